@@ -1,0 +1,43 @@
+# One static library per source room, one test binary per room, one benchmark
+# binary per room. Sources are picked up by folder so that adding a class
+# family never needs an edit here.
+
+# engine_room(<target> DEPS <targets...>)
+#   Builds every .cpp below the current source folder into a static library.
+function(engine_room target)
+  cmake_parse_arguments(ER "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ER_DEPS} PRIVATE ${ER_PRIVATE_DEPS})
+endfunction()
+
+# engine_tests(<room folder name> LIBS <targets...>)
+#   Builds tests/<room>/*.cpp into bin/test_<room> and registers every
+#   GoogleTest case with CTest.
+function(engine_tests room)
+  cmake_parse_arguments(ET "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${room})
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  target_link_libraries(${target} PRIVATE ${ET_LIBS} engine_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE ENGINE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${room}/data")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${room};${ET_LABELS}")
+endfunction()
+
+# engine_bench(<name> LIBS <targets...>)
+#   Builds bench/<name>/*.cpp into bin/bench_<name>.
+function(engine_bench name)
+  cmake_parse_arguments(EB "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(bench_${name} ${sources})
+  target_link_libraries(bench_${name} PRIVATE ${EB_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+endfunction()

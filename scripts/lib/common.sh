@@ -1,0 +1,50 @@
+# Shared by the scripts in scripts/: installs what is missing and configures
+# the build trees. Source it; do not run it.
+
+ENGINE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+# Everything the engine, its tests and its benchmarks need from Debian.
+ENGINE_PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache
+  liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
+  zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
+  libglew-dev libsdl2-dev libsndfile1-dev fonts-wqy-zenhei
+  xvfb xauth libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev
+  libmcrypt-dev locales
+)
+
+# Installs, with apt-get, the packages of the list that are not installed yet.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq || true
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_tree <folder> [cmake args...]
+configure_tree() {
+  local dir="$1"
+  shift
+  cmake -S "$ENGINE_ROOT" -B "$ENGINE_ROOT/$dir" -G Ninja "$@" >/dev/null
+}
+
+build_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+# A locale whose decimal separator is a comma, so the tests can show that
+# number texts do not follow the process locale.
+ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE.utf-\?8$' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || echo "note: could not generate de_DE.UTF-8"
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the engine and runs every test (under Xvfb), ending with ctest's
+# summary. Exits non-zero on any failure.
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+cd "$ENGINE_ROOT"
+
+ensure_packages "${ENGINE_PACKAGES[@]}"
+ensure_comma_locale
+
+jobs=$(build_jobs)
+
+# Sanitizer trees: only the core suite, whose concurrency and memory tests are
+# what they are there to check. Their binaries join the main ctest run.
+configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
+cmake --build build-asan --target test_CorvaneCore -j "$jobs"
+configure_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCH=OFF
+cmake --build build-tsan --target test_CorvaneCore -j "$jobs"
+
+configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DENGINE_ASAN_DIR="$ENGINE_ROOT/build-asan" -DENGINE_TSAN_DIR="$ENGINE_ROOT/build-tsan"
+cmake --build build -j "$jobs"
+
+cd build
+# Window and GL tests need a display: give them a virtual one.
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,52 @@
+#include "CorvaneCore.h"
+
+#include <clocale>
+#include <locale>
+#include <stdexcept>
+
+#include "CorvaneMemoryManager.h"
+
+namespace Corvane {
+
+namespace {
+
+// Character classification follows the user's settings; numbers never do.
+// Only LC_CTYPE is taken from the environment: Lua's number parsing and
+// printing use the C library's numeric locale, and a comma as decimal point
+// would change what scripts compute. An environment naming a locale that is
+// not installed leaves the "C" locale instead of ending the program.
+void SetUserLocale() {
+  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
+  try {
+    std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));
+  } catch (const std::runtime_error&) {
+    std::locale::global(std::locale::classic());
+  }
+  // std::locale::global resets the C locale to the combined one; keep the
+  // numeric category in "C" whatever happened above.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+
+void CoreStartup() {
+  // The first allocation creates the memory manager; make it explicit so the
+  // allocator exists before any other service.
+  MemoryManager::Instance();
+
+  // 1. File system (created here once it exists as a service).
+  // 2. Thread pool: no workers yet, between 4 and 8 on demand.
+  // 3. Clock base of TimeSystem.
+  // 4. Locale.
+  SetUserLocale();
+}
+
+void CoreShutdown() {
+  // 1. File system.
+  // 2. Thread pool (joins its workers before anything else goes).
+  // 3. The allocator: it stays alive until the process ends so that static
+  //    destructors running after this point still free into it.
+  MemoryManager::Instance()->Shrink();
+}
+
+}  // namespace Corvane

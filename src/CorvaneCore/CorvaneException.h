@@ -1,0 +1,44 @@
+// The engine's one exception type: where it was thrown and why, formatted
+// once into the report text that the error box shows.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "CorvanePrerequisites.h"
+
+namespace Corvane {
+
+class Exception : public std::exception {
+ public:
+  Exception(int line, std::string_view file, const std::string& description);
+  Exception(const Exception&) = default;
+  Exception& operator=(const Exception&) = default;
+  ~Exception() override = default;
+
+  const char* what() const noexcept override { return m_Text.c_str(); }
+
+ private:
+  std::string m_Text;
+};
+
+// Writes the description and a line end to standard output, as the engine
+// does before it throws.
+void PrintErrorLine(const std::string& description);
+
+}  // namespace Corvane
+
+// Throws from the current source file. `line` is the line the report names:
+// either __LINE__ or a fixed number that scripts and tests rely on.
+#define CORVANE_THROW_AT(line, description)                                        \
+  do {                                                                             \
+    const std::string corvaneDescription_ = (description);                         \
+    ::Corvane::PrintErrorLine(corvaneDescription_);                                \
+    throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, corvaneDescription_);  \
+  } while (0)
+#define CORVANE_THROW(description) CORVANE_THROW_AT(__LINE__, description)
+// The same without the line on standard output, for the throw sites that are
+// silent.
+#define CORVANE_THROW_SILENT_AT(line, description) \
+  throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, (description))

@@ -1,0 +1,53 @@
+#include "CorvaneMemoryManager.h"
+
+#include <new>
+
+namespace Corvane {
+
+namespace {
+// Static storage that is never destroyed: the allocator must outlive every
+// static object of the program, whatever the order of their destructors.
+alignas(GCAllocator) unsigned char g_AllocatorStorage[sizeof(GCAllocator)];
+alignas(MemoryManager) unsigned char g_ManagerStorage[sizeof(MemoryManager)];
+}  // namespace
+
+MemoryManager::MemoryManager() {
+  GCAllocator* allocator = new (g_AllocatorStorage) GCAllocator();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under ASan every free goes straight to its pool, where it is poisoned.
+  allocator->EnableThreadCache(true);
+#endif
+  m_Allocator = allocator;
+}
+
+MemoryManager* MemoryManager::Instance() {
+  // Thread-safe one-time construction; later calls are one load.
+  static MemoryManager* const instance = new (g_ManagerStorage) MemoryManager();
+  return instance;
+}
+
+void* MemoryManager::Malloc(size_t size) {
+  if (size == 0) size = 1;
+  return Instance()->m_Allocator->Allocate(size, Allocator::kDefaultAlignment, MEMCATEGORY_BUFFER, nullptr, -1,
+                                           nullptr);
+}
+
+void* MemoryManager::Realloc(void* block, size_t size) {
+  if (size == 0) {
+    if (block) {
+      Free(block);
+      return nullptr;
+    }
+    return Malloc(0);
+  }
+  if (!block) return Malloc(size);
+  return Instance()->m_Allocator->Reallocate(block, size, Allocator::kDefaultAlignment, MEMCATEGORY_BUFFER, 0,
+                                             nullptr, -1, nullptr);
+}
+
+void MemoryManager::Free(void* block) {
+  if (!block) return;
+  Instance()->m_Allocator->Deallocate(block, -MEMCATEGORY_BUFFER);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,39 @@
+// The process-wide allocator front. Raw buffers that the core hands out come
+// from here and are given back with MemoryManager::Free.
+#pragma once
+
+#include <cstddef>
+
+#include "CorvaneAllocator.h"
+
+namespace Corvane {
+
+class MemoryManager {
+ public:
+  // Created on first use (core start-up does the first allocation on the main
+  // thread) and kept until the process ends, so that a block freed by a
+  // static destructor after CoreShutdown still finds the allocator it came
+  // from.
+  static MemoryManager* Instance();
+
+  size_t GetCurMemorySize() const { return m_Allocator->GetCurMemorySize(); }
+  size_t GetMaxMemorySize() const { return m_Allocator->GetMaxMemorySize(); }
+  Allocator* GetAllocator() const { return m_Allocator; }
+
+  // Raw buffers: null on exhaustion, never an exception. Malloc(0) gives a
+  // one-byte block; Realloc(p, 0) frees p and returns null.
+  static void* Malloc(size_t size);
+  static void* Realloc(void* block, size_t size);
+  static void Free(void* block);
+
+  // Called by CoreShutdown; releases nothing that a late free could still need.
+  void Shrink() { m_Allocator->Shrink(); }
+
+ private:
+  MemoryManager();
+  ~MemoryManager() = delete;
+
+  Allocator* m_Allocator;
+};
+
+}  // namespace Corvane

@@ -1,0 +1,133 @@
+#include "CorvaneStringUtil.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Corvane {
+
+bool StringUtil::Contains(const std::string& text, const char* search) {
+  if (!search || !*search) return true;
+  return text.find(search) != std::string::npos;
+}
+
+StringUtil::StringVector StringUtil::Split(const std::string& text, const char* delimiters) {
+  StringVector tokens;
+  const char* delims = delimiters ? delimiters : "";
+  const size_t delimCount = std::strlen(delims);
+  size_t pos = 0;
+  const size_t n = text.size();
+  while (pos < n) {
+    const size_t start = delimCount ? text.find_first_not_of(delims, pos, delimCount) : pos;
+    if (start == std::string::npos) break;
+    size_t end = delimCount ? text.find_first_of(delims, start, delimCount) : std::string::npos;
+    if (end == std::string::npos) end = n;
+    tokens.emplace_back(text, start, end - start);
+    pos = end;
+  }
+  return tokens;
+}
+
+void StringUtil::ReplaceFirst(std::string& text, const char* search, const char* replacement) {
+  if (!search || !*search) return;
+  const size_t at = text.find(search);
+  if (at != std::string::npos) text.replace(at, std::strlen(search), replacement ? replacement : "");
+}
+
+void StringUtil::ReplaceLast(std::string& text, const char* search, const char* replacement) {
+  if (!search || !*search) return;
+  const size_t at = text.rfind(search);
+  if (at != std::string::npos) text.replace(at, std::strlen(search), replacement ? replacement : "");
+}
+
+void StringUtil::ReplaceAll(std::string& text, const char* search, const char* replacement) {
+  if (!search || !*search) return;
+  const size_t searchLength = std::strlen(search);
+  const char* with = replacement ? replacement : "";
+  const size_t withLength = std::strlen(with);
+  std::string result;
+  size_t pos = 0;
+  for (size_t at = text.find(search, pos); at != std::string::npos; at = text.find(search, pos)) {
+    result.append(text, pos, at - pos);
+    result.append(with, withLength);
+    pos = at + searchLength;
+  }
+  if (pos == 0) return;
+  result.append(text, pos, std::string::npos);
+  text.swap(result);
+}
+
+void StringUtil::ToLower(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
+void StringUtil::ToUpper(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+namespace {
+inline uint32_t SignedByte(char c) { return uint32_t(int32_t(static_cast<signed char>(c))); }
+}  // namespace
+
+int StringUtil::GetHashCode(const char* text, size_t length) {
+  // h*131 + c is a serial chain; eight bytes are folded at once with the
+  // powers of 131 so the multiplications run side by side. Same result.
+  constexpr uint32_t P1 = 131u, P2 = P1 * P1, P3 = P2 * P1, P4 = P3 * P1, P5 = P4 * P1, P6 = P5 * P1,
+                     P7 = P6 * P1, P8 = P7 * P1;
+  uint32_t h = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const char* t = text + i;
+    h = h * P8 + SignedByte(t[0]) * P7 + SignedByte(t[1]) * P6 + SignedByte(t[2]) * P5 + SignedByte(t[3]) * P4 +
+        SignedByte(t[4]) * P3 + SignedByte(t[5]) * P2 + SignedByte(t[6]) * P1 + SignedByte(t[7]);
+  }
+  for (; i < length; ++i) h = h * P1 + SignedByte(text[i]);
+  return int(h & 0x7fffffffu);
+}
+
+int StringUtil::GetHashCode(const char* text) { return text ? GetHashCode(text, std::strlen(text)) : 0; }
+
+int StringUtil::GetHashCode(const std::string& text) {
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  const size_t length = zero ? size_t(static_cast<const char*>(zero) - text.data()) : text.size();
+  return GetHashCode(text.data(), length);
+}
+
+int StringUtil::FormatV(char* buffer, size_t size, const char* format, va_list args) {
+  if (!buffer || size == 0) return -1;
+  const int n = std::vsnprintf(buffer, size, format, args);
+  if (n < 0 || size_t(n) >= size) return -1;
+  return n;
+}
+
+int StringUtil::Format(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = FormatV(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+std::string StringUtil::FormatV(const char* format, va_list args) {
+  char small[256];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(small, sizeof(small), format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (size_t(n) < sizeof(small)) return std::string(small, size_t(n));
+  std::string text(size_t(n), '\0');
+  std::vsnprintf(text.data(), size_t(n) + 1, format, args);
+  return text;
+}
+
+std::string StringUtil::Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatV(format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace Corvane

@@ -1,0 +1,46 @@
+// Byte-string helpers: search, split, replace, ASCII case conversion, bounded
+// formatting and the h*131 hash behind property and event ids.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Corvane {
+
+class StringUtil {
+ public:
+  using StringVector = std::vector<std::string>;
+
+  static bool Contains(const std::string& text, const char* search);
+  // Maximal runs of characters outside `delimiters`; no empty tokens.
+  static StringVector Split(const std::string& text, const char* delimiters);
+
+  static void ReplaceFirst(std::string& text, const char* search, const char* replacement);
+  static void ReplaceLast(std::string& text, const char* search, const char* replacement);
+  static void ReplaceAll(std::string& text, const char* search, const char* replacement);
+
+  // ASCII letters only, whatever the locale: package paths are lower-cased
+  // with this where they are stored and where they are looked up.
+  static void ToLower(std::string& text);
+  static void ToUpper(std::string& text);
+
+  // h = h * 131 + c over the bytes up to the first zero, bytes signed,
+  // 32-bit wrap-around, masked to 31 bits.
+  static int GetHashCode(const char* text);
+  static int GetHashCode(const std::string& text);
+  // `length` bytes, none of them zero.
+  static int GetHashCode(const char* text, size_t length);
+
+  // Bounded printf into `buffer`: never writes past `size` bytes and always
+  // terminates (when size > 0). Returns the characters written, or -1 when
+  // the text did not fit (the buffer then holds the truncated text).
+  static int Format(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  static int FormatV(char* buffer, size_t size, const char* format, va_list args);
+  // The whole formatted text, however long.
+  static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static std::string FormatV(const char* format, va_list args);
+};
+
+}  // namespace Corvane

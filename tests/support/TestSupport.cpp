@@ -1,0 +1,42 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace EngineTest {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  m_Path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(m_Path, ec);
+}
+
+std::string TempDir::File(const std::string& relative) const { return m_Path + "/" + relative; }
+
+void TempDir::Write(const std::string& relative, const std::string& bytes) const {
+  const fs::path path = fs::path(m_Path) / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string TempDir::Read(const std::string& relative) const { return ReadFile(File(relative)); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace EngineTest
