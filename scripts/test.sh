@@ -22,5 +22,7 @@ configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build -j "$jobs"
 
 cd build
-# Window and GL tests need a display: give them a virtual one.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 600
+# Window and GL tests need a display: give them a virtual one. -noreset keeps
+# the server up between test processes (it would otherwise reset whenever the
+# last client leaves and refuse the next one meanwhile).
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 600

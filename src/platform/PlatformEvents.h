@@ -1,0 +1,70 @@
+// The message queue of the process: SDL events taken without waiting and
+// handed out as the shell's window messages (PlatformMessages.h), with the
+// key and button state that the messages taken so far leave behind, as
+// GetKeyState reports it on Windows. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PlatformMessages.h"
+
+namespace Platform {
+
+// Starts SDL's event queue on its own (the window starts it too). Tests that
+// need no display use it. False when SDL cannot start it.
+bool InitEventQueue();
+// Undoes one InitEventQueue.
+void ShutdownEventQueue();
+
+// Takes the next message without waiting; false when none is waiting. Events
+// that the shell has no message for are dropped on the way. One SDL event can
+// give several messages (a key press and its character, a text of several
+// characters); they come out in order before the next event is read. After
+// PostQuitMessage, WM_QUIT comes once every waiting message has been taken.
+bool PeekMessage(Message& out);
+// Asks for a WM_QUIT carrying `exitCode`.
+void PostQuitMessage(int exitCode);
+
+// The key state after the messages taken so far: bit 0x8000 when the key is
+// down, bit 1 toggled by each press (Caps Lock, Num Lock and Scroll Lock
+// report their lock state). Takes generic and side-specific modifier codes
+// (VK_SHIFT, VK_LSHIFT, VK_RSHIFT ...) and the mouse buttons (VK_LBUTTON ...).
+int16_t GetKeyState(int virtualKey);
+bool IsKeyDown(int virtualKey);
+
+// Whether the window is minimised, as the WM_SIZE messages taken so far tell.
+bool IsWindowMinimized();
+
+// Forgets the key, button and minimised state, the waiting messages and a
+// posted quit (tests start from a clean queue with it). SDL's own queue is
+// emptied too when it runs.
+void ResetInputState();
+
+// Synthetic input for tests: each call puts an SDL event in SDL's queue, so
+// that it travels the same road as real input. All return false when SDL's
+// event queue is not running.
+namespace Synthetic {
+// Mouse buttons as SDL numbers them: 1 left, 2 middle, 3 right, 4 and 5 the
+// side buttons.
+bool PushMouseMove(int x, int y);
+bool PushMouseButton(int sdlButton, bool down, int x, int y);
+// A left press and release at (x, y).
+bool PushClick(int x, int y);
+// Notches away from the user are positive.
+bool PushWheel(int notches, int x = 0, int y = 0);
+// A key by virtual-key code (VK_ constants or 'A', '7' ...) with the modifier
+// state KEYMOD_... ; numpad digits get NumLock on by themselves.
+bool PushKey(int virtualKey, bool down, unsigned keyMods = 0, bool repeat = false);
+// A press and release.
+bool PushKeyStroke(int virtualKey, unsigned keyMods = 0);
+// Typed text, UTF-8, as the input method hands it over (long texts are
+// split at character boundaries).
+bool PushText(const std::string& utf8);
+bool PushMinimize();
+bool PushRestore();
+// What closing the window sends.
+bool PushQuit();
+}  // namespace Synthetic
+
+}  // namespace Platform
