@@ -207,6 +207,22 @@ std::string Converter::Vector42String(const Vector4& v) {
   return Print("X:%f Y:%f Z:%f W:%f", double(v.x), double(v.y), double(v.z), double(v.w));
 }
 
+QuadColor Converter::String2QuadColor(const std::string& text) {
+  if (text.empty()) return QuadColor();
+  if (text.compare(0, 3, "LT:") == 0) {
+    unsigned int c[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Scan(text, "LT:%x LB:%x RT:%x RB:%x", &c[0], &c[1], &c[2], &c[3]);
+    return QuadColor(Color(c[0]), Color(c[1]), Color(c[2]), Color(c[3]));
+  }
+  return QuadColor(Color(uint32_t(String2Hex(text, int(0xFFFFFFFFu)))));
+}
+
+std::string Converter::QuadColor2String(const QuadColor& q) {
+  if (q.IsSolidColor()) return Hex2String(int(q.LeftTop.value));
+  return Print("LT:0x%x LB:0x%x RT:0x%x RB:0x%x", q.LeftTop.value, q.LeftBottom.value, q.RightTop.value,
+               q.RightBottom.value);
+}
+
 int Converter::MultiByteToUcs2(int codePage, const char* source, size_t sourceLength, char16_t* dest,
                                size_t destCapacity, size_t* written) {
   if (written) *written = 0;
