@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "CorvaneMemoryManager.h"
+#include "CorvaneThreadPool.h"
+#include "CorvaneTimeSystem.h"
 
 namespace Corvane {
 
@@ -36,7 +38,9 @@ void CoreStartup() {
 
   // 1. File system (created here once it exists as a service).
   // 2. Thread pool: no workers yet, between 4 and 8 on demand.
+  if (!ThreadPool::Instance()) new ThreadPool();
   // 3. Clock base of TimeSystem.
+  TimeSystem::Reset();
   // 4. Locale.
   SetUserLocale();
 }
@@ -44,6 +48,7 @@ void CoreStartup() {
 void CoreShutdown() {
   // 1. File system.
   // 2. Thread pool (joins its workers before anything else goes).
+  delete ThreadPool::Instance();
   // 3. The allocator: it stays alive until the process ends so that static
   //    destructors running after this point still free into it.
   MemoryManager::Instance()->Shrink();

@@ -10,21 +10,23 @@ namespace Corvane {
 template <typename T>
 class Singleton {
  public:
-  static T* Instance() { return ms_Singleton; }
+  // The cast happens here, once the object is whole: in the constructor the
+  // object is not yet a T (a polymorphic T's base is still being built).
+  static T* Instance() { return static_cast<T*>(ms_Singleton); }
 
  protected:
   Singleton() {
     assert(ms_Singleton == nullptr && "a second instance of a singleton");
-    ms_Singleton = static_cast<T*>(this);
+    ms_Singleton = this;
   }
   ~Singleton() {
-    if (ms_Singleton == static_cast<T*>(this)) ms_Singleton = nullptr;
+    if (ms_Singleton == this) ms_Singleton = nullptr;
   }
   Singleton(const Singleton&) = delete;
   Singleton& operator=(const Singleton&) = delete;
 
  private:
-  static inline T* ms_Singleton = nullptr;
+  static inline Singleton* ms_Singleton = nullptr;
 };
 
 }  // namespace Corvane
