@@ -192,9 +192,10 @@ TEST(RefObject, CountsFromZeroAndDeletesAtZero) {
   EXPECT_EQ(c->DecRefCount(), 0);
   EXPECT_EQ(Counted::live, 0);
 
+  const int deletesBefore = CustomDelete::deletes;
   CustomDelete* d = new CustomDelete;
   { RefPointer<CustomDelete> hold(d); }
-  EXPECT_EQ(CustomDelete::deletes, 1);
+  EXPECT_EQ(CustomDelete::deletes, deletesBefore + 1);
 }
 
 TEST(RefPointer, CopiesAssignsAndReleases) {
