@@ -1,0 +1,32 @@
+// Raw deflate and inflate into growing buffers: package entries, compressed
+// server payloads, particle and tiled-map data.
+//
+// The compressed form is a raw deflate stream (no zlib or gzip wrapper,
+// window bits -15, memory level 8, default strategy) ended by a sync flush
+// (the empty stored block 00 00 FF FF) and never by a final block. Result
+// buffers come from MemoryManager::Malloc; the caller frees them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Corvane {
+
+// Inflated output above this is refused unless the caller allows more.
+constexpr size_t kUncompressDefaultLimit = size_t(1) << 30;
+
+// Deflates `length` bytes at `level` (1 to 9). Returns the compressed length,
+// with `result` a buffer that may be larger, or 0 (and no buffer) on failure,
+// including for empty input.
+size_t CompressBuffer(const void* data, size_t length, int level, uint8_t*& result);
+
+// Inflates the compressed form. Returns the inflated length with `result`
+// and its `capacity` (262,144 doubled until the output fits, at most
+// `limit`), or 0 with no buffer when zlib reports an error, the stream holds
+// a final block, or the output is empty or would exceed `limit`. Input that
+// stops early gives what inflated before it stopped. Callers inflating a
+// peer's data pass a limit that fits what they expect.
+size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& capacity,
+                        size_t limit = kUncompressDefaultLimit);
+
+}  // namespace Corvane

@@ -1,0 +1,148 @@
+// Bounded random mutation over the routines that parse outside bytes. A
+// crash or an out-of-bounds access (the sanitizer run watches) fails the
+// test; answers are only checked for consistency.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CorvaneBase64.h"
+#include "CorvaneCompress.h"
+#include "CorvaneMemoryManager.h"
+#include "CorvaneRijndael.h"
+#include "CorvaneZipFile.h"
+#include "TestSupport.h"
+#include "ZipFixture.h"
+
+using namespace Corvane;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Mutator {
+ public:
+  explicit Mutator(uint32_t seed) : m_Random(seed) {}
+
+  size_t Below(size_t n) { return n ? m_Random() % n : 0; }
+
+  Bytes Mutate(const Bytes& seed) {
+    Bytes data = seed;
+    const int steps = 1 + int(Below(4));
+    for (int i = 0; i < steps; ++i) {
+      switch (Below(6)) {
+        case 0:
+          if (!data.empty()) data[Below(data.size())] ^= uint8_t(1u << Below(8));
+          break;
+        case 1:
+          if (!data.empty()) data[Below(data.size())] = uint8_t(m_Random());
+          break;
+        case 2: data.resize(Below(data.size() + 1)); break;
+        case 3: data.insert(data.begin() + long(Below(data.size() + 1)), uint8_t(m_Random())); break;
+        case 4:
+          if (!data.empty()) {
+            const size_t at = Below(data.size());
+            const size_t n = Below(data.size() - at) + 1;
+            data.erase(data.begin() + long(at), data.begin() + long(at + n));
+          }
+          break;
+        default:
+          // Boundary values in a little-endian field: lengths, counts, offsets.
+          if (data.size() >= 4) {
+            const size_t at = Below(data.size() - 3);
+            const uint32_t values[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, uint32_t(data.size())};
+            const uint32_t v = values[Below(6)];
+            for (int b = 0; b < 4; ++b) data[at + size_t(b)] = uint8_t(v >> (8 * b));
+          }
+      }
+    }
+    return data;
+  }
+
+ private:
+  std::mt19937 m_Random;
+};
+
+Bytes Sample(size_t n) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i % 7 == 0 ? i * 31 : 'a' + i % 5);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(InputFuzz, UncompressDecryptAndBase64SurviveMutatedInput) {
+  Mutator mutate(20240611);
+  const Bytes plain = Sample(3000);
+  uint8_t* packedData = nullptr;
+  const size_t packedLength = CompressBuffer(plain.data(), plain.size(), 8, packedData);
+  ASSERT_GT(packedLength, 0u);
+  const Bytes packed(packedData, packedData + packedLength);
+  MemoryManager::Free(packedData);
+
+  const char key[] = "fuzz key";
+  uint8_t* sealedData = nullptr;
+  size_t sealedLength = 0;
+  ASSERT_TRUE(EncryptBuffer(key, sizeof(key), plain.data(), 100, nullptr, sealedData, sealedLength));
+  const Bytes sealed(sealedData, sealedData + sealedLength);
+  MemoryManager::Free(sealedData);
+
+  const std::string text = "TWFu IGlz\nIGRpc3Rp bmd1aXNo ZWQ=";
+  const Bytes encoded(text.begin(), text.end());
+
+  for (int i = 0; i < 1500; ++i) {
+    const Bytes a = mutate.Mutate(packed);
+    uint8_t* out = nullptr;
+    size_t capacity = 0;
+    const size_t limit = i % 3 == 0 ? 4096 : kUncompressDefaultLimit;
+    const size_t n = UncompressBuffer(a.data(), a.size(), out, capacity, limit);
+    ASSERT_EQ(n == 0, out == nullptr);
+    ASSERT_LE(n, capacity);
+    ASSERT_LE(capacity, limit);
+    if (n) out[n - 1] ^= 1;  // the whole length is writable
+    MemoryManager::Free(out);
+
+    const Bytes b = mutate.Mutate(sealed);
+    size_t opened = 0;
+    if (DecryptBuffer(key, sizeof(key), b.data(), b.size(), nullptr, out, opened)) {
+      ASSERT_LE(opened, b.size());
+      if (opened) out[opened - 1] ^= 1;
+    }
+    MemoryManager::Free(out);
+
+    const Bytes c = mutate.Mutate(encoded);
+    const size_t decoded = Base64Decode(c.size(), reinterpret_cast<const char*>(c.data()), out);
+    ASSERT_LE(decoded, c.size());
+    if (decoded) out[decoded - 1] ^= 1;
+    MemoryManager::Free(out);
+  }
+}
+
+TEST(InputFuzz, ZipIndexSurvivesMutatedArchives) {
+  EngineTest::TempDir dir;
+  EngineTest::WriteZip(dir.File("seed.zip"), EngineTest::SampleZipEntries());
+  const std::string seedText = dir.Read("seed.zip");
+  const Bytes seed(seedText.begin(), seedText.end());
+  Mutator mutate(77);
+  int opened = 0;
+  for (int i = 0; i < 300; ++i) {
+    Bytes archive = mutate.Mutate(seed);
+    // Most of the damage where it matters: the central directory at the end.
+    if (i % 2 && archive.size() > 200) archive[archive.size() - 1 - mutate.Below(200)] ^= uint8_t(1 + mutate.Below(255));
+    dir.Write("m.zip", std::string(archive.begin(), archive.end()));
+    ZipFile zip(dir.File("m.zip"));
+    opened += zip.IsOpen();
+    for (const std::string& name : zip.GetEntryNames()) {
+      size_t size = 0;
+      uint8_t* data = zip.ReadEntry(name, size);
+      if (!data) {
+        ASSERT_EQ(size, 0u);
+      } else if (size) {
+        data[size - 1] ^= 1;
+      }
+      MemoryManager::Free(data);
+    }
+  }
+  EXPECT_GT(opened, 30);  // the mutations left many archives readable
+}
