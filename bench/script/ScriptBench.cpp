@@ -1,0 +1,171 @@
+// The binding layer against the raw Lua C API doing the same work: a bound
+// method call, a property read, overload resolution and a handler call by
+// name. Each iteration runs a Lua loop of kCalls calls.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "ScriptCall.h"
+#include "ScriptClass.h"
+
+namespace {
+
+constexpr int kCalls = 1000;
+
+struct Vec2 {
+  float x = 0.0f, y = 0.0f;
+  Vec2() = default;
+  Vec2(float x_, float y_) : x(x_), y(y_) {}
+  float Length() const { return std::sqrt(x * x + y * y); }
+  void Scale(float s) {
+    x *= s;
+    y *= s;
+  }
+  void Scale(const Vec2& s) {
+    x *= s.x;
+    y *= s.y;
+  }
+};
+
+// The hand-written way: a userdata with a named metatable.
+int RawNew(lua_State* L) {
+  auto* v = static_cast<Vec2*>(lua_newuserdata(L, sizeof(Vec2)));
+  *v = Vec2(float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)));
+  luaL_getmetatable(L, "RawVec2");
+  lua_setmetatable(L, -2);
+  return 1;
+}
+int RawLength(lua_State* L) {
+  const auto* v = static_cast<const Vec2*>(luaL_checkudata(L, 1, "RawVec2"));
+  lua_pushnumber(L, v->Length());
+  return 1;
+}
+int RawScale(lua_State* L) {
+  auto* v = static_cast<Vec2*>(luaL_checkudata(L, 1, "RawVec2"));
+  v->Scale(float(luaL_checknumber(L, 2)));
+  return 0;
+}
+int RawIndex(lua_State* L) {
+  const auto* v = static_cast<const Vec2*>(lua_touserdata(L, 1));
+  const char* key = lua_tostring(L, 2);
+  if (key && std::strcmp(key, "x") == 0) lua_pushnumber(L, v->x);
+  else if (key && std::strcmp(key, "y") == 0) lua_pushnumber(L, v->y);
+  else lua_pushnil(L);
+  return 1;
+}
+
+lua_State* NewState() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  Glimmet::Script::Open(L);
+  using namespace Glimmet::Script;
+  Class<Vec2>(L, "Vec2")
+      .Constructor<float, float>()
+      .Method("Length", &Vec2::Length)
+      .Method<void (Vec2::*)(float)>("Scale", &Vec2::Scale)
+      .Method<void (Vec2::*)(const Vec2&)>("Scale", &Vec2::Scale)
+      .Method<void (Vec2::*)(float)>("ScaleBy", &Vec2::Scale)
+      .Field("x", &Vec2::x)
+      .Field("y", &Vec2::y);
+
+  luaL_newmetatable(L, "RawVec2");
+  lua_newtable(L);
+  lua_pushcfunction(L, RawLength);
+  lua_setfield(L, -2, "Length");
+  lua_pushcfunction(L, RawScale);
+  lua_setfield(L, -2, "ScaleBy");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  luaL_newmetatable(L, "RawVec2Fields");
+  lua_pushcfunction(L, RawIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  lua_register(L, "RawVec2", RawNew);
+  lua_pushcfunction(L, [](lua_State* S) {
+    RawNew(S);
+    luaL_getmetatable(S, "RawVec2Fields");
+    lua_setmetatable(S, -2);
+    return 1;
+  });
+  lua_setglobal(L, "RawVec2Fields");
+
+  luaL_dostring(L, R"(
+    Handlers = {}
+    function Handlers.OnTimer(self, value) return value end
+  )");
+  return L;
+}
+
+// Runs `body` (with v in scope) kCalls times per iteration.
+void RunLoop(benchmark::State& state, const char* setup, const char* body) {
+  lua_State* L = NewState();
+  const std::string chunk = std::string("local v = ") + setup + " return function() for i = 1, " +
+                            std::to_string(kCalls) + " do " + body + " end end";
+  if (luaL_dostring(L, chunk.c_str())) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_close(L);
+    return;
+  }
+  const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+    if (lua_pcall(L, 0, 0, 0)) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  lua_close(L);
+}
+
+void BM_MethodCall(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "local l = v:Length()"); }
+void BM_MethodCall_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2(3, 4)", "local l = v:Length()"); }
+
+void BM_PropertyRead(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "local x = v.x"); }
+void BM_PropertyRead_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2Fields(3, 4)", "local x = v.x"); }
+
+// Overload resolution over two candidates against the same call with one.
+void BM_OverloadedCall(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v:Scale(1)"); }
+void BM_OverloadedCall_Baseline(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v:ScaleBy(1)"); }
+
+void BM_HandlerCallByName(benchmark::State& state) {
+  lua_State* L = NewState();
+  const std::string name = "Handlers:OnTimer";
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      Glimmet::Script::HandlerCall call(L, name);
+      call.Arg(i);
+      benchmark::DoNotOptimize(call.Invoke());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  lua_close(L);
+}
+void BM_HandlerCallByName_Baseline(benchmark::State& state) {
+  lua_State* L = NewState();
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      lua_getglobal(L, "Handlers");
+      lua_getfield(L, -1, "OnTimer");
+      lua_insert(L, -2);
+      lua_pushinteger(L, i);
+      benchmark::DoNotOptimize(lua_pcall(L, 2, 0, 0));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  lua_close(L);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MethodCall);
+BENCHMARK(BM_MethodCall_Baseline);
+BENCHMARK(BM_PropertyRead);
+BENCHMARK(BM_PropertyRead_Baseline);
+BENCHMARK(BM_OverloadedCall);
+BENCHMARK(BM_OverloadedCall_Baseline);
+BENCHMARK(BM_HandlerCallByName);
+BENCHMARK(BM_HandlerCallByName_Baseline);

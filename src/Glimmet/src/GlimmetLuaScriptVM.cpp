@@ -1,0 +1,214 @@
+#include "GlimmetLuaScriptVM.h"
+
+// The module headers declare their openers without C linkage.
+extern "C" {
+#include <lua-bitop.h>
+#include <lua-cjson.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CorvaneException.h"
+#include "CorvaneRandom.h"
+#include "GlimmetUIEvent.h"
+#include "GlimmetUIProperty.h"
+#include "RegisterEngineBindings.h"
+#include "ScriptCall.h"
+
+namespace Glimmet {
+
+namespace {
+
+// math.random and math.randomseed on the engine's generator, with Lua 5.1's
+// own ranges, so a recorded seed replays the same numbers everywhere.
+int MathRandom(lua_State* L) {
+  const int randMax = Corvane::RandomGenerator::kRandMax;
+  const lua_Number r = lua_Number(Corvane::RandomGenerator::Next() % randMax) / lua_Number(randMax);
+  switch (lua_gettop(L)) {
+    case 0:
+      lua_pushnumber(L, r);
+      break;
+    case 1: {
+      const int upper = luaL_checkint(L, 1);
+      luaL_argcheck(L, 1 <= upper, 1, "interval is empty");
+      lua_pushnumber(L, std::floor(r * upper) + 1);
+      break;
+    }
+    case 2: {
+      const int lower = luaL_checkint(L, 1);
+      const int upper = luaL_checkint(L, 2);
+      luaL_argcheck(L, lower <= upper, 2, "interval is empty");
+      lua_pushnumber(L, std::floor(r * (upper - lower + 1)) + lower);
+      break;
+    }
+    default:
+      return luaL_error(L, "wrong number of arguments");
+  }
+  return 1;
+}
+
+int MathRandomSeed(lua_State* L) {
+  Corvane::RandomGenerator::Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
+  return 0;
+}
+
+void SetGlobalFromTop(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// The way Lua's own library loader opens a library: as a function called
+// with the library name.
+void OpenThroughCall(lua_State* L, lua_CFunction open, const char* name) {
+  lua_pushcfunction(L, open);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 0);
+}
+
+void OpenLibraries(lua_State* L) {
+  luaopen_base(L);  // with coroutine
+  lua_settop(L, 0);
+  luaopen_math(L);
+  lua_pushcfunction(L, MathRandom);
+  lua_setfield(L, -2, "random");
+  lua_pushcfunction(L, MathRandomSeed);
+  lua_setfield(L, -2, "randomseed");
+  lua_settop(L, 0);
+  luaopen_string(L);
+  lua_settop(L, 0);
+  luaopen_table(L);
+  lua_settop(L, 0);
+  luaopen_debug(L);
+  lua_settop(L, 0);
+  luaopen_cjson(L);
+  SetGlobalFromTop(L, "cjson");
+  lua_settop(L, 0);
+  luaopen_bit(L);
+  SetGlobalFromTop(L, "bit");
+  lua_settop(L, 0);
+  OpenThroughCall(L, luaopen_io, LUA_IOLIBNAME);
+  OpenThroughCall(L, luaopen_table, LUA_TABLIBNAME);
+  OpenThroughCall(L, luaopen_os, LUA_OSLIBNAME);
+}
+
+}  // namespace
+
+lua_State* CreateLuaState() {
+  lua_State* L = luaL_newstate();
+  if (!L) CORVANE_THROW("CreateLuaState: not enough memory for a Lua state");
+  try {
+    OpenLibraries(L);
+    Script::Open(L);
+    Script::BindClassInfo(L);
+    RegisterEngineBindings(L);
+  } catch (...) {
+    lua_close(L);
+    throw;
+  }
+  lua_settop(L, 0);
+  return L;
+}
+
+int LuaErrorHandler(lua_State* L) {
+  // Only Lua values live in this frame: the buffer below may raise.
+  lua_Debug record;
+  const bool located = lua_getstack(L, 2, &record) && lua_getinfo(L, "Sln", &record);
+  const int type = lua_type(L, -1);
+  size_t size = 0;
+  const char* error = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tolstring(L, -1, &size) : "";
+  luaL_Buffer message;
+  luaL_buffinit(L, &message);
+  if (located) {
+    char line[32];
+    std::snprintf(line, sizeof(line), ":line %d", record.currentline);
+    luaL_addstring(&message, record.short_src);
+    luaL_addstring(&message, line);
+    if (record.name) {
+      luaL_addchar(&message, '(');
+      luaL_addstring(&message, record.namewhat);
+      luaL_addchar(&message, ' ');
+      luaL_addstring(&message, record.name);
+      luaL_addstring(&message, ")\n");
+    }
+  }
+  luaL_addstring(&message, " [");
+  luaL_addlstring(&message, error, size);
+  luaL_addstring(&message, "]\n");
+  luaL_pushresult(&message);
+  lua_remove(L, -2);
+  return 1;
+}
+
+LuaScriptVM::LuaScriptVM(lua_State* state) : m_LuaState(state) {}
+
+LuaScriptVM::~LuaScriptVM() {
+  if (m_LuaState) lua_close(m_LuaState);
+  m_LuaState = nullptr;
+}
+
+void LuaScriptVM::SetLuaState(lua_State* state) {
+  if (m_LuaState && m_LuaState != state) lua_close(m_LuaState);
+  m_LuaState = state;
+}
+
+bool LuaScriptVM::DoString(lua_State* state, const char* text) {
+  if (!text) text = "";
+  const int top = lua_gettop(state);
+  int status = luaL_loadbuffer(state, text, std::strlen(text), text);
+  if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
+  if (status == 0) {
+    lua_settop(state, top);
+    return true;
+  }
+  std::string message = "LuaScriptVM::DoString时出错，内容为：";
+  message += text;
+  message += " 错误原因为：";
+  message += Script::ValueText(state, -1);
+  lua_settop(state, top);
+  CORVANE_THROW_AT(136, message);
+}
+
+bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
+  if (!path) path = "";
+  const int top = lua_gettop(state);
+  int status = luaL_loadfile(state, path);
+  if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
+  if (status == 0) {
+    lua_settop(state, top);
+    return true;
+  }
+  std::string message = "LuaScriptVM::DoFile时出错，文件为：";
+  message += path;
+  message += " 错误原因为：";
+  message += Script::ValueText(state, -1);
+  lua_settop(state, top);
+  CORVANE_THROW_AT(157, message);
+}
+
+bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args) {
+  if (handler.empty() || !m_LuaState) return false;
+  Script::HandlerCall call(m_LuaState, handler);
+  call.Arg(args);
+  if (!call.Invoke()) CORVANE_THROW_AT(82, call.Error());
+  return true;
+}
+
+bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
+                                                 UIProperty* property) {
+  if (handler.empty() || !m_LuaState) return false;
+  Script::HandlerCall call(m_LuaState, handler);
+  call.Arg(owner).Arg(property);
+  if (!call.Invoke()) CORVANE_THROW_AT(115, call.Error());
+  return true;
+}
+
+std::string LuaScriptVM::GetErrorText(lua_State* state) const {
+  if (!state) state = m_LuaState;
+  if (!state || lua_gettop(state) == 0) return std::string();
+  return Script::ValueText(state, -1);
+}
+
+}  // namespace Glimmet

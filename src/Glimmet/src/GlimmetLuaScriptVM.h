@@ -1,0 +1,62 @@
+// The engine's main Lua state and the script calls the engine makes by
+// handler name. Every script of the game runs in this one state on the main
+// thread.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "CorvaneMemoryObject.h"
+#include "CorvaneSingleton.h"
+
+namespace Glimmet {
+
+class UIEventArgs;
+class UIPropertySet;
+class UIProperty;
+
+// A new state: the standard libraries (no package library: scripts load
+// files through the engine), cjson and bit, the binding layer with its class
+// system and class information, and every engine binding. The caller owns
+// it (lua_close).
+lua_State* CreateLuaState();
+
+// The script-error formatter of protected calls: replaces the error value
+// by "<source>:line <n>(<kind> <name>)\n [<error>]\n", located at the
+// function that called the failing one. The entry point installs it with
+// Script::SetErrorFunction.
+int LuaErrorHandler(lua_State* L);
+
+class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::MemoryObject {
+ public:
+  explicit LuaScriptVM(lua_State* state = nullptr);
+  ~LuaScriptVM() override;
+
+  lua_State* GetLuaState() const { return m_LuaState; }
+  // Takes `state` as the main state, closing the one held before.
+  void SetLuaState(lua_State* state);
+
+  // Runs text as a chunk (named by the text itself) / a plain file relative
+  // to the working directory. True on success; a load or run failure prints
+  // the message and throws Exception (never returns false). Values the chunk
+  // returns and the error value are taken off the stack.
+  static bool DoString(lua_State* state, const char* text);
+  static bool DoFile(lua_State* state, const char* path);
+
+  // Calls the handler named `handler` in the main state with the engine's own
+  // object(s). False when the name is empty; a script error is printed and
+  // thrown as Exception; true otherwise (results are ignored).
+  bool ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args);
+  bool ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner, UIProperty* property);
+
+  // The value on top of the stack of `state` (the main state when null) as
+  // text, left on the stack: strings unchanged, numbers converted in place,
+  // anything else empty.
+  std::string GetErrorText(lua_State* state = nullptr) const;
+
+ private:
+  lua_State* m_LuaState;
+};
+
+}  // namespace Glimmet

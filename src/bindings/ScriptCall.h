@@ -1,0 +1,104 @@
+// Calling script functions from the engine: by handler name (the rule every
+// manager shares) or by a stored script value, always as a protected call
+// with the process-wide error function.
+//
+// Handler names: "" names nothing; "T:F" calls the function field F of the
+// global table T as T.F(T, ...) (the name is cut at every colon, empty
+// pieces dropped, pieces after the second ignored); a name without colon
+// names a global function, called with the arguments alone.
+//
+//   Script::HandlerCall call(L, m_TimerHandler);
+//   call.Arg(userValue);
+//   if (call.HasTarget() && !call.Invoke()) Log(call.Error());
+//
+// or in one line: auto r = Script::CallHandler(L, name, args...);
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ScriptValue.h"
+
+namespace Glimmet {
+namespace Script {
+
+class HandlerCall {
+ public:
+  // Looks the handler up (the lookup of a table with a metatable runs as a
+  // protected call: its failure is reported by Invoke like a script error).
+  HandlerCall(lua_State* L, std::string_view handlerName);
+  // A stored function value (nil or a non-function fails like a script
+  // error when invoked).
+  HandlerCall(lua_State* L, const ScriptObject& function);
+  // The value at `index` of L's stack.
+  HandlerCall(lua_State* L, int functionIndex);
+  // Returns the stack to where it was.
+  ~HandlerCall();
+  HandlerCall(const HandlerCall&) = delete;
+  HandlerCall& operator=(const HandlerCall&) = delete;
+
+  // False only for an empty name: Invoke then calls nothing.
+  bool HasTarget() const { return m_HasTarget; }
+
+  // Pushes an argument as a bound function returns it: engine objects by
+  // pointer are the engine's own objects, class values are copies. Throws
+  // std::runtime_error for a class the state does not know.
+  template <typename T>
+  HandlerCall& Arg(T&& value) {
+    Script::Push(m_State, std::forward<T>(value));
+    ++m_Args;
+    return *this;
+  }
+  // Pushes the value from the stack at `index` as an argument.
+  HandlerCall& ArgFromStack(int index);
+
+  // Calls with the arguments pushed so far, keeping `results` results.
+  // True on success; false for no target or a script error (Error() then
+  // holds the error function's text).
+  bool Invoke(int results = 0);
+  const std::string& Error() const { return m_Error; }
+
+  lua_State* State() const { return m_State; }
+  // Stack index of result i (1-based) after a successful Invoke.
+  int ResultIndex(int i) const { return m_ResultBase + i - 1; }
+  template <typename T>
+  bool Result(int i, T& out) const {
+    return i >= 1 && i <= m_Results && Fetch<T>(m_State, ResultIndex(i), out);
+  }
+
+ private:
+  void PushGlobal(std::string_view name);
+  void PushField(int tableIndex, std::string_view name);
+
+  lua_State* m_State;
+  int m_Top;
+  int m_Args = 0;
+  int m_Results = 0;
+  int m_ResultBase = 0;
+  bool m_HasTarget = true;
+  bool m_LookupFailed = false;
+  std::string m_Error;
+};
+
+struct CallResult {
+  bool called = false;  // false: the name was empty
+  bool ok = false;      // called and no script error
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+
+template <typename... A>
+CallResult CallHandler(lua_State* L, std::string_view handlerName, A&&... args) {
+  CallResult result;
+  HandlerCall call(L, handlerName);
+  if (!call.HasTarget()) return result;
+  (call.Arg(std::forward<A>(args)), ...);
+  result.called = true;
+  result.ok = call.Invoke();
+  if (!result.ok) result.error = call.Error();
+  return result;
+}
+
+}  // namespace Script
+}  // namespace Glimmet

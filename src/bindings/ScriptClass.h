@@ -1,0 +1,147 @@
+// The registration vocabulary: how an engine class becomes a script class.
+// A registration reads like the class's table in its documentation:
+//
+//   Script::Class<Rect>(L, "Rect")
+//       .Constructor<>()
+//       .Constructor<float, float, float, float>()
+//       .Method("Offset", &Rect::Offset)
+//       .Method("GetUnion", &Rect::GetUnion)          // free function, object first
+//       .Property("Width", &Rect::GetWidth, &Rect::SetWidth)
+//       .Property("Area", &Rect::GetArea)             // read-only
+//       .Field("left", &Rect::left)
+//       .ReadOnlyField("m_Id", &Rect::m_Id)
+//       .Operator<Script::OpEq, const Rect&>()
+//       .Static("Intersects", &Rect::Intersects)
+//       .Enum("EMPTY", 0)
+//       .StaticValue("ZERO", Rect::ZERO);
+//
+// Include this header only in registration files (one .cpp per family):
+// every line instantiates a few small templates.
+#pragma once
+
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
+
+#include "ScriptFunction.h"
+
+namespace Glimmet {
+namespace Script {
+
+// --- plain registration steps (ScriptRegistry.cpp) ------------------------
+
+ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type_info& type, size_t size,
+                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases);
+void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry);
+void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* getter, FunctionEntry* setter);
+void AddOperator(lua_State* L, ClassRep* rep, Operator op, FunctionEntry* entry);
+void AddConstructor(lua_State* L, ClassRep* rep, FunctionEntry* entry);
+void AddStatic(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry);
+// Pops the value on top into the class object under `name`.
+void SetStaticValue(lua_State* L, ClassRep* rep, const char* name);
+Operator OperatorByName(const char* metamethod);
+// Registers `entry` as the global function `name`: a further overload when
+// the global already holds a bound function, else it replaces the value.
+void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry);
+StateData* RequireStateData(lua_State* L);
+
+template <typename Derived, typename Base>
+void* UpCast(void* p) {
+  return static_cast<Base*>(static_cast<Derived*>(p));
+}
+
+template <typename T, typename... Bases>
+class Class {
+ public:
+  Class(lua_State* L, const char* name)
+      : m_L(L),
+        m_Rep(CreateClass(L, name, ClassIndex<T>(), typeid(T), sizeof(T), std::is_polymorphic_v<T>,
+                          &CompleteAddress<T>, {BaseLink{ClassIndex<Bases>(), &UpCast<T, Bases>, nullptr}...})) {}
+
+  // A constructor taking A...: T(a...) makes a script-owned value.
+  template <typename... A>
+  Class& Constructor() {
+    AddConstructor(m_L, m_Rep, NewEntry<ConstructorInvoker<T, A...>>(m_Rep->state, NoTarget{}));
+    return *this;
+  }
+  // A member function of T (or of a base of T), or a free function whose
+  // first parameter is the object. Several calls with one name overload.
+  template <typename F>
+  Class& Method(const char* name, F f) {
+    AddMethod(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, f));
+    return *this;
+  }
+  // A read-only property.
+  template <typename G>
+  Class& Property(const char* name, G getter) {
+    AddProperty(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, getter), nullptr);
+    return *this;
+  }
+  template <typename G, typename S>
+  Class& Property(const char* name, G getter, S setter) {
+    AddProperty(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, getter), MakeEntry<T>(m_Rep->state, setter));
+    return *this;
+  }
+  template <typename M, typename C>
+  Class& Field(const char* name, M C::*member) {
+    M T::*field = member;
+    AddProperty(m_L, m_Rep, name, NewEntry<FieldGetInvoker<T, M, true>>(m_Rep->state, field),
+                NewEntry<FieldSetInvoker<T, M>>(m_Rep->state, field));
+    return *this;
+  }
+  template <typename M, typename C>
+  Class& ReadOnlyField(const char* name, M C::*member) {
+    using Plain = std::remove_const_t<M>;
+    Plain T::*field = const_cast<Plain T::*>(static_cast<M T::*>(member));
+    AddProperty(m_L, m_Rep, name, NewEntry<FieldGetInvoker<T, Plain, false>>(m_Rep->state, field), nullptr);
+    return *this;
+  }
+  // T op Rhs with the C++ operator: Operator<OpMul, float>() gives v * 2.
+  template <typename Op, typename Rhs>
+  Class& Operator() {
+    AddOperator(m_L, m_Rep, Op::kOp, MakeEntry<T>(m_Rep->state, &OperatorFunction<Op, T, Rhs>::Call));
+    return *this;
+  }
+  // Any metamethod ("__mul", "__unm", "__tostring" ...) from a function
+  // whose parameters are the operands in written order.
+  template <typename F>
+  Class& Operator(const char* metamethod, F f) {
+    AddOperator(m_L, m_Rep, OperatorByName(metamethod), MakeEntry<T>(m_Rep->state, f));
+    return *this;
+  }
+  // A function without object in the class's scope: Math.Sin(x).
+  template <typename F>
+  Class& Static(const char* name, F f) {
+    AddStatic(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, f));
+    return *this;
+  }
+  // An enumeration constant: an integer in the class's scope.
+  template <typename E>
+  Class& Enum(const char* name, E value) {
+    lua_pushnumber(m_L, static_cast<lua_Number>(value));
+    SetStaticValue(m_L, m_Rep, name);
+    return *this;
+  }
+  // A copy of `value` taken now, kept in the class object (Vector2.ZERO).
+  template <typename V>
+  Class& StaticValue(const char* name, const V& value) {
+    Script::Push(m_L, value);
+    SetStaticValue(m_L, m_Rep, name);
+    return *this;
+  }
+
+  ClassRep* Rep() const { return m_Rep; }
+
+ private:
+  lua_State* m_L;
+  ClassRep* m_Rep;
+};
+
+// A free function in the global scope.
+template <typename F>
+void Function(lua_State* L, const char* name, F f) {
+  AddGlobalFunction(L, name, MakeEntry<void>(RequireStateData(L), f));
+}
+
+}  // namespace Script
+}  // namespace Glimmet

@@ -1,0 +1,146 @@
+// The engine's script binding layer, part one: what every script object looks
+// like in memory, the per-state class registry and the process-wide error
+// function of protected calls. No heavy templates here: this header is
+// included by every file that talks to Lua.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace Glimmet {
+namespace Script {
+
+class StateData;
+class OverloadSet;
+struct ClassRep;
+
+// How a script object holds the engine object it stands for.
+enum class Holding : uint8_t {
+  Reference,    // the engine owns it; the script only refers to it
+  Value,        // a copy stored inside the script object, destroyed with it
+  Heap,         // created by a script class instance, deleted with it
+  Counted,      // a RefObject the script holds one count of
+  Empty,        // a script class instance whose engine part is not built yet
+  ClassObject,  // the class object itself (Vector2), not an instance
+};
+
+constexpr uint32_t kObjectMagic = 0x6A5C0B1Du;
+
+// The head of every userdata the layer makes. `ptr` points at the object as
+// an instance of `cls` (the most derived registered class).
+struct ObjectHeader {
+  uint32_t magic;
+  Holding holding;
+  uint8_t isConst;      // a read-only reference: only const access
+  uint8_t hasEnv;       // the userdata environment is the layer's own table
+  uint8_t isInstance;   // made by a script class (`class 'X'`)
+  ClassRep* cls;        // engine class of *ptr; null for pure script instances
+  void* ptr;
+  void* owned;          // what `release` ends (may differ from ptr)
+  void (*release)(void* owned);
+  ClassRep* scriptClass;  // the script class of an instance
+};
+
+// The userdata at `index` when it is one of the layer's objects, else null.
+// Foreign userdata (io files) are told apart by size and magic.
+inline ObjectHeader* ToObject(lua_State* L, int index) {
+  auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, index));
+  // Light userdata and short foreign blocks have a length below a header.
+  if (!header || lua_objlen(L, index) < sizeof(ObjectHeader)) return nullptr;
+  return header->magic == kObjectMagic ? header : nullptr;
+}
+
+// One small integer per C++ type that ever takes part in a conversion; the
+// per-state tables are indexed by it.
+int RegisterTypeIndex(const std::type_info& type);
+template <typename T>
+inline int ClassIndex() {
+  static const int index = RegisterTypeIndex(typeid(T));
+  return index;
+}
+
+enum Operator : int {
+  kOpAdd, kOpSub, kOpMul, kOpDiv, kOpMod, kOpPow, kOpUnm, kOpConcat, kOpLen,
+  kOpEq, kOpLt, kOpLe, kOpToString, kOperatorCount
+};
+extern const char* const kOperatorNames[kOperatorCount];
+
+struct BaseLink {
+  int index;                 // ClassIndex of the base
+  void* (*cast)(void*);      // derived pointer -> base pointer
+  ClassRep* rep;             // filled when the class is made
+};
+
+// One registered class of one Lua state (engine class or script class).
+struct ClassRep {
+  std::string name;
+  int index = -1;                        // ClassIndex; -1 for script classes
+  const std::type_info* type = nullptr;
+  StateData* state = nullptr;
+  std::vector<BaseLink> bases;
+  size_t size = 0;
+  bool polymorphic = false;
+  void* (*toComplete)(void*) = nullptr;  // address of the most derived object
+  int metatableRef = LUA_NOREF;          // metatable of instances
+  int membersRef = LUA_NOREF;            // name -> method closure | property
+  int classObjectRef = LUA_NOREF;        // the class object (env: statics)
+  OverloadSet* ops[kOperatorCount] = {};
+  OverloadSet* constructors = nullptr;
+  std::vector<std::string> attributes;   // property and field names
+  // Script classes (`class 'X'`).
+  bool isScript = false;
+  ClassRep* scriptBase = nullptr;
+  ClassRep* engineBase = nullptr;
+};
+
+// Casts the object of `header` to the class with `index`: the pointer, and
+// the number of inheritance steps in `distance`; null when it is not one.
+void* CastObjectSlow(const ObjectHeader* header, int index, int* distance);
+inline void* CastObject(const ObjectHeader* header, int index, int* distance) {
+  if (!header->ptr) return nullptr;
+  if (header->cls->index == index) {
+    *distance = 0;
+    return header->ptr;
+  }
+  return CastObjectSlow(header, index, distance);
+}
+
+// --- the state ---------------------------------------------------------
+
+// Opens the layer on a fresh state: the per-state registry, the shared
+// metatables and the script class system (globals `class` and `property`).
+void Open(lua_State* L);
+// The globals `class_info` and `class_names`.
+void BindClassInfo(lua_State* L);
+// The registry of a state the layer was opened on (null otherwise).
+StateData* GetStateData(lua_State* L);
+ClassRep* FindClass(const StateData* state, int index);
+// The class the C++ type `type` is registered as in the state, if any.
+ClassRep* FindDynamicClass(StateData* state, const std::type_info& type);
+// Every class of the state in registration order.
+std::vector<ClassRep*> AllClasses(const StateData* state);
+// The C++ type behind a ClassIndex.
+const std::type_info* TypeOfIndex(int index);
+
+// --- errors -------------------------------------------------------------
+
+// The message handler of every protected call the engine makes (the script
+// error formatter installed by the entry point, replaced by render steps).
+// Null means none.
+void SetErrorFunction(lua_CFunction function);
+lua_CFunction GetErrorFunction();
+// lua_pcall of the function below the `nargs` arguments on top, with the
+// process-wide error function as message handler. Returns lua_pcall's status.
+int ProtectedCall(lua_State* L, int nargs, int nresults);
+
+// The text of the value at `index`: strings as they are, numbers as text,
+// anything else empty.
+std::string ValueText(lua_State* L, int index);
+
+}  // namespace Script
+}  // namespace Glimmet

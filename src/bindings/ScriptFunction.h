@@ -1,0 +1,363 @@
+// The binding layer, part three: a bound C++ callable (method, free
+// function, constructor, field accessor, operator) as one entry of an
+// overload set. Included by registration files only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ScriptValue.h"
+
+namespace Glimmet {
+namespace Script {
+
+using DescribeFn = void (*)(const StateData* state, std::string& out);
+
+// The types of a bound callable, for the candidate lists of the overload
+// errors: one constant per signature, shared by every entry that has it.
+struct Signature {
+  DescribeFn result;
+  const DescribeFn* params;
+  int count;
+};
+
+// One bound callable. Not polymorphic: what differs between callables is
+// only the three function pointers and the stored target.
+struct FunctionEntry {
+  // Converts the arguments starting at `base` and calls: the number of
+  // results pushed, kNoMatch when an argument does not convert, kFailed when
+  // the call threw (the text is then in the state's error buffer).
+  int (*invoke)(lua_State* L, const FunctionEntry* self, int base) = nullptr;
+  // The sum of the conversion scores, -1 when an argument does not convert.
+  int (*score)(lua_State* L, int base) = nullptr;
+  const Signature* signature = nullptr;
+  int arity = 0;  // script arguments taken
+  StateData* state = nullptr;
+  // The function, member function or data member pointer that is called.
+  alignas(8) unsigned char target[16] = {};
+
+  template <typename F>
+  void Store(F f) {
+    static_assert(sizeof(F) <= sizeof(target), "callable too large");
+    std::memcpy(target, &f, sizeof(F));
+  }
+  template <typename F>
+  F Load() const {
+    F f;
+    std::memcpy(&f, target, sizeof(F));
+    return f;
+  }
+};
+
+// Appends "result name(params)".
+void DescribeEntry(const FunctionEntry* entry, const char* name, std::string& out);
+void DescribeVoid(const StateData* state, std::string& out);
+
+// Stores the exception being handled as the state's error text; kFailed.
+int CaptureException(StateData* state) noexcept;
+
+// The overloads that share one script name, called through one closure.
+class OverloadSet {
+ public:
+  OverloadSet(StateData* state, std::string name, const void* owner)
+      : m_State(state), m_Name(std::move(name)), m_Owner(owner) {}
+  ~OverloadSet();
+  OverloadSet(const OverloadSet&) = delete;
+  OverloadSet& operator=(const OverloadSet&) = delete;
+
+  void Add(FunctionEntry* entry) { m_Entries.push_back(entry); }
+  // Resolves and calls with the arguments from `base` to the top. Returns
+  // the number of results, or kFailed with the error text in the state.
+  int Call(lua_State* L, int base) const;
+  const std::string& Name() const { return m_Name; }
+  const void* Owner() const { return m_Owner; }
+  StateData* State() const { return m_State; }
+  const std::vector<FunctionEntry*>& Entries() const { return m_Entries; }
+
+ private:
+  // Fills the state's error text with `head` and the candidates (only those
+  // scoring `tiedScore` when it is not negative); kFailed.
+  int Fail(lua_State* L, const char* head, int base, int count, int tiedScore) const;
+
+  StateData* m_State;
+  std::string m_Name;
+  const void* m_Owner;  // the class or scope that made it (for overload merging)
+  std::vector<FunctionEntry*> m_Entries;
+};
+
+// The stack offsets of a parameter list: a lua_State* parameter takes none.
+template <typename... P>
+struct ParamLayout {
+  static constexpr bool kTakesSlot[sizeof...(P) + 1] = {!std::is_same_v<std::decay_t<P>, lua_State*>..., false};
+  static constexpr std::array<int, sizeof...(P) + 1> Offsets() {
+    std::array<int, sizeof...(P) + 1> offsets{};
+    int slot = 0;
+    for (size_t i = 0; i < sizeof...(P); ++i) {
+      offsets[i] = slot;
+      if (kTakesSlot[i]) ++slot;
+    }
+    offsets[sizeof...(P)] = slot;
+    return offsets;
+  }
+  static constexpr std::array<int, sizeof...(P) + 1> kOffsets = Offsets();
+  static constexpr int kArity = kOffsets[sizeof...(P)];
+};
+
+// Conversion, scoring and description of one parameter list and result.
+template <typename R, typename... P>
+struct Binder {
+  using Layout = ParamLayout<P...>;
+  using Seq = std::index_sequence_for<P...>;
+
+  template <size_t... I>
+  static int ScoreImpl(lua_State* L, int base, std::index_sequence<I...>) {
+    (void)L;
+    (void)base;
+    int total = 0;
+    bool ok = true;
+    ((ok = ok && Add(total, Arg<P>::Score(L, base + Layout::kOffsets[I]))), ...);
+    return ok ? total : -1;
+  }
+  static bool Add(int& total, int score) {
+    if (score < 0) return false;
+    total += score;
+    return true;
+  }
+  static int Score(lua_State* L, int base) { return ScoreImpl(L, base, Seq{}); }
+
+  static constexpr DescribeFn kParams[sizeof...(P) + 1] = {&Arg<P>::Describe..., nullptr};
+  static constexpr DescribeFn ResultDescriber() {
+    if constexpr (std::is_void_v<R>) return &DescribeVoid;
+    else return &Result<R>::Describe;
+  }
+  static constexpr Signature kSignature{ResultDescriber(), kParams, int(sizeof...(P))};
+
+  // Converts, calls `call` with the converted arguments and pushes its
+  // result. Every C++ exception stops here.
+  template <typename Call, size_t... I>
+  static int Run(lua_State* L, StateData* state, int base, const Call& call, std::index_sequence<I...>) {
+    (void)L;
+    (void)base;
+    (void)state;
+    try {
+      std::tuple<typename Arg<P>::Holder...> holders;
+      if (!(Arg<P>::Fetch(L, base + Layout::kOffsets[I], std::get<I>(holders)) && ...)) return kNoMatch;
+      if constexpr (std::is_void_v<R>) {
+        call(Arg<P>::Pass(std::get<I>(holders))...);
+        return 0;
+      } else {
+        const int pushed = Result<R>::Push(L, state, call(Arg<P>::Pass(std::get<I>(holders))...));
+        if constexpr (IsReferenceResult<R>::value && sizeof...(P) > 0) KeepOwnerAlive(L, base);
+        return pushed;
+      }
+    } catch (...) {
+      return CaptureException(state);
+    }
+  }
+};
+
+template <typename Invoker, typename F>
+FunctionEntry* NewEntry(StateData* state, F target) {
+  using B = typename Invoker::B;
+  auto* entry = new FunctionEntry;
+  entry->invoke = &Invoker::Invoke;
+  entry->score = &B::Score;
+  entry->signature = &B::kSignature;
+  entry->arity = B::Layout::kArity;
+  entry->state = state;
+  entry->Store(target);
+  return entry;
+}
+
+// A free function R(P...); as a method its first parameter is the object.
+template <typename R, typename... P>
+struct FreeInvoker {
+  using B = Binder<R, P...>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    return B::Run(L, e->state, base, e->Load<R (*)(P...)>(), typename B::Seq{});
+  }
+};
+
+// A member function of T or of one of its bases, called on a T.
+template <typename Self, typename F, typename R, typename... A>
+struct MemberInvoker {
+  using B = Binder<R, Self, A...>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    const F fn = e->Load<F>();
+    auto call = [fn](Self self, A... args) -> R { return (self.*fn)(std::forward<A>(args)...); };
+    return B::Run(L, e->state, base, call, typename B::Seq{});
+  }
+};
+
+template <typename T, typename F>
+struct MemberTraits;
+#define GLIMMET_SCRIPT_MEMBER_TRAITS(QUALIFIERS, SELF)                        \
+  template <typename T, typename C, typename R, typename... A>                \
+  struct MemberTraits<T, R (C::*)(A...) QUALIFIERS> {                         \
+    using Invoker = MemberInvoker<SELF, R (C::*)(A...) QUALIFIERS, R, A...>;  \
+  };
+GLIMMET_SCRIPT_MEMBER_TRAITS(, T&)
+GLIMMET_SCRIPT_MEMBER_TRAITS(const, const T&)
+GLIMMET_SCRIPT_MEMBER_TRAITS(noexcept, T&)
+GLIMMET_SCRIPT_MEMBER_TRAITS(const noexcept, const T&)
+#undef GLIMMET_SCRIPT_MEMBER_TRAITS
+
+template <typename F>
+struct FreeTraits;
+template <typename R, typename... P>
+struct FreeTraits<R (*)(P...)> {
+  using Invoker = FreeInvoker<R, P...>;
+  using Fn = R (*)(P...);
+};
+template <typename R, typename... P>
+struct FreeTraits<R (*)(P...) noexcept> {
+  using Invoker = FreeInvoker<R, P...>;
+  using Fn = R (*)(P...);
+};
+
+// Any callable a registration names: a member function (called on a T), a
+// free function, or a lambda without captures.
+template <typename T, typename F>
+FunctionEntry* MakeEntry(StateData* state, F f) {
+  if constexpr (std::is_member_function_pointer_v<F>) {
+    return NewEntry<typename MemberTraits<T, F>::Invoker>(state, f);
+  } else if constexpr (std::is_class_v<F>) {
+    return MakeEntry<T>(state, +f);
+  } else {
+    using Traits = FreeTraits<F>;
+    return NewEntry<typename Traits::Invoker>(state, static_cast<typename Traits::Fn>(f));
+  }
+}
+
+// Field accessors: the getter gives numbers and strings by value and class
+// members as references into the owner (read-only when the owner or the
+// field is); the setter assigns.
+template <typename T, typename M, bool kWritable>
+struct FieldGetInvoker {
+  using B = Binder<M, const T&>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    const ObjectHeader* header = ToObject(L, base);
+    int distance;
+    T* object = header ? static_cast<T*>(CastObject(header, ClassIndex<T>(), &distance)) : nullptr;
+    if (!object) return kNoMatch;
+    M& member = object->*(e->Load<M T::*>());
+    try {
+      if constexpr (std::is_class_v<M> && std::is_same_v<Result<M>, ValueResult<M>>) {
+        PushPointer<M>(L, e->state, &member, !kWritable || header->isConst);
+      } else {
+        return Result<const M&>::Push(L, e->state, member);
+      }
+    } catch (...) {
+      return CaptureException(e->state);
+    }
+    KeepOwnerAlive(L, base);
+    return 1;
+  }
+};
+
+template <typename T, typename M>
+struct FieldSetInvoker {
+  using B = Binder<void, T&, const M&>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    const auto field = e->Load<M T::*>();
+    auto call = [field](T& object, const M& value) { object.*field = value; };
+    return B::Run(L, e->state, base, call, typename B::Seq{});
+  }
+};
+
+// Constructors: a new script-owned value when called through the class
+// object, the engine part of a script class instance through `__init`.
+ObjectHeader* ConstructTarget(lua_State* L);
+void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete,
+                        void* owned, void (*release)(void*), const std::type_info* dynamicType);
+
+struct NoTarget {};
+
+template <typename T, typename... A>
+struct ConstructorInvoker {
+  using B = Binder<void, A...>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    StateData* state = e->state;
+    const bool newValue = ToObject(L, 1)->holding == Holding::ClassObject;
+    auto call = [L, state](A... args) {
+      ObjectHeader* target = ConstructTarget(L);
+      if (target->holding == Holding::ClassObject) {
+        if constexpr (kIsCounted<T>) {
+          PushCounted<T>(L, state, new T(std::forward<A>(args)...));
+        } else {
+          ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T));
+          new (header->ptr) T(std::forward<A>(args)...);
+          header->owned = header->ptr;
+          header->release = &DestroyValue<T>;
+        }
+      } else {
+        T* object = new T(std::forward<A>(args)...);
+        void* owned = object;
+        void (*release)(void*) = &DeleteObject<T>;
+        if constexpr (kIsCounted<T>) {
+          Corvane::RefObject* counted = object;
+          counted->IncRefCount();
+          owned = counted;
+          release = &ReleaseCounted;
+        }
+        AttachEngineObject(L, state, ClassIndex<T>(), object, CompleteAddress<T>(object), owned, release,
+                           &typeid(T));
+      }
+    };
+    const int r = B::Run(L, state, base, call, typename B::Seq{});
+    if (r < 0) return r;
+    return newValue ? 1 : 0;
+  }
+};
+
+// Operators written as C++ expressions on (const T&, Rhs).
+struct OpAdd {
+  static constexpr Operator kOp = kOpAdd;
+  template <typename L, typename R>
+  static auto Apply(const L& l, R r) -> decltype(l + r) { return l + r; }
+};
+struct OpSub {
+  static constexpr Operator kOp = kOpSub;
+  template <typename L, typename R>
+  static auto Apply(const L& l, R r) -> decltype(l - r) { return l - r; }
+};
+struct OpMul {
+  static constexpr Operator kOp = kOpMul;
+  template <typename L, typename R>
+  static auto Apply(const L& l, R r) -> decltype(l * r) { return l * r; }
+};
+struct OpDiv {
+  static constexpr Operator kOp = kOpDiv;
+  template <typename L, typename R>
+  static auto Apply(const L& l, R r) -> decltype(l / r) { return l / r; }
+};
+struct OpEq {
+  static constexpr Operator kOp = kOpEq;
+  template <typename L, typename R>
+  static bool Apply(const L& l, R r) { return l == r; }
+};
+struct OpLt {
+  static constexpr Operator kOp = kOpLt;
+  template <typename L, typename R>
+  static bool Apply(const L& l, R r) { return l < r; }
+};
+struct OpLe {
+  static constexpr Operator kOp = kOpLe;
+  template <typename L, typename R>
+  static bool Apply(const L& l, R r) { return l <= r; }
+};
+
+template <typename Op, typename T, typename Rhs>
+struct OperatorFunction {
+  static auto Call(const T& l, Rhs r) { return Op::template Apply<T, Rhs>(l, r); }
+};
+
+}  // namespace Script
+}  // namespace Glimmet

@@ -1,0 +1,80 @@
+// Private to the binding layer's .cpp files: the per-state registry and the
+// Lua C functions that the metatables share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "ScriptFunction.h"
+
+namespace Glimmet {
+namespace Script {
+
+struct PropertyEntry {
+  std::string name;
+  FunctionEntry* getter = nullptr;
+  FunctionEntry* setter = nullptr;  // null: read-only
+  ~PropertyEntry();
+};
+
+class StateData {
+ public:
+  StateData();
+  ~StateData();
+  StateData(const StateData&) = delete;
+  StateData& operator=(const StateData&) = delete;
+
+  lua_State* main = nullptr;
+  std::vector<ClassRep*> byIndex;
+  std::unordered_map<std::type_index, ClassRep*> byType;
+  std::unordered_map<const std::type_info*, ClassRep*> dynamicCache;
+  std::vector<std::unique_ptr<ClassRep>> classes;  // registration order
+  std::vector<std::unique_ptr<OverloadSet>> sets;
+  std::vector<std::unique_ptr<PropertyEntry>> properties;
+  std::string errorText;  // the message of the bound call that failed
+  int operatorRefs[kOperatorCount];
+  int classObjectMetaRef = LUA_NOREF;
+  int propertyMetaRef = LUA_NOREF;
+  int backRefsRef = LUA_NOREF;  // complete address -> script class instance (weak)
+  int errorFunctionRef = LUA_NOREF;
+  lua_CFunction errorFunction = nullptr;
+  int engineBackedInstances = 0;
+  std::shared_ptr<int> alive;  // ScriptObjects watch it to know the state is open
+};
+
+// Raises the state's error text as a Lua error.
+int RaiseStateError(lua_State* L, StateData* state);
+// lua_error with a fixed message (no C++ object may be alive in the caller).
+int RaiseMessage(lua_State* L, const char* format, const char* a, const char* b = "");
+
+// The members table / class table / statics of a class on top of the stack.
+void PushMembers(lua_State* L, const ClassRep* rep);
+void PushStatics(lua_State* L, const ClassRep* rep);
+// The overload set behind a value when it is a bound function of `state`.
+OverloadSet* BoundSet(lua_State* L, int index, const StateData* state);
+void PushBoundFunction(lua_State* L, OverloadSet* set);
+bool IsPropertyMarker(lua_State* L, int index, const StateData* state);
+// Makes (or reuses) the layer's table in the environment of the userdata at
+// `index` and pushes it.
+void PushObjectTable(lua_State* L, int index, ObjectHeader* header);
+// Reads a property of the engine part of the object at 1 (stack: object,
+// key, entry); pushes the value and returns the count, or raises.
+int ReadProperty(lua_State* L, PropertyEntry* property);
+// Writes a property (stack: object, key, value).
+int WriteProperty(lua_State* L, PropertyEntry* property);
+
+// The script class system (ScriptClassSystem.cpp).
+void OpenClassSystem(lua_State* L, StateData* state);
+int ScriptClassCall(lua_State* L);
+int ScriptClassIndex(lua_State* L, ClassRep* rep);
+// Pushes the member `key` (at keyIndex) found along the script class chain
+// of rep; false (nothing pushed) when none has it.
+bool PushScriptMember(lua_State* L, const ClassRep* rep, int keyIndex);
+bool PushScriptMember(lua_State* L, const ClassRep* rep, const char* key);
+int InitDispatch(lua_State* L);
+
+}  // namespace Script
+}  // namespace Glimmet

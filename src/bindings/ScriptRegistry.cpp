@@ -1,0 +1,766 @@
+// The per-state class registry, the metatables of script objects and class
+// objects, overload resolution and the shared operator dispatch.
+//
+// Lua errors are raised with longjmp: every Lua C function here raises only
+// from a frame that holds no C++ object with a destructor, and every C++
+// exception is caught before it could cross a Lua frame.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "CorvaneException.h"
+#include "ScriptClass.h"
+#include "ScriptInternal.h"
+
+namespace Glimmet {
+namespace Script {
+
+const char* const kOperatorNames[kOperatorCount] = {
+    "__add", "__sub", "__mul", "__div", "__mod", "__pow", "__unm",
+    "__concat", "__len", "__eq", "__lt", "__le", "__tostring"};
+
+namespace {
+
+char g_StateKey;  // registry key of a state's StateData box
+// Bumped whenever a StateData comes or goes, so a cached (state, data) pair
+// can never outlive a closed state whose address is reused.
+std::atomic<uint64_t> g_StateEpoch{1};
+std::atomic<lua_CFunction> g_ErrorFunction{nullptr};
+
+struct TypeTable {
+  std::mutex mutex;
+  std::unordered_map<std::type_index, int> indices;
+  std::vector<const std::type_info*> types;
+};
+TypeTable& Types() {
+  static TypeTable* table = new TypeTable;  // lives to the end of the process
+  return *table;
+}
+
+int CallTrampoline(lua_State* L);
+
+int DeleteStateData(lua_State* L) {
+  auto** box = static_cast<StateData**>(lua_touserdata(L, 1));
+  if (box && *box) {
+    delete *box;
+    *box = nullptr;
+  }
+  return 0;
+}
+
+// __gc of every script object: ends what it holds.
+int CollectObject(lua_State* L) {
+  ObjectHeader* header = ToObject(L, 1);
+  if (!header) return 0;
+  if (header->isInstance && header->ptr && header->scriptClass) --header->scriptClass->state->engineBackedInstances;
+  void (*release)(void*) = header->release;
+  void* owned = header->owned;
+  header->release = nullptr;
+  header->owned = nullptr;
+  header->ptr = nullptr;
+  if (release) release(owned);
+  return 0;
+}
+
+// __index of engine objects: methods and properties of the class, then the
+// object's own table. Upvalue 1: the class's members table.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  const int type = lua_type(L, -1);
+  if (type == LUA_TFUNCTION) return 1;
+  if (type == LUA_TLIGHTUSERDATA) return ReadProperty(L, static_cast<PropertyEntry*>(lua_touserdata(L, -1)));
+  lua_pop(L, 1);
+  ObjectHeader* header = ToObject(L, 1);
+  if (header && header->hasEnv) {
+    lua_getfenv(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+// __newindex of engine objects: property setters; other keys go into the
+// object's own table.
+int InstanceNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+    auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return WriteProperty(L, property);
+  }
+  lua_pop(L, 1);
+  ObjectHeader* header = ToObject(L, 1);
+  if (!header) return 0;
+  PushObjectTable(L, 1, header);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+// The metamethods of every script object, one closure per operator shared
+// by all metatables of a state (Lua compares __eq, __lt and __le handlers
+// by identity). Upvalue 1: the operator.
+int OperatorDispatch(lua_State* L) {
+  const int op = int(lua_tointeger(L, lua_upvalueindex(1)));
+  if (op == kOpUnm || op == kOpLen || op == kOpToString) lua_settop(L, 1);
+  const int count = lua_gettop(L);
+  // Script classes answer with their own metamethods first.
+  for (int side = 1; side <= count && side <= 2; ++side) {
+    ObjectHeader* header = ToObject(L, side);
+    if (header && header->isInstance && PushScriptMember(L, header->scriptClass, kOperatorNames[op])) {
+      lua_insert(L, 1);
+      lua_call(L, count, 1);
+      if (op == kOpEq || op == kOpLt || op == kOpLe) lua_pushboolean(L, lua_toboolean(L, -1));
+      return 1;
+    }
+  }
+  OverloadSet* set = nullptr;
+  ObjectHeader* left = ToObject(L, 1);
+  if (left && left->cls) set = left->cls->ops[op];
+  if (!set && count >= 2) {
+    ObjectHeader* right = ToObject(L, 2);
+    if (right && right->cls) set = right->cls->ops[op];
+  }
+  if (!set) {
+    // Script class instances without an __eq of their own compare by
+    // identity (distinct instances are unequal).
+    if (op == kOpEq && ((left && left->isInstance) || (count >= 2 && ToObject(L, 2) && ToObject(L, 2)->isInstance))) {
+      lua_pushboolean(L, 0);
+      return 1;
+    }
+    if (op == kOpToString) {
+      lua_pushfstring(L, "%s: %p", left && left->cls ? left->cls->name.c_str() : "userdata", lua_touserdata(L, 1));
+      return 1;
+    }
+    lua_pushstring(L, "No such operator defined");
+    return lua_error(L);
+  }
+  const int results = set->Call(L, 1);
+  if (results < 0) return RaiseStateError(L, set->State());
+  if (op == kOpEq || op == kOpLt || op == kOpLe) {
+    lua_pushboolean(L, results > 0 && lua_toboolean(L, -1));
+    return 1;
+  }
+  return results;
+}
+
+// __index of class objects: statics (static functions, constants, static
+// values), then methods (Base.Method(self) calls), else an error.
+int ClassObjectIndex(lua_State* L) {
+  ObjectHeader* header = ToObject(L, 1);
+  if (!header || header->holding != Holding::ClassObject) return RaiseMessage(L, "%s%s", "not a class object");
+  ClassRep* rep = header->cls;
+  if (rep->isScript) return ScriptClassIndex(L, rep);
+  lua_getfenv(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1)) return 1;
+  lua_settop(L, 2);
+  PushMembers(L, rep);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  if (lua_isfunction(L, -1)) return 1;
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  return RaiseMessage(L, "no static '%s' in class '%s'", key, rep->name.c_str());
+}
+
+// Assigning into a class object: scripts may add functions to an engine
+// class; instances see them too.
+int ClassObjectNewIndex(lua_State* L) {
+  ObjectHeader* header = ToObject(L, 1);
+  if (!header || header->holding != Holding::ClassObject) return RaiseMessage(L, "%s%s", "not a class object");
+  ClassRep* rep = header->cls;
+  if (rep->isScript) {
+    PushMembers(L, rep);
+  } else {
+    if (lua_isfunction(L, 3)) {
+      PushMembers(L, rep);
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 3);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+    }
+    lua_getfenv(L, 1);
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+int ClassObjectCall(lua_State* L) {
+  ObjectHeader* header = ToObject(L, 1);
+  if (!header || header->holding != Holding::ClassObject) return RaiseMessage(L, "%s%s", "not a class object");
+  ClassRep* rep = header->cls;
+  if (rep->isScript) return ScriptClassCall(L);
+  if (!rep->constructors) return RaiseMessage(L, "no constructor in class '%s'", rep->name.c_str());
+  const int results = rep->constructors->Call(L, 2);
+  if (results < 0) return RaiseStateError(L, rep->state);
+  return 1;
+}
+
+int CallTrampoline(lua_State* L) {
+  const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const int results = set->Call(L, 1);
+  if (results >= 0) return results;
+  return RaiseStateError(L, set->State());
+}
+
+ClassRep* NewClassRep(StateData* state, const char* name) {
+  state->classes.push_back(std::make_unique<ClassRep>());
+  ClassRep* rep = state->classes.back().get();
+  rep->name = name;
+  rep->state = state;
+  return rep;
+}
+
+void SetGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+}  // namespace
+
+// --- types and states ------------------------------------------------------
+
+int RegisterTypeIndex(const std::type_info& type) {
+  TypeTable& table = Types();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto found = table.indices.find(std::type_index(type));
+  if (found != table.indices.end()) return found->second;
+  const int index = int(table.types.size());
+  table.types.push_back(&type);
+  table.indices.emplace(std::type_index(type), index);
+  return index;
+}
+
+const std::type_info* TypeOfIndex(int index) {
+  TypeTable& table = Types();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  return index >= 0 && size_t(index) < table.types.size() ? table.types[size_t(index)] : nullptr;
+}
+
+PropertyEntry::~PropertyEntry() {
+  delete getter;
+  delete setter;
+}
+
+OverloadSet::~OverloadSet() {
+  for (FunctionEntry* entry : m_Entries) delete entry;
+}
+
+StateData::StateData() : alive(std::make_shared<int>(0)) {
+  for (int& ref : operatorRefs) ref = LUA_NOREF;
+  g_StateEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+StateData::~StateData() { g_StateEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+void Open(lua_State* L) {
+  auto* state = new StateData;
+  state->main = L;
+  auto** box = static_cast<StateData**>(lua_newuserdata(L, sizeof(StateData*)));
+  *box = state;
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, DeleteStateData);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, &g_StateKey);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+
+  for (int op = 0; op < kOperatorCount; ++op) {
+    lua_pushinteger(L, op);
+    lua_pushcclosure(L, OperatorDispatch, 1);
+    state->operatorRefs[op] = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+
+  lua_createtable(L, 0, 4);
+  lua_pushcfunction(L, ClassObjectIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, ClassObjectNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, ClassObjectCall);
+  lua_setfield(L, -2, "__call");
+  state->classObjectMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  state->backRefsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  OpenClassSystem(L, state);
+}
+
+StateData* GetStateData(lua_State* L) {
+  thread_local lua_State* cachedState = nullptr;
+  thread_local StateData* cachedData = nullptr;
+  thread_local uint64_t cachedEpoch = 0;
+  const uint64_t epoch = g_StateEpoch.load(std::memory_order_relaxed);
+  if (L == cachedState && epoch == cachedEpoch) return cachedData;
+  lua_pushlightuserdata(L, &g_StateKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto** box = static_cast<StateData**>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  StateData* state = box ? *box : nullptr;
+  cachedState = L;
+  cachedData = state;
+  cachedEpoch = epoch;
+  return state;
+}
+
+StateData* RequireStateData(lua_State* L) {
+  StateData* state = GetStateData(L);
+  if (!state) throw std::logic_error("the script binding layer is not open on this Lua state");
+  return state;
+}
+
+ClassRep* FindClass(const StateData* state, int index) {
+  if (!state || index < 0 || size_t(index) >= state->byIndex.size()) return nullptr;
+  return state->byIndex[size_t(index)];
+}
+
+ClassRep* FindDynamicClass(StateData* state, const std::type_info& type) {
+  auto cached = state->dynamicCache.find(&type);
+  if (cached != state->dynamicCache.end()) return cached->second;
+  auto found = state->byType.find(std::type_index(type));
+  ClassRep* rep = found == state->byType.end() ? nullptr : found->second;
+  state->dynamicCache.emplace(&type, rep);
+  return rep;
+}
+
+std::vector<ClassRep*> AllClasses(const StateData* state) {
+  std::vector<ClassRep*> list;
+  for (const auto& rep : state->classes) list.push_back(rep.get());
+  return list;
+}
+
+void* CastObjectSlow(const ObjectHeader* header, int index, int* distance) {
+  // Depth-first through the registered bases; class trees are shallow.
+  struct Walk {
+    static void* Find(const ClassRep* rep, void* p, int index, int* distance) {
+      for (const BaseLink& base : rep->bases) {
+        void* q = base.cast(p);
+        if (base.index == index) {
+          *distance = 1;
+          return q;
+        }
+        if (base.rep) {
+          int deeper;
+          if (void* found = Find(base.rep, q, index, &deeper)) {
+            *distance = deeper + 1;
+            return found;
+          }
+        }
+      }
+      return nullptr;
+    }
+  };
+  return header->cls ? Walk::Find(header->cls, header->ptr, index, distance) : nullptr;
+}
+
+// --- errors ------------------------------------------------------------------
+
+void SetErrorFunction(lua_CFunction function) { g_ErrorFunction.store(function, std::memory_order_release); }
+
+lua_CFunction GetErrorFunction() { return g_ErrorFunction.load(std::memory_order_acquire); }
+
+int ProtectedCall(lua_State* L, int nargs, int nresults) {
+  const lua_CFunction handler = GetErrorFunction();
+  if (!handler) return lua_pcall(L, nargs, nresults, 0);
+  const int functionIndex = lua_gettop(L) - nargs;
+  StateData* state = GetStateData(L);
+  if (state) {
+    // One closure per state and handler, so a call allocates nothing.
+    if (state->errorFunction != handler) {
+      luaL_unref(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
+      lua_pushcfunction(L, handler);
+      state->errorFunctionRef = luaL_ref(L, LUA_REGISTRYINDEX);
+      state->errorFunction = handler;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
+  } else {
+    lua_pushcfunction(L, handler);
+  }
+  lua_insert(L, functionIndex);
+  const int status = lua_pcall(L, nargs, nresults, functionIndex);
+  lua_remove(L, functionIndex);
+  return status;
+}
+
+std::string ValueText(lua_State* L, int index) {
+  const int type = lua_type(L, index);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+  size_t size = 0;
+  const char* text = lua_tolstring(L, index, &size);
+  return std::string(text, size);
+}
+
+int RaiseStateError(lua_State* L, StateData* state) {
+  lua_pushlstring(L, state->errorText.data(), state->errorText.size());
+  return lua_error(L);
+}
+
+int RaiseMessage(lua_State* L, const char* format, const char* a, const char* b) {
+  lua_pushfstring(L, format, a, b);
+  return lua_error(L);
+}
+
+int CaptureException(StateData* state) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::runtime_error& e) {
+      state->errorText = std::string("std::runtime_error: '") + e.what() + "'";
+    } catch (const std::exception& e) {
+      state->errorText = std::string("std::exception: '") + e.what() + "'";
+    } catch (const char* text) {
+      state->errorText = text ? text : "";
+    } catch (...) {
+      state->errorText = "Unknown C++ exception";
+    }
+  } catch (...) {
+    state->errorText.clear();  // no memory even for the text
+  }
+  return kFailed;
+}
+
+// --- overload resolution -----------------------------------------------------
+
+void DescribeVoid(const StateData*, std::string& out) { out += "void"; }
+
+void DescribeEntry(const FunctionEntry* entry, const char* name, std::string& out) {
+  const Signature* signature = entry->signature;
+  signature->result(entry->state, out);
+  out += ' ';
+  out += name;
+  out += '(';
+  for (int i = 0; i < signature->count; ++i) {
+    if (i) out += ", ";
+    signature->params[i](entry->state, out);
+  }
+  out += ')';
+}
+
+int OverloadSet::Call(lua_State* L, int base) const {
+  const int count = lua_gettop(L) - base + 1;
+  if (m_Entries.size() == 1) {
+    const FunctionEntry* entry = m_Entries[0];
+    if (entry->arity == count) {
+      const int results = entry->invoke(L, entry, base);
+      if (results != kNoMatch) return results;
+    }
+    return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
+  }
+  const FunctionEntry* best = nullptr;
+  int bestScore = 0;
+  bool tie = false;
+  for (const FunctionEntry* entry : m_Entries) {
+    if (entry->arity != count) continue;
+    const int score = entry->score(L, base);
+    if (score < 0) continue;
+    if (!best || score < bestScore) {
+      best = entry;
+      bestScore = score;
+      tie = false;
+    } else if (score == bestScore) {
+      tie = true;
+    }
+  }
+  if (!best) return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
+  if (tie) return Fail(L, "Ambiguous, candidates:\n", base, count, bestScore);
+  const int results = best->invoke(L, best, base);
+  if (results == kNoMatch)  // scored but did not convert: cannot happen
+    return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
+  return results;
+}
+
+int OverloadSet::Fail(lua_State* L, const char* head, int base, int count, int tiedScore) const {
+  std::string& text = m_State->errorText;
+  try {
+    text = head;
+    bool first = true;
+    for (const FunctionEntry* entry : m_Entries) {
+      if (tiedScore >= 0 && (entry->arity != count || entry->score(L, base) != tiedScore)) continue;
+      if (!first) text += '\n';
+      first = false;
+      DescribeEntry(entry, m_Name.c_str(), text);
+    }
+  } catch (...) {
+    text.clear();  // no memory left even for the text
+  }
+  return kFailed;
+}
+
+// --- properties ----------------------------------------------------------------
+
+int ReadProperty(lua_State* L, PropertyEntry* property) {
+  // The getter reads the object at 1 and pushes on top; what lies between
+  // (the key, the entry) does not matter.
+  const FunctionEntry* getter = property->getter;
+  const int results = getter->invoke(L, getter, 1);
+  if (results >= 0) return results;
+  if (results == kNoMatch) {
+    try {
+      std::string& text = getter->state->errorText;
+      text = "No matching overload found, candidates:\n";
+      DescribeEntry(getter, property->name.c_str(), text);
+    } catch (...) {
+    }
+  }
+  return RaiseStateError(L, getter->state);
+}
+
+int WriteProperty(lua_State* L, PropertyEntry* property) {
+  if (!property->setter) return RaiseMessage(L, "property '%s' is read only", property->name.c_str());
+  lua_settop(L, 3);
+  lua_remove(L, 2);  // (object, value)
+  const FunctionEntry* setter = property->setter;
+  const int results = setter->invoke(L, setter, 1);
+  if (results >= 0) return 0;
+  if (results == kNoMatch) {
+    try {
+      std::string& text = setter->state->errorText;
+      text = "No matching overload found, candidates:\n";
+      DescribeEntry(setter, property->name.c_str(), text);
+    } catch (...) {
+    }
+  }
+  return RaiseStateError(L, setter->state);
+}
+
+// --- helpers shared with the class system --------------------------------------
+
+void PushMembers(lua_State* L, const ClassRep* rep) { lua_rawgeti(L, LUA_REGISTRYINDEX, rep->membersRef); }
+
+void PushStatics(lua_State* L, const ClassRep* rep) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, rep->classObjectRef);
+  lua_getfenv(L, -1);
+  lua_remove(L, -2);
+}
+
+OverloadSet* BoundSet(lua_State* L, int index, const StateData* state) {
+  if (lua_tocfunction(L, index) != CallTrampoline) return nullptr;
+  if (!lua_getupvalue(L, index, 1)) return nullptr;
+  auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return set && set->State() == state ? set : nullptr;
+}
+
+void PushBoundFunction(lua_State* L, OverloadSet* set) {
+  lua_pushlightuserdata(L, set);
+  lua_pushcclosure(L, CallTrampoline, 1);
+}
+
+bool IsPropertyMarker(lua_State* L, int index, const StateData* state) {
+  if (lua_type(L, index) != LUA_TTABLE || !lua_getmetatable(L, index)) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->propertyMetaRef);
+  const bool marker = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return marker;
+}
+
+void PushObjectTable(lua_State* L, int index, ObjectHeader* header) {
+  if (index < 0) index = lua_gettop(L) + index + 1;
+  if (header->hasEnv) {
+    lua_getfenv(L, index);
+    return;
+  }
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfenv(L, index);
+  header->hasEnv = 1;
+}
+
+// --- registration ----------------------------------------------------------------
+
+ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type_info& type, size_t size,
+                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases) {
+  StateData* state = RequireStateData(L);
+  if (FindClass(state, index)) throw std::logic_error(std::string("class registered twice: ") + name);
+  for (BaseLink& base : bases) {
+    base.rep = FindClass(state, base.index);
+    if (!base.rep) throw std::logic_error(std::string("a base of '") + name + "' is not registered");
+  }
+  ClassRep* rep = NewClassRep(state, name);
+  rep->index = index;
+  rep->type = &type;
+  rep->size = size;
+  rep->polymorphic = polymorphic;
+  rep->toComplete = toComplete;
+  rep->bases = std::move(bases);
+  if (state->byIndex.size() <= size_t(index)) state->byIndex.resize(size_t(index) + 1, nullptr);
+  state->byIndex[size_t(index)] = rep;
+  state->byType[std::type_index(type)] = rep;
+  state->dynamicCache.clear();
+
+  // Members: the bases' first (an earlier base wins a name both have).
+  lua_newtable(L);
+  for (const BaseLink& base : rep->bases) {
+    PushMembers(L, base.rep);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pushvalue(L, -2);
+      lua_rawget(L, -5);
+      const bool taken = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (taken) {
+        lua_pop(L, 1);
+        continue;
+      }
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -5);
+    }
+    lua_pop(L, 1);
+    for (const std::string& attribute : base.rep->attributes) rep->attributes.push_back(attribute);
+    for (int op = 0; op < kOperatorCount; ++op)
+      if (!rep->ops[op]) rep->ops[op] = base.rep->ops[op];
+  }
+  lua_pushvalue(L, -1);
+  rep->membersRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // Instance metatable.
+  lua_createtable(L, 0, kOperatorCount + 3);
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, InstanceIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, InstanceNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, CollectObject);
+  lua_setfield(L, -2, "__gc");
+  for (int op = 0; op < kOperatorCount; ++op) {
+    if (op == kOpToString && !rep->ops[op]) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->operatorRefs[op]);
+    lua_setfield(L, -2, kOperatorNames[op]);
+  }
+  rep->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pop(L, 1);  // members
+
+  // Class object: a userdata whose environment holds the statics.
+  auto* header = static_cast<ObjectHeader*>(lua_newuserdata(L, sizeof(ObjectHeader)));
+  *header = ObjectHeader{kObjectMagic, Holding::ClassObject, 0, 0, 0, rep, nullptr, nullptr, nullptr, nullptr};
+  lua_newtable(L);
+  lua_setfenv(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->classObjectMetaRef);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  rep->classObjectRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  SetGlobal(L, name);
+  return rep;
+}
+
+namespace {
+
+// Adds `entry` to the overload set stored in `table` (at tableIndex) under
+// `name` when that set was made by `owner`; else starts a new set there.
+void AddToTable(lua_State* L, int tableIndex, StateData* state, const void* owner, const char* name,
+                FunctionEntry* entry) {
+  lua_pushstring(L, name);
+  lua_rawget(L, tableIndex);
+  OverloadSet* set = BoundSet(L, -1, state);
+  lua_pop(L, 1);
+  if (set && (owner == nullptr || set->Owner() == owner)) {
+    set->Add(entry);
+    return;
+  }
+  state->sets.push_back(std::make_unique<OverloadSet>(state, name, owner));
+  set = state->sets.back().get();
+  set->Add(entry);
+  lua_pushstring(L, name);
+  PushBoundFunction(L, set);
+  lua_rawset(L, tableIndex);
+}
+
+OverloadSet* OwnSet(StateData* state, OverloadSet*& slot, const ClassRep* rep, const std::string& name) {
+  if (!slot || slot->Owner() != rep) {
+    state->sets.push_back(std::make_unique<OverloadSet>(state, name, rep));
+    slot = state->sets.back().get();
+  }
+  return slot;
+}
+
+}  // namespace
+
+void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry) {
+  PushMembers(L, rep);
+  AddToTable(L, lua_gettop(L), rep->state, rep, name, entry);
+  lua_pop(L, 1);
+}
+
+void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* getter, FunctionEntry* setter) {
+  StateData* state = rep->state;
+  state->properties.push_back(std::make_unique<PropertyEntry>());
+  PropertyEntry* property = state->properties.back().get();
+  property->name = name;
+  property->getter = getter;
+  property->setter = setter;
+  PushMembers(L, rep);
+  lua_pushstring(L, name);
+  lua_pushlightuserdata(L, property);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  rep->attributes.push_back(name);
+}
+
+void AddOperator(lua_State* L, ClassRep* rep, Operator op, FunctionEntry* entry) {
+  OwnSet(rep->state, rep->ops[op], rep, kOperatorNames[op])->Add(entry);
+  if (op == kOpToString) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->metatableRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->state->operatorRefs[op]);
+    lua_setfield(L, -2, kOperatorNames[op]);
+    lua_pop(L, 1);
+  }
+}
+
+Operator OperatorByName(const char* metamethod) {
+  for (int op = 0; op < kOperatorCount; ++op)
+    if (std::strcmp(kOperatorNames[op], metamethod) == 0) return Operator(op);
+  throw std::logic_error(std::string("not an operator metamethod: ") + metamethod);
+}
+
+void AddConstructor(lua_State* L, ClassRep* rep, FunctionEntry* entry) {
+  const bool first = rep->constructors == nullptr;
+  OwnSet(rep->state, rep->constructors, rep, rep->name)->Add(entry);
+  if (first) {
+    // `Base.__init(self, ...)` builds the engine part of a script instance.
+    PushStatics(L, rep);
+    lua_pushlightuserdata(L, rep);
+    lua_pushcclosure(L, InitDispatch, 1);
+    lua_setfield(L, -2, "__init");
+    lua_pop(L, 1);
+  }
+}
+
+void AddStatic(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry) {
+  PushStatics(L, rep);
+  AddToTable(L, lua_gettop(L), rep->state, rep, name, entry);
+  lua_pop(L, 1);
+}
+
+void SetStaticValue(lua_State* L, ClassRep* rep, const char* name) {
+  PushStatics(L, rep);
+  lua_pushstring(L, name);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry) {
+  StateData* state = RequireStateData(L);
+  entry->state = state;
+  AddToTable(L, LUA_GLOBALSINDEX, state, nullptr, name, entry);
+}
+
+}  // namespace Script
+}  // namespace Glimmet

@@ -1,0 +1,188 @@
+// The plain halves of the conversions: making script objects, references
+// that keep their owner alive, lists, and the type names of signatures.
+#include "ScriptValue.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "ScriptInternal.h"
+
+namespace Glimmet {
+namespace Script {
+
+namespace {
+
+char g_OwnerKey;  // key of the owner in a reference's table
+
+ObjectHeader* NewHeader(lua_State* L, ClassRep* cls, size_t bytes) {
+  auto* header = static_cast<ObjectHeader*>(lua_newuserdata(L, bytes));
+  *header = ObjectHeader{kObjectMagic, Holding::Reference, 0, 0, 0, cls, nullptr, nullptr, nullptr, nullptr};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);
+  lua_setmetatable(L, -2);
+  return header;
+}
+
+// The script class instance that owns the engine object at `complete`.
+bool PushBackReference(lua_State* L, StateData* state, void* complete) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->backRefsRef);
+  lua_pushlightuserdata(L, complete);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_remove(L, -2);
+  return true;
+}
+
+}  // namespace
+
+void ThrowUnregistered() { throw std::runtime_error("Trying to use unregistered class"); }
+
+ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
+                            const std::type_info* dynamicType, void* complete, bool isConst) {
+  if (!state) ThrowUnregistered();
+  ClassRep* cls = FindClass(state, index);
+  if (dynamicType && (!cls || *dynamicType != *cls->type)) {
+    // The most derived registered class, when the object's own class is one.
+    if (ClassRep* dynamic = FindDynamicClass(state, *dynamicType)) {
+      cls = dynamic;
+      ptr = complete;
+    }
+  }
+  if (!cls) ThrowUnregistered();
+  if (state->engineBackedInstances > 0 && PushBackReference(L, state, complete)) return nullptr;
+  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader));
+  header->ptr = ptr;
+  header->isConst = isConst ? 1 : 0;
+  return header;
+}
+
+ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align) {
+  ClassRep* cls = FindClass(state, index);
+  if (!cls) ThrowUnregistered();
+  // Lua 5.1 hands out userdata blocks aligned to 8 bytes; stricter types get
+  // room to move up to their alignment.
+  const size_t slack = align > 8 ? align - 8 : 0;
+  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader) + slack + size);
+  uintptr_t storage = reinterpret_cast<uintptr_t>(header + 1);
+  storage = (storage + align - 1) & ~uintptr_t(align - 1);
+  header->holding = Holding::Value;
+  header->ptr = reinterpret_cast<void*>(storage);
+  return header;
+}
+
+void ReleaseCounted(void* refObject) { static_cast<Corvane::RefObject*>(refObject)->DecRefCount(); }
+
+void KeepOwnerAlive(lua_State* L, int ownerIndex) {
+  ObjectHeader* result = ToObject(L, -1);
+  ObjectHeader* owner = ToObject(L, ownerIndex);
+  if (!result || !owner || result == owner || !owner->ptr || !owner->cls) return;
+  if (owner->holding != Holding::Value && owner->holding != Holding::Heap) return;
+  const char* begin = static_cast<const char*>(owner->ptr);
+  const char* inside = static_cast<const char*>(result->ptr);
+  if (inside < begin || inside >= begin + owner->cls->size) return;
+  const int resultIndex = lua_gettop(L);
+  PushObjectTable(L, resultIndex, result);
+  lua_pushlightuserdata(L, &g_OwnerKey);
+  lua_pushvalue(L, ownerIndex);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void PushStringList(lua_State* L, const std::vector<std::string>& list) {
+  lua_createtable(L, int(list.size()), 0);
+  int key = 0;
+  for (const std::string& text : list) {
+    lua_pushlstring(L, text.data(), text.size());
+    lua_rawseti(L, -2, ++key);
+  }
+}
+
+bool FetchStringList(lua_State* L, int index, std::vector<std::string>& out) {
+  if (lua_type(L, index) != LUA_TTABLE) return false;
+  if (index < 0) index = lua_gettop(L) + index + 1;
+  out.clear();
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_type(L, -1) == LUA_TSTRING) {
+      size_t size = 0;
+      const char* text = lua_tolstring(L, -1, &size);
+      out.emplace_back(text, size);
+    }
+    lua_pop(L, 1);
+  }
+  return true;
+}
+
+std::vector<std::string> LuaTableToStringVector(lua_State* L, int index) {
+  std::vector<std::string> list;
+  FetchStringList(L, index, list);
+  return list;
+}
+
+int64_t NumberToInteger(lua_Number n) {
+  if (!(n == n)) return 0;
+  if (n >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (n <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(n);
+}
+
+void DescribeType(const std::type_info& type, const char* suffix, std::string& out) {
+  if (type == typeid(std::string)) {
+    out += "std::string";
+    out += suffix;
+    return;
+  }
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  out += status == 0 && name ? name : type.name();
+  std::free(name);
+  out += suffix;
+}
+
+void DescribeClass(const StateData* state, int index, const char* suffix, std::string& out) {
+  if (const ClassRep* rep = FindClass(state, index)) {
+    out += rep->name;
+    out += suffix;
+    return;
+  }
+  out += "[unregistered ";
+  if (const std::type_info* type = TypeOfIndex(index)) DescribeType(*type, "", out);
+  out += "]";
+  out += suffix;
+}
+
+// --- script class instances ------------------------------------------------------
+
+ObjectHeader* ConstructTarget(lua_State* L) {
+  ObjectHeader* target = ToObject(L, 1);
+  if (target->holding != Holding::ClassObject && target->ptr)
+    throw std::logic_error("the engine part of this instance is already built");
+  return target;
+}
+
+void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete, void* owned,
+                        void (*release)(void*), const std::type_info*) {
+  ObjectHeader* target = ToObject(L, 1);
+  target->cls = FindClass(state, index);
+  target->ptr = object;
+  target->owned = owned;
+  target->release = release;
+  target->holding = release == &ReleaseCounted ? Holding::Counted : Holding::Heap;
+  ++state->engineBackedInstances;
+  // Engine results that point at this object give the script back this
+  // instance, with its script members.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->backRefsRef);
+  lua_pushlightuserdata(L, complete);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+}  // namespace Script
+}  // namespace Glimmet

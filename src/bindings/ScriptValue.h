@@ -1,0 +1,644 @@
+// The binding layer, part two: how a value crosses between C++ and a script.
+// `Arg<P>` reads a parameter of type P from the stack (and scores how well
+// it fits, for overload resolution); `Result<R>` pushes a result of type R.
+// The templates only pick a category; the work is done by plain functions in
+// ScriptValue.cpp so that every bound function costs little to compile.
+#pragma once
+
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "CorvaneMemoryObject.h"
+#include "ScriptCore.h"
+#include "ScriptObject.h"
+
+namespace Glimmet {
+namespace Script {
+
+// Results of an invocation other than a count of pushed values.
+constexpr int kNoMatch = -1;  // the arguments do not fit the parameters
+constexpr int kFailed = -2;   // the call failed; the text is in the state
+// The score of the catch-all parameter: worse than any real conversion.
+constexpr int kCatchAllScore = 1 << 20;
+
+// --- plain helpers (ScriptValue.cpp) ------------------------------------
+
+// Throws std::runtime_error("Trying to use unregistered class").
+[[noreturn]] void ThrowUnregistered();
+// Pushes a reference to `ptr` (static class `index`) as its most derived
+// registered class, or the script instance that owns it. Returns the new
+// header, or null when an existing object was pushed.
+ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
+                            const std::type_info* dynamicType, void* complete, bool isConst);
+// Pushes a new userdata for a value of class `index` and returns its header;
+// header->ptr is the (aligned) storage to construct the value in.
+ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align);
+void ReleaseCounted(void* refObject);
+// A result that points into the object at `ownerIndex` keeps that object
+// alive while the result lives.
+void KeepOwnerAlive(lua_State* L, int ownerIndex);
+void PushStringList(lua_State* L, const std::vector<std::string>& list);
+bool FetchStringList(lua_State* L, int index, std::vector<std::string>& out);
+// The string values of the table at `index` in Lua's traversal order (other
+// values skipped; empty for a non-table).
+std::vector<std::string> LuaTableToStringVector(lua_State* L, int index);
+// Number -> integer with a defined result for every input (NaN gives 0).
+int64_t NumberToInteger(lua_Number n);
+void DescribeClass(const StateData* state, int index, const char* suffix, std::string& out);
+void DescribeType(const std::type_info& type, const char* suffix, std::string& out);
+
+template <typename T>
+void DestroyValue(void* p) {
+  static_cast<T*>(p)->~T();
+}
+template <typename T>
+void DeleteObject(void* p) {
+  delete static_cast<T*>(p);
+}
+template <typename T>
+constexpr bool kIsCounted = std::is_base_of_v<Corvane::RefObject, T>;
+
+template <typename T>
+void* CompleteAddress(void* p) {
+  if constexpr (std::is_polymorphic_v<T>) {
+    return dynamic_cast<void*>(static_cast<T*>(p));
+  } else {
+    return p;
+  }
+}
+
+template <typename T>
+void PushPointer(lua_State* L, StateData* state, const T* p, bool isConst) {
+  if (!p) {
+    lua_pushnil(L);
+    return;
+  }
+  T* object = const_cast<T*>(p);
+  if constexpr (std::is_polymorphic_v<T>) {
+    PushReference(L, state, ClassIndex<T>(), object, &typeid(*p), dynamic_cast<void*>(object), isConst);
+  } else {
+    PushReference(L, state, ClassIndex<T>(), object, nullptr, object, isConst);
+  }
+}
+
+// A counted reference: the script holds one count of the RefObject.
+template <typename T>
+void PushCounted(lua_State* L, StateData* state, T* p) {
+  if (!p) {
+    lua_pushnil(L);
+    return;
+  }
+  ObjectHeader* header;
+  if constexpr (std::is_polymorphic_v<T>) {
+    header = PushReference(L, state, ClassIndex<T>(), p, &typeid(*p), dynamic_cast<void*>(p), false);
+  } else {
+    header = PushReference(L, state, ClassIndex<T>(), p, nullptr, p, false);
+  }
+  if (header) {
+    Corvane::RefObject* counted = p;
+    counted->IncRefCount();
+    header->holding = Holding::Counted;
+    header->owned = counted;
+    header->release = &ReleaseCounted;
+  }
+}
+
+// A new script-owned copy of `value`.
+template <typename T, typename V>
+void PushCopy(lua_State* L, StateData* state, V&& value) {
+  if constexpr (kIsCounted<T>) {
+    PushCounted<T>(L, state, new T(std::forward<V>(value)));
+  } else {
+    ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T));
+    new (header->ptr) T(std::forward<V>(value));
+    header->owned = header->ptr;
+    header->release = &DestroyValue<T>;
+  }
+}
+
+// --- parameter categories ------------------------------------------------
+
+template <typename N>
+const char* NumberTypeName() {
+  if constexpr (std::is_enum_v<N>) return "enum";
+  else if constexpr (std::is_same_v<N, float>) return "float";
+  else if constexpr (std::is_same_v<N, double>) return "double";
+  else if constexpr (std::is_same_v<N, int>) return "int";
+  else if constexpr (std::is_same_v<N, unsigned>) return "unsigned int";
+  else if constexpr (std::is_same_v<N, short>) return "short";
+  else if constexpr (std::is_same_v<N, unsigned short>) return "unsigned short";
+  else if constexpr (std::is_same_v<N, char>) return "char";
+  else if constexpr (std::is_same_v<N, signed char>) return "signed char";
+  else if constexpr (std::is_same_v<N, unsigned char>) return "unsigned char";
+  else if constexpr (sizeof(N) == 8 && std::is_signed_v<N>) return "int64";
+  else if constexpr (sizeof(N) == 8) return "uint64";
+  else return "number";
+}
+
+template <typename N>
+N FromNumber(lua_Number n) {
+  if constexpr (std::is_floating_point_v<N>) return static_cast<N>(n);
+  else return static_cast<N>(NumberToInteger(n));
+}
+
+template <typename N>
+struct NumberArg {
+  using Holder = N;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    h = FromNumber<N>(lua_tonumber(L, i));
+    return true;
+  }
+  static N Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
+};
+
+struct BoolArg {
+  using Holder = bool;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TBOOLEAN) return false;
+    h = lua_toboolean(L, i) != 0;
+    return true;
+  }
+  static bool Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "bool"; }
+};
+
+struct StringArg {
+  using Holder = std::string;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TSTRING) return false;
+    size_t size = 0;
+    const char* text = lua_tolstring(L, i, &size);
+    h.assign(text, size);
+    return true;
+  }
+  static std::string& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "std::string"; }
+};
+
+struct CStringArg {
+  using Holder = const char*;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TSTRING) return false;
+    h = lua_tostring(L, i);
+    return true;
+  }
+  static const char* Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "char const*"; }
+};
+
+// A table's string values, in Lua's traversal order (other values skipped).
+struct StringListArg {
+  using Holder = std::vector<std::string>;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TTABLE ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) { return FetchStringList(L, i, h); }
+  static Holder& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "std::vector<std::string> const&"; }
+};
+
+// Any script value: scored last so that every real conversion wins.
+struct AnyArg {
+  using Holder = ScriptObject;
+  static int Score(lua_State*, int) { return kCatchAllScore; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    h = ScriptObject(L, i);
+    return true;
+  }
+  static ScriptObject& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "object"; }
+};
+
+// The calling script's own state; takes no script argument.
+struct StateArg {
+  using Holder = lua_State*;
+  static int Score(lua_State*, int) { return 0; }
+  static bool Fetch(lua_State* L, int, Holder& h) {
+    h = L;
+    return true;
+  }
+  static lua_State* Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "lua_State*"; }
+};
+
+// An untyped address: only nil (a null pointer) converts.
+template <typename P>
+struct NullOnlyArg {
+  using Holder = P;
+  static int Score(lua_State* L, int i) { return lua_isnil(L, i) ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    h = nullptr;
+    return lua_isnil(L, i);
+  }
+  static P Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { DescribeType(typeid(P), "", out); }
+};
+
+// A parameter kind scripts cannot supply (non-const references to numbers
+// or strings, pointers to plain data): no call ever matches it.
+template <typename P>
+struct UnusableArg {
+  using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
+  static int Score(lua_State*, int) { return -1; }
+  static bool Fetch(lua_State*, int, Holder&) { return false; }
+  static Holder& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) {
+    DescribeType(typeid(Holder), std::is_reference_v<P> ? "&" : "", out);
+  }
+};
+
+// T by value or const T&: any object of T or a class derived from it.
+template <typename T>
+struct ClassConstArg {
+  using Holder = const T*;
+  static int Score(lua_State* L, int i) {
+    const ObjectHeader* header = ToObject(L, i);
+    int distance = -1;
+    if (header) CastObject(header, ClassIndex<T>(), &distance);
+    return distance;
+  }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    const ObjectHeader* header = ToObject(L, i);
+    int distance;
+    h = header ? static_cast<const T*>(CastObject(header, ClassIndex<T>(), &distance)) : nullptr;
+    return h != nullptr;
+  }
+  static const T& Pass(Holder& h) { return *h; }
+  static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<T>(), " const&", out); }
+};
+
+// T& (in-out) and T* / const T* (nil gives null).
+template <typename T, bool kConst, bool kPointer>
+struct ClassRefArg {
+  using Holder = std::conditional_t<kConst, const T*, T*>;
+  static bool Get(lua_State* L, int i, Holder& h, int* distance) {
+    if (kPointer && lua_isnil(L, i)) {
+      h = nullptr;
+      *distance = 0;
+      return true;
+    }
+    const ObjectHeader* header = ToObject(L, i);
+    if (!header || (!kConst && header->isConst)) return false;
+    h = static_cast<Holder>(CastObject(header, ClassIndex<T>(), distance));
+    return h != nullptr;
+  }
+  static int Score(lua_State* L, int i) {
+    Holder h;
+    int distance = -1;
+    return Get(L, i, h, &distance) ? distance : -1;
+  }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    int distance;
+    return Get(L, i, h, &distance);
+  }
+  static decltype(auto) Pass(Holder& h) {
+    if constexpr (kPointer) return h;
+    else return static_cast<std::conditional_t<kConst, const T&, T&>>(*h);
+  }
+  static void Describe(const StateData* s, std::string& out) {
+    DescribeClass(s, ClassIndex<T>(), kPointer ? (kConst ? " const*" : "*") : "&", out);
+  }
+};
+
+template <typename T>
+struct IsRefPointer : std::false_type {};
+template <typename T>
+struct IsRefPointer<Corvane::RefPointer<T>> : std::true_type {
+  using Inner = T;
+};
+
+template <typename T>
+struct RefPointerArg {
+  using Inner = ClassRefArg<T, false, true>;
+  using Holder = T*;
+  static int Score(lua_State* L, int i) { return Inner::Score(L, i); }
+  static bool Fetch(lua_State* L, int i, Holder& h) { return Inner::Fetch(L, i, h); }
+  static Corvane::RefPointer<T> Pass(Holder& h) { return Corvane::RefPointer<T>(h); }
+  static void Describe(const StateData* s, std::string& out) { Inner::Describe(s, out); }
+};
+
+template <typename T>
+struct TypeTag {
+  using type = T;
+};
+
+template <typename P>
+constexpr auto SelectArg() {
+  using R = std::remove_reference_t<P>;
+  using D = std::remove_cv_t<R>;
+  constexpr bool kReadOnly = !std::is_reference_v<P> || std::is_const_v<R>;
+  if constexpr (std::is_same_v<D, lua_State*>) {
+    return TypeTag<StateArg>{};
+  } else if constexpr (!kReadOnly) {
+    if constexpr (std::is_class_v<D> && !std::is_same_v<D, std::string> &&
+                  !std::is_same_v<D, std::vector<std::string>> && !std::is_same_v<D, ScriptObject> &&
+                  !IsRefPointer<D>::value) {
+      return TypeTag<ClassRefArg<D, false, false>>{};
+    } else {
+      return TypeTag<UnusableArg<P>>{};
+    }
+  } else if constexpr (std::is_same_v<D, bool>) {
+    return TypeTag<BoolArg>{};
+  } else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>) {
+    return TypeTag<NumberArg<D>>{};
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    return TypeTag<StringArg>{};
+  } else if constexpr (std::is_same_v<D, std::vector<std::string>>) {
+    return TypeTag<StringListArg>{};
+  } else if constexpr (std::is_same_v<D, ScriptObject>) {
+    return TypeTag<AnyArg>{};
+  } else if constexpr (IsRefPointer<D>::value) {
+    return TypeTag<RefPointerArg<typename IsRefPointer<D>::Inner>>{};
+  } else if constexpr (std::is_pointer_v<D>) {
+    using X = std::remove_pointer_t<D>;
+    using XD = std::remove_cv_t<X>;
+    if constexpr (std::is_same_v<X, const char>) {
+      return TypeTag<CStringArg>{};
+    } else if constexpr (std::is_void_v<XD>) {
+      return TypeTag<NullOnlyArg<D>>{};
+    } else if constexpr (std::is_class_v<XD> && !std::is_same_v<XD, std::string>) {
+      return TypeTag<ClassRefArg<XD, std::is_const_v<X>, true>>{};
+    } else {
+      return TypeTag<UnusableArg<P>>{};
+    }
+  } else if constexpr (std::is_class_v<D>) {
+    return TypeTag<ClassConstArg<D>>{};
+  } else {
+    return TypeTag<UnusableArg<P>>{};
+  }
+}
+
+template <typename P>
+using Arg = typename decltype(SelectArg<P>())::type;
+
+// --- result categories ---------------------------------------------------
+
+struct NoResult {
+  static void Describe(const StateData*, std::string& out) { out += "void"; }
+};
+
+template <typename N>
+struct NumberResult {
+  template <typename V>
+  static int Push(lua_State* L, StateData*, V&& v) {
+    lua_pushnumber(L, static_cast<lua_Number>(v));
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
+};
+
+struct BoolResult {
+  static int Push(lua_State* L, StateData*, bool v) {
+    lua_pushboolean(L, v);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "bool"; }
+};
+
+struct StringResult {
+  static int Push(lua_State* L, StateData*, const std::string& v) {
+    lua_pushlstring(L, v.data(), v.size());
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "std::string"; }
+};
+
+struct CStringResult {
+  static int Push(lua_State* L, StateData*, const char* v) {
+    if (v) lua_pushstring(L, v);
+    else lua_pushnil(L);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "char const*"; }
+};
+
+struct StringListResult {
+  static int Push(lua_State* L, StateData*, const std::vector<std::string>& v) {
+    PushStringList(L, v);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "std::vector<std::string>"; }
+};
+
+template <typename X>
+struct PointerListResult {
+  template <typename V>
+  static int Push(lua_State* L, StateData* s, const V& list) {
+    lua_createtable(L, int(list.size()), 0);
+    int key = 0;
+    for (X* p : list) {
+      ++key;
+      if (!p) continue;
+      PushPointer<X>(L, s, p, false);
+      lua_rawseti(L, -2, key);
+    }
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "table"; }
+};
+
+struct ObjectResult {
+  static int Push(lua_State* L, StateData*, const ScriptObject& v) {
+    v.Push(L);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "object"; }
+};
+
+template <typename X>
+struct CountedResult {
+  static int Push(lua_State* L, StateData* s, const Corvane::RefPointer<X>& v) {
+    PushCounted<X>(L, s, v.Get());
+    return 1;
+  }
+  static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<X>(), "*", out); }
+};
+
+template <typename X, bool kConst>
+struct PointerResult {
+  static constexpr bool kIsReference = true;
+  static int Push(lua_State* L, StateData* s, const X* v) {
+    PushPointer<X>(L, s, v, kConst);
+    return 1;
+  }
+  static void Describe(const StateData* s, std::string& out) {
+    DescribeClass(s, ClassIndex<X>(), kConst ? " const*" : "*", out);
+  }
+};
+
+template <typename X, bool kConst>
+struct ReferenceResult {
+  static constexpr bool kIsReference = true;
+  static int Push(lua_State* L, StateData* s, const X& v) {
+    PushPointer<X>(L, s, &v, kConst);
+    return 1;
+  }
+  static void Describe(const StateData* s, std::string& out) {
+    DescribeClass(s, ClassIndex<X>(), kConst ? " const&" : "&", out);
+  }
+};
+
+template <typename X>
+struct ValueResult {
+  template <typename V>
+  static int Push(lua_State* L, StateData* s, V&& v) {
+    PushCopy<X>(L, s, std::forward<V>(v));
+    return 1;
+  }
+  static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<X>(), "", out); }
+};
+
+// void*: nil for null; any other address has no script class.
+struct AddressResult {
+  static int Push(lua_State* L, StateData*, const void* v) {
+    if (v) ThrowUnregistered();
+    lua_pushnil(L);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += "void*"; }
+};
+
+template <typename R>
+struct UnusableResult {
+  template <typename V>
+  static int Push(lua_State*, StateData*, V&&) {
+    ThrowUnregistered();
+  }
+  static void Describe(const StateData*, std::string& out) { DescribeType(typeid(R), "", out); }
+};
+
+template <typename T>
+struct IsPointerVector : std::false_type {};
+template <typename X, typename A>
+struct IsPointerVector<std::vector<X*, A>> : std::bool_constant<std::is_class_v<X>> {
+  using Element = X;
+};
+
+template <typename R>
+constexpr auto SelectResult() {
+  using Rm = std::remove_reference_t<R>;
+  using D = std::remove_cv_t<Rm>;
+  if constexpr (std::is_void_v<R>) {
+    return TypeTag<NoResult>{};
+  } else if constexpr (std::is_same_v<D, bool>) {
+    return TypeTag<BoolResult>{};
+  } else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>) {
+    return TypeTag<NumberResult<D>>{};
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    return TypeTag<StringResult>{};
+  } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    return TypeTag<CStringResult>{};
+  } else if constexpr (std::is_same_v<D, std::vector<std::string>>) {
+    return TypeTag<StringListResult>{};
+  } else if constexpr (IsPointerVector<D>::value) {
+    return TypeTag<PointerListResult<typename IsPointerVector<D>::Element>>{};
+  } else if constexpr (std::is_same_v<D, ScriptObject>) {
+    return TypeTag<ObjectResult>{};
+  } else if constexpr (IsRefPointer<D>::value) {
+    return TypeTag<CountedResult<typename IsRefPointer<D>::Inner>>{};
+  } else if constexpr (std::is_pointer_v<D>) {
+    using X = std::remove_pointer_t<D>;
+    using XD = std::remove_cv_t<X>;
+    if constexpr (std::is_void_v<XD>) {
+      return TypeTag<AddressResult>{};
+    } else if constexpr (std::is_class_v<XD>) {
+      return TypeTag<PointerResult<XD, std::is_const_v<X>>>{};
+    } else {
+      return TypeTag<UnusableResult<R>>{};
+    }
+  } else if constexpr (std::is_class_v<D>) {
+    if constexpr (std::is_reference_v<R>) {
+      return TypeTag<ReferenceResult<D, std::is_const_v<Rm>>>{};
+    } else {
+      return TypeTag<ValueResult<D>>{};
+    }
+  } else {
+    return TypeTag<UnusableResult<R>>{};
+  }
+}
+
+template <typename R>
+using Result = typename decltype(SelectResult<R>())::type;
+
+template <typename R, typename = void>
+struct IsReferenceResult : std::false_type {};
+template <typename R>
+struct IsReferenceResult<R, std::void_t<decltype(Result<R>::kIsReference)>> : std::true_type {};
+
+// --- the C++ side ---------------------------------------------------------
+
+// Pushes a C++ value the way a bound function returns it: numbers, booleans
+// and strings as Lua values, class values as script-owned copies, pointers
+// as references to the engine's object (nil for null). Throws
+// std::runtime_error for a class the state does not know.
+template <typename T>
+void Push(lua_State* L, T&& value) {
+  using D = std::decay_t<T>;
+  // Only objects need the state's class registry.
+  constexpr bool kPlain = std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_same_v<D, std::string> ||
+                          std::is_same_v<D, const char*> || std::is_same_v<D, char*>;
+  Result<D>::Push(L, kPlain ? nullptr : GetStateData(L), std::forward<T>(value));
+}
+
+// Reads the value at `index` as T the way a bound function takes a
+// parameter of type T; false when it does not convert.
+template <typename T>
+bool Fetch(lua_State* L, int index, T& out) {
+  using A = Arg<T>;
+  typename A::Holder holder{};
+  if (!A::Fetch(L, index, holder)) return false;
+  out = A::Pass(holder);
+  return true;
+}
+
+// --- ScriptObject's templates --------------------------------------------
+
+template <typename T>
+void ScriptObject::Set(const char* field, const T& value) const {
+  lua_State* L = PushTable();
+  const int table = lua_gettop(L);
+  try {
+    lua_pushstring(L, field);
+    Script::Push(L, value);
+  } catch (...) {
+    lua_settop(L, table - 1);
+    throw;
+  }
+  lua_rawset(L, table);
+  lua_settop(L, table - 1);
+}
+
+template <typename T>
+T ScriptObject::Get(const char* field) const {
+  lua_State* L = PushTable();
+  const int table = lua_gettop(L);
+  lua_pushstring(L, field);
+  lua_rawget(L, table);
+  T out{};
+  const bool ok = Script::Fetch<T>(L, table + 1, out);
+  lua_settop(L, table - 1);
+  if (!ok) throw CastError("unable to make cast");
+  return out;
+}
+
+template <typename T>
+T ScriptObject::As() const {
+  if (!IsValid()) throw CastError("unable to make cast");
+  lua_State* L = m_State;
+  Push(L);
+  T out{};
+  const bool ok = Script::Fetch<T>(L, lua_gettop(L), out);
+  lua_pop(L, 1);
+  if (!ok) throw CastError("unable to make cast");
+  return out;
+}
+
+}  // namespace Script
+}  // namespace Glimmet

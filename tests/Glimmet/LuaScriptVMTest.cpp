@@ -1,0 +1,214 @@
+// The main Lua state: its libraries, running chunks and files, and the
+// handler calls of the user interface with their error texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "CorvaneException.h"
+#include "CorvaneRandom.h"
+#include "GlimmetLuaScriptVM.h"
+#include "GlimmetUIEvent.h"
+#include "GlimmetUIProperty.h"
+#include "ScriptCall.h"
+#include "ScriptClass.h"
+#include "TestSupport.h"
+
+using Glimmet::LuaScriptVM;
+
+namespace {
+
+void RegisterUIArguments(lua_State* L) {
+  using namespace Glimmet;
+  Script::Class<UIEventArgs>(L, "UIEventArgs").Field("m_bHandled", &UIEventArgs::m_bHandled);
+  Script::Class<UIPropertyReceiver>(L, "UIPropertyReceiver");
+  Script::Class<UIPropertySet, UIPropertyReceiver>(L, "UIPropertySet");
+  Script::Class<UIProperty>(L, "UIProperty");
+}
+
+class LuaScriptVMTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+    vm = new LuaScriptVM(Glimmet::CreateLuaState());
+    L = vm->GetLuaState();
+    RegisterUIArguments(L);
+  }
+  void TearDown() override {
+    delete vm;
+    Glimmet::Script::SetErrorFunction(nullptr);
+  }
+  std::string Global(const char* name) {
+    lua_getglobal(L, name);
+    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+    lua_pop(L, 1);
+    return text;
+  }
+  // The description and line of the Exception `run` throws.
+  template <typename F>
+  std::string Thrown(F run) {
+    try {
+      run();
+    } catch (const Corvane::Exception& e) {
+      return e.what();
+    }
+    return "(nothing thrown)";
+  }
+
+  LuaScriptVM* vm = nullptr;
+  lua_State* L = nullptr;
+};
+
+std::string Report(int line, const std::string& description) {
+  return Corvane::Exception(line, "GlimmetLuaScriptVM", description).what();
+}
+
+}  // namespace
+
+TEST_F(LuaScriptVMTest, TheStateHasItsLibrariesAndNoPackageLibrary) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LuaScriptVM::DoString(L, "print(type(cjson), type(bit), type(require))"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "table\ttable\tnil\n");
+  EXPECT_TRUE(LuaScriptVM::DoString(L, R"(
+    libs = table.concat({type(coroutine), type(math), type(string), type(table), type(debug), type(io),
+                         type(os), type(package), type(module), type(class), type(property),
+                         type(class_info), type(class_names), type(xmlParseString), type(xmlParseFile)}, ' ')
+    json = cjson.encode({1, 2})
+    bits = bit.band(12, 10)
+  )"));
+  EXPECT_EQ(Global("libs"),
+            "table table table table table table table nil nil function function function function function function");
+  EXPECT_EQ(Global("json"), "[1,2]");
+  EXPECT_EQ(Global("bits"), "8");
+  EXPECT_EQ(LuaScriptVM::Instance(), vm);
+}
+
+TEST_F(LuaScriptVMTest, MathRandomRunsOnTheEngineGenerator) {
+  EXPECT_TRUE(LuaScriptVM::DoString(L, "math.randomseed(7) a = math.random() b = math.random(10) c = math.random(5, 6)"));
+  Corvane::RandomGenerator::Seed(7);
+  const double r1 = double(Corvane::RandomGenerator::Next() % 32767) / 32767.0;
+  const double r2 = double(Corvane::RandomGenerator::Next() % 32767) / 32767.0;
+  const double r3 = double(Corvane::RandomGenerator::Next() % 32767) / 32767.0;
+  lua_getglobal(L, "a");
+  EXPECT_EQ(lua_tonumber(L, -1), r1);
+  lua_getglobal(L, "b");
+  EXPECT_EQ(lua_tonumber(L, -1), std::floor(r2 * 10) + 1);
+  lua_getglobal(L, "c");
+  EXPECT_EQ(lua_tonumber(L, -1), std::floor(r3 * 2) + 5);
+  lua_pop(L, 3);
+  EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "math.random(0)"); }),
+            Report(136, "LuaScriptVM::DoString时出错，内容为：math.random(0) 错误原因为：[string \"math.random(0)\"]:1: "
+                        "bad argument #1 to 'random' (interval is empty)"));
+}
+
+TEST_F(LuaScriptVMTest, FailingChunksAndFilesThrowWithThePrefix) {
+  testing::internal::CaptureStdout();
+  const std::string text = "LuaScriptVM::DoString时出错，内容为：x= 错误原因为：[string \"x=\"]:1: unexpected symbol near '<eof>'";
+  EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "x="); }), Report(136, text));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), text + "\n");
+  EXPECT_EQ(lua_gettop(L), 0);
+
+  EngineTest::TempDir dir;
+  const std::string missing = dir.File("missing.lua");
+  EXPECT_EQ(Thrown([&] { LuaScriptVM::DoFile(L, missing.c_str()); }),
+            Report(157, "LuaScriptVM::DoFile时出错，文件为：" + missing + " 错误原因为：cannot open " + missing + ": No such file or directory"));
+  dir.Write("bad.lua", "local a = 1\nerror('file failed')\n");
+  const std::string bad = dir.File("bad.lua");
+  EXPECT_EQ(Thrown([&] { LuaScriptVM::DoFile(L, bad.c_str()); }),
+            Report(157, "LuaScriptVM::DoFile时出错，文件为：" + bad + " 错误原因为：" + bad + ":2: file failed"));
+  dir.Write("good.lua", "fromFile = 'yes' return 1, 2");
+  EXPECT_TRUE(LuaScriptVM::DoFile(L, dir.File("good.lua").c_str()));
+  EXPECT_EQ(Global("fromFile"), "yes");
+  EXPECT_EQ(lua_gettop(L), 0);
+  // A chunk raising a non-text error value still gives a message.
+  EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "error({})"); }),
+            Report(136, "LuaScriptVM::DoString时出错，内容为：error({}) 错误原因为："));
+}
+
+TEST_F(LuaScriptVMTest, EventHandlersFollowTheNameRule) {
+  ASSERT_TRUE(LuaScriptVM::DoString(L, R"(
+    seen = ''
+    Panel = {}
+    function Panel:OnClick(args) seen = seen .. (self == Panel and 'self' or '?') .. ';' args.m_bHandled = true return 5 end
+    function OnClick(args, extra) seen = seen .. 'global:' .. tostring(extra) .. ';' end
+  )"));
+  struct Case {
+    const char* name;
+    const char* seen;
+    bool handled;
+  } cases[] = {{"Panel:OnClick", "self;", true}, {"Panel::OnClick", "self;", true},
+               {"Panel:OnClick:x", "self;", true}, {"OnClick", "global:nil;", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LuaScriptVM::DoString(L, "seen = ''"));
+    Glimmet::UIEventArgs args;
+    EXPECT_TRUE(vm->ExecuteScriptedEventHandler(c.name, &args)) << c.name;
+    EXPECT_EQ(Global("seen"), c.seen) << c.name;
+    EXPECT_EQ(args.m_bHandled, c.handled) << c.name;
+  }
+  Glimmet::UIEventArgs args;
+  EXPECT_FALSE(vm->ExecuteScriptedEventHandler("", &args));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Thrown([&] { vm->ExecuteScriptedEventHandler("Missing", &args); }),
+            Report(82, " [attempt to call a nil value]\n"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " [attempt to call a nil value]\n\n");
+  EXPECT_EQ(Thrown([&] { vm->ExecuteScriptedEventHandler(":OnClick", &args); }),
+            Report(82, " [attempt to call a nil value]\n"));
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaScriptVMTest, ScriptErrorsAreLocatedByTheErrorHandler) {
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "function Fail(set, property)\n"
+                                       "  error('bad property')\n"
+                                       "end\n"
+                                       "function Outer(set, property) Fail(set, property) end\n"
+                                       "function Number() error(42) end\n"
+                                       "function Caller(s, p) Number() end\n"
+                                       "Handlers = { Seen = function(self, set, property) seenSet = class_info(set).name .. class_info(property).name end }"));
+  Glimmet::UIPropertySet set;
+  Glimmet::UIProperty property;
+  EXPECT_TRUE(vm->ExecuteScriptedPropertyHandler("Handlers:Seen", &set, &property));
+  EXPECT_EQ(Global("seenSet"), "UIPropertySetUIProperty");
+  const std::string chunk = "[string \"function Fail(set, property)...\"]";
+  auto quietly = [&](const char* handler) {
+    testing::internal::CaptureStdout();
+    const std::string thrown = Thrown([&] { vm->ExecuteScriptedPropertyHandler(handler, &set, &property); });
+    testing::internal::GetCapturedStdout();
+    return thrown;
+  };
+  // Level 1 is `error` itself, level 2 the script function that called it.
+  EXPECT_EQ(quietly("Outer"), Report(115, chunk + ":line 2(global Fail)\n [" + chunk + ":2: bad property]\n"));
+  EXPECT_EQ(quietly("Caller"), Report(115, chunk + ":line 5(global Number)\n [" + chunk + ":5: 42]\n"));
+  // Called straight from the engine, the function has no name.
+  EXPECT_EQ(quietly("Fail"), Report(115, chunk + ":line 2 [" + chunk + ":2: bad property]\n"));
+  // A runtime error: level 1 is the failing function, level 2 its caller
+  // (UseAdd, itself called from the engine, so without a name).
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "function Add(a) return a + 1 end\nfunction UseAdd() Add(nil) end"));
+  const std::string addChunk = "[string \"function Add(a) return a + 1 end...\"]";
+  EXPECT_EQ(quietly("UseAdd"), Report(115, addChunk + ":line 2 [" + addChunk +
+                                               ":1: attempt to perform arithmetic on local 'a' (a nil value)]\n"));
+}
+
+TEST_F(LuaScriptVMTest, AnExceptionInsideABoundCallBecomesAScriptError) {
+  // A script that runs a failing chunk through a bound function sees the
+  // engine Exception as its own error and can catch it.
+  Glimmet::Script::Function(L, "DoScript", +[](const char* text) { return LuaScriptVM::DoString(LuaScriptVM::Instance()->GetLuaState(), text); });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "ok, err = pcall(DoScript, 'y=')"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Global("ok"), "boolean");
+  const std::string err = Global("err");
+  EXPECT_EQ(err.rfind("std::exception: 'An exception has been thrown!\nFile: GlimmetLuaScriptVM\nLine: 136", 0), 0u) << err;
+}
+
+TEST_F(LuaScriptVMTest, AResetStateStartsFromNothing) {
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "kept = 1"));
+  vm->SetLuaState(Glimmet::CreateLuaState());
+  L = vm->GetLuaState();
+  EXPECT_EQ(Global("kept"), "nil");
+  EXPECT_EQ(Global("xmlParseString"), "function");
+  EXPECT_EQ(vm->GetErrorText(), "");
+  lua_pushnumber(L, 12);
+  EXPECT_EQ(vm->GetErrorText(), "12");
+  EXPECT_EQ(lua_type(L, -1), LUA_TSTRING);  // converted in place, left on the stack
+  lua_pop(L, 1);
+}

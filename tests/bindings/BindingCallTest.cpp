@@ -1,0 +1,125 @@
+// Calls through the binding layer: members of every kind, overload
+// resolution and every error text scripts can see.
+#include <cstring>
+
+#include "ScriptTestSupport.h"
+
+using Fixture::TheWorld;
+
+TEST_F(ScriptTest, MembersOfEveryKindReachTheEngineObject) {
+  EXPECT_EQ(Eval("Vec(3, 4):Length()"), "5");
+  EXPECT_EQ(Eval("Vec(1, 2):Dot(Vec(3, 4))"), "11");  // free function, object first
+  EXPECT_EQ(Eval("Vec.Lerp(Vec(0, 0), Vec(10, 20), 0.5).y"), "10");
+  EXPECT_EQ(Eval("Vec.DIMENSIONS"), "2");
+  EXPECT_EQ(Run("v = Vec(1, 2); v.X = 7; v.y = 9"), "");
+  EXPECT_EQ(Eval("v.x .. ',' .. v.X .. ',' .. v.Sum"), "7,7,16");
+  EXPECT_EQ(Eval("Vec().x"), "0");
+  // Several overloads under one name, told apart by the argument's class.
+  EXPECT_EQ(Run("v = Vec(1, 2); v:Scale(2); w = Vec(1, 2); w:Scale(Vec(3, 4))"), "");
+  EXPECT_EQ(Eval("v.x .. ',' .. v.y .. ',' .. w.x .. ',' .. w.y"), "2,4,3,8");
+}
+
+TEST_F(ScriptTest, ErrorsCarryTheBindingTexts) {
+  struct Case {
+    const char* code;
+    const char* error;
+  } cases[] = {
+      {"Vec(1, 2):Length(3)", "No matching overload found, candidates:\nfloat Length(Vec const&)"},
+      {"Vec('a')", "No matching overload found, candidates:\nvoid Vec()\nvoid Vec(float, float)"},
+      {"Pick(1)", "Ambiguous, candidates:\nint Pick(int)\nint Pick(float)"},
+      {"Vec(1, 2).Sum = 3", "property 'Sum' is read only"},
+      {"Corners().m_Id = 3", "property 'm_Id' is read only"},
+      {"local x = Vec.NOPE", "no static 'NOPE' in class 'Vec'"},
+      {"local x = Shape.Kind2", "no static 'Kind2' in class 'Shape'"},
+      {"MakeHidden()", "std::runtime_error: 'Trying to use unregistered class'"},
+      {"HiddenPointer()", "std::runtime_error: 'Trying to use unregistered class'"},
+      {"RawAddress(false)", "std::runtime_error: 'Trying to use unregistered class'"},
+      {"ThrowRuntime()", "std::runtime_error: 'runtime went wrong'"},
+      {"ThrowLogic()", "std::exception: 'logic went wrong'"},
+      {"ThrowOther()", "Unknown C++ exception"},
+      {"Shape()", "no constructor in class 'Shape'"},
+      {"TakeName('x')", "No matching overload found, candidates:\nvoid TakeName(std::string&)"},
+      {"Vec(1, 2).X = 'text'", "No matching overload found, candidates:\nvoid X(Vec&, float)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.error) << c.code;
+  // An engine exception reaches the script with its report text.
+  const std::string engine = Run("ThrowEngine()");
+  EXPECT_EQ(engine.rfind("std::exception: 'An exception has been thrown!\nFile: Fixture\nLine: 12", 0), 0u) << engine;
+  EXPECT_NE(engine.find("Description: engine went wrong'"), std::string::npos);
+  // A failed call changes nothing and the state goes on.
+  EXPECT_EQ(Eval("RawAddress(true)"), "nil");
+  EXPECT_EQ(Eval("Vec(3, 4):Length()"), "5");
+}
+
+TEST_F(ScriptTest, OperatorsFollowTheSharedDispatch) {
+  EXPECT_EQ(Eval("(Vec(1, 2) * 2).y"), "4");
+  EXPECT_EQ(Eval("(Vec(1, 2) * Vec(3, 4)).y"), "8");
+  EXPECT_EQ(Eval("(Vec(1, 2) + Vec(3, 4)).x"), "4");
+  EXPECT_EQ(Run("local x = 2 * Vec(1, 2)"),
+            "No matching overload found, candidates:\nVec __mul(Vec const&, float)\nVec __mul(Vec const&, Vec const&)");
+  for (const char* code : {"local x = -Vec(1, 2)", "local x = #Vec(1, 2)", "local x = Vec(1, 2) .. 'x'",
+                           "local x = 'x' .. Vec(1, 2)", "local x = Vec(1, 2) < Vec(3, 4)",
+                           "local x = Vec(1, 2) - Vec(3, 4)", "local x = Shape.Get('circle') == Shape.Get('widget')",
+                           "local x = Shape.Get('circle') == Shape.Get('circle')"})
+    EXPECT_EQ(Run(code), "No such operator defined") << code;
+  // Equality: the same object without a call, distinct objects through __eq,
+  // never equal to a value of another type.
+  EXPECT_EQ(Eval("(function() local s = Shape.Get('circle') return s == s end)()"), "true");
+  EXPECT_EQ(Eval("Vec(1, 2) == Vec(1, 2)"), "true");
+  EXPECT_EQ(Eval("Vec(1, 2) ~= Vec(1, 3)"), "true");
+  EXPECT_EQ(Eval("Vec(1, 2) == 1"), "false");
+  EXPECT_EQ(Eval("Vec(1, 2) == nil"), "false");
+  // Ordering, unary and text operators where a class registers them; > and
+  // >= come from Lua swapping the operands.
+  EXPECT_EQ(Eval("Angle(1) < Angle(2)"), "true");
+  EXPECT_EQ(Eval("Angle(3) > Angle(2)"), "true");
+  EXPECT_EQ(Eval("Angle(2) >= Angle(2)"), "true");
+  EXPECT_EQ(Eval("(-Angle(5)).value"), "-5");
+  EXPECT_EQ(Eval("Angle(7)"), "Angle 7");
+  EXPECT_EQ(Eval("Vec(1, 2)").rfind("userdata: ", 0), 0u);  // no __tostring: Lua's own text
+  EXPECT_EQ(Run("local x = Vec(1, 2) == Shape.Get('circle')"),
+            "No matching overload found, candidates:\nbool __eq(Vec const&, Vec const&)");
+}
+
+TEST_F(ScriptTest, OverloadResolutionPrefersTheClosestConversion) {
+  EXPECT_EQ(Eval("Choose('text')"), "1");
+  EXPECT_EQ(Eval("Choose(Vec())"), "3");
+  EXPECT_EQ(Eval("Choose(12)"), "2");  // only the catch-all takes a number
+  EXPECT_EQ(Eval("Choose({})"), "2");
+  EXPECT_EQ(Eval("Kind(Circle())"), "2");  // exact class beats its base
+  EXPECT_EQ(Eval("Kind(Widget())"), "1");
+  EXPECT_EQ(Eval("ObjectType(nil)"), "0");
+  EXPECT_EQ(Eval("ObjectType('a')"), "4");
+}
+
+TEST_F(ScriptTest, ResultsComeBackAsTheirMostDerivedRegisteredClass) {
+  EXPECT_EQ(Eval("Shape.Get('circle').radius"), "1");
+  EXPECT_EQ(Eval("Shape.Get('widget').name"), "unnamed");
+  EXPECT_EQ(Eval("Shape.Get('widget'):Kind()"), "widget");
+  EXPECT_EQ(Eval("Shape.Get('nothing')"), "nil");
+  EXPECT_EQ(Eval("class_info(Shape.Get('circle')).name"), "Circle");
+  // A reference is the engine's own object; a second base converts with
+  // its offset.
+  TheWorld().widget.name = "w1";
+  EXPECT_EQ(Run("local w = Shape.Get('widget'); w.id = 5; w.name = 'w2'"), "");
+  EXPECT_EQ(TheWorld().widget.id, 5);
+  EXPECT_EQ(TheWorld().widget.name, "w2");
+  EXPECT_EQ(Eval("NameOf(Shape.Get('widget'))"), "w2");
+  EXPECT_EQ(Eval("ShapeId(Shape.Get('widget'))"), "5");
+  EXPECT_EQ(Eval("ShapeId(nil)"), "-1");
+  EXPECT_EQ(Run("NameOf(Shape.Get('circle'))"), "No matching overload found, candidates:\nstd::string NameOf(Named const&)");
+}
+
+TEST_F(ScriptTest, ValuesListsAndInOutParameters) {
+  EXPECT_EQ(Run("v = Vec(); Fill(v)"), "");
+  EXPECT_EQ(Eval("v.x + v.y"), "30");
+  EXPECT_EQ(Run("n = CountStrings({'a', 2, 'b', x = 'c', y = true})"), "");
+  EXPECT_EQ(Eval("n"), "3");
+  EXPECT_EQ(TheWorld().lastList, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Eval("CountStrings({})"), "0");
+  EXPECT_EQ(Run("CountStrings('a')"), "No matching overload found, candidates:\nuint64 CountStrings(std::vector<std::string> const&)");
+  EXPECT_EQ(Eval("#Words() .. ':' .. #Words()[2] .. ':' .. Words()[3]"), "3:3:");
+  EXPECT_EQ(Eval("Shapes()[1]:Kind() .. ',' .. tostring(Shapes()[2]) .. ',' .. Shapes()[3]:Kind()"), "circle,nil,widget");
+  EXPECT_EQ(Eval("Negate(Vec(1, 2)).y"), "-2");
+  EXPECT_EQ(Eval("Describe(Vec(3, 4))"), "Vec(3,4)");
+}

@@ -1,0 +1,164 @@
+// Lifetimes of script objects, static values, script classes, class
+// information and values held by the engine.
+#include "ScriptClass.h"
+#include "ScriptTestSupport.h"
+
+using Fixture::Counted;
+using Fixture::TheWorld;
+using Fixture::Vec;
+using Glimmet::Script::ScriptObject;
+
+TEST_F(ScriptTest, StaticValuesAreCopiesOwnedByTheState) {
+  EXPECT_EQ(Eval("Vec.ZERO == Vec.ZERO and rawequal(Vec.ZERO, Vec.ZERO)"), "true");
+  EXPECT_EQ(Run("Vec.ZERO.x = 5"), "");
+  EXPECT_EQ(Eval("Vec.ZERO.x"), "5");
+  EXPECT_EQ(Vec::ZERO.x, 0.0f);
+  lua_close(L);
+  L = NewState();
+  EXPECT_EQ(Eval("Vec.ZERO.x"), "0");
+}
+
+TEST_F(ScriptTest, ReferencesIntoScriptValuesKeepTheirOwnerAlive) {
+  // Offset returns the object itself; the temporary is gone from the script
+  // but must live as long as the reference.
+  EXPECT_EQ(Run("r = Vec(1, 2):Offset(1, 1); c = Corners(); lt = Corners().LeftTop"), "");
+  EXPECT_EQ(Run("collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Eval("r.x .. ',' .. r.y .. ',' .. lt.x"), "2,3,0");
+  // A field of class type is a reference into its owner.
+  EXPECT_EQ(Run("c.LeftTop.x = 4; c.RightBottom = Vec(8, 9)"), "");
+  EXPECT_EQ(Eval("c.LeftTop.x .. ',' .. c.RightBottom.y"), "4,9");
+  // Writing a field of a copy changes only the copy.
+  EXPECT_EQ(Run("a = Vec(1, 1); b = a * 1; b.x = 3"), "");
+  EXPECT_EQ(Eval("a.x"), "1");
+}
+
+TEST_F(ScriptTest, CountedObjectsLiveWhileScriptOrEngineHoldThem) {
+  const int before = Counted::ms_Alive;
+  EXPECT_EQ(Run("local c = Counted(5); Counted.Keep(c)"), "");
+  EXPECT_EQ(Run("Counted(6); collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Counted::ms_Alive, before + 1);  // the kept one only
+  ASSERT_TRUE(TheWorld().counted);
+  EXPECT_EQ(TheWorld().counted->value, 5);
+  EXPECT_EQ(Eval("Counted.Value(Counted.Shared())"), "5");
+  TheWorld().counted = nullptr;
+  EXPECT_EQ(Run("collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Counted::ms_Alive, before);
+  // A raw pointer result is a plain reference: the script does not own it.
+  EXPECT_EQ(Run("held = Counted.New(3)"), "");
+  EXPECT_EQ(Run("held = nil; collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Counted::ms_Alive, before + 1);
+}
+
+TEST_F(ScriptTest, ForeignUserdataNeverPassesAsAnObject) {
+  EXPECT_EQ(Run("Vec.Length(io.stdout)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
+  EXPECT_EQ(Run("Vec.Length(newproxy())"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
+  EXPECT_EQ(Run("Vec.Length(Vec)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
+  EXPECT_NE(Run("getmetatable(Vec(1, 1)).__index(5, 'x')"), "");
+  EXPECT_NE(Run("getmetatable(Vec).__index(5, 'x')"), "");
+}
+
+TEST_F(ScriptTest, ObjectsKeepFieldsScriptsGiveThem) {
+  EXPECT_EQ(Run("v = Vec(1, 2); v.tag = 'mine'"), "");
+  EXPECT_EQ(Eval("v.tag .. tostring(v.other)"), "minenil");
+  EXPECT_EQ(Run("function Vec:Twice() return self.x * 2 end"), "");
+  EXPECT_EQ(Eval("Vec(4, 0):Twice()"), "8");
+}
+
+TEST_F(ScriptTest, ScriptClassesDeriveFromScriptAndEngineClasses) {
+  const char* script = R"(
+    class 'Animal'
+    function Animal:__init(name) self.name = name end
+    function Animal:Speak() return self.name .. ' makes a sound' end
+    Animal.Loud = property(function(self) return string.upper(self.name) end)
+    class 'Dog' (Animal)
+    function Dog:__init(name) Animal.__init(self, name .. ' the dog') end
+    function Dog:Speak() return Animal.Speak(self) .. ': woof' end
+
+    class 'Arrow' (Vec)
+    function Arrow:__init(x, y) Vec.__init(self, x, y); self.kind = 'arrow' end
+    function Arrow:Double() return self:Length() * 2 end
+    function Arrow:__tostring() return 'Arrow' end
+    class 'Plain' (Vec)
+    class 'Broken' (Vec)
+    function Broken:__init() end
+  )";
+  ASSERT_EQ(Run(script), "");
+  EXPECT_EQ(Eval("Dog('Rex'):Speak()"), "Rex the dog makes a sound: woof");
+  EXPECT_EQ(Eval("Dog('Rex').Loud"), "REX THE DOG");
+  EXPECT_EQ(Run("Dog('Rex').Loud = 1"), "property 'Loud' is read only");
+  EXPECT_EQ(Eval("Arrow(3, 4):Double()"), "10");
+  EXPECT_EQ(Eval("Arrow(3, 4).x + Arrow(3, 4).X"), "6");
+  EXPECT_EQ(Eval("Arrow(3, 4):Dot(Vec(1, 1))"), "7");  // an engine function takes the instance
+  EXPECT_EQ(Eval("(Arrow(1, 2) * 2).y"), "4");
+  EXPECT_EQ(Eval("tostring(Arrow(1, 2))"), "Arrow");
+  EXPECT_EQ(Eval("Plain(5, 0):Length()"), "5");  // the engine constructor is the default __init
+  EXPECT_EQ(Run("Broken()"), "class 'Broken' did not construct its engine base 'Vec' in __init");
+  EXPECT_EQ(Run("Vec.__init(Vec(), 1, 2)"), "Vec.__init needs a new instance of a script class derived from it");
+  EXPECT_EQ(Eval("Dog('a') == Dog('a')"), "false");
+  EXPECT_EQ(Eval("class_info(Dog('x')).name .. class_info(Arrow(1, 1)).name"), "DogArrow");
+}
+
+TEST_F(ScriptTest, EngineResultsGiveBackTheScriptInstanceThatOwnsTheObject) {
+  ASSERT_EQ(Run(R"(
+    class 'Ring' (Circle)
+    function Ring:Hello() return 'ring ' .. self.radius end
+    ring = Ring()
+    ring.radius = 3
+  )"),
+            "");
+  // The engine object of `ring`, pushed back through a reference result.
+  Glimmet::Script::Function(L, "Same", +[](Fixture::Shape* s) { return s; });
+  EXPECT_EQ(Eval("Same(ring):Hello()"), "ring 3");
+  EXPECT_EQ(Eval("rawequal(Same(ring), ring)"), "true");
+}
+
+TEST_F(ScriptTest, ClassInformation) {
+  EXPECT_EQ(Run("info = class_info(Vec(1, 2)); names = class_names()"), "");
+  EXPECT_EQ(Eval("info.name"), "Vec");
+  EXPECT_EQ(Eval("type(info.methods.Length) .. type(info.methods.Scale) .. tostring(info.methods.x)"),
+            "functionfunctionnil");
+  EXPECT_EQ(Eval("table.concat(info.attributes, ',')"), "X,Sum,x,y");
+  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Corners,Shape,Circle,Named,Widget,Counted");
+  EXPECT_EQ(Eval("table.concat(class_info(Shape.Get('widget')).attributes, ',')"), "id,name");
+  EXPECT_EQ(Eval("class_info(5).name"), "number");
+}
+
+TEST_F(ScriptTest, HeldValuesCompareRawAndOutliveTheirState) {
+  ASSERT_EQ(Run(R"(
+    t = {}
+    mt = { __eq = function() error('must not run') end }
+    a = setmetatable({}, mt)
+    b = setmetatable({}, mt)
+  )"),
+            "");
+  auto hold = [&](const char* global) {
+    lua_getglobal(L, global);
+    ScriptObject object(L, -1);
+    lua_pop(L, 1);
+    return object;
+  };
+  ScriptObject a = hold("a"), b = hold("b"), t = hold("t");
+  ScriptObject a2 = a;
+  EXPECT_TRUE(a == a2);
+  EXPECT_FALSE(a == b);  // __eq would raise outside any protected call
+  EXPECT_TRUE(ScriptObject() == ScriptObject());
+  EXPECT_FALSE(a == ScriptObject());
+  EXPECT_EQ(t.Type(), LUA_TTABLE);
+
+  t.Set("count", 3);
+  t.Set("label", std::string("x"));
+  t.Set("size", Vec(2, 3));
+  EXPECT_EQ(Eval("t.count .. t.label .. t.size.y"), "3x3");
+  EXPECT_EQ(t.Get<int>("count"), 3);
+  EXPECT_EQ(t.Get<std::string>("label"), "x");
+  EXPECT_EQ(t.Get<Vec>("size").x, 2.0f);
+  EXPECT_THROW(t.Get<int>("label"), Glimmet::Script::CastError);
+  EXPECT_THROW(hold("Vec").Set("x", 1), Glimmet::Script::CastError);
+
+  lua_close(L);
+  L = nullptr;
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_EQ(a.Type(), LUA_TNONE);
+  ScriptObject copy = a;  // nothing of the closed state is touched
+  EXPECT_FALSE(copy.IsValid());
+}

@@ -1,0 +1,140 @@
+// The registration of the fixtures: written the way engine families are.
+#include "Fixtures.h"
+
+#include <stdexcept>
+
+#include "CorvaneException.h"
+#include "ScriptClass.h"
+
+namespace Fixture {
+
+const Vec Vec::ZERO(0.0f, 0.0f);
+int Counted::ms_Alive = 0;
+
+float Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y; }
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+namespace {
+
+Shape* GetShape(const std::string& kind) {
+  World& w = TheWorld();
+  if (kind == "circle") return &w.circle;
+  if (kind == "widget") return &w.widget;
+  if (kind == "shape") return &w.plain;
+  return nullptr;
+}
+std::string NameOf(const Named& named) { return named.name; }
+int ShapeId(const Shape* shape) { return shape ? shape->id : -1; }
+Hidden MakeHidden() { return Hidden(); }
+Hidden* HiddenPointer() { return &TheWorld().hidden; }
+void* RawAddress(bool null) { return null ? nullptr : &TheWorld().hidden; }
+
+void Fill(Vec& out) {
+  out.x = 10;
+  out.y = 20;
+}
+int Pick(int) { return 1; }
+int Pick(float) { return 2; }
+int Choose(const std::string&) { return 1; }
+int Choose(Glimmet::Script::ScriptObject) { return 2; }
+int Choose(const Vec&) { return 3; }
+int Kind(const Shape&) { return 1; }
+int Kind(const Circle&) { return 2; }
+void TakeName(std::string&) {}
+
+size_t CountStrings(const std::vector<std::string>& list) {
+  TheWorld().lastList = list;
+  return list.size();
+}
+std::vector<std::string> Words() { return {"a", std::string("b\0c", 3), ""}; }
+std::vector<Shape*> Shapes() { return {&TheWorld().circle, nullptr, &TheWorld().widget}; }
+
+void ThrowRuntime() { throw std::runtime_error("runtime went wrong"); }
+void ThrowLogic() { throw std::logic_error("logic went wrong"); }
+void ThrowEngine() { throw Corvane::Exception(12, "Fixture", "engine went wrong"); }
+void ThrowOther() { throw 42; }
+
+Counted* NewCounted(int v) { return new Counted(v); }
+Corvane::RefPointer<Counted> SharedCounted() { return TheWorld().counted; }
+int CountedValue(const Counted& c) { return c.value; }
+void KeepCounted(const Corvane::RefPointer<Counted>& c) { TheWorld().counted = c; }
+int ObjectType(lua_State* L, Glimmet::Script::ScriptObject value) {
+  (void)L;
+  return value.Type();
+}
+Vec Negate(const Vec& v) { return Vec(-v.x, -v.y); }
+std::string Describe(const Vec& v) { return "Vec(" + std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + ")"; }
+
+}  // namespace
+
+void RegisterFixtures(lua_State* L) {
+  using namespace Glimmet::Script;
+  Class<Vec>(L, "Vec")
+      .Constructor<>()
+      .Constructor<float, float>()
+      .Method("Length", &Vec::Length)
+      .Method("Offset", &Vec::Offset)
+      .Method<void (Vec::*)(float)>("Scale", &Vec::Scale)
+      .Method<void (Vec::*)(const Vec&)>("Scale", &Vec::Scale)
+      .Method("Dot", &Dot)
+      .Property("X", &Vec::GetX, &Vec::SetX)
+      .Property("Sum", &Vec::GetSum)
+      .Field("x", &Vec::x)
+      .Field("y", &Vec::y)
+      .Operator<OpAdd, const Vec&>()
+      .Operator<OpMul, float>()
+      .Operator<OpMul, const Vec&>()
+      .Operator<OpEq, const Vec&>()
+      .Static("Lerp", &Vec::Lerp)
+      .Enum("DIMENSIONS", 2)
+      .StaticValue("ZERO", Vec::ZERO);
+
+  Class<Angle>(L, "Angle")
+      .Constructor<float>()
+      .Field("value", &Angle::value)
+      .Operator<OpLt, const Angle&>()
+      .Operator<OpLe, const Angle&>()
+      .Operator("__unm", +[](const Angle& a) { return Angle(-a.value); })
+      .Operator("__tostring", +[](const Angle& a) { return "Angle " + std::to_string(int(a.value)); });
+
+  Class<Corners>(L, "Corners").Constructor<>().Field("LeftTop", &Corners::LeftTop).Field("RightBottom", &Corners::RightBottom).ReadOnlyField("m_Id", &Corners::m_Id);
+
+  Class<Shape>(L, "Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id).Static("Get", &GetShape);
+  Class<Circle, Shape>(L, "Circle").Constructor<>().Field("radius", &Circle::radius);
+  Class<Named>(L, "Named").Field("name", &Named::name);
+  Class<Widget, Shape, Named>(L, "Widget").Constructor<>();
+
+  Class<Counted>(L, "Counted").Constructor<int>().Field("value", &Counted::value).Static("New", &NewCounted)
+      .Static("Shared", &SharedCounted).Static("Keep", &KeepCounted).Static("Value", &CountedValue);
+
+  Function(L, "NameOf", &NameOf);
+  Function(L, "ShapeId", &ShapeId);
+  Function(L, "MakeHidden", &MakeHidden);
+  Function(L, "HiddenPointer", &HiddenPointer);
+  Function(L, "RawAddress", &RawAddress);
+  Function(L, "Fill", &Fill);
+  Function(L, "Pick", static_cast<int (*)(int)>(&Pick));
+  Function(L, "Pick", static_cast<int (*)(float)>(&Pick));
+  Function(L, "Choose", static_cast<int (*)(const std::string&)>(&Choose));
+  Function(L, "Choose", static_cast<int (*)(ScriptObject)>(&Choose));
+  Function(L, "Choose", static_cast<int (*)(const Vec&)>(&Choose));
+  Function(L, "Kind", static_cast<int (*)(const Shape&)>(&Kind));
+  Function(L, "Kind", static_cast<int (*)(const Circle&)>(&Kind));
+  Function(L, "TakeName", &TakeName);
+  Function(L, "CountStrings", &CountStrings);
+  Function(L, "Words", &Words);
+  Function(L, "Shapes", &Shapes);
+  Function(L, "ThrowRuntime", &ThrowRuntime);
+  Function(L, "ThrowLogic", &ThrowLogic);
+  Function(L, "ThrowEngine", &ThrowEngine);
+  Function(L, "ThrowOther", &ThrowOther);
+  Function(L, "ObjectType", &ObjectType);
+  Function(L, "Negate", [](const Vec& v) { return Negate(v); });
+  Function(L, "Describe", &Describe);
+}
+
+}  // namespace Fixture

@@ -1,0 +1,120 @@
+// Calling script functions by handler name and by stored value.
+#include "ScriptCall.h"
+#include "ScriptTestSupport.h"
+
+using Glimmet::Script::CallHandler;
+using Glimmet::Script::HandlerCall;
+using Glimmet::Script::ScriptObject;
+
+namespace {
+
+// A message handler that marks what it formatted.
+int MarkingHandler(lua_State* L) {
+  lua_pushfstring(L, "handled: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+  return 1;
+}
+
+class HandlerCallTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Glimmet::Script::SetErrorFunction(MarkingHandler);
+    ASSERT_EQ(Run(R"(
+      calls = {}
+      T = {}
+      function T.F(self, a, b) calls[#calls + 1] = (self == T and 'T' or tostring(self)) .. ':' .. tostring(a) .. ':' .. tostring(b) return 7 end
+      function F(a, b) calls[#calls + 1] = 'F:' .. tostring(a) .. ':' .. tostring(b) end
+      function Fails() error('boom', 0) end
+      function Inspect(v, c) calls[#calls + 1] = v.x .. ',' .. c:Kind() return 7 end
+      Classy = setmetatable({}, { __index = function(t, k) if k == 'G' then return function(self, a) calls[#calls + 1] = 'G:' .. a end end end })
+    )"),
+              "");
+  }
+  void TearDown() override {
+    Glimmet::Script::SetErrorFunction(nullptr);
+    ScriptTest::TearDown();
+  }
+  std::string Calls() { return Eval("table.concat(calls, ' ')"); }
+};
+
+}  // namespace
+
+TEST_F(HandlerCallTest, NamesFollowTheColonRule) {
+  struct Case {
+    const char* name;
+    bool called;
+    bool ok;
+    const char* calls;
+  } cases[] = {
+      {"T:F", true, true, "T:1:x"},
+      {"T::F", true, true, "T:1:x"},
+      {"T:F:x", true, true, "T:1:x"},
+      {"F", true, true, "F:1:x"},
+      {"", false, false, ""},
+      {":F", true, false, ""},
+      {"T:", true, false, ""},
+      {":::", true, false, ""},
+      {"Missing", true, false, ""},
+      {"Missing:F", true, false, ""},
+      {"T:Missing", true, false, ""},
+      {"Classy:G", true, true, "G:1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("calls = {}"), "");
+    const int top = lua_gettop(L);
+    auto result = CallHandler(L, c.name, 1, "x");
+    EXPECT_EQ(lua_gettop(L), top) << c.name;
+    EXPECT_EQ(result.called, c.called) << c.name;
+    EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(Calls(), c.calls) << c.name;
+    if (c.called && !c.ok) {
+      EXPECT_EQ(result.error.rfind("handled: ", 0), 0u) << c.name << ": " << result.error;
+    }
+  }
+  EXPECT_EQ(CallHandler(L, "Missing").error, "handled: attempt to call a nil value");
+  EXPECT_EQ(CallHandler(L, "Missing:F").error, "handled: attempt to index a nil value");
+  EXPECT_EQ(CallHandler(L, "Fails").error, "handled: boom");
+}
+
+TEST_F(HandlerCallTest, LookupsThatRaiseStayProtected) {
+  // A strict global table and a non-table before the colon must not end the
+  // process: they fail like script errors of the handler.
+  ASSERT_EQ(Run("N = 5; setmetatable(_G, { __index = function(t, k) error('undefined global ' .. k, 0) end })"), "");
+  EXPECT_EQ(CallHandler(L, "Nope").error, "handled: undefined global Nope");
+  EXPECT_EQ(CallHandler(L, "N:F").error, "handled: attempt to index a number value");
+  EXPECT_TRUE(CallHandler(L, "T:F", 2));
+  // A class object before the colon is looked up through its own __index.
+  EXPECT_EQ(CallHandler(L, "Vec:Lerp", Fixture::Vec(0, 0), 1.0f).error.rfind("handled: No matching overload", 0), 0u);
+}
+
+TEST_F(HandlerCallTest, ResultsAndStoredFunctions) {
+  {
+    HandlerCall call(L, "Inspect");
+    call.Arg(Fixture::Vec(3, 4)).Arg(&Fixture::TheWorld().circle);
+    ASSERT_TRUE(call.Invoke(1));
+    int result = 0;
+    ASSERT_TRUE(call.Result(1, result));
+    EXPECT_EQ(result, 7);
+    EXPECT_FALSE(call.Invoke(1));  // one call per lookup
+  }
+  EXPECT_EQ(Calls(), "3,circle");
+  ASSERT_EQ(Run("calls = {}"), "");
+  lua_getglobal(L, "F");
+  ScriptObject stored(L, -1);
+  lua_pop(L, 1);
+  {
+    HandlerCall call(L, stored);
+    call.Arg(std::string("s")).Arg(true);
+    EXPECT_TRUE(call.Invoke());
+  }
+  EXPECT_EQ(Calls(), "F:s:true");
+  HandlerCall none(L, ScriptObject());
+  EXPECT_FALSE(none.Invoke());
+  EXPECT_EQ(none.Error(), "handled: attempt to call a nil value");
+}
+
+TEST_F(HandlerCallTest, ArgumentsOfUnknownClassesThrowInCpp) {
+  const int top = lua_gettop(L);
+  EXPECT_THROW(CallHandler(L, "F", Fixture::Hidden()), std::runtime_error);
+  EXPECT_EQ(lua_gettop(L), top);
+}
