@@ -19,7 +19,7 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
     return;
   }
   if (handlerName.find(':') == std::string_view::npos) {
-    PushGlobal(handlerName);
+    PushField(LUA_GLOBALSINDEX, handlerName);
     return;
   }
   std::string_view pieces[2];
@@ -36,7 +36,7 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
     lua_pushnil(L);
     return;
   }
-  PushGlobal(pieces[0]);
+  PushField(LUA_GLOBALSINDEX, pieces[0]);
   if (m_LookupFailed) return;
   PushField(lua_gettop(L), pieces[1]);
   lua_insert(L, -2);  // function, then the table as its first argument
@@ -59,23 +59,6 @@ HandlerCall& HandlerCall::ArgFromStack(int index) {
   return *this;
 }
 
-void HandlerCall::PushGlobal(std::string_view name) {
-  lua_State* L = m_State;
-  if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    return;
-  }
-  lua_pop(L, 1);
-  lua_pushcfunction(L, IndexHelper);
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  lua_pushlstring(L, name.data(), name.size());
-  if (ProtectedCall(L, 2, 1) != 0) {
-    m_LookupFailed = true;
-    m_Error = ValueText(L, -1);
-  }
-}
-
 void HandlerCall::PushField(int tableIndex, std::string_view name) {
   lua_State* L = m_State;
   if (lua_type(L, tableIndex) == LUA_TTABLE) {
@@ -86,9 +69,14 @@ void HandlerCall::PushField(int tableIndex, std::string_view name) {
     }
     lua_pop(L, 1);
   }
-  // Not a plain table (a script class object, a table with __index, or no
-  // table at all): look it up under protection, so a failure is a script
+  // Not a plain table (globals under a strict-mode metatable, a script class
+  // object, a table with __index, or no table at all): look it up under protection, so a failure is a script
   // error of this handler and never an unprotected one.
+  PushProtected(tableIndex, name);
+}
+
+void HandlerCall::PushProtected(int tableIndex, std::string_view name) {
+  lua_State* L = m_State;
   lua_pushcfunction(L, IndexHelper);
   lua_pushvalue(L, tableIndex);
   lua_pushlstring(L, name.data(), name.size());

@@ -68,8 +68,10 @@ class HandlerCall {
   }
 
  private:
-  void PushGlobal(std::string_view name);
+  // table[name]: raw for a plain table, else through PushProtected.
   void PushField(int tableIndex, std::string_view name);
+  // table[name] with metamethods, as a protected call.
+  void PushProtected(int tableIndex, std::string_view name);
 
   lua_State* m_State;
   int m_Top;

@@ -97,25 +97,8 @@ int ScriptInstanceNewIndex(lua_State* L) {
       lua_settop(L, 3);
       return WriteProperty(L, property);
     }
-    lua_settop(L, 3);
   }
-  PushObjectTable(L, 1, header);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, 3);
-  lua_rawset(L, -3);
-  return 0;
-}
-
-int CollectInstance(lua_State* L) {
-  ObjectHeader* header = ToObject(L, 1);
-  if (!header) return 0;
-  if (header->ptr && header->scriptClass) --header->scriptClass->state->engineBackedInstances;
-  void (*release)(void*) = header->release;
-  void* owned = header->owned;
-  header->release = nullptr;
-  header->ptr = nullptr;
-  if (release) release(owned);
-  return 0;
+  return StoreInObjectTable(L, header);
 }
 
 // `class 'X' (Base)`: the function `class 'X'` returns. Upvalue: the class.
@@ -153,7 +136,7 @@ int ClassFunction(lua_State* L) {
   lua_pushlightuserdata(L, rep);
   lua_pushcclosure(L, ScriptInstanceNewIndex, 1);
   lua_setfield(L, -2, "__newindex");
-  lua_pushcfunction(L, CollectInstance);
+  lua_pushcfunction(L, CollectObject);
   lua_setfield(L, -2, "__gc");
   for (int op = 0; op < kOperatorCount; ++op) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, state->operatorRefs[op]);

@@ -60,6 +60,10 @@ bool IsPropertyMarker(lua_State* L, int index, const StateData* state);
 // Makes (or reuses) the layer's table in the environment of the userdata at
 // `index` and pushes it.
 void PushObjectTable(lua_State* L, int index, ObjectHeader* header);
+// object[key] = value into the object's own table (stack: object, key, value).
+int StoreInObjectTable(lua_State* L, ObjectHeader* header);
+// __gc of every script object: ends what it holds.
+int CollectObject(lua_State* L);
 // Reads a property of the engine part of the object at 1 (stack: object,
 // key, entry); pushes the value and returns the count, or raises.
 int ReadProperty(lua_State* L, PropertyEntry* property);

@@ -49,7 +49,8 @@ int DeleteStateData(lua_State* L) {
   return 0;
 }
 
-// __gc of every script object: ends what it holds.
+}  // namespace
+
 int CollectObject(lua_State* L) {
   ObjectHeader* header = ToObject(L, 1);
   if (!header) return 0;
@@ -62,6 +63,8 @@ int CollectObject(lua_State* L) {
   if (release) release(owned);
   return 0;
 }
+
+namespace {
 
 // __index of engine objects: methods and properties of the class, then the
 // object's own table. Upvalue 1: the class's members table.
@@ -95,12 +98,7 @@ int InstanceNewIndex(lua_State* L) {
   }
   lua_pop(L, 1);
   ObjectHeader* header = ToObject(L, 1);
-  if (!header) return 0;
-  PushObjectTable(L, 1, header);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, 3);
-  lua_rawset(L, -3);
-  return 0;
+  return header ? StoreInObjectTable(L, header) : 0;
 }
 
 // The metamethods of every script object, one closure per operator shared
@@ -503,21 +501,32 @@ int OverloadSet::Fail(lua_State* L, const char* head, int base, int count, int t
 
 // --- properties ----------------------------------------------------------------
 
+namespace {
+
+void DescribeNoMatch(const FunctionEntry* accessor, const PropertyEntry* property) noexcept {
+  std::string& text = accessor->state->errorText;
+  try {
+    text = "No matching overload found, candidates:\n";
+    DescribeEntry(accessor, property->name.c_str(), text);
+  } catch (...) {
+    text.clear();
+  }
+}
+
+int RaisePropertyError(lua_State* L, const FunctionEntry* accessor, const PropertyEntry* property, int results) {
+  if (results == kNoMatch) DescribeNoMatch(accessor, property);
+  return RaiseStateError(L, accessor->state);
+}
+
+}  // namespace
+
 int ReadProperty(lua_State* L, PropertyEntry* property) {
   // The getter reads the object at 1 and pushes on top; what lies between
   // (the key, the entry) does not matter.
   const FunctionEntry* getter = property->getter;
   const int results = getter->invoke(L, getter, 1);
   if (results >= 0) return results;
-  if (results == kNoMatch) {
-    try {
-      std::string& text = getter->state->errorText;
-      text = "No matching overload found, candidates:\n";
-      DescribeEntry(getter, property->name.c_str(), text);
-    } catch (...) {
-    }
-  }
-  return RaiseStateError(L, getter->state);
+  return RaisePropertyError(L, getter, property, results);
 }
 
 int WriteProperty(lua_State* L, PropertyEntry* property) {
@@ -527,15 +536,7 @@ int WriteProperty(lua_State* L, PropertyEntry* property) {
   const FunctionEntry* setter = property->setter;
   const int results = setter->invoke(L, setter, 1);
   if (results >= 0) return 0;
-  if (results == kNoMatch) {
-    try {
-      std::string& text = setter->state->errorText;
-      text = "No matching overload found, candidates:\n";
-      DescribeEntry(setter, property->name.c_str(), text);
-    } catch (...) {
-    }
-  }
-  return RaiseStateError(L, setter->state);
+  return RaisePropertyError(L, setter, property, results);
 }
 
 // --- helpers shared with the class system --------------------------------------
@@ -567,6 +568,15 @@ bool IsPropertyMarker(lua_State* L, int index, const StateData* state) {
   const bool marker = lua_rawequal(L, -1, -2) != 0;
   lua_pop(L, 2);
   return marker;
+}
+
+int StoreInObjectTable(lua_State* L, ObjectHeader* header) {
+  lua_settop(L, 3);
+  PushObjectTable(L, 1, header);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, -3);
+  return 0;
 }
 
 void PushObjectTable(lua_State* L, int index, ObjectHeader* header) {

@@ -1,5 +1,9 @@
 // Lifetimes of script objects, static values, script classes, class
 // information and values held by the engine.
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "ScriptClass.h"
 #include "ScriptTestSupport.h"
 
@@ -161,4 +165,31 @@ TEST_F(ScriptTest, HeldValuesCompareRawAndOutliveTheirState) {
   EXPECT_EQ(a.Type(), LUA_TNONE);
   ScriptObject copy = a;  // nothing of the closed state is touched
   EXPECT_FALSE(copy.IsValid());
+}
+
+// The fight computation runs its own state on a worker while the main state
+// runs: states share nothing but the type indices and the error function.
+TEST(ScriptThreaded, StatesOnSeveralThreadsWorkApart) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&failures] {
+      for (int round = 0; round < 20; ++round) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        Glimmet::Script::Open(L);
+        Fixture::RegisterFixtures(L);
+        const std::string error = RunChunk(L, R"(
+          local total = 0
+          for i = 1, 200 do total = total + Vec(3, 4):Length() + (Vec(1, 1) * i).x end
+          assert(total == 200 * 5 + 200 * 201 / 2)
+          assert(Shape.Get('circle'):Kind() == 'circle')
+        )");
+        if (!error.empty()) ++failures;
+        lua_close(L);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }

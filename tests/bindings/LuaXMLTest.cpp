@@ -5,6 +5,7 @@
 #include <string>
 
 #include "LuaXML.h"
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -35,22 +36,11 @@ class LuaXMLTest : public ::testing::Test {
   }
   void TearDown() override { lua_close(L); }
 
-  std::string Run(const std::string& code) {
-    const int top = lua_gettop(L);
-    std::string error;
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 0, 0)) error = lua_tostring(L, -1);
-    lua_settop(L, top);
-    return error;
-  }
+  std::string Run(const std::string& code) { return RunChunk(L, code); }
   std::string Parse(const std::string& xml) {
     lua_pushstring(L, xml.c_str());
     lua_setglobal(L, "__xml");
-    const std::string error = Run("__result = dump(xmlParseString(__xml))");
-    if (!error.empty()) return "error: " + error;
-    lua_getglobal(L, "__result");
-    std::string text = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return text;
+    return ResultOf(L, "__result = dump(xmlParseString(__xml))");
   }
 
   lua_State* L = nullptr;

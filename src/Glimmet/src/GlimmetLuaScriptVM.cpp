@@ -154,38 +154,38 @@ void LuaScriptVM::SetLuaState(lua_State* state) {
   m_LuaState = state;
 }
 
-bool LuaScriptVM::DoString(lua_State* state, const char* text) {
-  if (!text) text = "";
-  const int top = lua_gettop(state);
-  int status = luaL_loadbuffer(state, text, std::strlen(text), text);
+namespace {
+
+// Runs the chunk a loader left on the stack (status: the loader's). A load
+// or run failure prints and throws "<prefix><subject> 错误原因为：<error>".
+bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, const char* subject, int line) {
   if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
   if (status == 0) {
     lua_settop(state, top);
     return true;
   }
-  std::string message = "LuaScriptVM::DoString时出错，内容为：";
-  message += text;
+  std::string message = prefix;
+  message += subject;
   message += " 错误原因为：";
   message += Script::ValueText(state, -1);
   lua_settop(state, top);
-  CORVANE_THROW_AT(136, message);
+  CORVANE_THROW_AT(line, message);
+}
+
+}  // namespace
+
+bool LuaScriptVM::DoString(lua_State* state, const char* text) {
+  if (!text) text = "";
+  const int top = lua_gettop(state);
+  const int status = luaL_loadbuffer(state, text, std::strlen(text), text);
+  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoString时出错，内容为：", text, 136);
 }
 
 bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
   if (!path) path = "";
   const int top = lua_gettop(state);
-  int status = luaL_loadfile(state, path);
-  if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
-  if (status == 0) {
-    lua_settop(state, top);
-    return true;
-  }
-  std::string message = "LuaScriptVM::DoFile时出错，文件为：";
-  message += path;
-  message += " 错误原因为：";
-  message += Script::ValueText(state, -1);
-  lua_settop(state, top);
-  CORVANE_THROW_AT(157, message);
+  const int status = luaL_loadfile(state, path);
+  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157);
 }
 
 bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args) {
