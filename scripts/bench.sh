@@ -30,7 +30,8 @@ import json, os, sys
 folder = sys.argv[1]
 rows = []
 for name in sorted(os.listdir(folder)):
-    if not name.endswith(".json"):
+    # A binary whose benchmarks the filter left out writes an empty file.
+    if not name.endswith(".json") or os.path.getsize(os.path.join(folder, name)) == 0:
         continue
     data = json.load(open(os.path.join(folder, name)))
     times = {}
