@@ -110,6 +110,7 @@ void PushCounted(lua_State* L, StateData* state, T* p) {
 template <typename T, typename V>
 void PushCopy(lua_State* L, StateData* state, V&& value) {
   if constexpr (kIsCounted<T>) {
+    if (!FindClass(state, ClassIndex<T>())) ThrowUnregistered();  // before anything is made
     PushCounted<T>(L, state, new T(std::forward<V>(value)));
   } else {
     ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T));
