@@ -22,6 +22,10 @@ TEST_F(ScriptTest, StaticValuesAreCopiesOwnedByTheState) {
   EXPECT_EQ(Eval("Vec.ZERO.x"), "0");
 }
 
+TEST_F(ScriptTest, ValuesAreStoredAtTheirOwnAlignment) {
+  EXPECT_EQ(Eval("(function() local bad = 0 for i = 1, 64 do bad = bad + Aligned():Misalignment() end return bad end)()"), "0");
+}
+
 TEST_F(ScriptTest, ReferencesIntoScriptValuesKeepTheirOwnerAlive) {
   // Offset returns the object itself; the temporary is gone from the script
   // but must live as long as the reference.
@@ -122,7 +126,7 @@ TEST_F(ScriptTest, ClassInformation) {
   EXPECT_EQ(Eval("type(info.methods.Length) .. type(info.methods.Scale) .. tostring(info.methods.x)"),
             "functionfunctionnil");
   EXPECT_EQ(Eval("table.concat(info.attributes, ',')"), "X,Sum,x,y");
-  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Corners,Shape,Circle,Named,Widget,Counted");
+  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Aligned,Corners,Shape,Circle,Named,Widget,Counted");
   EXPECT_EQ(Eval("table.concat(class_info(Shape.Get('widget')).attributes, ',')"), "id,name");
   EXPECT_EQ(Eval("class_info(5).name"), "number");
 }

@@ -101,6 +101,8 @@ void RegisterFixtures(lua_State* L) {
       .Operator("__unm", +[](const Angle& a) { return Angle(-a.value); })
       .Operator("__tostring", +[](const Angle& a) { return "Angle " + std::to_string(int(a.value)); });
 
+  Class<Aligned>(L, "Aligned").Constructor<>().Method("Misalignment", &Aligned::Misalignment);
+
   Class<Corners>(L, "Corners").Constructor<>().Field("LeftTop", &Corners::LeftTop).Field("RightBottom", &Corners::RightBottom).ReadOnlyField("m_Id", &Corners::m_Id);
 
   Class<Shape>(L, "Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id).Static("Get", &GetShape);

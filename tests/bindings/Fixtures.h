@@ -59,6 +59,12 @@ struct Angle {
   bool operator<=(const Angle& a) const { return value <= a.value; }
 };
 
+// Stricter alignment than Lua gives userdata blocks.
+struct alignas(32) Aligned {
+  double value = 1.0;
+  int Misalignment() const { return int(reinterpret_cast<uintptr_t>(this) % 32); }
+};
+
 // Two value members of class type: read as references into the owner.
 struct Corners {
   Vec LeftTop;
