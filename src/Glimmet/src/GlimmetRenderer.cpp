@@ -1,0 +1,429 @@
+#include "GlimmetRenderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "CorvaneConverter.h"
+#include "CorvaneException.h"
+#include "GlimmetCamera.h"
+#include "GlimmetImage.h"
+#include "GlimmetTexture.h"
+
+using Corvane::Rect;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::Vector3;
+
+namespace Glimmet {
+
+namespace {
+
+// Vertex order of a quad: two triangles over corners 0, 3, 1 and 2, 3, 0. A
+// triangle takes the first three.
+constexpr int kQuadCorners[6] = {0, 3, 1, 2, 3, 0};
+
+bool IsTriangle(int kind) { return (kind & RenderItem::KIND_TRIANGLE_BIT) != 0; }
+
+}  // namespace
+
+IRenderer::IRenderer() = default;
+
+IRenderer::~IRenderer() = default;
+
+bool IRenderer::HasCapability(size_t bit) const {
+  if (bit >= m_Capabilities.size()) throw std::out_of_range("invalid bitset<N> position");
+  return m_Capabilities.test(bit);
+}
+
+void IRenderer::SetActiveCamera(ICamera* camera) {
+  if (camera) m_pActiveCamera = camera;
+}
+
+ITexture* IRenderer::CreateTexture(unsigned width, unsigned height, PixelFormat format) {
+  const Size max = GetMaxTextureSize();
+  if (width > static_cast<unsigned>(max.width) || height > static_cast<unsigned>(max.height)) return nullptr;
+  ITexture* texture = NewTexture();
+  if (!texture) return nullptr;
+  try {
+    texture->Create(width, height, format);
+  } catch (...) {
+    delete texture;
+    throw;
+  }
+  return texture;
+}
+
+ITexture* IRenderer::CreateTexture(const std::string& fileName) {
+  ITexture* texture = NewTexture();
+  if (!texture) return nullptr;
+  try {
+    texture->LoadFromFile(fileName);
+  } catch (const Corvane::Exception&) {
+    delete texture;
+    return nullptr;
+  } catch (...) {
+    delete texture;
+    throw;
+  }
+  return texture;
+}
+
+ITexture* IRenderer::CreateRefTexture(void* handle, unsigned width, unsigned height) {
+  return NewTextureRef(handle, width, height);
+}
+
+ITexture* IRenderer::CreateRenderTexture(unsigned width, unsigned height, PixelFormat format) {
+  (void)format;
+  const Size max = GetMaxTextureSize();
+  if (width > static_cast<unsigned>(max.width) || height > static_cast<unsigned>(max.height)) return nullptr;
+  return NewRenderTexture();
+}
+
+ITexture* IRenderer::GetEmptyTexture() {
+  uint8_t pixels[4 * 4 * 4];
+  for (size_t i = 0; i < sizeof(pixels); i += 4) {
+    pixels[i] = 0x80;
+    pixels[i + 1] = 0x00;
+    pixels[i + 2] = 0xFF;
+    pixels[i + 3] = 0xFF;
+  }
+  ITexture* texture = NewTexture();
+  if (!texture) return nullptr;
+  try {
+    texture->LoadFromMemory(pixels, 4, 4, PF_A8B8G8R8);
+  } catch (...) {
+    delete texture;
+    throw;
+  }
+  return texture;
+}
+
+void IRenderer::ResetBlendFunc() {
+  m_BlendCache = {-1, -1};
+  SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
+}
+
+void IRenderer::ReportFreedTextureMemory(uint32_t bytes) {
+  m_CurDisplayMemory -= bytes;
+  // The report has always been GBK text; the literals here are UTF-8.
+  char line[160];
+  std::snprintf(line, sizeof(line), "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 = %10dKb(%5dMb), "
+                "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n",
+                static_cast<int>(bytes >> 10), static_cast<int>(bytes >> 20), static_cast<int>(m_CurDisplayMemory >> 10),
+                static_cast<int>(m_CurDisplayMemory >> 20));
+  const std::string gbk = Corvane::Converter::WString2String(
+      Corvane::Converter::String2WString(line, Corvane::Converter::CP_UTF8), Corvane::Converter::CP_GBK);
+  if (FILE* file = std::fopen("MemoryReport.txt", "ab")) {
+    std::fwrite(gbk.data(), 1, gbk.size(), file);
+    std::fclose(file);
+  }
+}
+
+void IRenderer::AddSpecialItem(const SpecialPayload& payload) {
+  RenderItem& item = m_SpecialItems.emplace_back();
+  item.Kind = payload.kind;
+  item.ShaderType = static_cast<int32_t>(m_SpecialPayloads.size());
+  m_SpecialPayloads.push_back(payload);
+  m_RenderList.push_back(&item);
+}
+
+const IRenderer::SpecialPayload* IRenderer::FindPayload(const RenderItem* item) const {
+  const int32_t index = item->ShaderType;
+  if (index < 0 || static_cast<size_t>(index) >= m_SpecialPayloads.size()) return nullptr;
+  if (&m_SpecialItems[static_cast<size_t>(index)] != item) return nullptr;
+  return &m_SpecialPayloads[static_cast<size_t>(index)];
+}
+
+void IRenderer::AddRenderItem(RenderItem* item) {
+  if (item) m_RenderList.push_back(item);
+}
+
+void IRenderer::AddCustomDraw(const Vector2& point, int width, int height, CustomDrawCallback callback) {
+  if (!m_bQueuing) {
+    DrawCustom(point, width, height, callback);
+    return;
+  }
+  SpecialPayload payload{};
+  payload.kind = RenderItem::KIND_CUSTOM_DRAW;
+  payload.point = point;
+  payload.width = width;
+  payload.height = height;
+  payload.callback = callback;
+  AddSpecialItem(payload);
+}
+
+void IRenderer::SetClipArea(const Rect& rect) {
+  if (!m_bQueuing) {
+    EnableScissor(rect);
+    m_ClipStack.push_back(rect);
+    return;
+  }
+  SpecialPayload payload{};
+  payload.kind = RenderItem::KIND_CLIP_PUSH;
+  payload.rect = rect;
+  AddSpecialItem(payload);
+}
+
+void IRenderer::PopClipArea() {
+  if (!m_bQueuing) {
+    if (!m_ClipStack.empty()) m_ClipStack.pop_back();
+    if (!m_ClipStack.empty())
+      EnableScissor(m_ClipStack.back());
+    else
+      DisableScissor();
+    return;
+  }
+  SpecialPayload payload{};
+  payload.kind = RenderItem::KIND_CLIP_POP;
+  AddSpecialItem(payload);
+}
+
+void IRenderer::PushBlendFunc(int source, int destination) {
+  if (!m_bQueuing) {
+    SetBlendFunc(source, destination);
+    m_BlendStack.push_back({source, destination});
+    return;
+  }
+  SpecialPayload payload{};
+  payload.kind = RenderItem::KIND_BLEND_PUSH;
+  payload.blend = {source, destination};
+  AddSpecialItem(payload);
+}
+
+void IRenderer::PopBlendFunc() {
+  if (!m_bQueuing) {
+    if (!m_BlendStack.empty()) m_BlendStack.pop_back();
+    if (!m_BlendStack.empty())
+      SetBlendFunc(m_BlendStack.back().source, m_BlendStack.back().destination);
+    else
+      ResetBlendFunc();
+    return;
+  }
+  SpecialPayload payload{};
+  payload.kind = RenderItem::KIND_BLEND_POP;
+  AddSpecialItem(payload);
+}
+
+void IRenderer::SortDepth() {
+  // A special item's quad holds no depth: sort each run of drawables
+  // between two of them on its own.
+  const size_t count = m_RenderList.size();
+  size_t begin = 0;
+  while (begin < count) {
+    size_t end = begin;
+    while (end < count && !m_RenderList[end]->IsSpecial()) ++end;
+    if (end - begin > 1) {
+      m_SortScratch.clear();
+      for (size_t i = begin; i < end; ++i)
+        m_SortScratch.emplace_back(m_RenderList[i]->Quad.Corners[0].z, m_RenderList[i]);
+      std::stable_sort(m_SortScratch.begin(), m_SortScratch.end(),
+                       [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (size_t i = begin; i < end; ++i) m_RenderList[i] = m_SortScratch[i - begin].second;
+    }
+    begin = end + 1;
+  }
+}
+
+void IRenderer::ClearRenderList() {
+  m_RenderList.clear();
+  m_SpecialItems.clear();
+  m_SpecialPayloads.clear();
+}
+
+void IRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const Vector2& origin,
+                                  ITexture* texture) {
+  const int n = IsTriangle(item.Kind) ? 3 : 6;
+  for (int i = 0; i < n; ++i) {
+    const int c = kQuadCorners[i];
+    WriteVertex(vertices + i, item.Quad.Corners[c], item.TexCoords[c], origin, item.Colors[c], texture);
+  }
+}
+
+void IRenderer::Render() {
+  if (m_RenderList.empty()) return;
+  m_VertexCount = 0;
+  m_Batches.clear();
+  Vertex* vertices = nullptr;
+  bool locked = false;
+  int previousKind = RenderItem::KIND_NONE;
+  int program = -1;
+  ITexture* current = nullptr;
+  Batch pending;
+
+  auto unlock = [&] {
+    if (locked) {
+      UnlockVertexBuffer();
+      locked = false;
+    }
+  };
+  auto closePending = [&] {
+    pending.vertexCount = m_VertexCount - pending.firstVertex;
+    m_Batches.push_back(pending);
+  };
+  auto flush = [&] {
+    unlock();
+    closePending();
+    FlushBatches();
+    pending.firstVertex = 0;
+  };
+
+  // A custom-draw callback may queue more items (this pass does not draw
+  // them) or even clear the list: re-check the bound on every step.
+  const size_t count = m_RenderList.size();
+  for (size_t index = 0; index < count && index < m_RenderList.size(); ++index) {
+    RenderItem* item = m_RenderList[index];
+    const int kind = item->Kind;
+    if (item->IsSpecial()) {
+      const SpecialPayload* payload = FindPayload(item);
+      if (!payload) continue;  // a drawable posing as one of ours: nothing to apply
+      if (kind == RenderItem::KIND_CUSTOM_DRAW) {
+        if (previousKind != RenderItem::KIND_NONE && previousKind != RenderItem::KIND_CUSTOM_DRAW) flush();
+        DisableScissor();
+        DrawCustom(payload->point, payload->width, payload->height, payload->callback);
+        if (!m_ClipStack.empty()) EnableScissor(m_ClipStack.back());
+        previousKind = kind;
+        continue;
+      }
+      flush();
+      switch (kind) {
+        case RenderItem::KIND_CLIP_PUSH:
+          m_ClipStack.push_back(payload->rect);
+          EnableScissor(payload->rect);
+          break;
+        case RenderItem::KIND_CLIP_POP:
+          if (!m_ClipStack.empty()) m_ClipStack.pop_back();
+          if (!m_ClipStack.empty())
+            EnableScissor(m_ClipStack.back());
+          else
+            DisableScissor();
+          break;
+        case RenderItem::KIND_BLEND_PUSH:
+          m_BlendStack.push_back(payload->blend);
+          SetBlendFunc(payload->blend.source, payload->blend.destination);
+          break;
+        default:  // KIND_BLEND_POP
+          if (!m_BlendStack.empty()) m_BlendStack.pop_back();
+          if (!m_BlendStack.empty())
+            SetBlendFunc(m_BlendStack.back().source, m_BlendStack.back().destination);
+          else
+            ResetBlendFunc();
+          break;
+      }
+      continue;
+    }
+
+    if (previousKind == RenderItem::KIND_NONE || previousKind == RenderItem::KIND_CUSTOM_DRAW) {
+      program = item->ShaderType;
+      pending = Batch{nullptr, m_VertexCount, 0, program};
+      current = nullptr;
+    }
+
+    ITexture* texture = nullptr;
+    Vector2 origin(0.0f, 0.0f);
+    bool textureChanged;
+    if (item->Image) {
+      item->Image->GetTexture(texture, origin.x, origin.y);
+      if (!texture) continue;  // not loaded: skipped, the batch goes on
+      textureChanged = texture != current || current == nullptr;
+      current = texture;
+    } else {
+      textureChanged = current != nullptr;
+      current = nullptr;
+    }
+
+    bool newBatch = textureChanged;
+    if (item->ShaderType != program) {
+      program = item->ShaderType;
+      newBatch = true;
+    }
+    if (newBatch) {
+      closePending();
+      pending = Batch{current, m_VertexCount, 0, program};
+    }
+
+    if (!locked) {
+      if (!LockVertexBuffer(vertices)) return;
+      locked = true;
+    }
+    WriteItemVertices(vertices + m_VertexCount, *item, origin, texture);
+    m_VertexCount += IsTriangle(kind) ? 3 : 6;
+
+    previousKind = kind;
+    if (m_VertexCount >= VERTEX_BUDGET - 6) flush();
+  }
+
+  if (previousKind != RenderItem::KIND_NONE && previousKind != RenderItem::KIND_CUSTOM_DRAW) flush();
+}
+
+void IRenderer::DrawCustom(const Vector2& point, int width, int height, CustomDrawCallback callback) {
+  if (!callback || !m_pActiveCamera) return;
+  const Vector2 screen = m_pActiveCamera->WorldToScreenPT(Vector3(point.x, point.y, 0.0f));
+  const Rect saved = m_pActiveCamera->GetViewport();
+  m_pActiveCamera->SetViewport(
+      Rect(screen.x, screen.y, screen.x + static_cast<float>(width), screen.y + static_cast<float>(height)));
+  callback(width, height);
+  m_pActiveCamera->SetViewport(saved);
+}
+
+void IRenderer::DrawColorQuad(const Quad3D& quad, const Corvane::QuadColor& color, int shaderType) {
+  Vertex* vertices = nullptr;
+  if (!LockVertexBuffer(vertices)) return;
+  const uint32_t colors[4] = {color.LeftTop.value, color.LeftBottom.value, color.RightTop.value,
+                              color.RightBottom.value};
+  const Vector2 none(0.0f, 0.0f);
+  for (int i = 0; i < 6; ++i) {
+    const int c = kQuadCorners[i];
+    WriteVertex(vertices + i, quad.Corners[c], none, none, colors[c], nullptr);
+  }
+  UnlockVertexBuffer();
+  m_VertexCount = 6;
+  DrawImmediate(shaderType, nullptr);
+}
+
+void IRenderer::DrawImageQuad(const Quad3D& quad, const Vector2 texCoords[4], const Corvane::QuadColor& color,
+                              Image* image, int shaderType) {
+  if (!image) return;
+  ITexture* texture = nullptr;
+  Vector2 origin(0.0f, 0.0f);
+  image->GetTexture(texture, origin.x, origin.y);
+  if (!texture) return;
+  Vertex* vertices = nullptr;
+  if (!LockVertexBuffer(vertices)) return;
+  const uint32_t colors[4] = {color.LeftTop.value, color.LeftBottom.value, color.RightTop.value,
+                              color.RightBottom.value};
+  for (int i = 0; i < 6; ++i) {
+    const int c = kQuadCorners[i];
+    WriteVertex(vertices + i, quad.Corners[c], texCoords[c], origin, colors[c], texture);
+  }
+  UnlockVertexBuffer();
+  m_VertexCount = 6;
+  DrawImmediate(shaderType, texture);
+}
+
+void IRenderer::DrawColorTriangle(const Vector3 points[3], const uint32_t colors[3], int shaderType) {
+  Vertex* vertices = nullptr;
+  if (!LockVertexBuffer(vertices)) return;
+  const Vector2 none(0.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) WriteVertex(vertices + i, points[i], none, none, colors[i], nullptr);
+  UnlockVertexBuffer();
+  m_VertexCount = 3;
+  DrawImmediate(shaderType, nullptr);
+}
+
+void IRenderer::DrawImageTriangle(const Vector3 points[3], const Vector2 texCoords[3], const uint32_t colors[3],
+                                  Image* image, int shaderType) {
+  if (!image) return;
+  ITexture* texture = nullptr;
+  Vector2 origin(0.0f, 0.0f);
+  image->GetTexture(texture, origin.x, origin.y);
+  if (!texture) return;
+  Vertex* vertices = nullptr;
+  if (!LockVertexBuffer(vertices)) return;
+  for (int i = 0; i < 3; ++i) WriteVertex(vertices + i, points[i], texCoords[i], origin, colors[i], texture);
+  UnlockVertexBuffer();
+  m_VertexCount = 3;
+  DrawImmediate(shaderType, texture);
+}
+
+}  // namespace Glimmet

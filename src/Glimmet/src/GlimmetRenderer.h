@@ -1,0 +1,261 @@
+// The engine's drawing interface and its render list. Callers queue
+// RenderItem pointers (plus clip, blend and custom-draw items the renderer
+// makes itself) and one Render call turns the list into as few vertex
+// batches as the texture, program, clip and blend changes allow. The part
+// here knows nothing of the graphics library; GLESRenderer supplies the
+// library-facing operations.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CorvaneColor.h"
+#include "CorvaneMemoryObject.h"
+#include "CorvaneRect.h"
+#include "CorvaneVector.h"
+#include "GlimmetPixelFormat.h"
+
+namespace Glimmet {
+
+class ICamera;
+class ITexture;
+class Image;
+
+enum BlendFactor : int {
+  BF_ZERO = 0,
+  BF_ONE = 1,
+  BF_SRC_COLOR = 2,
+  BF_ONE_MINUS_SRC_COLOR = 3,
+  BF_SRC_ALPHA = 4,
+  BF_ONE_MINUS_SRC_ALPHA = 5,
+  BF_DST_COLOR = 6,
+  BF_ONE_MINUS_DST_COLOR = 7,
+  BF_DST_ALPHA = 8,
+  BF_ONE_MINUS_DST_ALPHA = 9,
+  BF_SRC_ALPHA_SATURATE = 10,
+};
+
+// Four points in the corner order left-top, left-bottom, right-top,
+// right-bottom.
+struct Quad2D {
+  Corvane::Vector2 Corners[4];
+};
+
+// Four corners in the order of Quad2D; the first corner's z is the depth of
+// the item that carries the quad.
+class Quad3D : public Corvane::MemoryObject {
+ public:
+  enum Corner { LeftTop = 0, LeftBottom = 1, RightTop = 2, RightBottom = 3 };
+
+  Quad3D() = default;
+  Quad3D(const Corvane::Vector3& leftTop, const Corvane::Vector3& leftBottom, const Corvane::Vector3& rightTop,
+         const Corvane::Vector3& rightBottom)
+      : Corners{leftTop, leftBottom, rightTop, rightBottom} {}
+  // The rectangle's corners at depth z.
+  Quad3D(const Corvane::Rect& rect, float z)
+      : Corners{{rect.left, rect.top, z}, {rect.left, rect.bottom, z}, {rect.right, rect.top, z},
+                {rect.right, rect.bottom, z}} {}
+  // The quad's points at depth z.
+  Quad3D(const Quad2D& quad, float z)
+      : Corners{Corvane::Vector3(quad.Corners[0], z), Corvane::Vector3(quad.Corners[1], z),
+                Corvane::Vector3(quad.Corners[2], z), Corvane::Vector3(quad.Corners[3], z)} {}
+  Quad3D(const Quad3D&) = default;
+  Quad3D& operator=(const Quad3D&) = default;
+
+  Corvane::Vector3 Corners[4];
+};
+
+// One queued drawable. Kinds: scene sprites 10, particles 9, cached
+// user-interface quads 9 and 10, cached triangles 5 and 6; a kind with bit 2
+// set is a triangle of corners 0, 3 and 1. Kinds 11 to 15 are the renderer's
+// own items; 16 is never queued.
+struct RenderItem {
+  enum : int32_t {
+    KIND_TRIANGLE_BIT = 4,
+    KIND_CUSTOM_DRAW = 11,
+    KIND_CLIP_PUSH = 12,
+    KIND_CLIP_POP = 13,
+    KIND_BLEND_PUSH = 14,
+    KIND_BLEND_POP = 15,
+    KIND_NONE = 16,
+  };
+
+  int32_t Kind = 10;
+  // IRenderer::ShaderType. The renderer's own items keep the index of their
+  // payload here instead.
+  int32_t ShaderType = 0;
+  Quad3D Quad;
+  // 0xAABBGGRR, in corner order.
+  uint32_t Colors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Null for an untextured item.
+  Glimmet::Image* Image = nullptr;
+  // In image pixels, in corner order.
+  Corvane::Vector2 TexCoords[4];
+
+  bool IsSpecial() const { return Kind >= KIND_CUSTOM_DRAW && Kind <= KIND_BLEND_POP; }
+};
+
+class IRenderer : public Corvane::MemoryObject {
+ public:
+  enum ShaderType : int { UI_NormalShader = 0, UI_GrayShader = 1, Scene_NormalShader = 2, Scene_GrayShader = 3, ShaderSize = 4 };
+  enum Capability : int { CAP_PVRTC = 0, CAP_DXT = 1, CAP_ATC = 2 };
+
+  // A custom draw is handed its width and height.
+  using CustomDrawCallback = void (*)(int width, int height);
+
+  // The vertex the batching walk writes: position, texture coordinate and
+  // the packed 0xAABBGGRR colour, 24 bytes.
+  struct Vertex {
+    float x, y, z;
+    float u, v;
+    uint32_t color;
+  };
+
+  static constexpr int VERTEX_BUDGET = 20480;
+  // One vertex more than the budget: a quad that starts below the flush mark
+  // always fits.
+  static constexpr int VERTEX_ARRAY_SIZE = VERTEX_BUDGET + 1;
+  static constexpr float INFINITESIMAL = 1e-6f;
+
+  IRenderer();
+  IRenderer(const IRenderer&) = delete;
+  IRenderer& operator=(const IRenderer&) = delete;
+  ~IRenderer() override;
+
+  // Bits of 32 or more raise std::out_of_range.
+  virtual bool HasCapability(size_t bit) const;
+  virtual void OnLostDevice() {}
+  virtual void OnResetDevice() = 0;
+  virtual Corvane::Size GetWinSize() const { return m_WinSize; }
+  virtual void SetWinSize(float width, float height) { SetWinSize(Corvane::Size(width, height)); }
+  virtual void SetWinSize(const Corvane::Size& size) { m_WinSize = size; }
+  // The caller owns the camera.
+  virtual ICamera* CreateCamera() = 0;
+  virtual ICamera* CreateUICamera() = 0;
+  // A null camera is ignored.
+  virtual void SetActiveCamera(ICamera* camera);
+  virtual Corvane::Size GetMaxTextureSize() const = 0;
+  // Null when a side exceeds the maximum texture size.
+  virtual ITexture* CreateTexture(unsigned width, unsigned height, PixelFormat format);
+  virtual ITexture* CreateTexture(unsigned size, PixelFormat format) { return CreateTexture(size, size, format); }
+  // Null when loading throws Corvane::Exception.
+  virtual ITexture* CreateTexture(const std::string& fileName);
+  virtual ITexture* CreateRefTexture(void* handle, unsigned width, unsigned height);
+  virtual ITexture* CreateRenderTexture(unsigned width, unsigned height, PixelFormat format);
+  // The renderer keeps the pointer only: the item must stay alive and
+  // unchanged until ClearRenderList.
+  virtual void AddRenderItem(RenderItem* item);
+  virtual void AddCustomDraw(const Corvane::Vector2& point, int width, int height, CustomDrawCallback callback);
+  virtual void AdjustTextQuad(Quad3D* quad) { (void)quad; }
+  virtual void SetClipArea(const Corvane::Rect& rect);
+  virtual void PopClipArea();
+  virtual void PushBlendFunc(int source, int destination);
+  virtual void PopBlendFunc();
+  // Stable, greatest depth first. The renderer's own items stay where they
+  // were queued, and the drawables between two of them are sorted among
+  // themselves, so nothing leaves its clip or blend bracket.
+  virtual void SortDepth();
+  virtual void StepDepth(float& depth) { depth -= INFINITESIMAL; }
+  // Drops the renderer's own items and empties the list; the stacks stay.
+  virtual void ClearRenderList();
+  virtual void Render();
+  virtual void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
+                           const Corvane::Vector2& origin, uint32_t color, ITexture* texture) = 0;
+  // A graphics-library factor to a BlendFactor, -1 when unknown.
+  virtual int ConvertBlendFactor(int factor) const = 0;
+  virtual void DrawCustom(const Corvane::Vector2& point, int width, int height, CustomDrawCallback callback);
+  virtual void DrawColorQuad(const Quad3D& quad, const Corvane::QuadColor& color, int shaderType);
+  virtual void DrawImageQuad(const Quad3D& quad, const Corvane::Vector2 texCoords[4], const Corvane::QuadColor& color,
+                             Image* image, int shaderType);
+  virtual void DrawColorTriangle(const Corvane::Vector3 points[3], const uint32_t colors[3], int shaderType);
+  virtual void DrawImageTriangle(const Corvane::Vector3 points[3], const Corvane::Vector2 texCoords[3],
+                                 const uint32_t colors[3], Image* image, int shaderType);
+  virtual void ResetSamplerState() = 0;
+  virtual void ApplySamplerState(ITexture* texture) = 0;
+  virtual void CreateShaders() = 0;
+  virtual void DestroyShaders() = 0;
+  virtual void EnableScissor(const Corvane::Rect& rect) = 0;
+  virtual void DisableScissor() = 0;
+  virtual void SetBlendFunc(int source, int destination) = 0;
+  virtual ITexture* NewTexture() = 0;
+  virtual ITexture* NewRenderTexture() = 0;
+  virtual ITexture* NewTextureRef(void* handle, unsigned width, unsigned height) = 0;
+  virtual bool LockVertexBuffer(Vertex*& vertices) = 0;
+  virtual void UnlockVertexBuffer() = 0;
+  virtual void DrawImmediate(int shaderType, ITexture* texture) = 0;
+  virtual void FlushBatches() = 0;
+
+  void SetQueuingFlag(bool queuing) { m_bQueuing = queuing; }
+  bool GetQueuingFlag() const { return m_bQueuing; }
+  bool GetAsyncLoadFlag() const { return m_bAsyncLoad; }
+  void SetAsyncLoadFlag(bool async) { m_bAsyncLoad = async; }
+  uint32_t GetCurDisplayMemorySize() const { return m_CurDisplayMemory; }
+  uint32_t GetMaxDisplayMemorySize() const { return m_MaxDisplayMemory; }
+  ICamera* GetActiveCamera() const { return m_pActiveCamera; }
+  // A new 4 x 4 texture of opaque violet (128, 0, 255) on every call.
+  ITexture* GetEmptyTexture();
+  // Forgets the pair last handed to the library and sets the default one.
+  void ResetBlendFunc();
+  // Counts the freed bytes and appends a line to "MemoryReport.txt".
+  void ReportFreedTextureMemory(uint32_t bytes);
+
+  // What the render list holds, for the drawing clients and tests.
+  const std::vector<RenderItem*>& GetRenderList() const { return m_RenderList; }
+  size_t GetClipStackSize() const { return m_ClipStack.size(); }
+  size_t GetBlendStackSize() const { return m_BlendStack.size(); }
+
+ protected:
+  struct Batch {
+    ITexture* texture = nullptr;
+    int firstVertex = 0;
+    int vertexCount = 0;
+    int shaderType = -1;
+  };
+  struct BlendPair {
+    int source;
+    int destination;
+  };
+
+  std::bitset<32> m_Capabilities;
+  uint32_t m_CurDisplayMemory = 0;
+  uint32_t m_MaxDisplayMemory = 0;
+  Corvane::Size m_WinSize;
+  std::vector<RenderItem*> m_RenderList;
+  std::deque<Corvane::Rect> m_ClipStack;
+  std::deque<BlendPair> m_BlendStack;
+  bool m_bQueuing = true;
+  int m_VertexCount = 0;
+  std::vector<Batch> m_Batches;
+  bool m_bAsyncLoad = false;
+  ICamera* m_pActiveCamera = nullptr;
+  BlendPair m_BlendCache = {-1, -1};
+
+ private:
+  // What the renderer's own items carry; the item's ShaderType slot holds
+  // the index of its payload.
+  struct SpecialPayload {
+    int kind;
+    Corvane::Vector2 point;
+    int width, height;
+    CustomDrawCallback callback;
+    Corvane::Rect rect;
+    BlendPair blend;
+  };
+
+  void AddSpecialItem(const SpecialPayload& payload);
+  // The payload of one of this renderer's own items; null for an item of a
+  // special kind that the renderer did not make.
+  const SpecialPayload* FindPayload(const RenderItem* item) const;
+  void WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin, ITexture* texture);
+
+  // Stable addresses: the render list points into it.
+  std::deque<RenderItem> m_SpecialItems;
+  std::vector<SpecialPayload> m_SpecialPayloads;
+  // Scratch of SortDepth, kept to spare an allocation per frame.
+  std::vector<std::pair<float, RenderItem*>> m_SortScratch;
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,227 @@
+#include "GlimmetSceneNode.h"
+
+#include <cmath>
+#include <tinyxml.h>
+
+#include "CorvaneConverter.h"
+
+using Corvane::Converter;
+using Corvane::RefPointer;
+using Corvane::Transform3;
+using Corvane::Vector3;
+
+namespace Glimmet {
+
+CORVANE_IMPLEMENT_CLASS_TYPE(SceneNode, "SceneNode", nullptr);
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.29578f;
+
+}  // namespace
+
+SceneNode::SceneNode() : m_pData(new SceneNodeData), m_pDataEx(new SceneNodeDataEx) {}
+
+SceneNode::~SceneNode() { RemoveAllChildren(); }
+
+void SceneNode::Update(float seconds) {
+  UpdateLocalTransform();
+  UpdateTransform();
+  for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->Update(seconds);
+}
+
+void SceneNode::LoadXML(TiXmlElement* element) {
+  // Child elements become nodes through the scene manager's factories, which
+  // the scene graph adds; a bare node reads its own attributes.
+  if (element) LoadPropertiesXML(element);
+}
+
+void SceneNode::LoadPropertiesXML(TiXmlElement* element) {
+  if (!element) return;
+  SceneNodeData& d = *m_pData;
+  if (const char* text = element->Attribute("Name")) d.name = text;
+  if (const char* text = element->Attribute("Visible")) {
+    if (Converter::String2Bool(text))
+      d.flags |= FLAG_VISIBLE;
+    else
+      d.flags &= ~uint32_t(FLAG_VISIBLE);
+  }
+  if (const char* text = element->Attribute("Pick")) {
+    if (Converter::String2Bool(text))
+      d.flags |= FLAG_PICK;
+    else
+      d.flags &= ~uint32_t(FLAG_PICK);
+  }
+  if (const char* text = element->Attribute("Translate")) d.translate = Converter::String2Vector3(text);
+  if (const char* text = element->Attribute("RotateAngle"))
+    d.rotateAngle = Corvane::Radian(Converter::String2Real(text) * kDegreesToRadians);
+  if (const char* text = element->Attribute("RotateAxis")) d.rotateAxis = Converter::String2Vector3(text);
+  if (const char* text = element->Attribute("Scale")) d.scale = Converter::String2Vector3(text);
+  if (const char* text = element->Attribute("Tag")) d.tag = Converter::String2Int(text);
+}
+
+void SceneNode::SaveXML(TiXmlNode* parent, bool recursive) {
+  if (!parent) return;
+  TiXmlElement element(GetClassType()->GetTypeName());
+  SavePropertiesXML(&element);
+  if (recursive)
+    for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->SaveXML(&element, true);
+  parent->InsertEndChild(element);
+}
+
+void SceneNode::SavePropertiesXML(TiXmlElement* element) {
+  if (!element) return;
+  const SceneNodeData& d = *m_pData;
+  if (!d.name.empty()) element->SetAttribute("Name", d.name);
+  if (!(d.flags & FLAG_VISIBLE)) element->SetAttribute("Visible", "false");
+  if (GetPick()) element->SetAttribute("Pick", "true");
+  if (d.translate != Vector3(0.0f, 0.0f, 0.0f))
+    element->SetAttribute("Translate", Converter::Vector32String(d.translate));
+  if (d.rotateAngle.Value() != 0.0f)
+    element->SetAttribute("RotateAngle", Converter::Real2String(d.rotateAngle.Value() * kRadiansToDegrees, 2));
+  if (d.rotateAxis != Vector3(0.0f, 0.0f, 1.0f))
+    element->SetAttribute("RotateAxis", Converter::Vector32String(d.rotateAxis));
+  if (d.scale != Vector3(1.0f, 1.0f, 1.0f)) element->SetAttribute("Scale", Converter::Vector32String(d.scale));
+  if (d.tag != 0) element->SetAttribute("Tag", Converter::Int2String(d.tag));
+}
+
+void SceneNode::Render() {
+  if (m_pData->flags & FLAG_VISIBLE) Draw();
+  for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->Render();
+}
+
+void SceneNode::SetVisible(bool visible) {
+  if (visible)
+    m_pData->flags |= FLAG_VISIBLE;
+  else
+    m_pData->flags &= ~uint32_t(FLAG_VISIBLE);
+}
+
+void SceneNode::SetPick(bool pick) {
+  if (pick)
+    m_pData->flags |= FLAG_PICK;
+  else
+    m_pData->flags &= ~uint32_t(FLAG_PICK);
+}
+
+void SceneNode::SetTranslate(const Vector3& translate) {
+  m_pData->translate = translate;
+  InvalidateTransform();
+}
+
+void SceneNode::SetScale(const Vector3& scale) {
+  m_pData->scale = scale;
+  InvalidateTransform();
+}
+
+void SceneNode::Rotation(Corvane::Radian& angle, Vector3& axis) const {
+  angle = m_pData->rotateAngle;
+  axis = m_pData->rotateAxis;
+}
+
+void SceneNode::SetRotation(const Corvane::Radian& angle, const Vector3& axis) {
+  m_pData->rotateAngle = angle;
+  m_pData->rotateAxis = axis;
+  InvalidateTransform();
+}
+
+void SceneNode::SetRotation(const Corvane::Degree& angle, const Vector3& axis) {
+  SetRotation(Corvane::Radian(angle.Value() * kDegreesToRadians), axis);
+}
+
+void SceneNode::AddChild(SceneNode* child) {
+  if (!child) return;
+  RefPointer<SceneNode> hold(child);
+  if (SceneNode* old = child->GetParent()) old->RemoveChild(child);
+  child->m_pDataEx->parent = this;
+  m_pDataEx->children.push_back(hold);
+  child->InvalidateWorldTransform();
+}
+
+void SceneNode::RemoveChild(SceneNode* child) {
+  auto& children = m_pDataEx->children;
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    if (it->Get() != child) continue;
+    child->m_pDataEx->parent = nullptr;
+    RefPointer<SceneNode> release = std::move(*it);
+    children.erase(it);
+    return;
+  }
+}
+
+void SceneNode::RemoveAllChildren() {
+  auto& children = m_pDataEx->children;
+  for (auto& child : children) child->m_pDataEx->parent = nullptr;
+  std::vector<RefPointer<SceneNode>> release;
+  release.swap(children);
+}
+
+void SceneNode::InvalidateTransform() {
+  uint32_t& flags = m_pData->flags;
+  if (flags & FLAG_LOCAL_DIRTY) return;
+  flags |= FLAG_LOCAL_DIRTY | FLAG_WORLD_DIRTY;
+  for (auto& child : m_pDataEx->children) {
+    uint32_t& childFlags = child->m_pData->flags;
+    if (childFlags & FLAG_PARENT_MOVED) continue;
+    childFlags |= FLAG_PARENT_MOVED;
+    for (auto& grandChild : child->m_pDataEx->children) grandChild->InvalidateWorldTransform();
+  }
+}
+
+void SceneNode::InvalidateWorldTransform() {
+  if (m_pData->flags & FLAG_PARENT_MOVED) return;
+  m_pData->flags |= FLAG_PARENT_MOVED;
+  for (auto& child : m_pDataEx->children) child->InvalidateWorldTransform();
+}
+
+void SceneNode::UpdateLocalTransform() {
+  SceneNodeData& d = *m_pData;
+  if (!(d.flags & FLAG_LOCAL_DIRTY)) return;
+  Transform3 t;
+  const float a = d.rotateAngle.Value();
+  if (a != 0.0f) {
+    const float c = std::cos(a), s = std::sin(a), k = 1.0f - c;
+    const float x = d.rotateAxis.x, y = d.rotateAxis.y, z = d.rotateAxis.z;
+    t = Transform3(c + k * x * x, k * x * y + s * z, k * x * z - s * y,  //
+                   k * x * y - s * z, c + k * y * y, k * y * z + s * x,  //
+                   k * x * z + s * y, k * y * z - s * x, c + k * z * z,  //
+                   0.0f, 0.0f, 0.0f);
+  }
+  if (d.scale != Vector3(1.0f, 1.0f, 1.0f)) {
+    const float scale[3] = {d.scale.x, d.scale.y, d.scale.z};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) t.r[row][col] *= scale[row];
+  }
+  t.SetTranslate(d.translate);
+  m_pDataEx->local = t;
+  d.flags = (d.flags & ~uint32_t(FLAG_LOCAL_DIRTY)) | FLAG_WORLD_DIRTY;
+}
+
+void SceneNode::UpdateTransform() {
+  uint32_t& flags = m_pData->flags;
+  if (!(flags & (FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED))) return;
+  if (SceneNode* parent = m_pDataEx->parent) {
+    parent->UpdateTransform();
+    UpdateLocalTransform();
+    m_pDataEx->world = m_pDataEx->local * parent->m_pDataEx->world;
+  } else {
+    UpdateLocalTransform();
+    m_pDataEx->world = m_pDataEx->local;
+  }
+  flags = (flags & ~uint32_t(FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED)) | FLAG_WORLD_UPDATED;
+}
+
+const Transform3& SceneNode::GetTransform() {
+  UpdateLocalTransform();
+  return m_pDataEx->local;
+}
+
+const Transform3& SceneNode::GetAbsTransform() {
+  UpdateTransform();
+  return m_pDataEx->world;
+}
+
+Vector3 SceneNode::GetAbsTranslate() { return GetAbsTransform().GetTranslate(); }
+
+}  // namespace Glimmet

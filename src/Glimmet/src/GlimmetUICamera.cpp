@@ -1,0 +1,27 @@
+#include "GlimmetUICamera.h"
+
+using Corvane::Matrix4;
+using Corvane::Rect;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::Vector4;
+
+namespace Glimmet {
+
+void UICamera::ResetViewport() {
+  const Size window = GetWindowSize();
+  SetViewport(Rect(0.0f, 0.0f, window.width, window.height));
+}
+
+Vector2 UICamera::ScreenToWorldPT(const Vector2& screen) {
+  const Rect& v = m_Viewport;
+  const float halfWidth = (v.right - v.left) * 0.5f;
+  const float halfHeight = (v.bottom - v.top) * 0.5f;
+  const Vector4 n((screen.x - v.left) / halfWidth - 1.0f, 1.0f - (screen.y - v.top) / halfHeight, 0.0f, 1.0f);
+  Matrix4 inverse = GetViewPrjMatrix();
+  inverse.InverseSelf();
+  const Vector4 world = inverse.TransformVector4(n);
+  return Vector2(world.x, world.y);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,445 @@
+#include "GlimmetGLESRenderer.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "CorvaneMemoryManager.h"
+#include "GlimmetGLESCamera.h"
+#include "GlimmetGLESTexture.h"
+
+using Corvane::Rect;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::Vector3;
+
+namespace Glimmet {
+
+namespace {
+
+// The sources also compile as OpenGL ES 2.0 shaders.
+const char kUIVertexShader[] = R"(attribute vec4 a_Position;
+attribute vec2 a_TexCoord;
+attribute vec4 a_Diffuse;
+uniform mat4 u_MVPMatrix;
+#ifdef GL_ES
+varying mediump vec2 v_TexCoord;
+varying lowp vec4 v_Color;
+#else
+varying vec2 v_TexCoord;
+varying vec4 v_Color;
+#endif
+void main()
+{
+    gl_Position = u_MVPMatrix * a_Position;
+    gl_Position.z = a_Position.z * gl_Position.w;
+    v_TexCoord = a_TexCoord;
+    v_Color = a_Diffuse;
+}
+)";
+
+const char kSceneVertexShader[] = R"(attribute vec4 a_Position;
+attribute vec2 a_TexCoord;
+attribute vec4 a_Diffuse;
+uniform mat4 u_MVPMatrix;
+#ifdef GL_ES
+varying mediump vec2 v_TexCoord;
+varying lowp vec4 v_Color;
+#else
+varying vec2 v_TexCoord;
+varying vec4 v_Color;
+#endif
+void main()
+{
+    gl_Position = u_MVPMatrix * a_Position;
+    v_TexCoord = a_TexCoord;
+    v_Color = a_Diffuse;
+}
+)";
+
+const char kNormalFragmentShader[] = R"(#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_Texture;
+uniform float u_UseTex;
+#ifdef GL_ES
+varying mediump vec2 v_TexCoord;
+varying lowp vec4 v_Color;
+#else
+varying vec2 v_TexCoord;
+varying vec4 v_Color;
+#endif
+void main()
+{
+    bool useTex = (u_UseTex > 0.0);
+    if (useTex)
+        gl_FragColor = texture2D(u_Texture, v_TexCoord) * v_Color;
+    else
+        gl_FragColor = v_Color;
+}
+)";
+
+const char kGrayFragmentShader[] = R"(#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_Texture;
+uniform float u_UseTex;
+#ifdef GL_ES
+varying mediump vec2 v_TexCoord;
+varying lowp vec4 v_Color;
+#else
+varying vec2 v_TexCoord;
+varying vec4 v_Color;
+#endif
+void main()
+{
+    bool useTex = (u_UseTex > 0.0);
+    vec4 kcolor;
+    if (useTex)
+        kcolor = texture2D(u_Texture, v_TexCoord) * v_Color;
+    else
+        kcolor = v_Color;
+    float value = kcolor.r * 0.3 + kcolor.g * 0.59 + kcolor.b * 0.11;
+    kcolor.r = value;
+    kcolor.g = value;
+    kcolor.b = value;
+    gl_FragColor = kcolor;
+}
+)";
+
+// BlendFactor order.
+constexpr GLenum kBlendFactors[] = {GL_ZERO,
+                                    GL_ONE,
+                                    GL_SRC_COLOR,
+                                    GL_ONE_MINUS_SRC_COLOR,
+                                    GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_ALPHA,
+                                    GL_DST_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR,
+                                    GL_DST_ALPHA,
+                                    GL_ONE_MINUS_DST_ALPHA,
+                                    GL_SRC_ALPHA_SATURATE};
+constexpr int kBlendFactorCount = int(sizeof(kBlendFactors) / sizeof(kBlendFactors[0]));
+
+GLenum ToGLBlendFactor(int factor) {
+  return factor >= 0 && factor < kBlendFactorCount ? kBlendFactors[factor] : GLenum(-1);
+}
+
+GLint ToGLFilter(int filter) { return filter == ITexture::FT_Linear ? GL_LINEAR : GL_NEAREST; }
+
+// What a failed compile or link has to say: the driver's log, or a note
+// that it gave none (the failure is reported either way).
+template <typename GetLength, typename GetLog>
+std::string ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog) {
+  GLint length = 0;
+  getLength(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 1) return "the driver gave no log";
+  std::vector<char> log(size_t(length) + 1, '\0');
+  getLog(object, length, nullptr, log.data());
+  return std::string(log.data());
+}
+
+}  // namespace
+
+GLESRenderer::GLESRenderer() {
+  try {
+    DetectCompressionSupport();
+    CreateShaders();
+  } catch (...) {
+    DestroyShaders();
+    throw;
+  }
+  m_pVertices = static_cast<Vertex*>(Corvane::MemoryManager::Malloc(sizeof(Vertex) * VERTEX_ARRAY_SIZE));
+  if (!m_pVertices) {
+    DestroyShaders();
+    CORVANE_THROW("GLESRenderer: no memory for the vertex array");
+  }
+  std::memset(static_cast<void*>(m_pVertices), 0, sizeof(Vertex) * VERTEX_ARRAY_SIZE);
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  m_MaxTextureSize = maxSize;
+  m_BlendCache = {-1, -1};
+  SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
+  ResetSamplerState();
+}
+
+GLESRenderer::~GLESRenderer() {
+  Corvane::MemoryManager::Free(m_pVertices);
+  m_pVertices = nullptr;
+  DestroyShaders();
+}
+
+void GLESRenderer::OnResetDevice() {
+  // The old context's program names went with it: make new ones.
+  for (ShaderProgram& record : m_Programs) record = ShaderProgram();
+  CreateShaders();
+  m_BlendCache = {-1, -1};
+  SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
+  ResetSamplerState();
+  for (ITexture* texture = ITexture::GetFirstTexture(); texture; texture = texture->GetNextTexture())
+    texture->Recreate();
+}
+
+ICamera* GLESRenderer::CreateCamera() { return new GLESCamera(); }
+
+ICamera* GLESRenderer::CreateUICamera() { return new GLESUICamera(); }
+
+Size GLESRenderer::GetMaxTextureSize() const { return Size(float(m_MaxTextureSize), float(m_MaxTextureSize)); }
+
+ITexture* GLESRenderer::NewTexture() { return new GLESTexture(); }
+
+ITexture* GLESRenderer::NewTextureRef(void* handle, unsigned width, unsigned height) {
+  return new GLESTextureRef(handle, width, height);
+}
+
+void GLESRenderer::WriteVertex(Vertex* vertex, const Vector3& position, const Vector2& texCoord,
+                               const Vector2& origin, uint32_t color, ITexture* texture) {
+  vertex->x = position.x;
+  vertex->y = position.y;
+  vertex->z = position.z;
+  vertex->color = color;
+  if (texture) {
+    vertex->u = (texCoord.x + origin.x) / float(texture->Width());
+    vertex->v = 1.0f - (texCoord.y + origin.y) / float(texture->Height());
+  }
+}
+
+int GLESRenderer::ConvertBlendFactor(int factor) const {
+  for (int i = 0; i < kBlendFactorCount; ++i)
+    if (GLenum(factor) == kBlendFactors[i]) return i;
+  return -1;
+}
+
+void GLESRenderer::SetBlendFunc(int source, int destination) {
+  if (m_BlendCache.source == source && m_BlendCache.destination == destination) return;
+  m_BlendCache = {source, destination};
+  glBlendFunc(ToGLBlendFactor(source), ToGLBlendFactor(destination));
+}
+
+void GLESRenderer::ResetSamplerState() {
+  for (int& state : m_SamplerCache) state = 2;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GLESRenderer::ApplySamplerState(ITexture* texture) {
+  if (!texture) return;
+  const int minFilter = texture->GetSamplerState(ITexture::SS_MINFILTER);
+  if (minFilter != m_SamplerCache[0]) {
+    m_SamplerCache[0] = minFilter;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ToGLFilter(minFilter));
+  }
+  const int magFilter = texture->GetSamplerState(ITexture::SS_MAGFILTER);
+  if (magFilter != m_SamplerCache[1]) {
+    m_SamplerCache[1] = magFilter;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ToGLFilter(magFilter));
+  }
+  const GLenum names[2] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int mode = texture->GetSamplerState(ITexture::SS_ADDRESSINGMODE_S + axis);
+    if (mode == m_SamplerCache[2 + axis]) continue;
+    GLint value;
+    switch (mode) {
+      case ITexture::AM_Wrap:
+        value = GL_REPEAT;
+        break;
+      case ITexture::AM_Mirror:
+        value = GL_MIRRORED_REPEAT;
+        break;
+      case ITexture::AM_Clamp:
+        value = GL_CLAMP_TO_EDGE;
+        break;
+      default:
+        if (axis == 0) CORVANE_THROW_AT(455, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
+        CORVANE_THROW_AT(477, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
+    }
+    m_SamplerCache[2 + axis] = mode;
+    glTexParameteri(GL_TEXTURE_2D, names[axis], value);
+  }
+}
+
+GLuint GLESRenderer::CompileShader(GLuint shader, const char* source) {
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled) return shader;
+  const std::string log = ReadInfoLog(
+      shader, [](GLuint o, GLenum p, GLint* v) { glGetShaderiv(o, p, v); },
+      [](GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetShaderInfoLog(o, n, l, t); });
+  glDeleteShader(shader);
+  CORVANE_THROW_AT(374, "Error compiling shader: " + log);
+}
+
+void GLESRenderer::LinkProgram(ShaderProgram& record) {
+  const GLuint program = record.program;
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    const std::string log = ReadInfoLog(
+        program, [](GLuint o, GLenum p, GLint* v) { glGetProgramiv(o, p, v); },
+        [](GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetProgramInfoLog(o, n, l, t); });
+    glDeleteProgram(program);
+    record = ShaderProgram();
+    CORVANE_THROW_AT(560, "Error linking program: " + log);
+  }
+  record.position = glGetAttribLocation(program, "a_Position");
+  record.texCoord = glGetAttribLocation(program, "a_TexCoord");
+  record.diffuse = glGetAttribLocation(program, "a_Diffuse");
+  record.mvpMatrix = glGetUniformLocation(program, "u_MVPMatrix");
+  record.texture = glGetUniformLocation(program, "u_Texture");
+  record.useTex = glGetUniformLocation(program, "u_UseTex");
+}
+
+void GLESRenderer::CreateShaders() {
+  const char* vertexSources[ShaderSize] = {kUIVertexShader, kUIVertexShader, kSceneVertexShader,
+                                           kSceneVertexShader};
+  const char* fragmentSources[ShaderSize] = {kNormalFragmentShader, kGrayFragmentShader, kNormalFragmentShader,
+                                             kGrayFragmentShader};
+  GLuint shaders[2 * ShaderSize] = {};
+  // The shader objects only live as long as the programs that hold them.
+  auto releaseShaders = [&] {
+    for (GLuint& shader : shaders)
+      if (shader) glDeleteShader(shader);
+  };
+  try {
+    for (int i = 0; i < ShaderSize; ++i) {
+      shaders[2 * i] = glCreateShader(GL_VERTEX_SHADER);
+      if (shaders[2 * i]) shaders[2 * i] = CompileShader(shaders[2 * i], vertexSources[i]);
+      shaders[2 * i + 1] = glCreateShader(GL_FRAGMENT_SHADER);
+      if (shaders[2 * i + 1]) shaders[2 * i + 1] = CompileShader(shaders[2 * i + 1], fragmentSources[i]);
+    }
+  } catch (...) {
+    // The failed shader is deleted already and its slot still names it.
+    for (GLuint& shader : shaders)
+      if (shader && glIsShader(shader)) glDeleteShader(shader);
+    throw;
+  }
+  for (int i = 0; i < ShaderSize; ++i) {
+    m_Programs[i] = ShaderProgram();
+    m_Programs[i].program = glCreateProgram();
+    if (shaders[2 * i]) glAttachShader(m_Programs[i].program, shaders[2 * i]);
+    if (shaders[2 * i + 1]) glAttachShader(m_Programs[i].program, shaders[2 * i + 1]);
+  }
+  releaseShaders();
+  for (ShaderProgram& record : m_Programs) LinkProgram(record);
+}
+
+void GLESRenderer::DestroyShaders() {
+  for (ShaderProgram& record : m_Programs) {
+    if (record.program) glDeleteProgram(record.program);
+    record = ShaderProgram();
+  }
+}
+
+void GLESRenderer::EnableScissor(const Rect& rect) {
+  // Without a camera nothing draws, and nothing maps the rectangle.
+  if (!m_pActiveCamera) return;
+  const Vector2 a = m_pActiveCamera->WorldToScreenPT(Vector3(rect.left, rect.bottom, 0.0f));
+  const Vector2 b = m_pActiveCamera->WorldToScreenPT(Vector3(rect.right, rect.top, 0.0f));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(GLint(a.x), GLint(m_WinSize.height - a.y), GLsizei(std::fabs(a.x - b.x)), GLsizei(std::fabs(a.y - b.y)));
+}
+
+void GLESRenderer::DisableScissor() { glDisable(GL_SCISSOR_TEST); }
+
+void GLESRenderer::DetectCompressionSupport() {
+  const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const std::string extensions = text ? text : "";
+  auto has = [&](const char* name) { return extensions.find(name) != std::string::npos; };
+  if (has("GL_IMG_texture_compression_pvrtc")) m_Capabilities.set(CAP_PVRTC);
+  if (has("GL_EXT_texture_compression_dxt1") || has("GL_EXT_texture_compression_s3tc")) m_Capabilities.set(CAP_DXT);
+  if (has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc")) m_Capabilities.set(CAP_ATC);
+}
+
+bool GLESRenderer::LockVertexBuffer(Vertex*& vertices) {
+  vertices = m_pVertices;
+  return vertices != nullptr;
+}
+
+void GLESRenderer::BindProgram(const ShaderProgram& record) {
+  glUseProgram(record.program);
+  if (record.mvpMatrix >= 0)
+    glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &m_pActiveCamera->GetViewPrjMatrix().m[0][0]);
+  const char* base = reinterpret_cast<const char*>(m_pVertices);
+  if (record.position >= 0) {
+    glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base);
+    glEnableVertexAttribArray(GLuint(record.position));
+  }
+  if (record.texCoord >= 0) {
+    glVertexAttribPointer(GLuint(record.texCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + 12);
+    glEnableVertexAttribArray(GLuint(record.texCoord));
+  }
+  if (record.diffuse >= 0) {
+    glVertexAttribPointer(GLuint(record.diffuse), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + 20);
+    glEnableVertexAttribArray(GLuint(record.diffuse));
+  }
+}
+
+bool GLESRenderer::BindTexture(const ShaderProgram& record, ITexture* texture) {
+  if (!texture) {
+    glUniform1f(record.useTex, -1.0f);
+    return true;
+  }
+  glUniform1f(record.useTex, 1.0f);
+  // Only an OpenGL texture has a name; a texture reference draws nothing.
+  const GLESTexture* gles = dynamic_cast<const GLESTexture*>(texture);
+  const GLuint name = gles ? gles->GetTextureName() : 0;
+  if (name == 0) return false;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glUniform1i(record.texture, 0);
+  ApplySamplerState(texture);
+  return true;
+}
+
+void GLESRenderer::DrawArrays(int first, int count) { glDrawArrays(GL_TRIANGLES, first, count); }
+
+void GLESRenderer::FlushBatches() {
+  if (m_VertexCount == 0 || m_Batches.empty()) return;
+  if (!m_pActiveCamera) {
+    // Nothing can be drawn; keeping the vertices would let the next items
+    // run past the end of the array.
+    m_VertexCount = 0;
+    m_Batches.clear();
+    return;
+  }
+  int inUse = -1;
+  for (const Batch& batch : m_Batches) {
+    if (batch.vertexCount == 0) continue;
+    if (batch.shaderType < 0 || batch.shaderType >= ShaderSize) continue;
+    if (batch.shaderType != inUse) {
+      if (inUse >= 0) glUseProgram(0);
+      BindProgram(m_Programs[batch.shaderType]);
+      inUse = batch.shaderType;
+    }
+    if (BindTexture(m_Programs[batch.shaderType], batch.texture)) DrawArrays(batch.firstVertex, batch.vertexCount);
+  }
+  if (inUse >= 0) glUseProgram(0);
+  m_VertexCount = 0;
+  m_Batches.clear();
+}
+
+void GLESRenderer::DrawImmediate(int shaderType, ITexture* texture) {
+  if (m_VertexCount == 0) return;
+  if (!m_pActiveCamera || shaderType < 0 || shaderType >= ShaderSize) {
+    m_VertexCount = 0;
+    return;
+  }
+  m_BlendCache = {-1, -1};
+  SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
+  ResetSamplerState();
+  const ShaderProgram& record = m_Programs[shaderType];
+  BindProgram(record);
+  if (BindTexture(record, texture)) DrawArrays(0, m_VertexCount);
+  m_VertexCount = 0;
+}
+
+}  // namespace Glimmet

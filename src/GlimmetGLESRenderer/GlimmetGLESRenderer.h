@@ -1,0 +1,76 @@
+// The OpenGL 2.0 renderer: four shader programs (user interface or scene,
+// normal or grey), one client-side vertex array drawn with one glDrawArrays
+// per batch, and caches of the blend pair and sampler states last handed to
+// OpenGL. Construct it only while the OpenGL context is current and GLEW is
+// initialised; textures and cameras reach it through the singleton.
+#pragma once
+
+#include "CorvaneSingleton.h"
+#include "GlimmetRenderer.h"
+
+namespace Glimmet {
+
+class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
+ public:
+  // One linked program and where its inputs live (-1 when absent).
+  struct ShaderProgram {
+    unsigned int program = 0;
+    int position = -1;
+    int texCoord = -1;
+    int diffuse = -1;
+    int mvpMatrix = -1;
+    int useTex = -1;
+    int texture = -1;
+  };
+
+  GLESRenderer();
+  ~GLESRenderer() override;
+
+  void OnResetDevice() override;
+  ICamera* CreateCamera() override;
+  ICamera* CreateUICamera() override;
+  Corvane::Size GetMaxTextureSize() const override;
+  void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
+                   const Corvane::Vector2& origin, uint32_t color, ITexture* texture) override;
+  int ConvertBlendFactor(int factor) const override;
+  void ResetSamplerState() override;
+  void ApplySamplerState(ITexture* texture) override;
+  void CreateShaders() override;
+  void DestroyShaders() override;
+  void EnableScissor(const Corvane::Rect& rect) override;
+  void DisableScissor() override;
+  void SetBlendFunc(int source, int destination) override;
+  ITexture* NewTexture() override;
+  ITexture* NewRenderTexture() override { return nullptr; }
+  ITexture* NewTextureRef(void* handle, unsigned width, unsigned height) override;
+  bool LockVertexBuffer(Vertex*& vertices) override;
+  void UnlockVertexBuffer() override {}
+  void DrawImmediate(int shaderType, ITexture* texture) override;
+  void FlushBatches() override;
+
+  // Sets the capability bits from the extension string.
+  void DetectCompressionSupport();
+  // Compiles `source` into `shader`. A failure throws "Error compiling
+  // shader: " with the driver's log, or with a note that it gave none.
+  static unsigned int CompileShader(unsigned int shader, const char* source);
+  // Links the program and finds its inputs; a failure deletes the program
+  // and throws "Error linking program: " likewise.
+  static void LinkProgram(ShaderProgram& record);
+
+  const ShaderProgram& GetShaderProgram(int shaderType) const { return m_Programs[shaderType]; }
+
+ private:
+  // glUseProgram, the camera's matrix and the vertex attributes.
+  void BindProgram(const ShaderProgram& record);
+  // u_UseTex, and the texture on unit 0 with its sampler states. False when
+  // the texture has no OpenGL name yet.
+  bool BindTexture(const ShaderProgram& record, ITexture* texture);
+  void DrawArrays(int first, int count);
+
+  int m_SamplerCache[4] = {2, 2, 2, 2};
+  Vertex* m_pVertices = nullptr;
+  int m_MaxTextureSize = 0;
+  ShaderProgram m_Programs[ShaderSize];
+};
+
+}  // namespace Glimmet
