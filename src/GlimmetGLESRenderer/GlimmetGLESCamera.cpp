@@ -25,8 +25,10 @@ float WindowHeight() {
 Rect CurrentGLViewport() {
   GLint v[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, v);
+  // The rectangle runs from the viewport's top row down to its bottom row,
+  // so that setting it again gives the same OpenGL viewport.
   const float height = WindowHeight();
-  return Rect(float(v[0]), height - float(v[3]), float(v[0] + v[2]), height - float(v[1]));
+  return Rect(float(v[0]), height - float(v[1] + v[3]), float(v[0] + v[2]), height - float(v[1]));
 }
 
 void SetGLViewport(const Rect& r) {

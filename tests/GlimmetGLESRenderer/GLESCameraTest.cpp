@@ -1,0 +1,86 @@
+// The cameras' OpenGL side and the user-interface camera's mapping.
+#include "GLFixture.h"
+
+using namespace Glimmet;
+using namespace GlimmetTest;
+using Corvane::Rect;
+using Corvane::Vector2;
+using Corvane::Vector3;
+
+namespace {
+
+using Cameras = GLFixture;
+
+TEST_F(Cameras, UICameraMapsTheDesktopCornersAndBack) {
+  const struct {
+    Vector2 ui, screen;
+  } corners[] = {{{0, 0}, {0, 0}}, {{960, 640}, {960, 640}}, {{960, 0}, {960, 0}}, {{0, 640}, {0, 640}},
+                 {{480, 160}, {480, 160}}};
+  for (const auto& c : corners) {
+    const Vector2 s = m_Camera->WorldToScreenPT(Vector3(c.ui.x, c.ui.y, 0.0f));
+    EXPECT_NEAR(s.x, c.screen.x, 1e-3) << c.ui.x << "," << c.ui.y;
+    EXPECT_NEAR(s.y, c.screen.y, 1e-3) << c.ui.x << "," << c.ui.y;
+    const Vector2 back = m_Camera->ScreenToWorldPT(c.screen);
+    EXPECT_NEAR(back.x, c.ui.x, 1e-3);
+    EXPECT_NEAR(back.y, c.ui.y, 1e-3);
+  }
+  // A viewport on half the window maps the desktop into it.
+  m_Camera->SetViewport(Rect(480, 0, 960, 320));
+  const Vector2 s = m_Camera->WorldToScreenPT(Vector3(960, 640, 0));
+  EXPECT_NEAR(s.x, 960, 1e-3);
+  EXPECT_NEAR(s.y, 320, 1e-3);
+  const Vector2 back = m_Camera->ScreenToWorldPT(Vector2(480, 0));
+  EXPECT_NEAR(back.x, 0, 1e-3);
+  EXPECT_NEAR(back.y, 0, 1e-3);
+}
+
+TEST_F(Cameras, UICameraRecomputesOnlyAfterASetter) {
+  const Corvane::Matrix4 first = m_Camera->GetViewPrjMatrix();
+  // A layout change alone does not reach the cached matrix...
+  SizedControl other(100, 100);
+  m_Camera->SetOwner(&other);
+  EXPECT_EQ(m_Camera->GetViewPrjMatrix(), first);
+  // ...a setter does.
+  m_Camera->SetAspect(1.0f);
+  m_Camera->SetOrthographicSize(50.0f);
+  const Vector2 corner = m_Camera->WorldToScreenPT(Vector3(100, 100, 0));
+  EXPECT_NEAR(corner.x, 960, 1e-3);
+  EXPECT_NEAR(corner.y, 640, 1e-3);
+  m_Camera->SetOwner(m_Desktop.get());
+}
+
+TEST_F(Cameras, SetViewportFlipsIntoTheOpenGLViewport) {
+  struct Case {
+    Rect viewport;
+    GLint expected[4];
+  } cases[] = {{Rect(0, 0, 960, 640), {0, 0, 960, 640}},
+               {Rect(100, 50, 400, 250), {100, 390, 300, 200}},
+               {Rect(10.7f, 20.2f, 110.9f, 70.5f), {10, 569, 100, 50}}};
+  std::unique_ptr<ICamera> scene(m_Renderer->CreateCamera());
+  for (ICamera* camera : {static_cast<ICamera*>(m_Camera.get()), scene.get()}) {
+    for (const Case& c : cases) {
+      camera->SetViewport(c.viewport);
+      GLint v[4];
+      glGetIntegerv(GL_VIEWPORT, v);
+      EXPECT_EQ(v[0], c.expected[0]);
+      EXPECT_EQ(v[1], c.expected[1]);
+      EXPECT_EQ(v[2], c.expected[2]);
+      EXPECT_EQ(v[3], c.expected[3]);
+      EXPECT_EQ(camera->GetViewport(), c.viewport);
+    }
+  }
+  m_Camera->ResetViewport();
+  EXPECT_EQ(m_Camera->GetViewport(), Rect(0, 0, 960, 640));
+}
+
+TEST_F(Cameras, NewCamerasStartFromTheOpenGLViewport) {
+  glViewport(10, 20, 300, 200);
+  std::unique_ptr<ICamera> ui(m_Renderer->CreateUICamera());
+  std::unique_ptr<ICamera> scene(m_Renderer->CreateCamera());
+  for (ICamera* camera : {ui.get(), scene.get()}) EXPECT_EQ(camera->GetViewport(), Rect(10, 420, 310, 620));
+  GLint v[4];
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ(v[1], 20);  // read, not set
+}
+
+}  // namespace
