@@ -1,6 +1,7 @@
 #include "GlimmetGLESRenderer.h"
 
 #include <GL/glew.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -143,9 +144,21 @@ std::string ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog) {
   return std::string(log.data());
 }
 
+// Mesa copies client-side vertex arrays into staging buffers of about a
+// megabyte, made and freed as the frame's batches go by. With glibc's
+// defaults every such buffer is handed back to the kernel and faulted in
+// afresh on the next frame, which costs more than drawing a full vertex
+// array. Large blocks therefore stay on the heap, and up to 8 MB of freed
+// heap is kept for reuse.
+void KeepDriverStagingMemory() {
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+}
+
 }  // namespace
 
 GLESRenderer::GLESRenderer() {
+  KeepDriverStagingMemory();
   try {
     DetectCompressionSupport();
     CreateShaders();

@@ -1,0 +1,212 @@
+// The batching walk against a hand-written loop that fills the same vertex
+// layout and draws it with one glDrawArrays, and the depth sort against a
+// plain stable sort of the depths. Both drawing benchmarks finish the frame
+// (glFinish), so the rasteriser's work is in both and equal.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "GlimmetGLESCamera.h"
+#include "GlimmetGLESRenderer.h"
+#include "GlimmetGLESTexture.h"
+#include "GlimmetImage.h"
+#include "GlimmetUIControl.h"
+#include "PlatformWindow.h"
+
+using namespace Glimmet;
+using Corvane::Rect;
+using Corvane::Vector2;
+
+namespace {
+
+constexpr int kQuads = 10000;
+constexpr int kWidth = 960, kHeight = 640;
+
+class Desktop : public UIControl {
+ public:
+  Desktop() { SetRenderSize(Corvane::Size(kWidth, kHeight)); }
+};
+
+class AtlasImage : public Image {
+ public:
+  explicit AtlasImage(ITexture* texture) : Image("atlas"), m_pTexture(texture) {}
+  bool Load() override { return true; }
+  void UnLoad() override {}
+  Corvane::Size GetSize() const override { return Corvane::Size(16, 16); }
+  void GetTexture(ITexture*& texture, float& x, float& y) override {
+    texture = m_pTexture;
+    x = 16.0f;
+    y = 16.0f;
+  }
+  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
+  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
+  bool AlphaHit(const Vector2&) override { return false; }
+
+ private:
+  ITexture* m_pTexture;
+};
+
+// One window, context, renderer and scene of small textured quads for the
+// whole run.
+struct Scene {
+  Platform::Window window;
+  std::unique_ptr<GLESRenderer> renderer;
+  Desktop desktop;
+  std::unique_ptr<GLESUICamera> camera;
+  std::unique_ptr<ITexture> texture;
+  std::unique_ptr<AtlasImage> image;
+  std::vector<RenderItem> items;
+  bool ready = false;
+
+  Scene() {
+    if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
+    if (window.CreateGLContext().glewStatus != 0) return;
+    glViewport(0, 0, kWidth, kHeight);
+    renderer = std::make_unique<GLESRenderer>();
+    renderer->SetWinSize(kWidth, kHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    camera = std::make_unique<GLESUICamera>();
+    camera->SetOwner(&desktop);
+    camera->SetAspect(float(kWidth) / kHeight);
+    camera->SetOrthographicSize(kHeight * 0.5f);
+    camera->SetViewport(Rect(0, 0, kWidth, kHeight));
+    renderer->SetActiveCamera(camera.get());
+    std::vector<uint8_t> pixels(64 * 64 * 4, 0xFF);
+    texture.reset(renderer->NewTexture());
+    texture->LoadFromMemory(pixels.data(), 64, 64, PF_A8B8G8R8);
+    image = std::make_unique<AtlasImage>(texture.get());
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> x(0, kWidth - 2), y(0, kHeight - 2), z(-0.9f, 0.9f);
+    items.resize(kQuads);
+    for (RenderItem& item : items) {
+      const float left = x(rng), top = y(rng);
+      item.Kind = 10;
+      item.ShaderType = IRenderer::UI_NormalShader;
+      item.Quad = Quad3D(Rect(left, top, left + 2, top + 2), z(rng));
+      for (uint32_t& c : item.Colors) c = 0xFF808080u;
+      item.Image = image.get();
+      item.TexCoords[0] = Vector2(0, 0);
+      item.TexCoords[1] = Vector2(0, 16);
+      item.TexCoords[2] = Vector2(16, 0);
+      item.TexCoords[3] = Vector2(16, 16);
+    }
+    ready = true;
+  }
+};
+
+Scene& GetScene() {
+  static Scene scene;
+  return scene;
+}
+
+void BM_Render(benchmark::State& state) {
+  Scene& s = GetScene();
+  if (!s.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  s.renderer->ClearRenderList();
+  for (RenderItem& item : s.items) s.renderer->AddRenderItem(&item);
+  for (auto _ : state) {
+    s.renderer->Render();
+    glFinish();
+  }
+  s.renderer->ClearRenderList();
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond);
+
+// The same quads written straight into a vertex array of the same layout,
+// drawn with the renderer's program in one call.
+void BM_Render_Baseline(benchmark::State& state) {
+  Scene& s = GetScene();
+  if (!s.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  std::vector<IRenderer::Vertex> vertices(size_t(kQuads) * 6);
+  const GLESRenderer::ShaderProgram& program = s.renderer->GetShaderProgram(IRenderer::UI_NormalShader);
+  const GLESTexture* texture = static_cast<const GLESTexture*>(s.texture.get());
+  const int corners[6] = {0, 3, 1, 2, 3, 0};
+  for (auto _ : state) {
+    IRenderer::Vertex* v = vertices.data();
+    for (const RenderItem& item : s.items) {
+      ITexture* t = nullptr;
+      float ox = 0, oy = 0;
+      item.Image->GetTexture(t, ox, oy);
+      const float w = float(t->Width()), h = float(t->Height());
+      for (int c : corners) {
+        v->x = item.Quad.Corners[c].x;
+        v->y = item.Quad.Corners[c].y;
+        v->z = item.Quad.Corners[c].z;
+        v->u = (item.TexCoords[c].x + ox) / w;
+        v->v = 1.0f - (item.TexCoords[c].y + oy) / h;
+        v->color = item.Colors[c];
+        ++v;
+      }
+    }
+    glUseProgram(program.program);
+    glUniformMatrix4fv(program.mvpMatrix, 1, GL_FALSE, &s.camera->GetViewPrjMatrix().m[0][0]);
+    const char* base = reinterpret_cast<const char*>(vertices.data());
+    glVertexAttribPointer(program.position, 3, GL_FLOAT, GL_FALSE, 24, base);
+    glEnableVertexAttribArray(program.position);
+    glVertexAttribPointer(program.texCoord, 2, GL_FLOAT, GL_FALSE, 24, base + 12);
+    glEnableVertexAttribArray(program.texCoord);
+    glVertexAttribPointer(program.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, base + 20);
+    glEnableVertexAttribArray(program.diffuse);
+    glUniform1f(program.useTex, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
+    glUniform1i(program.texture, 0);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    glUseProgram(0);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+BENCHMARK(BM_Render_Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_SortDepth(benchmark::State& state) {
+  Scene& s = GetScene();
+  if (!s.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.renderer->ClearRenderList();
+    for (RenderItem& item : s.items) s.renderer->AddRenderItem(&item);
+    state.ResumeTiming();
+    s.renderer->SortDepth();
+    benchmark::DoNotOptimize(s.renderer->GetRenderList().data());
+  }
+  s.renderer->ClearRenderList();
+}
+BENCHMARK(BM_SortDepth)->Unit(benchmark::kMicrosecond);
+
+void BM_SortDepth_Baseline(benchmark::State& state) {
+  Scene& s = GetScene();
+  if (!s.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  std::vector<float> depths;
+  for (const RenderItem& item : s.items) depths.push_back(item.Quad.Corners[0].z);
+  std::vector<float> work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = depths;
+    state.ResumeTiming();
+    std::stable_sort(work.begin(), work.end(), [](float a, float b) { return a > b; });
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+BENCHMARK(BM_SortDepth_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
