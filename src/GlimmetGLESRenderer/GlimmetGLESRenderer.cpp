@@ -22,19 +22,25 @@ namespace Glimmet {
 
 namespace {
 
-// The sources also compile as OpenGL ES 2.0 shaders.
-const char kUIVertexShader[] = R"(attribute vec4 a_Position;
-attribute vec2 a_TexCoord;
-attribute vec4 a_Diffuse;
-uniform mat4 u_MVPMatrix;
-#ifdef GL_ES
+// The sources also compile as OpenGL ES 2.0 shaders. Each shader gets its
+// own copy of the text, put together from these pieces.
+const char kVaryings[] = R"(#ifdef GL_ES
 varying mediump vec2 v_TexCoord;
 varying lowp vec4 v_Color;
 #else
 varying vec2 v_TexCoord;
 varying vec4 v_Color;
 #endif
-void main()
+)";
+
+const char kVertexInputs[] = R"(attribute vec4 a_Position;
+attribute vec2 a_TexCoord;
+attribute vec4 a_Diffuse;
+uniform mat4 u_MVPMatrix;
+)";
+
+// The user-interface shader makes the vertex's own z its normalised depth.
+const char kUIVertexMain[] = R"(void main()
 {
     gl_Position = u_MVPMatrix * a_Position;
     gl_Position.z = a_Position.z * gl_Position.w;
@@ -43,18 +49,7 @@ void main()
 }
 )";
 
-const char kSceneVertexShader[] = R"(attribute vec4 a_Position;
-attribute vec2 a_TexCoord;
-attribute vec4 a_Diffuse;
-uniform mat4 u_MVPMatrix;
-#ifdef GL_ES
-varying mediump vec2 v_TexCoord;
-varying lowp vec4 v_Color;
-#else
-varying vec2 v_TexCoord;
-varying vec4 v_Color;
-#endif
-void main()
+const char kSceneVertexMain[] = R"(void main()
 {
     gl_Position = u_MVPMatrix * a_Position;
     v_TexCoord = a_TexCoord;
@@ -62,19 +57,14 @@ void main()
 }
 )";
 
-const char kNormalFragmentShader[] = R"(#ifdef GL_ES
+const char kFragmentInputs[] = R"(#ifdef GL_ES
 precision mediump float;
 #endif
 uniform sampler2D u_Texture;
 uniform float u_UseTex;
-#ifdef GL_ES
-varying mediump vec2 v_TexCoord;
-varying lowp vec4 v_Color;
-#else
-varying vec2 v_TexCoord;
-varying vec4 v_Color;
-#endif
-void main()
+)";
+
+const char kNormalFragmentMain[] = R"(void main()
 {
     bool useTex = (u_UseTex > 0.0);
     if (useTex)
@@ -84,19 +74,7 @@ void main()
 }
 )";
 
-const char kGrayFragmentShader[] = R"(#ifdef GL_ES
-precision mediump float;
-#endif
-uniform sampler2D u_Texture;
-uniform float u_UseTex;
-#ifdef GL_ES
-varying mediump vec2 v_TexCoord;
-varying lowp vec4 v_Color;
-#else
-varying vec2 v_TexCoord;
-varying vec4 v_Color;
-#endif
-void main()
+const char kGrayFragmentMain[] = R"(void main()
 {
     bool useTex = (u_UseTex > 0.0);
     vec4 kcolor;
@@ -312,10 +290,14 @@ void GLESRenderer::LinkProgram(ShaderProgram& record) {
 }
 
 void GLESRenderer::CreateShaders() {
-  const char* vertexSources[ShaderSize] = {kUIVertexShader, kUIVertexShader, kSceneVertexShader,
-                                           kSceneVertexShader};
-  const char* fragmentSources[ShaderSize] = {kNormalFragmentShader, kGrayFragmentShader, kNormalFragmentShader,
-                                             kGrayFragmentShader};
+  const std::string uiVertex = std::string(kVertexInputs) + kVaryings + kUIVertexMain;
+  const std::string sceneVertex = std::string(kVertexInputs) + kVaryings + kSceneVertexMain;
+  const std::string normalFragment = std::string(kFragmentInputs) + kVaryings + kNormalFragmentMain;
+  const std::string grayFragment = std::string(kFragmentInputs) + kVaryings + kGrayFragmentMain;
+  const char* vertexSources[ShaderSize] = {uiVertex.c_str(), uiVertex.c_str(), sceneVertex.c_str(),
+                                           sceneVertex.c_str()};
+  const char* fragmentSources[ShaderSize] = {normalFragment.c_str(), grayFragment.c_str(), normalFragment.c_str(),
+                                             grayFragment.c_str()};
   GLuint shaders[2 * ShaderSize] = {};
   // The shader objects only live as long as the programs that hold them.
   auto releaseShaders = [&] {

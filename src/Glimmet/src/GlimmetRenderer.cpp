@@ -323,8 +323,7 @@ void IRenderer::Render() {
     Vector2 origin(0.0f, 0.0f);
     bool textureChanged;
     if (item->Image) {
-      item->Image->GetTexture(texture, origin.x, origin.y);
-      if (!texture) continue;  // not loaded: skipped, the batch goes on
+      if (!GetImageTexture(item->Image, texture, origin)) continue;  // not loaded: skipped, the batch goes on
       textureChanged = texture != current || current == nullptr;
       current = texture;
     } else {
@@ -366,64 +365,60 @@ void IRenderer::DrawCustom(const Vector2& point, int width, int height, CustomDr
   m_pActiveCamera->SetViewport(saved);
 }
 
-void IRenderer::DrawColorQuad(const Quad3D& quad, const Corvane::QuadColor& color, int shaderType) {
+void IRenderer::DrawImmediateVertices(const Vector3* points, const Vector2* texCoords, const uint32_t* colors,
+                                      const int* order, int count, const Vector2& origin, ITexture* texture,
+                                      int shaderType) {
   Vertex* vertices = nullptr;
   if (!LockVertexBuffer(vertices)) return;
-  const uint32_t colors[4] = {color.LeftTop.value, color.LeftBottom.value, color.RightTop.value,
-                              color.RightBottom.value};
   const Vector2 none(0.0f, 0.0f);
-  for (int i = 0; i < 6; ++i) {
-    const int c = kQuadCorners[i];
-    WriteVertex(vertices + i, quad.Corners[c], none, none, colors[c], nullptr);
+  for (int i = 0; i < count; ++i) {
+    const int c = order[i];
+    WriteVertex(vertices + i, points[c], texCoords ? texCoords[c] : none, origin, colors[c], texture);
   }
   UnlockVertexBuffer();
-  m_VertexCount = 6;
-  DrawImmediate(shaderType, nullptr);
+  m_VertexCount = count;
+  DrawImmediate(shaderType, texture);
+}
+
+bool IRenderer::GetImageTexture(Image* image, ITexture*& texture, Vector2& origin) {
+  texture = nullptr;
+  origin = Vector2(0.0f, 0.0f);
+  if (image) image->GetTexture(texture, origin.x, origin.y);
+  return texture != nullptr;
+}
+
+namespace {
+constexpr int kTriangleOrder[3] = {0, 1, 2};
+uint32_t ColorsOf(const Corvane::QuadColor& color, int corner) {
+  const Corvane::Color* corners[4] = {&color.LeftTop, &color.LeftBottom, &color.RightTop, &color.RightBottom};
+  return corners[corner]->value;
+}
+}  // namespace
+
+void IRenderer::DrawColorQuad(const Quad3D& quad, const Corvane::QuadColor& color, int shaderType) {
+  const uint32_t colors[4] = {ColorsOf(color, 0), ColorsOf(color, 1), ColorsOf(color, 2), ColorsOf(color, 3)};
+  DrawImmediateVertices(quad.Corners, nullptr, colors, kQuadCorners, 6, Vector2(0.0f, 0.0f), nullptr, shaderType);
 }
 
 void IRenderer::DrawImageQuad(const Quad3D& quad, const Vector2 texCoords[4], const Corvane::QuadColor& color,
                               Image* image, int shaderType) {
-  if (!image) return;
-  ITexture* texture = nullptr;
-  Vector2 origin(0.0f, 0.0f);
-  image->GetTexture(texture, origin.x, origin.y);
-  if (!texture) return;
-  Vertex* vertices = nullptr;
-  if (!LockVertexBuffer(vertices)) return;
-  const uint32_t colors[4] = {color.LeftTop.value, color.LeftBottom.value, color.RightTop.value,
-                              color.RightBottom.value};
-  for (int i = 0; i < 6; ++i) {
-    const int c = kQuadCorners[i];
-    WriteVertex(vertices + i, quad.Corners[c], texCoords[c], origin, colors[c], texture);
-  }
-  UnlockVertexBuffer();
-  m_VertexCount = 6;
-  DrawImmediate(shaderType, texture);
+  ITexture* texture;
+  Vector2 origin;
+  if (!GetImageTexture(image, texture, origin)) return;
+  const uint32_t colors[4] = {ColorsOf(color, 0), ColorsOf(color, 1), ColorsOf(color, 2), ColorsOf(color, 3)};
+  DrawImmediateVertices(quad.Corners, texCoords, colors, kQuadCorners, 6, origin, texture, shaderType);
 }
 
 void IRenderer::DrawColorTriangle(const Vector3 points[3], const uint32_t colors[3], int shaderType) {
-  Vertex* vertices = nullptr;
-  if (!LockVertexBuffer(vertices)) return;
-  const Vector2 none(0.0f, 0.0f);
-  for (int i = 0; i < 3; ++i) WriteVertex(vertices + i, points[i], none, none, colors[i], nullptr);
-  UnlockVertexBuffer();
-  m_VertexCount = 3;
-  DrawImmediate(shaderType, nullptr);
+  DrawImmediateVertices(points, nullptr, colors, kTriangleOrder, 3, Vector2(0.0f, 0.0f), nullptr, shaderType);
 }
 
 void IRenderer::DrawImageTriangle(const Vector3 points[3], const Vector2 texCoords[3], const uint32_t colors[3],
                                   Image* image, int shaderType) {
-  if (!image) return;
-  ITexture* texture = nullptr;
-  Vector2 origin(0.0f, 0.0f);
-  image->GetTexture(texture, origin.x, origin.y);
-  if (!texture) return;
-  Vertex* vertices = nullptr;
-  if (!LockVertexBuffer(vertices)) return;
-  for (int i = 0; i < 3; ++i) WriteVertex(vertices + i, points[i], texCoords[i], origin, colors[i], texture);
-  UnlockVertexBuffer();
-  m_VertexCount = 3;
-  DrawImmediate(shaderType, texture);
+  ITexture* texture;
+  Vector2 origin;
+  if (!GetImageTexture(image, texture, origin)) return;
+  DrawImmediateVertices(points, texCoords, colors, kTriangleOrder, 3, origin, texture, shaderType);
 }
 
 }  // namespace Glimmet

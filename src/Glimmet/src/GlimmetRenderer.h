@@ -250,6 +250,14 @@ class IRenderer : public Corvane::MemoryObject {
   // special kind that the renderer did not make.
   const SpecialPayload* FindPayload(const RenderItem* item) const;
   void WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin, ITexture* texture);
+  // Writes `count` vertices from the front of the buffer, corner `order[i]`
+  // for vertex i (no texture coordinates when `texCoords` is null), and
+  // draws them at once.
+  void DrawImmediateVertices(const Corvane::Vector3* points, const Corvane::Vector2* texCoords, const uint32_t* colors,
+                             const int* order, int count, const Corvane::Vector2& origin, ITexture* texture,
+                             int shaderType);
+  // The image's texture and origin; false (nothing to draw) without either.
+  static bool GetImageTexture(Image* image, ITexture*& texture, Corvane::Vector2& origin);
 
   // Stable addresses: the render list points into it.
   std::deque<RenderItem> m_SpecialItems;
