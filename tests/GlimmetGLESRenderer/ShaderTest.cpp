@@ -143,7 +143,9 @@ TEST(CompressionSupport, HiddenS3TCClearsTheDXTBit) {
 }
 
 TEST(CompressionSupportChild, RunsOnlyWithTheOverrideSet) {
-  if (!std::getenv(kHiddenMarker)) GTEST_SKIP() << "run by HiddenS3TCClearsTheDXTBit";
+  // Only meaningful in the child that HiddenS3TCClearsTheDXTBit starts with
+  // the override set; a plain run has nothing to check.
+  if (!std::getenv(kHiddenMarker)) return;
   Platform::Window window;
   ASSERT_TRUE(window.Create("s3tc", 64, 64, true)) << Platform::Window::LastError();
   ASSERT_EQ(window.CreateGLContext().glewStatus, 0u);
