@@ -4,6 +4,7 @@
 #include <locale>
 #include <stdexcept>
 
+#include "CorvaneFileSystem.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneThreadPool.h"
 #include "CorvaneTimeSystem.h"
@@ -36,7 +37,8 @@ void CoreStartup() {
   // allocator exists before any other service.
   MemoryManager::Instance();
 
-  // 1. File system (created here once it exists as a service).
+  // 1. File system.
+  if (!FileSystem::Instance()) new FileSystem();
   // 2. Thread pool: no workers yet, between 4 and 8 on demand.
   if (!ThreadPool::Instance()) new ThreadPool();
   // 3. Clock base of TimeSystem.
@@ -46,7 +48,8 @@ void CoreStartup() {
 }
 
 void CoreShutdown() {
-  // 1. File system.
+  // 1. File system: unloads its packages without saving.
+  delete FileSystem::Instance();
   // 2. Thread pool (joins its workers before anything else goes).
   delete ThreadPool::Instance();
   // 3. The allocator: it stays alive until the process ends so that static

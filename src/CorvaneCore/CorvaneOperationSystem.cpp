@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -469,6 +470,41 @@ bool OperationSystem::GetFileAttribute(const std::string& path, FileAttribute& a
   result.m_ModifyTime = sx.stx_mtime.tv_sec;
   result.m_AccessTime = sx.stx_atime.tv_sec;
   attribute = result;
+  return true;
+}
+
+FILE* OperationSystem::OpenFile(const std::string& path, const char* mode) {
+  if (path.empty() || !mode) return nullptr;
+  std::string flags(mode);
+  flags += 'e';
+  return ::fopen(path.c_str(), flags.c_str());
+}
+
+int64_t OperationSystem::GetFileSize(FILE* file) {
+  struct stat st;
+  if (!file || ::fstat(::fileno(file), &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+bool OperationSystem::SyncFile(FILE* file) {
+  if (!file || ::fflush(file) != 0) return false;
+  while (::fsync(::fileno(file)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool OperationSystem::GetRandomBytes(void* buffer, size_t length) {
+  uint8_t* next = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    const ssize_t n = ::getrandom(next, length, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    next += n;
+    length -= size_t(n);
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ class OperationSystem {
   // Size in bytes; -1 when the file cannot be examined or is 2 GB or larger.
   static int32_t FileLength(const std::string& path);
   static bool GetFileAttribute(const std::string& path, FileAttribute& attribute);
+
+  // Opens a C runtime file with an fopen mode; the handle is not inherited by
+  // child processes. An "x" in the mode refuses an existing file. Null on
+  // failure.
+  static FILE* OpenFile(const std::string& path, const char* mode);
+  // Size of an open file in bytes (64-bit), -1 when it cannot be examined.
+  static int64_t GetFileSize(FILE* file);
+  // Pushes buffered writes to the kernel and waits until the device holds
+  // them: what a package writes before its header must be on disk before the
+  // header points at it.
+  static bool SyncFile(FILE* file);
+  // Bytes from the kernel's random source (never the game's seeded
+  // generator). False when the source cannot be read.
+  static bool GetRandomBytes(void* buffer, size_t length);
 
   // Game data comes from a case-insensitive file system: when `path` does not
   // exist as written, each missing component is matched against its folder

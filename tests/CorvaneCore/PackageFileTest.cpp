@@ -1,0 +1,323 @@
+// The ".pkg" format and PackageFile: layout, trees, versions, placement and
+// every way a damaged file is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "CorvaneMemoryManager.h"
+#include "CorvaneRijndael.h"
+#include "PackageFixture.h"
+
+using namespace Corvane;
+using EngineTest::SampleData;
+using EngineTest::TempDir;
+using EngineTest::ThrowsAt;
+
+namespace {
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  return PackageBytes::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+}
+
+std::string Decrypt(const std::string& key, const std::string& block) {
+  uint8_t* plain = nullptr;
+  size_t length = 0;
+  if (!DecryptBuffer(key.data(), key.size(), block.data(), block.size(), nullptr, plain, length)) return "<fail>";
+  std::string text(reinterpret_cast<char*>(plain), length);
+  MemoryManager::Free(plain);
+  return text;
+}
+
+PathTreeNode* AddNode(PathTreeNode* parent, const std::string& name, PathTreeNode::FILETYPE type, PackageFile* package) {
+  PathTreeNode* node = new PathTreeNode(name, type, parent, package);
+  parent->m_Children.insert(node);
+  return node;
+}
+
+// Reserves `size` bytes for a new node and reports where they went.
+uint32_t Reserve(PackageFile& package, PathTreeNode* node, uint32_t size) {
+  node->m_FileHeadInfo.m_Size = size;
+  RefPointer<IDataStream> stream = package.AllocateEntry(node);
+  EXPECT_TRUE(stream);
+  return node->m_FileHeadInfo.m_Offset;
+}
+
+}  // namespace
+
+TEST(PackageFile, EmptyOneVersionPackageHasTheFormatsSizeAndOffsets) {
+  TempDir dir;
+  const std::string path = dir.File("empty.pkg");
+  {
+    RefPointer<PackageFile> package(new PackageFile(path));
+    ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 2, 3, 4)));
+    ASSERT_TRUE(package->Save());
+  }
+  const std::string bytes = EngineTest::ReadFile(path);
+  ASSERT_EQ(bytes.size(), 4096u + 36u);
+  EXPECT_EQ(U32At(bytes, 0), 16u);   // random key
+  EXPECT_EQ(U32At(bytes, 20), 68u);  // enciphered 36-byte password
+  EXPECT_EQ(U32At(bytes, 92), 132u);  // enciphered 104-byte header
+  const std::string key = bytes.substr(4, 16);
+  const std::string password = Decrypt(key, bytes.substr(24, 68));
+  ASSERT_EQ(password.size(), 36u);
+  const std::string plainHeader = Decrypt(password, bytes.substr(96, 132));
+  ASSERT_EQ(plainHeader.size(), 104u);
+  const PackageHeader header = PackageHeader::Read(reinterpret_cast<const uint8_t*>(plainHeader.data()));
+  EXPECT_EQ(header.m_EntryCount, 0u);
+  EXPECT_EQ(header.m_DataStart, 4096u);
+  EXPECT_EQ(header.m_DataSize, 0u);
+  EXPECT_EQ(header.m_TreeOffset, 4096u);
+  EXPECT_EQ(header.m_TreeSize, 36u);
+  EXPECT_EQ(header.m_FreeListOffset, 4132u);
+  EXPECT_EQ(header.m_FreeListCount, 0u);
+  EXPECT_EQ(header.m_Version, FileVersion(1, 2, 3, 4));
+  EXPECT_EQ(plainHeader.substr(40), std::string(64, '\0'));
+  // Tree: one version, its eight bytes, no children.
+  const std::string tree = Decrypt(password, bytes.substr(4096, 36));
+  ASSERT_EQ(tree.size(), 16u);  // count, version, child count: one block
+  EXPECT_EQ(U32At(tree, 0), 1u);
+  EXPECT_EQ(tree.substr(4, 8), std::string("\x04\x00\x03\x00\x02\x00\x01\x00", 8));
+  EXPECT_EQ(U32At(tree, 12), 0u);
+  // Two packages never share a random key.
+  RefPointer<PackageFile> other(new PackageFile(dir.File("other.pkg")));
+  ASSERT_TRUE(other->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(other->Save());
+  EXPECT_NE(EngineTest::ReadFile(dir.File("other.pkg")).substr(4, 16), key);
+}
+
+TEST(PackageFile, TreesEntriesAndVersionsReadBackAfterLoad) {
+  TempDir dir;
+  const std::string path = dir.File("tree.pkg");
+  const std::string a = SampleData(3000, 1), b = SampleData(10, 2);
+  {
+    RefPointer<PackageFile> package(new PackageFile(path));
+    ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+    PathTreeNode* root = package->GetCurRoot();
+    PathTreeNode* folder = AddNode(root, "folder", PathTreeNode::Directory, package.Get());
+    PathTreeNode* fileA = AddNode(folder, "a.txt", PathTreeNode::File, package.Get());
+    fileA->m_FileHeadInfo.m_OriginalSize = uint32_t(a.size());
+    fileA->m_FileHeadInfo.m_Flags = FILEHEADINFO::kEnciphered;
+    fileA->m_FileHeadInfo.m_PasswordLength = 5;
+    std::memcpy(fileA->m_FileHeadInfo.m_Password, "secret", 5);
+    ASSERT_TRUE(package->StoreEntry(fileA, a.data()));
+    PathTreeNode* fileB = AddNode(root, "b", PathTreeNode::File, package.Get());
+    fileB->m_FileHeadInfo.m_OriginalSize = uint32_t(b.size());
+    ASSERT_TRUE(package->StoreEntry(fileB, b.data()));
+    AddNode(root, "empty", PathTreeNode::File, package.Get());
+    ASSERT_TRUE(package->StoreEntry(root->FindChild("empty"), nullptr));
+    // The first stored entry starts the data area.
+    EXPECT_EQ(fileA->m_FileHeadInfo.m_Offset, 4096u);
+    ASSERT_TRUE(package->CreateFileVersion(FileVersion(2, 0, 0, 0), FileVersion(1, 0, 0, 0)));
+    EXPECT_FALSE(package->CreateFileVersion(FileVersion(2, 0, 0, 0), FileVersion(1, 0, 0, 0)));
+    EXPECT_FALSE(package->CreateFileVersion(FileVersion(3, 0, 0, 0), FileVersion(9, 0, 0, 0)));
+    package->SetCurFileVersion(FileVersion(2, 0, 0, 0));
+    EXPECT_NE(package->GetCurRoot()->FindChild("b"), root->FindChild("b"));  // a deep copy
+    ASSERT_TRUE(package->Save());
+    EXPECT_EQ(package->GetHeader().m_TreeOffset, package->GetDataEnd());
+  }
+  RefPointer<PackageFile> loaded(new PackageFile(path));
+  ASSERT_TRUE(loaded->LoadVersion(FileVersion::ms_InvalidFileVersion));
+  FileVersion version;
+  ASSERT_TRUE(loaded->GetCurFileVersion(version));
+  EXPECT_EQ(version, FileVersion(2, 0, 0, 0));
+  ASSERT_TRUE(loaded->GetFileVersion(0, version));
+  EXPECT_EQ(version, FileVersion(1, 0, 0, 0));
+  EXPECT_FALSE(loaded->GetFileVersion(2, version));
+  EXPECT_EQ(loaded->GetHeader().m_Version, FileVersion(2, 0, 0, 0));
+
+  PathTreeNode* root = loaded->GetCurRoot();
+  std::vector<std::string> names;
+  for (PathTreeNode* child : root->GetChildrenList()) names.push_back(child->m_Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "empty", "folder"}));
+  PathTreeNode* fileA = root->FindChild("folder")->FindChild("a.txt");
+  ASSERT_NE(fileA, nullptr);
+  EXPECT_EQ(fileA->m_pParent->m_pParent, root);
+  EXPECT_EQ(fileA->GetPackageFile(), loaded.Get());
+  EXPECT_EQ(EngineTest::ReadAll(loaded->OpenEntry(fileA, READONLY).Get()), a);
+  EXPECT_EQ(EngineTest::ReadAll(loaded->OpenEntry(root->FindChild("b"), READONLY).Get()), b);
+  RefPointer<IDataStream> empty = loaded->OpenEntry(root->FindChild("empty"), READONLY);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->GetSize(), 0);
+
+  EXPECT_TRUE(loaded->LoadVersion(FileVersion(1, 0, 0, 0)));
+  EXPECT_FALSE(loaded->LoadVersion(FileVersion(7, 0, 0, 0)));
+  EXPECT_EQ(loaded->GetCurRoot(), nullptr);
+}
+
+TEST(PackageFile, DiscardingTheCurrentVersionSelectsTheNewest) {
+  TempDir dir;
+  RefPointer<PackageFile> package(new PackageFile(dir.File("v.pkg")));
+  ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(package->CreateFileVersion(FileVersion(2, 0, 0, 0), FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(package->CreateFileVersion(FileVersion(3, 0, 0, 0), FileVersion(1, 0, 0, 0)));
+  package->DiscardOldFileVersion();
+  EXPECT_EQ(package->GetFileVersionCount(), 1);
+  FileVersion version;
+  ASSERT_TRUE(package->GetCurFileVersion(version));
+  EXPECT_EQ(version, FileVersion(3, 0, 0, 0));
+  EXPECT_EQ(package->GetCurRoot(), package->GetVersions().begin()->second);
+}
+
+// First fit, and freed space held back until a save has made the trees that
+// no longer use it durable.
+TEST(PackageFile, FirstFitPlacementAndReuseAfterSave) {
+  TempDir dir;
+  RefPointer<PackageFile> package(new PackageFile(dir.File("fit.pkg")));
+  ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  PathTreeNode* root = package->GetCurRoot();
+  auto node = [&](const char* name) { return AddNode(root, name, PathTreeNode::File, package.Get()); };
+  PathTreeNode* a = node("a");
+  PathTreeNode* b = node("b");
+  EXPECT_EQ(Reserve(*package, a, 100), 4096u);
+  EXPECT_EQ(Reserve(*package, b, 50), 4196u);
+  // Nothing is saved yet: freed space is reusable at once.
+  package->FreeEntry(a);
+  EXPECT_EQ(package->GetFreeList(), (std::vector<FreeBlock>{{4096, 100}}));
+  EXPECT_EQ(Reserve(*package, node("c"), 60), 4096u);
+  EXPECT_EQ(package->GetFreeList(), (std::vector<FreeBlock>{{4156, 40}}));
+  EXPECT_EQ(Reserve(*package, node("d"), 40), 4156u);
+  EXPECT_TRUE(package->GetFreeList().empty());
+  EXPECT_EQ(Reserve(*package, node("e"), 10), 4246u);
+  root->m_Children.erase(a);
+  delete a;
+  ASSERT_TRUE(package->Save());
+  const uint32_t treeOffset = package->GetHeader().m_TreeOffset;
+  EXPECT_EQ(treeOffset, 4256u);
+
+  // b is saved: freeing it must not let new data over it before the next
+  // save; the saved tree is stepped over too.
+  package->FreeEntry(b);
+  PathTreeNode* f = node("f");
+  const uint32_t placed = Reserve(*package, f, 20);
+  EXPECT_GE(placed, treeOffset + package->GetHeader().m_TreeSize);
+  root->m_Children.erase(b);
+  delete b;
+  ASSERT_TRUE(package->Save());
+  EXPECT_EQ(Reserve(*package, node("g"), 50), 4196u);
+}
+
+TEST(PackageFile, SavingRepeatedlyDoesNotGrowTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("grow.pkg");
+  RefPointer<PackageFile> package(new PackageFile(path));
+  ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  PathTreeNode* file = AddNode(package->GetCurRoot(), "x", PathTreeNode::File, package.Get());
+  const std::string data = SampleData(500, 3);
+  file->m_FileHeadInfo.m_OriginalSize = uint32_t(data.size());
+  ASSERT_TRUE(package->StoreEntry(file, data.data()));
+  ASSERT_TRUE(package->Save());
+  ASSERT_TRUE(package->Save());
+  const size_t settled = EngineTest::ReadFile(path).size();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(package->Save());
+  EXPECT_EQ(EngineTest::ReadFile(path).size(), settled);
+  RefPointer<PackageFile> loaded(new PackageFile(path));
+  ASSERT_TRUE(loaded->LoadVersion(FileVersion::ms_InvalidFileVersion));
+  EXPECT_EQ(EngineTest::ReadAll(loaded->OpenEntry(loaded->GetCurRoot()->FindChild("x"), READONLY).Get()), data);
+}
+
+// Cutting a package at any point gives the text of the part that is missing.
+TEST(PackageFile, EveryTruncationPointThrowsItsOwnText) {
+  TempDir dir;
+  const std::string path = dir.File("whole.pkg");
+  {
+    RefPointer<PackageFile> package(new PackageFile(path));
+    ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+    PathTreeNode* root = package->GetCurRoot();
+    for (const char* name : {"a", "b"}) {
+      PathTreeNode* node = AddNode(root, name, PathTreeNode::File, package.Get());
+      const std::string data = SampleData(2000, 4);
+      node->m_FileHeadInfo.m_OriginalSize = uint32_t(data.size());
+      ASSERT_TRUE(package->StoreEntry(node, data.data()));
+    }
+    package->FreeEntry(root->FindChild("a"));  // a free list with one block
+    ASSERT_TRUE(package->Save());
+  }
+  const std::string whole = EngineTest::ReadFile(path);
+  RefPointer<PackageFile> probe(new PackageFile(path));
+  ASSERT_TRUE(probe->Load());
+  const PackageHeader header = probe->GetHeader();
+  ASSERT_EQ(header.m_FreeListCount, 1u);
+  const std::string cut = dir.File("cut.pkg");
+  const std::string name = cut;
+  struct Case {
+    size_t length;
+    int line;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, 146, "读取" + name + "文件随机数据长度时出错！"},
+      {3, 146, "读取" + name + "文件随机数据长度时出错！"},
+      {10, 154, "读取" + name + "文件随机数据时出错！"},
+      {22, 162, "读取" + name + "文件密码长度时出错！"},
+      {91, 170, "读取" + name + "文件密码时出错！"},
+      {94, 189, "读取" + name + "文件文件头长度时失败！"},
+      {227, 197, "读取" + name + "文件文件头时失败！"},
+      {1000, 228, "解密目录树失败！"},
+      {header.m_TreeOffset + 5, 228, "解密目录树失败！"},
+      {header.m_FreeListOffset + 7, 236, "读取" + name + "文件空闲块列表时出错！"},
+  };
+  for (const Case& c : cases) {
+    std::FILE* out = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(whole.data(), 1, c.length, out);
+    std::fclose(out);
+    RefPointer<PackageFile> package(new PackageFile(cut));
+    EXPECT_TRUE(ThrowsAt([&] { package->Load(); }, c.line, c.text)) << "cut at " << c.length;
+  }
+  RefPointer<PackageFile> nameless(new PackageFile(""));
+  EXPECT_TRUE(ThrowsAt([&] { nameless->Load(); }, 121, "没有设定PackageFile对应的本地文件！"));
+  RefPointer<PackageFile> missing(new PackageFile(dir.File("none.pkg")));
+  EXPECT_TRUE(ThrowsAt([&] { missing->Load(); }, 132, "读打开" + dir.File("none.pkg") + "文件时出错！"));
+}
+
+TEST(PackageFile, DamagedEntryIsReportedNotReadAsEmpty) {
+  TempDir dir;
+  const std::string path = dir.File("bad.pkg");
+  RefPointer<PackageFile> package(new PackageFile(path));
+  ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  PathTreeNode* node = AddNode(package->GetCurRoot(), "x", PathTreeNode::File, package.Get());
+  const std::string data = SampleData(4000, 5);
+  node->m_FileHeadInfo.m_OriginalSize = uint32_t(data.size());
+  ASSERT_TRUE(package->StoreEntry(node, data.data()));
+  ASSERT_TRUE(package->Save());
+  // Garbage over the stored bytes.
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::fseek(file, long(node->m_FileHeadInfo.m_Offset), SEEK_SET);
+  const std::string junk(node->m_FileHeadInfo.m_Size, '\x07');
+  std::fwrite(junk.data(), 1, junk.size(), file);
+  std::fclose(file);
+  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 456, path + "文件读解压时失败！"));
+  // An entry pointing past the end of the file.
+  node->m_FileHeadInfo.m_Offset = 1u << 30;
+  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 440, path + "文件读取数据时失败！"));
+}
+
+TEST(PackageFile, PasswordsAreBoundedByTheFormat) {
+  TempDir dir;
+  RefPointer<PackageFile> package(new PackageFile(dir.File("p.pkg")));
+  EXPECT_EQ(package->GetMaxPasswordLength(), 3904u);
+  const std::string longest(3904, 'k');
+  EXPECT_TRUE(package->SetPassword(longest.data(), longest.size()));
+  EXPECT_FALSE(package->SetPassword(longest.data(), longest.size() + 1));
+  EXPECT_FALSE(package->SetPassword("x", 0));
+  ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(package->Save());
+  RefPointer<PackageFile> loaded(new PackageFile(dir.File("p.pkg")));
+  EXPECT_TRUE(loaded->LoadVersion(FileVersion::ms_InvalidFileVersion));
+  // A package made later starts with a game-chosen default.
+  ASSERT_TRUE(PackageFile::SetDefaultPassword("game-key", 8));
+  RefPointer<PackageFile> custom(new PackageFile(dir.File("c.pkg")));
+  ASSERT_TRUE(custom->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(custom->Save());
+  const std::string bytes = EngineTest::ReadFile(dir.File("c.pkg"));
+  EXPECT_EQ(Decrypt(bytes.substr(4, 16), bytes.substr(24, U32At(bytes, 20))), "game-key");
+  EXPECT_FALSE(PackageFile::SetDefaultPassword(longest.data(), 3905));
+  PackageFile::ResetDefaultPassword();
+  RefPointer<PackageFile> fresh(new PackageFile(dir.File("d.pkg")));
+  ASSERT_TRUE(fresh->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  ASSERT_TRUE(fresh->Save());
+  const std::string again = EngineTest::ReadFile(dir.File("d.pkg"));
+  EXPECT_EQ(Decrypt(again.substr(4, 16), again.substr(24, U32At(again, 20))).size(), 36u);
+}
