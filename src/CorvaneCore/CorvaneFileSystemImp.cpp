@@ -53,10 +53,20 @@ std::vector<std::string> FileSystemImp::PackagePathComponents(const std::string&
 
 PathTreeNode* FileSystemImp::Find(const std::string& path) const {
   if (!m_CurRoot) return nullptr;
+  // Standardising and splitting in one pass: either separator, runs of them
+  // and leading or trailing ones all just divide components.
+  std::string text = path;
+  StringUtil::ToLower(text);
+  const std::string_view view(text);
   PathTreeNode* node = m_CurRoot;
-  for (const std::string& part : PackagePathComponents(path)) {
-    node = node->FindChild(part);
-    if (!node) return nullptr;
+  for (size_t at = 0; at < view.size();) {
+    size_t end = view.find_first_of("/\\", at);
+    if (end == std::string_view::npos) end = view.size();
+    if (end > at) {
+      node = node->FindChild(view.substr(at, end - at));
+      if (!node) return nullptr;
+    }
+    at = end + 1;
   }
   return node;
 }

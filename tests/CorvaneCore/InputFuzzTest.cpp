@@ -3,15 +3,18 @@
 // test; answers are only checked for consistency.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CorvaneBase64.h"
 #include "CorvaneCompress.h"
+#include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneRijndael.h"
 #include "CorvaneZipFile.h"
+#include "PackageFixture.h"
 #include "TestSupport.h"
 #include "ZipFixture.h"
 
@@ -145,4 +148,121 @@ TEST(InputFuzz, ZipIndexSurvivesMutatedArchives) {
     }
   }
   EXPECT_GT(opened, 30);  // the mutations left many archives readable
+}
+
+namespace {
+
+Bytes Seal(const std::string& key, const Bytes& plain) {
+  uint8_t* out = nullptr;
+  size_t length = 0;
+  EXPECT_TRUE(EncryptBuffer(key.data(), key.size(), plain.data(), plain.size(), nullptr, out, length));
+  Bytes sealed(out, out + length);
+  MemoryManager::Free(out);
+  return sealed;
+}
+
+Bytes Open(const std::string& key, const uint8_t* data, size_t size) {
+  uint8_t* out = nullptr;
+  size_t length = 0;
+  EXPECT_TRUE(DecryptBuffer(key.data(), key.size(), data, size, nullptr, out, length));
+  Bytes plain(out, out + length);
+  MemoryManager::Free(out);
+  return plain;
+}
+
+// Loads a package and reads every entry it lists; only the engine's own
+// error may come out.
+int LoadAndReadAll(const std::string& path) {
+  int entries = 0;
+  try {
+    RefPointer<PackageFile> package(new PackageFile(path));
+    if (!package->LoadVersion(FileVersion::ms_InvalidFileVersion)) return 0;
+    for (const auto& version : package->GetVersions()) {
+      PathTreeNode::ForEachDescendant(version.second, [&](PathTreeNode* node) {
+        if (node->GetPackageFile() != package.Get()) return;
+        try {
+          RefPointer<IDataStream> stream = package->OpenEntry(node, READONLY);
+          entries += stream ? 1 : 0;
+        } catch (const Exception&) {
+        }
+      });
+    }
+  } catch (const Exception&) {
+  }
+  return entries;
+}
+
+}  // namespace
+
+// Damage anywhere: in the plain leading bytes, and (re-enciphered with the
+// package password, so that the parsers see it) in the header and the tree.
+TEST(InputFuzz, PackageLoadingSurvivesMutatedFiles) {
+  EngineTest::TempDir dir;
+  const std::string seedPath = dir.File("seed.pkg");
+  const std::string password = "fuzz-password";
+  {
+    RefPointer<PackageFile> package(new PackageFile(seedPath));
+    ASSERT_TRUE(package->SetPassword(password.data(), password.size()));
+    ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+    PathTreeNode* root = package->GetCurRoot();
+    PathTreeNode* folder = new PathTreeNode("dir", PathTreeNode::Directory, root, package.Get());
+    root->m_Children.insert(folder);
+    int n = 0;
+    for (PathTreeNode* parent : {root, folder, folder}) {
+      const std::string data = EngineTest::SampleData(300 + size_t(n) * 100, unsigned(n));
+      PathTreeNode* file = new PathTreeNode("f" + std::to_string(n), PathTreeNode::File, parent, package.Get());
+      parent->m_Children.insert(file);
+      file->m_FileHeadInfo.m_OriginalSize = uint32_t(data.size());
+      if (n == 1) {
+        file->m_FileHeadInfo.m_Flags = FILEHEADINFO::kEnciphered;
+        file->m_FileHeadInfo.m_PasswordLength = 3;
+        std::memcpy(file->m_FileHeadInfo.m_Password, "abc", 3);
+      }
+      ASSERT_TRUE(package->StoreEntry(file, data.data()));
+      ++n;
+    }
+    package->FreeEntry(root->FindChild("f0"));
+    ASSERT_TRUE(package->CreateFileVersion(FileVersion(2, 0, 0, 0), FileVersion(1, 0, 0, 0)));
+    ASSERT_TRUE(package->Save());
+  }
+  ASSERT_EQ(LoadAndReadAll(seedPath), 8);  // two versions of four nodes
+  const std::string seedText = dir.Read("seed.pkg");
+  const Bytes seed(seedText.begin(), seedText.end());
+  // The plain header sits after the key (16) and password blocks; the tree
+  // where the header says.
+  const size_t headerAt = 4 + 16 + 4 + 4 + ((password.size() + 31) / 32) * 32 + 4;
+  const Bytes plainHeader = Open(password, seed.data() + headerAt, 4 + 128);
+  ASSERT_EQ(plainHeader.size(), 104u);
+  const PackageHeader header = PackageHeader::Read(plainHeader.data());
+  const Bytes plainTree = Open(password, seed.data() + header.m_TreeOffset, header.m_TreeSize);
+
+  Mutator mutate(4242);
+  const std::string path = dir.File("m.pkg");
+  int readable = 0;
+  for (int i = 0; i < 240; ++i) {
+    Bytes file = seed;
+    switch (i % 3) {
+      case 0: file = mutate.Mutate(seed); break;
+      case 1: {
+        const Bytes sealed = Seal(password, mutate.Mutate(plainHeader));
+        std::memcpy(file.data() + headerAt, sealed.data(), std::min<size_t>(sealed.size(), 4 + 128));
+        break;
+      }
+      default: {
+        // A new tree goes at the end; the header is re-sealed to point at it.
+        const Bytes sealed = Seal(password, mutate.Mutate(plainTree));
+        PackageHeader moved = header;
+        moved.m_TreeOffset = uint32_t(file.size());
+        moved.m_TreeSize = uint32_t(sealed.size());
+        file.insert(file.end(), sealed.begin(), sealed.end());
+        Bytes raw(104);
+        moved.Write(raw.data());
+        const Bytes sealedHeader = Seal(password, raw);
+        std::memcpy(file.data() + headerAt, sealedHeader.data(), sealedHeader.size());
+      }
+    }
+    dir.Write("m.pkg", std::string(file.begin(), file.end()));
+    readable += LoadAndReadAll(path) > 0;
+  }
+  EXPECT_GT(readable, 20);
 }
