@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchData.h"
 #include "CorvaneCompress.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneMemoryManager.h"
@@ -27,24 +27,7 @@ constexpr size_t kEntryBytes = 64 * 1024;
 constexpr int kTreeDirectories = 100;
 constexpr int kTreeFiles = 99;  // with the directories: 10,000 nodes
 
-// Script text, pixel rows with runs, and noise.
-std::vector<uint8_t> EntryData() {
-  std::vector<uint8_t> bytes;
-  std::mt19937 random(11);
-  const char* script = "local node = scene:FindChild(\"panel\")\nnode:SetPosition(x + 12, y - 4)\n";
-  while (bytes.size() < kEntryBytes) {
-    const uint32_t kind = random() % 3;
-    if (kind == 0) {
-      bytes.insert(bytes.end(), script, script + std::strlen(script));
-    } else if (kind == 1) {
-      for (int px = 0; px < 256; ++px) bytes.push_back(uint8_t(px / 16 + (random() % 3)));
-    } else {
-      for (int i = 0; i < 128; ++i) bytes.push_back(uint8_t(random()));
-    }
-  }
-  bytes.resize(kEntryBytes);
-  return bytes;
-}
+std::vector<uint8_t> EntryData() { return EngineBench::MixedContent(kEntryBytes, 11); }
 
 std::string TreePath(int directory, int file) {
   return "dir" + std::to_string(directory) + "/file" + std::to_string(file) + ".png";

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchData.h"
 #include "CorvaneCompress.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneMemoryManager.h"
@@ -25,26 +26,8 @@ constexpr int kLevel = 8;
 const uint8_t kKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
-// A package's worth of content: script text, pixel rows with runs, and noise.
 const std::vector<uint8_t>& Mixed() {
-  static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(kMixedBytes);
-    std::mt19937 random(5);
-    const char* script = "local node = scene:FindChild(\"panel\")\nnode:SetPosition(x + 12, y - 4)\n";
-    while (bytes.size() < kMixedBytes) {
-      const uint32_t kind = random() % 3;
-      if (kind == 0) {
-        bytes.insert(bytes.end(), script, script + std::strlen(script));
-      } else if (kind == 1) {
-        for (int px = 0; px < 256; ++px) bytes.push_back(uint8_t(px / 16 + (random() % 3)));
-      } else {
-        for (int i = 0; i < 128; ++i) bytes.push_back(uint8_t(random()));
-      }
-    }
-    bytes.resize(kMixedBytes);
-    return bytes;
-  }();
+  static const std::vector<uint8_t> data = EngineBench::MixedContent(kMixedBytes, 5);
   return data;
 }
 

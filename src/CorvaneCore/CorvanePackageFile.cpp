@@ -239,6 +239,23 @@ bool TouchesAny(const FreeBlock& block, const std::vector<FreeBlock>& sorted) {
   return false;
 }
 
+// The enciphered-buffer wrappers with the result owned by a MallocBuffer.
+bool Seal(const void* key, size_t keyLength, const void* data, size_t length, MallocBuffer& out) {
+  uint8_t* result = nullptr;
+  size_t resultLength = 0;
+  const bool ok = EncryptBuffer(key, keyLength, data, length, nullptr, result, resultLength);
+  out.Reset(result, resultLength);
+  return ok;
+}
+
+bool Unseal(const void* key, size_t keyLength, const void* data, size_t length, MallocBuffer& out) {
+  uint8_t* result = nullptr;
+  size_t resultLength = 0;
+  const bool ok = DecryptBuffer(key, keyLength, data, length, nullptr, result, resultLength);
+  out.Reset(result, resultLength);
+  return ok;
+}
+
 int CompressLevel() {
   FileSystem* fileSystem = FileSystem::Instance();
   return fileSystem ? fileSystem->GetCompressLevel() : 8;
@@ -355,23 +372,16 @@ PackageFile::LeadStep PackageFile::ReadLead(FILE* file, Lead& lead) {
   if (!in.NextBytes(keyLength, lead.m_Key)) return LeadStep::Key;
   if (!in.NextU32(passwordBlockLength)) return LeadStep::PasswordLength;
   if (!in.NextBytes(passwordBlockLength, passwordBlock)) return LeadStep::Password;
-  uint8_t* result = nullptr;
-  size_t resultLength = 0;
-  if (!DecryptBuffer(lead.m_Key.data(), lead.m_Key.size(), passwordBlock.data(), passwordBlock.size(), nullptr, result,
-                     resultLength))
+  MallocBuffer plain;
+  if (!Unseal(lead.m_Key.data(), lead.m_Key.size(), passwordBlock.data(), passwordBlock.size(), plain))
     return LeadStep::PasswordDecipher;
-  {
-    MallocBuffer plain(result, resultLength);
-    lead.m_Password.assign(plain.Data(), plain.Data() + plain.Size());
-  }
+  lead.m_Password.assign(plain.Data(), plain.Data() + plain.Size());
   if (!in.NextU32(headerBlockLength)) return LeadStep::HeaderLength;
   if (!in.NextBytes(headerBlockLength, headerBlock)) return LeadStep::Header;
-  result = nullptr;
-  const bool ok = DecryptBuffer(lead.m_Password.data(), lead.m_Password.size(), headerBlock.data(), headerBlock.size(),
-                                nullptr, result, resultLength);
-  MallocBuffer plain(result, resultLength);
   // A header block must hold the whole header; no more than that is used.
-  if (!ok || resultLength < PackageHeader::kByteSize) return LeadStep::HeaderDecipher;
+  if (!Unseal(lead.m_Password.data(), lead.m_Password.size(), headerBlock.data(), headerBlock.size(), plain) ||
+      plain.Size() < PackageHeader::kByteSize)
+    return LeadStep::HeaderDecipher;
   lead.m_Header = PackageHeader::Read(plain.Data());
   lead.m_End = in.Position();
   return LeadStep::None;
@@ -418,12 +428,9 @@ bool PackageFile::Load() {
     if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) CORVANE_THROW_AT(228, "解密目录树失败！");
     treeBlock.resize(header.m_TreeSize);
     if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) CORVANE_THROW_AT(228, "解密目录树失败！");
-    uint8_t* result = nullptr;
-    size_t resultLength = 0;
-    if (!DecryptBuffer(password.data(), password.size(), treeBlock.data(), treeBlock.size(), nullptr, result,
-                       resultLength))
+    MallocBuffer plainTree;
+    if (!Unseal(password.data(), password.size(), treeBlock.data(), treeBlock.size(), plainTree))
       CORVANE_THROW_AT(228, "解密目录树失败！");
-    MallocBuffer plainTree(result, resultLength);
     TreeParser parser(plainTree.Data(), plainTree.Size(), this);
     if (!parser.Parse()) CORVANE_THROW_AT(228, "解密目录树失败！");
     versions = parser.Take();
@@ -581,14 +588,8 @@ bool PackageFile::Save() {
   // Trees first, into memory.
   const std::vector<uint8_t> plainTree = SerialiseTrees();
   MallocBuffer tree;
-  {
-    uint8_t* result = nullptr;
-    size_t resultLength = 0;
-    if (!EncryptBuffer(m_Password.data(), m_Password.size(), plainTree.data(), plainTree.size(), nullptr, result,
-                       resultLength))
-      CORVANE_THROW_AT(825, "加密目录树失败！");
-    tree.Reset(result, resultLength);
-  }
+  if (!Seal(m_Password.data(), m_Password.size(), plainTree.data(), plainTree.size(), tree))
+    CORVANE_THROW_AT(825, "加密目录树失败！");
 
   // Where the tree goes: at the end of the data area, never over the tree
   // and list the current header points at. Reusable blocks at the very end
@@ -642,28 +643,17 @@ bool PackageFile::Save() {
   std::vector<uint8_t> lead;
   AppendU32(lead, uint32_t(m_RandomKey.size()));
   lead.insert(lead.end(), m_RandomKey.begin(), m_RandomKey.end());
-  {
-    uint8_t* result = nullptr;
-    size_t resultLength = 0;
-    if (!EncryptBuffer(m_RandomKey.data(), m_RandomKey.size(), m_Password.data(), m_Password.size(), nullptr, result,
-                       resultLength))
-      CORVANE_THROW_AT(862, "加密密码时失败！");
-    MallocBuffer block(result, resultLength);
-    AppendU32(lead, uint32_t(block.Size()));
-    lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
-  }
-  {
-    uint8_t plainHeader[PackageHeader::kByteSize];
-    header.Write(plainHeader);
-    uint8_t* result = nullptr;
-    size_t resultLength = 0;
-    if (!EncryptBuffer(m_Password.data(), m_Password.size(), plainHeader, sizeof(plainHeader), nullptr, result,
-                       resultLength))
-      CORVANE_THROW_AT(873, "加密文件头失败！");
-    MallocBuffer block(result, resultLength);
-    AppendU32(lead, uint32_t(block.Size()));
-    lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
-  }
+  MallocBuffer block;
+  if (!Seal(m_RandomKey.data(), m_RandomKey.size(), m_Password.data(), m_Password.size(), block))
+    CORVANE_THROW_AT(862, "加密密码时失败！");
+  AppendU32(lead, uint32_t(block.Size()));
+  lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
+  uint8_t plainHeader[PackageHeader::kByteSize];
+  header.Write(plainHeader);
+  if (!Seal(m_Password.data(), m_Password.size(), plainHeader, sizeof(plainHeader), block))
+    CORVANE_THROW_AT(873, "加密文件头失败！");
+  AppendU32(lead, uint32_t(block.Size()));
+  lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
   if (lead.size() > header.m_DataStart) return false;
 
   // Tree and list, then make them and every entry durable, then the header.
@@ -731,12 +721,7 @@ bool PackageFile::MakeStoredForm(const FILEHEADINFO& info, const void* plain, si
     stored = std::move(deflated);
     return true;
   }
-  uint8_t* result = nullptr;
-  size_t resultLength = 0;
-  if (!EncryptBuffer(info.m_Password, info.KeyLength(), deflated.Data(), deflated.Size(), nullptr, result, resultLength))
-    return false;
-  stored.Reset(result, resultLength);
-  return true;
+  return Seal(info.m_Password, info.KeyLength(), deflated.Data(), deflated.Size(), stored);
 }
 
 bool PackageFile::PlaceStoredForm(PathTreeNode* node, const uint8_t* stored, size_t length) {
@@ -879,11 +864,10 @@ MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADI
   if (!stored.Data() || !in.ReadAt(info.m_Offset, stored.Data(), stored.Size()))
     CORVANE_THROW_AT(440, path + "文件读取数据时失败！");
   if (info.IsEnciphered()) {
-    uint8_t* result = nullptr;
-    size_t resultLength = 0;
-    if (!DecryptBuffer(info.m_Password, info.KeyLength(), stored.Data(), stored.Size(), nullptr, result, resultLength))
+    MallocBuffer packed;
+    if (!Unseal(info.m_Password, info.KeyLength(), stored.Data(), stored.Size(), packed))
       CORVANE_THROW_AT(448, path + "文件读解密时失败！");
-    stored.Reset(result, resultLength);
+    stored = std::move(packed);
   }
   uint8_t* plain = nullptr;
   size_t capacity = 0;
