@@ -1,13 +1,13 @@
 #include "LuaXML.h"
 
+#include "CorvaneException.h"
+#include "CorvaneFileSystem.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -22,12 +22,27 @@ const char kBoxMetatable[] = "Glimmet.LuaXML.Document";
 // engine's FileSystem (package tree, disk, zip archive) takes this over when
 // it lands. False when no file can be read at `path`.
 bool ReadXmlSource(const char* path, std::string& out) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  // Packages first, then the disk (retried ignoring case), then the zip
+  // archive: scripts name their data the same way wherever it ships.
+  Corvane::FileSystem* fileSystem = Corvane::FileSystem::Instance();
+  if (!fileSystem) return false;
+  Corvane::FILEOPENINFO info;
+  try {
+    info = fileSystem->OpenFile(path, 0);
+  } catch (const Corvane::Exception&) {
+    return false;  // not something that can be opened as a file (a folder)
+  }
+  bool ok = false;
+  if (info.m_FileHandle != 0 && info.m_DataStream) {
+    Corvane::IDataStream* stream = info.m_DataStream.Get();
+    const int64_t size = stream->GetSize();
+    if (size >= 0) {
+      out.assign(size_t(size), '\0');
+      ok = size == 0 || stream->Read(out.data(), size) == size;
+    }
+  }
+  fileSystem->CloseFile(info);
+  return ok;
 }
 
 // Owns what a parse needs while Lua may raise an error: the userdata's __gc

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CorvaneCore.h"
 #include "LuaXML.h"
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
@@ -80,9 +81,10 @@ TEST_F(LuaXMLTest, DocumentsBecomeTables) {
   EXPECT_EQ(Run("xmlParseString({})"), "test:1: bad argument #1 to 'xmlParseString' (string expected, got table)");
 }
 
-TEST_F(LuaXMLTest, FilesAreReadAndMissingOnesGiveNil) {
+TEST_F(LuaXMLTest, FilesAreReadThroughTheFileSystemAndMissingOnesGiveNil) {
+  Corvane::CoreStartup();
   EngineTest::TempDir dir;
-  dir.Write("data/config.xml", "<config><entry key=\"k\">v</entry></config>");
+  dir.Write("Data/Config.xml", "<config><entry key=\"k\">v</entry></config>");
   lua_pushstring(L, dir.File("data/config.xml").c_str());
   lua_setglobal(L, "path");
   lua_pushstring(L, dir.Path().c_str());
@@ -94,6 +96,9 @@ TEST_F(LuaXMLTest, FilesAreReadAndMissingOnesGiveNil) {
   EXPECT_EQ(Run("assert(select('#', xmlParseFile(folder .. '/missing.xml')) == 0)"), "");
   EXPECT_EQ(Run("assert(xmlParseFile(folder .. '/missing.xml') == nil)"), "");
   EXPECT_EQ(Run("assert(xmlParseFile(folder) == nil)"), "");  // a folder is no file
+  Corvane::CoreShutdown();
+  // Without a file system there is nothing to read from.
+  EXPECT_EQ(Run("assert(xmlParseFile(path) == nil)"), "");
 }
 
 TEST_F(LuaXMLTest, NestingBeyondTheScriptStackFailsCleanly) {
