@@ -653,4 +653,9 @@ uint32_t OperationSystem::GetCRC32(uint32_t crc, const void* buffer, size_t leng
   return ~CrcUpdate(~crc, static_cast<const unsigned char*>(buffer), length);
 }
 
+uint32_t OperationSystem::GetCRC32(uint32_t crc, const std::string& data, int64_t length) {
+  const size_t count = length <= 0 ? 0 : std::min(data.size(), static_cast<size_t>(length));
+  return ~CrcUpdate(~crc, reinterpret_cast<const unsigned char*>(data.data()), count);
+}
+
 }  // namespace Corvane

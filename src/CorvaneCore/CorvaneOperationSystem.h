@@ -108,6 +108,9 @@ class OperationSystem {
   static uint32_t GetCRC32(uint32_t crc, uint16_t value);
   static uint32_t GetCRC32(uint32_t crc, uint32_t value);
   static uint32_t GetCRC32(uint32_t crc, const void* buffer, size_t length);
+  // The first `length` bytes of `data`, bounded by its size (a negative
+  // length takes none): the form for lengths that come from scripts.
+  static uint32_t GetCRC32(uint32_t crc, const std::string& data, int64_t length);
 };
 
 using FileAttribute = OperationSystem::FileAttribute;

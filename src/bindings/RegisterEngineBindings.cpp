@@ -1,6 +1,7 @@
 #include "RegisterEngineBindings.h"
 
 #include "LuaXML.h"
+#include "RegisterCoreBindings.h"
 
 namespace Glimmet {
 
@@ -9,15 +10,26 @@ namespace Glimmet {
 // place in this list; nothing is ever registered outside it (the
 // application's framework classes are added to the state by the framework).
 void RegisterEngineBindings(lua_State* L) {
-  // Core types and services, steps 1 to 20 (filled in with the core script
-  // API):
-  //   1 RegisterRect           2 RegisterSize           3 RegisterRadian
-  //   4 RegisterDegree         5 RegisterVector2        6 RegisterVector3
-  //   7 RegisterVector4        8 RegisterTransform2     9 RegisterMatrix3
-  //  10 RegisterTransform3    11 RegisterMatrix4       12 RegisterMath
-  //  13 RegisterColor         14 RegisterQuadColor     15 RegisterStringUtil
-  //  16 RegisterOperationSystem (also FileAttribute)   17 RegisterTimeSystem
-  //  18 RegisterMemoryManager 19 RegisterThreadPool
+  // Core types and services, steps 1 to 20.
+  RegisterRect(L);
+  RegisterSize(L);
+  RegisterRadian(L);
+  RegisterDegree(L);
+  RegisterVector2(L);
+  RegisterVector3(L);
+  RegisterVector4(L);
+  RegisterTransform2(L);
+  RegisterMatrix3(L);
+  RegisterTransform3(L);
+  RegisterMatrix4(L);
+  RegisterMath(L);
+  RegisterColor(L);
+  RegisterQuadColor(L);
+  RegisterStringUtil(L);
+  RegisterOperationSystem(L);  // also FileAttribute
+  RegisterTimeSystem(L);
+  RegisterMemoryManager(L);
+  RegisterThreadPool(L);
   //  20 RegisterFileSystem (also FILEOPENINFO, FileVersion, PathTreeNode, WString)
 
   // 21: the XML-to-table functions.

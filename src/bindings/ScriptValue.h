@@ -255,14 +255,21 @@ struct UnusableArg {
   }
 };
 
+// A const reference taken from a non-const object scores this much worse, so
+// that an overload taking the object mutably wins for a mutable object
+// (`r * 2` on a Rect registered for both a mutable and a constant left
+// operand), as in the binding library scripts were written against.
+constexpr int kConstReferencePenalty = 10;
+
 // T by value or const T&: any object of T or a class derived from it.
-template <typename T>
+template <typename T, bool kConstRef = false>
 struct ClassConstArg {
   using Holder = const T*;
   static int Score(lua_State* L, int i) {
     const ObjectHeader* header = ToObject(L, i);
     int distance = -1;
     if (header) CastObject(header, ClassIndex<T>(), &distance);
+    if (kConstRef && distance >= 0 && !header->isConst) distance += kConstReferencePenalty;
     return distance;
   }
   static bool Fetch(lua_State* L, int i, Holder& h) {
@@ -293,7 +300,9 @@ struct ClassRefArg {
   static int Score(lua_State* L, int i) {
     Holder h;
     int distance = -1;
-    return Get(L, i, h, &distance) ? distance : -1;
+    if (!Get(L, i, h, &distance)) return -1;
+    if (kConst && h && !ToObject(L, i)->isConst) distance += kConstReferencePenalty;
+    return distance;
   }
   static bool Fetch(lua_State* L, int i, Holder& h) {
     int distance;
@@ -325,6 +334,37 @@ struct RefPointerArg {
   static void Describe(const StateData* s, std::string& out) { Inner::Describe(s, out); }
 };
 
+// An engine value scripts have no conversion for (a 64-bit time, a raw
+// address), named in a registration where the engine member must exist for
+// scripts in name only: as a parameter it matches no script value, as a
+// result it raises "Trying to use unregistered class". Described as T.
+template <typename T>
+struct Unconvertible {
+  T value{};
+};
+
+template <typename T>
+struct IsUnconvertible : std::false_type {};
+template <typename T>
+struct IsUnconvertible<Unconvertible<T>> : std::true_type {
+  using Inner = T;
+};
+
+template <typename T>
+void DescribeUnconvertible(std::string& out) {
+  if constexpr (std::is_arithmetic_v<T>) out += NumberTypeName<T>();
+  else DescribeType(typeid(T), "", out);
+}
+
+template <typename T>
+struct UnconvertibleArg {
+  using Holder = Unconvertible<T>;
+  static int Score(lua_State*, int) { return -1; }
+  static bool Fetch(lua_State*, int, Holder&) { return false; }
+  static Holder& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { DescribeUnconvertible<T>(out); }
+};
+
 template <typename T>
 struct TypeTag {
   using type = T;
@@ -337,6 +377,8 @@ constexpr auto SelectArg() {
   constexpr bool kReadOnly = !std::is_reference_v<P> || std::is_const_v<R>;
   if constexpr (std::is_same_v<D, lua_State*>) {
     return TypeTag<StateArg>{};
+  } else if constexpr (IsUnconvertible<D>::value) {
+    return TypeTag<UnconvertibleArg<typename IsUnconvertible<D>::Inner>>{};
   } else if constexpr (!kReadOnly) {
     if constexpr (std::is_class_v<D> && !std::is_same_v<D, std::string> &&
                   !std::is_same_v<D, std::vector<std::string>> && !std::is_same_v<D, ScriptObject> &&
@@ -370,7 +412,7 @@ constexpr auto SelectArg() {
       return TypeTag<UnusableArg<P>>{};
     }
   } else if constexpr (std::is_class_v<D>) {
-    return TypeTag<ClassConstArg<D>>{};
+    return TypeTag<ClassConstArg<D, std::is_reference_v<P>>>{};
   } else {
     return TypeTag<UnusableArg<P>>{};
   }
@@ -516,6 +558,15 @@ struct UnusableResult {
 };
 
 template <typename T>
+struct UnconvertibleResult {
+  template <typename V>
+  static int Push(lua_State*, StateData*, V&&) {
+    ThrowUnregistered();
+  }
+  static void Describe(const StateData*, std::string& out) { DescribeUnconvertible<T>(out); }
+};
+
+template <typename T>
 struct IsPointerVector : std::false_type {};
 template <typename X, typename A>
 struct IsPointerVector<std::vector<X*, A>> : std::bool_constant<std::is_class_v<X>> {
@@ -528,6 +579,8 @@ constexpr auto SelectResult() {
   using D = std::remove_cv_t<Rm>;
   if constexpr (std::is_void_v<R>) {
     return TypeTag<NoResult>{};
+  } else if constexpr (IsUnconvertible<D>::value) {
+    return TypeTag<UnconvertibleResult<typename IsUnconvertible<D>::Inner>>{};
   } else if constexpr (std::is_same_v<D, bool>) {
     return TypeTag<BoolResult>{};
   } else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>) {

@@ -279,6 +279,11 @@ TEST(OperationSystem, Crc32MatchesZlib) {
   EXPECT_EQ(OperationSystem::GetCRC32(0, uint8_t(0)), 0xD202EF8Du);
   EXPECT_EQ(OperationSystem::GetCRC32(0x1234u, nullptr, 5), 0u);
   EXPECT_EQ(OperationSystem::GetCRC32(0, "", 0), 0u);
+  // A string with a length from outside: bounded by the string, none when negative.
+  const std::string text("123456789\0tail", 14);
+  EXPECT_EQ(OperationSystem::GetCRC32(0, text, 9), 0xCBF43926u);
+  EXPECT_EQ(OperationSystem::GetCRC32(0, text, 1000), OperationSystem::GetCRC32(0, text.data(), text.size()));
+  EXPECT_EQ(OperationSystem::GetCRC32(7, text, -5), 7u);
 
   std::vector<unsigned char> data(100003);
   std::mt19937 random(7);

@@ -2,6 +2,7 @@
 // resolution and every error text scripts can see.
 #include <cstring>
 
+#include "ScriptClass.h"
 #include "ScriptTestSupport.h"
 
 using Fixture::TheWorld;
@@ -90,6 +91,24 @@ TEST_F(ScriptTest, OverloadResolutionPrefersTheClosestConversion) {
   EXPECT_EQ(Eval("Kind(Widget())"), "1");
   EXPECT_EQ(Eval("ObjectType(nil)"), "0");
   EXPECT_EQ(Eval("ObjectType('a')"), "4");
+}
+
+TEST_F(ScriptTest, AMutableObjectPrefersTheOverloadTakingItMutably) {
+  using namespace Glimmet::Script;
+  Function(L, "Touch", +[](Fixture::Vec&) { return 1; });
+  Function(L, "Touch", +[](const Fixture::Vec&) { return 2; });
+  Function(L, "ConstZero", +[]() -> const Fixture::Vec& { return Fixture::Vec::ZERO; });
+  EXPECT_EQ(Eval("Touch(Vec(1, 2))"), "1");
+  EXPECT_EQ(Eval("Touch(ConstZero())"), "2");  // a read-only reference takes the const one only
+}
+
+TEST_F(ScriptTest, UnconvertibleValuesExistInNameOnly) {
+  using namespace Glimmet::Script;
+  Function(L, "Stamp", +[]() { return Unconvertible<int64_t>{5}; });
+  Function(L, "Poke", +[](Unconvertible<void*>, int) {});
+  EXPECT_EQ(Run("Stamp()"), "std::runtime_error: 'Trying to use unregistered class'");
+  EXPECT_EQ(Run("Poke(nil, 1)"), "No matching overload found, candidates:\nvoid Poke(void*, int)");
+  EXPECT_EQ(Run("Stamp(1)"), "No matching overload found, candidates:\nint64 Stamp()");
 }
 
 TEST_F(ScriptTest, ResultsComeBackAsTheirMostDerivedRegisteredClass) {

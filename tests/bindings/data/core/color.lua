@@ -1,0 +1,40 @@
+-- Color and QuadColor: channel bytes, the signed packed value, and corner
+-- fields that are references into their QuadColor.
+
+expect {
+  {"Color(300, 0, 0, 255).r", 44},
+  {"Color(1, 2, 3, 4)", is("Color", {r = 1, g = 2, b = 3, a = 4})},
+  {"Color(-1, 256, 0, 0)", is("Color", {r = 255, g = 0})},
+  {"Color().Color", -16777216},
+  {"Color(-16777216) == Color.Black", true},
+  {"Color(4278190080) == Color.Black", true},
+  {"Color(Color.Red)", is("Color", {r = 255, g = 0, b = 0, a = 255})},
+  {"Color.White.Color", -1},
+  {"Color.Blue.Color", -65536},
+  {"Color.Green", is("Color", {r = 0, g = 128, b = 0, a = 255})},
+  {"Color.Transparent", is("Color", {r = 255, g = 255, b = 255, a = 0})},
+  {"local c = Color(1, 2, 3, 4); c.b = 300; return c", is("Color", {r = 1, g = 2, b = 44, a = 4})},
+  {"local c = Color(1, 2, 3, 4); c.a = 200; return c.Color", -939326975},
+  {"local c = Color(); c.Color = 255; return c", is("Color", {r = 255, a = 0})},
+  {"local c = Color(); c:SetColor(Color.Red); return c.Color", -16776961},
+  {"local c = Color(); c:SetColor(5)", NO_MATCH},
+  {"Color(1, 2, 3, 4) == Color(1, 2, 3, 4)", true},
+  {"Color(1, 2, 3, 4) == Color(1, 2, 3, 5)", false},
+  {"Color(1, 2, 3)", NO_MATCH},
+
+  {"QuadColor()", is("QuadColor", {IsSolidColor = true})},
+  {"QuadColor().LeftTop.Color", -1},
+  {"QuadColor(Color.Red).RightBottom == Color.Red", true},
+  {"QuadColor(Color.Red, Color.Green, Color.Blue, Color.Black).LeftBottom == Color.Green", true},
+  {"QuadColor(Color.Red, Color.Green, Color.Blue, Color.Black).RightTop == Color.Blue", true},
+  {"QuadColor(Color.Red, Color.Green, Color.Blue, Color.Black):IsSolidColor()", false},
+  {"QuadColor(QuadColor(Color.Red)) == QuadColor(Color.Red)", true},
+  -- Equality with a colour works one way only: the left operand's operator.
+  {"QuadColor() == Color.White", true},
+  {"QuadColor(Color.Red) == Color.White", false},
+  {"Color.White == QuadColor()", no_match("bool __eq(Color const&, Color const&)")},
+  {"local q = QuadColor(); q.LeftTop.r = 0; return q.LeftTop.Color", -256},
+  {"local q = QuadColor(); q.LeftTop.r = 0; return q:IsSolidColor()", false},
+  {"local q = QuadColor(); q.RightTop = Color.Red; return q.RightTop == Color.Red and q.LeftTop == Color.White", true},
+  {"local corner = QuadColor(Color.Red).LeftTop; collectgarbage(); collectgarbage(); return corner.Color", -16776961},
+}
