@@ -1,6 +1,6 @@
 // The binding layer against the raw Lua C API doing the same work: a bound
 // method call, a property read, overload resolution and a handler call by
-// name. Each iteration runs a Lua loop of kCalls calls.
+// name. Each iteration runs a Lua loop of kScriptCalls calls.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -9,11 +9,10 @@
 #include <string>
 
 #include "ScriptCall.h"
+#include "ScriptBenchLoop.h"
 #include "ScriptClass.h"
 
 namespace {
-
-constexpr int kCalls = 1000;
 
 struct Vec2 {
   float x = 0.0f, y = 0.0f;
@@ -99,26 +98,9 @@ lua_State* NewState() {
   return L;
 }
 
-// Runs `body` (with v in scope) kCalls times per iteration.
+// Runs `body` (with v = setup in scope) kScriptCalls times per iteration.
 void RunLoop(benchmark::State& state, const char* setup, const char* body) {
-  lua_State* L = NewState();
-  const std::string chunk = std::string("local v = ") + setup + " return function() for i = 1, " +
-                            std::to_string(kCalls) + " do " + body + " end end";
-  if (luaL_dostring(L, chunk.c_str())) {
-    state.SkipWithError(lua_tostring(L, -1));
-    lua_close(L);
-    return;
-  }
-  const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
-    if (lua_pcall(L, 0, 0, 0)) {
-      state.SkipWithError(lua_tostring(L, -1));
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCalls);
-  lua_close(L);
+  RunScriptLoop(state, NewState(), std::string("local v = ") + setup, body);
 }
 
 void BM_MethodCall(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "local l = v:Length()"); }
@@ -135,19 +117,19 @@ void BM_HandlerCallByName(benchmark::State& state) {
   lua_State* L = NewState();
   const std::string name = "Handlers:OnTimer";
   for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) {
+    for (int i = 0; i < kScriptCalls; ++i) {
       Glimmet::Script::HandlerCall call(L, name);
       call.Arg(i);
       benchmark::DoNotOptimize(call.Invoke());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.SetItemsProcessed(state.iterations() * kScriptCalls);
   lua_close(L);
 }
 void BM_HandlerCallByName_Baseline(benchmark::State& state) {
   lua_State* L = NewState();
   for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) {
+    for (int i = 0; i < kScriptCalls; ++i) {
       lua_getglobal(L, "Handlers");
       lua_getfield(L, -1, "OnTimer");
       lua_insert(L, -2);
@@ -155,7 +137,7 @@ void BM_HandlerCallByName_Baseline(benchmark::State& state) {
       benchmark::DoNotOptimize(lua_pcall(L, 2, 0, 0));
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.SetItemsProcessed(state.iterations() * kScriptCalls);
   lua_close(L);
 }
 

@@ -52,6 +52,28 @@ void AddRotationElements(Class<Transform3>& cls, std::integer_sequence<int, I...
   (cls.Property(kElementNames[I / 3][I % 3], &GetRotation<I / 3, I % 3>, &SetRotation<I / 3, I % 3>), ...);
 }
 
+// The rotations about one axis both matrices offer: builders answering a new
+// matrix and methods that make this one, each from a Degree or a Radian.
+template <typename M>
+void AddAxisRotations(Class<M>& cls) {
+  using OfDegree = M (*)(const Degree&);
+  using OfRadian = M (*)(const Radian&);
+  using MakeDegree = void (M::*)(const Degree&);
+  using MakeRadian = void (M::*)(const Radian&);
+  cls.Static("MakeXRotationMatrix", static_cast<OfDegree>(&M::MakeXRotationMatrix))
+      .Static("MakeXRotationMatrix", static_cast<OfRadian>(&M::MakeXRotationMatrix))
+      .Static("MakeYRotationMatrix", static_cast<OfDegree>(&M::MakeYRotationMatrix))
+      .Static("MakeYRotationMatrix", static_cast<OfRadian>(&M::MakeYRotationMatrix))
+      .Static("MakeZRotationMatrix", static_cast<OfDegree>(&M::MakeZRotationMatrix))
+      .Static("MakeZRotationMatrix", static_cast<OfRadian>(&M::MakeZRotationMatrix))
+      .Method("MakeXRotation", static_cast<MakeDegree>(&M::MakeXRotation))
+      .Method("MakeXRotation", static_cast<MakeRadian>(&M::MakeXRotation))
+      .Method("MakeYRotation", static_cast<MakeDegree>(&M::MakeYRotation))
+      .Method("MakeYRotation", static_cast<MakeRadian>(&M::MakeYRotation))
+      .Method("MakeZRotation", static_cast<MakeDegree>(&M::MakeZRotation))
+      .Method("MakeZRotation", static_cast<MakeRadian>(&M::MakeZRotation));
+}
+
 // The engine inverts a 4 x 4 matrix with a fixed affine test; the number
 // scripts pass is part of the entry's signature only.
 bool InverseSelf4(Matrix4& matrix, float) { return matrix.InverseSelf(); }
@@ -96,19 +118,9 @@ void RegisterTransform2(lua_State* L) {
 
 void RegisterMatrix3(lua_State* L) {
   using M = Matrix3;
-  using OfDegree = M (*)(const Degree&);
-  using OfRadian = M (*)(const Radian&);
-  using MakeDegree = void (M::*)(const Degree&);
-  using MakeRadian = void (M::*)(const Radian&);
   Class<M> cls(L, "Matrix3");
   cls.Static("MakeTranslateMatrix", static_cast<M (*)(const Vector2&)>(&M::MakeTranslateMatrix))
       .Static("MakeTranslateMatrix", static_cast<M (*)(float, float)>(&M::MakeTranslateMatrix))
-      .Static("MakeXRotationMatrix", static_cast<OfDegree>(&M::MakeXRotationMatrix))
-      .Static("MakeXRotationMatrix", static_cast<OfRadian>(&M::MakeXRotationMatrix))
-      .Static("MakeYRotationMatrix", static_cast<OfDegree>(&M::MakeYRotationMatrix))
-      .Static("MakeYRotationMatrix", static_cast<OfRadian>(&M::MakeYRotationMatrix))
-      .Static("MakeZRotationMatrix", static_cast<OfDegree>(&M::MakeZRotationMatrix))
-      .Static("MakeZRotationMatrix", static_cast<OfRadian>(&M::MakeZRotationMatrix))
       .Static("MakeAxisRotationMatrix", static_cast<M (*)(const Degree&, const Vector3&)>(&M::MakeAxisRotationMatrix))
       .Static("MakeAxisRotationMatrix", static_cast<M (*)(const Radian&, const Vector3&)>(&M::MakeAxisRotationMatrix))
       .Static("MakeScaleMatrix", static_cast<M (*)(const Vector2&)>(&M::MakeScaleMatrix))
@@ -149,16 +161,11 @@ void RegisterMatrix3(lua_State* L) {
       .Method("MakeTranslate", static_cast<void (M::*)(float, float)>(&M::MakeTranslate))
       .Method("MakeScale", static_cast<void (M::*)(const Vector2&)>(&M::MakeScale))
       .Method("MakeScale", static_cast<void (M::*)(float, float)>(&M::MakeScale))
-      .Method("MakeXRotation", static_cast<MakeDegree>(&M::MakeXRotation))
-      .Method("MakeXRotation", static_cast<MakeRadian>(&M::MakeXRotation))
-      .Method("MakeYRotation", static_cast<MakeDegree>(&M::MakeYRotation))
-      .Method("MakeYRotation", static_cast<MakeRadian>(&M::MakeYRotation))
-      .Method("MakeZRotation", static_cast<MakeDegree>(&M::MakeZRotation))
-      .Method("MakeZRotation", static_cast<MakeRadian>(&M::MakeZRotation))
       .Method("MakeAxisRotation", static_cast<void (M::*)(const Degree&, const Vector3&)>(&M::MakeAxisRotation))
       .Method("MakeAxisRotation", static_cast<void (M::*)(const Radian&, const Vector3&)>(&M::MakeAxisRotation))
       .Method("MakeXYSkew", static_cast<void (M::*)(const Radian&, const Radian&)>(&M::MakeXYSkew))
       .Method("MakeXYSkew", static_cast<void (M::*)(const Degree&, const Degree&)>(&M::MakeXYSkew));
+  AddAxisRotations(cls);
   AddElements<M, 3>(cls, std::make_integer_sequence<int, 9>{});
   cls.StaticValue("ZERO", M::ZERO).StaticValue("IDENTITY", M::IDENTITY);
 }
@@ -207,19 +214,9 @@ void RegisterTransform3(lua_State* L) {
 
 void RegisterMatrix4(lua_State* L) {
   using M = Matrix4;
-  using OfDegree = M (*)(const Degree&);
-  using OfRadian = M (*)(const Radian&);
-  using MakeDegree = void (M::*)(const Degree&);
-  using MakeRadian = void (M::*)(const Radian&);
   Class<M> cls(L, "Matrix4");
   cls.Static("MakeTranslateMatrix", static_cast<M (*)(const Vector3&)>(&M::MakeTranslateMatrix))
       .Static("MakeTranslateMatrix", static_cast<M (*)(float, float, float)>(&M::MakeTranslateMatrix))
-      .Static("MakeXRotationMatrix", static_cast<OfDegree>(&M::MakeXRotationMatrix))
-      .Static("MakeXRotationMatrix", static_cast<OfRadian>(&M::MakeXRotationMatrix))
-      .Static("MakeYRotationMatrix", static_cast<OfDegree>(&M::MakeYRotationMatrix))
-      .Static("MakeYRotationMatrix", static_cast<OfRadian>(&M::MakeYRotationMatrix))
-      .Static("MakeZRotationMatrix", static_cast<OfDegree>(&M::MakeZRotationMatrix))
-      .Static("MakeZRotationMatrix", static_cast<OfRadian>(&M::MakeZRotationMatrix))
       .Static("MakeScaleMatrix", static_cast<M (*)(const Vector3&)>(&M::MakeScaleMatrix))
       .Static("MakeScaleMatrix", static_cast<M (*)(float, float, float)>(&M::MakeScaleMatrix))
       .Static("MakeMatrixLookAtLH", &M::MakeMatrixLookAtLH)
@@ -262,13 +259,8 @@ void RegisterMatrix4(lua_State* L) {
       .Method("MakeTranslate", static_cast<void (M::*)(const Vector3&)>(&M::MakeTranslate))
       .Method("MakeTranslate", static_cast<void (M::*)(float, float, float)>(&M::MakeTranslate))
       .Method("MakeScale", static_cast<void (M::*)(const Vector3&)>(&M::MakeScale))
-      .Method("MakeScale", static_cast<void (M::*)(float, float, float)>(&M::MakeScale))
-      .Method("MakeXRotation", static_cast<MakeDegree>(&M::MakeXRotation))
-      .Method("MakeXRotation", static_cast<MakeRadian>(&M::MakeXRotation))
-      .Method("MakeYRotation", static_cast<MakeDegree>(&M::MakeYRotation))
-      .Method("MakeYRotation", static_cast<MakeRadian>(&M::MakeYRotation))
-      .Method("MakeZRotation", static_cast<MakeDegree>(&M::MakeZRotation))
-      .Method("MakeZRotation", static_cast<MakeRadian>(&M::MakeZRotation));
+      .Method("MakeScale", static_cast<void (M::*)(float, float, float)>(&M::MakeScale));
+  AddAxisRotations(cls);
   AddElements<M, 4>(cls, std::make_integer_sequence<int, 16>{});
   cls.StaticValue("ZERO", M::ZERO).StaticValue("IDENTITY", M::IDENTITY);
 }
