@@ -1,5 +1,8 @@
 #include "CorvaneFileSystem.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "CorvaneFileSystemImp.h"
 
 namespace Corvane {
@@ -9,6 +12,27 @@ FileSystem::FileSystem() : m_Imp(new FileSystemImp()) {}
 FileSystem::~FileSystem() {
   delete static_cast<FileSystemImp*>(m_Imp);
   m_Imp = nullptr;
+}
+
+namespace {
+
+int Bounded(const std::string& bytes, int length) {
+  if (length > 0 && size_t(length) > bytes.size()) return int(std::min<size_t>(bytes.size(), INT_MAX));
+  return length;
+}
+
+}  // namespace
+
+std::string FileSystem::GetMaxFileVersion(const std::string& header, int size) {
+  return m_Imp->GetMaxFileVersion(header.data(), Bounded(header, size));
+}
+
+bool FileSystem::SetPassward(const std::string& password, int length) {
+  return m_Imp->SetPassward(password.data(), Bounded(password, length));
+}
+
+bool FileSystem::ChangeFilePassward(const std::string& path, const std::string& password, int length) {
+  return m_Imp->ChangeFilePassward(path, password.data(), Bounded(password, length));
 }
 
 PFile::~PFile() {

@@ -115,6 +115,12 @@ class FileSystem : public MemoryObject, public Singleton<FileSystem> {
   }
   PathTreeNode* GetRootNode() { return m_Imp->GetRootNode(); }
 
+  // The forms whose bytes come from scripts as a string: the length given
+  // with them is bounded by the string, so it never reads past its end.
+  std::string GetMaxFileVersion(const std::string& header, int size);
+  bool SetPassward(const std::string& password, int length);
+  bool ChangeFilePassward(const std::string& path, const std::string& password, int length);
+
   IFileSystemImp* GetImp() const { return m_Imp; }
 
  private:

@@ -28,5 +28,7 @@ void RegisterOperationSystem(lua_State* L);
 void RegisterTimeSystem(lua_State* L);
 void RegisterMemoryManager(lua_State* L);
 void RegisterThreadPool(lua_State* L);
+// Also FILEOPENINFO, FileVersion, PathTreeNode and WString.
+void RegisterFileSystem(lua_State* L);
 
 }  // namespace Glimmet

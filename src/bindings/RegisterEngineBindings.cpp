@@ -30,7 +30,7 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterTimeSystem(L);
   RegisterMemoryManager(L);
   RegisterThreadPool(L);
-  //  20 RegisterFileSystem (also FILEOPENINFO, FileVersion, PathTreeNode, WString)
+  RegisterFileSystem(L);  // also FILEOPENINFO, FileVersion, PathTreeNode, WString
 
   // 21: the XML-to-table functions.
   RegisterLuaXML(L);

@@ -255,6 +255,27 @@ TEST_F(FileSystemTest, AddReplaceDeleteAndChangePassword) {
   EXPECT_NE(m_FileSystem->GetRootNode(), nullptr);
 }
 
+TEST_F(FileSystemTest, StringFormsBoundTheGivenLengthByTheString) {
+  CreatePack();
+  ASSERT_TRUE(Add("x.txt", "text"));
+  // A length beyond the string takes the string: key "key", not 3 + garbage.
+  ASSERT_TRUE(m_FileSystem->ChangeFilePassward("x.txt", std::string("key"), 1000));
+  const FILEHEADINFO& info = m_FileSystem->GetPathTreeNode("x.txt")->m_FileHeadInfo;
+  EXPECT_EQ(info.m_PasswordLength, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.m_Password), 4), std::string("key\0", 4));
+  EXPECT_EQ(Read("x.txt"), "text");
+  EXPECT_FALSE(m_FileSystem->ChangeFilePassward("x.txt", std::string("key"), -1));
+  EXPECT_TRUE(m_FileSystem->SetPassward(std::string("secret"), 64));
+  EXPECT_FALSE(m_FileSystem->SetPassward(std::string(), 8));
+
+  std::string header(104, '\0');
+  FileVersion(3, 2, 1, 7).Write(reinterpret_cast<uint8_t*>(header.data()) + 32);
+  EXPECT_EQ(m_FileSystem->GetMaxFileVersion(header, 104), "3.2.1.7");
+  EXPECT_EQ(m_FileSystem->GetMaxFileVersion(header, 103), "");
+  // A short header with a large size is too short, not a read past its end.
+  EXPECT_EQ(m_FileSystem->GetMaxFileVersion(header.substr(0, 40), 1 << 20), "");
+}
+
 TEST_F(FileSystemTest, FailedStoreKeepsTheReplacedEntry) {
   CreatePack();
   ASSERT_TRUE(Add("keep.txt", "kept"));

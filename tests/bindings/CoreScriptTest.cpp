@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CorvaneFileSystem.h"
 #include "CorvaneThreadPool.h"
 #include "CorvaneVector.h"
 #include "GlimmetLuaScriptVM.h"
@@ -53,10 +55,32 @@ void RunSuite(lua_State* L, const std::string& code, bool isFile) {
   lua_settop(L, 0);
 }
 
+bool AddEntry(Corvane::FileSystem& fs, const std::string& path, const std::string& data) {
+  Corvane::FILEHEADINFO info;
+  info.m_OriginalSize = uint32_t(data.size());
+  Corvane::PathTreeNode* node = nullptr;
+  return fs.AddFile(path, info, data.data(), node);
+}
+
+// What the suites find in TEST_DIR: pack.pkg with version 1.0.0.0 (ui/a.txt,
+// ui/b.txt) and 2.0.0.0 (also new.txt), saved and unloaded, and disk.txt.
+void MakeFiles(Corvane::FileSystem& fs, const EngineTest::TempDir& dir) {
+  const Corvane::FileVersion v1(1, 0, 0, 0), v2(2, 0, 0, 0);
+  ASSERT_TRUE(fs.Create(dir.Path() + "/", "pack", v1));
+  ASSERT_TRUE(AddEntry(fs, "ui/a.txt", "alpha") && AddEntry(fs, "ui/b.txt", "bravo"));
+  ASSERT_TRUE(fs.CreateFileVersion(v2, v1) && fs.SetCurFileVersion(v2));
+  ASSERT_TRUE(AddEntry(fs, "new.txt", "only in two"));
+  ASSERT_TRUE(fs.Save() && fs.Unload());
+  dir.Write("disk.txt", "on disk");
+}
+
 class CoreScriptSuite : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CoreScriptSuite, EveryCaseHolds) {
   EngineTest::TempDir dir;
+  std::unique_ptr<Corvane::FileSystem> fileSystem;
+  if (!Corvane::FileSystem::Instance()) fileSystem.reset(new Corvane::FileSystem());
+  MakeFiles(*Corvane::FileSystem::Instance(), dir);
   lua_State* L = NewSuiteState(dir.Path());
   RunSuite(L, kDataDir + "/core/" + GetParam() + ".lua", true);
   lua_close(L);
