@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_RIJNDAEL_AESNI 1
+#include <immintrin.h>
+// Only these functions may use the AES and SSE4.1 instructions: the rest of
+// the build stays baseline x86-64 and they run only once the processor has
+// been asked.
+#define CORVANE_AESNI_TARGET __attribute__((target("aes,sse4.1")))
+#endif
+
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
 
@@ -98,11 +107,137 @@ inline uint32_t SubWord(uint32_t w) {
   return Word(s[w >> 24], s[(w >> 16) & 0xff], s[(w >> 8) & 0xff], s[w & 0xff]);
 }
 
+#ifdef CORVANE_RIJNDAEL_AESNI
+
+bool ProcessorHasAes() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse4.1");
+  }();
+  return has;
+}
+
+// The 32 bytes of the state are column-major (byte 4c + r is row r of column
+// c), so columns 0-3 and 4-7 are each an AES state, and SubBytes, MixColumns
+// and the round key act on each half alone. Only ShiftRows crosses the
+// halves: row r of column c takes the byte of column c + shift[r] (mod 8),
+// whereas the instruction shifts row r of its half by `aesStep` * r (mod 4)
+// before the rest of the round. So before each round both halves are
+// regathered: a blend picks, for every byte place, the half the byte must
+// come from, and one byte shuffle puts the bytes where the instruction's own
+// shift will carry them to their columns.
+struct Crossing {
+  uint8_t blend[16];    // 0x80 where the low half takes the high half's byte
+  uint8_t shuffle[16];  // the same for both halves
+};
+
+constexpr Crossing MakeCrossing(int shift1, int shift2, int shift3, int aesStep) {
+  const int shift[4] = {0, shift1, shift2, shift3};
+  Crossing x{};
+  for (int r = 0; r < 4; ++r) {
+    for (int lane = 0; lane < 4; ++lane) {
+      // The instruction moves this lane of row r to column `column` of the
+      // low half, which must then hold row r of column `source`; the high
+      // half takes the byte 4 columns on, the one in the other half.
+      const int column = ((lane - aesStep * r) % 4 + 4) % 4;
+      const int source = (column + shift[r]) % 8;
+      x.shuffle[4 * lane + r] = uint8_t(4 * (source % 4) + r);
+      x.blend[4 * (source % 4) + r] = source >= 4 ? 0x80 : 0;
+    }
+  }
+  return x;
+}
+
+// Shifts as in the table code: left by 1, 3, 4 to encipher, right (left by 7,
+// 5, 4) to decipher, where the instruction's inverse shift runs right.
+constexpr Crossing kEncryptCrossing = MakeCrossing(1, 3, 4, 1);
+constexpr Crossing kDecryptCrossing = MakeCrossing(7, 5, 4, -1);
+
+CORVANE_AESNI_TARGET inline __m128i LoadBytes(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+CORVANE_AESNI_TARGET inline void Cross(__m128i& low, __m128i& high, __m128i blend, __m128i shuffle) {
+  const __m128i lowFrom = _mm_blendv_epi8(low, high, blend);
+  const __m128i highFrom = _mm_blendv_epi8(high, low, blend);
+  low = _mm_shuffle_epi8(lowFrom, shuffle);
+  high = _mm_shuffle_epi8(highFrom, shuffle);
+}
+
+CORVANE_AESNI_TARGET inline __m128i Round(__m128i state, __m128i key, bool decrypt) {
+  return decrypt ? _mm_aesdec_si128(state, key) : _mm_aesenc_si128(state, key);
+}
+
+CORVANE_AESNI_TARGET inline __m128i LastRound(__m128i state, __m128i key, bool decrypt) {
+  return decrypt ? _mm_aesdeclast_si128(state, key) : _mm_aesenclast_si128(state, key);
+}
+
+// kBlocks blocks side by side, so that the instructions of one block run
+// while another's wait for their results. `in` may be `out`: every block is
+// loaded before any is stored.
+template <bool kDecrypt, int kBlocks>
+CORVANE_AESNI_TARGET inline void AesBlocks(const uint8_t (&key)[Rijndael::kRounds + 1][Rijndael::kBlockSize],
+                                           const uint8_t* in, uint8_t* out) {
+  const Crossing& crossing = kDecrypt ? kDecryptCrossing : kEncryptCrossing;
+  const __m128i blend = LoadBytes(crossing.blend);
+  const __m128i shuffle = LoadBytes(crossing.shuffle);
+  __m128i low[kBlocks];
+  __m128i high[kBlocks];
+  __m128i keyLow = LoadBytes(key[0]);
+  __m128i keyHigh = LoadBytes(key[0] + 16);
+#pragma GCC unroll 4
+  for (int b = 0; b < kBlocks; ++b) {
+    low[b] = _mm_xor_si128(LoadBytes(in + 32 * b), keyLow);
+    high[b] = _mm_xor_si128(LoadBytes(in + 32 * b + 16), keyHigh);
+  }
+  for (int r = 1; r < Rijndael::kRounds; ++r) {
+    keyLow = LoadBytes(key[r]);
+    keyHigh = LoadBytes(key[r] + 16);
+#pragma GCC unroll 4
+    for (int b = 0; b < kBlocks; ++b) {
+      Cross(low[b], high[b], blend, shuffle);
+      low[b] = Round(low[b], keyLow, kDecrypt);
+      high[b] = Round(high[b], keyHigh, kDecrypt);
+    }
+  }
+  keyLow = LoadBytes(key[Rijndael::kRounds]);
+  keyHigh = LoadBytes(key[Rijndael::kRounds] + 16);
+#pragma GCC unroll 4
+  for (int b = 0; b < kBlocks; ++b) {
+    Cross(low[b], high[b], blend, shuffle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32 * b), LastRound(low[b], keyLow, kDecrypt));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32 * b + 16), LastRound(high[b], keyHigh, kDecrypt));
+  }
+}
+
+template <bool kDecrypt>
+CORVANE_AESNI_TARGET void AesRun(const uint8_t (&key)[Rijndael::kRounds + 1][Rijndael::kBlockSize], const uint8_t* in,
+                                 uint8_t* out, size_t blocks) {
+  for (; blocks >= 4; blocks -= 4, in += 4 * Rijndael::kBlockSize, out += 4 * Rijndael::kBlockSize)
+    AesBlocks<kDecrypt, 4>(key, in, out);
+  if (blocks >= 2) {
+    AesBlocks<kDecrypt, 2>(key, in, out);
+    blocks -= 2, in += 2 * Rijndael::kBlockSize, out += 2 * Rijndael::kBlockSize;
+  }
+  if (blocks) AesBlocks<kDecrypt, 1>(key, in, out);
+}
+
+#else
+
+bool ProcessorHasAes() { return false; }
+
+template <bool kDecrypt>
+void AesRun(const uint8_t (&)[Rijndael::kRounds + 1][Rijndael::kBlockSize], const uint8_t*, uint8_t*, size_t) {}
+
+#endif
+
 }  // namespace
 
-Rijndael::Rijndael() {
+Rijndael::Rijndael() : m_Accelerated(ProcessorHasAes()) {
   std::memset(m_EncryptKey, 0, sizeof(m_EncryptKey));
   std::memset(m_DecryptKey, 0, sizeof(m_DecryptKey));
+  std::memset(m_EncryptBytes, 0, sizeof(m_EncryptBytes));
+  std::memset(m_DecryptBytes, 0, sizeof(m_DecryptBytes));
   std::memset(m_Chain, 0, sizeof(m_Chain));
 }
 
@@ -138,8 +273,16 @@ void Rijndael::MakeKey(const void* key) {
       }
     }
   }
+  for (int r = 0; r <= kRounds; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      Store(m_EncryptBytes[r] + 4 * c, m_EncryptKey[r][c]);
+      Store(m_DecryptBytes[r] + 4 * c, m_DecryptKey[r][c]);
+    }
+  }
   m_Keyed = true;
 }
+
+void Rijndael::SetAccelerated(bool on) { m_Accelerated = on && ProcessorHasAes(); }
 
 namespace {
 
@@ -169,10 +312,12 @@ void Rounds(const uint32_t (&tables)[4][256], const uint8_t* last, const uint32_
 }  // namespace
 
 void Rijndael::EncryptOne(const uint8_t* in, uint8_t* out) const {
+  if (m_Accelerated) return AesRun<false>(m_EncryptBytes, in, out, 1);
   Rounds<1, 3, 4>(kTables.te, kTables.sbox, m_EncryptKey, in, out);
 }
 
 void Rijndael::DecryptOne(const uint8_t* in, uint8_t* out) const {
+  if (m_Accelerated) return AesRun<true>(m_DecryptBytes, in, out, 1);
   Rounds<7, 5, 4>(kTables.td, kTables.inverse, m_DecryptKey, in, out);
 }
 
@@ -188,12 +333,16 @@ void Rijndael::DecryptBlock(const void* in, void* out) const {
 
 void Rijndael::Encrypt(const void* in, void* out, size_t n) const {
   CheckRun(n, kLineEncryptKey, kLineEncryptSize);
+  if (m_Accelerated)
+    return AesRun<false>(m_EncryptBytes, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), n / kBlockSize);
   for (size_t i = 0; i < n; i += kBlockSize)
     EncryptOne(static_cast<const uint8_t*>(in) + i, static_cast<uint8_t*>(out) + i);
 }
 
 void Rijndael::Decrypt(const void* in, void* out, size_t n) const {
   CheckRun(n, kLineDecryptKey, kLineDecryptSize);
+  if (m_Accelerated)
+    return AesRun<true>(m_DecryptBytes, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), n / kBlockSize);
   for (size_t i = 0; i < n; i += kBlockSize)
     DecryptOne(static_cast<const uint8_t*>(in) + i, static_cast<uint8_t*>(out) + i);
 }

@@ -33,6 +33,13 @@ class Rijndael : public MemoryObject {
   void Encrypt(const void* in, void* out, size_t n) const;
   void Decrypt(const void* in, void* out, size_t n) const;
 
+  // Whether this object runs on the processor's AES instructions. It does by
+  // default where the processor has them (AES-NI with SSE4.1); turning it off
+  // selects the portable table code, which gives the same bytes. Turning it
+  // on where the processor lacks them leaves it off.
+  bool IsAccelerated() const { return m_Accelerated; }
+  void SetAccelerated(bool on);
+
  private:
   static constexpr int kColumns = kBlockSize / 4;
 
@@ -42,11 +49,15 @@ class Rijndael : public MemoryObject {
   void CheckRun(size_t n, int keyLine, int sizeLine) const;
 
   bool m_Keyed = false;
+  bool m_Accelerated = false;
   int m_BlockSize = kBlockSize;
   int m_KeyLength = kKeyLength;
   int m_Rounds = kRounds;
   uint32_t m_EncryptKey[kRounds + 1][kColumns];
   uint32_t m_DecryptKey[kRounds + 1][kColumns];
+  // The same two schedules as bytes in state order, for the AES instructions.
+  uint8_t m_EncryptBytes[kRounds + 1][kBlockSize];
+  uint8_t m_DecryptBytes[kRounds + 1][kBlockSize];
   // The chaining block of the cipher object; electronic-codebook mode never
   // reads it.
   uint8_t m_Chain[kBlockSize];

@@ -59,24 +59,69 @@ Bytes Encrypt(const Bytes& key, const Bytes& plain, Rijndael* cipher = nullptr) 
 
 }  // namespace
 
+// Both the AES-instruction path (where the processor has it) and the table
+// path.
 TEST(Rijndael, EncryptBufferMatchesLibmcryptForEveryLengthAndKeySize) {
-  Rijndael cipher;
-  for (size_t keyLength : {0, 1, 5, 16, 31, 32, 33, 64}) {
-    const Bytes key = RandomBytes(keyLength, uint32_t(keyLength) + 7);
-    for (size_t length = 0; length <= 100; ++length) {
-      const Bytes plain = RandomBytes(length, uint32_t(length * 131 + keyLength));
-      const Bytes sealed = Encrypt(key, plain, &cipher);
-      const size_t blocks = (length + 31) / 32;
-      ASSERT_EQ(sealed.size(), 4 + 32 * blocks);
-      EXPECT_EQ(sealed[0] | sealed[1] << 8 | sealed[2] << 16 | sealed[3] << 24, int(length));
-      ASSERT_EQ(Bytes(sealed.begin() + 4, sealed.end()), ReferenceEncrypt(key, plain))
-          << "key " << keyLength << " length " << length;
+  for (bool accelerated : {true, false}) {
+    SCOPED_TRACE(accelerated ? "accelerated" : "tables");
+    Rijndael cipher;
+    cipher.SetAccelerated(accelerated);
+    for (size_t keyLength : {0, 1, 5, 16, 31, 32, 33, 64}) {
+      const Bytes key = RandomBytes(keyLength, uint32_t(keyLength) + 7);
+      for (size_t length = 0; length <= 100; ++length) {
+        const Bytes plain = RandomBytes(length, uint32_t(length * 131 + keyLength));
+        const Bytes sealed = Encrypt(key, plain, &cipher);
+        const size_t blocks = (length + 31) / 32;
+        ASSERT_EQ(sealed.size(), 4 + 32 * blocks);
+        EXPECT_EQ(sealed[0] | sealed[1] << 8 | sealed[2] << 16 | sealed[3] << 24, int(length));
+        ASSERT_EQ(Bytes(sealed.begin() + 4, sealed.end()), ReferenceEncrypt(key, plain))
+            << "key " << keyLength << " length " << length;
 
-      Owned opened;
-      ASSERT_TRUE(DecryptBuffer(key.data(), key.size(), sealed.data(), sealed.size(), &cipher, opened.data,
-                                opened.size));
-      ASSERT_EQ(opened.ToBytes(), plain) << "key " << keyLength << " length " << length;
+        Owned opened;
+        ASSERT_TRUE(DecryptBuffer(key.data(), key.size(), sealed.data(), sealed.size(), &cipher, opened.data,
+                                  opened.size));
+        ASSERT_EQ(opened.ToBytes(), plain) << "key " << keyLength << " length " << length;
+      }
     }
+  }
+}
+
+// The processor's AES instructions and the tables give the same bytes, block
+// by block and over runs of every length the interleaved code splits
+// differently (4, 2 and 1 blocks at a time), in place or not.
+TEST(Rijndael, AcceleratedAndTablePathsAgree) {
+  Rijndael fast;
+  if (!fast.IsAccelerated()) GTEST_SKIP() << "the processor has no AES instructions";
+  Rijndael tables;
+  tables.SetAccelerated(false);
+  EXPECT_FALSE(tables.IsAccelerated());
+  for (uint32_t seed = 0; seed < 20; ++seed) {
+    const Bytes key = RandomBytes(32, seed);
+    fast.MakeKey(key.data());
+    tables.MakeKey(key.data());
+    const size_t blocks = 1 + seed % 11;
+    const Bytes plain = RandomBytes(32 * blocks, seed + 100);
+    Bytes expected(plain.size());
+    Bytes sealed(plain.size());
+    tables.Encrypt(plain.data(), expected.data(), plain.size());
+    fast.Encrypt(plain.data(), sealed.data(), plain.size());
+    ASSERT_EQ(sealed, expected) << "seed " << seed;
+    Bytes inPlace = plain;
+    fast.Encrypt(inPlace.data(), inPlace.data(), inPlace.size());
+    ASSERT_EQ(inPlace, expected) << "seed " << seed;
+
+    Bytes opened(plain.size());
+    tables.Decrypt(sealed.data(), opened.data(), sealed.size());
+    ASSERT_EQ(opened, plain) << "seed " << seed;
+    fast.Decrypt(inPlace.data(), inPlace.data(), inPlace.size());
+    ASSERT_EQ(inPlace, plain) << "seed " << seed;
+    // Random blocks deciphered by both: the inverse rounds on their own.
+    Bytes fastOut(32), tableOut(32);
+    fast.DecryptBlock(plain.data(), fastOut.data());
+    tables.DecryptBlock(plain.data(), tableOut.data());
+    ASSERT_EQ(fastOut, tableOut) << "seed " << seed;
+    fast.EncryptBlock(plain.data(), fastOut.data());
+    ASSERT_TRUE(std::equal(fastOut.begin(), fastOut.end(), expected.begin())) << "seed " << seed;
   }
 }
 
