@@ -13,11 +13,18 @@ int IndexHelper(lua_State* L) {
 
 }  // namespace
 
+void HandlerCall::PushHandler() {
+  // The message handler goes below the function, so the call needs no
+  // shifting of the stack.
+  if (PushErrorFunction(m_State)) m_HandlerIndex = m_Top + 1;
+}
+
 HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L), m_Top(lua_gettop(L)) {
   if (handlerName.empty()) {
     m_HasTarget = false;
     return;
   }
+  PushHandler();
   if (handlerName.find(':') == std::string_view::npos) {
     PushField(LUA_GLOBALSINDEX, handlerName);
     return;
@@ -44,10 +51,14 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
 }
 
 HandlerCall::HandlerCall(lua_State* L, const ScriptObject& function) : m_State(L), m_Top(lua_gettop(L)) {
+  PushHandler();
   function.Push(L);
 }
 
 HandlerCall::HandlerCall(lua_State* L, int functionIndex) : m_State(L), m_Top(lua_gettop(L)) {
+  // Relative to the stack as the caller saw it.
+  if (functionIndex < 0 && functionIndex > LUA_REGISTRYINDEX) functionIndex = m_Top + functionIndex + 1;
+  PushHandler();
   lua_pushvalue(L, functionIndex);
 }
 
@@ -88,13 +99,13 @@ void HandlerCall::PushProtected(int tableIndex, std::string_view name) {
 
 bool HandlerCall::Invoke(int results) {
   if (!m_HasTarget || m_LookupFailed || m_ResultBase != 0) return false;
-  if (ProtectedCall(m_State, m_Args, results) != 0) {
+  if (lua_pcall(m_State, m_Args, results, m_HandlerIndex) != 0) {
     m_Error = ValueText(m_State, -1);
     m_ResultBase = -1;
     return false;
   }
   const int top = lua_gettop(m_State);
-  m_Results = results == LUA_MULTRET ? top - m_Top : results;
+  m_Results = results == LUA_MULTRET ? top - m_Top - (m_HandlerIndex ? 1 : 0) : results;
   m_ResultBase = top - m_Results + 1;
   return true;
 }

@@ -14,6 +14,7 @@
 // or in one line: auto r = Script::CallHandler(L, name, args...);
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,15 +73,25 @@ class HandlerCall {
   void PushField(int tableIndex, std::string_view name);
   // table[name] with metamethods, as a protected call.
   void PushProtected(int tableIndex, std::string_view name);
+  void PushHandler();
 
   lua_State* m_State;
   int m_Top;
+  int m_HandlerIndex = 0;  // the message handler's stack index, 0 for none
   int m_Args = 0;
   int m_Results = 0;
   int m_ResultBase = 0;
   bool m_HasTarget = true;
   bool m_LookupFailed = false;
   std::string m_Error;
+};
+
+// A failed script call handed up to a caller that has no handling of its
+// own (the start script's "Init"): its text is the formatted error value.
+// The entry point shows it in the error box.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct CallResult {

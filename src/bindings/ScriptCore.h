@@ -137,6 +137,10 @@ lua_CFunction GetErrorFunction();
 // lua_pcall of the function below the `nargs` arguments on top, with the
 // process-wide error function as message handler. Returns lua_pcall's status.
 int ProtectedCall(lua_State* L, int nargs, int nresults);
+// Pushes the process-wide error function (one closure per state); false,
+// with nothing pushed, when there is none. For callers that lay out the
+// handler below the function themselves.
+bool PushErrorFunction(lua_State* L);
 
 // The text of the value at `index`: strings as they are, numbers as text,
 // anything else empty.

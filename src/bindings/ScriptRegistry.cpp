@@ -372,23 +372,28 @@ void SetErrorFunction(lua_CFunction function) { g_ErrorFunction.store(function, 
 
 lua_CFunction GetErrorFunction() { return g_ErrorFunction.load(std::memory_order_acquire); }
 
-int ProtectedCall(lua_State* L, int nargs, int nresults) {
+bool PushErrorFunction(lua_State* L) {
   const lua_CFunction handler = GetErrorFunction();
-  if (!handler) return lua_pcall(L, nargs, nresults, 0);
-  const int functionIndex = lua_gettop(L) - nargs;
+  if (!handler) return false;
   StateData* state = GetStateData(L);
-  if (state) {
-    // One closure per state and handler, so a call allocates nothing.
-    if (state->errorFunction != handler) {
-      luaL_unref(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
-      lua_pushcfunction(L, handler);
-      state->errorFunctionRef = luaL_ref(L, LUA_REGISTRYINDEX);
-      state->errorFunction = handler;
-    }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
-  } else {
+  if (!state) {
     lua_pushcfunction(L, handler);
+    return true;
   }
+  // One closure per state and handler, so a call allocates nothing.
+  if (state->errorFunction != handler) {
+    luaL_unref(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
+    lua_pushcfunction(L, handler);
+    state->errorFunctionRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    state->errorFunction = handler;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
+  return true;
+}
+
+int ProtectedCall(lua_State* L, int nargs, int nresults) {
+  const int functionIndex = lua_gettop(L) - nargs;
+  if (!PushErrorFunction(L)) return lua_pcall(L, nargs, nresults, 0);
   lua_insert(L, functionIndex);
   const int status = lua_pcall(L, nargs, nresults, functionIndex);
   lua_remove(L, functionIndex);

@@ -112,7 +112,7 @@ lua_State* CreateLuaState() {
   return L;
 }
 
-int LuaErrorHandler(lua_State* L) {
+int FormatLocatedError(lua_State* L, bool lineBreaks) {
   // Only Lua values live in this frame: the buffer below may raise.
   lua_Debug record;
   const bool located = lua_getstack(L, 2, &record) && lua_getinfo(L, "Sln", &record);
@@ -131,16 +131,18 @@ int LuaErrorHandler(lua_State* L) {
       luaL_addstring(&message, record.namewhat);
       luaL_addchar(&message, ' ');
       luaL_addstring(&message, record.name);
-      luaL_addstring(&message, ")\n");
+      luaL_addstring(&message, lineBreaks ? ")\n" : ")");
     }
   }
   luaL_addstring(&message, " [");
   luaL_addlstring(&message, error, size);
-  luaL_addstring(&message, "]\n");
+  luaL_addstring(&message, lineBreaks ? "]\n" : "]");
   luaL_pushresult(&message);
   lua_remove(L, -2);
   return 1;
 }
+
+int LuaErrorHandler(lua_State* L) { return FormatLocatedError(L, true); }
 
 LuaScriptVM::LuaScriptVM(lua_State* state) : m_LuaState(state) {}
 

@@ -27,6 +27,9 @@ lua_State* CreateLuaState();
 // function that called the failing one. The entry point installs it with
 // Script::SetErrorFunction.
 int LuaErrorHandler(lua_State* L);
+// The shared body of the located formatters: replaces the error value on top
+// of L by the located message, with or without the two line breaks.
+int FormatLocatedError(lua_State* L, bool lineBreaks);
 
 class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::MemoryObject {
  public:
