@@ -39,7 +39,9 @@ void RegisterEngineBindings(lua_State* L) {
   // textures, the renderer, input constants, the scene, the user-interface
   // property, event and event-argument classes, the user-interface core and
   // controls, storyboards, MouseCursor, the down-cast functions, Converter
-  // and UISystem (added by the issues that build those classes).
+  // and UISystem (added by the issues that build those classes). Of the
+  // event-argument classes so far: Touch and TouchEvent.
+  RegisterTouch(L);
 }
 
 }  // namespace Glimmet

@@ -8,4 +8,7 @@ namespace Glimmet {
 
 void RegisterEngineBindings(lua_State* L);
 
+// Steps of the list.
+void RegisterTouch(lua_State* L);
+
 }  // namespace Glimmet

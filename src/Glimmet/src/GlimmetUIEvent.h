@@ -5,6 +5,8 @@
 
 namespace Glimmet {
 
+class UIControl;
+
 class UIEventArgs {
  public:
   UIEventArgs() = default;
@@ -12,6 +14,17 @@ class UIEventArgs {
 
   // A handler sets it to stop the routing.
   bool m_bHandled = false;
+};
+
+// The arguments of control events (keyboard focus among them).
+class UIControlEventArgs : public UIEventArgs {
+ public:
+  UIControlEventArgs() = default;
+  explicit UIControlEventArgs(UIControl* control) : m_pOriginalControl(control), m_pControl(control) {}
+
+  // Where the event began, and whose handlers run now.
+  UIControl* m_pOriginalControl = nullptr;
+  UIControl* m_pControl = nullptr;
 };
 
 }  // namespace Glimmet

@@ -1,0 +1,605 @@
+#include "CorvaneAppFramework.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+#include "CorvaneAsyncLoadManager.h"
+#include "CorvaneAsyncLoader.h"
+#include "CorvaneConverter.h"
+#include "CorvaneCurlManager.h"
+#include "CorvaneEffectScriptManager.h"
+#include "CorvaneEventRecordManager.h"
+#include "CorvaneFightResultManager.h"
+#include "CorvaneHtmlLogSystem.h"
+#include "CorvaneMath.h"
+#include "CorvaneNetworkManager.h"
+#include "CorvaneRenderStep.h"
+#include "CorvaneResTableManager.h"
+#include "CorvaneSoundManager.h"
+#include "CorvaneThreadPool.h"
+#include "CorvaneTimeSystem.h"
+#include "CorvaneTimerManager.h"
+#include "GlimmetArmatureManager.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetGLESRenderer.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetTouch.h"
+#include "GlimmetUIEvent.h"
+#include "GlimmetUISystem.h"
+#include "RegisterFrameworkBindings.h"
+#include "ScriptCall.h"
+
+namespace Corvane {
+
+namespace {
+
+AppFramework* g_Instance = nullptr;
+AppFramework::Factory g_Factory = nullptr;
+
+// Slots 0 to 5 of the touches that are down, one bit each.
+uint32_t g_TouchSlots = 0;
+constexpr int kTouchSlotCount = 6;
+
+// Touch event kinds of the event recorder.
+constexpr int kRecordTouchBegan = 2;
+constexpr int kRecordTouchEnded = 3;
+constexpr int kRecordTouchMoved = 4;
+
+// Handed to the user interface as the scan code of a synthesised Backspace:
+// it matches none of the modifier keys the desktop tracks.
+constexpr uint32_t kNoScanCode = 0xCCCCCCCCu;
+constexpr uint32_t kBackspaceKey = 8;
+
+Glimmet::UISystem* UI() { return Glimmet::UISystem::Instance(); }
+
+}  // namespace
+
+// --- the application object ------------------------------------------------
+
+AppFramework* AppFramework::Instance() {
+  if (!g_Instance && g_Factory) {
+    AppFramework* app = g_Factory();
+    g_Instance = app;
+  }
+  return g_Instance;
+}
+
+void AppFramework::SetFactory(Factory factory) { g_Factory = factory; }
+
+void AppFramework::DestroyInstance() {
+  if (!g_Instance) return;
+  g_Instance->Shutdown();
+  delete g_Instance;
+  g_Instance = nullptr;
+}
+
+AppFramework::AppFramework() {
+  // The managers publish themselves; this order is the one the rest of the
+  // engine may rely on while they are built.
+  m_CurlManager.Reset(new CurlManager());
+  m_ResTableManager.Reset(new ResTableManager());
+  m_TimerManager.Reset(new TimerManager());
+  m_EffectScriptManager.Reset(new EffectScriptManager());
+  m_NetworkManager.Reset(new NetworkManager());
+  m_SoundManager.Reset(new SoundManager());
+  m_AsyncLoadManager.Reset(new AsyncLoadManager());
+  m_FightResultManager.Reset(new FightResultManager());
+  m_EventRecordManager.Reset(new EventRecordManager());
+  m_HtmlLogSystem.Reset(new HtmlLogSystem());
+  m_Flags = kSortRenderSteps;
+
+  if (!Glimmet::ImageManager::Instance()) new Glimmet::ImageManager();
+  if (!Glimmet::ArmatureManager::Instance()) new Glimmet::ArmatureManager();
+  if (!Glimmet::SceneManager::Instance()) new Glimmet::SceneManager();
+  if (!Glimmet::UISystem::Instance()) new Glimmet::UISystem();
+}
+
+AppFramework::~AppFramework() {
+  Shutdown();
+  Glimmet::ShutdownGraphicsManagers();
+  // A job that finishes from now on has no owner left and deletes itself.
+  if (AsyncLoader::GetFinishedHook().GetObject() == this) AsyncLoader::SetFinishedHook(AsyncLoader::FinishedHook());
+  {
+    ScopedLock lock(m_FinishedJobsLock);
+    m_FinishedJobs.clear();
+  }
+  if (g_Instance == this) g_Instance = nullptr;
+}
+
+bool AppFramework::Init() {
+  Glimmet::UISystem* ui = UI();
+  m_Renderer.Reset(new Glimmet::GLESRenderer());
+  if (ui) ui->SetRenderer(m_Renderer.Get());
+  ApplyGLState();
+  AsyncLoader::SetFinishedHook(AsyncLoader::FinishedHook(this, &AppFramework::OnAsyncLoaderFinished));
+  m_Renderer->SetWinSize(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()));
+  SetClearColor(Color(kDefaultClearColor));
+  SubscribeFocusHandlers();
+  m_SoundManager->Init();
+  m_EventRecordManager->Init(GetDocumentPath() + "log.bin");
+  if (ui) RegisterScriptBindings(ui->GetLuaState());
+  const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  Math::Srand(seed);
+  m_EventRecordManager->SetRandomSeed(seed);
+  m_LastFrameTime = TimeSystem::GetMilliseconds();
+  SetLimitsFPS(40.0f);
+  if (ThreadPool* pool = ThreadPool::Instance()) pool->SetSingleThread();
+  return LoadMainScript();
+}
+
+void AppFramework::Shutdown() {
+  // Jobs on the pool use the managers deleted below.
+  if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
+  m_CurlManager.Reset();
+  m_ResTableManager.Reset();
+  m_TimerManager.Reset();
+  m_EffectScriptManager.Reset();
+  m_NetworkManager.Reset();
+  m_AsyncLoadManager.Reset();
+  m_FightResultManager.Reset();
+  ClearRenderSteps();
+  m_EventRecordManager.Reset();
+  m_SoundManager.Reset();
+  if (Glimmet::SceneManager* scenes = Glimmet::SceneManager::Instance()) scenes->RemoveAllScene();
+  if (Glimmet::UISystem* ui = UI()) {
+    ui->Destroy();
+    ui->SetRenderer(nullptr);
+  }
+  if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->UnloadAll();
+  if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance()) images->Clear();
+  m_Renderer.Reset();
+}
+
+void AppFramework::Reset() { m_Flags |= kResetRequested; }
+
+void AppFramework::OnResetDevice() { ApplyGLState(); }
+
+void AppFramework::ApplyGLState() {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+}
+
+// --- the frame -------------------------------------------------------------
+
+float AppFramework::ComputeDeltaTime(int64_t& now) const {
+  now = TimeSystem::GetMilliseconds();
+  return static_cast<float>(now - m_LastFrameTime) * 0.001f * m_TimeScale;
+}
+
+void AppFramework::OnAsyncLoaderFinished(AsyncLoader* loader) {
+  if (!loader) return;
+  ScopedLock lock(m_FinishedJobsLock);
+  m_FinishedJobs.push_back(loader);
+}
+
+void AppFramework::DrainFinishedJobs() {
+  const int64_t start = TimeSystem::GetMilliseconds();
+  for (;;) {
+    AsyncLoader* job = nullptr;
+    {
+      // The lock is held only to take the job: a job's Finish may start new
+      // jobs, or wait for the pool, whose workers hand their jobs in here.
+      ScopedLock lock(m_FinishedJobsLock);
+      if (m_FinishedJobs.empty()) return;
+      job = m_FinishedJobs.front();
+      m_FinishedJobs.pop_front();
+    }
+    try {
+      if (!job->GetLoadException().empty()) {
+        Log(job->GetLoadException().c_str());
+      } else if (job->IsSucceeded()) {
+        job->Finish();
+      } else {
+        Log(job->GetErrorMessage().c_str());
+      }
+    } catch (const std::exception& e) {
+      // A broken job costs its own result, never the frame.
+      Log(e.what());
+    }
+    delete job;
+    if (TimeSystem::GetMilliseconds() - start >= m_DrainBudget) return;
+  }
+}
+
+void AppFramework::SortRenderSteps() {
+  std::stable_sort(m_RenderSteps.begin(), m_RenderSteps.end(),
+                   [](const RefPointer<RenderStep>& a, const RefPointer<RenderStep>& b) {
+                     return a->GetPriority() < b->GetPriority();
+                   });
+}
+
+class AppFramework::StepWalk {
+ public:
+  explicit StepWalk(AppFramework* app) : m_App(app) { ++m_App->m_StepWalkDepth; }
+  ~StepWalk() { m_App->EndStepWalk(); }
+  StepWalk(const StepWalk&) = delete;
+  StepWalk& operator=(const StepWalk&) = delete;
+
+ private:
+  AppFramework* m_App;
+};
+
+void AppFramework::RunFrame() {
+  bool pending;
+  {
+    ScopedLock lock(m_FinishedJobsLock);
+    pending = !m_FinishedJobs.empty();
+  }
+  if (pending) DrainFinishedJobs();
+
+  if (m_Flags & kResetRequested) {
+    DoReset();
+    m_Flags &= ~kResetRequested;
+  }
+
+  int64_t now = 0;
+  const float dt = ComputeDeltaTime(now);
+  if (m_CurlManager) m_CurlManager->Update();
+  if (m_NetworkManager) m_NetworkManager->Update();
+  // Timers run on unscaled time, computed directly so that a time scale of
+  // 0 gives them the real frame time rather than 0 / 0.
+  if (m_TimerManager) m_TimerManager->Update(static_cast<float>(now - m_LastFrameTime) * 0.001f);
+  if (Glimmet::UISystem* ui = UI()) ui->PreUpdate(dt);
+
+  if (m_Flags & kSortRenderSteps) {
+    SortRenderSteps();
+    m_Flags &= ~kSortRenderSteps;
+  }
+  {
+    StepWalk walk(this);
+    for (size_t i = 0; i < m_RenderSteps.size(); ++i) {
+      RenderStep* step = m_RenderSteps[i].Get();
+      if (!step) continue;
+      step->Update(dt);
+      // A reset asked for by a step ends the frame here.
+      if (m_Flags & kResetRequested) return;
+    }
+  }
+
+  if (m_EffectScriptManager) m_EffectScriptManager->Update(dt);
+  if (m_SoundManager) m_SoundManager->Update();
+
+  if (!(m_Flags & kInBackground)) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    StepWalk walk(this);
+    for (size_t i = 0; i < m_RenderSteps.size(); ++i) {
+      if (RenderStep* step = m_RenderSteps[i].Get()) step->Render();
+    }
+  }
+
+  ++m_FrameCount;
+  m_FrameTimeAccumulator += dt;
+  if (m_FrameTimeAccumulator >= 1.0f) {
+    m_FPS = m_FrameCount;
+    m_FrameCount = 0;
+    m_FrameTimeAccumulator = 0.0f;
+  }
+  m_LastFrameTime = now;
+}
+
+void AppFramework::DoReset() {
+  m_TimeScale = 1.0f;
+  m_Progress = 0;
+  if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
+  m_LoadedScripts.clear();
+  if (m_TimerManager) m_TimerManager->Clear();
+  if (m_EffectScriptManager) m_EffectScriptManager->Reset();
+  ClearRenderSteps();
+  if (m_SoundManager) m_SoundManager->Clear();
+  if (m_CurlManager) m_CurlManager->Reset();
+  if (m_NetworkManager) m_NetworkManager->Reset();
+  if (m_ResTableManager) m_ResTableManager->Reset();
+  if (Glimmet::SceneManager* scenes = Glimmet::SceneManager::Instance()) scenes->RemoveAllScene();
+  Glimmet::UISystem* ui = UI();
+  if (ui) ui->Reset();
+  SubscribeFocusHandlers();
+  if (ui) RegisterScriptBindings(ui->GetLuaState());
+  m_LastFrameTime = TimeSystem::GetMilliseconds();
+  ApplyGLState();
+  LoadMainScript();
+}
+
+// --- render steps ----------------------------------------------------------
+
+RenderStep* AppFramework::CreateRenderStep(const std::string& name) {
+  RenderStep* step = new RenderStep(name);
+  m_RenderSteps.emplace_back(step);
+  m_Flags |= kSortRenderSteps;
+  return step;
+}
+
+ScriptRenderStep* AppFramework::CreateScriptRenderStep(const std::string& name) {
+  ScriptRenderStep* step = new ScriptRenderStep(name);
+  m_RenderSteps.emplace_back(step);
+  m_Flags |= kSortRenderSteps;
+  return step;
+}
+
+void AppFramework::DestroyRenderStep(const std::string& name) {
+  for (RefPointer<RenderStep>& step : m_RenderSteps) {
+    if (!step || step->GetName() != name) continue;
+    if (m_StepWalkDepth > 0) {
+      // A pass is walking the list (the step may be the one running): keep
+      // the object until the pass ends, and leave an empty slot meanwhile.
+      m_RetiredSteps.push_back(std::move(step));
+    } else {
+      m_RenderSteps.erase(m_RenderSteps.begin() + (&step - m_RenderSteps.data()));
+    }
+    return;
+  }
+}
+
+size_t AppFramework::GetRenderStepCount() const {
+  return static_cast<size_t>(std::count_if(m_RenderSteps.begin(), m_RenderSteps.end(),
+                                           [](const RefPointer<RenderStep>& s) { return !s.IsNull(); }));
+}
+
+void AppFramework::ClearRenderSteps() {
+  if (m_StepWalkDepth > 0) {
+    for (RefPointer<RenderStep>& step : m_RenderSteps)
+      if (step) m_RetiredSteps.push_back(std::move(step));
+    return;
+  }
+  m_RenderSteps.clear();
+}
+
+void AppFramework::EndStepWalk() {
+  if (--m_StepWalkDepth > 0) return;
+  if (m_RetiredSteps.empty()) return;
+  m_RenderSteps.erase(std::remove_if(m_RenderSteps.begin(), m_RenderSteps.end(),
+                                     [](const RefPointer<RenderStep>& s) { return s.IsNull(); }),
+                      m_RenderSteps.end());
+  // Releasing may run destructors that touch the list: release a moved-out
+  // batch.
+  std::vector<RefPointer<RenderStep>> retired;
+  retired.swap(m_RetiredSteps);
+}
+
+// --- background, time, log -------------------------------------------------
+
+void AppFramework::OnEnterBackground() {
+  m_Flags |= kInBackground;
+  if (!m_Renderer) return;
+  // Textures load on the pool while nothing is drawn.
+  if (m_Renderer->GetAsyncLoadFlag()) {
+    m_Flags |= kSavedAsyncLoad;
+  } else {
+    m_Flags &= ~kSavedAsyncLoad;
+  }
+  m_Renderer->SetAsyncLoadFlag(true);
+  m_BackgroundStart = TimeSystem::GetMicroseconds();
+  if (m_SoundManager) m_SoundManager->onEnterBackground();
+  SetLimitsFPS(10.0f);
+}
+
+void AppFramework::OnEnterForeground() {
+  if (!(m_Flags & kInBackground) || !m_Renderer) return;
+  m_Flags &= ~kInBackground;
+  m_Renderer->SetAsyncLoadFlag((m_Flags & kSavedAsyncLoad) != 0);
+  if (m_SoundManager) m_SoundManager->onEnterForeground();
+  if (m_BackgroundStart != 0) m_BackgroundTotal += TimeSystem::GetMicroseconds() - m_BackgroundStart;
+  SetLimitsFPS(60.0f);
+}
+
+float AppFramework::GetAllRunningTime() const { return static_cast<float>(TimeSystem::GetMilliseconds()) * 0.001f; }
+
+float AppFramework::GetRunningTime() const {
+  return static_cast<float>(TimeSystem::GetMilliseconds() - m_BackgroundTotal / 1000) * 0.001f;
+}
+
+double AppFramework::GetOSTime() const { return static_cast<double>(TimeSystem::GetMicroseconds()); }
+
+void AppFramework::Log(const char* text) {
+  if (!text) return;
+  if (m_Flags & kLogToHtml) {
+    HtmlLogSystem* log = m_HtmlLogSystem.Get();
+    if (log && log->GetLevel() >= 5) log->Write(text, 0xFF000000u);
+    return;
+  }
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void AppFramework::SetLogFlag(bool on) {
+  if (on) {
+    m_Flags |= kLogToHtml;
+    if (m_HtmlLogSystem) m_HtmlLogSystem->Open(GetDocumentPath() + HtmlLogSystem::kFileName);
+  } else {
+    m_Flags &= ~kLogToHtml;
+  }
+}
+
+void AppFramework::SetClearColor(const Color& color) {
+  m_ClearColor = color;
+  const float scale = 1.0f / 255.0f;
+  glClearColor(color.GetR() * scale, color.GetG() * scale, color.GetB() * scale, color.GetA() * scale);
+}
+
+int AppFramework::GetTotalControlCount() const { return 0; }
+
+bool AppFramework::DoScriptFile(const std::string& path) {
+  if (!m_LoadedScripts.insert(path).second) return true;
+  Glimmet::UISystem* ui = UI();
+  return ui && ui->DoScriptFile(path);
+}
+
+void AppFramework::SetScreenSize(int width, int height) {
+  ms_ScreenWidth = width;
+  ms_ScreenHeight = height;
+}
+
+void AppFramework::RegisterScriptBindings(lua_State* L) {
+  if (L) Glimmet::RegisterFrameworkBindings(L);
+}
+
+// --- input -----------------------------------------------------------------
+
+void AppFramework::OfferTouch(int slot, float x, float y, TouchHandler handler) {
+  Glimmet::Touch touch;
+  touch.SetTouchInfo(slot, x, y);
+  StepWalk walk(this);
+  // Steps created meanwhile join the next touch.
+  for (size_t i = m_RenderSteps.size(); i-- > 0;) {
+    RenderStep* step = m_RenderSteps[i].Get();
+    if (step && (step->*handler)(&touch, nullptr)) return;
+  }
+}
+
+void AppFramework::RecordTouch(int type, float x, float y) {
+  if (m_EventRecordManager && m_EventRecordManager->IsRecording())
+    m_EventRecordManager->RecordTouch(GetRunningTime(), type, x, y);
+}
+
+void AppFramework::DispatchTouchBegan(int count, const int* ids, const float* xs, const float* ys) {
+  if (count < 1 || !ids || !xs || !ys) return;
+  for (int k = 0; k < count; ++k) {
+    const int id = ids[k];
+    RecordTouch(kRecordTouchBegan, xs[k], ys[k]);
+    if (m_Touches.count(id)) continue;
+    int slot = -1;
+    for (int b = 0; b < kTouchSlotCount; ++b) {
+      if (!(g_TouchSlots & (1u << b))) {
+        g_TouchSlots |= 1u << b;
+        slot = b;
+        break;
+      }
+    }
+    m_Touches[id] = slot;
+    OfferTouch(slot, xs[k], ys[k], &RenderStep::TouchBegan);
+  }
+}
+
+void AppFramework::DispatchTouchMoved(const float& x, const float& y, const int& id) {
+  RecordTouch(kRecordTouchMoved, x, y);
+  auto found = m_Touches.find(id);
+  if (found != m_Touches.end()) OfferTouch(found->second, x, y, &RenderStep::TouchMoved);
+}
+
+void AppFramework::DispatchTouchEnded(const float& x, const float& y, const int& id) {
+  RecordTouch(kRecordTouchEnded, x, y);
+  auto found = m_Touches.find(id);
+  if (found == m_Touches.end()) return;
+  const int slot = found->second;
+  OfferTouch(slot, x, y, &RenderStep::TouchEnded);
+  if (slot >= 0 && slot < kTouchSlotCount) g_TouchSlots &= ~(1u << slot);
+  m_Touches.erase(id);
+}
+
+void AppFramework::DispatchInsertText(const char* text, int length) {
+  if (!text || length <= 0) return;
+  const size_t size = strnlen(text, static_cast<size_t>(length));
+  const WString units = Converter::String2WString(std::string(text, size), 65001);
+  Glimmet::UISystem* ui = UI();
+  if (!ui) return;
+  for (char16_t unit : units) ui->HandleKeyChar(unit);
+}
+
+void AppFramework::DispatchDeleteBackward() {
+  Glimmet::UISystem* ui = UI();
+  if (!ui) return;
+  ui->HandleKeyDown(kNoScanCode, kBackspaceKey);
+  ui->HandleKeyUp(kNoScanCode, kBackspaceKey);
+}
+
+void AppFramework::StopInput() {
+  Glimmet::UISystem* ui = UI();
+  Glimmet::Desktop* desktop = ui ? ui->GetActiveDesktop() : nullptr;
+  if (!desktop) return;
+  desktop->SetKeyFocusControl(nullptr);
+  desktop->FocusControl.Reset();
+}
+
+namespace {
+
+// The control of a keyboard-focus event when it takes keyboard input on the
+// desktop shown, else null.
+Glimmet::UIControl* KeyboardControl(Glimmet::UIEventArgs* args) {
+  auto* controlArgs = dynamic_cast<Glimmet::UIControlEventArgs*>(args);
+  Glimmet::UIControl* control = controlArgs ? controlArgs->m_pOriginalControl : nullptr;
+  Glimmet::UISystem* ui = UI();
+  if (!control || !ui || !ui->IsBelongActiveDesktop(control)) return nullptr;
+  return (control->GetClassFlags() & Glimmet::UIControl::kTakesKeyboardInput) ? control : nullptr;
+}
+
+}  // namespace
+
+void AppFramework::OnGotKeyboardFocus(Glimmet::UIEventArgs* args) {
+  if (KeyboardControl(args)) SetKeyboardVisible(true);
+}
+
+void AppFramework::OnLostKeyboardFocus(Glimmet::UIEventArgs* args) {
+  if (KeyboardControl(args)) SetKeyboardVisible(false);
+}
+
+void AppFramework::SubscribeFocusHandlers() {
+  Glimmet::UISystem* ui = UI();
+  if (!ui) return;
+  ui->SubscribeGlobalEvent("GotKeyboardFocusEvent",
+                           Glimmet::UISystem::GlobalEventHandler(this, &AppFramework::OnGotKeyboardFocus));
+  ui->SubscribeGlobalEvent("LostKeyboardFocusEvent",
+                           Glimmet::UISystem::GlobalEventHandler(this, &AppFramework::OnLostKeyboardFocus));
+}
+
+void AppFramework::CallScriptGlobal(const char* name) {
+  Glimmet::UISystem* ui = UI();
+  lua_State* L = ui ? ui->GetLuaState() : nullptr;
+  if (!L) return;
+  Glimmet::Script::HandlerCall call(L, name);
+  if (call.Invoke()) return;
+  // An error value that is not text has no line to log.
+  if (!call.Error().empty()) Log(call.Error().c_str());
+}
+
+void AppFramework::OnBackClicked() { CallScriptGlobal("OnBackClicked"); }
+
+void AppFramework::OnMenuClicked() { CallScriptGlobal("OnMenuClicked"); }
+
+namespace {
+
+// One UTF-8 step: the bytes the character at `i` occupies and whether it is
+// wide. Never reads past the text: a cut sequence just ends the walk.
+size_t Utf8Step(const std::string& text, size_t i, bool& wide) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  wide = false;
+  if (lead < 0x80) return 1;
+  int ones = 0;
+  while (ones < 8 && (lead & (0x80u >> ones))) ++ones;
+  if (ones < 2) return 1;  // a stray continuation byte
+  wide = true;
+  return static_cast<size_t>(ones);
+}
+
+}  // namespace
+
+int AppFramework::GetStringLengthOfUtf8(const std::string& text, float wideWidth) const {
+  float width = 0.0f;
+  for (size_t i = 0; i < text.size();) {
+    bool wide = false;
+    i += Utf8Step(text, i, wide);
+    width += wide ? wideWidth : 1.0f;
+  }
+  return static_cast<int>(width);
+}
+
+std::string AppFramework::SubStringLengthOfUtf8(const std::string& text, int maxWidth, float wideWidth) const {
+  float width = 0.0f;
+  for (size_t i = 0; i < text.size();) {
+    bool wide = false;
+    const size_t start = i;
+    i += Utf8Step(text, i, wide);
+    width += wide ? wideWidth : 1.0f;
+    if (width >= static_cast<float>(maxWidth)) return text.substr(0, start);
+  }
+  return std::string();
+}
+
+}  // namespace Corvane

@@ -1,0 +1,26 @@
+#include "RegisterFrameworkBindings.h"
+
+namespace Glimmet {
+
+// Classes a later step's signatures use come first. A family adds its call
+// at its place in this list.
+void RegisterFrameworkBindings(lua_State* L) {
+  //  1 AppFramework
+  RegisterAppFramework(L);
+  //  2 RegisterCurlManager: HttpRequest, HttpScriptRequest, CurlManager
+  //  3 RegisterResTableManager: ResTableManager
+  //  4 RegisterTimerManager: TimerManager
+  //  5 RegisterEffectScript: EffectScript, EffectScriptManager
+  //  6 RegisterNetworkManager: NetworkManager
+  //  7 RenderStep, ScriptRenderStep
+  RegisterRenderStep(L);
+  //  8 RegisterSoundManager: SoundSourceType, SoundBuffer, SoundSource, SoundManager
+  //  9 RegisterAsyncLoadManager: AsyncLoadManager
+  // 10 RegisterEventRecordManager: EventRecordManager
+  // 11 RegisterGeometricRecognizer: Path2D, RecognitionResult, GeometricRecognizer
+  // 12 RegisterFightResultManager: FightResultManager
+  // 13 the globals PrintLog and replaceNewLine
+  RegisterAppFunctions(L);
+}
+
+}  // namespace Glimmet

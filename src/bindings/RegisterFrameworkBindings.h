@@ -1,0 +1,18 @@
+// The script API of the application framework. The framework registers it
+// into every main state it uses (at start-up and after each reset), after the
+// engine bindings and before the main script runs.
+#pragma once
+
+#include <lua.hpp>
+
+namespace Glimmet {
+
+// The thirteen registration steps in their order.
+void RegisterFrameworkBindings(lua_State* L);
+
+// The steps, one family each.
+void RegisterAppFramework(lua_State* L);
+void RegisterRenderStep(lua_State* L);
+void RegisterAppFunctions(lua_State* L);
+
+}  // namespace Glimmet

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CorvaneAsyncLoader.h"
+#include "CorvaneException.h"
+#include "CorvaneHtmlLogSystem.h"
+#include "CorvaneThreadPool.h"
+#include "CorvaneTimeSystem.h"
+#include "CorvaneTimerManager.h"
+#include "FrameworkFixture.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetUISystem.h"
+#include "TestSupport.h"
+
+using namespace Corvane;
+
+namespace {
+
+// A job whose main-thread part takes a while and counts itself.
+class Job : public AsyncLoader {
+ public:
+  enum Outcome { Succeeds, Fails, LoadThrows, FinishThrows };
+  Job(Outcome outcome, std::vector<int>* finished, int number, int finishMs = 0)
+      : m_Outcome(outcome), m_Finished(finished), m_Number(number), m_FinishMs(finishMs) {}
+
+  void Load() override {
+    if (m_Outcome == LoadThrows) throw std::runtime_error("load of " + std::to_string(m_Number) + " threw");
+  }
+  void Finish() override {
+    if (m_Outcome == FinishThrows) throw std::runtime_error("finish of " + std::to_string(m_Number) + " threw");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_FinishMs);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    m_Finished->push_back(m_Number);
+  }
+  bool IsSucceeded() const override { return m_Outcome != Fails; }
+  std::string GetErrorMessage() const override { return "job " + std::to_string(m_Number) + " failed"; }
+
+ private:
+  Outcome m_Outcome;
+  std::vector<int>* m_Finished;
+  int m_Number;
+  int m_FinishMs;
+};
+
+class FrameLoopTest : public FrameworkTest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    if (!ThreadPool::Instance()) m_Pool = new ThreadPool();
+  }
+  void TearDown() override {
+    Fixture::TearDown();
+    delete m_Pool;
+  }
+
+  ThreadPool* m_Pool = nullptr;
+};
+
+TEST_F(FrameLoopTest, FinishedJobsDrainAtLeastOneAndAboutFiveMillisecondsPerFrame) {
+  MakeAppWithWindow();
+  if (IsSkipped()) return;
+  std::vector<int> finished;
+  for (int i = 0; i < 100; ++i) AsyncLoader::Submit(new Job(Job::Succeeds, &finished, i, 1));
+  ThreadPool::Instance()->WaitAllFinished();
+  std::vector<size_t> perFrame;
+  while (finished.size() < 100 && perFrame.size() < 1000) {
+    const size_t before = finished.size();
+    m_App->RunFrame();
+    perFrame.push_back(finished.size() - before);
+  }
+  ASSERT_EQ(finished.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(finished[i], i);  // in arrival order (one worker)
+  EXPECT_GE(perFrame.size(), 10u);
+  for (size_t n : perFrame) {
+    EXPECT_GE(n, 1u);
+    EXPECT_LE(n, 6u);
+  }
+}
+
+TEST_F(FrameLoopTest, BrokenJobsAreLoggedAndTheFrameGoesOn) {
+  MakeAppWithWindow();
+  if (IsSkipped()) return;
+  std::vector<int> finished;
+  AsyncLoader::Submit(new Job(Job::Fails, &finished, 1));
+  AsyncLoader::Submit(new Job(Job::LoadThrows, &finished, 2));
+  AsyncLoader::Submit(new Job(Job::FinishThrows, &finished, 3));
+  AsyncLoader::Submit(new Job(Job::Succeeds, &finished, 4));
+  ThreadPool::Instance()->WaitAllFinished();
+  m_App->RunFrame();
+  EXPECT_EQ(finished, std::vector<int>({4}));
+  ASSERT_EQ(m_App->m_Logs.size(), 3u);
+  EXPECT_EQ(m_App->m_Logs[0], "job 1 failed");
+  EXPECT_NE(m_App->m_Logs[1].find("load of 2 threw"), std::string::npos);
+  EXPECT_NE(m_App->m_Logs[2].find("finish of 3 threw"), std::string::npos);
+}
+
+TEST_F(FrameLoopTest, InitSetsUpTheFrameworkAndRunsTheMainScript) {
+  MakeAppWithWindow();
+  if (IsSkipped()) return;
+  EXPECT_EQ(m_App->m_MainScriptRuns, 1);
+  EXPECT_NE(m_App->GetRenderer(), nullptr);
+  EXPECT_EQ(Glimmet::UISystem::Instance()->GetRenderer(), m_App->GetRenderer());
+  EXPECT_EQ(m_App->GetClearColor().GetColor(), 0xFFA09E5Fu);
+  EXPECT_EQ(m_App->GetTargetFPS(), 40.0f);
+  EXPECT_EQ(ThreadPool::Instance()->GetMaxThreadNum(), 1);
+  EXPECT_EQ(Eval("AppFramework.Instance():GetPKGFileName()"), "package");
+  EXPECT_EQ(Eval("AppFramework.LandscapeRight"), "3");
+  EXPECT_EQ(Eval("AppFramework.Instance().ScreenWidth .. 'x' .. AppFramework.Instance().ScreenHeight"), "960x640");
+  EXPECT_NE(Run("AppFramework.Instance().FPS = 3").find("property 'FPS' is read only"), std::string::npos);
+  EXPECT_EQ(Eval("replaceNewLine('a\\nb\\n')"), "a\\nb\\n");
+  EXPECT_EQ(Eval("#replaceNewLine('a\\nb\\n')"), "6");
+}
+
+TEST_F(FrameLoopTest, AResetAskedForByAStepEndsTheFrameAndHappensAtTheNextOne) {
+  MakeAppWithWindow();
+  if (IsSkipped()) return;
+  m_App->m_MainScript = "restarted = true";
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    app.TimeScale = 2
+    function First() rec('first') app:Reset() end
+    function Second() rec('second') end
+    function Draw() rec('draw') end
+    local a = app:CreateScriptRenderStep('a') a:SetUpdateFunc(nil, 'First') a:SetRenderFunc(nil, 'Draw')
+    local b = app:CreateScriptRenderStep('b') b:SetUpdateFunc(nil, 'Second')
+  )"), "");
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "first");
+  EXPECT_NE(m_App->GetFlags() & AppFramework::kResetRequested, 0u);
+
+  m_App->RunFrame();  // the reset: a new state, no steps, the main script again
+  EXPECT_EQ(m_App->GetFlags() & AppFramework::kResetRequested, 0u);
+  EXPECT_EQ(m_App->GetRenderStepCount(), 0u);
+  EXPECT_EQ(m_App->GetTimeScale(), 1.0f);
+  EXPECT_EQ(m_App->m_MainScriptRuns, 2);
+  EXPECT_EQ(Eval("restarted"), "true");
+  EXPECT_EQ(Eval("calls"), "nil");
+  // The new state has the framework's API.
+  EXPECT_EQ(Eval("AppFramework.Instance():GetPKGFileName()"), "package");
+}
+
+TEST_F(FrameLoopTest, ANegativeTimeScaleStopsTheStepsUpdating) {
+  MakeApp();
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    function Up(v, dt) rec(dt >= 0) end
+    local a = app:CreateScriptRenderStep('a') a:SetUpdateFunc(nil, 'Up')
+  )"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  m_App->RunFrame();
+  ASSERT_EQ(Run("AppFramework.Instance().TimeScale = -1"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "true");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  int64_t now = 0;
+  EXPECT_LT(m_App->ComputeDeltaTime(now), 0.0f);
+}
+
+TEST_F(FrameLoopTest, DoScriptFileRunsEachPathTextOnce) {
+  MakeApp();
+  EngineTest::TempDir dir;
+  dir.Write("once.lua", "runs = (runs or 0) + 1");
+  dir.Write("bad.lua", "error('bad file')");
+  const std::string path = dir.File("once.lua");
+  EXPECT_TRUE(m_App->DoScriptFile(path));
+  EXPECT_TRUE(m_App->DoScriptFile(path));
+  EXPECT_EQ(Eval("runs"), "1");
+  // Another text for the same file is another path.
+  EXPECT_TRUE(m_App->DoScriptFile(dir.Path() + "/./once.lua"));
+  EXPECT_EQ(Eval("runs"), "2");
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(m_App->DoScriptFile(dir.File("bad.lua")), Exception);
+  testing::internal::GetCapturedStdout();
+  // A failed path stays known.
+  EXPECT_TRUE(m_App->DoScriptFile(dir.File("bad.lua")));
+  EXPECT_EQ(Eval("AppFramework.Instance():DoScriptFile('" + path + "')"), "true");
+}
+
+TEST_F(FrameLoopTest, LogGoesToStandardOutputOrToTheHtmlLog) {
+  MakeApp();
+  EngineTest::TempDir dir;
+  m_App->m_AppPath = dir.Path() + "/";
+  m_App->m_EchoLog = true;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run("PrintLog('to the console')"), "");
+  m_App->Log(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+
+  ASSERT_EQ(Run("AppFramework.Instance().LogFlag = true"), "");
+  EXPECT_EQ(Eval("AppFramework.Instance().LogFlag"), "true");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run("PrintLog('to the file <b>')"), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  m_App->SetLogFlag(false);
+  // The HTML log writes on the pool; its destructor flushes.
+  Corvane::AppFramework::DestroyInstance();
+  const std::string html = dir.Read(HtmlLogSystem::kFileName);
+  EXPECT_NE(html.find("to the file &lt;b&gt;"), std::string::npos) << html;
+}
+
+TEST_F(FrameLoopTest, ShutdownReleasesTheManagersAndTheDestructorTheGraphicsOnes) {
+  MakeApp();
+  m_App->CreateRenderStep("s");
+  m_App->Shutdown();
+  EXPECT_EQ(TimerManager::Instance(), nullptr);
+  EXPECT_EQ(m_App->GetRenderStepCount(), 0u);
+  EXPECT_EQ(Glimmet::UISystem::Instance()->GetLuaState(), nullptr);
+  m_App->Shutdown();  // a second run finds nothing left to release
+  Corvane::AppFramework::DestroyInstance();
+  EXPECT_EQ(Glimmet::UISystem::Instance(), nullptr);
+  EXPECT_EQ(Glimmet::SceneManager::Instance(), nullptr);
+  EXPECT_EQ(HtmlLogSystem::Instance(), nullptr);
+}
+
+TEST_F(FrameLoopTest, BackgroundTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
+  MakeAppWithWindow();
+  if (IsSkipped()) return;
+  ASSERT_EQ(Run(R"(
+    draws = 0
+    function Draw() draws = draws + 1 end
+    local a = AppFramework.Instance():CreateScriptRenderStep('a') a:SetRenderFunc(nil, 'Draw')
+  )"), "");
+  m_App->RunFrame();
+  const float before = m_App->GetAllRunningTime() - m_App->GetRunningTime();
+  m_App->OnEnterBackground();
+  EXPECT_EQ(Eval("AppFramework.Instance():IsInBackground()"), "true");
+  EXPECT_TRUE(m_App->GetRenderer()->GetAsyncLoadFlag());
+  EXPECT_EQ(m_App->GetTargetFPS(), 10.0f);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) m_App->RunFrame();
+  EXPECT_EQ(Eval("draws"), "1");
+  m_App->OnEnterForeground();
+  EXPECT_FALSE(m_App->GetRenderer()->GetAsyncLoadFlag());
+  EXPECT_EQ(m_App->GetTargetFPS(), 60.0f);
+  m_App->RunFrame();
+  EXPECT_EQ(Eval("draws"), "2");
+  const float away = m_App->GetAllRunningTime() - m_App->GetRunningTime() - before;
+  EXPECT_GE(away, 0.295f);
+  EXPECT_LT(away, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CorvaneException.h"
+#include "CorvaneRenderStep.h"
+#include "FrameworkFixture.h"
+#include "GlimmetLuaScriptVM.h"
+#include "GlimmetTouch.h"
+#include "ScriptCore.h"
+#include "ScriptValue.h"
+
+using namespace Corvane;
+
+namespace {
+
+class RenderStepTest : public FrameworkTest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    MakeApp();
+  }
+
+  // The step a script global refers to.
+  RenderStep* Global(const char* name) {
+    lua_State* state = L();
+    lua_getglobal(state, name);
+    RenderStep* step = nullptr;
+    Glimmet::Script::Fetch<RenderStep*>(state, -1, step);
+    lua_pop(state, 1);
+    return step;
+  }
+};
+
+std::string ExceptionText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+TEST_F(RenderStepTest, HandlerNamesCallMethodsOfModulesOrGlobalsWithTheSlotValue) {
+  ASSERT_EQ(Run(R"(
+    Game = { name = 'Game' }
+    function Game.Tick(self, dt) rec('method', self == Game, dt) end
+    function Tick(value, dt) rec('global', value, dt) end
+    step = AppFramework.Instance():CreateScriptRenderStep('s')
+  )"), "");
+  struct Case {
+    const char* setup;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"step:SetUpdateFunc(nil, 'Game:Tick')", "method,true,0.5"},
+      {"step:SetUpdateFunc('payload', 'Tick')", "global,payload,0.5"},
+      {"step:SetUpdateFunc(nil, 'Tick')", "global,nil,0.5"},
+      {"step:SetUpdateFunc(Game, 'Tick')", "global,table: "},
+      {"step:SetUpdateFunc('ignored', '')", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ASSERT_EQ(Run(std::string("calls = {} ") + c.setup), "");
+    ASSERT_EQ(Run("step:Update(0.5)"), "");
+    EXPECT_EQ(Calls().substr(0, std::string(c.calls).size()), c.calls);
+  }
+}
+
+TEST_F(RenderStepTest, UpdateOrderFollowsPriorityStablyAndTouchesGoFromTheTopDown) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    for i = 1, 3 do
+      _G['Up' .. i] = function(v, dt) rec('up' .. i) end
+      _G['Began' .. i] = function(v, touch) rec('touch' .. i) return i == consumer end
+      local step = app:CreateScriptRenderStep('step' .. i)
+      step:SetUpdateFunc(nil, 'Up' .. i)
+      step:SetTouchBeganFunc(nil, 'Began' .. i)
+      if i == 2 then step.Priority = 5 end
+    end
+  )"), "");
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "up2;up1;up3");
+
+  const int id = 7;
+  const float x = 1, y = 2;
+  ASSERT_EQ(Run("calls = {} consumer = 0"), "");
+  m_App->DispatchTouchBegan(1, &id, &x, &y);
+  EXPECT_EQ(Calls(), "touch3;touch1;touch2");
+  m_App->DispatchTouchEnded(x, y, id);
+
+  // The step that takes the touch is the last to see it.
+  ASSERT_EQ(Run("calls = {} consumer = 1"), "");
+  m_App->DispatchTouchBegan(1, &id, &x, &y);
+  EXPECT_EQ(Calls(), "touch3;touch1");
+
+  // A later step of lower priority sorts in front; equal priorities keep
+  // their creation order.
+  ASSERT_EQ(Run(R"(
+    calls = {}
+    local step = AppFramework.Instance():CreateScriptRenderStep('early')
+    step.Priority = 1
+    step:SetUpdateFunc(nil, 'Up2')
+  )"), "");
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "up2;up2;up1;up3");
+}
+
+TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
+  ASSERT_EQ(Run(R"(
+    function Fail() error('broken step') end
+    step = AppFramework.Instance():CreateScriptRenderStep('s')
+  )"), "");
+  ASSERT_EQ(Run("step:SetUpdateFunc(nil, 'Fail') step:SetRenderFunc(nil, 'Fail') "
+                "step:SetTouchBeganFunc(nil, 'Fail') step:SetTouchMovedFunc(nil, 'Fail') "
+                "step:SetTouchEndedFunc(nil, 'Fail') step:SetTouchCancelledFunc(nil, 'Fail')"),
+            "");
+  struct Case {
+    const char* name;
+    std::function<void(RenderStep*)> call;
+    int line;
+  };
+  Glimmet::Touch touch;
+  const Case cases[] = {
+      {"update", [](RenderStep* s) { s->Update(0.1f); }, 293},
+      {"render", [](RenderStep* s) { s->Render(); }, 324},
+      {"began", [&](RenderStep* s) { s->TouchBegan(&touch, nullptr); }, 356},
+      {"moved", [&](RenderStep* s) { s->TouchMoved(&touch, nullptr); }, 390},
+      {"ended", [&](RenderStep* s) { s->TouchEnded(&touch, nullptr); }, 426},
+      {"cancelled", [&](RenderStep* s) { s->TouchCancelled(&touch, nullptr); }, 460},
+  };
+  RenderStep* scripted = Global("step");
+  ASSERT_NE(scripted, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStdout();
+    const std::string text = ExceptionText([&] { c.call(scripted); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("File: CorvaneRenderStep\nLine: " + std::to_string(c.line)), std::string::npos) << text;
+    EXPECT_NE(text.find("broken step"), std::string::npos) << text;
+    // The error is written to standard output before it is raised.
+    EXPECT_NE(printed.find("broken step"), std::string::npos);
+  }
+  // A name that finds no function, or a method name without a method, is a
+  // script error like any other, never a crash.
+  for (const char* name : {"Missing", "Missing:Func", ":", "Fail:"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run(std::string("step:SetUpdateFunc(nil, '") + name + "')"), "");
+    testing::internal::CaptureStdout();
+    EXPECT_NE(ExceptionText([&] { scripted->Update(0.1f); }).find("Line: 293"), std::string::npos);
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+TEST_F(RenderStepTest, GlobalsBehindAMetatableAreLookedUpUnderProtection) {
+  ASSERT_EQ(Run(R"(
+    hidden = { Tick = function(v, dt) rec('hidden', v, dt) end }
+    setmetatable(_G, { __index = function(t, k)
+      if k == 'Broken' then error('strict: ' .. k) end
+      return hidden[k]
+    end })
+    step = AppFramework.Instance():CreateScriptRenderStep('s')
+    step:SetUpdateFunc('v', 'Tick')
+  )"), "");
+  RenderStep* step = Global("step");
+  ASSERT_NE(step, nullptr);
+  step->Update(0.25f);
+  EXPECT_EQ(Calls(), "hidden,v,0.25");
+  ASSERT_EQ(Run("step:SetUpdateFunc(nil, 'Broken')"), "");
+  testing::internal::CaptureStdout();
+  const std::string text = ExceptionText([&] { step->Update(0.25f); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(text.find("Line: 293"), std::string::npos) << text;
+  EXPECT_NE(text.find("strict: Broken"), std::string::npos) << text;
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(RenderStepTest, TouchEndedMethodInstallsTheOneLineFormatter) {
+  ASSERT_EQ(Run(R"(
+    M = {}
+    function M.Ended(self, touch) return true end
+    function M.Boom(self) error('late', 0) end
+    function CallsBoom() M:Boom() end
+    step = AppFramework.Instance():CreateScriptRenderStep('s')
+    step:SetTouchEndedFunc(nil, 'M:Ended')
+    step:SetUpdateFunc(nil, 'CallsBoom')
+  )"), "");
+  RenderStep* step = Global("step");
+  ASSERT_NE(step, nullptr);
+
+  testing::internal::CaptureStdout();
+  std::string before = ExceptionText([&] { step->Update(0.0f); });
+  EXPECT_NE(before.find("test:line 4(method Boom)\n [late]\n"), std::string::npos) << before;
+
+  Glimmet::Touch touch;
+  EXPECT_EQ(Glimmet::Script::GetErrorFunction(), &Glimmet::LuaErrorHandler);
+  EXPECT_TRUE(step->TouchEnded(&touch, nullptr));
+  EXPECT_EQ(Glimmet::Script::GetErrorFunction(), &RenderStepErrorHandler);
+  std::string after = ExceptionText([&] { step->Update(0.0f); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(after.find("test:line 4(method Boom) [late]"), std::string::npos) << after;
+  EXPECT_EQ(after.find("[late]\n"), std::string::npos);
+}
+
+TEST_F(RenderStepTest, OnlyTrueConsumesATouch) {
+  ASSERT_EQ(Run(R"(
+    function Answer(v) return v end
+    step = AppFramework.Instance():CreateScriptRenderStep('s')
+  )"), "");
+  RenderStep* step = Global("step");
+  ASSERT_NE(step, nullptr);
+  Glimmet::Touch touch;
+  const std::pair<const char*, bool> cases[] = {
+      {"true", true}, {"false", false}, {"nil", false}, {"1", false}, {"'yes'", false}, {"{}", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    ASSERT_EQ(Run(std::string("step:SetTouchBeganFunc(") + c.first + ", 'Answer')"), "");
+    EXPECT_EQ(step->TouchBegan(&touch, nullptr), c.second);
+  }
+}
+
+TEST_F(RenderStepTest, EmptyAndClearedStepsDoNothing) {
+  RenderStep* plain = m_App->CreateRenderStep("plain");
+  Glimmet::Touch touch;
+  plain->Update(1.0f);
+  plain->Render();
+  EXPECT_FALSE(plain->TouchBegan(&touch, nullptr));
+  EXPECT_EQ(plain->GetPriority(), 10);
+
+  ASSERT_EQ(Run(R"(
+    function Up(v, dt) rec('up', dt) end
+    function Yes() return true end
+    a = AppFramework.Instance():CreateScriptRenderStep('a')
+    a:SetUpdateFunc(nil, 'Up') a:SetTouchBeganFunc(nil, 'Yes')
+    a:Update(-1)
+    a:Update(0)
+  )"), "");
+  EXPECT_EQ(Calls(), "up,0");
+  ASSERT_EQ(Run("a:ClearAllHandler() a:Update(1)"), "");
+  EXPECT_EQ(Calls(), "up,0");
+  ASSERT_EQ(Run(R"(
+    b = AppFramework.Instance():CreateScriptRenderStep('b')
+    b:SetUpdateFunc(nil, 'Up') b:Clear() b:Update(1)
+    __answer = b:TouchBegan(nil, nil)
+  )"), "");
+  EXPECT_EQ(Calls(), "up,0");
+  EXPECT_EQ(Eval("__answer"), "false");
+}
+
+TEST_F(RenderStepTest, DestroyRemovesTheFirstStepOfThatNameOnly) {
+  ASSERT_EQ(Run(R"(
+    function A() rec('a') end
+    function B() rec('b') end
+    local app = AppFramework.Instance()
+    local first = app:CreateScriptRenderStep('twin') first:SetUpdateFunc(nil, 'A')
+    local second = app:CreateScriptRenderStep('twin') second:SetUpdateFunc(nil, 'B')
+    app:DestroyRenderStep('twin')
+    app:DestroyRenderStep('nobody')
+  )"), "");
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "b");
+  EXPECT_EQ(m_App->GetRenderStepCount(), 1u);
+}
+
+TEST_F(RenderStepTest, StepsMayDestroyAndCreateStepsWhileTheListIsWalked) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    function SelfDestruct() rec('self') app:DestroyRenderStep('first') app:DestroyRenderStep('second')
+      local n = app:CreateScriptRenderStep('new') n:SetUpdateFunc(nil, 'New') end
+    function Second() rec('second') end
+    function New() rec('new') end
+    function Grab() rec('grab') app:DestroyRenderStep('grabber') return false end
+    local f = app:CreateScriptRenderStep('first') f:SetUpdateFunc(nil, 'SelfDestruct')
+    local s = app:CreateScriptRenderStep('second') s:SetUpdateFunc(nil, 'Second')
+    local g = app:CreateScriptRenderStep('grabber') g:SetTouchBeganFunc(nil, 'Grab')
+  )"), "");
+  m_App->RunFrame();
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "self;new;new");
+  const int id = 1;
+  const float x = 0, y = 0;
+  m_App->DispatchTouchBegan(1, &id, &x, &y);
+  m_App->DispatchTouchBegan(1, &id, &x, &y);
+  EXPECT_EQ(Calls(), "self;new;new;grab");
+  EXPECT_EQ(m_App->GetRenderStepCount(), 1u);
+}
+
+}  // namespace
