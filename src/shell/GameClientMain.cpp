@@ -1,0 +1,41 @@
+#include "GameClientMain.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "CorvaneCore.h"
+#include "CorvaneException.h"
+#include "GlimmetLuaScriptVM.h"
+#include "PlatformMessageBox.h"
+#include "ScriptCall.h"
+#include "ScriptCore.h"
+#include "Win32App.h"
+
+namespace Corvane {
+
+const char* const kErrorCaption = "错误";
+
+int GameClientMain(AppFramework::Factory factory) {
+  AppFramework::SetFactory(factory ? factory : &Win32App::Create);
+  try {
+    Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+    CoreStartup();
+    AppFramework* app = AppFramework::Instance();
+    app->Init();
+    WinMainLoop();
+    AppFramework::DestroyInstance();
+    CoreShutdown();
+    return 0;
+  } catch (const Glimmet::Script::ScriptError& e) {
+    Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
+  } catch (const Exception& e) {
+    Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
+  } catch (const std::exception& e) {
+    // The shell could not make its window: it has shown its own boxes.
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  // A failure is never reported as success; nothing is shut down after one.
+  return 1;
+}
+
+}  // namespace Corvane

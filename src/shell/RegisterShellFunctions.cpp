@@ -1,0 +1,12 @@
+#include "ScriptClass.h"
+#include "Win32App.h"
+
+namespace Corvane {
+
+// The two script functions of the desktop shell.
+void RegisterShellFunctions(lua_State* L) {
+  Glimmet::Script::Function(L, "ChangeWinSize", &Win32App::ChangeWinSize);
+  Glimmet::Script::Function(L, "RecursivelyLoadLuaScript", &Win32App::RecursivelyLoadLuaScript);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,284 @@
+#include "Win32App.h"
+
+#include <GL/glew.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "CorvaneFightResultManager.h"
+#include "CorvaneOperationSystem.h"
+#include "GlimmetUISystem.h"
+#include "PlatformEvents.h"
+#include "PlatformKeys.h"
+#include "PlatformMessageBox.h"
+#include "PlatformMessages.h"
+#include "PlatformWindow.h"
+#include "ScriptCall.h"
+
+extern char** environ;
+
+namespace Corvane {
+
+void RegisterShellFunctions(lua_State* L);
+
+namespace {
+
+// The report lines of the three context failures.
+constexpr int kGlewFailedLine = 434;
+constexpr int kNoShadersLine = 443;
+constexpr int kNoGL20Line = 451;
+
+// The shell's window record: made by the first Win32App, kept for the life of
+// the process (the framework's teardown still runs with the context current).
+std::unique_ptr<Platform::Window> g_Window;
+
+bool IsShiftDown() {
+  return (Platform::GetKeyState(Platform::VK_LSHIFT) & 0x8000) ||
+         (Platform::GetKeyState(Platform::VK_RSHIFT) & 0x8000) ||
+         (Platform::GetKeyState(Platform::VK_SHIFT) & 0x8000);
+}
+
+// "*" any run of characters, "?" one character; letters compare without
+// case, as the listings of the authoring system did.
+bool MatchesPattern(const char* pattern, const char* name) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern && (*pattern == '?' || lower(*pattern) == lower(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+}  // namespace
+
+// --- construction ------------------------------------------------------------
+
+AppFramework* Win32App::Create() { return new Win32App(); }
+
+Win32App::Win32App() {
+  CreateMainWindow(GetScreenWidth(), GetScreenHeight());
+  if (!g_Window) {
+    Platform::ShowMessageBox(kProductTitle, "Failed to create window.", Platform::MessageBoxIcon::Error);
+    throw std::runtime_error("Win32 application failed to initialize.");
+  }
+  CreateGLContext();
+}
+
+Win32App::~Win32App() = default;
+
+void Win32App::CreateMainWindow(int width, int height) {
+  g_Window.reset();
+  if (!Platform::Window::InitVideo()) {
+    Platform::ShowMessageBox(kProductTitle, "Failed to register window class.", Platform::MessageBoxIcon::Error);
+    return;
+  }
+  std::unique_ptr<Platform::Window> window(new Platform::Window());
+  // The platform window is made centred with the client area asked for.
+  if (window->Create(kProductTitle, width, height)) g_Window = std::move(window);
+}
+
+void Win32App::CreateGLContext() { CheckGLSetup(g_Window->CreateGLContext()); }
+
+void Win32App::CheckGLSetup(const Platform::GLSetup& gl) {
+  if (gl.glewStatus != 0) {
+    char text[256];
+    std::snprintf(text, sizeof(text), "ERROR: %s\n", gl.glewError.c_str());
+    CORVANE_THROW_AT(kGlewFailedLine, text);
+  }
+  if (!gl.arbVertexShader || !gl.arbFragmentShader) CORVANE_THROW_AT(kNoShadersLine, "Not totally ready :( \n");
+  if (!gl.version20) CORVANE_THROW_AT(kNoGL20Line, "OpenGL 2.0 not supported\n");
+}
+
+Platform::Window* Win32App::GetWindow() { return g_Window.get(); }
+
+// --- the loop ----------------------------------------------------------------
+
+LoopTurn RunLoopTurn() {
+  Platform::Message message;
+  if (Platform::PeekMessage(message)) {
+    if (message.message == Platform::WM_QUIT) return LoopTurn::Quit;
+    Win32App::WndProc(message);
+    return LoopTurn::Message;
+  }
+  AppFramework::Instance()->RunFrame();
+  if (Platform::Window* window = Win32App::GetWindow()) window->Swap();
+  return LoopTurn::Frame;
+}
+
+void WinMainLoop() {
+  while (RunLoopTurn() != LoopTurn::Quit) {
+  }
+}
+
+void Win32App::RunFrame() {
+  AppFramework::RunFrame();
+  const int fps = GetFPS();
+  if (fps == m_LastShownFPS) return;
+  m_LastShownFPS = fps;
+  if (g_Window) g_Window->SetTitle(std::string(kProductTitle) + "\tfps:" + std::to_string(fps));
+}
+
+intptr_t Win32App::WndProc(const Platform::Message& m) {
+  using namespace Platform;
+  AppFramework* app = AppFramework::Instance();
+  if (!app) return 0;
+  switch (m.message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      if (!g_Window) return 0;
+      if (m.wParam == SIZE_RESTORED) {
+        app->OnEnterForeground();
+      } else if (m.wParam == SIZE_MINIMIZED) {
+        app->OnEnterBackground();
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (m.wParam == uintptr_t(VK_F1) && IsShiftDown()) {
+        app->OnBackClicked();
+      } else if (m.wParam == uintptr_t(VK_F2) && IsShiftDown()) {
+        app->OnMenuClicked();
+      } else if (m.wParam == uintptr_t(VK_BACK)) {
+        app->DispatchDeleteBackward();
+      }
+      return 0;
+    case WM_KEYUP:
+      return 0;
+    case WM_CHAR: {
+      const uintptr_t character = m.wParam;
+      if (character == 27) {
+        app->StopInput();
+      } else if (character >= 1 && character <= 127) {
+        const char byte = static_cast<char>(character);
+        app->DispatchInsertText(&byte, 1);
+      } else if (!m.text.empty()) {
+        // The platform delivers every other character whole, as UTF-8.
+        app->DispatchInsertText(m.text.data(), static_cast<int>(m.text.size()));
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+      // Client coordinates, each word read as an unsigned 16-bit number; the
+      // left button is touch 0.
+      const float x = LoWord(static_cast<uintptr_t>(m.lParam));
+      const float y = HiWord(static_cast<uintptr_t>(m.lParam));
+      const int id = 0;
+      if (m.message == WM_MOUSEMOVE) {
+        app->DispatchTouchMoved(x, y, id);
+      } else if (m.message == WM_LBUTTONDOWN) {
+        app->DispatchTouchBegan(1, &id, &x, &y);
+      } else {
+        app->DispatchTouchEnded(x, y, id);
+      }
+      return 0;
+    }
+    default:
+      // Everything else has no handling of the shell's own.
+      return 0;
+  }
+}
+
+// --- platform operations -----------------------------------------------------
+
+void Win32App::Terminate() { std::exit(0); }
+
+std::string Win32App::GetAppPath() {
+  std::string path;
+  OperationSystem::GetWorkingPath(path);
+  return path;
+}
+
+std::string Win32App::GetDocumentPath() { return GetAppPath(); }
+
+std::string Win32App::GetCachePath() { return GetAppPath() + "Cache/"; }
+
+std::string Win32App::GetVMVersion() { return GAMECLIENT_VERSION; }
+
+void Win32App::OpenUrl(const std::string& url) {
+  // An argument vector, never a shell: the text cannot become a command.
+  std::vector<char> program{'x', 'd', 'g', '-', 'o', 'p', 'e', 'n', '\0'};
+  std::vector<char> argument(url.begin(), url.end());
+  argument.push_back('\0');
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.data(), nullptr, nullptr, argv, environ) != 0) return;
+  // Reap the opener when it ends so that it leaves no zombie behind.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+bool Win32App::LoadMainScript() {
+  ScanScriptFolder("main.lua", [this](const std::string& path) { return DoScriptFile(path); });
+  Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
+  lua_State* L = ui ? ui->GetLuaState() : nullptr;
+  if (!L) return true;
+  Glimmet::Script::HandlerCall call(L, "Init");
+  if (!call.Invoke()) throw Glimmet::Script::ScriptError(call.Error());
+  return true;
+}
+
+void Win32App::RegisterScriptBindings(lua_State* L) {
+  AppFramework::RegisterScriptBindings(L);
+  if (L) RegisterShellFunctions(L);
+}
+
+// --- script functions ----------------------------------------------------------
+
+void Win32App::ChangeWinSize(int width, int height) {
+  SetScreenSize(width, height);
+  if (g_Window) g_Window->ResizeAndCenter(width, height);
+  glViewport(0, 0, width, height);
+}
+
+void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM) {
+  if (toFightVM) {
+    FightResultManager* fight = FightResultManager::Instance();
+    if (fight) ScanScriptFolder(path + "*", [fight](const std::string& file) { return fight->DoScriptFile(file); });
+    return;
+  }
+  AppFramework* app = AppFramework::Instance();
+  if (app) ScanScriptFolder(path + "*", [app](const std::string& file) { return app->DoScriptFile(file); });
+}
+
+void Win32App::ScanScriptFolder(const std::string& pattern, const ScriptTarget& target) {
+  const size_t slash = pattern.find_last_of('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  const std::string namePattern = pattern.substr(prefix.size());
+  std::vector<OperationSystem::DirectoryEntry> entries;
+  if (!OperationSystem::ListDirectory(prefix.empty() ? std::string(".") : prefix, entries)) return;
+  for (const OperationSystem::DirectoryEntry& entry : entries) {
+    if (!MatchesPattern(namePattern.c_str(), entry.m_Name.c_str())) continue;
+    if (entry.m_IsDirectory) {
+      if (entry.m_Name[0] == '.') continue;
+      ScanScriptFolder(prefix + entry.m_Name + "/*", target);
+      continue;
+    }
+    const size_t dot = entry.m_Name.find_last_of('.');
+    if (dot == std::string::npos || entry.m_Name.compare(dot + 1, std::string::npos, "lua") != 0) continue;
+    target(prefix + entry.m_Name);
+  }
+}
+
+}  // namespace Corvane

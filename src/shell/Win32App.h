@@ -1,0 +1,95 @@
+// The desktop application: the one window with its OpenGL 2.0 context, the
+// message loop that runs a frame whenever no message waits, the window
+// procedure that turns window messages into the framework's touch, text and
+// key calls, the frame rate in the title, and the platform operations of the
+// framework (paths, version, start script, opening an address).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CorvaneAppFramework.h"
+
+namespace Platform {
+class Window;
+struct GLSetup;
+struct Message;
+}  // namespace Platform
+
+namespace Corvane {
+
+class Win32App : public AppFramework {
+ public:
+  static constexpr const char* kProductTitle = "Game Client";
+
+  // The framework (managers, user interface, main Lua state), then the
+  // window of the configured size, centred, and its OpenGL context. Without
+  // a window: the boxes, then std::runtime_error; a context that lacks what
+  // the renderer needs: Exception.
+  Win32App();
+  ~Win32App() override;
+
+  // The factory handed to AppFramework::SetFactory.
+  static AppFramework* Create();
+
+  void RunFrame() override;
+  // Ends the process at once with status 0.
+  void Terminate() override;
+  // The working directory with a trailing "/"; the document path is the
+  // same; the cache path adds "Cache/".
+  std::string GetAppPath() override;
+  std::string GetDocumentPath() override;
+  std::string GetCachePath() override;
+  // The client's version, four numbers joined by ".".
+  std::string GetVMVersion() override;
+  void SetLimitsFPS(float fps) override { m_TargetFPS = fps; }
+  void SetOrientation(Orientation) override {}
+  // "main.lua" of the working directory, then its global "Init".
+  bool LoadMainScript() override;
+  // Opens the address with the desktop's handler.
+  void OpenUrl(const std::string& url) override;
+  void Vibrate() override {}
+  int GetShout(int) override { return 123; }
+  void ScheduleLocalNotification(const std::string&) override {}
+  void CancelAllLocalNotifications() override {}
+  void SetKeyboardVisible(bool) override {}
+  // The framework's script API, then the shell's functions.
+  void RegisterScriptBindings(lua_State* L) override;
+
+  // The window procedure: one message of the queue. Returns its result.
+  static intptr_t WndProc(const Platform::Message& message);
+
+  // The process's one window (null before the first Win32App).
+  static Platform::Window* GetWindow();
+
+  // Script functions: a new client size, resized and centred, with the GL
+  // viewport; every "*.lua" file below `path` run once (in the fight state
+  // when `toFightVM`).
+  static void ChangeWinSize(int width, int height);
+  static void RecursivelyLoadLuaScript(const std::string& path, bool toFightVM);
+
+  // Hands each file that `pattern` (a folder prefix and a name with "*" and
+  // "?") finds to `target`: files whose extension is exactly "lua", folders
+  // walked depth-first in listing order, folders starting with "." skipped.
+  using ScriptTarget = std::function<bool(const std::string&)>;
+  static void ScanScriptFolder(const std::string& pattern, const ScriptTarget& target);
+
+  // Raises the Exception of a context that lacks GLEW, the ARB shaders or
+  // OpenGL 2.0 (the text is written to standard output first).
+  static void CheckGLSetup(const Platform::GLSetup& gl);
+
+ private:
+  void CreateMainWindow(int width, int height);
+  void CreateGLContext();
+
+  int m_LastShownFPS = 0;
+};
+
+// One turn of the message loop.
+enum class LoopTurn { Message, Frame, Quit };
+LoopTurn RunLoopTurn();
+// Turns until WM_QUIT.
+void WinMainLoop();
+
+}  // namespace Corvane

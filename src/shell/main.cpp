@@ -1,0 +1,3 @@
+#include "GameClientMain.h"
+
+int main() { return Corvane::GameClientMain(); }

@@ -1,0 +1,411 @@
+// The desktop shell in this process: a real window on the X display that
+// scripts/test.sh provides, real OpenGL, synthetic SDL input travelling the
+// platform's message road. Skips without a display.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore.h"
+#include "CorvaneException.h"
+#include "CorvaneThreadPool.h"
+#include "GameClientMain.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetLuaScriptVM.h"
+#include "GlimmetUISystem.h"
+#include "PlatformEvents.h"
+#include "PlatformKeys.h"
+#include "PlatformMessageBox.h"
+#include "PlatformMessages.h"
+#include "PlatformWindow.h"
+#include "ScriptCore.h"
+#include "TestSupport.h"
+#include "Win32App.h"
+
+using namespace Corvane;
+
+namespace {
+
+class RecordingUI : public Glimmet::UISystem {
+ public:
+  void HandleKeyChar(char16_t unit) override { m_Chars.push_back(unit); }
+  void HandleKeyDown(uint32_t, uint32_t key) override { m_Keys.push_back(int(key)); }
+  void HandleKeyUp(uint32_t, uint32_t key) override { m_Keys.push_back(-int(key)); }
+  std::u16string m_Chars;
+  std::vector<int> m_Keys;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Platform::Window::HasDisplay()) GTEST_SKIP() << "no X display";
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    m_OldDirectory = cwd;
+    ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
+    Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+    Platform::ResetInputState();
+    CoreStartup();
+  }
+  void TearDown() override {
+    if (m_OldDirectory.empty()) return;
+    AppFramework::DestroyInstance();
+    AppFramework::SetFactory(nullptr);
+    AppFramework::SetScreenSize(960, 640);
+    Platform::SetMessageBoxHook({});
+    Platform::ResetInputState();
+    CoreShutdown();
+    EXPECT_EQ(chdir(m_OldDirectory.c_str()), 0);
+  }
+
+  void Start(const std::string& mainLua, bool recordingUI = false) {
+    m_Dir.Write("main.lua", mainLua);
+    if (recordingUI) m_UI = new RecordingUI();
+    AppFramework::SetFactory(&Win32App::Create);
+    m_App = AppFramework::Instance();
+    m_App->Init();
+  }
+
+  lua_State* L() const { return Glimmet::UISystem::Instance()->GetLuaState(); }
+
+  std::string Eval(const std::string& expression) {
+    const std::string code = "__result = tostring(" + expression + ")";
+    lua_State* state = L();
+    if (luaL_dostring(state, code.c_str())) {
+      std::string error = lua_tostring(state, -1);
+      lua_pop(state, 1);
+      return "error: " + error;
+    }
+    lua_getglobal(state, "__result");
+    std::string text = lua_tostring(state, -1);
+    lua_pop(state, 1);
+    return text;
+  }
+
+  // Turns of the loop until `frames` frames have run (messages in between).
+  void RunFrames(int frames) {
+    for (int turns = 0; frames > 0 && turns < 100000; ++turns) {
+      const LoopTurn turn = RunLoopTurn();
+      ASSERT_NE(turn, LoopTurn::Quit);
+      if (turn == LoopTurn::Frame) --frames;
+    }
+  }
+  void RunFor(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) ASSERT_NE(RunLoopTurn(), LoopTurn::Quit);
+  }
+
+  EngineTest::TempDir m_Dir;
+  std::string m_OldDirectory;
+  AppFramework* m_App = nullptr;
+  RecordingUI* m_UI = nullptr;
+};
+
+const char* const kEmptyGame = "function Init() end";
+
+TEST_F(ShellTest, TheWindowIs960By640WithTheFrameRateInItsTitleAndTheDefaultClearColour) {
+  Start(kEmptyGame);
+  Platform::Window* window = Win32App::GetWindow();
+  ASSERT_NE(window, nullptr);
+  int width = 0, height = 0;
+  window->GetClientSize(width, height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 640);
+  EXPECT_EQ(window->GetTitle(), Win32App::kProductTitle);
+
+  m_App->RunFrame();
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  glReadBuffer(GL_BACK);
+  glReadPixels(480, 320, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(pixel[0], 0x5F);
+  EXPECT_EQ(pixel[1], 0x9E);
+  EXPECT_EQ(pixel[2], 0xA0);
+
+  RunFor(1100);
+  ASSERT_GT(m_App->GetFPS(), 0);
+  EXPECT_EQ(window->GetTitle(), std::string(Win32App::kProductTitle) + "\tfps:" + std::to_string(m_App->GetFPS()));
+}
+
+const char* const kInputGame = R"(
+calls = {}
+function rec(...) calls[#calls + 1] = table.concat({...}, ',') end
+function Report(kind) return function(v, touch)
+  local at = touch:LocationInView()
+  rec(kind, touch.ID, at.x, at.y)
+  return true
+end end
+Began, Ended = Report('began'), Report('ended')
+draws = 0
+function Draw() draws = draws + 1 end
+function OnBackClicked() rec('back') end
+function OnMenuClicked() rec('menu') end
+function Init()
+  local step = AppFramework.Instance():CreateScriptRenderStep('input')
+  step:SetTouchBeganFunc(nil, 'Began')
+  step:SetTouchEndedFunc(nil, 'Ended')
+  step:SetRenderFunc(nil, 'Draw')
+end
+)";
+
+TEST_F(ShellTest, AClickReachesTheScriptAsTouchZero) {
+  Start(kInputGame);
+  ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
+  RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(calls, ';')"), "began,0,100,200;ended,0,100,200");
+}
+
+TEST_F(ShellTest, ShiftF1AndShiftF2AreBackAndMenu) {
+  Start(kInputGame);
+  using namespace Platform;
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F1));  // without Shift: nothing
+  ASSERT_TRUE(Synthetic::PushKey(VK_LSHIFT, true));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F1));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F2));
+  ASSERT_TRUE(Synthetic::PushKey(VK_F2, true, KEYMOD_SHIFT, true));  // auto-repeat repeats it
+  ASSERT_TRUE(Synthetic::PushKey(VK_LSHIFT, false));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F2));
+  RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(calls, ';')"), "back;menu;menu");
+}
+
+TEST_F(ShellTest, TypedTextBackspaceAndEscReachTheUserInterface) {
+  Start(kInputGame, true);
+  Corvane::RefPointer<Glimmet::Desktop> desktop(new Glimmet::Desktop());
+  Corvane::RefPointer<Glimmet::UIControl> field(new Glimmet::UIControl());
+  m_UI->SetActiveDesktop(desktop.Get());
+  desktop->SetKeyFocusControl(field.Get());
+
+  using namespace Platform;
+  ASSERT_TRUE(Synthetic::PushText("a\xE4\xB8\xAD"));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_BACK));
+  RunFrames(3);
+  // Backspace is a key press and release of key 8 (and its character 8).
+  EXPECT_EQ(m_UI->m_Chars, std::u16string(u"a\u4E2D\b"));
+  EXPECT_EQ(m_UI->m_Keys, std::vector<int>({8, -8}));
+  EXPECT_EQ(desktop->GetKeyFocusControl(), field.Get());
+
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_ESCAPE));
+  RunFrames(3);
+  EXPECT_EQ(desktop->GetKeyFocusControl(), nullptr);
+  EXPECT_EQ(m_UI->m_Chars, std::u16string(u"a\u4E2D\b"));  // Esc types nothing
+  m_UI->SetActiveDesktop(nullptr);
+}
+
+TEST_F(ShellTest, MinimisedTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
+  Start(kInputGame);
+  RunFrames(2);
+  const float before = m_App->GetAllRunningTime() - m_App->GetRunningTime();
+  ASSERT_TRUE(Platform::Synthetic::PushMinimize());
+  RunFrames(1);
+  ASSERT_TRUE(m_App->IsInBackground());
+  const std::string draws = Eval("draws");
+  RunFor(500);
+  EXPECT_EQ(Eval("draws"), draws);
+  ASSERT_TRUE(Platform::Synthetic::PushRestore());
+  RunFrames(2);
+  EXPECT_FALSE(m_App->IsInBackground());
+  EXPECT_NE(Eval("draws"), draws);
+  const float away = m_App->GetAllRunningTime() - m_App->GetRunningTime() - before;
+  EXPECT_GE(away, 0.49f);
+  EXPECT_LT(away, 1.5f);
+}
+
+TEST_F(ShellTest, ChangeWinSizeResizesAndCentresTheWindow) {
+  Start(kEmptyGame);
+  lua_State* state = L();
+  ASSERT_EQ(luaL_dostring(state, "ChangeWinSize(800, 600)"), 0);
+  int width = 0, height = 0, x = 0, y = 0, screenW = 0, screenH = 0;
+  Win32App::GetWindow()->GetClientSize(width, height);
+  Win32App::GetWindow()->GetClientPosition(x, y);
+  Platform::Window::GetScreenSize(screenW, screenH);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  EXPECT_EQ(x, (screenW - 800) / 2);
+  EXPECT_EQ(y, (screenH - 600) / 2);
+  EXPECT_EQ(Eval("AppFramework.Instance().ScreenWidth .. 'x' .. AppFramework.Instance().ScreenHeight"), "800x600");
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 800);
+  EXPECT_EQ(viewport[3], 600);
+}
+
+TEST_F(ShellTest, ScriptFoldersRunEveryLuaFileOnceInListingOrder) {
+  Start(kEmptyGame);
+  const char* const files[] = {"scripts/b.lua",      "scripts/A.lua",        "scripts/sub/c.lua",
+                               "scripts/sub/deep/d.lua", "scripts/.hidden/x.lua", "scripts/e.LUA",
+                               "scripts/f.luac",     "scripts/lua",          "scripts/g.lua.bak"};
+  for (const char* file : files) m_Dir.Write(file, std::string("ran[#ran + 1] = '") + file + "'");
+
+  std::vector<std::string> found;
+  Win32App::ScanScriptFolder("scripts/*", [&](const std::string& path) {
+    found.push_back(path);
+    return true;
+  });
+  EXPECT_EQ(found, std::vector<std::string>({"scripts/A.lua", "scripts/b.lua", "scripts/sub/c.lua",
+                                             "scripts/sub/deep/d.lua"}));
+
+  lua_State* state = L();
+  ASSERT_EQ(luaL_dostring(state, "ran = {} RecursivelyLoadLuaScript('scripts/', false) "
+                                 "RecursivelyLoadLuaScript('scripts/', false)"),
+            0)
+      << lua_tostring(state, -1);
+  EXPECT_EQ(Eval("table.concat(ran, ' ')"), "scripts/A.lua scripts/b.lua scripts/sub/c.lua scripts/sub/deep/d.lua");
+  // A pattern that lists nothing runs nothing.
+  Win32App::ScanScriptFolder("missing/*", [&](const std::string& path) {
+    ADD_FAILURE() << path;
+    return true;
+  });
+}
+
+TEST_F(ShellTest, PathsAndPlatformOperations) {
+  Start(kEmptyGame);
+  const std::string here = m_Dir.Path() + "/";
+  EXPECT_EQ(Eval("AppFramework.Instance():GetAppPath()"), here);
+  EXPECT_EQ(Eval("AppFramework.Instance():GetDocumentPath()"), here);
+  EXPECT_EQ(Eval("AppFramework.Instance():GetCachePath()"), here + "Cache/");
+  EXPECT_EQ(Eval("AppFramework.Instance():GetVMVersion()"), GAMECLIENT_VERSION);
+  EXPECT_EQ(Eval("AppFramework.Instance():GetShout(7)"), "123");
+  EXPECT_EQ(Eval("AppFramework.Instance():GetTargetPlatform()"), "0");
+}
+
+TEST_F(ShellTest, TheSampleGameChangesItsColourOnEveryClick) {
+  Start(EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/main.lua"));
+  auto centre = [] {
+    std::vector<int> rgb(3);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(480, 320, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    for (int i = 0; i < 3; ++i) rgb[i] = pixel[i];
+    return rgb;
+  };
+  m_App->RunFrame();
+  EXPECT_EQ(centre(), std::vector<int>({0x5F, 0x9E, 0xA0}));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
+  RunFrames(2);
+  m_App->RunFrame();
+  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("hello: click 1 at (100, 200)"), std::string::npos);
+}
+
+// --- the whole program in this process -------------------------------------
+
+struct Record {
+  std::vector<std::string> steps;
+};
+Record g_Record;
+
+// Closes its own window after a few frames, and notes when Shutdown runs.
+class ClosingApp : public Win32App {
+ public:
+  static AppFramework* Create() { return new ClosingApp(); }
+  void RunFrame() override {
+    Win32App::RunFrame();
+    if (++m_Frames == 3) Platform::Synthetic::PushQuit();
+  }
+  void Shutdown() override {
+    g_Record.steps.push_back(ThreadPool::Instance() ? "Shutdown with the core running" : "Shutdown after the core");
+    Win32App::Shutdown();
+  }
+  ~ClosingApp() override { g_Record.steps.push_back("deleted"); }
+
+ private:
+  int m_Frames = 0;
+};
+
+TEST_F(ShellTest, ClosingTheWindowShutsDownBeforeTheCoreAndEndsWithZero) {
+  m_Dir.Write("main.lua", kEmptyGame);
+  g_Record = Record();
+  EXPECT_EQ(GameClientMain(&ClosingApp::Create), 0);
+  EXPECT_EQ(ThreadPool::Instance(), nullptr);  // the core has shut down
+  EXPECT_EQ(g_Record.steps, std::vector<std::string>({"Shutdown with the core running", "deleted"}));
+}
+
+TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
+  struct Case {
+    const char* main;  // null: no main.lua at all
+    const char* text;  // expected inside the box's text
+  };
+  const Case cases[] = {
+      {"function Init() error('boom') end", "main.lua:line 1 [main.lua:1: boom]\n"},
+      {"function Init() error(42) end", "main.lua:line 1 [main.lua:1: 42]\n"},
+      {"function Init() error(42, 0) end", "main.lua:line 1 [42]\n"},
+      {"function OnClick() error('x') end\nfunction Init() OnClick() end",
+       "main.lua:line 1(global OnClick)\n [main.lua:1: x]\n"},
+      {nullptr, "attempt to call a nil value"},
+      {"this is not lua", "LuaScriptVM::DoFile"},
+      {"function Init() local s = AppFramework.Instance():CreateScriptRenderStep('s')\n"
+       "s:SetUpdateFunc(nil, 'Update') end\nfunction Update() error('in update') end",
+       "Line: 293"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main ? c.main : "(no main.lua)");
+    std::remove("main.lua");
+    if (c.main) m_Dir.Write("main.lua", c.main);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    Platform::SetMessageBoxHook([&](const std::string& caption, const std::string& text) {
+      boxes.emplace_back(caption, text);
+    });
+    g_Record = Record();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = GameClientMain(&ClosingApp::Create);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "错误");
+    EXPECT_NE(boxes[0].second.find(c.text), std::string::npos) << boxes[0].second;
+    // Nothing is shut down after a fatal error.
+    EXPECT_TRUE(g_Record.steps.empty());
+    // Leave the process as the next case needs it.
+    AppFramework* app = AppFramework::Instance();
+    AppFramework::SetFactory(nullptr);
+    if (app) AppFramework::DestroyInstance();
+    Platform::ResetInputState();
+  }
+}
+
+TEST(Win32AppContext, MissingGLCapabilitiesRaiseTheirExactTexts) {
+  struct Case {
+    Platform::GLSetup gl;
+    int line;
+    std::string description;
+  };
+  Platform::GLSetup noGlew;
+  noGlew.glewStatus = 1;
+  noGlew.glewError = "Missing GL version";
+  Platform::GLSetup noShaders;
+  noShaders.glewStatus = 0;
+  noShaders.arbVertexShader = true;
+  noShaders.version20 = true;
+  Platform::GLSetup noGL20;
+  noGL20.glewStatus = 0;
+  noGL20.arbVertexShader = noGL20.arbFragmentShader = true;
+  const Case cases[] = {{noGlew, 434, "ERROR: Missing GL version\n"},
+                        {noShaders, 443, "Not totally ready :( \n"},
+                        {noGL20, 451, "OpenGL 2.0 not supported\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::internal::CaptureStdout();
+    std::string text;
+    try {
+      Win32App::CheckGLSetup(c.gl);
+    } catch (const Exception& e) {
+      text = e.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.description + "\n");
+    EXPECT_NE(text.find("File: Win32App\nLine: " + std::to_string(c.line) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Description: " + c.description), std::string::npos) << text;
+  }
+  Platform::GLSetup good = noGL20;
+  good.version20 = true;
+  EXPECT_NO_THROW(Win32App::CheckGLSetup(good));
+}
+
+}  // namespace
