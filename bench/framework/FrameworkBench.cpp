@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "CorvaneAppFramework.h"
 #include "CorvaneAsyncLoader.h"
 #include "CorvaneRenderStep.h"
+#include "CorvaneTimerManager.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
 #include "PlatformWindow.h"
@@ -162,6 +164,50 @@ void BM_ScriptRenderStepUpdate_Baseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScriptRenderStepUpdate_Baseline);
+
+// --- timers ------------------------------------------------------------------
+
+// 10,000 timers of 0.5 to 1.5 s at 60 frames a second: each update walks all
+// of them and fires about one in sixty.
+constexpr int kTimers = 10000;
+constexpr float kFrameTime = 1.0f / 60.0f;
+float TimerInterval(int i) { return 0.5f + static_cast<float>(i % 1000) * 0.001f; }
+int g_Fired = 0;
+void CountFiring(int32_t) { ++g_Fired; }
+
+void BM_TimerManagerUpdate(benchmark::State& state) {
+  App fixture;
+  TimerManager* timers = TimerManager::Instance();
+  for (int i = 0; i < kTimers; ++i)
+    timers->CreateNativeTimer(TimerInterval(i), Timer::FireDelegate(&CountFiring), i, false);
+  timers->Update(0.0f);
+  for (auto _ : state) timers->Update(kFrameTime);
+  benchmark::DoNotOptimize(g_Fired);
+}
+BENCHMARK(BM_TimerManagerUpdate);
+
+void BM_TimerManagerUpdate_Baseline(benchmark::State& state) {
+  struct Plain {
+    float interval;
+    float elapsed;
+    int32_t value;
+    void (*fire)(int32_t);
+  };
+  std::map<int32_t, Plain> timers;
+  for (int i = 0; i < kTimers; ++i) timers[i + 1] = Plain{TimerInterval(i), 0.0f, i, &CountFiring};
+  for (auto _ : state) {
+    for (auto& entry : timers) {
+      Plain& t = entry.second;
+      t.elapsed += kFrameTime;
+      if (t.elapsed >= t.interval) {
+        t.fire(t.value);
+        t.elapsed -= t.interval;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(g_Fired);
+}
+BENCHMARK(BM_TimerManagerUpdate_Baseline);
 
 // --- start-up to the first frame ---------------------------------------------
 

@@ -1,11 +1,12 @@
--- A first game: the background changes colour with every click, a script
--- render step counts the frames, and once a second a log line tells the
--- frame rate.
+-- A first game: the background changes colour with every click and, a
+-- moment later, pulses brighter (an effect script); a script render step
+-- counts the frames, and a one-second timer logs the frame rate.
 --
 -- HELLO_QUIT_AFTER=<seconds> in the environment ends the game after that
 -- much running time (0: right after the first frame), for scripted runs.
 
 local app = AppFramework.Instance()
+local effects = EffectScriptManager.Instance()
 
 Hello = {
   colours = {
@@ -18,14 +19,19 @@ Hello = {
   current = 1,
   clicks = 0,
   frames = 0,
-  second = 0,
   framesThisSecond = 0,
+  secondStarted = 0,
+  pulses = 0,     -- pulses that have ended
+  pulse = nil,    -- id of the running pulse: effects are looked up, not kept
   quitAfter = tonumber(os.getenv("HELLO_QUIT_AFTER") or ""),
 }
 
-function Hello:ApplyColour()
+-- lift: 0 for the colour itself, up to 1 for white.
+function Hello:ApplyColour(lift)
+  lift = lift or 0
   local c = self.colours[self.current]
-  app:SetClearColor(Color(c[1], c[2], c[3], 255))
+  local function up(v) return math.floor(v + (255 - v) * lift + 0.5) end
+  app:SetClearColor(Color(up(c[1]), up(c[2]), up(c[3]), 255))
 end
 
 function Hello:Update(dt)
@@ -33,12 +39,17 @@ function Hello:Update(dt)
     PrintLog(string.format("hello: %d frames, %d clicks, bye", self.frames, self.clicks))
     app:Terminate()
   end
-  self.second = self.second + dt
-  if self.second >= 1 then
-    PrintLog(string.format("hello: fps %d", math.floor(self.framesThisSecond / self.second + 0.5)))
-    self.second = 0
-    self.framesThisSecond = 0
+end
+
+-- The timer runs on real time, whatever the game's time scale.
+function Hello:Second(value)
+  local now = app:GetRunningTime()
+  local span = now - self.secondStarted
+  if span > 0 then
+    PrintLog(string.format("hello: fps %d", math.floor(self.framesThisSecond / span + 0.5)))
   end
+  self.secondStarted = now
+  self.framesThisSecond = 0
 end
 
 function Hello:Render()
@@ -57,7 +68,51 @@ function Hello:TouchEnded(touch, event)
   self:ApplyColour()
   local at = touch:LocationInView()
   PrintLog(string.format("hello: click %d at (%d, %d)", self.clicks, at.x, at.y))
+  self:StartPulse()
   return true
+end
+
+-- A new click cuts the running pulse short.
+function Hello:StartPulse()
+  local running = self.pulse and effects:GetEffectScript(self.pulse)
+  if running then running:Interrupt() end
+  local pulse = effects:CreateEffectScript("HelloPulse")
+  pulse:SetArgs("lift", 0.45)
+  pulse:TakeOff()
+  self.pulse = pulse.ID
+end
+
+-- The pulse: an effect script on the 25-ticks-a-second time line. Its
+-- arguments live in info_pool under its id.
+HelloPulse = { info_pool = {} }
+
+function HelloPulse.init(effect)
+  HelloPulse.info_pool[effect.ID] = {}
+  effect:RegisterEvent(8, "Flash")    -- about a third of a second after the click
+  effect:RegisterEvent(11, "Fade")
+  effect:RegisterEvent(14, "Settle")
+end
+
+function HelloPulse.run(effect)
+end
+
+function HelloPulse.Flash(effect)
+  Hello:ApplyColour(HelloPulse.info_pool[effect.ID].lift)
+end
+
+function HelloPulse.Fade(effect)
+  Hello:ApplyColour(HelloPulse.info_pool[effect.ID].lift / 2)
+end
+
+function HelloPulse.Settle(effect)
+  Hello:ApplyColour()
+end
+
+-- Also after an interrupted pulse: the colour is always left as it was.
+function HelloPulse.clean(effect)
+  HelloPulse.info_pool[effect.ID] = nil
+  Hello:ApplyColour()
+  Hello.pulses = Hello.pulses + 1
 end
 
 function Init()
@@ -67,5 +122,7 @@ function Init()
   step:SetRenderFunc(nil, "Hello:Render")
   step:SetTouchBeganFunc(nil, "Hello:TouchBegan")
   step:SetTouchEndedFunc(nil, "Hello:TouchEnded")
+  Hello.secondStarted = app:GetRunningTime()
+  TimerManager.Instance():CreateTimer(1, "Hello:Second", 0)
   Hello:ApplyColour()
 end

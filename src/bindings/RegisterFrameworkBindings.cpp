@@ -9,8 +9,10 @@ void RegisterFrameworkBindings(lua_State* L) {
   RegisterAppFramework(L);
   //  2 RegisterCurlManager: HttpRequest, HttpScriptRequest, CurlManager
   //  3 RegisterResTableManager: ResTableManager
-  //  4 RegisterTimerManager: TimerManager
-  //  5 RegisterEffectScript: EffectScript, EffectScriptManager
+  //  4 TimerManager
+  RegisterTimerManager(L);
+  //  5 EffectScript, EffectScriptManager
+  RegisterEffectScript(L);
   //  6 RegisterNetworkManager: NetworkManager
   //  7 RenderStep, ScriptRenderStep
   RegisterRenderStep(L);

@@ -12,6 +12,8 @@ void RegisterFrameworkBindings(lua_State* L);
 
 // The steps, one family each.
 void RegisterAppFramework(lua_State* L);
+void RegisterTimerManager(lua_State* L);
+void RegisterEffectScript(lua_State* L);
 void RegisterRenderStep(lua_State* L);
 void RegisterAppFunctions(lua_State* L);
 

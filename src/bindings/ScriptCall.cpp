@@ -62,6 +62,14 @@ HandlerCall::HandlerCall(lua_State* L, int functionIndex) : m_State(L), m_Top(lu
   lua_pushvalue(L, functionIndex);
 }
 
+HandlerCall::HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field)
+    : m_State(L), m_Top(lua_gettop(L)) {
+  PushHandler();
+  table.Push(L);
+  PushField(lua_gettop(L), field);
+  if (!m_LookupFailed) lua_remove(L, -2);
+}
+
 HandlerCall::~HandlerCall() { lua_settop(m_State, m_Top); }
 
 HandlerCall& HandlerCall::ArgFromStack(int index) {

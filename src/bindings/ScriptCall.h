@@ -34,6 +34,10 @@ class HandlerCall {
   HandlerCall(lua_State* L, const ScriptObject& function);
   // The value at `index` of L's stack.
   HandlerCall(lua_State* L, int functionIndex);
+  // table[field] of a held value, looked up like a handler's function (a
+  // failed lookup, a nil table included, is reported by Invoke). The table
+  // is not passed: push it with Arg when the callee expects it.
+  HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field);
   // Returns the stack to where it was.
   ~HandlerCall();
   HandlerCall(const HandlerCall&) = delete;

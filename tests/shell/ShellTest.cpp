@@ -285,12 +285,26 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourOnEveryClick) {
   };
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x5F, 0x9E, 0xA0}));
+  // Notes how far towards white each colour change goes.
+  ASSERT_EQ(Eval(R"((function()
+    local apply = Hello.ApplyColour
+    lifts = {}
+    function Hello:ApplyColour(lift) lifts[#lifts + 1] = lift or 0 apply(self, lift) end
+    return true
+  end)())"), "true");
   testing::internal::CaptureStdout();
   ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
   RunFrames(2);
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("hello: click 1 at (100, 200)"), std::string::npos);
+  // A moment later the click's pulse has flashed and ended on the colour.
+  EXPECT_EQ(Eval("Hello.pulses"), "0");
+  RunFor(800);
+  EXPECT_EQ(Eval("Hello.pulses"), "1");
+  EXPECT_EQ(Eval("table.concat(lifts, ' ')"), "0 0.45 0.225 0 0");
+  m_App->RunFrame();
+  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
 }
 
 // --- the whole program in this process -------------------------------------

@@ -1,0 +1,294 @@
+#include "CorvaneEffectScriptManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "CorvaneException.h"
+#include "CorvaneScriptCalls.h"
+#include "CorvaneVector.h"
+#include "ScriptCall.h"
+
+namespace Corvane {
+
+namespace {
+
+// (name) -> _G[name], run protected: the globals may sit behind a strict
+// metatable.
+int GlobalHelper(lua_State* L) {
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  return 1;
+}
+
+// (table, id, key, second key or nil, value): table.info_pool[id][key] =
+// value, or table.info_pool[id][key][second key] = value. Runs protected.
+int WriteThroughInfoPool(lua_State* L) {
+  if (!lua_istable(L, 1)) return luaL_error(L, "the effect's table is a %s value", luaL_typename(L, 1));
+  lua_getfield(L, 1, "info_pool");
+  if (!lua_istable(L, -1)) return luaL_error(L, "info_pool is a %s value", luaL_typename(L, -1));
+  lua_pushvalue(L, 2);
+  lua_gettable(L, -2);
+  if (!lua_istable(L, -1))
+    return luaL_error(L, "info_pool[%d] is a %s value", static_cast<int>(lua_tointeger(L, 2)), luaL_typename(L, -1));
+  if (!lua_isnil(L, 4)) {
+    lua_pushvalue(L, 3);
+    lua_gettable(L, -2);
+    if (!lua_istable(L, -1))
+      return luaL_error(L, "info_pool[%d].%s is a %s value", static_cast<int>(lua_tointeger(L, 2)),
+                        lua_tostring(L, 3), luaL_typename(L, -1));
+    lua_pushvalue(L, 4);
+  } else {
+    lua_pushvalue(L, 3);
+  }
+  lua_pushvalue(L, 5);
+  lua_settable(L, -3);
+  return 0;
+}
+
+void PushArgValue(lua_State* L, void* value) {
+  if (value) lua_pushlightuserdata(L, value);
+  else lua_pushnil(L);
+}
+void PushArgValue(lua_State* L, const Glimmet::Script::ScriptObject& value) { value.Push(L); }
+template <typename T>
+void PushArgValue(lua_State* L, const T& value) {
+  Glimmet::Script::Push(L, value);
+}
+
+int32_t ClampTicks(int64_t ticks) {
+  return static_cast<int32_t>(std::clamp<int64_t>(ticks, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+// --- one effect ------------------------------------------------------------
+
+EffectScript::EffectScript(const std::string& name, uint32_t id) : m_Id(id), m_Name(name) {
+  lua_State* L = MainLuaState();
+  if (!L) return;
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &GlobalHelper);
+  lua_pushlstring(L, name.data(), name.size());
+  if (Glimmet::Script::ProtectedCall(L, 1, 1) == 0) {
+    m_Table = Glimmet::Script::ScriptObject(L, -1);
+  } else {
+    LogScriptError(Glimmet::Script::ValueText(L, -1), "looking up effect table '" + name + "'");
+    lua_pushnil(L);
+    m_Table = Glimmet::Script::ScriptObject(L, -1);
+  }
+  lua_settop(L, top);
+}
+
+EffectScript::~EffectScript() {
+  // A script that kept the effect past a reset: the state that knew its
+  // table is gone, and so is the "clean" to call.
+  if (m_Table.IsValid()) CallTable("clean");
+}
+
+void EffectScript::Init() { CallTable("init"); }
+
+void EffectScript::TakeOff() { CallTable("run"); }
+
+void EffectScript::CallTable(const char* field) {
+  lua_State* L = MainLuaState();
+  if (!L) return;
+  try {
+    Glimmet::Script::HandlerCall call(L, m_Table, field);
+    call.Arg(this);
+    if (!call.Invoke()) LogScriptError(call.Error(), "effect '" + m_Name + "' function '" + field + "'");
+  } catch (const std::exception& e) {
+    // A state without the effect class: nothing of the script can run.
+    LogScriptError(e.what(), field);
+  }
+}
+
+void EffectScript::RegisterEvent(int32_t time, const std::string& function) {
+  // Only the events still to come are searched: placing an event among the
+  // fired ones would shift a fired event back under the index and fire it
+  // again.
+  auto at = std::lower_bound(m_Events.begin() + m_NextEvent, m_Events.end(), time,
+                             [](const Event& e, int32_t t) { return e.time < t; });
+  m_Events.insert(at, Event{time, function});
+}
+
+void EffectScript::Resume() {
+  if (m_NextEvent < m_Events.size()) {
+    m_Running = true;
+  } else {
+    QueueDestruction();
+  }
+}
+
+void EffectScript::QueueDestruction() {
+  if (EffectScriptManager* manager = EffectScriptManager::Instance()) manager->QueueDestruction(this);
+}
+
+void EffectScript::Update(int32_t ticks) {
+  if (m_Detached) return;
+  if (m_Interrupted) {
+    QueueDestruction();
+    return;
+  }
+  if (!m_Running || m_Waiting) return;
+  m_Elapsed = ClampTicks(static_cast<int64_t>(m_Elapsed) + ticks);
+  for (;;) {
+    if (m_NextEvent >= m_Events.size()) {
+      QueueDestruction();
+      return;
+    }
+    if (m_Events[m_NextEvent].time > m_Elapsed) return;
+    // The index moves before the call: the function may register events,
+    // and they are placed relative to what is still to come.
+    const std::string function = m_Events[m_NextEvent++].function;
+    CallTable(function.c_str());
+    if (m_Detached) return;
+  }
+}
+
+void EffectScript::ScriptIncRefCount() {
+  ++m_ScriptRefs;
+  IncRefCount();
+}
+
+void EffectScript::ScriptDecRefCount() {
+  if (m_ScriptRefs <= 0) CORVANE_THROW("EffectScript::DecRefCount: the script holds no reference of effect '" + m_Name + "'");
+  --m_ScriptRefs;
+  DecRefCount();
+}
+
+template <typename T>
+void EffectScript::WriteArg(const std::string& key, const std::string* secondKey, const T& value) {
+  lua_State* L = MainLuaState();
+  if (!L) return;
+  const int top = lua_gettop(L);
+  std::string error;
+  try {
+    lua_pushcfunction(L, &WriteThroughInfoPool);
+    m_Table.Push(L);
+    lua_pushnumber(L, m_Id);
+    lua_pushlstring(L, key.data(), key.size());
+    if (secondKey) lua_pushlstring(L, secondKey->data(), secondKey->size());
+    else lua_pushnil(L);
+    PushArgValue(L, value);
+    if (Glimmet::Script::ProtectedCall(L, 5, 0) != 0) error = Glimmet::Script::ValueText(L, -1);
+  } catch (...) {
+    lua_settop(L, top);
+    throw;
+  }
+  lua_settop(L, top);
+  if (!error.empty()) CORVANE_THROW("EffectScript::SetArgs: " + error + " (effect '" + m_Name + "')");
+}
+
+void EffectScript::SetArgs(const std::string& key, double value) { WriteArg(key, nullptr, value); }
+void EffectScript::SetArgs(const std::string& key, bool value) { WriteArg(key, nullptr, value); }
+void EffectScript::SetArgs(const std::string& key, void* value) { WriteArg(key, nullptr, value); }
+void EffectScript::SetArgs(const std::string& key, const Vector3& value) { WriteArg(key, nullptr, value); }
+void EffectScript::SetArgs(const std::string& key, const std::string& secondKey, double value) {
+  WriteArg(key, &secondKey, value);
+}
+void EffectScript::SetArgs(const std::string& key, const Glimmet::Script::ScriptObject& value) {
+  WriteArg(key, nullptr, value);
+}
+void EffectScript::SetCountArgs(const std::string& key, int32_t n) { WriteArg(key, nullptr, static_cast<double>(n)); }
+
+// --- the manager -------------------------------------------------------------
+
+EffectScriptManager::~EffectScriptManager() { DestroyAllEffectScript(); }
+
+EffectScript* EffectScriptManager::CreateEffectScript(const std::string& name) {
+  const uint32_t id = static_cast<uint32_t>(++m_IdCounter);
+  // Held here while "init" runs, so that nothing the script does to the
+  // effect's count can delete it under the call.
+  RefPointer<EffectScript> effect(new EffectScript(name, id));
+  effect->Init();
+  RefPointer<EffectScript> previous;
+  auto it = m_Effects.find(id);
+  if (it != m_Effects.end()) {
+    previous = std::move(it->second);
+    previous->Detach();
+  }
+  m_Effects[id] = effect;
+  // The replaced effect's "clean" runs once the map is whole again.
+  previous.Reset();
+  return effect.Get();
+}
+
+EffectScript* EffectScriptManager::GetEffectScript(uint32_t id) const {
+  auto it = m_Effects.find(id);
+  return it == m_Effects.end() ? nullptr : it->second.Get();
+}
+
+void EffectScriptManager::DestroyEffectScript(EffectScript* effect) {
+  if (effect) QueueDestruction(effect);
+}
+
+void EffectScriptManager::DestroyEffectScript(uint32_t id) { m_PendingDestructions.push_back(id); }
+
+void EffectScriptManager::QueueDestruction(const EffectScript* effect) {
+  // A removed effect kept alive by a script must not take a newer effect
+  // that reuses its id with it.
+  auto it = m_Effects.find(effect->GetID());
+  if (it != m_Effects.end() && it->second.Get() == effect) m_PendingDestructions.push_back(effect->GetID());
+}
+
+void EffectScriptManager::DestroyAllEffectScript() {
+  ++m_Generation;
+  // "clean" functions may create or destroy effects: they see an empty map.
+  EffectMap released;
+  released.swap(m_Effects);
+  for (auto& entry : released) entry.second->Detach();
+  released.clear();
+}
+
+void EffectScriptManager::PauseAllEffectScript() {
+  for (auto& entry : m_Effects) entry.second->Pause();
+}
+
+void EffectScriptManager::ResumeAllEffectScript() {
+  for (auto& entry : m_Effects) entry.second->Resume();
+}
+
+void EffectScriptManager::Reset() {
+  DestroyAllEffectScript();
+  m_TickRemainder = 0.0f;
+  m_IdCounter = 0;
+  m_PendingDestructions.clear();
+}
+
+void EffectScriptManager::Update(float dt) {
+  // A frame time that is no number would leave the remainder NaN for good.
+  if (!std::isfinite(dt)) return;
+  m_TickRemainder += dt;
+  const float whole = std::trunc(m_TickRemainder * kTicksPerSecond);
+  if (whole == 0.0f) return;
+  const int32_t ticks = ClampTicks(static_cast<int64_t>(std::clamp(whole, -2.0e9f, 2.0e9f)));
+  m_TickRemainder -= static_cast<float>(ticks) / kTicksPerSecond;
+
+  // "clean" may queue more: those wait for the next update.
+  std::vector<uint32_t> pending;
+  pending.swap(m_PendingDestructions);
+  for (uint32_t id : pending) {
+    auto it = m_Effects.find(id);
+    if (it == m_Effects.end()) continue;
+    RefPointer<EffectScript> released = std::move(it->second);
+    m_Effects.erase(it);
+    released->Detach();
+  }
+
+  // By id rather than by iterator: event functions may create effects (a
+  // higher id is walked in this same update) and queue destructions. The
+  // walked effect is held, so a DestroyAll from its own event cannot delete
+  // it under the call; such a DestroyAll ends the walk.
+  const uint32_t generation = m_Generation;
+  auto it = m_Effects.begin();
+  while (it != m_Effects.end()) {
+    const uint32_t id = it->first;
+    RefPointer<EffectScript> effect = it->second;
+    effect->Update(ticks);
+    if (m_Generation != generation) break;
+    it = m_Effects.upper_bound(id);
+  }
+}
+
+}  // namespace Corvane

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "CorvaneEffectScriptManager.h"
+#include "FrameworkFixture.h"
+
+using namespace Corvane;
+
+namespace {
+
+// An effect table whose functions record what reaches them; init gives the
+// effect its argument table.
+const char* const kEffectTable = R"(
+Fx = { info_pool = {} }
+function Fx.init(e) rec('init', e.ID) Fx.info_pool[e.ID] = {} end
+function Fx.run(e) rec('run', e.ID) end
+function Fx.clean(e) rec('clean', e.ID) end
+for _, name in ipairs({'A', 'B', 'C', 'D', 'Late'}) do
+  Fx[name] = function(e) rec(name, e.ID) end
+end
+fx = EffectScriptManager.Instance()
+)";
+
+class EffectTest : public FrameworkTest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    MakeApp();
+    m_Effects = EffectScriptManager::Instance();
+    ASSERT_NE(m_Effects, nullptr);
+    ASSERT_EQ(Run(kEffectTable), "");
+  }
+
+  // Runs the script, then one update per tick count; the calls of each
+  // step, joined by "|".
+  std::string Steps(const std::string& code, std::initializer_list<int> ticks) {
+    std::string out;
+    EXPECT_EQ(Run("calls = {} " + code), "");
+    out = Calls();
+    for (int n : ticks) {
+      EXPECT_EQ(Run("calls = {}"), "");
+      m_Effects->Update(static_cast<float>(n) / EffectScriptManager::kTicksPerSecond);
+      out += "|" + Calls();
+    }
+    return out;
+  }
+
+  EffectScriptManager* m_Effects = nullptr;
+};
+
+TEST_F(EffectTest, EffectsRunInitRunTheirEventsInOrderAndCleanOnce) {
+  EXPECT_EQ(Steps(R"(
+    e = fx:CreateEffectScript('Fx')
+    e:RegisterEvent(10, 'A')
+    e:RegisterEvent(10, 'B')
+    e:RegisterEvent(20, 'C')
+    e:TakeOff()
+    empty = fx:CreateEffectScript('Fx')
+  )", {9, 1, 10, 1, 1}),
+            "init,1;run,1;init,2"
+            "|"                  // no events: queued at the first update...
+            "|clean,2;B,1;A,1"   // ...removed at the next; equal ticks: the later registration first
+            "|C,1"
+            "|clean,1|");
+  EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
+  EXPECT_EQ(Eval("fx:GetEffectScript(1)"), "nil");
+  EXPECT_EQ(Eval("e:Name() .. ' ' .. e.ID .. ' ' .. tostring(e.RunningState)"), "Fx 1 true");
+  EXPECT_NE(Run("e.ID = 5").find("property 'ID' is read only"), std::string::npos);
+  EXPECT_NE(Run("e.RunningState = false").find("property 'RunningState' is read only"), std::string::npos);
+}
+
+TEST_F(EffectTest, TicksAreWholeTwentyFifthsOfASecondWithTheRestCarried) {
+  ASSERT_EQ(Run("e = fx:CreateEffectScript('Fx') e:RegisterEvent(2, 'A')"), "");
+  EffectScript* effect = m_Effects->GetEffectScript(1);
+  m_Effects->Update(0.03f);
+  EXPECT_EQ(effect->GetElapsed(), 0);
+  EXPECT_FLOAT_EQ(m_Effects->GetTickRemainder(), 0.03f);
+  m_Effects->Update(0.03f);
+  EXPECT_EQ(effect->GetElapsed(), 1);
+  EXPECT_NEAR(m_Effects->GetTickRemainder(), 0.02f, 1e-6f);
+  // No number: nothing moves, and the remainder stays a number.
+  m_Effects->Update(std::numeric_limits<float>::quiet_NaN());
+  m_Effects->Update(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(effect->GetElapsed(), 1);
+  EXPECT_NEAR(m_Effects->GetTickRemainder(), 0.02f, 1e-6f);
+  m_Effects->Update(1e30f);  // absurdly long: clamped, never wrapped
+  EXPECT_GT(effect->GetElapsed(), 1);
+}
+
+TEST_F(EffectTest, PauseWaitingResumeAndInterrupt) {
+  EXPECT_EQ(Steps(R"(
+    e = fx:CreateEffectScript('Fx')
+    e:RegisterEvent(5, 'A')
+    e:RegisterEvent(8, 'B')
+    e:Pause()
+    paused = e.RunningState
+  )", {10}),
+            "init,1|");
+  EXPECT_EQ(Eval("paused"), "false");
+  EXPECT_EQ(Steps("e:Resume()", {5}), "|A,1");  // from the same tick
+  EXPECT_EQ(Steps("e:StartWaiting()", {5}), "|");
+  // After the last event the effect is queued; Resume with none left queues
+  // it again, which is harmless.
+  EXPECT_EQ(Steps("e:EndWaiting()", {3}), "|B,1");
+  EXPECT_EQ(Steps("e:Resume()", {1, 1}), "|clean,1|");
+
+  // Interrupting a paused or waiting effect still removes it.
+  EXPECT_EQ(Steps(R"(
+    p = fx:CreateEffectScript('Fx') p:RegisterEvent(1, 'A') p:Pause() p:Interrupt()
+    w = fx:CreateEffectScript('Fx') w:RegisterEvent(1, 'A') w:StartWaiting() w:Interrupt()
+  )", {1, 1}),
+            "init,2;init,3||clean,2;clean,3");
+
+  // All at once.
+  EXPECT_EQ(Steps(R"(
+    x = fx:CreateEffectScript('Fx') x:RegisterEvent(2, 'A')
+    y = fx:CreateEffectScript('Fx') y:RegisterEvent(2, 'B')
+    fx:PauseAllEffectScript()
+  )", {4}),
+            "init,4;init,5|");
+  EXPECT_EQ(Steps("fx:ResumeAllEffectScript()", {2}), "|A,4;B,5");
+}
+
+// Reset starts the ids at 1 again: destructions queued before it must not
+// reach the new effects that reuse the ids, and neither may an old effect a
+// script kept alive.
+TEST_F(EffectTest, ResetForgetsQueuedDestructionsOfTheIdsItFrees) {
+  EXPECT_EQ(Steps(R"(
+    old = fx:CreateEffectScript('Fx')
+    kept = fx:CreateEffectScript('Fx')
+    kept:IncRefCount()
+    fx:DestroyEffectScript(old)
+    fx:DestroyEffectScript(2)
+    fx:Reset()
+    fresh = fx:CreateEffectScript('Fx')
+    fresh:RegisterEvent(1, 'A')
+    fresh2 = fx:CreateEffectScript('Fx')
+    fresh2:RegisterEvent(1, 'B')
+    kept:Resume()                  -- no events: would queue id 2
+    fx:DestroyEffectScript(kept)   -- not in the manager any more
+  )", {1}),
+            "init,1;init,2;clean,1;init,1;init,2|A,1;B,2");
+  EXPECT_EQ(m_Effects->GetEffectCount(), 2u);
+  // The kept one gets no updates and is cleaned when the script lets go.
+  EXPECT_EQ(Steps("kept:DecRefCount()", {}), "clean,2");
+  // A script cannot give back a count it never took.
+  EXPECT_NE(Run("fresh:DecRefCount()").find("holds no reference"), std::string::npos);
+  EXPECT_EQ(Eval("fresh:Name()"), "Fx");
+  m_App->m_Logs.clear();
+
+  // The framework's reset does the same.
+  m_App->DoReset();
+  EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
+  EXPECT_EQ(m_Effects->CreateEffectScript("Missing")->GetID(), 1u);
+}
+
+TEST_F(EffectTest, EventsRegisteredWhileRunningNeverFireAFiredEventAgain) {
+  // A registers an event at tick 0, before itself: it comes next, and A is
+  // not run again (which would register again, without end).
+  EXPECT_EQ(Steps(R"(
+    e = fx:CreateEffectScript('Fx')
+    e:RegisterEvent(5, 'A') e:RegisterEvent(10, 'B') e:RegisterEvent(20, 'C')
+    Fx.A = function(e) rec('A') e:RegisterEvent(0, 'Late') end
+  )", {5, 5}),
+            "init,1|A;Late,1|B,1");
+  // From outside, an event whose tick has passed fires at the next update.
+  EXPECT_EQ(Steps("e:RegisterEvent(1, 'D')", {1, 9}), "|D,1|C,1");
+}
+
+TEST_F(EffectTest, SetArgsWritesThroughTheTablesInfoPool) {
+  ASSERT_EQ(Run(R"(
+    e = fx:CreateEffectScript('Fx')
+    pool = Fx.info_pool[e.ID]
+    pool.deep = {}
+    e:SetArgs('n', 3)
+    e:SetArgs('b', true)
+    pool.p = 1 e:SetArgs('p', nil)
+    e:SetArgs('v', Vector3(1, 2, 3))
+    e:SetArgs('deep', 'x', 4)
+    e:SetArgs('s', '5')
+    e:SetArgs('t', { 6 })
+    e:SetCountArgs('count', 7)
+  )"), "");
+  EXPECT_EQ(Eval("type(pool.n) .. pool.n"), "number3");
+  EXPECT_EQ(Eval("pool.b"), "true");
+  EXPECT_EQ(Eval("pool.p"), "nil");
+  EXPECT_EQ(Eval("pool.v.y"), "2");
+  EXPECT_EQ(Eval("pool.deep.x"), "4");
+  EXPECT_EQ(Eval("type(pool.s) .. pool.s"), "string5");  // a string takes the any-value form
+  EXPECT_EQ(Eval("pool.t[1]"), "6");
+  EXPECT_EQ(Eval("pool.count"), "7");
+
+  struct Case {
+    const char* code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"fx:CreateEffectScript('Fx')  Fx.info_pool[2] = nil  fx:GetEffectScript(2):SetArgs('k', 1)",
+       "info_pool[2] is a nil value"},
+      {"e:SetArgs('n', 'x', 1)", "info_pool[1].n is a number value"},
+      {"NoPool = {}  fx:CreateEffectScript('NoPool'):SetCountArgs('k', 1)", "info_pool is a nil value"},
+      {"fx:CreateEffectScript('NoSuchTable'):SetArgs('k', true)", "the effect's table is a nil value"},
+  };
+  testing::internal::CaptureStdout();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string error = Run(c.code);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(EffectTest, ScriptErrorsAreLoggedAndEverythingGoesOn) {
+  EXPECT_EQ(Steps(R"(
+    Bad = {}
+    function Bad.init(e) error('init broke') end
+    function Bad.run(e) error({}) end
+    function Bad.clean(e) error('clean broke') end
+    function Bad.Fails(e) error('event broke') end
+    function Bad.Next(e) rec('next') end
+    bad = fx:CreateEffectScript('Bad')
+    bad:TakeOff()
+    bad:RegisterEvent(1, 'Fails')
+    bad:RegisterEvent(1, 'Missing')
+    bad:RegisterEvent(2, 'Next')
+    none = fx:CreateEffectScript('NoSuchTable')
+    none:RegisterEvent(1, 'A')
+    good = fx:CreateEffectScript('Fx')
+    good:RegisterEvent(1, 'A')
+  )", {2, 1}),
+            "init,3|next;A,3|clean,3");
+  const std::vector<std::string>& logs = m_App->m_Logs;
+  auto logged = [&](const char* text) {
+    for (const std::string& line : logs)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("init broke"));
+  EXPECT_TRUE(logged("event broke"));
+  EXPECT_TRUE(logged("clean broke"));
+  EXPECT_TRUE(logged("attempt to call a nil value"));
+  EXPECT_TRUE(logged("attempt to index a nil value"));
+  for (const std::string& line : logs) EXPECT_FALSE(line.empty());
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(EffectTest, EventFunctionsMayCreateDestroyAndReleaseEffects) {
+  // A new effect has a higher id: it is walked in the same update.
+  EXPECT_EQ(Steps(R"(
+    e = fx:CreateEffectScript('Fx')
+    e:RegisterEvent(1, 'Spawn') e:RegisterEvent(1, 'Quit') e:RegisterEvent(5, 'A')
+    Fx.Spawn = function(e) local n = fx:CreateEffectScript('Fx') n:RegisterEvent(1, 'B') end
+    Fx.Quit = function(e) rec('quit') fx:DestroyEffectScript(e) end
+  )", {1, 1}),
+            "init,1|quit;init,2;B,2|clean,1;clean,2");
+
+  // Releasing everything from an event ends that walk and the calling
+  // effect's events; "clean" runs for each, the caller's once its event has
+  // returned.
+  EXPECT_EQ(Steps(R"(
+    Fx.All = function(e) rec('all') fx:DestroyAllEffectScript() rec('after') end
+    a = fx:CreateEffectScript('Fx') a:RegisterEvent(1, 'A') a:RegisterEvent(1, 'All')
+    b = fx:CreateEffectScript('Fx') b:RegisterEvent(1, 'B')
+  )", {1, 1}),
+            "init,3;init,4|all;clean,4;after;clean,3|");
+  EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
+
+  // Reset from an event: the same, and ids start again.
+  EXPECT_EQ(Steps(R"(
+    Fx.Reset = function(e) fx:Reset() fx:CreateEffectScript('Fx') end
+    r = fx:CreateEffectScript('Fx') r:RegisterEvent(1, 'Reset')
+  )", {1}),
+            "init,5|init,1;clean,5");
+  EXPECT_EQ(m_Effects->GetEffectCount(), 1u);
+}
+
+// Registration order and the overloads the dispatcher picks from.
+TEST_F(EffectTest, ScriptApiOfTimersAndEffects) {
+  EXPECT_EQ(Eval(R"((function()
+    local order = {}
+    for _, name in ipairs(class_names()) do
+      if name:find('Timer') or name:find('Effect') or name:find('Step') then order[#order + 1] = name end
+    end
+    return table.concat(order, ' ')
+  end)())"),
+            "TimerManager EffectScript EffectScriptManager RenderStep ScriptRenderStep");
+  struct Case {
+    const char* call;
+    int candidates;
+  };
+  const Case cases[] = {
+      {"TimerManager.Instance():CreateTimer()", 2},
+      {"fx:CreateEffectScript('Fx'):SetArgs()", 6},
+      {"fx:DestroyEffectScript()", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string error = Run(c.call);
+    ASSERT_EQ(error.rfind("No matching overload found, candidates:\n", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.candidates) << error;
+  }
+  EXPECT_EQ(Eval("fx:GetEffectScript(99)"), "nil");
+  ASSERT_EQ(Run("fx:DestroyEffectScript(99) fx:DestroyEffectScript(nil)"), "");
+}
+
+}  // namespace
