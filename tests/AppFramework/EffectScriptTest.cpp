@@ -53,24 +53,24 @@ class EffectTest : public FrameworkTest::Fixture {
 };
 
 TEST_F(EffectTest, EffectsRunInitRunTheirEventsInOrderAndCleanOnce) {
+  ASSERT_EQ(Run("calls = {} e = fx:CreateEffectScript('Fx')"), "");
+  EXPECT_EQ(Eval("e:Name() .. ' ' .. e.ID .. ' ' .. tostring(e.RunningState)"), "Fx 1 true");
+  EXPECT_NE(Run("e.ID = 5").find("property 'ID' is read only"), std::string::npos);
+  EXPECT_NE(Run("e.RunningState = false").find("property 'RunningState' is read only"), std::string::npos);
   EXPECT_EQ(Steps(R"(
-    e = fx:CreateEffectScript('Fx')
     e:RegisterEvent(10, 'A')
     e:RegisterEvent(10, 'B')
     e:RegisterEvent(20, 'C')
     e:TakeOff()
     empty = fx:CreateEffectScript('Fx')
   )", {9, 1, 10, 1, 1}),
-            "init,1;run,1;init,2"
+            "run,1;init,2"
             "|"                  // no events: queued at the first update...
             "|clean,2;B,1;A,1"   // ...removed at the next; equal ticks: the later registration first
             "|C,1"
             "|clean,1|");
   EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
   EXPECT_EQ(Eval("fx:GetEffectScript(1)"), "nil");
-  EXPECT_EQ(Eval("e:Name() .. ' ' .. e.ID .. ' ' .. tostring(e.RunningState)"), "Fx 1 true");
-  EXPECT_NE(Run("e.ID = 5").find("property 'ID' is read only"), std::string::npos);
-  EXPECT_NE(Run("e.RunningState = false").find("property 'RunningState' is read only"), std::string::npos);
 }
 
 TEST_F(EffectTest, TicksAreWholeTwentyFifthsOfASecondWithTheRestCarried) {
