@@ -152,7 +152,8 @@ void EffectScript::ScriptIncRefCount() {
 }
 
 void EffectScript::ScriptDecRefCount() {
-  if (m_ScriptRefs <= 0) CORVANE_THROW("EffectScript::DecRefCount: the script holds no reference of effect '" + m_Name + "'");
+  if (m_ScriptRefs <= 0)
+    CORVANE_THROW("EffectScript::DecRefCount: the script holds no reference of effect '" + m_Name + "'");
   --m_ScriptRefs;
   DecRefCount();
 }
