@@ -1,4 +1,5 @@
-// The golden list of the script API: every class of a real main state with
+// The golden list of the script API: every class of a real main state (engine
+// and framework bindings) with
 // its members, their kinds and signatures, compared with the list checked in
 // as data/script_api.golden. A renamed member, a misspelling fixed by
 // accident or a lost overload shows up as a line of the diff.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "GlimmetLuaScriptVM.h"
+#include "RegisterFrameworkBindings.h"
 #include "ScriptInternal.h"
 #include "TestSupport.h"
 
@@ -65,7 +67,10 @@ int BindingDetails(lua_State* L) {
 }
 
 std::string CurrentList() {
+  // The main state as the framework has it when "main.lua" runs: the engine
+  // bindings, then the framework's own.
   lua_State* L = Glimmet::CreateLuaState();
+  Glimmet::RegisterFrameworkBindings(L);
   lua_register(L, "binding_details", BindingDetails);
   std::string list;
   if (luaL_dofile(L, (std::string(ENGINE_TEST_DATA_DIR) + "/golden.lua").c_str()))
