@@ -1,7 +1,6 @@
 // The golden list of the script API: every class of a real main state (engine
-// and framework bindings) with
-// its members, their kinds and signatures, compared with the list checked in
-// as data/script_api.golden. A renamed member, a misspelling fixed by
+// and framework bindings) with its members, their kinds and signatures,
+// compared with the list checked in as data/script_api.golden. A renamed member, a misspelling fixed by
 // accident or a lost overload shows up as a line of the diff.
 //
 // To accept a change on purpose: GLIMMET_UPDATE_GOLDEN=1 build/bin/test_bindings
