@@ -48,6 +48,9 @@ void CoreStartup() {
 }
 
 void CoreShutdown() {
+  // Background jobs read through the file system: let the ones still queued
+  // finish before it goes.
+  if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
   // 1. File system: unloads its packages without saving.
   delete FileSystem::Instance();
   // 2. Thread pool (joins its workers before anything else goes).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneThreadPool.h"
 #include "PackageFixture.h"
 #include "ZipFixture.h"
 
@@ -39,6 +41,24 @@ TEST(FileSystemLifetime, CoreStartupCreatesOneFileSystemAndShutdownDeletesIt) {
   EXPECT_EQ(FileSystem::Instance(), fileSystem);
   CoreShutdown();
   EXPECT_EQ(FileSystem::Instance(), nullptr);
+}
+
+namespace {
+std::atomic<bool> g_LateJobSawFileSystem{false};
+void LateFileSystemJob() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_LateJobSawFileSystem = FileSystem::Instance() != nullptr && !FileSystem::Instance()->IsFileExist("none");
+}
+}  // namespace
+
+// A job still queued at shut-down reads through a file system that is
+// still there (under ASan a deleted one would be reported).
+TEST(FileSystemLifetime, ThreadedShutdownLetsQueuedJobsFinishFirst) {
+  CoreStartup();
+  g_LateJobSawFileSystem = false;
+  ThreadPool::Instance()->AddTask(ThreadFunc(&LateFileSystemJob));
+  CoreShutdown();
+  EXPECT_TRUE(g_LateJobSawFileSystem);
 }
 
 TEST_F(FileSystemTest, SettingsAndVersionTexts) {
