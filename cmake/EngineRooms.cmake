@@ -8,7 +8,16 @@ function(engine_room target)
   cmake_parse_arguments(ER "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # A room may keep its families in subfolders; their headers are included
+  # by bare name, as everywhere else.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(header ${headers})
+    get_filename_component(dir ${header} DIRECTORY)
+    list(APPEND include_dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES include_dirs)
+  target_include_directories(${target} PUBLIC ${include_dirs})
   target_link_libraries(${target} PUBLIC ${ER_DEPS} PRIVATE ${ER_PRIVATE_DEPS})
 endfunction()
 

@@ -14,7 +14,7 @@ jobs=$(build_jobs)
 # what they are there to check, and the script binding layer under ASan.
 # Their binaries join the main ctest run.
 configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
-cmake --build build-asan --target test_CorvaneCore test_bindings -j "$jobs"
+cmake --build build-asan --target test_CorvaneCore test_bindings test_Glimmet -j "$jobs"
 configure_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCH=OFF
 cmake --build build-tsan --target test_CorvaneCore -j "$jobs"
 

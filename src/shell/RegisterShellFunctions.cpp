@@ -1,3 +1,5 @@
+#include "RegisterShellFunctions.h"
+
 #include "ScriptClass.h"
 #include "Win32App.h"
 

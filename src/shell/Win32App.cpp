@@ -20,13 +20,12 @@
 #include "PlatformMessageBox.h"
 #include "PlatformMessages.h"
 #include "PlatformWindow.h"
+#include "RegisterShellFunctions.h"
 #include "ScriptCall.h"
 
 extern char** environ;
 
 namespace Corvane {
-
-void RegisterShellFunctions(lua_State* L);
 
 namespace {
 

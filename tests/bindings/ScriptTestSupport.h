@@ -8,27 +8,8 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "LuaTestSupport.h"
 #include "ScriptCore.h"
-
-// Runs the chunk in L; "" on success, else the error message.
-inline std::string RunChunk(lua_State* L, const std::string& code) {
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 0, 0))
-    error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(non-string error)";
-  lua_settop(L, top);
-  return error;
-}
-
-// Runs code that sets the global __result; its text, or "error: <message>".
-inline std::string ResultOf(lua_State* L, const std::string& code) {
-  const std::string error = RunChunk(L, code);
-  if (!error.empty()) return "error: " + error;
-  lua_getglobal(L, "__result");
-  std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
-  lua_pop(L, 1);
-  return text;
-}
 
 class ScriptTest : public ::testing::Test {
  protected:

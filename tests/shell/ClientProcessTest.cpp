@@ -122,7 +122,7 @@ TEST_F(ClientProcessTest, ClosingTheWindowEndsTheProgramWithZero) {
 TEST_F(ClientProcessTest, RunShStartsTheSampleOnAVirtualDisplayWhenThereIsNone) {
   const std::string script = std::string(ENGINE_SOURCE_DIR) + "/scripts/run.sh";
   const ChildResult r = RunChild({"/bin/bash", script}, m_Game.Path(),
-                                 {"DISPLAY", "ENGINE_NO_MESSAGE_BOX=1", "HELLO_QUIT_AFTER=2.2",
+                                 {"DISPLAY", "ENGINE_NO_MESSAGE_BOX=1", "HELLO_QUIT_AFTER=3.5",
                                   std::string("ENGINE_BUILD_DIR=") + ENGINE_BUILD_DIR},
                                  60000);
   EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -6,7 +6,7 @@
 
 #include "CorvaneCore.h"
 #include "LuaXML.h"
-#include "ScriptTestSupport.h"
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
