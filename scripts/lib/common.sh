@@ -8,7 +8,7 @@ ENGINE_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
-  libglew-dev libsdl2-dev libsndfile1-dev fonts-wqy-zenhei
+  libglew-dev libsdl2-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev
   libmcrypt-dev locales
 )
