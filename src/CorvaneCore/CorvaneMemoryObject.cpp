@@ -22,6 +22,22 @@ void ReleaseObject(void* block) {
 }
 }  // namespace
 
+LifetimeWatch* MemoryObject::WatchLifetime() const {
+  LifetimeWatch* watch = m_Watch.load(std::memory_order_acquire);
+  if (!watch) {
+    auto* made = new LifetimeWatch;
+    if (m_Watch.compare_exchange_strong(watch, made, std::memory_order_acq_rel)) watch = made;
+    else delete made;  // another thread was first: `watch` now holds its watch
+  }
+  watch->AddHolder();
+  return watch;
+}
+
+void MemoryObject::EndWatch(LifetimeWatch* watch) noexcept {
+  watch->m_Alive.store(false, std::memory_order_release);
+  watch->ReleaseHolder();
+}
+
 void* MemoryObject::operator new(size_t size) { return AllocateObject(size); }
 void MemoryObject::operator delete(void* block) noexcept { ReleaseObject(block); }
 void* MemoryObject::operator new[](size_t size) { return AllocateObject(size); }

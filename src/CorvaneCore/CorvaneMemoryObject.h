@@ -11,9 +11,43 @@
 
 namespace Corvane {
 
+// Shared by an engine object and every outside holder of a plain pointer to
+// it that cannot be told when the object goes (script references): the
+// object marks it dead as it is destroyed, holders read it before each use.
+// Freed by whichever of them lets go last, on any thread.
+class LifetimeWatch {
+ public:
+  LifetimeWatch(const LifetimeWatch&) = delete;
+  LifetimeWatch& operator=(const LifetimeWatch&) = delete;
+
+  bool IsAlive() const { return m_Alive.load(std::memory_order_acquire); }
+  void AddHolder() { m_Holders.fetch_add(1, std::memory_order_relaxed); }
+  void ReleaseHolder() {
+    if (m_Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  friend class MemoryObject;
+  LifetimeWatch() = default;
+  ~LifetimeWatch() = default;
+
+  std::atomic<bool> m_Alive{true};
+  std::atomic<int32_t> m_Holders{1};  // the object itself, while it lives
+};
+
 class MemoryObject {
  public:
-  virtual ~MemoryObject() = default;
+  MemoryObject() = default;
+  // A copy is another object: its life is watched on its own.
+  MemoryObject(const MemoryObject&) noexcept {}
+  MemoryObject& operator=(const MemoryObject&) noexcept { return *this; }
+  virtual ~MemoryObject() {
+    if (LifetimeWatch* watch = m_Watch.load(std::memory_order_acquire)) EndWatch(watch);
+  }
+
+  // The watch of this object's life, made on the first request. The caller
+  // becomes one of its holders and must call ReleaseHolder once.
+  LifetimeWatch* WatchLifetime() const;
 
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;
@@ -22,6 +56,11 @@ class MemoryObject {
   // Declaring the above hides the global placement forms; bring them back.
   static void* operator new(size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
+
+ private:
+  static void EndWatch(LifetimeWatch* watch) noexcept;
+
+  mutable std::atomic<LifetimeWatch*> m_Watch{nullptr};
 };
 
 class RefObject : public MemoryObject {

@@ -12,6 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "CorvaneMemoryObject.h"
+
 namespace Glimmet {
 namespace Script {
 
@@ -44,7 +46,14 @@ struct ObjectHeader {
   void* owned;          // what `release` ends (may differ from ptr)
   void (*release)(void* owned);
   ClassRep* scriptClass;  // the script class of an instance
+  // The life of the engine object behind a reference (or of the engine
+  // object a reference points into); null for script-owned values.
+  Corvane::LifetimeWatch* watch = nullptr;
 };
+
+// A reference whose engine object has been destroyed: nothing may touch
+// *ptr, though the class and the address stay readable.
+inline bool IsDead(const ObjectHeader* header) { return header->watch && !header->watch->IsAlive(); }
 
 // The userdata at `index` when it is one of the layer's objects, else null.
 // Foreign userdata (io files) are told apart by size and magic.
@@ -102,7 +111,7 @@ struct ClassRep {
 // the number of inheritance steps in `distance`; null when it is not one.
 void* CastObjectSlow(const ObjectHeader* header, int index, int* distance);
 inline void* CastObject(const ObjectHeader* header, int index, int* distance) {
-  if (!header->ptr) return nullptr;
+  if (!header->ptr || IsDead(header)) return nullptr;
   if (header->cls->index == index) {
     *distance = 0;
     return header->ptr;
@@ -145,6 +154,11 @@ bool PushErrorFunction(lua_State* L);
 // The text of the value at `index`: strings as they are, numbers as text,
 // anything else empty.
 std::string ValueText(lua_State* L, int index);
+
+// When one of the values from `first` to `last` is a reference to a
+// destroyed engine object, sets the state's error text to say so, naming
+// its class, and returns true.
+bool ReportDeadObject(lua_State* L, StateData* state, int first, int last);
 
 }  // namespace Script
 }  // namespace Glimmet

@@ -276,7 +276,7 @@ struct FieldSetInvoker {
 // object, the engine part of a script class instance through `__init`.
 ObjectHeader* ConstructTarget(lua_State* L);
 void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete,
-                        void* owned, void (*release)(void*), const std::type_info* dynamicType);
+                        void* owned, void (*release)(void*), const Corvane::MemoryObject* watched);
 
 struct NoTarget {};
 
@@ -308,7 +308,7 @@ struct ConstructorInvoker {
           release = &ReleaseCounted;
         }
         AttachEngineObject(L, state, ClassIndex<T>(), object, CompleteAddress<T>(object), owned, release,
-                           &typeid(T));
+                           WatchedPart<T>(object));
       }
     };
     const int r = B::Run(L, state, base, call, typename B::Seq{});

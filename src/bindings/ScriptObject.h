@@ -70,5 +70,5 @@ class ScriptObject {
 }  // namespace Script
 }  // namespace Glimmet
 
-// The templates above are defined with the conversions.
-#include "ScriptValue.h"
+// Set, Get and As are defined with the conversions, in ScriptValue.h: only
+// the files that call them include it.

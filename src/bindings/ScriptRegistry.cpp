@@ -57,10 +57,15 @@ int CollectObject(lua_State* L) {
   if (header->isInstance && header->ptr && header->scriptClass) --header->scriptClass->state->engineBackedInstances;
   void (*release)(void*) = header->release;
   void* owned = header->owned;
+  Corvane::LifetimeWatch* watch = header->watch;
+  // What the engine destroyed is not released a second time.
+  if (IsDead(header)) release = nullptr;
   header->release = nullptr;
   header->owned = nullptr;
   header->ptr = nullptr;
+  header->watch = nullptr;
   if (release) release(owned);
+  if (watch) watch->ReleaseHolder();
   return 0;
 }
 
@@ -71,9 +76,10 @@ namespace {
 int InstanceIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  const int type = lua_type(L, -1);
-  if (type == LUA_TFUNCTION) return 1;
-  if (type == LUA_TLIGHTUSERDATA) return ReadProperty(L, static_cast<PropertyEntry*>(lua_touserdata(L, -1)));
+  // Members are functions or property entries (light userdata): the entry
+  // test comes first, as property reads are the hottest path here.
+  if (void* property = lua_touserdata(L, -1)) return ReadProperty(L, static_cast<PropertyEntry*>(property));
+  if (lua_isfunction(L, -1)) return 1;
   lua_pop(L, 1);
   ObjectHeader* header = ToObject(L, 1);
   if (header && header->hasEnv) {
@@ -118,13 +124,22 @@ int OperatorDispatch(lua_State* L) {
       return 1;
     }
   }
-  OverloadSet* set = nullptr;
   ObjectHeader* left = ToObject(L, 1);
-  if (left && left->cls) set = left->cls->ops[op];
-  if (!set && count >= 2) {
-    ObjectHeader* right = ToObject(L, 2);
-    if (right && right->cls) set = right->cls->ops[op];
+  ObjectHeader* right = count >= 2 ? ToObject(L, 2) : nullptr;
+  // A destroyed object still compares by identity and prints as its class.
+  if ((left && IsDead(left)) || (right && IsDead(right))) {
+    if (op == kOpEq) {
+      lua_pushboolean(L, left && right && left->cls == right->cls && left->ptr == right->ptr);
+      return 1;
+    }
+    if (op == kOpToString) {
+      lua_pushfstring(L, "%s: %p", left->cls ? left->cls->name.c_str() : "userdata", lua_touserdata(L, 1));
+      return 1;
+    }
   }
+  OverloadSet* set = nullptr;
+  if (left && left->cls) set = left->cls->ops[op];
+  if (!set && right && right->cls) set = right->cls->ops[op];
   if (!set) {
     // Script class instances without an __eq of their own compare by
     // identity (distinct instances are unequal).
@@ -408,6 +423,21 @@ std::string ValueText(lua_State* L, int index) {
   return std::string(text, size);
 }
 
+bool ReportDeadObject(lua_State* L, StateData* state, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    const ObjectHeader* header = ToObject(L, i);
+    if (!header || !IsDead(header)) continue;
+    try {
+      state->errorText = std::string("Trying to use a destroyed object of class '") +
+                         (header->cls ? header->cls->name : std::string("?")) + "'";
+    } catch (...) {
+      state->errorText.clear();
+    }
+    return true;
+  }
+  return false;
+}
+
 int RaiseStateError(lua_State* L, StateData* state) {
   lua_pushlstring(L, state->errorText.data(), state->errorText.size());
   return lua_error(L);
@@ -488,6 +518,9 @@ int OverloadSet::Call(lua_State* L, int base) const {
 }
 
 int OverloadSet::Fail(lua_State* L, const char* head, int base, int count, int tiedScore) const {
+  // A destroyed object matches no parameter: say that, not which overloads
+  // there are.
+  if (ReportDeadObject(L, m_State, base, base + count - 1)) return kFailed;
   std::string& text = m_State->errorText;
   try {
     text = head;
@@ -519,7 +552,7 @@ void DescribeNoMatch(const FunctionEntry* accessor, const PropertyEntry* propert
 }
 
 int RaisePropertyError(lua_State* L, const FunctionEntry* accessor, const PropertyEntry* property, int results) {
-  if (results == kNoMatch) DescribeNoMatch(accessor, property);
+  if (results == kNoMatch && !ReportDeadObject(L, accessor->state, 1, 1)) DescribeNoMatch(accessor, property);
   return RaiseStateError(L, accessor->state);
 }
 

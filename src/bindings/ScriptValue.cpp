@@ -44,7 +44,8 @@ bool PushBackReference(lua_State* L, StateData* state, void* complete) {
 void ThrowUnregistered() { throw std::runtime_error("Trying to use unregistered class"); }
 
 ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
-                            const std::type_info* dynamicType, void* complete, bool isConst) {
+                            const std::type_info* dynamicType, void* complete, bool isConst,
+                            const Corvane::MemoryObject* watched) {
   if (!state) ThrowUnregistered();
   ClassRep* cls = FindClass(state, index);
   if (dynamicType && (!cls || *dynamicType != *cls->type)) {
@@ -59,6 +60,7 @@ ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr
   ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader));
   header->ptr = ptr;
   header->isConst = isConst ? 1 : 0;
+  if (watched) header->watch = watched->WatchLifetime();
   return header;
 }
 
@@ -82,6 +84,13 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
   ObjectHeader* result = ToObject(L, -1);
   ObjectHeader* owner = ToObject(L, ownerIndex);
   if (!result || !owner || result == owner || !owner->ptr || !owner->cls) return;
+  // A reference that an engine object hands out (a value inside it, a
+  // member's record) is no longer valid than that object, unless what it
+  // points at is an engine object watched on its own.
+  if (owner->watch && !result->watch && result->holding == Holding::Reference) {
+    owner->watch->AddHolder();
+    result->watch = owner->watch;
+  }
   if (owner->holding != Holding::Value && owner->holding != Holding::Heap) return;
   const char* begin = static_cast<const char*>(owner->ptr);
   const char* inside = static_cast<const char*>(result->ptr);
@@ -167,10 +176,13 @@ ObjectHeader* ConstructTarget(lua_State* L) {
 }
 
 void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete, void* owned,
-                        void (*release)(void*), const std::type_info*) {
+                        void (*release)(void*), const Corvane::MemoryObject* watched) {
   ObjectHeader* target = ToObject(L, 1);
   target->cls = FindClass(state, index);
   target->ptr = object;
+  // The engine may still destroy what a script made (a render step it
+  // created, then DestroyRenderStep): the instance must notice.
+  if (watched) target->watch = watched->WatchLifetime();
   target->owned = owned;
   target->release = release;
   target->holding = release == &ReleaseCounted ? Holding::Counted : Holding::Heap;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CorvaneMemoryObject.h"
+#include "ScriptConversion.h"
 #include "ScriptCore.h"
 #include "ScriptObject.h"
 
@@ -30,9 +31,12 @@ constexpr int kCatchAllScore = 1 << 20;
 [[noreturn]] void ThrowUnregistered();
 // Pushes a reference to `ptr` (static class `index`) as its most derived
 // registered class, or the script instance that owns it. Returns the new
-// header, or null when an existing object was pushed.
+// header, or null when an existing object was pushed. `watched` is the
+// object's MemoryObject part, whose destruction the reference then notices
+// (null for classes that are not engine objects).
 ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
-                            const std::type_info* dynamicType, void* complete, bool isConst);
+                            const std::type_info* dynamicType, void* complete, bool isConst,
+                            const Corvane::MemoryObject* watched);
 // Pushes a new userdata for a value of class `index` and returns its header;
 // header->ptr is the (aligned) storage to construct the value in.
 ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align);
@@ -70,18 +74,32 @@ void* CompleteAddress(void* p) {
   }
 }
 
+// The part of an object whose destruction script references watch: every
+// engine object (a MemoryObject) has one, plain values have none.
+template <typename T>
+const Corvane::MemoryObject* WatchedPart(const T* p) {
+  if constexpr (std::is_base_of_v<Corvane::MemoryObject, T>) return p;
+  else return nullptr;
+}
+
+template <typename T>
+ObjectHeader* PushReferenceTo(lua_State* L, StateData* state, const T* p, bool isConst) {
+  T* object = const_cast<T*>(p);
+  if constexpr (std::is_polymorphic_v<T>) {
+    return PushReference(L, state, ClassIndex<T>(), object, &typeid(*p), dynamic_cast<void*>(object), isConst,
+                         WatchedPart(p));
+  } else {
+    return PushReference(L, state, ClassIndex<T>(), object, nullptr, object, isConst, WatchedPart(p));
+  }
+}
+
 template <typename T>
 void PushPointer(lua_State* L, StateData* state, const T* p, bool isConst) {
   if (!p) {
     lua_pushnil(L);
     return;
   }
-  T* object = const_cast<T*>(p);
-  if constexpr (std::is_polymorphic_v<T>) {
-    PushReference(L, state, ClassIndex<T>(), object, &typeid(*p), dynamic_cast<void*>(object), isConst);
-  } else {
-    PushReference(L, state, ClassIndex<T>(), object, nullptr, object, isConst);
-  }
+  PushReferenceTo<T>(L, state, p, isConst);
 }
 
 // A counted reference: the script holds one count of the RefObject.
@@ -91,12 +109,7 @@ void PushCounted(lua_State* L, StateData* state, T* p) {
     lua_pushnil(L);
     return;
   }
-  ObjectHeader* header;
-  if constexpr (std::is_polymorphic_v<T>) {
-    header = PushReference(L, state, ClassIndex<T>(), p, &typeid(*p), dynamic_cast<void*>(p), false);
-  } else {
-    header = PushReference(L, state, ClassIndex<T>(), p, nullptr, p, false);
-  }
+  ObjectHeader* header = PushReferenceTo<T>(L, state, p, false);
   if (header) {
     Corvane::RefObject* counted = p;
     counted->IncRefCount();
@@ -365,6 +378,30 @@ struct UnconvertibleArg {
   static void Describe(const StateData*, std::string& out) { DescribeUnconvertible<T>(out); }
 };
 
+// A value kind with its own script form (see ScriptConversion.h).
+template <typename T, typename = void>
+struct HasConversion : std::false_type {};
+template <typename T>
+struct HasConversion<T, std::void_t<decltype(&Conversion<T>::Fetch)>> : std::true_type {};
+
+template <typename T>
+struct CustomArg {
+  using Holder = T;
+  static int Score(lua_State* L, int i) { return Conversion<T>::Score(L, i); }
+  static bool Fetch(lua_State* L, int i, Holder& h) { return Conversion<T>::Fetch(L, i, h); }
+  static const T& Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += Conversion<T>::Name(); }
+};
+
+template <typename T>
+struct CustomResult {
+  static int Push(lua_State* L, StateData*, const T& v) {
+    Conversion<T>::Push(L, v);
+    return 1;
+  }
+  static void Describe(const StateData*, std::string& out) { out += Conversion<T>::Name(); }
+};
+
 template <typename T>
 struct TypeTag {
   using type = T;
@@ -377,6 +414,9 @@ constexpr auto SelectArg() {
   constexpr bool kReadOnly = !std::is_reference_v<P> || std::is_const_v<R>;
   if constexpr (std::is_same_v<D, lua_State*>) {
     return TypeTag<StateArg>{};
+  } else if constexpr (HasConversion<D>::value) {
+    if constexpr (kReadOnly) return TypeTag<CustomArg<D>>{};
+    else return TypeTag<UnusableArg<P>>{};
   } else if constexpr (IsUnconvertible<D>::value) {
     return TypeTag<UnconvertibleArg<typename IsUnconvertible<D>::Inner>>{};
   } else if constexpr (!kReadOnly) {
@@ -579,6 +619,8 @@ constexpr auto SelectResult() {
   using D = std::remove_cv_t<Rm>;
   if constexpr (std::is_void_v<R>) {
     return TypeTag<NoResult>{};
+  } else if constexpr (HasConversion<D>::value) {
+    return TypeTag<CustomResult<D>>{};
   } else if constexpr (IsUnconvertible<D>::value) {
     return TypeTag<UnconvertibleResult<typename IsUnconvertible<D>::Inner>>{};
   } else if constexpr (std::is_same_v<D, bool>) {
@@ -637,7 +679,7 @@ void Push(lua_State* L, T&& value) {
   using D = std::decay_t<T>;
   // Only objects need the state's class registry.
   constexpr bool kPlain = std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_same_v<D, std::string> ||
-                          std::is_same_v<D, const char*> || std::is_same_v<D, char*>;
+                          std::is_same_v<D, const char*> || std::is_same_v<D, char*> || HasConversion<D>::value;
   Result<D>::Push(L, kPlain ? nullptr : GetStateData(L), std::forward<T>(value));
 }
 

@@ -279,6 +279,29 @@ TEST_F(EffectTest, EventFunctionsMayCreateDestroyAndReleaseEffects) {
   EXPECT_EQ(m_Effects->GetEffectCount(), 1u);
 }
 
+// The manager deletes an ended effect; a script that kept it gets an error
+// naming the class wherever it uses it, and the frame goes on.
+TEST_F(EffectTest, AKeptReferenceToADeletedEffectRaisesAScriptError) {
+  ASSERT_EQ(Run(R"(
+    kept = fx:CreateEffectScript('Fx')
+    kept:RegisterEvent(1, 'A')
+    function Fx.Late(e) rec('late') kept:Pause() end
+    other = fx:CreateEffectScript('Fx')
+    other:RegisterEvent(3, 'Late')
+  )"), "");
+  for (int tick = 0; tick < 3; ++tick) m_Effects->Update(1.0f / EffectScriptManager::kTicksPerSecond);
+  ASSERT_EQ(m_Effects->GetEffectScript(1), nullptr);
+  const std::string dead = "Trying to use a destroyed object of class 'EffectScript'";
+  EXPECT_EQ(Eval("kept.ID"), "error: " + dead);
+  EXPECT_EQ(Run("kept:Pause()"), dead);
+  // From an event function: logged, and the update went on to clean up.
+  bool logged = false;
+  for (const std::string& line : m_App->m_Logs) logged = logged || line.find(dead) != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_NE(Calls().find("late"), std::string::npos);
+  EXPECT_EQ(Eval("kept == kept"), "true");
+}
+
 // Registration order and the overloads the dispatcher picks from.
 TEST_F(EffectTest, ScriptApiOfTimersAndEffects) {
   EXPECT_EQ(Eval(R"((function()

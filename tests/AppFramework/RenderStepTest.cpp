@@ -263,6 +263,34 @@ TEST_F(RenderStepTest, DestroyRemovesTheFirstStepOfThatNameOnly) {
   EXPECT_EQ(m_App->GetRenderStepCount(), 1u);
 }
 
+// A destroyed step lives to the end of the pass that destroyed it; a script
+// that kept it gets an error naming its class afterwards.
+TEST_F(RenderStepTest, KeptReferencesToDestroyedStepsRaiseScriptErrors) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    function Own() app:DestroyRenderStep('own') rec(own.Name) end
+    own = app:CreateScriptRenderStep('own') own:SetUpdateFunc(nil, 'Own')
+    gone = app:CreateScriptRenderStep('gone')
+    app:DestroyRenderStep('gone')
+  )"), "");
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "own");
+  EXPECT_EQ(m_App->GetRenderStepCount(), 0u);
+  for (const char* step : {"own", "gone"}) {
+    const std::string name = step;
+    EXPECT_EQ(Eval(name + ".Name"), "error: Trying to use a destroyed object of class 'ScriptRenderStep'");
+    EXPECT_EQ(Run(name + ":SetUpdateFunc(nil, 'Own')"),
+              "Trying to use a destroyed object of class 'ScriptRenderStep'");
+  }
+  // A handler that uses one ends in the render steps' error road.
+  ASSERT_EQ(Run(R"(
+    function UseGone() gone:Clear() end
+    AppFramework.Instance():CreateScriptRenderStep('user'):SetUpdateFunc(nil, 'UseGone')
+  )"), "");
+  EXPECT_NE(ExceptionText([&] { m_App->RunFrame(); }).find("destroyed object of class 'ScriptRenderStep'"),
+            std::string::npos);
+}
+
 TEST_F(RenderStepTest, StepsMayDestroyAndCreateStepsWhileTheListIsWalked) {
   ASSERT_EQ(Run(R"(
     local app = AppFramework.Instance()

@@ -142,3 +142,12 @@ TEST_F(ScriptTest, ValuesListsAndInOutParameters) {
   EXPECT_EQ(Eval("Negate(Vec(1, 2)).y"), "-2");
   EXPECT_EQ(Eval("Describe(Vec(3, 4))"), "Vec(3,4)");
 }
+
+// A value kind declares its own conversion beside its type: parameters,
+// results, overload scores and candidate lists follow it.
+TEST_F(ScriptTest, ValueKindsConvertThroughTheirOwnDeclaredForm) {
+  EXPECT_EQ(Eval("Halve('50%')"), "25%");
+  EXPECT_EQ(Eval("Halve(9)"), "4%");
+  EXPECT_EQ(Eval("Which('5%') .. Which(5)"), "12");
+  EXPECT_EQ(Run("Halve('fifty')"), "No matching overload found, candidates:\nPercent Halve(Percent)");
+}

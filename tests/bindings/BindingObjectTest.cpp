@@ -57,6 +57,40 @@ TEST_F(ScriptTest, CountedObjectsLiveWhileScriptOrEngineHoldThem) {
   EXPECT_EQ(Counted::ms_Alive, before + 1);
 }
 
+// The engine destroys an object a script still refers to: every later use
+// is a script error naming the class, never a read of freed memory (the
+// ASan run of this suite checks the second half).
+TEST_F(ScriptTest, ReferencesToDestroyedEngineObjectsRaiseInsteadOfReadingFreedMemory) {
+  const int before = Fixture::Gadget::ms_Alive;
+  ASSERT_EQ(Run("g = Gadget.Make(); same = g; again = Gadget.Make(); pos = g.Position; copy = g:PositionCopy()"), "");
+  EXPECT_EQ(Eval("g:Value() + g.value + Gadget.ValueOf(g)"), "21");
+  ASSERT_EQ(Run("Gadget.Destroy(g)"), "");
+  EXPECT_EQ(Fixture::Gadget::ms_Alive, before + 1);
+
+  const std::string dead = "error: Trying to use a destroyed object of class 'Gadget'";
+  for (const char* use : {"g:Value()", "g.value", "Gadget.ValueOf(g)", "g.value + 0", "g.Position"})
+    EXPECT_EQ(Eval(use), dead) << use;
+  EXPECT_EQ("error: " + Run("g.value = 3"), dead);
+  // A reference into the destroyed object dies with it; a copy does not.
+  EXPECT_EQ(Eval("pos.x"), "error: Trying to use a destroyed object of class 'Vec'");
+  EXPECT_EQ(Eval("copy.x + copy.y"), "3");
+  // Identity and the text form still work.
+  EXPECT_EQ(Eval("g == same"), "true");
+  EXPECT_EQ(Eval("g == again"), "false");
+  EXPECT_EQ(Eval("tostring(g):sub(1, 9)"), "userdata:");
+  EXPECT_EQ(Eval("again:Value()"), "7");
+  ASSERT_EQ(Run("Gadget.Destroy(again); g = nil; same = nil; again = nil; pos = nil"), "");
+  EXPECT_EQ(Run("collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
+
+  // What a script made and the engine then destroyed is not freed again
+  // when the script lets go.
+  ASSERT_EQ(Run("class 'MyGadget' (Gadget); mine = MyGadget(); Gadget.Destroy(mine)"), "");
+  EXPECT_EQ(Eval("mine:Value()"), dead);
+  EXPECT_EQ(Run("mine = nil; collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
+}
+
 TEST_F(ScriptTest, ForeignUserdataNeverPassesAsAnObject) {
   EXPECT_EQ(Run("Vec.Length(io.stdout)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
   EXPECT_EQ(Run("Vec.Length(newproxy())"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
@@ -126,7 +160,7 @@ TEST_F(ScriptTest, ClassInformation) {
   EXPECT_EQ(Eval("type(info.methods.Length) .. type(info.methods.Scale) .. tostring(info.methods.x)"),
             "functionfunctionnil");
   EXPECT_EQ(Eval("table.concat(info.attributes, ',')"), "X,Sum,x,y");
-  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Aligned,Corners,Shape,Circle,Named,Widget,Counted");
+  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Aligned,Corners,Shape,Circle,Named,Widget,Counted,Gadget");
   EXPECT_EQ(Eval("table.concat(class_info(Shape.Get('widget')).attributes, ',')"), "id,name");
   EXPECT_EQ(Eval("class_info(5).name"), "number");
 }

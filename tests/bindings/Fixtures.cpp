@@ -1,15 +1,34 @@
 // The registration of the fixtures: written the way engine families are.
 #include "Fixtures.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "CorvaneException.h"
 #include "ScriptClass.h"
 
+int Glimmet::Script::Conversion<Fixture::Percent>::Score(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER) return 1;
+  size_t size = 0;
+  const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &size) : nullptr;
+  return text && size > 1 && text[size - 1] == '%' ? 0 : -1;
+}
+
+bool Glimmet::Script::Conversion<Fixture::Percent>::Fetch(lua_State* L, int index, Fixture::Percent& out) {
+  if (Score(L, index) < 0) return false;
+  out.value = int(lua_type(L, index) == LUA_TNUMBER ? lua_tonumber(L, index) : std::atof(lua_tostring(L, index)));
+  return true;
+}
+
+void Glimmet::Script::Conversion<Fixture::Percent>::Push(lua_State* L, const Fixture::Percent& value) {
+  lua_pushfstring(L, "%d%%", value.value);
+}
+
 namespace Fixture {
 
 const Vec Vec::ZERO(0.0f, 0.0f);
 int Counted::ms_Alive = 0;
+int Gadget::ms_Alive = 0;
 
 float Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y; }
 
@@ -66,6 +85,12 @@ int ObjectType(lua_State* L, Glimmet::Script::ScriptObject value) {
   (void)L;
   return value.Type();
 }
+Gadget* MakeGadget() { return new Gadget; }
+void DestroyGadget(Gadget* gadget) { delete gadget; }
+int GadgetValue(const Gadget& gadget) { return gadget.value; }
+Percent Halve(Percent p) { return Percent{p.value / 2}; }
+int Which(const Percent&) { return 1; }
+int Which(int) { return 2; }
 Vec Negate(const Vec& v) { return Vec(-v.x, -v.y); }
 std::string Describe(const Vec& v) { return "Vec(" + std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + ")"; }
 
@@ -112,6 +137,20 @@ void RegisterFixtures(lua_State* L) {
 
   Class<Counted>(L, "Counted").Constructor<int>().Field("value", &Counted::value).Static("New", &NewCounted)
       .Static("Shared", &SharedCounted).Static("Keep", &KeepCounted).Static("Value", &CountedValue);
+
+  Class<Gadget>(L, "Gadget")
+      .Constructor<>()
+      .Method("Value", &Gadget::Value)
+      .Property("Position", &Gadget::Position)
+      .Method("PositionCopy", &Gadget::PositionCopy)
+      .Field("value", &Gadget::value)
+      .Static("Make", &MakeGadget)
+      .Static("Destroy", &DestroyGadget)
+      .Static("ValueOf", &GadgetValue);
+
+  Function(L, "Halve", &Halve);
+  Function(L, "Which", static_cast<int (*)(const Percent&)>(&Which));
+  Function(L, "Which", static_cast<int (*)(int)>(&Which));
 
   Function(L, "NameOf", &NameOf);
   Function(L, "ShapeId", &ShapeId);

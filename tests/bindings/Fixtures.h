@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CorvaneMemoryObject.h"
+#include "ScriptConversion.h"
 #include "ScriptObject.h"
 
 namespace Fixture {
@@ -113,6 +114,20 @@ class Counted : public Corvane::RefObject {
   static int ms_Alive;
 };
 
+// An engine object the engine creates and destroys while scripts may still
+// hold references to it.
+class Gadget : public Corvane::MemoryObject {
+ public:
+  Gadget() { ++ms_Alive; }
+  ~Gadget() override { --ms_Alive; }
+  int Value() const { return value; }
+  const Vec& Position() const { return position; }
+  Vec PositionCopy() const { return position; }
+  int value = 7;
+  Vec position{1.0f, 2.0f};
+  static int ms_Alive;
+};
+
 // Shared engine-side objects the functions below hand out.
 struct World {
   Circle circle;
@@ -125,6 +140,20 @@ struct World {
 };
 World& TheWorld();
 
+// A value kind with a script form of its own: the text "50%" (a number is
+// taken too, less willingly).
+struct Percent {
+  int value = 0;
+};
+
 void RegisterFixtures(lua_State* L);
 
 }  // namespace Fixture
+
+template <>
+struct Glimmet::Script::Conversion<Fixture::Percent> {
+  static int Score(lua_State* L, int index);
+  static bool Fetch(lua_State* L, int index, Fixture::Percent& out);
+  static void Push(lua_State* L, const Fixture::Percent& value);
+  static const char* Name() { return "Percent"; }
+};
