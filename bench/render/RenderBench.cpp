@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlimmetGLESCamera.h"
+#include "CorvaneMemoryManager.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
@@ -65,12 +66,13 @@ struct Scene {
   Scene() {
     if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
     if (window.CreateGLContext().glewStatus != 0) return;
-    glViewport(0, 0, kWidth, kHeight);
+    // As the client's entry point does: the driver's staging buffers stay on
+    // the heap.
+    Corvane::MemoryManager::ConfigureSystemHeap();
     renderer = std::make_unique<GLESRenderer>();
+    renderer->SetViewport(0, 0, kWidth, kHeight);
     renderer->SetWinSize(kWidth, kHeight);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
+    renderer->ApplyDefaultState();
     camera = std::make_unique<GLESUICamera>();
     camera->SetOwner(&desktop);
     camera->SetAspect(float(kWidth) / kHeight);

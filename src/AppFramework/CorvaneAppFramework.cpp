@@ -1,6 +1,5 @@
 #include "CorvaneAppFramework.h"
 
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "CorvaneResTableManager.h"
 #include "CorvaneSoundManager.h"
 #include "CorvaneThreadPool.h"
+#include "CorvaneStringUtil.h"
 #include "CorvaneTimeSystem.h"
 #include "CorvaneTimerManager.h"
 #include "GlimmetArmatureManager.h"
@@ -161,10 +161,7 @@ void AppFramework::Reset() { m_Flags |= kResetRequested; }
 void AppFramework::OnResetDevice() { ApplyGLState(); }
 
 void AppFramework::ApplyGLState() {
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
+  if (m_Renderer) m_Renderer->ApplyDefaultState();
 }
 
 // --- the frame -------------------------------------------------------------
@@ -268,7 +265,7 @@ void AppFramework::RunFrame() {
   if (m_SoundManager) m_SoundManager->Update();
 
   if (!(m_Flags & kInBackground)) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_Renderer) m_Renderer->ClearFrame();
     StepWalk walk(this);
     for (size_t i = 0; i < m_RenderSteps.size(); ++i) {
       if (RenderStep* step = m_RenderSteps[i].Get()) step->Render();
@@ -421,7 +418,9 @@ void AppFramework::SetLogFlag(bool on) {
 void AppFramework::SetClearColor(const Color& color) {
   m_ClearColor = color;
   const float scale = 1.0f / 255.0f;
-  glClearColor(color.GetR() * scale, color.GetG() * scale, color.GetB() * scale, color.GetA() * scale);
+  if (m_Renderer)
+    m_Renderer->SetClearColor(color.GetR() * scale, color.GetG() * scale, color.GetB() * scale,
+                              color.GetA() * scale);
 }
 
 int AppFramework::GetTotalControlCount() const { return 0; }
@@ -565,17 +564,11 @@ void AppFramework::OnMenuClicked() { CallScriptGlobal("OnMenuClicked"); }
 
 namespace {
 
-// One UTF-8 step: the bytes the character at `i` occupies and whether it is
-// wide. Never reads past the text: a cut sequence just ends the walk.
+// Text widths count characters by their lead bytes; wide ones take more.
 size_t Utf8Step(const std::string& text, size_t i, bool& wide) {
-  const unsigned char lead = static_cast<unsigned char>(text[i]);
-  wide = false;
-  if (lead < 0x80) return 1;
-  int ones = 0;
-  while (ones < 8 && (lead & (0x80u >> ones))) ++ones;
-  if (ones < 2) return 1;  // a stray continuation byte
-  wide = true;
-  return static_cast<size_t>(ones);
+  const size_t length = StringUtil::Utf8LeadLength(static_cast<unsigned char>(text[i]));
+  wide = length > 1;
+  return length;
 }
 
 }  // namespace

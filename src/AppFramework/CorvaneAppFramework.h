@@ -181,7 +181,7 @@ class AppFramework : public MemoryObject {
  protected:
   // The OpenGL state of the framework: depth test and writes off, culling
   // off, blending on.
-  static void ApplyGLState();
+  void ApplyGLState();
 
   float m_TargetFPS = 60.0f;
 

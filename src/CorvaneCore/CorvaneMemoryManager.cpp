@@ -1,5 +1,7 @@
 #include "CorvaneMemoryManager.h"
 
+#include <malloc.h>
+
 #include <new>
 
 namespace Corvane {
@@ -24,6 +26,11 @@ MemoryManager* MemoryManager::Instance() {
   // Thread-safe one-time construction; later calls are one load.
   static MemoryManager* const instance = new (g_ManagerStorage) MemoryManager();
   return instance;
+}
+
+void MemoryManager::ConfigureSystemHeap() {
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
 }
 
 void* MemoryManager::Malloc(size_t size) {

@@ -26,6 +26,15 @@ class MemoryManager {
   static void* Realloc(void* block, size_t size);
   static void Free(void* block);
 
+  // The process's policy for the system heap behind the large blocks, set
+  // once by the entry point: blocks up to 4 MB stay on the heap and up to
+  // 8 MB of freed heap is kept. The GL driver copies client-side vertex
+  // arrays into staging buffers of about a megabyte, made and freed as a
+  // frame's batches go by; with glibc's defaults each is handed back to the
+  // kernel and faulted in afresh on the next frame, which costs more than
+  // drawing a full vertex array.
+  static void ConfigureSystemHeap();
+
   // Called by CoreShutdown; releases nothing that a late free could still need.
   void Shrink() { m_Allocator->Shrink(); }
 

@@ -130,4 +130,35 @@ std::string StringUtil::Format(const char* format, ...) {
   return text;
 }
 
+size_t StringUtil::Utf8LeadLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  size_t ones = 0;
+  while (ones < 8 && (lead & (0x80u >> ones))) ++ones;
+  return ones < 2 ? 1 : ones;
+}
+
+uint32_t StringUtil::DecodeUtf8(const char* text, size_t size, size_t& i) {
+  const auto byte = [text](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const size_t length = Utf8LeadLength(lead);
+  if (length == 1) {
+    ++i;
+    return lead < 0x80 ? lead : 0xFFFDu;
+  }
+  static constexpr uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  bool ok = length <= 4 && length <= size - i;
+  uint32_t cp = ok ? lead & (0x7Fu >> length) : 0;
+  for (size_t k = 1; ok && k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) ok = false;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (ok && (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (!ok) {
+    ++i;
+    return 0xFFFDu;
+  }
+  i += length;
+  return cp;
+}
+
 }  // namespace Corvane

@@ -1,9 +1,11 @@
 // Byte-string helpers: search, split, replace, ASCII case conversion, bounded
-// formatting and the h*131 hash behind property and event ids.
+// formatting, the h*131 hash behind property and event ids, and the one
+// UTF-8 walker of the engine.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,18 @@ class StringUtil {
   // The whole formatted text, however long.
   static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static std::string FormatV(const char* format, va_list args);
+
+  // UTF-8. The bytes a character takes by its lead byte alone: 1 below 0x80
+  // and for a stray continuation byte, else the lead's count of leading one
+  // bits (2 to 8). Continuations are not checked: text widths count
+  // characters this way.
+  static size_t Utf8LeadLength(unsigned char lead);
+  // Decodes the character at `i` of `text` (`size` bytes) and moves `i`
+  // past it. A malformed sequence (a stray or missing continuation, an
+  // overlong form, a surrogate, a value beyond U+10FFFF, a sequence cut by
+  // the end) reads as U+FFFD and takes one byte. Never reads past `size`.
+  static uint32_t DecodeUtf8(const char* text, size_t size, size_t& i);
+  static uint32_t DecodeUtf8(const std::string& text, size_t& i) { return DecodeUtf8(text.data(), text.size(), i); }
 };
 
 }  // namespace Corvane

@@ -1,7 +1,6 @@
 #include "GlimmetGLESRenderer.h"
 
 #include <GL/glew.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -122,21 +121,9 @@ std::string ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog) {
   return std::string(log.data());
 }
 
-// Mesa copies client-side vertex arrays into staging buffers of about a
-// megabyte, made and freed as the frame's batches go by. With glibc's
-// defaults every such buffer is handed back to the kernel and faulted in
-// afresh on the next frame, which costs more than drawing a full vertex
-// array. Large blocks therefore stay on the heap, and up to 8 MB of freed
-// heap is kept for reuse.
-void KeepDriverStagingMemory() {
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  mallopt(M_TRIM_THRESHOLD, 8 << 20);
-}
-
 }  // namespace
 
 GLESRenderer::GLESRenderer() {
-  KeepDriverStagingMemory();
   try {
     DetectCompressionSupport();
     CreateShaders();
@@ -174,6 +161,21 @@ void GLESRenderer::OnResetDevice() {
   for (ITexture* texture = ITexture::GetFirstTexture(); texture; texture = texture->GetNextTexture())
     texture->Recreate();
 }
+
+void GLESRenderer::ApplyDefaultState() {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+}
+
+void GLESRenderer::SetClearColor(float red, float green, float blue, float alpha) {
+  glClearColor(red, green, blue, alpha);
+}
+
+void GLESRenderer::ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+void GLESRenderer::SetViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 
 ICamera* GLESRenderer::CreateCamera() { return new GLESCamera(); }
 

@@ -27,6 +27,10 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   ~GLESRenderer() override;
 
   void OnResetDevice() override;
+  void ApplyDefaultState() override;
+  void SetClearColor(float red, float green, float blue, float alpha) override;
+  void ClearFrame() override;
+  void SetViewport(int x, int y, int width, int height) override;
   ICamera* CreateCamera() override;
   ICamera* CreateUICamera() override;
   Corvane::Size GetMaxTextureSize() const override;

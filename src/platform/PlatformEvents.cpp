@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 
+#include "CorvaneStringUtil.h"
 #include "PlatformKeys.h"
 #include "PlatformWindowRegistry.h"
 
@@ -84,46 +85,12 @@ void PostMouse(uint32_t id, uintptr_t wParam, int x, int y, intptr_t lParam) {
   State().waiting.push_back(std::move(m));
 }
 
-// Reads one character of UTF-8 at `i`; a malformed sequence (stray or
-// missing continuation, overlong form, surrogate, beyond U+10FFFF) counts as
-// one byte read as U+FFFD.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  size_t length = 0;
-  uint32_t cp = 0;
-  uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, minimum = 0x10000;
-  }
-  bool ok = length != 0 && i + length <= s.size();
-  for (size_t k = 1; ok && k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) ok = false;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-  if (!ok) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += length;
-  return cp;
-}
-
 void PostText(const char* text) {
   const std::string s(text);
   size_t i = 0;
   while (i < s.size()) {
     const size_t start = i;
-    const uint32_t cp = NextCodePoint(s, i);
+    const uint32_t cp = Corvane::StringUtil::DecodeUtf8(s, i);
     PostChar(cp, cp == 0xFFFD && i - start == 1 ? std::string("\xEF\xBF\xBD") : s.substr(start, i - start));
   }
 }

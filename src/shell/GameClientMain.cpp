@@ -5,6 +5,7 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "CorvaneMemoryManager.h"
 #include "GlimmetLuaScriptVM.h"
 #include "PlatformMessageBox.h"
 #include "ScriptCall.h"
@@ -17,6 +18,7 @@ const char* const kErrorCaption = "错误";
 
 int GameClientMain(AppFramework::Factory factory) {
   AppFramework::SetFactory(factory ? factory : &Win32App::Create);
+  MemoryManager::ConfigureSystemHeap();
   try {
     Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
     CoreStartup();

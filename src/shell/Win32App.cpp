@@ -1,6 +1,5 @@
 #include "Win32App.h"
 
-#include <GL/glew.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,6 +16,7 @@
 #include "GlimmetUISystem.h"
 #include "PlatformEvents.h"
 #include "PlatformKeys.h"
+#include "GlimmetRenderer.h"
 #include "PlatformMessageBox.h"
 #include "PlatformMessages.h"
 #include "PlatformWindow.h"
@@ -248,7 +248,8 @@ void Win32App::RegisterScriptBindings(lua_State* L) {
 void Win32App::ChangeWinSize(int width, int height) {
   SetScreenSize(width, height);
   if (g_Window) g_Window->ResizeAndCenter(width, height);
-  glViewport(0, 0, width, height);
+  if (Glimmet::IRenderer* renderer = AppFramework::Instance() ? AppFramework::Instance()->GetRenderer() : nullptr)
+    renderer->SetViewport(0, 0, width, height);
 }
 
 void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CorvaneStringUtil.h"
 
 using namespace Corvane;
@@ -87,4 +89,37 @@ TEST(StringUtil, FormatNeverOverflows) {
   EXPECT_STREQ(buffer, "far too");
   const std::string longText(5000, 'x');
   EXPECT_EQ(StringUtil::Format("[%s]", longText.c_str()).size(), 5002u);
+}
+
+// The strict decoder: every malformed form reads as U+FFFD and takes one
+// byte; nothing past the text is read (the ASan run checks the cut forms).
+TEST(StringUtil, DecodeUtf8ReadsEachMalformedByteAsReplacement) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"ascii", "Az", {'A', 'z'}},
+      {"two, three and four bytes", "\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80", {0xE9, 0x4F60, 0x1F600}},
+      {"stray continuation", "\x80" "a", {0xFFFD, 'a'}},
+      {"overlong", "\xC0\xAF", {0xFFFD, 0xFFFD}},
+      {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+      {"five-byte lead", "\xF8\x88", {0xFFFD, 0xFFFD}},
+      {"cut by the end", "a\xE4\xBD", {'a', 0xFFFD, 0xFFFD}},
+      {"missing continuation", "\xE4" "a", {0xFFFD, 'a'}},
+  };
+  for (const Case& c : cases) {
+    // An exact-size copy, so a read past the end is a heap overflow.
+    std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < exact.size();) got.push_back(StringUtil::DecodeUtf8(exact.data(), exact.size(), i));
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+  // The lead-byte step of the text widths.
+  EXPECT_EQ(StringUtil::Utf8LeadLength('a'), 1u);
+  EXPECT_EQ(StringUtil::Utf8LeadLength(0x80), 1u);
+  EXPECT_EQ(StringUtil::Utf8LeadLength(0xE4), 3u);
+  EXPECT_EQ(StringUtil::Utf8LeadLength(0xFF), 8u);
 }

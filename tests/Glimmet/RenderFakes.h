@@ -94,6 +94,10 @@ class RecordingRenderer : public Glimmet::IRenderer {
   RecordingRenderer() : m_Vertices(VERTEX_ARRAY_SIZE) {}
 
   void OnResetDevice() override {}
+  void ApplyDefaultState() override { log.push_back("default state"); }
+  void SetClearColor(float, float, float, float) override {}
+  void ClearFrame() override { log.push_back("clear"); }
+  void SetViewport(int, int, int, int) override {}
   Glimmet::ICamera* CreateCamera() override { return nullptr; }
   Glimmet::ICamera* CreateUICamera() override { return nullptr; }
   Corvane::Size GetMaxTextureSize() const override { return Corvane::Size(2048.0f, 2048.0f); }

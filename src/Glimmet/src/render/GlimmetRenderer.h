@@ -129,6 +129,19 @@ class IRenderer : public Corvane::MemoryObject {
   virtual bool HasCapability(size_t bit) const;
   virtual void OnLostDevice() {}
   virtual void OnResetDevice() = 0;
+
+  // The device state outside the render list. The renderer is the one owner
+  // of it: the framework and the shell ask through these.
+  // The 2D state every frame assumes: no depth test or writes, no face
+  // culling, blending on.
+  virtual void ApplyDefaultState() = 0;
+  // Colour channels 0..1 of the colour the frame clears to.
+  virtual void SetClearColor(float red, float green, float blue, float alpha) = 0;
+  // Clears the colour and depth buffers.
+  virtual void ClearFrame() = 0;
+  // The drawable area of the window, in pixels from its bottom left.
+  virtual void SetViewport(int x, int y, int width, int height) = 0;
+
   virtual Corvane::Size GetWinSize() const { return m_WinSize; }
   virtual void SetWinSize(float width, float height) { SetWinSize(Corvane::Size(width, height)); }
   virtual void SetWinSize(const Corvane::Size& size) { m_WinSize = size; }
