@@ -7,7 +7,8 @@ namespace Glimmet {
 void RegisterFrameworkBindings(lua_State* L) {
   //  1 AppFramework
   RegisterAppFramework(L);
-  //  2 RegisterCurlManager: HttpRequest, HttpScriptRequest, CurlManager
+  //  2 HttpRequest, HttpScriptRequest, CurlManager
+  RegisterCurlManager(L);
   //  3 RegisterResTableManager: ResTableManager
   //  4 TimerManager
   RegisterTimerManager(L);
@@ -19,7 +20,8 @@ void RegisterFrameworkBindings(lua_State* L) {
   //  8 RegisterSoundManager: SoundSourceType, SoundBuffer, SoundSource, SoundManager
   //  9 RegisterAsyncLoadManager: AsyncLoadManager
   // 10 RegisterEventRecordManager: EventRecordManager
-  // 11 RegisterGeometricRecognizer: Path2D, RecognitionResult, GeometricRecognizer
+  // 11 Path2D, RecognitionResult, GeometricRecognizer
+  RegisterGeometricRecognizer(L);
   // 12 RegisterFightResultManager: FightResultManager
   // 13 the globals PrintLog and replaceNewLine
   RegisterAppFunctions(L);

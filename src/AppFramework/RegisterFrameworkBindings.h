@@ -12,9 +12,11 @@ void RegisterFrameworkBindings(lua_State* L);
 
 // The steps, one family each.
 void RegisterAppFramework(lua_State* L);
+void RegisterCurlManager(lua_State* L);
 void RegisterTimerManager(lua_State* L);
 void RegisterEffectScript(lua_State* L);
 void RegisterRenderStep(lua_State* L);
+void RegisterGeometricRecognizer(lua_State* L);
 void RegisterAppFunctions(lua_State* L);
 
 }  // namespace Glimmet

@@ -5,8 +5,8 @@
 
 namespace Corvane {
 
-// The two script functions of the desktop shell.
 void RegisterShellFunctions(lua_State* L) {
+  RegisterPlatformSDK(L);
   Glimmet::Script::Function(L, "ChangeWinSize", &Win32App::ChangeWinSize);
   Glimmet::Script::Function(L, "RecursivelyLoadLuaScript", &Win32App::RecursivelyLoadLuaScript);
 }

@@ -1,0 +1,342 @@
+// HTTP requests and downloads against a real server on 127.0.0.1, driven
+// by scripts through the framework's script API and pumped as the frame
+// loop does.
+#include <gtest/gtest.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CorvaneCurlManager.h"
+#include "FrameworkFixture.h"
+#include "HttpTestServer.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Corvane::CurlManager;
+using EngineTest::HttpExchange;
+using EngineTest::HttpReply;
+using EngineTest::HttpTestServer;
+
+// Handlers record into `calls` (through rec) what the request shows.
+const char* const kHandlers = R"(
+function OnDone(r) rec("done", r.m_ErrorCode, r.m_Tag, r.m_Data) end
+function OnFail(r) rec("fail", r.m_ErrorCode) end
+Http = {}
+function Http:OnDone(r) rec("table", self == Http, r.m_Data) end
+progress = 0
+function OnProgress(r) progress = progress + 1; lastTotal = r.m_DownloadTotal end
+curl = CurlManager.Instance()
+curl:SetHttpScriptRequestErrorHandler("OnFail")
+)";
+
+std::string Content(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class CurlManagerTest : public FrameworkTest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    MakeApp();
+    ASSERT_EQ(Run(kHandlers), "");
+  }
+
+  // Frames until `done` holds or ten seconds have passed.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      CurlManager::Instance()->Update();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  bool PumpUntilIdle() {
+    return PumpUntil([] { return CurlManager::Instance()->GetRequestCount() == 0; });
+  }
+
+  std::string Send(const std::string& call) { return Eval(call); }
+};
+
+TEST(CurlManagerEscape, KeepsLettersDigitsAndSixMarksAndEscapesEveryOtherByte) {
+  const struct {
+    std::string text, escaped;
+  } cases[] = {
+      {"a b", "a%20b"},
+      {"\xC3\xA9", "%c3%a9"},
+      {"~!*()'", "~!*()'"},
+      {"AZaz09", "AZaz09"},
+      {"-_.", "%2d%5f%2e"},
+      {std::string("\0/=&\xFF", 5), "%00%2f%3d%26%ff"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CurlManager::URLEscape(c.text), c.escaped) << c.text;
+}
+
+TEST(CurlManagerContentRange, ReadsTheFirstByteOfAWellFormedRangeOnly) {
+  const struct {
+    const char* value;
+    bool ok;
+    int64_t first;
+  } cases[] = {
+      {"bytes 1000-4999/5000", true, 1000},
+      {"bytes 0-0/*", true, 0},
+      {"  bytes\t7-9/10", true, 7},
+      {"bytes 5-4/10", false, 0},
+      {"bytes */5000", false, 0},
+      {"bytes 1000-4999", false, 0},
+      {"bytes=1000-4999/5000", false, 0},
+      {"items 1-2/3", false, 0},
+      {"bytes 99999999999999999999-1/2", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    int64_t first = -1;
+    EXPECT_EQ(Corvane::HttpRequest::ParseContentRangeStart(c.value, std::strlen(c.value), first), c.ok) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(first, c.first) << c.value;
+    }
+  }
+}
+
+TEST(CurlManagerChunks, OnlyChunksThatBeginWithTheWholeHtmlTagAreDropped) {
+  EngineTest::TempDir dir;
+  std::string written;
+  {
+    Corvane::HttpRequest download;
+    ASSERT_TRUE(download.SetupDownload("http://127.0.0.1:1/", dir.File("f"), nullptr, 0, nullptr));
+    // Each chunk in a buffer of its own size: nothing may be read past it.
+    for (const std::string text : {"<ht", "<html>dropped", "<html", "ml>", "body"}) {
+      std::vector<char> chunk(text.begin(), text.end());
+      EXPECT_EQ(Corvane::HttpRequest::WriteFileChunk(chunk.data(), 1, chunk.size(), &download), chunk.size());
+    }
+  }
+  EXPECT_EQ(dir.Read("f"), "<ht<htmlml>body");
+}
+
+TEST_F(CurlManagerTest, GetAndPostReachTheServerWithEscapedParametersAndCompleteWithTheBody) {
+  HttpTestServer server([](const HttpExchange& r) {
+    HttpReply reply;
+    reply.body = r.method + " " + r.target + " " + std::to_string(r.body.size());
+    return reply;
+  });
+  const std::string url = "'" + server.Url("/api?q=") + "'";
+  // A number as the fourth argument is the time-out, a string the POST body.
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest(" + url + ", 'a b-\\195\\169', 'OnDone', 7)"), "true");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest(" + url + ", 'x', 'Http:OnDone', 5, 7)"), "true");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest(" + url + ", 'p', 'OnDone', 'k=v&w', 7)"), "true");
+  // The body's size is given, so zero bytes in it go too.
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest(" + url + ", '', 'OnDone', 9, 'a\\0b', '', 7)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+
+  const std::vector<HttpExchange> received = server.Requests();
+  ASSERT_EQ(received.size(), 4u);
+  std::multiset<std::string> seen;
+  for (const HttpExchange& r : received) seen.insert(r.method + " " + r.target + " " + r.body);
+  EXPECT_EQ(seen, (std::multiset<std::string>{"GET /api?q=a%20b%2d%c3%a9 ", "GET /api?q=x ", "POST /api?q=p k=v&w",
+                                              std::string("POST /api?q= a\0b", 16)}));
+  std::string calls = Calls();
+  for (const char* expected : {"done,0,0,GET /api?q=a%20b%2d%c3%a9 0", "table,true,GET /api?q=x 0",
+                               "done,0,0,POST /api?q=p 5", "done,0,0,POST /api?q= 3"})
+    EXPECT_NE(calls.find(expected), std::string::npos) << expected << " in " << calls;
+  EXPECT_EQ(Eval("CurlManager.ms_ConnectionTimeOut"), "2");
+}
+
+TEST_F(CurlManagerTest, EngineDelegatesReceiveTheRequestAndScriptsMayPassOnlyNil) {
+  HttpTestServer server([](const HttpExchange&) {
+    HttpReply reply;
+    reply.body = "pong";
+    return reply;
+  });
+  static std::string body;
+  static int errorCode = -1;
+  body.clear();
+  const Corvane::HttpDelegate done([](Corvane::HttpRequest* r) {
+    body = r->m_Data;
+    errorCode = r->m_ErrorCode;
+  });
+  EXPECT_TRUE(CurlManager::Instance()->SendHttpRequest(server.Url("/"), "", &done, 0));
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(body, "pong");
+  EXPECT_EQ(errorCode, 0);
+
+  EXPECT_EQ(Send("curl:SendHttpRequest('" + server.Url("/") + "', '', nil, 0)"), "true");
+  EXPECT_NE(Run("curl:SendHttpRequest('" + server.Url("/") + "', '', {}, 0)").find("No matching overload"),
+            std::string::npos);
+  EXPECT_NE(Run("curl:SetHttpRequestErrorHandler(OnFail)").find("No matching overload"), std::string::npos);
+  ASSERT_TRUE(PumpUntilIdle());
+}
+
+// Requests live while their handlers run: assigning a field is an error, and
+// a request kept past its handler is one the manager has deleted.
+TEST_F(CurlManagerTest, RequestFieldsAreReadOnlyAndRequestsEndWithTheirHandlers) {
+  HttpTestServer server([](const HttpExchange&) { return HttpReply(); });
+  ASSERT_EQ(Run(R"(
+    function TryWrite(r)
+      kept = r
+      for _, field in ipairs({"m_Url", "m_ErrorCode", "m_Data", "m_DownloadTotal"}) do
+        local ok, err = pcall(function() r[field] = 1 end)
+        rec(ok, err)
+      end
+    end)"),
+            "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/") + "', '', 'TryWrite', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(),
+            "false,property 'm_Url' is read only;false,property 'm_ErrorCode' is read only;"
+            "false,property 'm_Data' is read only;false,property 'm_DownloadTotal' is read only");
+  EXPECT_EQ(Eval("kept.m_Url"), "error: Trying to use a destroyed object of class 'HttpScriptRequest'");
+}
+
+TEST_F(CurlManagerTest, ADownloadOntoExistingBytesAsksForTheRestAndEndsEqualToTheSource) {
+  const std::string source = Content(50000);
+  HttpTestServer server([&](const HttpExchange& r) { return HttpTestServer::ServeContent(r, source); });
+  EngineTest::TempDir dir;
+  dir.Write("partial.bin", source.substr(0, 1000));
+  const std::string call = "curl:SendHttpScriptDownloadFile('" + server.Url("/file.bin") + "', '" +
+                           dir.File("partial.bin") + "', 'OnDone', 10, 'OnProgress', 0)";
+  EXPECT_EQ(Send(call), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].Header("range"), "bytes=1000-");
+  EXPECT_TRUE(dir.Read("partial.bin") == source);
+  EXPECT_EQ(Calls(), "done,0,0,");
+  EXPECT_NE(Eval("progress"), "0");
+  EXPECT_EQ(Eval("lastTotal"), "49000");
+
+  // To a new file: no range, the whole source.
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/file.bin") + "', '" + dir.File("new.bin") +
+                 "', 'OnDone', 0)"),
+            "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(server.Requests().back().Header("range"), "");
+  EXPECT_TRUE(dir.Read("new.bin") == source);
+}
+
+TEST_F(CurlManagerTest, DownloadAnswersThatAreNoContinuationNeverCorruptTheFile) {
+  const std::string source = Content(3000);
+  const std::string prefix = source.substr(0, 1000);
+  const struct {
+    const char* name;
+    std::function<HttpReply(const HttpExchange&)> answer;
+    std::string expectedFile;
+    std::string expectedCall;
+  } cases[] = {
+      // The server ignores the range: the file is rewritten, not appended to.
+      {"whole file", [&](const HttpExchange&) { return HttpReply{200, {}, source}; }, source, "done,0,0,"},
+      // An error page is an error, and none of it reaches the file.
+      {"not found", [&](const HttpExchange&) { return HttpReply{404, {}, "missing"}; }, prefix,
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR)},
+      // Another range than the one asked for stops the transfer.
+      {"wrong range",
+       [&](const HttpExchange&) { return HttpReply{206, {{"Content-Range", "bytes 0-2999/3000"}}, source}; },
+       prefix, "fail," + std::to_string(CURLE_WRITE_ERROR)},
+      // A page in place of the file is dropped.
+      {"html page", [&](const HttpExchange&) { return HttpReply{206, {{"Content-Range", "bytes 1000-1010/3000"}},
+                                                                  "<html>x</html>"}; },
+       prefix, "done,0,0,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer server(c.answer);
+    EngineTest::TempDir dir;
+    dir.Write("f.bin", prefix);
+    ASSERT_EQ(Run("calls = {}"), "");
+    EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/f") + "', '" + dir.File("f.bin") +
+                   "', 'OnDone', 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_TRUE(dir.Read("f.bin") == c.expectedFile);
+    EXPECT_EQ(Calls(), c.expectedCall);
+  }
+}
+
+TEST_F(CurlManagerTest, FailedTransfersReachTheErrorHandlerOnlyWithLibcurlsCode) {
+  HttpTestServer server([](const HttpExchange&) {
+    HttpReply reply;
+    reply.delayMs = 30000;
+    return reply;
+  });
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/slow") + "', '', 'OnDone', 1, 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_OPERATION_TIMEDOUT));
+
+  ASSERT_EQ(Run("calls = {}"), "");
+  const std::string closed = "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/";
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + closed + "', '', 'OnDone', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_COULDNT_CONNECT));
+
+  // Without an error handler the failure is dropped and the request goes.
+  ASSERT_EQ(Run("calls = {}; curl:SetHttpRequestErrorHandler(nil)"), "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + closed + "', '', 'OnDone', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(CurlManagerTest, ADownloadWhoseFileCannotBeOpenedIsRefusedAtOnce) {
+  EngineTest::TempDir dir;
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('http://127.0.0.1:1/', '" + dir.File("no/such/dir/f") +
+                 "', 'OnDone', 0)"),
+            "false");
+  EXPECT_EQ(CurlManager::Instance()->GetRequestCount(), 0u);
+}
+
+TEST_F(CurlManagerTest, HandlerErrorsAreLoggedAndTheOtherHandlersStillRun) {
+  HttpTestServer server([](const HttpExchange&) { return HttpReply{200, {}, "ok"}; });
+  ASSERT_EQ(Run("function Broken(r) error('handler broke') end"), "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/1") + "', '', 'Broken', 0)"), "true");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/2") + "', '', 'OnDone', 0)"), "true");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/3") + "', '', 'NoSuchHandler', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "done,0,0,ok");
+  std::string logs;
+  for (const std::string& line : m_App->m_Logs) logs += line + "\n";
+  EXPECT_NE(logs.find("handler broke"), std::string::npos) << logs;
+  EXPECT_GE(m_App->m_Logs.size(), 2u) << logs;
+}
+
+TEST_F(CurlManagerTest, HandlersMayResetTheManagerAndSendNewRequestsDuringTheUpdate) {
+  HttpTestServer server([](const HttpExchange& r) { return HttpReply{200, {}, r.target}; });
+  const std::string url = server.Url("/");
+  // Every completion resets the manager, dropping the requests that ended
+  // in the same update, and sends one more.
+  ASSERT_EQ(Run("url = '" + url + "'\n" + R"(
+    sent = 0
+    function ResetAndSend(r)
+      rec(r.m_Data)
+      curl:Reset()
+      if sent < 3 then sent = sent + 1; curl:SendHttpScriptRequest(url .. "again", "", "ResetAndSend", 0) end
+    end
+    function ResetInProgress(r) curl:Reset(); curl:SendHttpScriptRequest(url .. "late", "", "OnDone", 0) end
+  )"),
+            "");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Send("curl:SendHttpScriptRequest(url .. 'n" + std::to_string(i) + "', '', 'ResetAndSend', 0)"),
+              "true");
+  // Let all four end before the first update hands them out.
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 4; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Eval("sent"), "3");
+  const std::string calls = Calls();
+  EXPECT_NE(calls.find("/again"), std::string::npos) << calls;
+
+  // A progress handler runs inside libcurl: its reset and its new request
+  // wait until libcurl has returned.
+  ASSERT_EQ(Run("calls = {}"), "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest(url .. 'p', '', 'OnDone', 5, 'x=1', 'ResetInProgress', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "done,0,0,/late");
+}
+
+}  // namespace
