@@ -14,12 +14,14 @@ void RegisterFrameworkBindings(lua_State* L) {
   RegisterTimerManager(L);
   //  5 EffectScript, EffectScriptManager
   RegisterEffectScript(L);
-  //  6 RegisterNetworkManager: NetworkManager
+  //  6 NetworkManager
+  RegisterNetworkManager(L);
   //  7 RenderStep, ScriptRenderStep
   RegisterRenderStep(L);
   //  8 RegisterSoundManager: SoundSourceType, SoundBuffer, SoundSource, SoundManager
   //  9 RegisterAsyncLoadManager: AsyncLoadManager
-  // 10 RegisterEventRecordManager: EventRecordManager
+  // 10 EventRecordManager
+  RegisterEventRecordManager(L);
   // 11 Path2D, RecognitionResult, GeometricRecognizer
   RegisterGeometricRecognizer(L);
   // 12 RegisterFightResultManager: FightResultManager

@@ -15,7 +15,9 @@ void RegisterAppFramework(lua_State* L);
 void RegisterCurlManager(lua_State* L);
 void RegisterTimerManager(lua_State* L);
 void RegisterEffectScript(lua_State* L);
+void RegisterNetworkManager(lua_State* L);
 void RegisterRenderStep(lua_State* L);
+void RegisterEventRecordManager(lua_State* L);
 void RegisterGeometricRecognizer(lua_State* L);
 void RegisterAppFunctions(lua_State* L);
 

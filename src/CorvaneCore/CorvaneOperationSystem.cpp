@@ -480,6 +480,23 @@ FILE* OperationSystem::OpenFile(const std::string& path, const char* mode) {
   return ::fopen(path.c_str(), flags.c_str());
 }
 
+FILE* OperationSystem::OpenPrivateFile(const std::string& path, const char* mode) {
+  if (path.empty() || !mode) return nullptr;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  if (mode[0] == 'w') {
+    flags |= O_TRUNC;
+  } else if (mode[0] == 'a') {
+    flags |= O_APPEND;
+  } else {
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), flags, S_IRUSR | S_IWUSR);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
+}
+
 int64_t OperationSystem::GetFileSize(FILE* file) {
   struct stat st;
   if (!file || ::fstat(::fileno(file), &st) != 0) return -1;

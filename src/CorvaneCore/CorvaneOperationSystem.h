@@ -58,6 +58,10 @@ class OperationSystem {
   // child processes. An "x" in the mode refuses an existing file. Null on
   // failure.
   static FILE* OpenFile(const std::string& path, const char* mode);
+  // OpenFile for a file that holds what others must not read: a file that
+  // "w" or "a" creates gets owner-only access (0600). Other modes are
+  // refused.
+  static FILE* OpenPrivateFile(const std::string& path, const char* mode);
   // Size of an open file in bytes (64-bit), -1 when it cannot be examined.
   static int64_t GetFileSize(FILE* file);
   // Pushes buffered writes to the kernel and waits until the device holds
