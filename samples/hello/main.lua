@@ -35,7 +35,7 @@ function Hello:ApplyColour(lift)
 end
 
 function Hello:Update(dt)
-  if self.quitAfter and self.frames > 0 and app:GetRunningTime() >= self.quitAfter then
+  if self.quitAt and self.frames > 0 and app:GetRunningTime() >= self.quitAt then
     PrintLog(string.format("hello: %d frames, %d clicks, bye", self.frames, self.clicks))
     app:Terminate()
   end
@@ -123,6 +123,9 @@ function Init()
   step:SetTouchBeganFunc(nil, "Hello:TouchBegan")
   step:SetTouchEndedFunc(nil, "Hello:TouchEnded")
   Hello.secondStarted = app:GetRunningTime()
+  -- Counted from here, not from the start of the process: a slow start
+  -- (a busy machine, a virtual display) leaves the game its whole time.
+  if Hello.quitAfter then Hello.quitAt = Hello.secondStarted + Hello.quitAfter end
   TimerManager.Instance():CreateTimer(1, "Hello:Second", 0)
   Hello:ApplyColour()
 end
