@@ -1,9 +1,16 @@
-// Pixel formats of textures, decoded images and glyph pages. The numbers are
-// stored in files and seen by scripts: never renumber them.
+// Pixel formats of textures, decoded images and glyph pages, the table that
+// describes each one, and PixelUtil: sizing buffers, packing and unpacking
+// single pixels, and converting whole boxes of pixels between formats.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CorvaneMemoryObject.h"
 
 namespace Glimmet {
 
+// The numbers are stored in files and seen by scripts: never renumber them.
 enum PixelFormat : int {
   PF_UNKNOWN = 0,
   PF_L8 = 1,
@@ -57,6 +64,116 @@ enum PixelFormat : int {
   PF_BYTE_L = PF_L8,
   PF_SHORT_L = PF_L16,
   PF_BYTE_A = PF_A8,
+};
+
+// Flag bits of a format's description.
+enum PixelFormatFlags : uint32_t {
+  PFF_HASALPHA = 0x01,
+  PFF_COMPRESSED = 0x02,
+  PFF_FLOAT = 0x04,
+  PFF_DEPTH = 0x08,
+  // The masks and shifts describe the pixel as one little-endian integer of
+  // 1 to 4 bytes.
+  PFF_NATIVEENDIAN = 0x10,
+  // Only the red bits are stored; they stand for red, green and blue.
+  PFF_LUMINANCE = 0x20,
+};
+
+enum PixelComponentType : uint8_t { PCT_BYTE = 0, PCT_SHORT = 1, PCT_FLOAT16 = 2, PCT_FLOAT32 = 3 };
+
+struct PixelFormatDescription {
+  const char* name;
+  uint8_t elemBytes;  // 0 for compressed formats
+  uint32_t flags;
+  PixelComponentType componentType;
+  uint8_t componentCount;
+  uint8_t rbits, gbits, bbits, abits;
+  uint32_t rmask, gmask, bmask, amask;
+  uint8_t rshift, gshift, bshift, ashift;
+};
+
+// A region of a pixel buffer. Pitches count pixels, not bytes. The box's
+// first pixel lies at data + (left + top x rowPitch + front x slicePitch) x
+// bytes per pixel.
+class PixelBox : public Corvane::MemoryObject {
+ public:
+  PixelBox() = default;
+  // A consecutive width x height x depth box at the start of `data`.
+  PixelBox(uint32_t width, uint32_t height, uint32_t depth, PixelFormat pixelFormat, void* pixelData)
+      : right(width),
+        bottom(height),
+        back(depth),
+        format(pixelFormat),
+        data(pixelData),
+        rowPitch(width),
+        slicePitch(size_t(width) * height) {}
+
+  uint32_t GetWidth() const { return right - left; }
+  uint32_t GetHeight() const { return bottom - top; }
+  uint32_t GetDepth() const { return back - front; }
+  bool IsConsecutive() const { return rowPitch == GetWidth() && slicePitch == size_t(GetWidth()) * GetHeight(); }
+  // The box's first pixel.
+  uint8_t* GetTopLeftFront() const;
+
+  uint32_t left = 0, top = 0, right = 0, bottom = 0, front = 0, back = 1;
+  PixelFormat format = PF_UNKNOWN;
+  void* data = nullptr;
+  size_t rowPitch = 0;
+  size_t slicePitch = 0;
+};
+
+class PixelUtil {
+ public:
+  // The description of a format; values outside the table describe
+  // PF_UNKNOWN.
+  static const PixelFormatDescription& GetDescription(PixelFormat format);
+  static const char* GetFormatName(PixelFormat format) { return GetDescription(format).name; }
+  static uint32_t GetNumElemBytes(PixelFormat format) { return GetDescription(format).elemBytes; }
+  static uint32_t GetFlags(PixelFormat format) { return GetDescription(format).flags; }
+  static bool HasAlpha(PixelFormat format) { return (GetFlags(format) & PFF_HASALPHA) != 0; }
+  static bool IsCompressed(PixelFormat format) { return (GetFlags(format) & PFF_COMPRESSED) != 0; }
+  static bool IsFloatingPoint(PixelFormat format) { return (GetFlags(format) & PFF_FLOAT) != 0; }
+  static bool IsDepth(PixelFormat format) { return (GetFlags(format) & PFF_DEPTH) != 0; }
+  static bool IsNativeEndian(PixelFormat format) { return (GetFlags(format) & PFF_NATIVEENDIAN) != 0; }
+  static bool IsLuminance(PixelFormat format) { return (GetFlags(format) & PFF_LUMINANCE) != 0; }
+  static uint32_t GetComponentCount(PixelFormat format) { return GetDescription(format).componentCount; }
+
+  // Bytes of one level, in 64 bits; sizes that do not fit saturate at
+  // SIZE_MAX so that a caller comparing them with what it has refuses them.
+  static size_t GetMemorySize(uint32_t width, uint32_t height, uint32_t depth, PixelFormat format);
+  static size_t GetMemorySize(uint32_t width, uint32_t height, PixelFormat format) {
+    return GetMemorySize(width, height, 1, format);
+  }
+  // Bytes of `mipmaps` + 1 levels of `faces` faces; each level halves every
+  // side, none below 1. Saturates like GetMemorySize.
+  static size_t CalculateSize(uint32_t mipmaps, uint32_t faces, uint32_t width, uint32_t height, uint32_t depth,
+                              PixelFormat format);
+  // How many levels a chain from these sides down to 1 x 1 x 1 has.
+  static uint32_t GetMaxMipmapLevels(uint32_t width, uint32_t height, uint32_t depth);
+
+  // One pixel. Packing into or unpacking from a format without a layout
+  // (compressed, PF_DEPTH, PF_UNKNOWN) throws.
+  static void PackColour(float r, float g, float b, float a, PixelFormat format, void* destination);
+  static void UnpackColour(float* r, float* g, float* b, float* a, PixelFormat format, const void* source);
+  static void UnpackColour(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, PixelFormat format, const void* source);
+
+  // Converts every pixel of `source` into `destination`, which has the same
+  // width, height and depth. Common pairs of 8-bit formats take fast paths
+  // that never leave integers.
+  static void BulkPixelConversion(const PixelBox& source, const PixelBox& destination);
+  // The same for `count` consecutive pixels.
+  static void BulkPixelConversion(const void* source, PixelFormat sourceFormat, void* destination,
+                                  PixelFormat destinationFormat, uint32_t count);
+
+  // IEEE 754 half precision. To half truncates the mantissa; magnitudes too
+  // small for a subnormal give zero, finite values too large infinity.
+  static uint16_t FloatToHalf(float value);
+  static float HalfToFloat(uint16_t half);
+
+  // Channel values between float and n-bit fixed point.
+  static uint32_t FloatToFixed(float value, uint32_t bits);
+  static float FixedToFloat(uint32_t value, uint32_t bits);
+  static uint8_t FixedToByte(uint32_t value, uint32_t bits);
 };
 
 }  // namespace Glimmet

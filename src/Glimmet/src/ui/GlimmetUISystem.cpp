@@ -1,8 +1,11 @@
 #include "GlimmetUISystem.h"
 
 #include "CorvaneException.h"
+#include "GlimmetDDSCodec.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetFreeImageCodec.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetPVRTCCodec.h"
 
 namespace Glimmet {
 
@@ -11,9 +14,18 @@ UISystem::UISystem() {
   // machine to withdraw.
   lua_State* state = Glimmet::CreateLuaState();
   m_ScriptVM.Reset(new LuaScriptVM(state));
+  // Every image is decoded through these from here on. The last three live
+  // until the process ends; a second user interface adds nothing.
+  FreeImageCodec::Startup();
+  DDSCodec::Startup();
+  PVRTCCodec::Startup();
+  PVRTCCCZCodec::Startup();
 }
 
-UISystem::~UISystem() { m_ScriptVM.Reset(); }
+UISystem::~UISystem() {
+  FreeImageCodec::Shutdown();
+  m_ScriptVM.Reset();
+}
 
 void UISystem::PreUpdate(float dt) { (void)dt; }
 
