@@ -50,12 +50,7 @@ class ImageCodecTest : public testing::Test {
   }
 
   static std::string EncodeError(const Codec& codec, const Bytes& pixels, const ImageCodec::ImageData* data) {
-    try {
-      codec.Encode(StreamOf(pixels).Get(), data);
-    } catch (const Corvane::Exception& e) {
-      return e.what();
-    }
-    return "";
+    return EngineTest::ThrownDescription([&] { codec.Encode(StreamOf(pixels).Get(), data); });
   }
 };
 
@@ -95,12 +90,7 @@ TEST(CodecRegistry, TypesAreUniqueAndFoundInAnyCase) {
   Codec* first = Codec::GetCodec("dds");
   ASSERT_NE(first, nullptr);
   DDSCodec second;
-  try {
-    Codec::RegisterCodec(&second);
-    ADD_FAILURE() << "a second dds codec was registered";
-  } catch (const Corvane::Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Description: dds 已经注册了编辑码器"), std::string::npos) << e.what();
-  }
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { Codec::RegisterCodec(&second); }), "dds 已经注册了编辑码器");
   EXPECT_EQ(Codec::GetCodec("dds"), first);
   EXPECT_EQ(Codec::GetCodec("DdS"), first);
   EXPECT_EQ(Codec::GetCodec(""), nullptr);
@@ -235,11 +225,10 @@ TEST_F(ImageCodecTest, EncodingConvertsToWhatTheFileFormatTakes) {
 TEST_F(ImageCodecTest, EncodingRefusesWhatItCannotWrite) {
   const Codec& png = CodecOf("png");
   const auto dxt = Describe(4, 4, PF_DXT1);
-  EXPECT_NE(EncodeError(png, Bytes(8), dxt.Get()).find("Description: Invalid image format"), std::string::npos);
+  EXPECT_EQ(EncodeError(png, Bytes(8), dxt.Get()), "Invalid image format");
   const auto large = Describe(64, 64, PF_A8B8G8R8);
-  EXPECT_NE(EncodeError(png, Bytes(100), large.Get()).find("Description: Pixel data shorter than the image"),
-            std::string::npos);
-  EXPECT_NE(EncodeError(png, Bytes(16), nullptr).find("Description: Invalid image format"), std::string::npos);
+  EXPECT_EQ(EncodeError(png, Bytes(100), large.Get()), "Pixel data shorter than the image");
+  EXPECT_EQ(EncodeError(png, Bytes(16), nullptr), "Invalid image format");
   EngineTest::TempDir dir;
   const auto image = Describe(1, 1, PF_B8G8R8);
   EXPECT_THROW(png.EncodeToFile(StreamOf({1, 2, 3}).Get(), dir.File("missing/folder/x.png"), image.Get()),

@@ -8,6 +8,7 @@
 
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
+#include "TestSupport.h"
 
 namespace GlimmetTest {
 
@@ -180,15 +181,7 @@ Bytes Pixels(const Glimmet::Codec::DecodedData& decoded) {
 
 std::string DecodeError(const Glimmet::Codec& codec, const Bytes& bytes) {
   const Corvane::RefPointer<Corvane::IDataStream> stream = FixedInput(bytes);
-  try {
-    codec.Decode(stream.Get());
-  } catch (const Corvane::Exception& e) {
-    const std::string text = e.what();
-    const std::string field = "Description: ";
-    const size_t at = text.find(field);
-    return at == std::string::npos ? text : text.substr(at + field.size());
-  }
-  return "";
+  return EngineTest::ThrownDescription([&] { codec.Decode(stream.Get()); });
 }
 
 }  // namespace GlimmetTest

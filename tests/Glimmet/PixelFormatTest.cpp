@@ -4,31 +4,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <vector>
 
-#include "CorvaneException.h"
 #include "GlimmetPixelFormat.h"
+#include "TestSupport.h"
 
 using namespace Glimmet;
-
-namespace {
-
-std::string ThrownText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Corvane::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-bool Mentions(const std::string& report, const std::string& description) {
-  return report.find("Description: " + description) != std::string::npos;
-}
-
-}  // namespace
 
 TEST(PixelFormat, SizesOfLevelsAndChains) {
   struct Case {
@@ -102,10 +84,10 @@ TEST(PixelFormat, PackAndUnpackSinglePixels) {
                               pixel[6] | pixel[7] << 8}),
             (std::vector<int>{0, 32768, 65535, 16384}));
 
-  EXPECT_TRUE(
-      Mentions(ThrownText([&] { PixelUtil::PackColour(1, 1, 1, 1, PF_DEPTH, pixel); }), "打包到 PF_DEPTH 失败"));
-  EXPECT_TRUE(
-      Mentions(ThrownText([&] { PixelUtil::UnpackColour(&r, &g, &b, &a, PF_DXT1, pixel); }), "解包 PF_DXT1 失败"));
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { PixelUtil::PackColour(1, 1, 1, 1, PF_DEPTH, pixel); }),
+            "打包到 PF_DEPTH 失败");
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { PixelUtil::UnpackColour(&r, &g, &b, &a, PF_DXT1, pixel); }),
+            "解包 PF_DXT1 失败");
 }
 
 TEST(PixelFormat, HalfFloatsTruncateAndKeepTheirKind) {
@@ -149,11 +131,10 @@ TEST(PixelFormat, ConversionOfKnownPixels) {
   uint8_t blocks[8] = {1, 2, 3, 4, 5, 6, 7, 8}, copy[8] = {};
   PixelUtil::BulkPixelConversion(PixelBox(4, 4, 1, PF_DXT1, blocks), PixelBox(4, 4, 1, PF_DXT1, copy));
   EXPECT_EQ(std::memcmp(blocks, copy, 8), 0);
-  EXPECT_TRUE(Mentions(ThrownText([&] {
-                         PixelUtil::BulkPixelConversion(PixelBox(4, 4, 1, PF_DXT1, blocks),
-                                                        PixelBox(4, 4, 1, PF_DXT5, copy));
-                       }),
-                       "PixelUtil::BulkPixelConversion格式不匹配"));
+  EXPECT_EQ(EngineTest::ThrownDescription([&] {
+              PixelUtil::BulkPixelConversion(PixelBox(4, 4, 1, PF_DXT1, blocks), PixelBox(4, 4, 1, PF_DXT5, copy));
+            }),
+            "PixelUtil::BulkPixelConversion格式不匹配");
 
   // A box inside larger buffers: only its pixels change, with each side's
   // own pitch.

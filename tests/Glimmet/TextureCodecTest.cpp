@@ -197,14 +197,10 @@ TEST(DDSCodec, EncodingRefusesWithEveryReason) {
     description->Depth = c.depth;
     description->MipmapCount = c.mipmaps;
     description->Format = c.format;
-    try {
-      DDSCodec().EncodeToFile(FixedInput(Bytes(16)).Get(), dir.File("x.dds"), description.Get());
-      ADD_FAILURE() << c.reasons;
-    } catch (const Corvane::Exception& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("Description: DDS encoding for") + c.reasons + " not supported"),
-                std::string::npos)
-          << e.what();
-    }
+    EXPECT_EQ(EngineTest::ThrownDescription([&] {
+                DDSCodec().EncodeToFile(FixedInput(Bytes(16)).Get(), dir.File("x.dds"), description.Get());
+              }),
+              std::string("DDS encoding for") + c.reasons + " not supported");
   }
   EXPECT_THROW(DDSCodec().Encode(FixedInput(Bytes(16)).Get(), nullptr), Corvane::Exception);
 }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CorvaneException.h"
+
 namespace fs = std::filesystem;
 
 namespace EngineTest {
@@ -37,6 +39,18 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string ThrownDescription(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Corvane::Exception& e) {
+    const std::string text = e.what();
+    const std::string field = "Description: ";
+    const size_t at = text.find(field);
+    return at == std::string::npos ? text : text.substr(at + field.size());
+  }
+  return "";
 }
 
 }  // namespace EngineTest

@@ -1,6 +1,7 @@
 // Shared helpers for the engine's test suites.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace EngineTest {
@@ -27,5 +28,9 @@ class TempDir {
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// The description of the engine exception `action` throws; "" when it
+// throws none.
+std::string ThrownDescription(const std::function<void()>& action);
 
 }  // namespace EngineTest
