@@ -18,7 +18,8 @@ void RegisterFrameworkBindings(lua_State* L) {
   RegisterNetworkManager(L);
   //  7 RenderStep, ScriptRenderStep
   RegisterRenderStep(L);
-  //  8 RegisterSoundManager: SoundSourceType, SoundBuffer, SoundSource, SoundManager
+  //  8 SoundSourceType, SoundBuffer, SoundSource, SoundManager
+  RegisterSoundManager(L);
   //  9 RegisterAsyncLoadManager: AsyncLoadManager
   // 10 EventRecordManager
   RegisterEventRecordManager(L);

@@ -17,6 +17,7 @@ void RegisterTimerManager(lua_State* L);
 void RegisterEffectScript(lua_State* L);
 void RegisterNetworkManager(lua_State* L);
 void RegisterRenderStep(lua_State* L);
+void RegisterSoundManager(lua_State* L);
 void RegisterEventRecordManager(lua_State* L);
 void RegisterGeometricRecognizer(lua_State* L);
 void RegisterAppFunctions(lua_State* L);

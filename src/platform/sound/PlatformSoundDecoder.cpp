@@ -1,0 +1,224 @@
+#include "PlatformSoundDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "CorvaneDataStream.h"
+
+namespace Platform {
+
+namespace {
+
+const char* const kCannotOpen = "cannot be opened";
+const char* const kNotSound = "is not a sound file that can be decoded";
+const char* const kBadChannels = "has a channel count other than 1 or 2";
+const char* const kBadFrequency = "has a sample rate out of range";
+const char* const kTooLong = "is too long to decode whole (play it as a stream)";
+const char* const kDecodeFailed = "failed to decode";
+
+// Frames decoded per call while a whole sound is read.
+constexpr int64_t kChunkFrames = 16384;
+
+}  // namespace
+
+int ReadDataStream(Corvane::IDataStream* stream, void* buffer, uint32_t size, uint32_t* bytesRead) {
+  if (bytesRead) *bytesRead = 0;
+  if (!stream || !bytesRead || (!buffer && size > 0)) return kSoundFileBad;
+  const int64_t left = stream->GetSize() - stream->Tell();
+  const int64_t count = std::min<int64_t>(size, std::max<int64_t>(left, 0));
+  if (count > 0) *bytesRead = static_cast<uint32_t>(stream->Read(buffer, count));
+  return kSoundOk;
+}
+
+int SeekDataStream(Corvane::IDataStream* stream, int64_t position) {
+  if (!stream || position < 0 || position > stream->GetSize()) return kSoundFileBad;
+  return stream->Seek(position, Corvane::IDataStream::kFromStart) ? kSoundOk : kSoundFileBad;
+}
+
+// The file as libsndfile sees it through virtual I/O. The position is kept
+// here and handed to the callbacks only when bytes are read, so libsndfile
+// may seek anywhere (even past the end, where reads give nothing) without
+// the callbacks seeing a position outside the file.
+struct SoundDecoder::Impl {
+  SNDFILE* file = nullptr;
+  SoundFileCallbacks callbacks{};
+  bool virtualFile = false;
+  void* handle = nullptr;
+  int64_t size = 0;
+  int64_t position = 0;
+  int64_t calleePosition = 0;
+
+  ~Impl() { Close(); }
+
+  void Close() {
+    if (file) sf_close(file);
+    file = nullptr;
+    if (virtualFile && handle && callbacks.close) callbacks.close(handle);
+    handle = nullptr;
+    virtualFile = false;
+  }
+
+  static Impl* Of(void* user) { return static_cast<Impl*>(user); }
+
+  static sf_count_t Length(void* user) { return Of(user)->size; }
+
+  static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    Impl* self = Of(user);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+      base = self->position;
+    } else if (whence == SEEK_END) {
+      base = self->size;
+    } else if (whence != SEEK_SET) {
+      return -1;
+    }
+    if ((offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) ||
+        (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset))
+      return -1;
+    const int64_t target = base + offset;
+    if (target < 0) return -1;
+    self->position = target;
+    return target;
+  }
+
+  static sf_count_t Read(void* buffer, sf_count_t count, void* user) {
+    Impl* self = Of(user);
+    if (count <= 0 || self->position >= self->size) return 0;
+    if (self->calleePosition != self->position) {
+      if (self->callbacks.seek(self->handle, self->position) != kSoundOk) return 0;
+      self->calleePosition = self->position;
+    }
+    int64_t wanted = std::min<int64_t>(count, self->size - self->position);
+    int64_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < wanted) {
+      const uint32_t ask = static_cast<uint32_t>(std::min<int64_t>(wanted - done, 1 << 30));
+      uint32_t got = 0;
+      if (self->callbacks.read(self->handle, out + done, ask, &got) != kSoundOk) break;
+      got = std::min(got, ask);  // never trust more than was asked for
+      if (got == 0) break;
+      done += got;
+    }
+    self->position += done;
+    self->calleePosition = self->position;
+    return done;
+  }
+
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+
+  static sf_count_t Tell(void* user) { return Of(user)->position; }
+};
+
+SoundDecoder::SoundDecoder() : m_Impl(new Impl()) {}
+
+SoundDecoder::~SoundDecoder() = default;
+
+bool SoundDecoder::IsOpen() const { return m_Impl->file != nullptr; }
+
+void SoundDecoder::Close() {
+  m_Impl->Close();
+  m_Channels = 0;
+  m_Frequency = 0;
+}
+
+bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callbacks) {
+  Close();
+  m_Error.clear();
+  m_Name = name;
+  auto fail = [&](const char* why) {
+    m_Error = name + " " + why;
+    Close();
+    return false;
+  };
+  SF_INFO info{};
+  Impl& impl = *m_Impl;
+  if (callbacks) {
+    if (!callbacks->open || !callbacks->close || !callbacks->read || !callbacks->seek) return fail(kCannotOpen);
+    impl.callbacks = *callbacks;
+    int64_t size = -1;
+    void* handle = nullptr;
+    if (callbacks->open(name.c_str(), &size, &handle) != kSoundOk) return fail(kCannotOpen);
+    impl.virtualFile = true;
+    impl.handle = handle;
+    if (size < 0) return fail(kCannotOpen);
+    impl.size = size;
+    impl.position = 0;
+    impl.calleePosition = 0;
+    static SF_VIRTUAL_IO io = {&Impl::Length, &Impl::Seek, &Impl::Read, &Impl::Write, &Impl::Tell};
+    impl.file = sf_open_virtual(&io, SFM_READ, &info, &impl);
+  } else {
+    impl.file = sf_open(name.c_str(), SFM_READ, &info);
+    if (!impl.file && sf_error(nullptr) == SF_ERR_SYSTEM) return fail(kCannotOpen);
+  }
+  if (!impl.file) return fail(kNotSound);
+  if (info.channels < 1 || info.channels > kMaxChannels) return fail(kBadChannels);
+  if (info.samplerate < kMinFrequency || info.samplerate > kMaxFrequency) return fail(kBadFrequency);
+  m_Channels = info.channels;
+  m_Frequency = info.samplerate;
+  return true;
+}
+
+int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
+  if (!m_Impl->file || !out || frames < 0) return -1;
+  // Floats, which every format gives at the same scale (a float file read
+  // as integers would not be scaled), made 16-bit here.
+  int64_t done = 0;
+  float block[4096];
+  const int64_t blockFrames = int64_t(sizeof(block) / sizeof(block[0])) / m_Channels;
+  while (done < frames) {
+    const sf_count_t want = std::min<int64_t>(blockFrames, frames - done);
+    const sf_count_t got = sf_readf_float(m_Impl->file, block, want);
+    if (got < 0) return done > 0 ? done : -1;
+    const int64_t count = int64_t(got) * m_Channels;
+    int16_t* to = out + done * m_Channels;
+    for (int64_t i = 0; i < count; ++i) {
+      const float v = block[i] * 32767.0f;
+      to[i] = v >= 32767.0f ? int16_t(32767) : v <= -32768.0f ? int16_t(-32768) : int16_t(std::lrint(v));
+    }
+    done += got;
+    if (got < want) {
+      // What came before damage still plays; the next call reports it.
+      if (sf_error(m_Impl->file) != SF_ERR_NO_ERROR && done == 0) return -1;
+      break;
+    }
+  }
+  return done;
+}
+
+bool SoundDecoder::Rewind() { return m_Impl->file && sf_seek(m_Impl->file, 0, SEEK_SET) == 0; }
+
+bool SoundDecoder::ReadAll(std::vector<int16_t>& samples) {
+  samples.clear();
+  if (!m_Impl->file) return false;
+  const int64_t frameBytes = int64_t(m_Channels) * int64_t(sizeof(int16_t));
+  const int64_t maxFrames = kMaxWholeBytes / frameBytes;
+  int64_t frames = 0;
+  for (;;) {
+    // One chunk past the limit tells a file that ends exactly there from
+    // one that goes on.
+    const int64_t room = std::min<int64_t>(kChunkFrames, maxFrames + 1 - frames);
+    samples.resize(size_t((frames + room) * m_Channels));
+    const int64_t got = Read(samples.data() + frames * m_Channels, room);
+    if (got < 0) {
+      samples.clear();
+      m_Error = m_Name + " " + kDecodeFailed;
+      return false;
+    }
+    frames += got;
+    if (frames > maxFrames) {
+      samples.clear();
+      samples.shrink_to_fit();
+      m_Error = m_Name + " " + kTooLong;
+      return false;
+    }
+    if (got < room) break;
+  }
+  samples.resize(size_t(frames * m_Channels));
+  return true;
+}
+
+}  // namespace Platform

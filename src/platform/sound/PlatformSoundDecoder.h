@@ -1,0 +1,85 @@
+// Sound file decoding for the sound layer: libsndfile (WAV, OGG, FLAC, MP3)
+// reading either a plain file by its path or, through virtual I/O, whatever
+// a set of file callbacks gives (the engine's file system, a memory stream).
+//
+// Sound files are outside input. A file that cannot be opened, is not a
+// sound, has a shape the mixer cannot play or decodes to more than the
+// limit below is refused with an error text; nothing here crashes or reads
+// past the bytes the callbacks hand over.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Corvane {
+class IDataStream;
+}
+
+namespace Platform {
+
+// Answers of the file callbacks.
+constexpr int kSoundOk = 0;
+constexpr int kSoundFileNotFound = 23;
+constexpr int kSoundFileBad = 19;
+
+// How the sound layer reads a file when the game keeps its files in its own
+// file system. `open` gives the file's size and a handle the others take;
+// `read` may deliver fewer bytes than asked; `seek` is from the start.
+struct SoundFileCallbacks {
+  int (*open)(const char* name, int64_t* size, void** handle);
+  int (*close)(void* handle);
+  int (*read)(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead);
+  int (*seek)(void* handle, int64_t position);
+};
+
+// Read and seek of such callbacks over an engine stream. Engine streams read
+// all or nothing, so a read near the end asks only for what is left.
+int ReadDataStream(Corvane::IDataStream* stream, void* buffer, uint32_t size, uint32_t* bytesRead);
+int SeekDataStream(Corvane::IDataStream* stream, int64_t position);
+
+class SoundDecoder {
+ public:
+  // What the mixer plays: mono or stereo, 16-bit, at a sane rate.
+  static constexpr int kMaxChannels = 2;
+  static constexpr int kMinFrequency = 1000;
+  static constexpr int kMaxFrequency = 384000;
+  // A sound decoded whole may take at most this many bytes of samples
+  // (about twelve minutes of CD stereo); longer ones are played as streams.
+  static constexpr int64_t kMaxWholeBytes = int64_t(128) << 20;
+
+  SoundDecoder();
+  ~SoundDecoder();
+  SoundDecoder(const SoundDecoder&) = delete;
+  SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+  // Opens `name` through `callbacks`, or as a plain file when they are null.
+  // False leaves the reason in GetError.
+  bool Open(const std::string& name, const SoundFileCallbacks* callbacks);
+  void Close();
+  bool IsOpen() const;
+
+  const std::string& GetError() const { return m_Error; }
+  int GetChannels() const { return m_Channels; }
+  int GetFrequency() const { return m_Frequency; }
+
+  // Up to `frames` frames of interleaved 16-bit samples into `out` (room
+  // for frames x channels). 0 at the end, -1 on a decoding error.
+  int64_t Read(int16_t* out, int64_t frames);
+  // Back to the first frame.
+  bool Rewind();
+  // The rest of the file into `samples`; false (with an error) when it
+  // fails or passes kMaxWholeBytes.
+  bool ReadAll(std::vector<int16_t>& samples);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_Impl;
+  std::string m_Name;
+  std::string m_Error;
+  int m_Channels = 0;
+  int m_Frequency = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,31 @@
+// Sound files for the tests and benchmarks (sine tones written through
+// libsndfile) and measures of what the mixer renders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace EngineTest {
+
+enum class SoundFormat { Wav, WavFloat, Ogg, Flac, Mp3 };
+
+struct Tone {
+  SoundFormat format = SoundFormat::Wav;
+  int channels = 1;
+  int frequency = 44100;
+  double seconds = 0.5;
+  double amplitude = 0.25;
+  double hertz = 440.0;
+};
+
+// Writes the tone to `path`; false when libsndfile cannot write that format.
+bool WriteTone(const std::string& path, const Tone& tone);
+// The bytes of such a file ("" when it cannot be written).
+std::string ToneBytes(const Tone& tone);
+
+// Root mean square of interleaved stereo frames [from, from + count):
+// channel 0 left, 1 right, -1 both.
+double Rms(const std::vector<float>& stereo, int channel, size_t from = 0, size_t count = SIZE_MAX);
+
+}  // namespace EngineTest
