@@ -17,7 +17,8 @@ cd "$ENGINE_ROOT"
 ensure_packages "${ENGINE_PACKAGES[@]}"
 build="${ENGINE_BUILD_DIR:-$ENGINE_ROOT/build}"
 [ -f "$build/build.ninja" ] || cmake -S "$ENGINE_ROOT" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target gameclient -j "$(build_jobs)" >/dev/null
+# The sample games' assets are packed by the build too.
+cmake --build "$build" --target gameclient sample_packages -j "$(build_jobs)" >/dev/null
 
 cd "$game"
 if [ -n "${DISPLAY:-}" ]; then

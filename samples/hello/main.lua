@@ -1,12 +1,17 @@
--- A first game: the background changes colour with every click and, a
--- moment later, pulses brighter (an effect script); a script render step
--- counts the frames, and a one-second timer logs the frame rate.
+-- A first game: the background changes colour with every click, a click
+-- sounds and, a moment later, the colour pulses brighter (an effect
+-- script); a script render step counts the frames, and a one-second timer
+-- logs the frame rate.
+--
+-- The game's assets live in assets/ and reach it packed into hello.pkg,
+-- which the build makes (scripts/run.sh builds it before the game starts).
 --
 -- HELLO_QUIT_AFTER=<seconds> in the environment ends the game after that
 -- much running time (0: right after the first frame), for scripted runs.
 
 local app = AppFramework.Instance()
 local effects = EffectScriptManager.Instance()
+local sounds = SoundManager.Instance()
 
 Hello = {
   colours = {
@@ -18,6 +23,8 @@ Hello = {
   },
   current = 1,
   clicks = 0,
+  clickSound = "sounds/click.wav",
+  clickSounds = 0, -- clicks whose sound started
   frames = 0,
   framesThisSecond = 0,
   secondStarted = 0,
@@ -68,6 +75,9 @@ function Hello:TouchEnded(touch, event)
   self:ApplyColour()
   local at = touch:LocationInView()
   PrintLog(string.format("hello: click %d at (%d, %d)", self.clicks, at.x, at.y))
+  if sounds:PlaySound(self.clickSound, SoundSourceType.UI, false, false, true) then
+    self.clickSounds = self.clickSounds + 1
+  end
   self:StartPulse()
   return true
 end
@@ -117,6 +127,13 @@ end
 
 function Init()
   PrintLog("hello: " .. app:GetVMVersion() .. " in " .. app:GetAppPath())
+  if not FileSystem.Instance():Load(app:GetAppPath(), "hello", FileVersion.ms_InvalidFileVersion) then
+    PrintLog("hello: no hello.pkg here, the game runs without its assets")
+  end
+  -- Sounds are read through the file system, so from the package too; the
+  -- click is loaded now rather than at the first click.
+  sounds:SetUsePackageFile(true)
+  sounds:CreateBuffer(Hello.clickSound, false)
   local step = app:CreateScriptRenderStep("hello")
   step:SetUpdateFunc(nil, "Hello:Update")
   step:SetRenderFunc(nil, "Hello:Render")

@@ -273,7 +273,11 @@ TEST_F(ShellTest, PathsAndPlatformOperations) {
   EXPECT_EQ(Eval("AppFramework.Instance():GetTargetPlatform()"), "0");
 }
 
-TEST_F(ShellTest, TheSampleGameChangesItsColourOnEveryClick) {
+TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
+  // The game's package, as the build packs it.
+  const std::string package = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/hello.pkg");
+  ASSERT_FALSE(package.empty());
+  m_Dir.Write("hello.pkg", package);
   Start(EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/main.lua"));
   auto centre = [] {
     std::vector<int> rgb(3);
@@ -298,6 +302,9 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourOnEveryClick) {
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("hello: click 1 at (100, 200)"), std::string::npos);
+  // The click sound came from the package (silently where there is no
+  // audio device).
+  EXPECT_EQ(Eval("Hello.clickSounds"), "1");
   // A moment later the click's pulse has flashed and ended on the colour.
   EXPECT_EQ(Eval("Hello.pulses"), "0");
   RunFor(800);
