@@ -1,5 +1,6 @@
 // The client program as users run it: build/bin/gameclient as a child
-// process in a game folder, and scripts/run.sh.
+// process in a game folder, and scripts/run.sh; and pkgtool, which packs a
+// game's assets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneFileSystem.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
 
@@ -130,6 +132,30 @@ TEST_F(ClientProcessTest, RunShStartsTheSampleOnAVirtualDisplayWhenThereIsNone) 
   for (size_t at = r.out.find("hello: fps "); at != std::string::npos; at = r.out.find("hello: fps ", at + 1)) ++lines;
   EXPECT_GE(lines, 2u) << r.out;
   EXPECT_NE(r.out.find("samples/hello/"), std::string::npos) << r.out;  // its working directory
+}
+
+TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
+  EngineTest::TempDir dir;
+  dir.Write("assets/Sounds/Click.wav", "RIFF click");
+  dir.Write("assets/ui/skin/panel.png", std::string(5000, 'p'));
+  dir.Write("assets/.hidden", "left out");
+  dir.Write("assets/empty.txt", "");
+  ChildResult r = RunChild({PKGTOOL_PATH, "pack", "assets", "out/game.pkg", "1.2.0.7"}, dir.Path(), {}, 20000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = RunChild({PKGTOOL_PATH, "list", "out/game.pkg"}, dir.Path(), {}, 20000);
+  EXPECT_EQ(r.out, "empty.txt\t0\nsounds/click.wav\t10\nui/skin/panel.png\t5000\n");
+  Corvane::FileSystem files;
+  ASSERT_TRUE(files.Load(dir.Path() + "/out/", "game", Corvane::FileVersion::ms_InvalidFileVersion));
+  Corvane::FileVersion version;
+  ASSERT_TRUE(files.GetCurFileVersion(version));
+  EXPECT_EQ(version.ToString(), "1.2.0.7");
+  Corvane::PFile click;
+  ASSERT_TRUE(click.Open("Sounds/Click.wav"));
+  char bytes[10];
+  ASSERT_EQ(click.GetStream()->Read(bytes, 10), 10);
+  EXPECT_EQ(std::string(bytes, 10), "RIFF click");
+  EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "missing", "out/game.pkg"}, dir.Path(), {}, 20000).status, 1);
+  EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
 }
 
 }  // namespace

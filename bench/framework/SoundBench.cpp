@@ -1,0 +1,108 @@
+// The sound manager's frame update against bare OpenAL state queries of as
+// many sources, and a music file decoded through the engine's file
+// callbacks out of a package against libsndfile reading the plain file.
+// Sound goes to OpenAL Soft's loopback output: no sound card needed.
+#include <AL/al.h>
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneFileSystem.h"
+#include "CorvaneSoundManager.h"
+#include "SoundFiles.h"
+#include "TestSupport.h"
+
+using namespace Corvane;
+
+namespace {
+
+// A started sound manager and a few sound files, on disk and in a package.
+struct SoundBench {
+  SoundBench() {
+    EngineTest::Tone tone;
+    tone.seconds = 2.0;
+    EngineTest::WriteTone(dir.File("loop.wav"), tone);
+    EngineTest::Tone music;
+    music.format = EngineTest::SoundFormat::Ogg;
+    music.channels = 2;
+    music.seconds = 10.0;
+    EngineTest::WriteTone(dir.File("music.ogg"), music);
+    files.reset(new FileSystem());
+    files->Create(dir.Path() + "/", "bench", FileVersion(1, 0, 0, 0));
+    const std::string bytes = EngineTest::ReadFile(dir.File("music.ogg"));
+    FILEHEADINFO info;
+    info.m_OriginalSize = uint32_t(bytes.size());
+    PathTreeNode* node = nullptr;
+    files->AddFile("music/theme.ogg", info, bytes.data(), node);
+    files->Save();
+    files->Load(dir.Path() + "/", "bench", FileVersion::ms_InvalidFileVersion);
+    sound.reset(new SoundManager());
+    sound->Init(Platform::SoundSystem::Output::Loopback);
+  }
+  ~SoundBench() {
+    sound.reset();
+    files.reset();
+  }
+
+  EngineTest::TempDir dir;
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<SoundManager> sound;
+};
+
+constexpr int kSources = SoundManager::kChannelCount;
+
+void BM_SoundManagerUpdate(benchmark::State& state) {
+  SoundBench bench;
+  for (int i = 0; i < kSources; ++i)
+    bench.sound->PlaySound(bench.dir.File("loop.wav"), SoundSourceType::UI, true, false, false);
+  for (auto _ : state) bench.sound->Update();
+  if (bench.sound->GetSystem()->GetPlayingChannels() != kSources) state.SkipWithError("not every source played");
+}
+BENCHMARK(BM_SoundManagerUpdate);
+
+void BM_SoundManagerUpdate_Baseline(benchmark::State& state) {
+  SoundBench bench;
+  ALuint sources[kSources];
+  alGenSources(kSources, sources);
+  for (auto _ : state) {
+    for (ALuint source : sources) {
+      ALint playing = 0;
+      alGetSourcei(source, AL_SOURCE_STATE, &playing);
+      benchmark::DoNotOptimize(playing);
+    }
+  }
+  alDeleteSources(kSources, sources);
+}
+BENCHMARK(BM_SoundManagerUpdate_Baseline);
+
+void BM_DecodePackagedOgg(benchmark::State& state) {
+  SoundBench bench;
+  bench.sound->SetUsePackageFile(true);
+  for (auto _ : state) {
+    SoundBuffer* buffer = bench.sound->CreateBuffer("music/theme.ogg", false);
+    if (!buffer) state.SkipWithError("the package's music did not decode");
+    bench.sound->DestroyBuffer(buffer);
+  }
+}
+BENCHMARK(BM_DecodePackagedOgg)->Unit(benchmark::kMillisecond);
+
+// What the engine's decode does, the plain way: the whole file as 16-bit
+// samples.
+void BM_DecodePackagedOgg_Baseline(benchmark::State& state) {
+  SoundBench bench;
+  const std::string path = bench.dir.File("music.ogg");
+  for (auto _ : state) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<short> samples(size_t(info.frames * info.channels));
+    if (sf_readf_short(file, samples.data(), info.frames) != info.frames) state.SkipWithError("short read");
+    sf_close(file);
+    benchmark::DoNotOptimize(samples.data());
+  }
+}
+BENCHMARK(BM_DecodePackagedOgg_Baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
