@@ -317,6 +317,11 @@ TEST_F(SoundScriptTest, ScriptsPlayAndDestroyByOverload) {
   EXPECT_NE(Run("flat_type = SoundManager.Instance():CreateSource(1, false, true).Type; "
                 "SoundManager.Instance():CreateSource(1, false, true).Type = 2"), "");
   EXPECT_EQ(Eval("flat_type"), "1");
+  // A source the update released is gone for the script too.
+  ASSERT_EQ(Run("click = SoundManager.Instance():PlaySound(file, SoundSourceType.UI, false, false, true)"), "");
+  SoundManager::Instance()->GetSystem()->RenderSamples(std::vector<float>(2 * 44100).data(), 44100);
+  SoundManager::Instance()->Update();
+  EXPECT_NE(Run("click:Stop()").find("Trying to use a destroyed object of class 'SoundSource'"), std::string::npos);
 }
 
 TEST_F(SoundScriptTest, TheFrameworkUpdatesSoundAndPausesItInTheBackground) {
