@@ -87,6 +87,7 @@ TEST_F(FrameLoopTest, FinishedJobsDrainAtLeastOneAndAboutFiveMillisecondsPerFram
 TEST_F(FrameLoopTest, BrokenJobsAreLoggedAndTheFrameGoesOn) {
   MakeAppWithWindow();
   if (IsSkipped()) return;
+  m_App->m_Logs.clear();  // what Init said (no audio device, say)
   std::vector<int> finished;
   AsyncLoader::Submit(new Job(Job::Fails, &finished, 1));
   AsyncLoader::Submit(new Job(Job::LoadThrows, &finished, 2));

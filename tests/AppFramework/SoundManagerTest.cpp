@@ -106,12 +106,16 @@ TEST_F(SoundManagerTest, ATypeVolumeScalesItsPlayingAndLaterSourcesOnly) {
   m_Sound->DestroySource(later);
   m_Sound->PlaySound(File("tone.wav"), SoundSourceType::MainScene, true, false, false);
   EXPECT_NEAR(Level() / full, 1.0, 0.005);
-  // A source's own volume lasts until it plays again.
+  m_Sound->DestroySource(SoundSourceType::MainScene);
+  // A source's own volume lasts until it plays again; playing again starts
+  // over on one channel (the old one, left playing, would loop for ever).
   SoundSource* own = m_Sound->PlaySound(File("tone.wav"), SoundSourceType::UI, true, false, false);
   own->SetVolume(0.25f);
   EXPECT_FLOAT_EQ(own->GetVolume(), 0.25f);
   own->Play();
   EXPECT_FLOAT_EQ(own->GetVolume(), 0.5f);
+  EXPECT_EQ(m_Sound->GetSystem()->GetPlayingChannels(), 1);
+  EXPECT_NEAR(Level() / full, 0.5, 0.005);
   // Numbers that are no type.
   m_Sound->SetVolume(SoundSourceType::TYPE(7), 0.1f);
   EXPECT_FLOAT_EQ(m_Sound->GetVolume(SoundSourceType::TYPE(7)), 1.0f);

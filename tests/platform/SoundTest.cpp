@@ -99,12 +99,12 @@ TEST_F(SoundDecoderTest, DecodesEveryFormatThroughCallbacks) {
   }
 }
 
-TEST_F(SoundDecoderTest, PlainFilesOpenByPath) {
+TEST_F(SoundDecoderTest, PlainFilesOpenByPathIgnoringCase) {
   EngineTest::TempDir dir;
   ASSERT_TRUE(EngineTest::WriteTone(dir.File("a.wav"), Tone()));
   SoundDecoder decoder;
   std::vector<int16_t> samples;
-  ASSERT_TRUE(decoder.Open(dir.File("a.wav"), nullptr)) << decoder.GetError();
+  ASSERT_TRUE(decoder.Open(dir.File("A.WAV"), nullptr)) << decoder.GetError();  // whatever the case
   ASSERT_TRUE(decoder.ReadAll(samples));
   EXPECT_EQ(samples.size(), 22050u);
   EXPECT_FALSE(decoder.Open(dir.File("missing.wav"), nullptr));

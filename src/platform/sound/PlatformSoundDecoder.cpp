@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "CorvaneDataStream.h"
+#include "CorvaneOperationSystem.h"
 
 namespace Platform {
 
@@ -151,8 +152,10 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
     static SF_VIRTUAL_IO io = {&Impl::Length, &Impl::Seek, &Impl::Read, &Impl::Write, &Impl::Tell};
     impl.file = sf_open_virtual(&io, SFM_READ, &info, &impl);
   } else {
-    impl.file = sf_open(name.c_str(), SFM_READ, &info);
-    if (!impl.file && sf_error(nullptr) == SF_ERR_SYSTEM) return fail(kCannotOpen);
+    // Game files were named on a file system that ignores case.
+    std::string path;
+    if (!Corvane::OperationSystem::ResolvePath(name, path)) return fail(kCannotOpen);
+    impl.file = sf_open(path.c_str(), SFM_READ, &info);
   }
   if (!impl.file) return fail(kNotSound);
   if (info.channels < 1 || info.channels > kMaxChannels) return fail(kBadChannels);
