@@ -175,22 +175,29 @@ TEST_F(SoundDecoderTest, CutAndDamagedFilesEndCleanly) {
 }
 
 TEST_F(SoundDecoderTest, RefusesToDecodeWholeWhatIsTooLong) {
-  // Silence compresses to almost nothing: a small file that decodes past
-  // the limit.
-  Tone silence;
-  silence.format = SoundFormat::Flac;
-  silence.channels = 2;
-  silence.frequency = 48000;
-  silence.amplitude = 0.0;
-  silence.seconds = double(SoundDecoder::kMaxWholeBytes / 4 + 48000) / 48000;
-  const std::string bytes = EngineTest::ToneBytes(silence);
-  ASSERT_FALSE(bytes.empty());
-  ASSERT_LT(bytes.size(), 8u << 20);
-  SoundDecoder decoder;
-  std::vector<int16_t> samples;
-  EXPECT_FALSE(Decode(bytes, samples, decoder));
-  EXPECT_EQ(decoder.GetError(), "sound is too long to decode whole (play it as a stream)");
-  EXPECT_TRUE(samples.empty());
+  // A small file may decode to a lot (silence compresses to almost
+  // nothing); the limit counts decoded bytes. Here 0.5 s of stereo at
+  // 22050 Hz is 44100 bytes.
+  Tone tone;
+  tone.format = SoundFormat::Flac;
+  tone.channels = 2;
+  tone.frequency = 22050;
+  tone.seconds = 0.5;
+  const std::string bytes = EngineTest::ToneBytes(tone);
+  for (int64_t limit : {int64_t(44100), int64_t(44099)}) {
+    SoundDecoder decoder;
+    std::vector<int16_t> samples;
+    g_Files["sound"] = bytes;
+    ASSERT_TRUE(decoder.Open("sound", &kMemory));
+    if (limit == 44100) {
+      EXPECT_TRUE(decoder.ReadAll(samples, limit)) << decoder.GetError();
+      EXPECT_EQ(samples.size(), 22050u);
+    } else {
+      EXPECT_FALSE(decoder.ReadAll(samples, limit));
+      EXPECT_EQ(decoder.GetError(), "sound is too long to decode whole (play it as a stream)");
+      EXPECT_TRUE(samples.empty());
+    }
+  }
 }
 
 // --- the sound system through the loopback output ---------------------------

@@ -194,11 +194,11 @@ int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
 
 bool SoundDecoder::Rewind() { return m_Impl->file && sf_seek(m_Impl->file, 0, SEEK_SET) == 0; }
 
-bool SoundDecoder::ReadAll(std::vector<int16_t>& samples) {
+bool SoundDecoder::ReadAll(std::vector<int16_t>& samples, int64_t maxBytes) {
   samples.clear();
   if (!m_Impl->file) return false;
   const int64_t frameBytes = int64_t(m_Channels) * int64_t(sizeof(int16_t));
-  const int64_t maxFrames = kMaxWholeBytes / frameBytes;
+  const int64_t maxFrames = std::max<int64_t>(maxBytes, 0) / frameBytes;
   int64_t frames = 0;
   for (;;) {
     // One chunk past the limit tells a file that ends exactly there from

@@ -70,8 +70,8 @@ class SoundDecoder {
   // Back to the first frame.
   bool Rewind();
   // The rest of the file into `samples`; false (with an error) when it
-  // fails or passes kMaxWholeBytes.
-  bool ReadAll(std::vector<int16_t>& samples);
+  // fails or passes `maxBytes` of samples.
+  bool ReadAll(std::vector<int16_t>& samples, int64_t maxBytes = kMaxWholeBytes);
 
  private:
   struct Impl;
