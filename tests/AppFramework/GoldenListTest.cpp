@@ -1,9 +1,9 @@
-// The golden list of the script API: every class of a real main state (engine
-// and framework bindings) with its members, their kinds and signatures,
+// The golden list of the script API: every class of a real main state (engine,
+// framework and shell bindings) with its members, their kinds and signatures,
 // compared with the list checked in as data/script_api.golden. A renamed member, a misspelling fixed by
 // accident or a lost overload shows up as a line of the diff.
 //
-// To accept a change on purpose: GLIMMET_UPDATE_GOLDEN=1 build/bin/test_bindings
+// To accept a change on purpose: GLIMMET_UPDATE_GOLDEN=1 build/bin/test_AppFramework
 // --gtest_filter='GoldenList.*', then review the file's diff.
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -17,6 +17,7 @@
 
 #include "GlimmetLuaScriptVM.h"
 #include "RegisterFrameworkBindings.h"
+#include "RegisterShellFunctions.h"
 #include "ScriptInternal.h"
 #include "TestSupport.h"
 
@@ -66,10 +67,11 @@ int BindingDetails(lua_State* L) {
 }
 
 std::string CurrentList() {
-  // The main state as the framework has it when "main.lua" runs: the engine
-  // bindings, then the framework's own.
+  // The main state as the client has it when "main.lua" runs: the engine
+  // bindings, the framework's own, then the shell's.
   lua_State* L = Glimmet::CreateLuaState();
   Glimmet::RegisterFrameworkBindings(L);
+  Corvane::RegisterShellFunctions(L);
   lua_register(L, "binding_details", BindingDetails);
   std::string list;
   if (luaL_dofile(L, (std::string(ENGINE_TEST_DATA_DIR) + "/golden.lua").c_str()))
