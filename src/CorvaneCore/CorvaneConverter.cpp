@@ -209,7 +209,8 @@ std::string Converter::Vector42String(const Vector4& v) {
 
 QuadColor Converter::String2QuadColor(const std::string& text) {
   if (text.empty()) return QuadColor();
-  if (text.compare(0, 3, "LT:") == 0) {
+  // A corner form anywhere makes the text a corner form, read from its start.
+  if (text.find("LT:") != std::string::npos) {
     unsigned int c[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     Scan(text, "LT:%x LB:%x RT:%x RB:%x", &c[0], &c[1], &c[2], &c[3]);
     return QuadColor(Color(c[0]), Color(c[1]), Color(c[2]), Color(c[3]));

@@ -49,9 +49,10 @@ class Converter {
   static std::string Vector32String(const Vector3& value);
   static Vector4 String2Vector4(const std::string& text);
   static std::string Vector42String(const Vector4& value);
-  // Empty text: white corners. "LT:%x LB:%x RT:%x RB:%x": one colour per
-  // corner, corners not given stay white. Anything else: "0x%x" on all four
-  // corners, white when unreadable.
+  // Empty text: white corners. Text holding "LT:" anywhere is read from its
+  // start as "LT:%x LB:%x RT:%x RB:%x": one colour per corner, corners not
+  // read stay white. Anything else: "0x%x" on all four corners, white when
+  // unreadable.
   static QuadColor String2QuadColor(const std::string& text);
   // "0x%x" when the four corners are equal, else "LT:0x%x LB:0x%x RT:0x%x RB:0x%x".
   static std::string QuadColor2String(const QuadColor& value);

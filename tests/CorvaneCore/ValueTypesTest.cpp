@@ -196,6 +196,8 @@ TEST(Converter, QuadColorTextForms) {
       {"LT:0x1 LB:0x2 RT:0x3 RB:0x4", QuadColor(Color(1u), Color(2u), Color(3u), Color(4u))},
       {"LT:ff LB:0x2", QuadColor(Color(0xFFu), Color(2u), white.RightTop, white.RightBottom)},
       {"LT:zz", white},
+      // Holding "LT:" makes it a corner form, which this text does not start.
+      {"0xff000000 LT:0x1", white},
   };
   for (const Case& c : reads) EXPECT_EQ(Converter::String2QuadColor(c.text), c.value) << c.text;
 
