@@ -542,10 +542,10 @@ void AppFramework::OnLostKeyboardFocus(Glimmet::UIEventArgs* args) {
 void AppFramework::SubscribeFocusHandlers() {
   Glimmet::UISystem* ui = UI();
   if (!ui) return;
-  ui->SubscribeGlobalEvent("GotKeyboardFocusEvent",
-                           Glimmet::UISystem::GlobalEventHandler(this, &AppFramework::OnGotKeyboardFocus));
-  ui->SubscribeGlobalEvent("LostKeyboardFocusEvent",
-                           Glimmet::UISystem::GlobalEventHandler(this, &AppFramework::OnLostKeyboardFocus));
+  ui->SubscribeGlobalEvent("UIControl::GotKeyboardFocusEvent",
+                           Glimmet::UIEventHandler(this, &AppFramework::OnGotKeyboardFocus));
+  ui->SubscribeGlobalEvent("UIControl::LostKeyboardFocusEvent",
+                           Glimmet::UIEventHandler(this, &AppFramework::OnLostKeyboardFocus));
 }
 
 void AppFramework::CallScriptGlobal(const char* name) {

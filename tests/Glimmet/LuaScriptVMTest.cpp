@@ -18,21 +18,12 @@ using Glimmet::LuaScriptVM;
 
 namespace {
 
-void RegisterUIArguments(lua_State* L) {
-  using namespace Glimmet;
-  Script::Class<UIEventArgs>(L, "UIEventArgs").Field("m_bHandled", &UIEventArgs::m_bHandled);
-  Script::Class<UIPropertyReceiver>(L, "UIPropertyReceiver");
-  Script::Class<UIPropertySet, UIPropertyReceiver>(L, "UIPropertySet");
-  Script::Class<UIProperty>(L, "UIProperty");
-}
-
 class LuaScriptVMTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
     vm = new LuaScriptVM(Glimmet::CreateLuaState());
     L = vm->GetLuaState();
-    RegisterUIArguments(L);
   }
   void TearDown() override {
     delete vm;
@@ -165,7 +156,7 @@ TEST_F(LuaScriptVMTest, ScriptErrorsAreLocatedByTheErrorHandler) {
                                        "function Caller(s, p) Number() end\n"
                                        "Handlers = { Seen = function(self, set, property) seenSet = class_info(set).name .. class_info(property).name end }"));
   Glimmet::UIPropertySet set;
-  Glimmet::UIProperty property;
+  Glimmet::BoundUIProperty property("Fixture", "Value", "Int", "0", "", true, "");
   EXPECT_TRUE(vm->ExecuteScriptedPropertyHandler("Handlers:Seen", &set, &property));
   EXPECT_EQ(Global("seenSet"), "UIPropertySetUIProperty");
   const std::string chunk = "[string \"function Fail(set, property)...\"]";

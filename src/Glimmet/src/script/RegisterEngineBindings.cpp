@@ -35,13 +35,49 @@ void RegisterEngineBindings(lua_State* L) {
   // 21: the XML-to-table functions.
   RegisterLuaXML(L);
 
-  // 22 onwards: enumeration classes, resources, images, fonts, brushes,
-  // textures, the renderer, input constants, the scene, the user-interface
-  // property, event and event-argument classes, the user-interface core and
-  // controls, storyboards, MouseCursor, the down-cast functions, Converter
-  // and UISystem (added by the issues that build those classes). Of the
-  // event-argument classes so far: Touch and TouchEvent.
+  // 22: the enumeration classes.
+  RegisterUIEnums(L);
+
+  // 23 to 55: resources, images, fonts, brushes, textures, the renderer,
+  // input constants and the scene (added by the issues that build them).
+
+  // 56 to 79: the property and event system with the event arguments.
+  RegisterUIPropertyReceiver(L);
+  RegisterUIProperty(L);
+  RegisterUIPropertySet(L);
+  RegisterUIEvent(L);
+  RegisterUIEventArgs(L);
+  RegisterUIVisualEventArgs(L);
+  RegisterUIControlEventArgs(L);
+  RegisterStoryboardKeyFrameArgs(L);
+  RegisterUITooltipEventArgs(L);
+  RegisterUIProgressBarValueChangedEventArgs(L);
+  RegisterUITrackBarValueChangedEventArgs(L);
+  RegisterUIScrollBarEventArgs(L);
+  RegisterUITextBoxCharArgs(L);
+  RegisterUIComboboxSelectChangedEventArgs(L);
+  RegisterUIMenuItemClickEventArgs(L);
+  RegisterUITreeViewSelectedChangeEventArgs(L);
+  RegisterUIListViewPageChangeEventArgs(L);
+  RegisterUITabControlPageChangeEventArgs(L);
+  RegisterUIScrolledLotterySelectedEventArgs(L);
+  RegisterUIKeyEventArgs(L);
+  RegisterUIMouseEventArgs(L);
+  RegisterUIMouseButtonEventArgs(L);
+  RegisterUIDragDopEventArgs(L);
+  RegisterUIEventSet(L);
+
+  // 80 and 81: Touch and TouchEvent.
   RegisterTouch(L);
+
+  // 82 to 137: the camera of the user interface, Visual, UIControl, the
+  // desktop and the controls, storyboards, MouseCursor and the down-cast
+  // functions (added by the issues that build them).
+
+  // 138: Converter.
+  RegisterConverter(L);
+
+  // 139: UISystem (added with the user interface's facade).
 }
 
 }  // namespace Glimmet

@@ -8,7 +8,33 @@ namespace Glimmet {
 
 void RegisterEngineBindings(lua_State* L);
 
-// Steps of the list.
+// Steps of the list, in order.
+void RegisterUIEnums(lua_State* L);
+void RegisterUIPropertyReceiver(lua_State* L);
+void RegisterUIProperty(lua_State* L);
+void RegisterUIPropertySet(lua_State* L);
+void RegisterUIEvent(lua_State* L);
+void RegisterUIEventArgs(lua_State* L);
+void RegisterUIVisualEventArgs(lua_State* L);
+void RegisterUIControlEventArgs(lua_State* L);
+void RegisterStoryboardKeyFrameArgs(lua_State* L);
+void RegisterUITooltipEventArgs(lua_State* L);
+void RegisterUIProgressBarValueChangedEventArgs(lua_State* L);
+void RegisterUITrackBarValueChangedEventArgs(lua_State* L);
+void RegisterUIScrollBarEventArgs(lua_State* L);
+void RegisterUITextBoxCharArgs(lua_State* L);
+void RegisterUIComboboxSelectChangedEventArgs(lua_State* L);
+void RegisterUIMenuItemClickEventArgs(lua_State* L);
+void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L);
+void RegisterUIListViewPageChangeEventArgs(lua_State* L);
+void RegisterUITabControlPageChangeEventArgs(lua_State* L);
+void RegisterUIScrolledLotterySelectedEventArgs(lua_State* L);
+void RegisterUIKeyEventArgs(lua_State* L);
+void RegisterUIMouseEventArgs(lua_State* L);
+void RegisterUIMouseButtonEventArgs(lua_State* L);
+void RegisterUIDragDopEventArgs(lua_State* L);
+void RegisterUIEventSet(lua_State* L);
 void RegisterTouch(lua_State* L);
+void RegisterConverter(lua_State* L);
 
 }  // namespace Glimmet

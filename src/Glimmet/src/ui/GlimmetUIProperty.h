@@ -1,26 +1,233 @@
-// The property system's script-facing classes. Only what the script machine
-// needs so far (the two argument types of scripted property handlers); the
-// descriptors' operations and the property set's data join them with the UI
-// core.
+// The property system: every user-interface element exposes its state as
+// named properties whose values travel as text. A UIProperty describes one
+// property of one class (owner, name, type, default, help, browsable flag,
+// category and an id hashed from owner and name) and reads, writes and
+// interpolates it on any element of that class. A class's descriptors, its
+// bases' included, sit in its class property table; every element carries a
+// UIPropertySet that finds them by name, reads and writes values by name,
+// tells observers (native delegates and script functions) about changes, and
+// can be muted.
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "CorvaneMemoryObject.h"
+#include "GlimmetDelegateList.h"
+
+class TiXmlElement;
 
 namespace Glimmet {
 
-// What property descriptors receive: an empty polymorphic base.
+class UIPropertySet;
+
+// What descriptors read and write: the element, seen through an empty
+// polymorphic base.
 class UIPropertyReceiver {
  public:
   virtual ~UIPropertyReceiver() = default;
 };
 
-class UIPropertySet : public UIPropertyReceiver {
- public:
-  ~UIPropertySet() override = default;
-};
-
-// The static descriptor of one property of one class.
+// A static property descriptor. Its texts are static and kept by pointer;
+// only the browsable flag and the category change after construction.
 class UIProperty {
  public:
+  // The id hashes owner, "::" and name (h = h * 131 + signed byte, modulo
+  // 2^32, then the low 31 bits).
+  UIProperty(const char* owner, const char* name, const char* type, const char* defaultValue,
+             const char* helpInfo, bool browsable, const char* category);
   virtual ~UIProperty() = default;
+  UIProperty(const UIProperty&) = delete;
+  UIProperty& operator=(const UIProperty&) = delete;
+
+  // The receiver's value as text; empty text for a receiver of another
+  // class (or none).
+  virtual std::string Get(const UIPropertyReceiver* receiver) const = 0;
+  // Parses the text into the receiver; a receiver of another class (or
+  // none) is left alone.
+  virtual void Set(UIPropertyReceiver* receiver, const std::string& text) const = 0;
+  // The text of the value at fraction t between two texts.
+  virtual std::string Interpolation(const std::string& from, const std::string& to, float t) const = 0;
+
+  uint32_t GetID() const { return m_ID; }
+  const char* GetOwner() const { return m_Owner; }
+  const char* GetName() const { return m_Name; }
+  const char* GetType() const { return m_Type; }
+  // Null when the descriptor has no default text.
+  const char* GetDefaultValue() const { return m_DefaultValue; }
+  const char* GetHelpInfo() const { return m_HelpInfo; }
+  bool GetBrowsable() const { return m_Browsable; }
+  void SetBrowsable(bool browsable) { m_Browsable = browsable; }
+  const char* GetCategory() const { return m_Category; }
+  // Keeps its own copy: the caller's text (a script's string) may go.
+  void SetCategory(const char* category);
+
+ private:
+  const char* m_Owner;
+  const char* m_Name;
+  const char* m_Type;
+  const char* m_DefaultValue;
+  const char* m_HelpInfo;
+  bool m_Browsable;
+  const char* m_Category;
+  uint32_t m_ID;
+  std::string m_CategoryCopy;
+};
+
+// The value operations of one property, supplied by the class that owns the
+// value. Null operations read empty text and take nothing; a null
+// interpolation steps to the target text at the key frame.
+struct UIPropertyOps {
+  std::string (*get)(const UIPropertyReceiver& receiver);
+  void (*set)(UIPropertyReceiver& receiver, const std::string& text);
+  std::string (*interpolate)(const std::string& from, const std::string& to, float t);
+};
+
+// Typed value operations turned into checked ones: a receiver that is not an
+// Owner reads empty text and takes no value.
+template <typename Owner, std::string (*Getter)(const Owner&)>
+std::string CheckedPropertyGet(const UIPropertyReceiver& receiver) {
+  const Owner* owner = dynamic_cast<const Owner*>(&receiver);
+  return owner ? Getter(*owner) : std::string();
+}
+template <typename Owner, void (*Setter)(Owner&, const std::string&)>
+void CheckedPropertySet(UIPropertyReceiver& receiver, const std::string& text) {
+  if (Owner* owner = dynamic_cast<Owner*>(&receiver)) Setter(*owner, text);
+}
+template <typename Owner, std::string (*Getter)(const Owner&), void (*Setter)(Owner&, const std::string&)>
+constexpr UIPropertyOps MakePropertyOps(std::string (*interpolate)(const std::string&, const std::string&,
+                                                                   float) = nullptr) {
+  return UIPropertyOps{&CheckedPropertyGet<Owner, Getter>, &CheckedPropertySet<Owner, Setter>, interpolate};
+}
+
+// A descriptor whose value operations its owner binds: the descriptors of
+// the catalogue are these, and owners bind their operations when they are
+// built. Until then it reads empty text and takes nothing.
+class BoundUIProperty : public UIProperty {
+ public:
+  using UIProperty::UIProperty;
+
+  void BindOperations(const UIPropertyOps* ops) { m_Ops = ops; }
+  const UIPropertyOps* GetOperations() const { return m_Ops; }
+
+  std::string Get(const UIPropertyReceiver* receiver) const override;
+  void Set(UIPropertyReceiver* receiver, const std::string& text) const override;
+  std::string Interpolation(const std::string& from, const std::string& to, float t) const override;
+
+ private:
+  const UIPropertyOps* m_Ops = nullptr;
+};
+
+// A class property table: property name (byte order, case-sensitive) to
+// descriptor; the class's own descriptors and its bases'.
+class UIPropertyTable {
+ public:
+  using Map = std::map<std::string, UIProperty*, std::less<>>;
+
+  UIProperty* Find(std::string_view name) const {
+    auto found = m_Map.find(name);
+    return found == m_Map.end() ? nullptr : found->second;
+  }
+  // False, keeping the descriptor already there, when the name is taken.
+  bool Insert(UIProperty* property);
+  const Map& Entries() const { return m_Map; }
+  size_t Size() const { return m_Map.size(); }
+
+ private:
+  Map m_Map;
+};
+
+// A script function subscribed to one property of one element.
+class ScriptPropertyHandler : public Corvane::MemoryObject {
+ public:
+  explicit ScriptPropertyHandler(const std::string& function) : m_Function(function) {}
+  const std::string& GetFunction() const { return m_Function; }
+  // Calls the function in the main state with the element and the
+  // descriptor; a script error leaves as Exception.
+  void OnPropertyChanged(UIPropertySet* sender, UIProperty* property);
+
+ private:
+  std::string m_Function;
+};
+
+class UIPropertySet : public UIPropertyReceiver {
+ public:
+  // Observers are called with the element and the descriptor that changed.
+  using ObserverList = DelegateList<UIPropertySet*, UIProperty*>;
+  using Observer = ObserverList::Entry;
+
+  UIPropertySet();
+  ~UIPropertySet() override;
+  UIPropertySet(const UIPropertySet&) = delete;
+  UIPropertySet& operator=(const UIPropertySet&) = delete;
+
+  // Adds the descriptor under its name; false, changing nothing, when the
+  // table already holds that name (so a derived class's descriptor, added
+  // first, shadows a base's of the same name).
+  static bool RegisterProperty(UIProperty* property, UIPropertyTable* table);
+
+  // The element's class table (null until the element is attached to its
+  // class, and then for good).
+  const UIPropertyTable* GetPropertyTable() const { return m_PropertyTable; }
+  void SetPropertyTable(const UIPropertyTable* table) { m_PropertyTable = table; }
+
+  // Exact, case-sensitive lookups in the class table: null / empty text /
+  // nothing when the class has no property of that name.
+  UIProperty* FindProperty(std::string_view name) const {
+    return m_PropertyTable ? m_PropertyTable->Find(name) : nullptr;
+  }
+  std::string GetPropertyValue(const std::string& name) const;
+  void SetPropertyValue(const std::string& name, const std::string& value);
+  // By a descriptor's name, so that the element's own descriptor of that
+  // name answers.
+  std::string GetPropertyValueByProperty(const UIProperty& property) const;
+  void SetPropertyValueByProperty(const UIProperty& property, const std::string& value);
+
+  // While muted, changes are stored but notify nobody; unmuting replays
+  // nothing.
+  bool IsPropertyMute() const;
+  void SetPropertyMuteFlag(bool mute);
+
+  // Appends / removes the entries under the descriptor's id; nothing checks
+  // for duplicates, and one removal takes one matching entry.
+  void AddPropertyObserver(const UIProperty& property, const ObserverList& list);
+  void RemovePropertyObserver(const UIProperty& property, const ObserverList& list);
+  // The same two by property name; nothing when the class has no such name.
+  void AddScriptPropertyObserver(const std::string& name, const ObserverList& list);
+  void RemoveScriptPropertyObserver(const std::string& name, const ObserverList& list);
+  // What every setter runs after storing a changed value: unless muted,
+  // calls the observers of that property in order.
+  void NotifyPropertyObservers(UIProperty& property);
+
+  bool IsHaveScriptedProperty() const;
+  bool IsHaveScriptedPropertyByName(const std::string& name) const;
+  // One handler per function and property name. A handler subscribed under
+  // a name the class does not have is recorded (listed, saved) but never
+  // called.
+  void SubscribeScriptedProperty(const std::string& name, const std::string& function);
+  void UnSubscribeScriptedProperty(const std::string& name, const std::string& function);
+  // The first handler's function under that name, or empty text.
+  const std::string& GetScriptedPropertyHandler(const std::string& name) const;
+  // Drops every observer, native ones included, and every script handler.
+  void RemoveAllPropertyHandlers();
+  // A "Property" child (Name, Subscriber) per script handler, names in byte
+  // order and each name's handlers in subscription order.
+  void SaveSubscribers(TiXmlElement* element) const;
+
+ protected:
+  // The reference-counted object this set belongs to, if any: while its
+  // observers run it is held, so that one of them cannot free it under the
+  // others.
+  virtual Corvane::RefObject* GetRefObject() { return nullptr; }
+
+ private:
+  struct UIPropertySetData;
+
+  const UIPropertyTable* m_PropertyTable = nullptr;
+  UIPropertySetData* m_Data;
 };
 
 }  // namespace Glimmet

@@ -1,19 +1,31 @@
 #include "GlimmetUISystem.h"
 
 #include "CorvaneException.h"
+#include "GlimmetControlManager.h"
 #include "GlimmetDDSCodec.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetFreeImageCodec.h"
+#include "GlimmetImage.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetPVRTCCodec.h"
 
 namespace Glimmet {
 
-UISystem::UISystem() {
+namespace {
+
+const char* const kSystemGroupName = "GlimmetSystem";
+const char* const kImageGroupName = "GlimmetImages";
+
+}  // namespace
+
+UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroupName) {
+  m_ResourceGroupManager.Reset(new Corvane::ResourceGroupManager);
   // The state first: when it cannot be made there is no half-built script
   // machine to withdraw.
   lua_State* state = Glimmet::CreateLuaState();
   m_ScriptVM.Reset(new LuaScriptVM(state));
+  m_ControlManager.Reset(new UIControlManager);
+  m_GlobalEventHandler.Reset(new GlobalEventHandler);
   // Every image is decoded through these from here on. The last three live
   // until the process ends; a second user interface adds nothing.
   FreeImageCodec::Startup();
@@ -23,27 +35,39 @@ UISystem::UISystem() {
 }
 
 UISystem::~UISystem() {
+  Destroy();
+  // The system group's resources are static objects: not this group's to
+  // delete.
+  m_SystemGroup.RemoveAllResouce();
   FreeImageCodec::Shutdown();
+  m_ImageGroup.DestroyAllResource();
+  m_GlobalEventHandler.Reset();
+  m_ControlManager.Reset();
   m_ScriptVM.Reset();
+  m_ResourceGroupManager.Reset();
 }
 
 void UISystem::PreUpdate(float dt) { (void)dt; }
 
 void UISystem::Destroy() {
-  ClearGlobalEvents();
+  if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
+  m_ImageGroup.DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
 }
 
 void UISystem::Reset() {
-  ClearGlobalEvents();
+  if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
   if (!m_ScriptVM) {
     m_ScriptVM.Reset(new LuaScriptVM(Glimmet::CreateLuaState()));
-    return;
+  } else {
+    // Close the old state before the new one exists: values of the old state
+    // must never reach the new one.
+    m_ScriptVM->SetLuaState(nullptr);
+    m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
   }
-  // Close the old state before the new one exists: values of the old state
-  // must never reach the new one.
-  m_ScriptVM->SetLuaState(nullptr);
-  m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
+  if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
+  m_ImageGroup.DestroyAllResource();
 }
 
 lua_State* UISystem::CreateLuaState() { return Glimmet::CreateLuaState(); }
@@ -69,16 +93,39 @@ bool UISystem::DoScriptStringInState(lua_State* state, const std::string& text) 
   return LuaScriptVM::DoString(Checked(state), text.c_str());
 }
 
-void UISystem::SubscribeGlobalEvent(const std::string& eventName, const GlobalEventHandler& handler) {
-  if (!handler.IsEmpty()) m_GlobalHandlers[eventName].push_back(handler);
+void UISystem::SubscribeGlobalEvent(const std::string& eventName, const UIEventHandlerList& handlers) {
+  if (m_GlobalEventHandler) m_GlobalEventHandler->Subscribe(eventName, handlers);
 }
 
-void UISystem::RaiseGlobalEvent(const std::string& eventName, UIEventArgs* args) {
-  auto found = m_GlobalHandlers.find(eventName);
-  if (found == m_GlobalHandlers.end()) return;
-  // A handler may subscribe more: walk a copy.
-  const std::vector<GlobalEventHandler> handlers = found->second;
-  for (const GlobalEventHandler& handler : handlers) handler(args);
+void UISystem::UnSubscribeGlobalEvent(const std::string& eventName) {
+  if (m_GlobalEventHandler) m_GlobalEventHandler->UnsubscribeAll(eventName);
+}
+
+void UISystem::UnSubscribeGlobalEventHandler(const std::string& eventName, const UIEventHandlerList& handlers) {
+  if (m_GlobalEventHandler) m_GlobalEventHandler->Unsubscribe(eventName, handlers);
+}
+
+void UISystem::SubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function) {
+  if (m_GlobalEventHandler) m_GlobalEventHandler->SubscribeScripted(eventName, function);
+}
+
+void UISystem::UnSubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function) {
+  if (m_GlobalEventHandler) m_GlobalEventHandler->UnsubscribeScripted(eventName, function);
+}
+
+Corvane::ResourceGroup* UISystem::GetResourceGroup(const std::string& name) const {
+  if (m_ResourceGroupManager)
+    if (Corvane::ResourceGroup* group = m_ResourceGroupManager->GetResourceGroup(name)) return group;
+  return name == kSystemGroupName ? const_cast<Corvane::ResourceGroup*>(&m_SystemGroup) : nullptr;
+}
+
+Image* UISystem::FindImage(const std::string& name) const {
+  return dynamic_cast<Image*>(m_ImageGroup.GetResource(name));
+}
+
+bool UISystem::AddImage(Corvane::IResource* image) {
+  if (!image || m_ImageGroup.GetResource(image->GetName())) return false;
+  return m_ImageGroup.AddResource(image);
 }
 
 bool UISystem::IsBelongActiveDesktop(const UIControl* control) const {

@@ -1,44 +1,45 @@
 // The user interface's facade and the owner of the script machine: it makes
 // the main Lua state (with every engine binding) and hands it to whoever
-// calls a script, keeps the renderer the interface draws with, and takes the
-// keyboard input the framework passes on.
+// calls a script, keeps the renderer the interface draws with, the class
+// tables (through the control manager), the global event handlers, the
+// resource groups with the two built-in ones ("GlimmetSystem" and
+// "GlimmetImages"), and takes the keyboard input the framework passes on.
 #pragma once
 
 #include <lua.hpp>
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "CorvaneDelegate.h"
 #include "CorvaneMemoryObject.h"
+#include "CorvaneResourceGroup.h"
 #include "CorvaneSingleton.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetUIEvent.h"
 
 namespace Glimmet {
 
 class Desktop;
 class IRenderer;
+class Image;
 class UIControl;
-class UIEventArgs;
+class UIControlManager;
 
 class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObject {
  public:
-  // A native handler of a routed event raised by any control.
-  using GlobalEventHandler = Corvane::SingleDelegate<void(UIEventArgs*)>;
-
-  // Creates the script machine with a new main state. When the state cannot
-  // be made the exception leaves the constructor and no script machine is
-  // left behind.
+  // Creates the managers: the resource groups, the script machine with a new
+  // main state, the control manager (which fills the class tables) and the
+  // global event handlers. When the state cannot be made the exception
+  // leaves the constructor and nothing is left behind.
   UISystem();
-  // Deletes the script machine, which closes the main state.
+  // Destroy, then the groups and the managers in the reverse order.
   ~UISystem() override;
 
   // Once per frame, before the render steps update.
   void PreUpdate(float dt);
-  // Clears the global event handlers and closes the main state; a second
-  // call finds nothing to close.
+  // Clears the global event handlers, the resource groups and the images,
+  // and closes the main state; a second call finds nothing to close. The
+  // system group stays.
   void Destroy();
   // Clears the same and gives the script machine a new main state with every
   // engine binding (nothing else: the framework adds its own API).
@@ -59,10 +60,32 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
   IRenderer* GetRenderer() const { return m_Renderer; }
 
-  // Native handlers of the routed events of all controls, by event name
-  // ("GotKeyboardFocusEvent" ...), called in subscription order.
-  void SubscribeGlobalEvent(const std::string& eventName, const GlobalEventHandler& handler);
-  void RaiseGlobalEvent(const std::string& eventName, UIEventArgs* args);
+  // Handlers of the routed events of every element, by qualified event name
+  // ("UIControl::GotKeyboardFocusEvent"), called after the element's own in
+  // subscription order (GlobalEventHandler). A reset or Destroy drops them.
+  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandlerList& handlers);
+  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandler& handler) {
+    SubscribeGlobalEvent(eventName, UIEventHandlerList{handler});
+  }
+  // Drops every native handler of the name (script ones stay).
+  void UnSubscribeGlobalEvent(const std::string& eventName);
+  // One removal per given entry.
+  void UnSubscribeGlobalEventHandler(const std::string& eventName, const UIEventHandlerList& handlers);
+  void SubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
+  void UnSubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
+
+  // The resource group manager's group of that name; "GlimmetSystem" is
+  // the system group unless the manager has a group of that name. Null
+  // otherwise.
+  Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const;
+  Corvane::ResourceGroupManager* GetResourceGroupManager() const { return m_ResourceGroupManager.Get(); }
+  Corvane::ResourceGroup* GetSystemResourceGroup() { return &m_SystemGroup; }
+  const Corvane::ResourceGroup* GetSystemResourceGroup() const { return &m_SystemGroup; }
+  // The image group's image of exactly that name, or null.
+  Image* FindImage(const std::string& name) const;
+  // Files the image in the image group, which then owns it; false when the
+  // group has its name already (or for none).
+  bool AddImage(Corvane::IResource* image);
 
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
@@ -79,12 +102,16 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   virtual void HandleKeyUp(uint32_t scanCode, uint32_t virtualKey);
 
  private:
-  void ClearGlobalEvents() { m_GlobalHandlers.clear(); }
-
+  // Members are destroyed in the reverse order: the image group, the system
+  // group, then the managers in the reverse order of their making.
+  Corvane::AutoPointer<Corvane::ResourceGroupManager> m_ResourceGroupManager;
   Corvane::AutoPointer<LuaScriptVM> m_ScriptVM;
+  Corvane::AutoPointer<UIControlManager> m_ControlManager;
+  Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
   IRenderer* m_Renderer = nullptr;
   Desktop* m_ActiveDesktop = nullptr;
-  std::map<std::string, std::vector<GlobalEventHandler>> m_GlobalHandlers;
+  Corvane::ResourceGroup m_SystemGroup;
+  Corvane::ResourceGroup m_ImageGroup;
 };
 
 }  // namespace Glimmet

@@ -1,0 +1,273 @@
+// DelegateList: the ordered handler list of the user interface (property
+// observers, an element's event handlers, the global event handlers). Each
+// entry is an object and a member function, or a plain function, called in
+// order with the same arguments; duplicates are allowed and called once each.
+//
+// A handler may change the very list being walked: add entries (they wait
+// for the next walk), remove entries (a removed entry that has not run yet
+// is skipped), or free the list (the walk stops calling and the list goes
+// when the walk ends). Objects a walk may still reach, such as the script
+// handlers behind entries, are deleted through DeleteAfterWalk, which waits
+// until no walk runs. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CorvaneDelegate.h"
+#include "CorvaneMemoryObject.h"
+
+namespace Glimmet {
+
+// The walks in progress on this thread, of any list.
+class DelegateWalk {
+ public:
+  static bool IsRunning() { return ms_Depth > 0; }
+  // Deletes `object` now when no walk runs, else when the last one ends.
+  static void DeleteAfterWalk(Corvane::MemoryObject* object);
+
+  DelegateWalk() { ++ms_Depth; }
+  ~DelegateWalk() {
+    if (--ms_Depth == 0 && ms_PendingCount > 0) DeletePending();
+  }
+  DelegateWalk(const DelegateWalk&) = delete;
+  DelegateWalk& operator=(const DelegateWalk&) = delete;
+
+ private:
+  static void DeletePending();
+
+  static inline int ms_Depth = 0;
+  static inline size_t ms_PendingCount = 0;
+};
+
+// Holds an element while its handlers run, so that one of them cannot free
+// it under the others; only when someone owns it already (holding an unowned
+// one would delete it on release). Null holds nothing.
+inline Corvane::RefPointer<Corvane::RefObject> HoldWhileCalling(Corvane::RefObject* element) {
+  if (!element || element->GetRefCount() <= 0) return nullptr;
+  return Corvane::RefPointer<Corvane::RefObject>(element);
+}
+
+template <typename... Args>
+class DelegateList : public Corvane::MemoryObject {
+ public:
+  using Entry = Corvane::SingleDelegate<void(Args...)>;
+
+  DelegateList() = default;
+  DelegateList(std::initializer_list<Entry> entries) {
+    for (const Entry& entry : entries) Append(entry);
+  }
+  DelegateList(const DelegateList&) = delete;
+  DelegateList& operator=(const DelegateList&) = delete;
+
+  // Entries not removed.
+  size_t Count() const { return m_Live; }
+  bool IsEmpty() const { return m_Live == 0; }
+  size_t CountOf(const Entry& entry) const {
+    size_t n = 0;
+    for (const Slot& slot : m_Slots) n += slot.live && slot.entry == entry;
+    return n;
+  }
+  void Append(const Entry& entry) {
+    m_Slots.push_back(Slot{entry, true});
+    ++m_Live;
+  }
+
+  // Appends the source's entries to the destination, making it when it is
+  // null; an empty or null source changes nothing.
+  static void Add(const DelegateList* source, DelegateList*& destination) {
+    if (!source || source->IsEmpty()) return;
+    if (!destination) destination = new DelegateList;
+    for (size_t i = 0, n = source->m_Slots.size(); i < n; ++i)
+      if (source->m_Slots[i].live) destination->Append(source->m_Slots[i].entry);
+  }
+  // For each source entry in order, the first equal destination entry goes;
+  // the others keep their order. The destination stays, even when empty.
+  static void Remove(DelegateList* destination, const DelegateList* source) {
+    if (!destination || !source || source->IsEmpty()) return;
+    for (const Slot& slot : source->m_Slots)
+      if (slot.live) destination->RemoveFirst(slot.entry);
+  }
+  // Calls every entry in order; nothing for null.
+  static void Invoke(DelegateList* list, Args... args) {
+    if (list) list->Walk(args...);
+  }
+  // Frees the list and clears the pointer; a walk in progress on it stops
+  // calling and the list is deleted when that walk ends.
+  static void Free(DelegateList*& list) {
+    DelegateList* doomed = list;
+    list = nullptr;
+    if (!doomed) return;
+    if (doomed->m_Walks == 0) {
+      delete doomed;
+      return;
+    }
+    for (Slot& slot : doomed->m_Slots) slot.live = false;
+    doomed->m_Live = 0;
+    doomed->m_Freed = true;
+  }
+
+ private:
+  struct Slot {
+    Entry entry;
+    bool live;
+  };
+
+  // Holds the walk open: on the way out (also when a handler throws) the
+  // list drops its removed entries, or itself when it was freed meanwhile.
+  class WalkScope {
+   public:
+    explicit WalkScope(DelegateList* list) : m_List(list) { ++list->m_Walks; }
+    ~WalkScope() {
+      if (--m_List->m_Walks == 0) m_List->Settle();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+   private:
+    DelegateList* m_List;
+  };
+
+  void Walk(Args... args) {
+    DelegateWalk walk;
+    WalkScope scope(this);
+    // Entries appended by a handler wait for the next walk.
+    const size_t count = m_Slots.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (!m_Slots[i].live) continue;
+      // A copy: a handler that appends may move the slots.
+      const Entry entry = m_Slots[i].entry;
+      entry(args...);
+    }
+  }
+
+  void RemoveFirst(const Entry& entry) {
+    for (size_t i = 0; i < m_Slots.size(); ++i) {
+      if (!m_Slots[i].live || !(m_Slots[i].entry == entry)) continue;
+      --m_Live;
+      // While a walk runs the slot stays, dead, so that the walk's indices hold.
+      if (m_Walks > 0) m_Slots[i].live = false;
+      else m_Slots.erase(m_Slots.begin() + ptrdiff_t(i));
+      return;
+    }
+  }
+
+  void Settle() {
+    if (m_Freed) {
+      delete this;
+      return;
+    }
+    if (m_Live == m_Slots.size()) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+      if (m_Slots[i].live) m_Slots[kept++] = m_Slots[i];
+    m_Slots.resize(kept);
+  }
+
+  std::vector<Slot> m_Slots;
+  size_t m_Live = 0;
+  int m_Walks = 0;
+  bool m_Freed = false;
+};
+
+// Handler lists by id (property or event), as elements keep them: a list is
+// made with its first entries and goes with its last.
+template <typename List>
+class DelegateListsById {
+ public:
+  DelegateListsById() = default;
+  DelegateListsById(const DelegateListsById&) = delete;
+  DelegateListsById& operator=(const DelegateListsById&) = delete;
+  ~DelegateListsById() { Clear(); }
+
+  bool IsEmpty() const { return m_Lists.empty(); }
+  List* Find(uint32_t id) const {
+    if (m_Lists.empty()) return nullptr;
+    auto found = m_Lists.find(id);
+    return found == m_Lists.end() ? nullptr : found->second;
+  }
+  // Appends the entries (duplicates allowed).
+  void Add(uint32_t id, const List& entries) {
+    if (!entries.IsEmpty()) List::Add(&entries, m_Lists[id]);
+  }
+  // One matching entry per given entry goes; an emptied list goes too.
+  void Remove(uint32_t id, const List& entries) {
+    auto found = m_Lists.find(id);
+    if (found == m_Lists.end()) return;
+    List::Remove(found->second, &entries);
+    if (!found->second->IsEmpty()) return;
+    List::Free(found->second);
+    m_Lists.erase(found);
+  }
+  void Clear() {
+    for (auto& entry : m_Lists) List::Free(entry.second);
+    m_Lists.clear();
+  }
+
+ private:
+  std::map<uint32_t, List*> m_Lists;
+};
+
+// Script functions subscribed by name (a property name, an event name as the
+// script gave it): one handler per function and name, a name's handlers in
+// subscription order, names in byte order. A handler that goes is deleted
+// through DeleteAfterWalk: it may be the one running.
+template <typename Handler>
+class ScriptHandlerMap {
+ public:
+  using Map = std::multimap<std::string, Handler*>;
+
+  ScriptHandlerMap() = default;
+  ScriptHandlerMap(const ScriptHandlerMap&) = delete;
+  ScriptHandlerMap& operator=(const ScriptHandlerMap&) = delete;
+  ~ScriptHandlerMap() { Clear(); }
+
+  bool IsEmpty() const { return m_Map.empty(); }
+  bool Has(const std::string& name) const { return m_Map.count(name) > 0; }
+  const Map& Entries() const { return m_Map; }
+  // The first handler's function under the name, or empty text.
+  const std::string& FirstFunction(const std::string& name) const {
+    static const std::string empty;
+    auto found = m_Map.find(name);
+    return found == m_Map.end() ? empty : found->second->GetFunction();
+  }
+  // A new handler of the function under the name; null when the name has
+  // one already.
+  Handler* Add(const std::string& name, const std::string& function) {
+    if (Find(name, function) != m_Map.end()) return nullptr;
+    auto* handler = new Handler(function);
+    m_Map.emplace(name, handler);  // after the name's earlier handlers
+    return handler;
+  }
+  // Takes the handler of the function under the name out; the caller drops
+  // its entries and then releases it. Null when there is none.
+  Handler* Take(const std::string& name, const std::string& function) {
+    auto found = Find(name, function);
+    if (found == m_Map.end()) return nullptr;
+    Handler* handler = found->second;
+    m_Map.erase(found);
+    return handler;
+  }
+  static void Release(Handler* handler) { DelegateWalk::DeleteAfterWalk(handler); }
+  void Clear() {
+    Map doomed;
+    doomed.swap(m_Map);
+    for (auto& entry : doomed) Release(entry.second);
+  }
+
+ private:
+  typename Map::iterator Find(const std::string& name, const std::string& function) {
+    auto range = m_Map.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second->GetFunction() == function) return it;
+    return m_Map.end();
+  }
+
+  Map m_Map;
+};
+
+}  // namespace Glimmet

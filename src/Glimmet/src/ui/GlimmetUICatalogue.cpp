@@ -1,0 +1,352 @@
+#include "GlimmetUICatalogue.h"
+
+#include <deque>
+
+namespace Glimmet {
+
+namespace {
+
+struct PropertyRow {
+  const char* owner;
+  const char* name;
+  const char* type;
+  const char* defaultValue;  // null: no default text
+  const char* helpInfo;
+  bool browsable;
+  const char* category;
+};
+
+// Owner, name, type, default, help, browsable, category. Default texts stand
+// as the rows were written, whatever form the property's own writer uses:
+// layout writers compare with them as text.
+const PropertyRow kPropertyRows[] = {
+    {"MouseCursor", "HotPoint", "Vector2", "X:0.0f Y:0.0f", "热点属性", true, "外观"},
+    {"UIControl", "UID", "String", nullptr, "唯一ID属性", true, "行为"},
+    {"UIControl", "Enable", "Bool", "true", "可用属性", true, "行为"},
+    {"UIControl", "Clip", "Bool", "false", "裁剪属性", true, "行为"},
+    {"UIControl", "Margin", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "Margin属性", true, "布局"},
+    {"UIControl", "HLayout", "ControlLayout", "Left", "水平布局属性", true, "布局"},
+    {"UIControl", "VLayout", "ControlLayout", "Top", "垂直布局属性", true, "布局"},
+    {"UIControl", "Background", "Brush", nullptr, "背景刷子属性", true, "行为"},
+    {"UIControl", "Focusable", "Bool", "false", "可获得焦点属性", true, "行为"},
+    {"UIControl", "KeyboardFocused", "Bool", "false", "键盘焦点属性", false, "行为"},
+    {"UIControl", "MouseCaptured", "Bool", "false", "鼠标捕获属性", false, "行为"},
+    {"UIControl", "Style", "String", nullptr, "样式属性", true, "外观"},
+    {"UIControl", "AllowDrag", "Bool", "false", "允许拖动属性", true, "拖放"},
+    {"UIControl", "AllowDrop", "Bool", "false", "允许放下属性", true, "拖放"},
+    {"UIControl", "Tooltip", "String", nullptr, "自定义Tooltip属性", true, "行为"},
+    {"UIControl", "TooltipText", "String", nullptr, "提示文字属性", true, "行为"},
+    {"Desktop", "ClickBringToFront", "bool", "true", "是否点击置顶", true, "行为"},
+    {"Desktop", "ShowTooltip", "bool", "false", "是否显示Tooltip", true, "行为"},
+    {"Visual", "Name", "String", nullptr, "名称属性", true, "行为"},
+    {"Visual", "Visibility", "Visibility", "Visible", "可见性属性", true, "行为"},
+    {"Visual", "AlwaysOnTop", "Bool", "false", "总在最前属性", true, "行为"},
+    {"Visual", "Pick", "Bool", "true", "可拾取属性", true, "行为"},
+    {"Visual", "AlphaHit", "Bool", "false", "透明度拾取属性", true, "行为"},
+    {"Visual", "Opacity", "Real", "1.00", "不透明度属性", true, "行为"},
+    {"Visual", "VertexColor", "QuadColor", "0xffffffff", "顶点色属性", true, "行为"},
+    {"Visual", "Translate", "Vector2", "X:0.000000 Y:0.000000", "平移属性", true, "变换"},
+    {"Visual", "Scale", "Vector2", "X:1.000000 Y:1.000000", "缩放属性", true, "变换"},
+    {"Visual", "Skew", "Vector2", "X:0.000000 Y:0.000000", "斜切属性", true, "变换"},
+    {"Visual", "TransformPoint", "Vector2", "X:0.500000 Y:0.500000", "变换中心点属性", true, "变换"},
+    {"Visual", "Size", "Size", "W:10.000000 H:10.000000", "大小属性", true, "布局"},
+    {"Visual", "ZOrder", "Int", "0", "Z序属性", true, "布局"},
+    {"Visual", "ShaderType", "int", "0", "着色器类型属性", true, "行为"},
+    {"Visual", "Storyboard", "String", nullptr, "故事板属性", true, "行为"},
+    {"Visual", "Tag", "Int", "0", "标签属性", true, "行为"},
+    {"Visual", "TagExt", "Int", "0", "扩展标签属性", true, "行为"},
+    {"TextElement", "Font", "Font", nullptr, "字体属性", true, "行为"},
+    {"TextElement", "Text", "String", nullptr, "文字属性", true, "行为"},
+    {"TextElement", "TextColor", "QuadColor", "0xffffffff", "文字颜色属性", true, "行为"},
+    {"ImageElement", "Image", "Image", nullptr, "图片属性", true, "行为"},
+    {"ImageElement", "AutoSize", "Bool", "true", "自动大小属性", true, "行为"},
+    {"CombinedElement", "Alignment", "Alignment", "Bottom", "对齐方式属性", true, "行为"},
+    {"CombinedElement", "Space", "Real", "5.00", "间距属性", true, "行为"},
+    {"Button", "NormalBrush", "Brush", nullptr, "普通刷子属性", true, "刷子"},
+    {"Button", "CoverBrush", "Brush", nullptr, "悬停刷子属性", true, "刷子"},
+    {"Button", "PressBrush", "Brush", nullptr, "按下刷子属性", true, "刷子"},
+    {"Button", "DisableBrush", "Brush", nullptr, "禁用刷子属性", true, "刷子"},
+    {"Button", "PressTextColor", "QuadColor", "0xffffffff", "按下文字颜色属性", true, "行为"},
+    {"CapabilityTable", "CenterColor", "Color", nullptr, "中心颜色属性", true, "外观"},
+    {"CapabilityTable", "ColorList", "String", nullptr, "颜色列表属性", true, "外观"},
+    {"CapabilityTable", "RadiusList", "Real", "100.00000f", "半径列表属性", true, "外观"},
+    {"CapabilityTable", "StartAngle", "Real", "-90.00000f", "起始角度属性", true, "外观"},
+    {"CheckBox", "Checked", "Bool", "false", "选中属性", true, "行为"},
+    {"CheckBox", "UnCheckedBrush", "Brush", nullptr, "未选中刷子属性", true, "行为"},
+    {"CheckBox", "CheckedBrush", "Brush", nullptr, "选中刷子属性", true, "行为"},
+    {"CheckBox", "CoverBrush", "Brush", nullptr, "悬停刷子属性", true, "刷子"},
+    {"CheckBox", "CheckedTextColor", "QuadColor", "0xffffffff", "选中文字颜色属性", true, "行为"},
+    {"Combobox", "ItemDirection", "Int", "2", "下拉菜单停靠位置属性", true, "行为"},
+    {"CoolingButton", "CoolingBrush", "Brush", nullptr, "冷却刷子属性", true, "行为"},
+    {"CoolingButton", "CoolingTime", "Real", "5.00", "冷却时间属性", true, "行为"},
+    {"EffectProgressBar", "EffectBrush", "Brush", nullptr, "特效刷子属性", true, "行为"},
+    {"EffectProgressBar", "EffectSpeed", "Int", "50", "特效速度属性", true, "行为"},
+    {"HScrollText", "Font", "Font", nullptr, "字体属性", true, "行为"},
+    {"HScrollText", "Text", "String", nullptr, "文字属性", true, "行为"},
+    {"HScrollText", "TextColor", "QuadColor", "0xffffffff", "文字颜色属性", true, "行为"},
+    {"HScrollText", "ScrolledSpeed", "Real", "10.00", "滚动速度属性", true, "行为"},
+    {"HScrollText", "IntervalTime", "Real", "2.00", "间隔时间属性", true, "行为"},
+    {"HScrollText", "Alignment", "Alignment", "Center", "对齐方式属性", true, "行为"},
+    {"IconGrid", "Orientation", "Orientation", "Horizontal", "方向属性", true, "行为"},
+    {"IconGrid", "StartPos", "Vector2", "X:0.000000 Y:0.000000", "起始位置属性", true, "行为"},
+    {"IconGrid", "EndPos", "Vector2", "X:0.000000 Y:0.000000", "结束位置属性", true, "行为"},
+    {"IconGrid", "CellWidth", "Real", "32.00", "单元格宽度属性", true, "行为"},
+    {"IconGrid", "CellHeight", "Real", "32.00", "单元格高度属性", true, "行为"},
+    {"IconGrid", "CellHSpace", "Real", "8.00", "单元格水平间距属性", true, "行为"},
+    {"IconGrid", "CellVSpace", "Real", "8.00", "单元格垂直间距属性", true, "行为"},
+    {"ItemCell", "Image", "Image", nullptr, "图片属性", true, "行为"},
+    {"ItemCell", "CheckedBrush", "Brush", nullptr, "选中刷子属性", true, "行为"},
+    {"ItemCell", "CoolingBrush", "Brush", nullptr, "冷却刷子属性", true, "行为"},
+    {"ItemCell", "CoolingTime", "Real", "5.00", "冷却时间属性", true, "行为"},
+    {"ItemCell", "Checked", "Bool", nullptr, "选中属性", true, "行为"},
+    {"ItemCell", "ItemNum", "Int", "0", "物品数量属性", true, "行为"},
+    {"ItemCell", "IconMargin", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "图标边距属性", true, "行为"},
+    {"ItemCell", "ItemNumFont", "Font", nullptr, "数量字体属性", true, "行为"},
+    {"ItemCell", "ItemNumTextColor", "QuadColor", "0xffffffff", "数量文字颜色属性", true, "行为"},
+    {"ItemCell", "TextFont", "Font", nullptr, "文字字体属性", true, "行为"},
+    {"ItemCell", "Text", "String", nullptr, "文字属性", true, "行为"},
+    {"ItemCell", "TextColor", "QuadColor", "0xffffffff", "文字颜色属性", true, "行为"},
+    {"Label", "Font", "Font", nullptr, "字体属性", true, "行为"},
+    {"Label", "Text", "String", nullptr, "文字属性", true, "行为"},
+    {"Label", "TextAlignStyle", "TextAlignStyle", "MiddleLeft", "文字对齐方式属性", true, "行为"},
+    {"Label", "LineGap", "Int", "3", "行间距属性", true, "行为"},
+    {"Label", "AutoNewline", "Bool", "false", "自动换行属性", true, "行为"},
+    {"Label", "TextColor", "QuadColor", "0xffffffff", "文字颜色属性", true, "行为"},
+    {"Label", "TextMask", "String", nullptr, "文字掩码属性", true, "行为"},
+    {"ListView", "SelectedPageBrush", "Brush", nullptr, "选中页刷子属性", true, "行为"},
+    {"ListView", "UnSelectedPageBrush", "Brush", nullptr, "未选中页刷子属性", true, "行为"},
+    {"ListView", "ShowPageBrush", "Bool", "True", "显示页刷子属性", true, "行为"},
+    {"ListView", "PageBrushSize", "Size", "W:10.000000 H:10.000000", "页刷子大小属性", true, "布局"},
+    {"ListView", "PageBrushMargin", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "页刷子边距属性", true, "布局"},
+    {"ListView", "PageBrushHLayout", "ControlLayout", "Center", "页刷子水平布局属性", true, "布局"},
+    {"ListView", "PageBrushVLayout", "ControlLayout", "Bottom", "页刷子垂直布局属性", true, "布局"},
+    {"ListView", "ActivePageIndex", "Int", "-1", "活动页面索引", true, "行为"},
+    {"ListView", "ScrollPageTime", "Real", "0.500000", "翻页时间属性", true, "行为"},
+    {"MapControl", "BackgroundImage", "Image", nullptr, "背景图片属性", true, "行为"},
+    {"MapControl", "HeroImage", "Image", nullptr, "主角图片属性", true, "行为"},
+    {"MapControl", "WayPointImage", "Image", nullptr, "路点图片属性", true, "行为"},
+    {"MapControl", "HeroPosition", "Vector2", "X:0.000000 Y:0.000000", "主角位置属性", true, "行为"},
+    {"MapControl", "HeroDirection", "Real", "0.00", "主角朝向属性", true, "行为"},
+    {"MapControl", "FullScreen", "Bool", "true", "全屏属性", true, "行为"},
+    {"MemoryAddressData", "Interval", "Real", "1.00", "刷新间隔属性", true, "行为"},
+    {"MemoryAddressData", "DDXType", "Int", "2", "数据类型属性", true, "行为"},
+    {"MemoryAddressData", "Pause", "Bool", "false", "暂停属性", true, "行为"},
+    {"MenuItem", "ReactionTime", "Real", "1.00", "响应时间属性", true, "行为"},
+    {"MenuItem", "Direction", "ItemDirection", "Auto", "展开方向属性", true, "行为"},
+    {"MenuItem", "Role", "MenuItemRole", "TopLevelItem", "菜单项角色属性", true, "行为"},
+    {"NormalTooltip", "Border", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "边框属性", true, "行为"},
+    {"NormalTooltip", "LineSpace", "Real", "5.00", "行距属性", true, "行为"},
+    {"NormalTooltip", "MaxWidth", "Real", "200.00", "最大宽度属性", true, "行为"},
+    {"NormalTooltip", "Alignment", "Real", "Bottom", "对齐方式属性", true, "行为"},
+    {"NormalTooltipContainer", "Border", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "边框属性", true, "行为"},
+    {"NormalTooltipContainer", "Space", "Real", "5.00", "间距属性", true, "行为"},
+    {"NormalTooltipContainer", "LineSpace", "Real", "5.00", "行距属性", true, "行为"},
+    {"NormalTooltipContainer", "MaxWidth", "Real", "200.00", "最大宽度属性", true, "行为"},
+    {"NormalTooltipContainer", "Alignment", "Real", "Bottom", "对齐方式属性", true, "行为"},
+    {"PopupMenu", "DockType", "DockType", "Auto", "停靠方式属性", true, "行为"},
+    {"ProgressBar", "ShowText", "Brush", nullptr, "显示文字属性", true, "行为"},
+    {"ProgressBar", "ForwardBrush", "Brush", nullptr, "前景刷子属性", true, "行为"},
+    {"ProgressBar", "MaxValue", "Int", "2147483647", "最大值属性", true, "行为"},
+    {"ProgressBar", "MinValue", "Int", "0", "最小值属性", true, "行为"},
+    {"ProgressBar", "StepValue", "Int", "5", "步长属性", true, "行为"},
+    {"ProgressBar", "CurValue", "Int", "0", "当前值属性", true, "行为"},
+    {"ProgressBar", "StepOrientation", "StepOrientation", "Left2Right", "增长方向属性", true, "行为"},
+    {"RadarMapControl", "BackgroundImage", "Image", nullptr, "背景图片属性", true, "行为"},
+    {"RadarMapControl", "HeroImage", "Image", nullptr, "主角图片属性", true, "行为"},
+    {"RadarMapControl", "WayPointImage", "Image", nullptr, "路点图片属性", true, "行为"},
+    {"RadarMapControl", "Radius", "Real", "0.00", "半径属性", true, "行为"},
+    {"RadarMapControl", "Zoom", "Real", "0.00", "缩放比例属性", true, "行为"},
+    {"RadarMapControl", "HeroPosition", "Vector2", "X:0.000000 Y:0.000000", "主角位置属性", true, "行为"},
+    {"RadarMapControl", "HeroDirection", "Real", "0.00", "主角朝向属性", true, "行为"},
+    {"RadioButton", "GroupID", "Int", "0", "组ID", true, "行为"},
+    {"RadioButton", "Selected", "Bool", "false", "选中属性", true, "行为"},
+    {"RadioButton", "UnSelectedBrush", "Brush", nullptr, "未选中刷子属性", true, "行为"},
+    {"RadioButton", "SelectedBrush", "Brush", nullptr, "选中刷子属性", true, "行为"},
+    {"RichTextBox", "LineSpace", "Real", "5.00", "行距属性", true, "行为"},
+    {"RichTextBox", "AutoScrollEnd", "Bool", "true", "自动滚动到底属性", true, "行为"},
+    {"RichTextBox", "LogicMaxLine", "Int", "30", "逻辑最大行数属性", true, "行为"},
+    {"RichTextBox", "VisualMaxLine", "Int", "30", "可见最大行数属性", true, "行为"},
+    {"ScaleButton", "MaxScale", "Vector2", "X:1.300000 Y:1.300000", "最大缩放属性", true, "行为"},
+    {"ScaleButton", "ScaleTime", "Real", "0.04", "缩放时间属性", true, "行为"},
+    {"ScriptAddressData", "Interval", "Real", "1.00", "刷新间隔属性", true, "行为"},
+    {"ScriptAddressData", "DDXType", "Int", "2", "数据类型属性", true, "行为"},
+    {"ScriptAddressData", "Pause", "Bool", "false", "暂停属性", true, "行为"},
+    {"ScrollablePanel", "CanVScroll", "Bool", "true", "可垂直滚动属性", true, "行为"},
+    {"ScrollablePanel", "CanHScroll", "Bool", "true", "可水平滚动属性", true, "行为"},
+    {"ScrollablePanel", "ClipBorder", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "裁剪边框属性", true, "行为"},
+    {"ScrollLottery", "ImageList", "String", nullptr, "图片列表属性", true, "行为"},
+    {"ScrollLottery", "Acceleration", "Real", "20.00000f", "加速度属性", true, "行为"},
+    {"ScrollLottery", "MaxVelocity", "Real", "50.00000f", "最大速度属性", true, "行为"},
+    {"ScrollLottery", "MoveOrientation", "Brush", "Bottom2Top", "移动方向属性", true, "行为"},
+    {"ScrollLottery", "ItemSize", "Size", "W:30.000000 H:20.000000", "项大小属性", true, "行为"},
+    {"SimpleTooltip", "Font", "Font", nullptr, "字体属性", true, "行为"},
+    {"SimpleTooltip", "TextColor", "QuadColor", "0xff000000", "文字颜色属性", true, "行为"},
+    {"StackPanel", "Border", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "边框属性", true, "行为"},
+    {"StackPanel", "Orientation", "Orientation", "Vertical", "方向属性", true, "行为"},
+    {"StackPanel", "Space", "Real", "5.00", "间距属性", true, "行为"},
+    {"StackPanel", "Alignment", "Alignment", "None", "对齐方式属性", true, "行为"},
+    {"StackPanel", "AutoSize", "Bool", "false", "自动大小属性", true, "行为"},
+    {"TabControl", "ActivePageIndex", "Int", "-1", "活动页面索引属性", true, "行为"},
+    {"TabPage", "TabItemText", "String", nullptr, "标签页文字属性", true, "行为"},
+    {"TextBox", "CanEdit", "Bool", "true", "可编辑属性", true, "行为"},
+    {"TextBox", "MultiLineEdit", "Bool", "false", "多行编辑属性", true, "行为"},
+    {"TextBox", "SelectedColor", "QuadColor", "0x7fff0000", "选中颜色属性", true, "行为"},
+    {"TextBox", "CursorColor", "QuadColor", "0xff0000ff", "光标颜色属性", true, "行为"},
+    {"TextBox", "CursorWidth", "Int", "1", "光标宽度属性", true, "行为"},
+    {"Tooltip", "HoverTime", "Real", "1.00", "悬停时间属性", true, "行为"},
+    {"Tooltip", "DisplayTime", "Real", "10.00", "显示时间属性", true, "行为"},
+    {"Tooltip", "FadeTime", "Real", "1.00", "淡出时间属性", true, "行为"},
+    {"Tooltip", "DockType", "DockType", "Bottom", "停靠方式属性", true, "行为"},
+    {"TouchScrollPanel", "CanVScroll", "Bool", "true", "可垂直滚动属性", true, "行为"},
+    {"TouchScrollPanel", "CanHScroll", "Bool", "false", "可水平滚动属性", true, "行为"},
+    {"TouchScrollPanel", "Border", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "边框属性", true, "行为"},
+    {"TrackBar", "MaxValue", "Int", "100", "最大值属性", true, "行为"},
+    {"TrackBar", "MinValue", "Int", "0", "最小值属性", true, "行为"},
+    {"TrackBar", "StepValue", "Int", "5", "步长属性", true, "行为"},
+    {"TrackBar", "CurValue", "Int", "0", "当前值属性", true, "行为"},
+    {"TrackBar", "Orientation", "Orientation", "Horizontal", "方向属性", true, "行为"},
+    {"TreeView", "CanVScroll", "Bool", "true", "可垂直滚动属性", true, "行为"},
+    {"TreeView", "CanHScroll", "Bool", "true", "可水平滚动属性", true, "行为"},
+    {"TreeView", "SpreadBrush", "Brush", nullptr, "展开刷子属性", true, "行为"},
+    {"TreeView", "UnSpreadBrush", "Brush", nullptr, "收起刷子属性", true, "行为"},
+    {"TreeView", "Indent", "Real", "25.00", "缩进属性", true, "行为"},
+    {"TreeView", "LineSpace", "Real", "5.00", "行距属性", true, "行为"},
+    {"TreeView", "InnerSpace", "Real", "10.00", "内部间距属性", true, "行为"},
+    {"TreeView", "CheckBoxSize", "Size", "W:15.000000 H:15.000000", "CheckBox的大小属性", true, "行为"},
+    {"TreeView", "SelectedBrush", "Brush", "GlimmetSystem.SelectedBrush", "选中刷子属性", true, "行为"},
+    {"TreeView", "MultiSelect", "Bool", "false", "多选属性", true, "行为"},
+    {"TreeView", "ClipBorder", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "裁剪边框属性", true, "行为"},
+    {"TreeViewItem", "Alignment", "Alignment", "Center", "对齐方式属性", true, "行为"},
+    {"TreeViewItem", "Spread", "Bool", "false", "展开属性", true, "行为"},
+    {"TreeViewItem", "Selected", "Bool", "false", "选中属性", true, "行为"},
+    {"WrapPanel", "Border", "Rect", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "边框属性", true, "行为"},
+    {"WrapPanel", "Orientation", "Orientation", "Vertical", "方向属性", true, "行为"},
+    {"WrapPanel", "VSpace", "Real", "5.00", "垂直间距属性", true, "行为"},
+    {"WrapPanel", "HSpace", "Real", "5.00", "水平间距属性", true, "行为"},
+    {"WrapPanel", "Alignment", "Alignment", "None", "对齐方式属性", true, "行为"},
+    {"WrapPanel", "AutoSize", "Bool", "false", "自动大小属性", true, "行为"},
+    {"ScrollBar", "Maximum", "Int", "100", "最大值属性", true, "行为"},
+    {"ScrollBar", "Minimum", "Int", "0", "最小值属性", true, "行为"},
+    {"ScrollBar", "LargeChange", "Int", "1", "大步长属性", true, "行为"},
+    {"ScrollBar", "SmallChange", "Int", "0", "小步长属性", true, "行为"},
+    {"ScrollBar", "Value", "Int", "0", "值属性", true, "行为"},
+    {"ScrollBar", "BarAutoSize", "Bool", "true", "滑块自动大小属性", true, "行为"},
+    {"Container", "CanMove", "Bool", "false", "可移动属性", true, "行为"},
+    {"Menu", "HSpace", "Real", "5.00", "水平间距属性", true, "行为"},
+    {"Menu", "VSpace", "Real", "5.00", "垂直间距属性", true, "行为"},
+};
+
+struct EventRow {
+  const char* owner;
+  const char* name;
+};
+
+// The first 31 rows are UIControl's, in the order of its raising methods.
+const EventRow kEventRows[] = {
+    {"UIControl", "PreviewGotKeyboardFocusEvent"},
+    {"UIControl", "PreviewLostKeyboardFocusEvent"},
+    {"UIControl", "PreviewKeyDownEvent"},
+    {"UIControl", "PreviewKeyUpEvent"},
+    {"UIControl", "PreviewKeyCharEvent"},
+    {"UIControl", "PreviewMouseDownEvent"},
+    {"UIControl", "PreviewMouseUpEvent"},
+    {"UIControl", "PreviewMouseWheelEvent"},
+    {"UIControl", "GotFocusEvent"},
+    {"UIControl", "LostFocusEvent"},
+    {"UIControl", "GotKeyboardFocusEvent"},
+    {"UIControl", "LostKeyboardFocusEvent"},
+    {"UIControl", "GotMouseCaptureEvent"},
+    {"UIControl", "LostMouseCaptureEvent"},
+    {"UIControl", "KeyDownEvent"},
+    {"UIControl", "KeyUpEvent"},
+    {"UIControl", "KeyCharEvent"},
+    {"UIControl", "MouseEnterEvent"},
+    {"UIControl", "MouseLeaveEvent"},
+    {"UIControl", "MouseDownEvent"},
+    {"UIControl", "MouseUpEvent"},
+    {"UIControl", "MouseClickEvent"},
+    {"UIControl", "MouseDoubleClickEvent"},
+    {"UIControl", "MouseMoveEvent"},
+    {"UIControl", "MouseWheelEvent"},
+    {"UIControl", "DragEnterEvent"},
+    {"UIControl", "DragLeaveEvent"},
+    {"UIControl", "ToolTipOpeningEvent"},
+    {"UIControl", "ToolTipClosingEvent"},
+    {"UIControl", "RenderSizeChangedEvent"},
+    {"UIControl", "LayoutEvent"},
+    {"Desktop", "DragStartEvent"},
+    {"Desktop", "DragDropEvent"},
+    {"Desktop", "DragDropCancelEvent"},
+    {"Visual", "LoadedEvent"},
+    {"Visual", "MovedEvent"},
+    {"Button", "ClickEvent"},
+    {"Button", "DoubleClickEvent"},
+    {"CheckBox", "CheckChangedEvent"},
+    {"ComboBox", "SelectedChangeEvent"},
+    {"ItemCell", "CheckChangedEvent"},
+    {"Label", "TextChangedEvent"},
+    {"ListView", "PageChangeEvent"},
+    {"ProgressBar", "ValueChangedEvent"},
+    {"RadioButton", "SelectedEvent"},
+    {"RadioButton", "UnselectedEvent"},
+    {"ScrollLottery", "SelectedEvent"},
+    {"TabControl", "TabPageChangedEvent"},
+    {"TextBox", "CharEvent"},
+    {"Tooltip", "FillDataEvent"},
+    {"TrackBar", "ValueChangedEvent"},
+    {"TreeView", "SelectedChangEvent"},
+    {"TreeViewItem", "SelectedChangEvent"},
+    {"StoryboardInstance", "KeyFrameEvent"},
+    {"StoryboardInstance", "FinishedEvent"},
+    {"ScrollBar", "ScrolledEvent"},
+    {"MenuBase", "ClickEvent"},
+};
+
+// Built on first use, so that no static initialiser elsewhere can see them
+// half made; never freed before exit.
+std::deque<BoundUIProperty>& Properties() {
+  static std::deque<BoundUIProperty>* const properties = [] {
+    auto* made = new std::deque<BoundUIProperty>;
+    for (const PropertyRow& r : kPropertyRows)
+      made->emplace_back(r.owner, r.name, r.type, r.defaultValue, r.helpInfo, r.browsable, r.category);
+    return made;
+  }();
+  return *properties;
+}
+
+const std::deque<UIEvent>& Events() {
+  static const std::deque<UIEvent>* const events = [] {
+    auto* made = new std::deque<UIEvent>;
+    for (const EventRow& r : kEventRows) made->emplace_back(r.owner, r.name);
+    return made;
+  }();
+  return *events;
+}
+
+}  // namespace
+
+size_t UIPropertyCatalogue::Count() { return Properties().size(); }
+
+// Not const: owners bind their operations, scripts change browsable flags
+// and categories.
+BoundUIProperty& UIPropertyCatalogue::At(size_t index) { return Properties().at(index); }
+
+BoundUIProperty* UIPropertyCatalogue::Find(std::string_view owner, std::string_view name) {
+  for (size_t i = 0, n = Count(); i < n; ++i) {
+    BoundUIProperty& property = At(i);
+    if (owner == property.GetOwner() && name == property.GetName()) return &property;
+  }
+  return nullptr;
+}
+
+size_t UIEventCatalogue::Count() { return Events().size(); }
+
+const UIEvent& UIEventCatalogue::At(size_t index) { return Events().at(index); }
+
+const UIEvent* UIEventCatalogue::Find(std::string_view qualifiedName) {
+  for (const UIEvent& event : Events())
+    if (event.GetName() == qualifiedName) return &event;
+  return nullptr;
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,36 @@
+// The catalogues of the user interface: every property descriptor (214) and
+// every event descriptor (57), in the order they are created. Their names
+// are the vocabulary of layout, style and storyboard files and of scripts;
+// their ids key the per-element handler maps. The descriptors live for the
+// whole run. Which class registers which of them is the control manager's
+// table (GlimmetControlManager.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "GlimmetUIEvent.h"
+#include "GlimmetUIProperty.h"
+
+namespace Glimmet {
+
+class UIPropertyCatalogue {
+ public:
+  static size_t Count();
+  // In creation order.
+  static BoundUIProperty& At(size_t index);
+  // The descriptor of that owner text ("Combobox", "Menu" and "MouseCursor"
+  // as the rows write them) and name, or null.
+  static BoundUIProperty* Find(std::string_view owner, std::string_view name);
+};
+
+class UIEventCatalogue {
+ public:
+  static size_t Count();
+  // In creation order.
+  static const UIEvent& At(size_t index);
+  // By qualified name ("Button::ClickEvent"), or null.
+  static const UIEvent* Find(std::string_view qualifiedName);
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,219 @@
+#include "GlimmetUIEvent.h"
+
+#include <tinyxml.h>
+
+#include "CorvaneStringUtil.h"
+#include "GlimmetLuaScriptVM.h"
+
+namespace Glimmet {
+
+namespace {
+
+const char* const kEventElement = "Event";
+const char* const kNameAttribute = "Name";
+const char* const kSubscriberAttribute = "Subscriber";
+
+using ScriptHandlers = ScriptHandlerMap<ScriptEventHandler>;
+
+UIEventHandler ScriptEntry(ScriptEventHandler* handler) {
+  return UIEventHandler(handler, &ScriptEventHandler::OnEvent);
+}
+
+}  // namespace
+
+UIEvent::UIEvent(const std::string& owner, const std::string& eventName)
+    : m_Owner(owner), m_Name(owner + "::" + eventName), m_ID(uint32_t(Corvane::StringUtil::GetHashCode(m_Name))) {}
+
+bool UIEventTable::Insert(const UIEvent* event) {
+  if (!event) return false;
+  return m_Map.emplace(event->GetName(), event).second;
+}
+
+void ScriptEventHandler::OnEvent(UIEventArgs* args) {
+  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedEventHandler(m_Function, args);
+}
+
+// --- the per-element set ------------------------------------------------------------
+
+struct UIEventSet::UIEventSetData : public Corvane::MemoryObject {
+  bool mute = false;
+  ScriptHandlers scriptHandlers;
+  DelegateListsById<UIEventHandlerList> lists;
+};
+
+UIEventSet::UIEventSet() : m_Data(new UIEventSetData) {}
+
+UIEventSet::~UIEventSet() {
+  RemoveAllEventHandler();
+  delete m_Data;
+}
+
+void UIEventSet::AddEvent(const UIEvent& event, UIEventTable* table) {
+  if (table) table->Insert(&event);
+}
+
+std::vector<std::string> UIEventSet::GetEvents() const {
+  std::vector<std::string> names;
+  if (!m_EventTable) return names;
+  names.reserve(m_EventTable->Size());
+  for (const auto& entry : m_EventTable->Entries()) names.push_back(entry.first);
+  return names;
+}
+
+bool UIEventSet::IsEventMute() const { return m_Data->mute; }
+
+void UIEventSet::SetEventMuteFlag(bool mute) { m_Data->mute = mute; }
+
+void UIEventSet::SubscribeEvent(const UIEvent& event, const UIEventHandlerList& list) {
+  m_Data->lists.Add(event.GetID(), list);
+}
+
+void UIEventSet::UnsubscribeEvent(const UIEventHandlerList& list, const UIEvent& event) {
+  m_Data->lists.Remove(event.GetID(), list);
+}
+
+void UIEventSet::SubscribeScriptEventHandler(const std::string& name, const UIEventHandlerList& list) {
+  if (!m_EventTable) return;
+  if (const UIEvent* event = m_EventTable->Find(name)) SubscribeEvent(*event, list);
+}
+
+void UIEventSet::UnsubscribeScriptEventHandler(const std::string& name, const UIEventHandlerList& list) {
+  if (!m_EventTable) return;
+  if (const UIEvent* event = m_EventTable->Find(name)) UnsubscribeEvent(list, *event);
+}
+
+void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
+  UIEventSetData& data = *m_Data;
+  if (data.mute) return;
+  UIEventHandlerList* list = data.lists.Find(event.GetID());
+  GlobalEventHandler* global = GlobalEventHandler::Instance();
+  if (!list && (!global || !global->HasHandlers(event))) return;
+  // Held until the global handlers have run too: they are told about this
+  // element as well.
+  const auto hold = HoldWhileCalling(GetRefObject());
+  UIEventHandlerList::Invoke(list, args);
+  // A handler may have ended the user interface meanwhile.
+  if (list) global = GlobalEventHandler::Instance();
+  if (global) global->RaiseEvent(event, args);
+}
+
+bool UIEventSet::IsHaveScriptedEvent() const { return !m_Data->scriptHandlers.IsEmpty(); }
+
+bool UIEventSet::IsHaveScriptedEventOf(const UIEvent& event) const {
+  return IsHaveScriptedEventByName(event.GetName());
+}
+
+bool UIEventSet::IsHaveScriptedEventByName(const std::string& name) const {
+  return m_Data->scriptHandlers.Has(name);
+}
+
+void UIEventSet::SubscribeScriptedEvent(const std::string& name, const std::string& function) {
+  if (ScriptEventHandler* handler = m_Data->scriptHandlers.Add(name, function))
+    SubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});
+}
+
+void UIEventSet::UnSubscribeScriptedEvent(const std::string& name, const std::string& function) {
+  ScriptEventHandler* handler = m_Data->scriptHandlers.Take(name, function);
+  if (!handler) return;
+  UnsubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});
+  ScriptHandlers::Release(handler);
+}
+
+const std::string& UIEventSet::GetScriptedEventHandler(const std::string& name) const {
+  return m_Data->scriptHandlers.FirstFunction(name);
+}
+
+void UIEventSet::RemoveAllEventHandler() {
+  m_Data->lists.Clear();
+  m_Data->scriptHandlers.Clear();
+}
+
+void UIEventSet::SaveSubscribers(TiXmlElement* element) const {
+  if (!element) return;
+  for (const auto& entry : m_Data->scriptHandlers.Entries()) {
+    TiXmlElement child(kEventElement);
+    child.SetAttribute(kNameAttribute, entry.first);
+    child.SetAttribute(kSubscriberAttribute, entry.second->GetFunction());
+    element->InsertEndChild(child);
+  }
+}
+
+// --- global handlers ------------------------------------------------------------
+
+namespace {
+
+// The id a descriptor of that qualified name has.
+uint32_t NameID(const std::string& name) { return uint32_t(Corvane::StringUtil::GetHashCode(name)); }
+
+}  // namespace
+
+GlobalEventHandler::~GlobalEventHandler() { Clear(); }
+
+UIEventHandlerList* GlobalEventHandler::Find(std::string_view name, uint32_t id) const {
+  if (m_Lists.empty()) return nullptr;
+  auto bucket = m_Lists.find(id);
+  if (bucket == m_Lists.end()) return nullptr;
+  for (const NamedList& entry : bucket->second)
+    if (entry.name == name) return entry.list;
+  return nullptr;
+}
+
+UIEventHandlerList*& GlobalEventHandler::Slot(const std::string& name) {
+  std::vector<NamedList>& bucket = m_Lists[NameID(name)];
+  for (NamedList& entry : bucket)
+    if (entry.name == name) return entry.list;
+  bucket.push_back(NamedList{name, nullptr});
+  return bucket.back().list;
+}
+
+void GlobalEventHandler::Drop(const std::string& name) {
+  auto bucket = m_Lists.find(NameID(name));
+  if (bucket == m_Lists.end()) return;
+  std::vector<NamedList>& entries = bucket->second;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->name != name) continue;
+    UIEventHandlerList::Free(it->list);
+    entries.erase(it);
+    break;
+  }
+  if (entries.empty()) m_Lists.erase(bucket);
+}
+
+void GlobalEventHandler::Subscribe(const std::string& name, const UIEventHandlerList& list) {
+  if (list.IsEmpty()) return;
+  UIEventHandlerList::Add(&list, Slot(name));
+}
+
+void GlobalEventHandler::Unsubscribe(const std::string& name, const UIEventHandlerList& list) {
+  UIEventHandlerList* found = Find(name, NameID(name));
+  if (!found) return;
+  UIEventHandlerList::Remove(found, &list);
+  if (found->IsEmpty()) Drop(name);
+}
+
+void GlobalEventHandler::UnsubscribeAll(const std::string& name) { Drop(name); }
+
+void GlobalEventHandler::SubscribeScripted(const std::string& name, const std::string& function) {
+  if (ScriptEventHandler* handler = m_ScriptHandlers.Add(name, function))
+    Subscribe(name, UIEventHandlerList{ScriptEntry(handler)});
+}
+
+void GlobalEventHandler::UnsubscribeScripted(const std::string& name, const std::string& function) {
+  ScriptEventHandler* handler = m_ScriptHandlers.Take(name, function);
+  if (!handler) return;
+  Unsubscribe(name, UIEventHandlerList{ScriptEntry(handler)});
+  ScriptHandlers::Release(handler);
+}
+
+void GlobalEventHandler::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
+  UIEventHandlerList::Invoke(Find(event.GetName(), event.GetID()), args);
+}
+
+void GlobalEventHandler::Clear() {
+  m_ScriptHandlers.Clear();
+  for (auto& bucket : m_Lists)
+    for (NamedList& entry : bucket.second) UIEventHandlerList::Free(entry.list);
+  m_Lists.clear();
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,175 @@
+#include "GlimmetUIProperty.h"
+
+#include <tinyxml.h>
+
+#include <string>
+
+#include "CorvaneStringUtil.h"
+#include "GlimmetLuaScriptVM.h"
+
+namespace Glimmet {
+
+namespace {
+
+const char* const kPropertyElement = "Property";
+const char* const kNameAttribute = "Name";
+const char* const kSubscriberAttribute = "Subscriber";
+
+// The observer entry through which a script handler is called.
+UIPropertySet::ObserverList EntryOf(ScriptPropertyHandler* handler) {
+  return {UIPropertySet::Observer(handler, &ScriptPropertyHandler::OnPropertyChanged)};
+}
+
+uint32_t DescriptorID(const char* owner, const char* name) {
+  std::string text = owner ? owner : "";
+  text += "::";
+  text += name ? name : "";
+  return uint32_t(Corvane::StringUtil::GetHashCode(text));
+}
+
+}  // namespace
+
+// --- descriptors --------------------------------------------------------------
+
+UIProperty::UIProperty(const char* owner, const char* name, const char* type, const char* defaultValue,
+                       const char* helpInfo, bool browsable, const char* category)
+    : m_Owner(owner),
+      m_Name(name),
+      m_Type(type),
+      m_DefaultValue(defaultValue),
+      m_HelpInfo(helpInfo),
+      m_Browsable(browsable),
+      m_Category(category),
+      m_ID(DescriptorID(owner, name)) {}
+
+void UIProperty::SetCategory(const char* category) {
+  m_CategoryCopy = category ? category : "";
+  m_Category = m_CategoryCopy.c_str();
+}
+
+std::string BoundUIProperty::Get(const UIPropertyReceiver* receiver) const {
+  if (!receiver || !m_Ops || !m_Ops->get) return std::string();
+  return m_Ops->get(*receiver);
+}
+
+void BoundUIProperty::Set(UIPropertyReceiver* receiver, const std::string& text) const {
+  if (receiver && m_Ops && m_Ops->set) m_Ops->set(*receiver, text);
+}
+
+std::string BoundUIProperty::Interpolation(const std::string& from, const std::string& to, float t) const {
+  if (m_Ops && m_Ops->interpolate) return m_Ops->interpolate(from, to, t);
+  return to;
+}
+
+bool UIPropertyTable::Insert(UIProperty* property) {
+  if (!property || !property->GetName()) return false;
+  return m_Map.emplace(property->GetName(), property).second;
+}
+
+void ScriptPropertyHandler::OnPropertyChanged(UIPropertySet* sender, UIProperty* property) {
+  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedPropertyHandler(m_Function, sender, property);
+}
+
+// --- the per-element set ------------------------------------------------------------
+
+struct UIPropertySet::UIPropertySetData : public Corvane::MemoryObject {
+  ScriptHandlerMap<ScriptPropertyHandler> scriptHandlers;
+  bool mute = false;
+  DelegateListsById<ObserverList> observers;
+};
+
+UIPropertySet::UIPropertySet() : m_Data(new UIPropertySetData) {}
+
+UIPropertySet::~UIPropertySet() {
+  RemoveAllPropertyHandlers();
+  delete m_Data;
+}
+
+bool UIPropertySet::RegisterProperty(UIProperty* property, UIPropertyTable* table) {
+  return table && table->Insert(property);
+}
+
+std::string UIPropertySet::GetPropertyValue(const std::string& name) const {
+  const UIProperty* property = FindProperty(name);
+  return property ? property->Get(this) : std::string();
+}
+
+void UIPropertySet::SetPropertyValue(const std::string& name, const std::string& value) {
+  if (const UIProperty* property = FindProperty(name)) property->Set(this, value);
+}
+
+std::string UIPropertySet::GetPropertyValueByProperty(const UIProperty& property) const {
+  return GetPropertyValue(property.GetName());
+}
+
+void UIPropertySet::SetPropertyValueByProperty(const UIProperty& property, const std::string& value) {
+  SetPropertyValue(property.GetName(), value);
+}
+
+bool UIPropertySet::IsPropertyMute() const { return m_Data->mute; }
+
+void UIPropertySet::SetPropertyMuteFlag(bool mute) { m_Data->mute = mute; }
+
+void UIPropertySet::AddPropertyObserver(const UIProperty& property, const ObserverList& list) {
+  m_Data->observers.Add(property.GetID(), list);
+}
+
+void UIPropertySet::RemovePropertyObserver(const UIProperty& property, const ObserverList& list) {
+  m_Data->observers.Remove(property.GetID(), list);
+}
+
+void UIPropertySet::AddScriptPropertyObserver(const std::string& name, const ObserverList& list) {
+  if (const UIProperty* property = FindProperty(name)) AddPropertyObserver(*property, list);
+}
+
+void UIPropertySet::RemoveScriptPropertyObserver(const std::string& name, const ObserverList& list) {
+  if (const UIProperty* property = FindProperty(name)) RemovePropertyObserver(*property, list);
+}
+
+void UIPropertySet::NotifyPropertyObservers(UIProperty& property) {
+  UIPropertySetData& data = *m_Data;
+  if (data.mute) return;
+  ObserverList* observers = data.observers.Find(property.GetID());
+  if (!observers) return;
+  const auto hold = HoldWhileCalling(GetRefObject());
+  ObserverList::Invoke(observers, this, &property);
+}
+
+bool UIPropertySet::IsHaveScriptedProperty() const { return !m_Data->scriptHandlers.IsEmpty(); }
+
+bool UIPropertySet::IsHaveScriptedPropertyByName(const std::string& name) const {
+  return m_Data->scriptHandlers.Has(name);
+}
+
+void UIPropertySet::SubscribeScriptedProperty(const std::string& name, const std::string& function) {
+  if (ScriptPropertyHandler* handler = m_Data->scriptHandlers.Add(name, function))
+    AddScriptPropertyObserver(name, EntryOf(handler));
+}
+
+void UIPropertySet::UnSubscribeScriptedProperty(const std::string& name, const std::string& function) {
+  ScriptPropertyHandler* handler = m_Data->scriptHandlers.Take(name, function);
+  if (!handler) return;
+  RemoveScriptPropertyObserver(name, EntryOf(handler));
+  ScriptHandlerMap<ScriptPropertyHandler>::Release(handler);
+}
+
+const std::string& UIPropertySet::GetScriptedPropertyHandler(const std::string& name) const {
+  return m_Data->scriptHandlers.FirstFunction(name);
+}
+
+void UIPropertySet::RemoveAllPropertyHandlers() {
+  m_Data->observers.Clear();
+  m_Data->scriptHandlers.Clear();
+}
+
+void UIPropertySet::SaveSubscribers(TiXmlElement* element) const {
+  if (!element) return;
+  for (const auto& entry : m_Data->scriptHandlers.Entries()) {
+    TiXmlElement child(kPropertyElement);
+    child.SetAttribute(kNameAttribute, entry.first);
+    child.SetAttribute(kSubscriberAttribute, entry.second->GetFunction());
+    element->InsertEndChild(child);
+  }
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,156 @@
+// Script classes of the routed events: the descriptors, the arguments that
+// handlers receive (the engine's own object, whose writable fields steer the
+// raiser) and the per-element event set. Fields of classes that have no
+// script class yet (Visual, the storyboard instance, text boxes, list and
+// tree views, tabs, menus) join their argument classes with those classes.
+#include "GlimmetUIControl.h"
+#include "GlimmetUIEvent.h"
+#include "RegisterEngineBindings.h"
+#include "ScriptClass.h"
+
+namespace Glimmet {
+
+using Script::Class;
+
+namespace {
+
+// The ids are below 2^31: scripts see them as plain integers.
+int EventID(const UIEvent& event) { return int(event.GetID()); }
+
+}  // namespace
+
+void RegisterUIEvent(lua_State* L) {
+  Class<UIEvent>(L, "UIEvent")
+      .Method("GetType", &UIEvent::GetType)
+      .Method("GetName", &UIEvent::GetName)
+      .Method("GetID", &EventID);
+}
+
+void RegisterUIEventArgs(lua_State* L) {
+  Class<UIEventArgs>(L, "UIEventArgs").Field("m_bHandled", &UIEventArgs::m_bHandled);
+}
+
+void RegisterUIVisualEventArgs(lua_State* L) { Class<UIVisualEventArgs, UIEventArgs>(L, "UIVisualEventArgs"); }
+
+void RegisterUIControlEventArgs(lua_State* L) {
+  Class<UIControlEventArgs, UIEventArgs>(L, "UIControlEventArgs")
+      .ReadOnlyField("m_pOriginalControl", &UIControlEventArgs::m_pOriginalControl)
+      .ReadOnlyField("m_pControl", &UIControlEventArgs::m_pControl);
+}
+
+void RegisterStoryboardKeyFrameArgs(lua_State* L) {
+  Class<StoryboardKeyFrameArgs, UIEventArgs>(L, "StoryboardKeyFrameArgs")
+      .ReadOnlyField("m_pFrameNum", &StoryboardKeyFrameArgs::m_pFrameNum);
+}
+
+void RegisterUITooltipEventArgs(lua_State* L) {
+  Class<UITooltipEventArgs, UIEventArgs>(L, "UITooltipEventArgs")
+      .ReadOnlyField("m_pControl", &UITooltipEventArgs::m_pControl)
+      .ReadOnlyField("m_pTooltip", &UITooltipEventArgs::m_pTooltip);
+}
+
+void RegisterUIProgressBarValueChangedEventArgs(lua_State* L) {
+  using Args = UIProgressBarValueChangedEventArgs;
+  Class<Args, UIEventArgs>(L, "UIProgressBarValueChangedEventArgs")
+      .ReadOnlyField("m_pControl", &Args::m_pControl)
+      .ReadOnlyField("m_OldValue", &Args::m_OldValue)
+      .ReadOnlyField("m_NewValue", &Args::m_NewValue);
+}
+
+void RegisterUITrackBarValueChangedEventArgs(lua_State* L) {
+  using Args = UITrackBarValueChangedEventArgs;
+  Class<Args, UIEventArgs>(L, "UITrackBarValueChangedEventArgs")
+      .ReadOnlyField("m_pControl", &Args::m_pControl)
+      .ReadOnlyField("m_OldValue", &Args::m_OldValue)
+      .ReadOnlyField("m_NewValue", &Args::m_NewValue);
+}
+
+void RegisterUIScrollBarEventArgs(lua_State* L) {
+  using Args = UIScrollBarEventArgs;
+  Class<Args, UIEventArgs>(L, "UIScrollBarEventArgs")
+      .ReadOnlyField("m_pControl", &Args::m_pControl)
+      .ReadOnlyField("m_OldValue", &Args::m_OldValue)
+      .ReadOnlyField("m_NewValue", &Args::m_NewValue);
+}
+
+void RegisterUITextBoxCharArgs(lua_State* L) {
+  Class<UITextBoxCharArgs, UIEventArgs>(L, "UITextBoxCharArgs")
+      .ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
+      .Field("m_Ignore", &UITextBoxCharArgs::m_Ignore);
+}
+
+void RegisterUIComboboxSelectChangedEventArgs(lua_State* L) {
+  using Args = UIComboboxSelectChangedEventArgs;
+  Class<Args, UIEventArgs>(L, "UIComboboxSelectChangedEventArgs")
+      .ReadOnlyField("m_pControl", &Args::m_pControl)
+      .ReadOnlyField("m_OldValue", &Args::m_OldValue)
+      .ReadOnlyField("m_NewValue", &Args::m_NewValue);
+}
+
+void RegisterUIMenuItemClickEventArgs(lua_State* L) {
+  Class<UIMenuItemClickEventArgs, UIEventArgs>(L, "UIMenuItemClickEventArgs");
+}
+
+void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
+  Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>(L, "UITreeViewSelectedChangeEventArgs")
+      .ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
+}
+
+void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
+  Class<UIListViewPageChangeEventArgs, UIEventArgs>(L, "UIListViewPageChangeEventArgs")
+      .ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
+      .ReadOnlyField("m_pNewPage", &UIListViewPageChangeEventArgs::m_pNewPage);
+}
+
+void RegisterUITabControlPageChangeEventArgs(lua_State* L) {
+  Class<UITabControlPageChangeEventArgs, UIEventArgs>(L, "UITabControlPageChangeEventArgs")
+      .ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
+}
+
+void RegisterUIScrolledLotterySelectedEventArgs(lua_State* L) {
+  using Args = UIScrolledLotterySelectedEventArgs;
+  Class<Args, UIEventArgs>(L, "UIScrolledLotterySelectedEventArgs")
+      .ReadOnlyField("m_pControl", &Args::m_pControl)
+      .ReadOnlyField("m_SelectedIndex", &Args::m_SelectedIndex);
+}
+
+void RegisterUIKeyEventArgs(lua_State* L) {
+  Class<UIKeyEventArgs, UIControlEventArgs>(L, "UIKeyEventArgs")
+      .Field("m_ScanCode", &UIKeyEventArgs::m_ScanCode)
+      .Field("m_VirtualCode", &UIKeyEventArgs::m_VirtualCode);
+}
+
+// GetPosition comes with the mouse cursor, whose hot point it maps.
+void RegisterUIMouseEventArgs(lua_State* L) { Class<UIMouseEventArgs, UIControlEventArgs>(L, "UIMouseEventArgs"); }
+
+void RegisterUIMouseButtonEventArgs(lua_State* L) {
+  Class<UIMouseButtonEventArgs, UIMouseEventArgs>(L, "UIMouseButtonEventArgs")
+      .Field("m_MouseKey", &UIMouseButtonEventArgs::m_MouseKey)
+      .Field("m_WheelChange", &UIMouseButtonEventArgs::m_WheelChange);
+}
+
+void RegisterUIDragDopEventArgs(lua_State* L) {
+  Class<UIDragDopEventArgs, UIEventArgs>(L, "UIDragDopEventArgs")
+      .Field("m_pSrcControl", &UIDragDopEventArgs::m_pSrcControl)
+      .Field("m_pDesControl", &UIDragDopEventArgs::m_pDesControl)
+      .Field("m_UserData", &UIDragDopEventArgs::m_UserData);
+}
+
+void RegisterUIEventSet(lua_State* L) {
+  // AddEvent takes the descriptor first, so obj:AddEvent(...) matches
+  // nothing; no script value names a table, and nil adds nothing.
+  Class<UIEventSet>(L, "UIEventSet")
+      .Method("AddEvent", &UIEventSet::AddEvent)
+      .Method("GetEvents", &UIEventSet::GetEvents)
+      .Method("IsEventMute", &UIEventSet::IsEventMute)
+      .Method("SetEventMuteFlag", &UIEventSet::SetEventMuteFlag)
+      .Method("IsHaveScriptedEvent", &UIEventSet::IsHaveScriptedEvent)
+      .Method("IsHaveScriptedEvent", &UIEventSet::IsHaveScriptedEventOf)
+      .Method("IsHaveScriptedEvent", &UIEventSet::IsHaveScriptedEventByName)
+      .Method("SubscribeScriptedEvent", &UIEventSet::SubscribeScriptedEvent)
+      .Method("UnSubscribeScriptedEvent", &UIEventSet::UnSubscribeScriptedEvent)
+      .Method("GetScriptedEventHandler", &UIEventSet::GetScriptedEventHandler)
+      .Method("RemoveAllEventHandler", &UIEventSet::RemoveAllEventHandler);
+}
+
+}  // namespace Glimmet
