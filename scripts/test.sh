@@ -11,13 +11,14 @@ ensure_comma_locale
 jobs=$(build_jobs)
 
 # Sanitizer trees: only the core suite, whose concurrency and memory tests are
-# what they are there to check, and under ASan the script binding layer and
-# the framework's HTTP and gesture suites.
+# what they are there to check, under ASan the script binding layer and the
+# framework's HTTP and gesture suites, and under TSan the framework's
+# threaded tests.
 # Their binaries join the main ctest run.
 configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
 cmake --build build-asan --target test_CorvaneCore test_bindings test_Glimmet test_AppFramework -j "$jobs"
 configure_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCH=OFF
-cmake --build build-tsan --target test_CorvaneCore -j "$jobs"
+cmake --build build-tsan --target test_CorvaneCore test_AppFramework -j "$jobs"
 
 configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DENGINE_ASAN_DIR="$ENGINE_ROOT/build-asan" -DENGINE_TSAN_DIR="$ENGINE_ROOT/build-tsan"

@@ -17,6 +17,7 @@
 #include "CorvaneHtmlLogSystem.h"
 #include "CorvaneMath.h"
 #include "CorvaneNetworkManager.h"
+#include "CorvaneOperationSystem.h"
 #include "CorvaneRenderStep.h"
 #include "CorvaneResTableManager.h"
 #include "CorvaneSoundManager.h"
@@ -424,6 +425,27 @@ void AppFramework::SetClearColor(const Color& color) {
 }
 
 int AppFramework::GetTotalControlCount() const { return 0; }
+
+void AppFramework::CopyAppFile(const std::string& source, const std::string& destination) {
+  SetProgress(0);
+  PostTask(new FileWinCopyer(GetAppPath() + source, destination,
+                             FileWinCopyer::ProgressSink(this, &AppFramework::SetProgress)));
+}
+
+void AppFramework::MergeFileSystem(const std::string& source, const std::string& destination) {
+  PostTask(new FileCopyer(source, destination));
+}
+
+std::string AppFramework::GetAppFileContent(const std::string& path) const {
+  constexpr int kMaxLength = 9;
+  FILE* file = OperationSystem::OpenFile(path, "rb");
+  if (!file) return std::string();
+  std::string line;
+  for (int c; static_cast<int>(line.size()) < kMaxLength && (c = std::fgetc(file)) != EOF && c != '\n';)
+    line.push_back(static_cast<char>(c));
+  std::fclose(file);
+  return line;
+}
 
 bool AppFramework::DoScriptFile(const std::string& path) {
   if (!m_LoadedScripts.insert(path).second) return true;

@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -119,8 +120,9 @@ class AppFramework : public MemoryObject {
   bool IsInBackground() const { return (m_Flags & kInBackground) != 0; }
   float GetTimeScale() const { return m_TimeScale; }
   void SetTimeScale(float scale) { m_TimeScale = scale; }
-  int GetProgress() const { return m_Progress; }
-  void SetProgress(int progress) { m_Progress = progress; }
+  // Percent of the running file copy: written by the copy on a pool worker.
+  int GetProgress() const { return m_Progress.load(std::memory_order_relaxed); }
+  void SetProgress(int progress) { m_Progress.store(progress, std::memory_order_relaxed); }
   float GetTargetFPS() const { return m_TargetFPS; }
   uint32_t GetFlags() const { return m_Flags; }
 
@@ -139,6 +141,17 @@ class AppFramework : public MemoryObject {
 
   // Runs a script file in the main state once per path text.
   bool DoScriptFile(const std::string& path);
+
+  // Background copies. CopyAppFile copies the application folder's `source`
+  // to `destination` with its percent in Progress (0 now, 100 when done, -1
+  // for a failure). MergeFileSystem makes `destination` a copy of `source`,
+  // or merges the source package into an existing destination package, and
+  // then removes the source.
+  void CopyAppFile(const std::string& source, const std::string& destination);
+  void MergeFileSystem(const std::string& source, const std::string& destination);
+  // Up to 9 characters of the file's first line (no newline translation);
+  // empty when the file does not open.
+  std::string GetAppFileContent(const std::string& path) const;
 
   // Render steps (priority 10, appended; the list is sorted again before the
   // next update pass). Destroy removes the first step of that name.
@@ -221,8 +234,9 @@ class AppFramework : public MemoryObject {
   int64_t m_LastFrameTime = 0;
   int64_t m_BackgroundTotal = 0;  // microseconds
   int64_t m_BackgroundStart = 0;  // microseconds
-  uint32_t m_Flags = 0;
-  int m_Progress = 0;
+  // Read by Log on pool workers too.
+  std::atomic<uint32_t> m_Flags{0};
+  std::atomic<int> m_Progress{0};
   float m_FrameTimeAccumulator = 0.0f;
   int m_FPS = 0;
   int m_FrameCount = 0;

@@ -1,14 +1,106 @@
-// Preloading of armatures, textures and sounds on the thread pool.
+// Preloading on the thread pool (armature folders with their atlas images,
+// sounds) and the file copies behind AppFramework::CopyAppFile and
+// AppFramework::MergeFileSystem. These are fire-and-forget tasks: each runs
+// on a pool worker and deletes itself; after the framework's Init the pool
+// has one worker, so they run one at a time in the order they were posted.
 #pragma once
 
+#include <string>
+
+#include "CorvaneDelegate.h"
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "CorvaneThreadPool.h"
 
 namespace Corvane {
 
 class AsyncLoadManager : public Singleton<AsyncLoadManager>, public MemoryObject {
  public:
+  // The log line of PreLoadArmatureTextureFile for a name not loaded: the
+  // name goes between the two.
+  static constexpr const char* kNoArmatureHead = "加载";
+  static constexpr const char* kNoArmatureTail = "时没有找到对应的Armature文件！";
+
   AsyncLoadManager() = default;
+
+  // Posts the load of an armature folder (the text ends with "/") and of its
+  // atlas image.
+  void PreLoadArmature(const std::string& folder);
+  // On the main thread: the atlas image of a loaded armature, or a log line
+  // when no armature of that name is loaded.
+  void PreLoadArmatureTextureFile(const std::string& name);
+  // Posts the creation of a sound buffer, kept in the sound manager's cache.
+  void PreLoadSound(const std::string& file, bool stream);
+
+  // The atlas image of an armature folder: "texture.ccz" when the file
+  // system has it, else "texture.png".
+  static std::string GetArmatureTexturePath(const std::string& folder);
+};
+
+// Posts a task as the pool's task (task, Run); without a pool it runs on
+// the calling thread. Run deletes the task.
+template <typename Task>
+void PostTask(Task* task) {
+  if (ThreadPool* pool = ThreadPool::Instance()) pool->AddTask(ThreadFunc(task, &Task::Run));
+  else task->Run();
+}
+
+class ArmatureLoader : public MemoryObject {
+ public:
+  explicit ArmatureLoader(std::string folder) : m_Folder(std::move(folder)) {}
+  void Run();
+
+ private:
+  std::string m_Folder;
+};
+
+class SoundLoader : public MemoryObject {
+ public:
+  SoundLoader(std::string file, bool stream) : m_File(std::move(file)), m_Stream(stream) {}
+  void Run();
+
+ private:
+  std::string m_File;
+  bool m_Stream;
+};
+
+// MergeFileSystem: a destination that does not exist becomes a copy of the
+// source; an existing one is a package the source package is merged into.
+// The source goes only when that worked; a failure keeps it, leaves no
+// partial copy and is logged.
+class FileCopyer : public MemoryObject {
+ public:
+  FileCopyer(std::string source, std::string destination)
+      : m_Source(std::move(source)), m_Destination(std::move(destination)) {}
+  void Run();
+
+ private:
+  std::string m_Source;
+  std::string m_Destination;
+};
+
+// CopyAppFile: copies in chunks of 2 MiB and reports after each chunk the
+// percent copied so far, then 100 at the end. A source that does not open
+// reports 100 at once. Any other failure removes the partial destination,
+// keeps the source, is logged and reports kCopyFailed.
+class FileWinCopyer : public MemoryObject {
+ public:
+  using ProgressSink = SingleDelegate<void(int)>;
+
+  static constexpr size_t kChunkSize = 2 * 1024 * 1024;
+  static constexpr int kCopyFailed = -1;
+
+  FileWinCopyer(std::string source, std::string destination, const ProgressSink& progress)
+      : m_Source(std::move(source)), m_Destination(std::move(destination)), m_Progress(progress) {}
+  void Run();
+
+ private:
+  // Reports the failure; the destination is gone afterwards.
+  void Fail(const char* what);
+
+  std::string m_Source;
+  std::string m_Destination;
+  ProgressSink m_Progress;
 };
 
 }  // namespace Corvane

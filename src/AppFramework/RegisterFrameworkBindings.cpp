@@ -9,7 +9,8 @@ void RegisterFrameworkBindings(lua_State* L) {
   RegisterAppFramework(L);
   //  2 HttpRequest, HttpScriptRequest, CurlManager
   RegisterCurlManager(L);
-  //  3 RegisterResTableManager: ResTableManager
+  //  3 ResTableManager
+  RegisterResTableManager(L);
   //  4 TimerManager
   RegisterTimerManager(L);
   //  5 EffectScript, EffectScriptManager
@@ -20,12 +21,14 @@ void RegisterFrameworkBindings(lua_State* L) {
   RegisterRenderStep(L);
   //  8 SoundSourceType, SoundBuffer, SoundSource, SoundManager
   RegisterSoundManager(L);
-  //  9 RegisterAsyncLoadManager: AsyncLoadManager
+  //  9 AsyncLoadManager
+  RegisterAsyncLoadManager(L);
   // 10 EventRecordManager
   RegisterEventRecordManager(L);
   // 11 Path2D, RecognitionResult, GeometricRecognizer
   RegisterGeometricRecognizer(L);
-  // 12 RegisterFightResultManager: FightResultManager
+  // 12 FightResultManager
+  RegisterFightResultManager(L);
   // 13 the globals PrintLog and replaceNewLine
   RegisterAppFunctions(L);
 }

@@ -21,6 +21,11 @@ int RandomGenerator::Next() {
   return int((next >> 16) & 0x7FFFu);
 }
 
+int RandomGenerator::Next(uint32_t& state) {
+  state = state * 214013u + 2531011u;
+  return int((state >> 16) & 0x7FFFu);
+}
+
 uint32_t RandomGenerator::GetState() { return g_State.load(std::memory_order_relaxed); }
 
 }  // namespace Corvane

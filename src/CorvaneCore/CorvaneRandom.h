@@ -15,6 +15,9 @@ class RandomGenerator {
   static void Seed(uint32_t seed);
   // 0 .. kRandMax.
   static int Next();
+  // The same formula on a state of the caller's own: a generator that other
+  // threads' draws do not advance (the C runtime's were per thread).
+  static int Next(uint32_t& state);
   static uint32_t GetState();
 };
 

@@ -1,5 +1,7 @@
 #include "FrameworkFixture.h"
 
+#include "CorvaneFileSystem.h"
+#include "CorvaneThreadPool.h"
 #include "GlimmetLuaScriptVM.h"
 #include "ScriptCore.h"
 
@@ -20,6 +22,22 @@ end
 )";
 
 }  // namespace
+
+CoreServices::CoreServices() {
+  if (!Corvane::FileSystem::Instance()) {
+    new Corvane::FileSystem();
+    m_OwnFileSystem = true;
+  }
+  if (!Corvane::ThreadPool::Instance()) {
+    new Corvane::ThreadPool();
+    m_OwnThreadPool = true;
+  }
+}
+
+CoreServices::~CoreServices() {
+  if (m_OwnThreadPool) delete Corvane::ThreadPool::Instance();
+  if (m_OwnFileSystem) delete Corvane::FileSystem::Instance();
+}
 
 bool TestApp::LoadMainScript() {
   ++m_MainScriptRuns;

@@ -42,6 +42,20 @@ class TestApp : public Corvane::AppFramework {
   std::vector<bool> m_Keyboard;
 };
 
+// The file system and the thread pool for tests that read files or post
+// jobs: made when missing, deleted (after the pool's jobs) when made here.
+class CoreServices {
+ public:
+  CoreServices();
+  ~CoreServices();
+  CoreServices(const CoreServices&) = delete;
+  CoreServices& operator=(const CoreServices&) = delete;
+
+ private:
+  bool m_OwnFileSystem = false;
+  bool m_OwnThreadPool = false;
+};
+
 // A user interface that records the keyboard input it is given.
 class RecordingUISystem : public Glimmet::UISystem {
  public:

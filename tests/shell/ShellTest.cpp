@@ -13,6 +13,7 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "CorvaneFightResultManager.h"
 #include "CorvaneThreadPool.h"
 #include "GameClientMain.h"
 #include "GlimmetDesktop.h"
@@ -255,6 +256,15 @@ TEST_F(ShellTest, ScriptFoldersRunEveryLuaFileOnceInListingOrder) {
             0)
       << lua_tostring(state, -1);
   EXPECT_EQ(Eval("table.concat(ran, ' ')"), "scripts/A.lua scripts/b.lua scripts/sub/c.lua scripts/sub/deep/d.lua");
+  // The fight flag fills the fight state instead, anew at every call.
+  m_Dir.Write("fight/a.lua", "runs = (runs or 0) + 1");
+  ASSERT_EQ(luaL_dostring(state, "RecursivelyLoadLuaScript('fight/', true) RecursivelyLoadLuaScript('fight/', true)"), 0)
+      << lua_tostring(state, -1);
+  lua_State* fight = Corvane::FightResultManager::Instance()->GetFightState();
+  lua_getglobal(fight, "runs");
+  EXPECT_EQ(lua_tonumber(fight, -1), 2);
+  lua_pop(fight, 1);
+  EXPECT_EQ(Eval("runs"), "nil");
   // A pattern that lists nothing runs nothing.
   Win32App::ScanScriptFolder("missing/*", [&](const std::string& path) {
     ADD_FAILURE() << path;

@@ -23,9 +23,24 @@ namespace {
 
 // math.random and math.randomseed on the engine's generator, with Lua 5.1's
 // own ranges, so a recorded seed replays the same numbers everywhere.
-int MathRandom(lua_State* L) {
+int MathRandom(lua_State* L) { return MathRandomResult(L, Corvane::RandomGenerator::Next()); }
+
+int MathRandomSeed(lua_State* L) {
+  Corvane::RandomGenerator::Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
+  return 0;
+}
+
+void SetGlobalFromTop(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+}  // namespace
+
+int MathRandomResult(lua_State* L, int draw) {
   const int randMax = Corvane::RandomGenerator::kRandMax;
-  const lua_Number r = lua_Number(Corvane::RandomGenerator::Next() % randMax) / lua_Number(randMax);
+  const lua_Number r = lua_Number(draw % randMax) / lua_Number(randMax);
   switch (lua_gettop(L)) {
     case 0:
       lua_pushnumber(L, r);
@@ -49,16 +64,12 @@ int MathRandom(lua_State* L) {
   return 1;
 }
 
-int MathRandomSeed(lua_State* L) {
-  Corvane::RandomGenerator::Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
-  return 0;
+void OpenCJson(lua_State* L) {
+  luaopen_cjson(L);
+  SetGlobalFromTop(L, "cjson");
 }
 
-void SetGlobalFromTop(lua_State* L, const char* name) {
-  lua_pushstring(L, name);
-  lua_insert(L, -2);
-  lua_rawset(L, LUA_GLOBALSINDEX);
-}
+namespace {
 
 // The way Lua's own library loader opens a library: as a function called
 // with the library name.
@@ -83,8 +94,7 @@ void OpenLibraries(lua_State* L) {
   lua_settop(L, 0);
   luaopen_debug(L);
   lua_settop(L, 0);
-  luaopen_cjson(L);
-  SetGlobalFromTop(L, "cjson");
+  OpenCJson(L);
   lua_settop(L, 0);
   luaopen_bit(L);
   SetGlobalFromTop(L, "bit");

@@ -22,6 +22,13 @@ class UIProperty;
 // it (lua_close).
 lua_State* CreateLuaState();
 
+// The cjson module of a state: loaded as by its opener, and the global
+// `cjson`.
+void OpenCJson(lua_State* L);
+// math.random's result for one draw (0 .. RandomGenerator::kRandMax) of an
+// engine generator, with Lua 5.1's forms: (), (upper) and (lower, upper).
+int MathRandomResult(lua_State* L, int draw);
+
 // The script-error formatter of protected calls: replaces the error value
 // by "<source>:line <n>(<kind> <name>)\n [<error>]\n", located at the
 // function that called the failing one. The entry point installs it with

@@ -1,0 +1,147 @@
+#include "CorvaneAsyncLoadManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "CorvaneAppFramework.h"
+#include "CorvaneFileSystem.h"
+#include "CorvaneOperationSystem.h"
+#include "CorvaneSoundManager.h"
+#include "GlimmetArmatureManager.h"
+#include "GlimmetImageManager.h"
+
+namespace Corvane {
+
+namespace {
+
+constexpr char kTextureCcz[] = "texture.ccz";
+constexpr char kTexturePng[] = "texture.png";
+
+constexpr char kCopyFailedText[] = "CopyAppFile: ";
+constexpr char kCopyReadFailed[] = " could not be read";
+constexpr char kCopyWriteFailed[] = " could not be written";
+constexpr char kCopyOpenFailed[] = " could not be created";
+constexpr char kMergeFailedText[] = "MergeFileSystem: could not bring ";
+constexpr char kMergeInto[] = " into ";
+
+void Log(const std::string& text) {
+  if (AppFramework* app = AppFramework::Instance()) {
+    app->Log(text.c_str());
+    return;
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+struct FileCloser {
+  void operator()(FILE* file) const {
+    if (file) std::fclose(file);
+  }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+// --- AsyncLoadManager -------------------------------------------------------
+
+std::string AsyncLoadManager::GetArmatureTexturePath(const std::string& folder) {
+  const std::string ccz = folder + kTextureCcz;
+  FileSystem* files = FileSystem::Instance();
+  return files && files->IsFileExist(ccz) ? ccz : folder + kTexturePng;
+}
+
+void AsyncLoadManager::PreLoadArmature(const std::string& folder) { PostTask(new ArmatureLoader(folder)); }
+
+void AsyncLoadManager::PreLoadArmatureTextureFile(const std::string& name) {
+  Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance();
+  const Glimmet::ArmatureData* data = armatures ? armatures->GetArmatureData(name) : nullptr;
+  if (!data || !data->GetImageData()) {
+    Log(std::string(kNoArmatureHead) + name + kNoArmatureTail);
+    return;
+  }
+  if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())
+    images->CreateImageFile(data->GetImageData()->GetTextureFile());
+}
+
+void AsyncLoadManager::PreLoadSound(const std::string& file, bool stream) {
+  PostTask(new SoundLoader(file, stream));
+}
+
+// --- preloading tasks -------------------------------------------------------
+
+void ArmatureLoader::Run() {
+  // A folder that does not load leaves the caches without it.
+  if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->LoadFile(m_Folder);
+  if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())
+    images->CreateImageFile(AsyncLoadManager::GetArmatureTexturePath(m_Folder));
+  delete this;
+}
+
+void SoundLoader::Run() {
+  if (SoundManager* sounds = SoundManager::Instance()) sounds->CreateBuffer(m_File, m_Stream);
+  delete this;
+}
+
+// --- file copies ------------------------------------------------------------
+
+void FileCopyer::Run() {
+  bool done;
+  if (!OperationSystem::IsPathExist(m_Destination)) {
+    // A copy that fails leaves no partial file behind.
+    done = OperationSystem::CopyFile(m_Source, m_Destination);
+  } else {
+    FileSystem* files = FileSystem::Instance();
+    done = files && files->Merge(m_Source, m_Destination);
+  }
+  if (done) {
+    OperationSystem::DeleteFile(m_Source);
+  } else {
+    Log(kMergeFailedText + m_Source + kMergeInto + m_Destination);
+  }
+  delete this;
+}
+
+void FileWinCopyer::Fail(const char* what) {
+  OperationSystem::DeleteFile(m_Destination);
+  Log(kCopyFailedText + m_Destination + what);
+  m_Progress(kCopyFailed);
+}
+
+void FileWinCopyer::Run() {
+  std::unique_ptr<FileWinCopyer> self(this);
+  FileHandle source(OperationSystem::OpenFile(m_Source, "rb"));
+  if (!source) {
+    m_Progress(100);
+    return;
+  }
+  FileHandle destination(OperationSystem::OpenFile(m_Destination, "wb"));
+  if (!destination) {
+    Log(kCopyFailedText + m_Destination + kCopyOpenFailed);
+    m_Progress(kCopyFailed);
+    return;
+  }
+  const int64_t size = OperationSystem::GetFileSize(source.get());
+  std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+  double copied = 0.0;
+  while (!std::feof(source.get())) {
+    const size_t read = std::fread(buffer.get(), 1, kChunkSize, source.get());
+    if (std::ferror(source.get())) {
+      destination.reset();
+      return Fail(kCopyReadFailed);
+    }
+    if (read == 0) continue;
+    if (std::fwrite(buffer.get(), 1, read, destination.get()) != read) {
+      destination.reset();
+      return Fail(kCopyWriteFailed);
+    }
+    copied += static_cast<double>(read);
+    if (size > 0) m_Progress(static_cast<int>(std::min(100.0, copied * 100.0 / static_cast<double>(size))));
+  }
+  // Buffered bytes reach the file only now: a full disk shows here.
+  if (std::fclose(destination.release()) != 0) return Fail(kCopyWriteFailed);
+  m_Progress(100);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,190 @@
+#include "CorvaneFightResultManager.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "CorvaneAppFramework.h"
+#include "CorvaneException.h"
+#include "CorvaneRandom.h"
+#include "CorvaneThreadPool.h"
+#include "GlimmetLuaScriptVM.h"
+#include "RegisterFrameworkBindings.h"
+#include "ScriptCall.h"
+
+namespace Corvane {
+
+namespace {
+
+constexpr char kNoStateText[] = "FightResultManager: not enough memory for the fight state";
+constexpr char kNotTextResult[] = "GenerateFightResult: the fight gave no result text";
+constexpr char kRunFailedText[] = "GenerateFightResult: the fight ended with an exception: ";
+
+int FightMathRandom(lua_State* L) {
+  auto* state = static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return Glimmet::MathRandomResult(L, RandomGenerator::Next(*state));
+}
+
+int FightMathRandomSeed(lua_State* L) {
+  auto* state = static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1)));
+  *state = static_cast<uint32_t>(luaL_checkint(L, 1));
+  return 0;
+}
+
+// base with coroutine, math (on the fight's own generator), string, table
+// and cjson: no package, io, os or debug library.
+void OpenFightLibraries(lua_State* L, uint32_t* randomState) {
+  luaopen_base(L);
+  lua_settop(L, 0);
+  luaopen_math(L);
+  lua_pushlightuserdata(L, randomState);
+  lua_pushcclosure(L, FightMathRandom, 1);
+  lua_setfield(L, -2, "random");
+  lua_pushlightuserdata(L, randomState);
+  lua_pushcclosure(L, FightMathRandomSeed, 1);
+  lua_setfield(L, -2, "randomseed");
+  lua_settop(L, 0);
+  luaopen_string(L);
+  lua_settop(L, 0);
+  luaopen_table(L);
+  lua_settop(L, 0);
+  Glimmet::OpenCJson(L);
+  lua_settop(L, 0);
+}
+
+}  // namespace
+
+// A posted fight with its own inputs; deletes itself when it has run.
+class FightResultManager::FightJob : public MemoryObject {
+ public:
+  FightJob(FightResultManager* manager, int32_t number, std::string text)
+      : m_Manager(manager), m_Number(number), m_Text(std::move(text)) {}
+
+  void Run() {
+    FightResultManager* manager = m_Manager;
+    manager->RunFightScript(m_Number, m_Text);
+    delete this;
+    // The manager may go as soon as this count reaches 0.
+    manager->m_PendingJobs.fetch_sub(1, std::memory_order_acq_rel);
+  }
+
+ private:
+  FightResultManager* m_Manager;
+  int32_t m_Number;
+  std::string m_Text;
+};
+
+FightResultManager::FightResultManager() {
+  lua_State* L = luaL_newstate();
+  if (!L) CORVANE_THROW(kNoStateText);
+  try {
+    OpenFightLibraries(L, &m_RandomState);
+    Glimmet::Script::Open(L);
+    Glimmet::RegisterFightStateBindings(L);
+  } catch (...) {
+    lua_close(L);
+    throw;
+  }
+  lua_settop(L, 0);
+  m_FightState = L;
+}
+
+FightResultManager::~FightResultManager() {
+  if (m_PendingJobs.load(std::memory_order_acquire) > 0) {
+    if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
+  }
+  ScopedLock lock(m_StateLock);
+  lua_close(m_FightState);
+  m_FightState = nullptr;
+}
+
+void FightResultManager::GenerateFightResult(int32_t number, const std::string& text) {
+  {
+    ScopedLock lock(m_TextLock);
+    m_InputNumber = number;
+    m_InputText = text;
+  }
+  FightJob* job = new FightJob(this, number, text);
+  m_PendingJobs.fetch_add(1, std::memory_order_acq_rel);
+  if (ThreadPool* pool = ThreadPool::Instance()) {
+    pool->AddTask(ThreadFunc(job, &FightJob::Run));
+  } else {
+    job->Run();
+  }
+}
+
+void FightResultManager::RunFightScript(int32_t number, const std::string& text) {
+  std::string result;
+  std::string error;
+  bool succeeded = false;
+  try {
+    ScopedLock lock(m_StateLock);
+    lua_State* L = m_FightState;
+    Glimmet::Script::HandlerCall call(L, kGenerateFunction);
+    call.Arg(number).Arg(text);
+    if (!call.Invoke(1)) {
+      error = call.Error();
+    } else if (lua_isstring(L, call.ResultIndex(1))) {
+      size_t size = 0;
+      const char* data = lua_tolstring(L, call.ResultIndex(1), &size);
+      result.assign(data, size);
+      succeeded = true;
+    } else {
+      error = kNotTextResult;
+    }
+  } catch (const std::exception& e) {
+    error = std::string(kRunFailedText) + e.what();
+  }
+  if (succeeded) {
+    ScopedLock lock(m_TextLock);
+    m_Result = std::move(result);
+  } else {
+    Log(error);
+  }
+  if (succeeded) m_Success.store(true, std::memory_order_release);
+  m_End.store(true, std::memory_order_release);
+}
+
+std::string FightResultManager::GetRecordEventList() {
+  m_End.store(false, std::memory_order_release);
+  ScopedLock lock(m_TextLock);
+  return m_Result;
+}
+
+std::string FightResultManager::GetFightResultData() const {
+  ScopedLock lock(m_TextLock);
+  return m_FightData;
+}
+
+void FightResultManager::SetFightResultData(const std::string& data) {
+  ScopedLock lock(m_TextLock);
+  m_FightData = data;
+}
+
+int32_t FightResultManager::GetInputNumber() const {
+  ScopedLock lock(m_TextLock);
+  return m_InputNumber;
+}
+
+std::string FightResultManager::GetInputText() const {
+  ScopedLock lock(m_TextLock);
+  return m_InputText;
+}
+
+bool FightResultManager::DoScriptFile(const std::string& path) {
+  // From a fight script this thread holds the lock already; from the main
+  // thread it waits for a running fight to end.
+  ScopedLock lock(m_StateLock);
+  return Glimmet::LuaScriptVM::DoFile(m_FightState, path.c_str());
+}
+
+void FightResultManager::Log(const std::string& text) {
+  if (AppFramework* app = AppFramework::Instance()) {
+    app->Log(text.c_str());
+    return;
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace Corvane

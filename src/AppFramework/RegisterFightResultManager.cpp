@@ -1,0 +1,89 @@
+#include <stdexcept>
+
+#include "CorvaneAsyncLoadManager.h"
+#include "CorvaneFightResultManager.h"
+#include "CorvaneResTableManager.h"
+#include "RegisterFrameworkBindings.h"
+#include "ScriptClass.h"
+
+namespace Glimmet {
+
+namespace {
+
+using Corvane::AsyncLoadManager;
+using Corvane::FightResultManager;
+using Corvane::ResTableManager;
+using Script::ScriptObject;
+using Text = const std::string&;
+using Names = const ResTableManager::NameList&;
+
+ResTableManager& Tables() {
+  ResTableManager* tables = ResTableManager::Instance();
+  if (!tables) throw std::runtime_error("the data tables are not there");
+  return *tables;
+}
+
+// The fight state reaches the one table manager of the engine: a table
+// either state loads is visible to both. Values are built in the caller's
+// state.
+bool LoadTable(FightResultManager&, int32_t id, Text file, Text keyColumn) {
+  return Tables().LoadTable(id, file, keyColumn);
+}
+void RemoveTable(FightResultManager&, int32_t id) { Tables().RemoveTable(id); }
+ScriptObject ValueByKey(FightResultManager&, lua_State* L, int32_t id, Text key, Text column) {
+  return Tables().GetValue(L, id, key, column);
+}
+ScriptObject ValuesByKey(FightResultManager&, lua_State* L, int32_t id, Text key, Names columns) {
+  return Tables().GetValue(L, id, key, columns);
+}
+ScriptObject ValueByRow(FightResultManager&, lua_State* L, int32_t id, int32_t row, Text column) {
+  return Tables().GetValue(L, id, row, column);
+}
+ScriptObject ValuesByRow(FightResultManager&, lua_State* L, int32_t id, int32_t row, Names columns) {
+  return Tables().GetValue(L, id, row, columns);
+}
+ScriptObject ValueByNumbers(FightResultManager&, lua_State* L, int32_t id, int32_t row, int32_t column) {
+  return Tables().GetValue(L, id, row, column);
+}
+ScriptObject RowByKey(FightResultManager&, lua_State* L, int32_t id, Text key) {
+  return Tables().GetRowValue(L, id, key);
+}
+ScriptObject RowByNumber(FightResultManager&, lua_State* L, int32_t id, int32_t row) {
+  return Tables().GetRowValue(L, id, row);
+}
+
+}  // namespace
+
+void RegisterFightResultManager(lua_State* L) {
+  using namespace Script;
+  Class<FightResultManager>(L, "FightResultManager")
+      .Static("Instance", &FightResultManager::Instance)
+      .Method("GenerateFightResult", &FightResultManager::GenerateFightResult)
+      .Property("IsGenerateEnd", &FightResultManager::IsGenerateEnd)
+      .Property("IsGenerateSuccess", &FightResultManager::IsGenerateSuccess)
+      .Property("RecordEventList", &FightResultManager::GetRecordEventList)
+      .Property("FightResultData", &FightResultManager::GetFightResultData);
+}
+
+void RegisterFightStateBindings(lua_State* L) {
+  using namespace Script;
+  Class<FightResultManager>(L, "FightResultManager")
+      .Static("Instance", &FightResultManager::Instance)
+      .Method("SetFightResultData", &FightResultManager::SetFightResultData)
+      .Method("DoScriptFile", &FightResultManager::DoScriptFile)
+      .Method("LoadTable", &LoadTable)
+      .Method("RemoveTable", &RemoveTable)
+      .Method("GetValue", &ValueByKey)
+      .Method("GetValue", &ValuesByKey)
+      .Method("GetValue", &ValueByRow)
+      .Method("GetValue", &ValuesByRow)
+      .Method("GetValue", &ValueByNumbers)
+      .Method("GetRowValue", &RowByKey)
+      .Method("GetRowValue", &RowByNumber);
+  Class<AsyncLoadManager>(L, "AsyncLoadManager")
+      .Static("Instance", &AsyncLoadManager::Instance)
+      .Method("PreLoadArmature", &AsyncLoadManager::PreLoadArmature)
+      .Method("PreLoadSound", &AsyncLoadManager::PreLoadSound);
+}
+
+}  // namespace Glimmet

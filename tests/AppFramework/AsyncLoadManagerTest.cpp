@@ -1,0 +1,221 @@
+// Preloading on the pool and the framework's background file copies, on
+// real files in a temp folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CorvaneAsyncLoadManager.h"
+#include "CorvaneFileSystem.h"
+#include "CorvaneOperationSystem.h"
+#include "CorvaneThreadPool.h"
+#include "FrameworkFixture.h"
+#include "GlimmetArmatureManager.h"
+#include "GlimmetImageManager.h"
+#include "TestSupport.h"
+
+using namespace Corvane;
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+
+// Bytes that differ from chunk to chunk, so that a misplaced chunk shows.
+std::string Content(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + i / 4099) & 0xFF);
+  return bytes;
+}
+
+// Records what a copy reports.
+struct ProgressRecorder {
+  std::vector<int> seen;
+  void Record(int value) { seen.push_back(value); }
+  FileWinCopyer::ProgressSink Sink() { return FileWinCopyer::ProgressSink(this, &ProgressRecorder::Record); }
+};
+
+// In a child process whose files may not grow past 3 MiB: exits with 0 when
+// the copy reported 40 and then the failure and left no copy behind.
+void CopyUnderFileSizeLimit(const std::string& source, const std::string& copy) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{3 * kMiB, 3 * kMiB};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  ProgressRecorder recorder;
+  (new FileWinCopyer(source, copy, recorder.Sink()))->Run();
+  const bool failed = recorder.seen == std::vector<int>{40, FileWinCopyer::kCopyFailed};
+  _exit(failed && !OperationSystem::IsPathExist(copy) ? 0 : 1);
+}
+
+class AsyncLoadTest : public FrameworkTest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    MakeApp();
+    m_App->m_AppPath = m_Dir.Path() + "/";
+  }
+
+  void WaitForPool() { ThreadPool::Instance()->WaitAllFinished(); }
+
+  // An armature folder with the given atlas images.
+  std::string WriteArmature(const std::string& name, const std::vector<std::string>& images) {
+    const std::string folder = name + "/";
+    m_Dir.Write(folder + "texture.xml", "<TextureAtlas name=\"" + name + "Atlas\" width=\"8\" height=\"8\"/>");
+    m_Dir.Write(folder + "skeleton.xml",
+                "<skeleton name=\"" + name + "\"><armatures><armature name=\"" + name +
+                    "Body\"/></armatures><animations/></skeleton>");
+    for (const std::string& image : images) m_Dir.Write(folder + image, "image bytes");
+    return m_Dir.File(folder);
+  }
+
+  FrameworkTest::CoreServices m_Core;
+  EngineTest::TempDir m_Dir;
+};
+
+TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
+  const std::string pngOnly = WriteArmature("bat", {"texture.png"});
+  const std::string both = WriteArmature("wolf", {"texture.png", "texture.ccz"});
+  ASSERT_EQ(Run("A = AsyncLoadManager.Instance(); A:PreLoadArmature('" + pngOnly + "'); A:PreLoadArmature('" +
+                both + "')"),
+            "");
+  WaitForPool();
+  Glimmet::ImageManager* images = Glimmet::ImageManager::Instance();
+  EXPECT_TRUE(images->HasImageFile(pngOnly + "texture.png"));
+  EXPECT_TRUE(images->HasImageFile(both + "texture.ccz"));
+  EXPECT_FALSE(images->HasImageFile(both + "texture.png"));
+  const Glimmet::ArmatureData* wolf = Glimmet::ArmatureManager::Instance()->GetArmatureData("wolfBody");
+  ASSERT_NE(wolf, nullptr);
+  EXPECT_EQ(wolf->GetImageData()->GetTextureFile(), both + "texture.ccz");
+
+  // The atlas of a loaded armature, on the main thread; a name never loaded
+  // gives one log line.
+  images->Clear();
+  ASSERT_EQ(Run("A:PreLoadArmatureTextureFile('batBody'); A:PreLoadArmatureTextureFile('ghost')"), "");
+  EXPECT_TRUE(images->HasImageFile(pngOnly + "texture.png"));
+  ASSERT_EQ(m_App->m_Logs.size(), 1u);
+  EXPECT_EQ(m_App->m_Logs[0], "加载ghost时没有找到对应的Armature文件！");
+
+  // A folder without its documents loads nothing; its image is still asked
+  // for, as the preload always does.
+  m_Dir.Write("empty/texture.png", "image bytes");
+  EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("empty/")));
+}
+
+TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
+  struct Case {
+    const char* name;
+    size_t size;
+    std::vector<int> progress;
+  };
+  const Case cases[] = {
+      {"five.bin", 5 * kMiB, {40, 80, 100, 100}},
+      {"four.bin", 4 * kMiB, {50, 100, 100}},
+      {"empty.bin", 0, {100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Dir.Write(c.name, Content(c.size));
+    ProgressRecorder recorder;
+    const std::string copy = m_Dir.File(std::string("copy-") + c.name);
+    (new FileWinCopyer(m_Dir.File(c.name), copy, recorder.Sink()))->Run();
+    EXPECT_EQ(recorder.seen, c.progress);
+    EXPECT_EQ(EngineTest::ReadFile(copy), Content(c.size));
+  }
+
+  // Through the script API: the source is in the application folder.
+  m_Dir.Write("data.bin", Content(3 * kMiB));
+  ASSERT_EQ(Run("app = AppFramework.Instance(); app.Progress = 55; app:CopyAppFile('data.bin', '" +
+                m_Dir.File("data-copy.bin") + "')"),
+            "");
+  WaitForPool();
+  EXPECT_EQ(Eval("app.Progress"), "100");
+  EXPECT_EQ(m_Dir.Read("data-copy.bin"), Content(3 * kMiB));
+
+  // A missing source ends at 100 at once and makes no file.
+  ASSERT_EQ(Run("app:CopyAppFile('missing.bin', '" + m_Dir.File("missing-copy.bin") + "')"), "");
+  WaitForPool();
+  EXPECT_EQ(Eval("app.Progress"), "100");
+  EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("missing-copy.bin")));
+
+  // A destination that cannot be made is a failure, not a finished copy.
+  ASSERT_EQ(Run("app:CopyAppFile('data.bin', '" + m_Dir.File("no/such/folder/copy.bin") + "')"), "");
+  WaitForPool();
+  EXPECT_EQ(Eval("app.Progress"), "-1");
+  EXPECT_EQ(m_Dir.Read("data.bin"), Content(3 * kMiB));
+}
+
+// A copy that cannot write all of it (here the file size limit of a forked
+// child) reports the failure, keeps the source and leaves no partial copy.
+TEST_F(AsyncLoadTest, CopyAppFileThatFailsToWriteRemovesThePartialCopy) {
+  m_Dir.Write("big.bin", Content(5 * kMiB));
+  const std::string source = m_Dir.File("big.bin");
+  const std::string copy = m_Dir.File("big-copy.bin");
+  EXPECT_EXIT(CopyUnderFileSizeLimit(source, copy), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(m_Dir.Read("big.bin"), Content(5 * kMiB));
+  EXPECT_FALSE(OperationSystem::IsPathExist(copy));
+}
+
+TEST_F(AsyncLoadTest, MergeFileSystemCopiesOrMergesAndRemovesTheSourceOnlyWhenDone) {
+  // No destination: the source becomes it.
+  m_Dir.Write("patch.bin", "patch");
+  ASSERT_EQ(Run("app = AppFramework.Instance(); app:MergeFileSystem('" + m_Dir.File("patch.bin") + "', '" +
+                m_Dir.File("game.bin") + "')"),
+            "");
+  WaitForPool();
+  EXPECT_EQ(m_Dir.Read("game.bin"), "patch");
+  EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("patch.bin")));
+
+  // An existing destination package: the source package is merged into it.
+  FileSystem* files = FileSystem::Instance();
+  const std::string root = m_Dir.Path() + "/";
+  auto makePackage = [&](const std::string& name, const FileVersion& version, const std::string& entry) {
+    ASSERT_TRUE(files->Create(root, name, version));
+    FILEHEADINFO info;
+    info.m_OriginalSize = uint32_t(entry.size());
+    PathTreeNode* node = nullptr;
+    ASSERT_TRUE(files->AddFile(name + ".txt", info, entry.data(), node));
+    ASSERT_TRUE(files->Save());
+    ASSERT_TRUE(files->Unload());
+  };
+  makePackage("main", FileVersion(1, 0, 0, 0), "old");
+  makePackage("update", FileVersion(2, 0, 0, 0), "new");
+  ASSERT_EQ(Run("app:MergeFileSystem('" + root + "update.pkg', '" + root + "main.pkg')"), "");
+  WaitForPool();
+  EXPECT_FALSE(OperationSystem::IsPathExist(root + "update.pkg"));
+  ASSERT_TRUE(files->Load(root, "main", FileVersion::ms_InvalidFileVersion));
+  EXPECT_TRUE(files->IsFileExist("main.txt"));
+  EXPECT_TRUE(files->IsFileExist("update.txt"));
+  ASSERT_TRUE(files->Unload());
+
+  // A merge that fails (the destination is no package) keeps the source.
+  m_Dir.Write("patch2.bin", "patch two");
+  ASSERT_EQ(Run("app:MergeFileSystem('" + m_Dir.File("patch2.bin") + "', '" + m_Dir.File("game.bin") + "')"), "");
+  WaitForPool();
+  EXPECT_EQ(m_Dir.Read("patch2.bin"), "patch two");
+  EXPECT_EQ(m_Dir.Read("game.bin"), "patch");
+  ASSERT_EQ(m_App->m_Logs.size(), 1u);
+  EXPECT_NE(m_App->m_Logs[0].find("patch2.bin"), std::string::npos);
+}
+
+TEST_F(AsyncLoadTest, GetAppFileContentGivesTheStartOfTheFirstLine) {
+  struct Case {
+    const char* bytes;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"1.0.123456\nnext", "1.0.12345"},
+      {"1.2.3\r\nnext", "1.2.3\r"},
+      {"\nnext", ""},
+      {"", ""},
+      {"short", "short"},
+  };
+  for (const Case& c : cases) {
+    m_Dir.Write("version.txt", c.bytes);
+    EXPECT_EQ(m_App->GetAppFileContent(m_Dir.File("version.txt")), c.content) << c.bytes;
+  }
+  EXPECT_EQ(Eval("AppFramework.Instance():GetAppFileContent('" + m_Dir.File("nothing.txt") + "')"), "");
+}
+
+}  // namespace
