@@ -1,12 +1,11 @@
 #include "CorvaneAsyncLoadManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
-#include "CorvaneAppFramework.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneScriptCalls.h"
 #include "CorvaneSoundManager.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetImageManager.h"
@@ -15,25 +14,12 @@ namespace Corvane {
 
 namespace {
 
-constexpr char kTextureCcz[] = "texture.ccz";
-constexpr char kTexturePng[] = "texture.png";
-
 constexpr char kCopyFailedText[] = "CopyAppFile: ";
 constexpr char kCopyReadFailed[] = " could not be read";
 constexpr char kCopyWriteFailed[] = " could not be written";
 constexpr char kCopyOpenFailed[] = " could not be created";
 constexpr char kMergeFailedText[] = "MergeFileSystem: could not bring ";
 constexpr char kMergeInto[] = " into ";
-
-void Log(const std::string& text) {
-  if (AppFramework* app = AppFramework::Instance()) {
-    app->Log(text.c_str());
-    return;
-  }
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 struct FileCloser {
   void operator()(FILE* file) const {
@@ -46,19 +32,13 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 // --- AsyncLoadManager -------------------------------------------------------
 
-std::string AsyncLoadManager::GetArmatureTexturePath(const std::string& folder) {
-  const std::string ccz = folder + kTextureCcz;
-  FileSystem* files = FileSystem::Instance();
-  return files && files->IsFileExist(ccz) ? ccz : folder + kTexturePng;
-}
-
 void AsyncLoadManager::PreLoadArmature(const std::string& folder) { PostTask(new ArmatureLoader(folder)); }
 
 void AsyncLoadManager::PreLoadArmatureTextureFile(const std::string& name) {
   Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance();
   const Glimmet::ArmatureData* data = armatures ? armatures->GetArmatureData(name) : nullptr;
   if (!data || !data->GetImageData()) {
-    Log(std::string(kNoArmatureHead) + name + kNoArmatureTail);
+    LogLine(std::string(kNoArmatureHead) + name + kNoArmatureTail);
     return;
   }
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())
@@ -75,7 +55,7 @@ void ArmatureLoader::Run() {
   // A folder that does not load leaves the caches without it.
   if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->LoadFile(m_Folder);
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())
-    images->CreateImageFile(AsyncLoadManager::GetArmatureTexturePath(m_Folder));
+    images->CreateImageFile(Glimmet::ArmatureManager::GetTextureFilePath(m_Folder));
   delete this;
 }
 
@@ -98,14 +78,14 @@ void FileCopyer::Run() {
   if (done) {
     OperationSystem::DeleteFile(m_Source);
   } else {
-    Log(kMergeFailedText + m_Source + kMergeInto + m_Destination);
+    LogLine(kMergeFailedText + m_Source + kMergeInto + m_Destination);
   }
   delete this;
 }
 
 void FileWinCopyer::Fail(const char* what) {
   OperationSystem::DeleteFile(m_Destination);
-  Log(kCopyFailedText + m_Destination + what);
+  LogLine(kCopyFailedText + m_Destination + what);
   m_Progress(kCopyFailed);
 }
 
@@ -118,7 +98,7 @@ void FileWinCopyer::Run() {
   }
   FileHandle destination(OperationSystem::OpenFile(m_Destination, "wb"));
   if (!destination) {
-    Log(kCopyFailedText + m_Destination + kCopyOpenFailed);
+    LogLine(kCopyFailedText + m_Destination + kCopyOpenFailed);
     m_Progress(kCopyFailed);
     return;
   }

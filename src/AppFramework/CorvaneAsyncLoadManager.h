@@ -31,10 +31,6 @@ class AsyncLoadManager : public Singleton<AsyncLoadManager>, public MemoryObject
   void PreLoadArmatureTextureFile(const std::string& name);
   // Posts the creation of a sound buffer, kept in the sound manager's cache.
   void PreLoadSound(const std::string& file, bool stream);
-
-  // The atlas image of an armature folder: "texture.ccz" when the file
-  // system has it, else "texture.png".
-  static std::string GetArmatureTexturePath(const std::string& folder);
 };
 
 // Posts a task as the pool's task (task, Run); without a pool it runs on

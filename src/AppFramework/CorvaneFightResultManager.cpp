@@ -1,11 +1,9 @@
 #include "CorvaneFightResultManager.h"
 
-#include <cstdio>
 #include <exception>
 
-#include "CorvaneAppFramework.h"
 #include "CorvaneException.h"
-#include "CorvaneRandom.h"
+#include "CorvaneScriptCalls.h"
 #include "CorvaneThreadPool.h"
 #include "GlimmetLuaScriptVM.h"
 #include "RegisterFrameworkBindings.h"
@@ -19,29 +17,12 @@ constexpr char kNoStateText[] = "FightResultManager: not enough memory for the f
 constexpr char kNotTextResult[] = "GenerateFightResult: the fight gave no result text";
 constexpr char kRunFailedText[] = "GenerateFightResult: the fight ended with an exception: ";
 
-int FightMathRandom(lua_State* L) {
-  auto* state = static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return Glimmet::MathRandomResult(L, RandomGenerator::Next(*state));
-}
-
-int FightMathRandomSeed(lua_State* L) {
-  auto* state = static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1)));
-  *state = static_cast<uint32_t>(luaL_checkint(L, 1));
-  return 0;
-}
-
 // base with coroutine, math (on the fight's own generator), string, table
 // and cjson: no package, io, os or debug library.
 void OpenFightLibraries(lua_State* L, uint32_t* randomState) {
   luaopen_base(L);
   lua_settop(L, 0);
-  luaopen_math(L);
-  lua_pushlightuserdata(L, randomState);
-  lua_pushcclosure(L, FightMathRandom, 1);
-  lua_setfield(L, -2, "random");
-  lua_pushlightuserdata(L, randomState);
-  lua_pushcclosure(L, FightMathRandomSeed, 1);
-  lua_setfield(L, -2, "randomseed");
+  Glimmet::OpenMath(L, randomState);
   lua_settop(L, 0);
   luaopen_string(L);
   lua_settop(L, 0);
@@ -138,7 +119,7 @@ void FightResultManager::RunFightScript(int32_t number, const std::string& text)
     ScopedLock lock(m_TextLock);
     m_Result = std::move(result);
   } else {
-    Log(error);
+    LogLine(error);
   }
   if (succeeded) m_Success.store(true, std::memory_order_release);
   m_End.store(true, std::memory_order_release);
@@ -175,16 +156,6 @@ bool FightResultManager::DoScriptFile(const std::string& path) {
   // thread it waits for a running fight to end.
   ScopedLock lock(m_StateLock);
   return Glimmet::LuaScriptVM::DoFile(m_FightState, path.c_str());
-}
-
-void FightResultManager::Log(const std::string& text) {
-  if (AppFramework* app = AppFramework::Instance()) {
-    app->Log(text.c_str());
-    return;
-  }
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace Corvane

@@ -67,9 +67,6 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
  private:
   class FightJob;
 
-  // Through the application's log when there is one, else standard output.
-  static void Log(const std::string& text);
-
   int32_t m_InputNumber = 0;
   std::string m_InputText;
   std::string m_FightData;

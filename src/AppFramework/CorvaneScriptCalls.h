@@ -13,6 +13,11 @@ namespace Corvane {
 // The user interface's Lua state, or null before it exists.
 lua_State* MainLuaState();
 
+// A line of a manager's own (a failed background job, a refused request):
+// through the application's log when there is one, else standard output.
+// Any thread.
+void LogLine(const std::string& text);
+
 // Logs a failed script call: the error text, or `what` when the error value
 // had no text.
 void LogScriptError(const std::string& error, const std::string& what);

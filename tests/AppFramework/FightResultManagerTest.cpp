@@ -13,6 +13,7 @@
 #include "CorvaneRandom.h"
 #include "CorvaneResTableManager.h"
 #include "FrameworkFixture.h"
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 
 using namespace Corvane;
@@ -44,16 +45,11 @@ class FightTest : public FrameworkTest::Fixture {
     ASSERT_TRUE(Fight()->DoScriptFile(m_Dir.File("fight/" + name)));
   }
 
+  // Runs code in the fight state: "" or the error.
+  std::string FightRun(const std::string& code) { return RunChunk(Fight()->GetFightState(), code); }
   // tostring(expression) in the fight state, or "error: ...".
-  std::string FightEval(const std::string& expression) { return FightRun("return tostring(" + expression + ")"); }
-  // Runs code in the fight state: its one result as text, or "error: ...".
-  std::string FightRun(const std::string& code) {
-    lua_State* F = Fight()->GetFightState();
-    std::string text;
-    if (luaL_loadbuffer(F, code.data(), code.size(), "=fight") || lua_pcall(F, 0, 1, 0)) text = "error: ";
-    text += lua_isstring(F, -1) ? lua_tostring(F, -1) : "";
-    lua_settop(F, 0);
-    return text;
+  std::string FightEval(const std::string& expression) {
+    return ResultOf(Fight()->GetFightState(), "__result = tostring(" + expression + ")");
   }
 
   // Runs frames until the main script sees the fight ended; false when it

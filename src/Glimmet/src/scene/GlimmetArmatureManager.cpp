@@ -43,16 +43,19 @@ void Store(std::map<std::string, Record*>& map, const std::string& name, Record*
 
 }  // namespace
 
+std::string ArmatureManager::GetTextureFilePath(const std::string& folder) {
+  const std::string ccz = folder + kTextureCcz;
+  Corvane::FileSystem* files = Corvane::FileSystem::Instance();
+  return files && files->IsFileExist(ccz) ? ccz : folder + kTexturePng;
+}
+
 bool ArmatureManager::LoadFile(const std::string& folder) {
   Corvane::ScopedLock lock(m_Lock);
   if (m_LoadedFolders.count(folder)) return true;
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
   if (!files) return false;
-  std::string texture = folder + kTextureCcz;
-  if (!files->IsFileExist(texture)) {
-    texture = folder + kTexturePng;
-    if (!files->IsFileExist(texture)) return false;
-  }
+  const std::string texture = GetTextureFilePath(folder);
+  if (!files->IsFileExist(texture)) return false;
   if (!files->IsFileExist(folder + kTextureXml) || !files->IsFileExist(folder + kSkeletonXml)) return false;
 
   std::string text;

@@ -52,6 +52,9 @@ class ArmatureManager : public Corvane::Singleton<ArmatureManager>, public Corva
   // already; false when it lacks its atlas image or one of its documents, or
   // a document is not one the manager can read.
   bool LoadFile(const std::string& folder);
+  // The atlas image of a folder: "texture.ccz" when the file system has it,
+  // else "texture.png".
+  static std::string GetTextureFilePath(const std::string& folder);
   // The loaded armature of that name, or null. Records stay valid until
   // UnloadAll.
   const ArmatureData* GetArmatureData(const std::string& name);

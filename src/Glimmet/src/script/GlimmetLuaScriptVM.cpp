@@ -21,24 +21,13 @@ namespace Glimmet {
 
 namespace {
 
-// math.random and math.randomseed on the engine's generator, with Lua 5.1's
-// own ranges, so a recorded seed replays the same numbers everywhere.
-int MathRandom(lua_State* L) { return MathRandomResult(L, Corvane::RandomGenerator::Next()); }
+// The generator of math.random's closure: its own when the closure carries
+// one, else the process-wide one.
+uint32_t* OwnGenerator(lua_State* L) { return static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
-int MathRandomSeed(lua_State* L) {
-  Corvane::RandomGenerator::Seed(static_cast<uint32_t>(luaL_checkint(L, 1)));
-  return 0;
-}
-
-void SetGlobalFromTop(lua_State* L, const char* name) {
-  lua_pushstring(L, name);
-  lua_insert(L, -2);
-  lua_rawset(L, LUA_GLOBALSINDEX);
-}
-
-}  // namespace
-
-int MathRandomResult(lua_State* L, int draw) {
+int MathRandom(lua_State* L) {
+  uint32_t* own = OwnGenerator(L);
+  const int draw = own ? Corvane::RandomGenerator::Next(*own) : Corvane::RandomGenerator::Next();
   const int randMax = Corvane::RandomGenerator::kRandMax;
   const lua_Number r = lua_Number(draw % randMax) / lua_Number(randMax);
   switch (lua_gettop(L)) {
@@ -64,6 +53,31 @@ int MathRandomResult(lua_State* L, int draw) {
   return 1;
 }
 
+int MathRandomSeed(lua_State* L) {
+  const uint32_t seed = static_cast<uint32_t>(luaL_checkint(L, 1));
+  if (uint32_t* own = OwnGenerator(L)) *own = seed;
+  else Corvane::RandomGenerator::Seed(seed);
+  return 0;
+}
+
+void SetGlobalFromTop(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+}  // namespace
+
+void OpenMath(lua_State* L, uint32_t* ownGenerator) {
+  luaopen_math(L);
+  lua_pushlightuserdata(L, ownGenerator);
+  lua_pushcclosure(L, MathRandom, 1);
+  lua_setfield(L, -2, "random");
+  lua_pushlightuserdata(L, ownGenerator);
+  lua_pushcclosure(L, MathRandomSeed, 1);
+  lua_setfield(L, -2, "randomseed");
+}
+
 void OpenCJson(lua_State* L) {
   luaopen_cjson(L);
   SetGlobalFromTop(L, "cjson");
@@ -82,11 +96,7 @@ void OpenThroughCall(lua_State* L, lua_CFunction open, const char* name) {
 void OpenLibraries(lua_State* L) {
   luaopen_base(L);  // with coroutine
   lua_settop(L, 0);
-  luaopen_math(L);
-  lua_pushcfunction(L, MathRandom);
-  lua_setfield(L, -2, "random");
-  lua_pushcfunction(L, MathRandomSeed);
-  lua_setfield(L, -2, "randomseed");
+  OpenMath(L, nullptr);
   lua_settop(L, 0);
   luaopen_string(L);
   lua_settop(L, 0);

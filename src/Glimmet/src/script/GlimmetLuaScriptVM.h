@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 
 #include "CorvaneMemoryObject.h"
@@ -25,9 +26,11 @@ lua_State* CreateLuaState();
 // The cjson module of a state: loaded as by its opener, and the global
 // `cjson`.
 void OpenCJson(lua_State* L);
-// math.random's result for one draw (0 .. RandomGenerator::kRandMax) of an
-// engine generator, with Lua 5.1's forms: (), (upper) and (lower, upper).
-int MathRandomResult(lua_State* L, int draw);
+// The math library with math.random and math.randomseed on the engine's
+// generator (Lua 5.1's ranges), so that a recorded seed replays the same
+// numbers everywhere: the process-wide generator, or `ownGenerator` (the
+// generator state of a private Lua state) when it is not null.
+void OpenMath(lua_State* L, uint32_t* ownGenerator);
 
 // The script-error formatter of protected calls: replaces the error value
 // by "<source>:line <n>(<kind> <name>)\n [<error>]\n", located at the
