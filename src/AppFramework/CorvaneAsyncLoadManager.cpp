@@ -18,6 +18,8 @@ constexpr char kCopyFailedText[] = "CopyAppFile: ";
 constexpr char kCopyReadFailed[] = " could not be read";
 constexpr char kCopyWriteFailed[] = " could not be written";
 constexpr char kCopyOpenFailed[] = " could not be created";
+// The name a copy has until it is whole: the destination's and this.
+constexpr char kPartialSuffix[] = ".part";
 constexpr char kMergeFailedText[] = "MergeFileSystem: could not bring ";
 constexpr char kMergeInto[] = " into ";
 
@@ -83,8 +85,8 @@ void FileCopyer::Run() {
   delete this;
 }
 
-void FileWinCopyer::Fail(const char* what) {
-  OperationSystem::DeleteFile(m_Destination);
+void FileWinCopyer::Fail(const std::string& partial, const char* what) {
+  OperationSystem::DeleteFile(partial);
   LogLine(kCopyFailedText + m_Destination + what);
   m_Progress(kCopyFailed);
 }
@@ -96,7 +98,12 @@ void FileWinCopyer::Run() {
     m_Progress(100);
     return;
   }
-  FileHandle destination(OperationSystem::OpenFile(m_Destination, "wb"));
+  // The copy is written beside the destination and takes its name when it
+  // is whole: a failed copy leaves the old file, and a copy of a file onto
+  // itself (the application and document folders are one on the desktop)
+  // reads all of it before anything is replaced.
+  const std::string partial = m_Destination + kPartialSuffix;
+  FileHandle destination(OperationSystem::OpenFile(partial, "wb"));
   if (!destination) {
     LogLine(kCopyFailedText + m_Destination + kCopyOpenFailed);
     m_Progress(kCopyFailed);
@@ -109,18 +116,20 @@ void FileWinCopyer::Run() {
     const size_t read = std::fread(buffer.get(), 1, kChunkSize, source.get());
     if (std::ferror(source.get())) {
       destination.reset();
-      return Fail(kCopyReadFailed);
+      return Fail(partial, kCopyReadFailed);
     }
     if (read == 0) continue;
     if (std::fwrite(buffer.get(), 1, read, destination.get()) != read) {
       destination.reset();
-      return Fail(kCopyWriteFailed);
+      return Fail(partial, kCopyWriteFailed);
     }
     copied += static_cast<double>(read);
     if (size > 0) m_Progress(static_cast<int>(std::min(100.0, copied * 100.0 / static_cast<double>(size))));
   }
   // Buffered bytes reach the file only now: a full disk shows here.
-  if (std::fclose(destination.release()) != 0) return Fail(kCopyWriteFailed);
+  if (std::fclose(destination.release()) != 0) return Fail(partial, kCopyWriteFailed);
+  source.reset();
+  if (!OperationSystem::RenameFile(partial, m_Destination)) return Fail(partial, kCopyOpenFailed);
   m_Progress(100);
 }
 

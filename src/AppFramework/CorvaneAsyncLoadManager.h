@@ -77,8 +77,9 @@ class FileCopyer : public MemoryObject {
 
 // CopyAppFile: copies in chunks of 2 MiB and reports after each chunk the
 // percent copied so far, then 100 at the end. A source that does not open
-// reports 100 at once. Any other failure removes the partial destination,
-// keeps the source, is logged and reports kCopyFailed.
+// reports 100 at once. Any other failure keeps the source and whatever the
+// destination held, leaves no partial copy, is logged and reports
+// kCopyFailed.
 class FileWinCopyer : public MemoryObject {
  public:
   using ProgressSink = SingleDelegate<void(int)>;
@@ -91,8 +92,8 @@ class FileWinCopyer : public MemoryObject {
   void Run();
 
  private:
-  // Reports the failure; the destination is gone afterwards.
-  void Fail(const char* what);
+  // Removes the partial copy and reports the failure.
+  void Fail(const std::string& partial, const char* what);
 
   std::string m_Source;
   std::string m_Destination;

@@ -437,6 +437,10 @@ bool OperationSystem::CopyFile(const std::string& source, const std::string& tar
 
 bool OperationSystem::DeleteFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+bool OperationSystem::RenameFile(const std::string& source, const std::string& target) {
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
 int32_t OperationSystem::FileLength(const std::string& path) {
   std::string resolved;
   struct stat st;

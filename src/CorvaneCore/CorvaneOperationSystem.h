@@ -50,6 +50,9 @@ class OperationSystem {
   // Fails when the target exists.
   static bool CopyFile(const std::string& source, const std::string& target);
   static bool DeleteFile(const std::string& path);
+  // Gives the file `source` the name `target` in one step, replacing a file
+  // of that name.
+  static bool RenameFile(const std::string& source, const std::string& target);
   // Size in bytes; -1 when the file cannot be examined or is 2 GB or larger.
   static int32_t FileLength(const std::string& path);
   static bool GetFileAttribute(const std::string& path, FileAttribute& attribute);

@@ -38,7 +38,8 @@ struct ProgressRecorder {
 };
 
 // In a child process whose files may not grow past 3 MiB: exits with 0 when
-// the copy reported 40 and then the failure and left no copy behind.
+// the copy reported 40 and then the failure and left the destination as it
+// was, with no partial copy beside it.
 void CopyUnderFileSizeLimit(const std::string& source, const std::string& copy) {
   signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{3 * kMiB, 3 * kMiB};
@@ -46,7 +47,8 @@ void CopyUnderFileSizeLimit(const std::string& source, const std::string& copy) 
   ProgressRecorder recorder;
   (new FileWinCopyer(source, copy, recorder.Sink()))->Run();
   const bool failed = recorder.seen == std::vector<int>{40, FileWinCopyer::kCopyFailed};
-  _exit(failed && !OperationSystem::IsPathExist(copy) ? 0 : 1);
+  const bool kept = EngineTest::ReadFile(copy) == "old copy" && !OperationSystem::IsPathExist(copy + ".part");
+  _exit(failed && kept ? 0 : 1);
 }
 
 class AsyncLoadTest : public FrameworkTest::Fixture {
@@ -139,6 +141,12 @@ TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
   EXPECT_EQ(Eval("app.Progress"), "100");
   EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("missing-copy.bin")));
 
+  // A file copied onto itself keeps its bytes.
+  ASSERT_EQ(Run("app:CopyAppFile('data.bin', '" + m_Dir.File("data.bin") + "')"), "");
+  WaitForPool();
+  EXPECT_EQ(Eval("app.Progress"), "100");
+  EXPECT_EQ(m_Dir.Read("data.bin"), Content(3 * kMiB));
+
   // A destination that cannot be made is a failure, not a finished copy.
   ASSERT_EQ(Run("app:CopyAppFile('data.bin', '" + m_Dir.File("no/such/folder/copy.bin") + "')"), "");
   WaitForPool();
@@ -147,14 +155,15 @@ TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
 }
 
 // A copy that cannot write all of it (here the file size limit of a forked
-// child) reports the failure, keeps the source and leaves no partial copy.
+// child) reports the failure and keeps the source and the old destination.
 TEST_F(AsyncLoadTest, CopyAppFileThatFailsToWriteRemovesThePartialCopy) {
   m_Dir.Write("big.bin", Content(5 * kMiB));
   const std::string source = m_Dir.File("big.bin");
   const std::string copy = m_Dir.File("big-copy.bin");
+  m_Dir.Write("big-copy.bin", "old copy");
   EXPECT_EXIT(CopyUnderFileSizeLimit(source, copy), testing::ExitedWithCode(0), "");
   EXPECT_EQ(m_Dir.Read("big.bin"), Content(5 * kMiB));
-  EXPECT_FALSE(OperationSystem::IsPathExist(copy));
+  EXPECT_EQ(m_Dir.Read("big-copy.bin"), "old copy");
 }
 
 TEST_F(AsyncLoadTest, MergeFileSystemCopiesOrMergesAndRemovesTheSourceOnlyWhenDone) {
