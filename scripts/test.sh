@@ -12,8 +12,8 @@ jobs=$(build_jobs)
 
 # Sanitizer trees: only the core suite, whose concurrency and memory tests are
 # what they are there to check, under ASan the script binding layer and the
-# framework's HTTP and gesture suites, and under TSan the framework's
-# threaded tests.
+# framework's suites of outside input (HTTP, gestures, network, tables), and
+# under TSan the framework's threaded tests.
 # Their binaries join the main ctest run.
 configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
 cmake --build build-asan --target test_CorvaneCore test_bindings test_Glimmet test_AppFramework -j "$jobs"
