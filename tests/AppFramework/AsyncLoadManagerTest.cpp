@@ -10,11 +10,15 @@
 
 #include "CorvaneAsyncLoadManager.h"
 #include "CorvaneFileSystem.h"
+#include "CorvaneFightResultManager.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneSoundManager.h"
 #include "CorvaneThreadPool.h"
 #include "FrameworkFixture.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetImageManager.h"
+#include "LuaTestSupport.h"
+#include "SoundFiles.h"
 #include "TestSupport.h"
 
 using namespace Corvane;
@@ -103,6 +107,32 @@ TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
   // for, as the preload always does.
   m_Dir.Write("empty/texture.png", "image bytes");
   EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("empty/")));
+}
+
+// Sounds preloaded on the pool land in the sound manager's cache, from the
+// main state and from the fight state; the main thread then plays the
+// cached buffer.
+TEST_F(AsyncLoadTest, SoundPreloadsFillTheSoundCache) {
+  SoundManager* sounds = SoundManager::Instance();
+  ASSERT_TRUE(sounds->Init(Platform::SoundSystem::Output::Loopback));
+  ASSERT_TRUE(EngineTest::WriteTone(m_Dir.File("hit.wav"), EngineTest::Tone()));
+  EngineTest::Tone music;
+  music.format = EngineTest::SoundFormat::Ogg;
+  ASSERT_TRUE(EngineTest::WriteTone(m_Dir.File("music.ogg"), music));
+  ASSERT_EQ(Run("AsyncLoadManager.Instance():PreLoadSound('" + m_Dir.File("hit.wav") +
+                "', false); AsyncLoadManager.Instance():PreLoadSound('" + m_Dir.File("missing.wav") + "', false)"),
+            "");
+  ASSERT_EQ(RunChunk(FightResultManager::Instance()->GetFightState(),
+                     "AsyncLoadManager.Instance():PreLoadSound('" + m_Dir.File("music.ogg") + "', true)"),
+            "");
+  WaitForPool();
+  SoundBuffer* hit = sounds->FindBuffer(m_Dir.File("hit.wav"));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_NE(sounds->FindBuffer(m_Dir.File("music.ogg")), nullptr);
+  EXPECT_EQ(sounds->GetBufferCount(), 2u);
+  ASSERT_NE(sounds->PlaySound(m_Dir.File("hit.wav"), SoundSourceType::UI, false, false, false), nullptr);
+  EXPECT_EQ(sounds->GetBufferCount(), 2u);
+  EXPECT_EQ(hit->GetUseCount(), 1);
 }
 
 TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
