@@ -29,7 +29,6 @@ constexpr char kReportNoKeyCell[] = "%s: line %llu has no cell in the key column
 constexpr char kReportMissingCells[] = "%s: line %llu has %u of %u cells\n";
 constexpr char kReportUnknownType[] = "%s: column %u has the unknown type \"%.*s\"\n";
 constexpr char kReportNoKeyColumn[] = "%s: no column is named \"%s\"\n";
-constexpr char kReportTooLarge[] = "%s: a table file must be smaller than 4 GiB\n";
 
 template <typename... A>
 void Report(const char* format, A... values) {
@@ -352,22 +351,11 @@ bool ResTableManager::LoadTable(int32_t id, const std::string& file, const std::
     std::shared_lock<std::shared_mutex> lock(m_Lock);
     if (m_Tables.count(id)) return false;
   }
+  FileSystem* files = FileSystem::Instance();
   std::string text;
-  {
-    PFile input;
-    if (!input.Open(file)) return false;
-    IDataStream* stream = input.GetStream();
-    const int64_t size = stream->GetSize();
-    if (size <= 0) return false;
-    if (static_cast<uint64_t>(size) > TableData::kMaxTextSize) {
-      Report(kReportTooLarge, file.c_str());
-      return false;
-    }
-    text.resize(static_cast<size_t>(size));
-    if (stream->Read(text.data(), size) != size) return false;
-  }
-  RefPointer<TableData> table =
-      keyColumn.empty() ? TableData::ParseIndexed(std::move(text), file) : TableData::ParseKeyed(std::move(text), keyColumn, file);
+  if (!files || !files->ReadWholeFile(file, text, TableData::kMaxTextSize) || text.empty()) return false;
+  RefPointer<TableData> table = keyColumn.empty() ? TableData::ParseIndexed(std::move(text), file)
+                                                  : TableData::ParseKeyed(std::move(text), keyColumn, file);
   if (!table) return false;
   std::unique_lock<std::shared_mutex> lock(m_Lock);
   // Another thread may have taken the id while this one parsed.

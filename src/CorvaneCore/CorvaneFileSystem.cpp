@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "CorvaneException.h"
 #include "CorvaneFileSystemImp.h"
 
 namespace Corvane {
@@ -33,6 +34,26 @@ bool FileSystem::SetPassward(const std::string& password, int length) {
 
 bool FileSystem::ChangeFilePassward(const std::string& path, const std::string& password, int length) {
   return m_Imp->ChangeFilePassward(path, password.data(), Bounded(password, length));
+}
+
+bool FileSystem::ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize) {
+  FILEOPENINFO info;
+  try {
+    info = OpenFile(path, READONLY);
+  } catch (const Exception&) {
+    return false;  // there, but not something that opens as a file
+  }
+  bool ok = false;
+  if (info.m_FileHandle != 0 && info.m_DataStream) {
+    IDataStream* stream = info.m_DataStream.Get();
+    const int64_t size = stream->GetSize();
+    if (size >= 0 && size <= maxSize) {
+      out.assign(size_t(size), '\0');
+      ok = size == 0 || stream->Read(out.data(), size) == size;
+    }
+  }
+  CloseFile(info);
+  return ok;
 }
 
 PFile::~PFile() {

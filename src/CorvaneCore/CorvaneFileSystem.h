@@ -121,6 +121,11 @@ class FileSystem : public MemoryObject, public Singleton<FileSystem> {
   bool SetPassward(const std::string& password, int length);
   bool ChangeFilePassward(const std::string& path, const std::string& password, int length);
 
+  // The whole of a file (packages, then disk, then the zip archive) as
+  // bytes: false when it does not open as a file (a folder, an unreadable
+  // file), is larger than `maxSize`, or does not read whole. Any thread.
+  bool ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize = INT64_MAX);
+
   IFileSystemImp* GetImp() const { return m_Imp; }
 
  private:

@@ -107,6 +107,11 @@ TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
   // for, as the preload always does.
   m_Dir.Write("empty/texture.png", "image bytes");
   EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("empty/")));
+  // A document that is a folder does not load either.
+  m_Dir.Write("odd/texture.png", "image bytes");
+  m_Dir.Write("odd/skeleton.xml", "<skeleton/>");
+  m_Dir.Write("odd/texture.xml/inside.txt", "x");
+  EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("odd/")));
 }
 
 // Sounds preloaded on the pool land in the sound manager's cache, from the

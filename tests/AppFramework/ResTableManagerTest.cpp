@@ -257,6 +257,8 @@ TEST_F(ResTableTest, LoadFailuresLeaveWhatIsLoaded) {
   EXPECT_FALSE(Load(1, "b.txt", "number\tnumber\nx\ty\n7\t8\n"));
   EXPECT_EQ(Eval("T:GetValue(1, 0, 'x')"), "1");
   EXPECT_FALSE(ResTableManager::Instance()->LoadTable(2, m_Dir.File("missing.txt"), ""));
+  m_Dir.Write("folder/inside.txt", "x");
+  EXPECT_FALSE(ResTableManager::Instance()->LoadTable(2, m_Dir.File("folder"), ""));
   EXPECT_FALSE(Load(2, "empty.txt", ""));
   EXPECT_FALSE(Load(2, "onerecord.txt", "number\tnumber\n"));
   testing::internal::CaptureStdout();

@@ -14,18 +14,6 @@ constexpr char kTextureXml[] = "texture.xml";
 constexpr char kSkeletonXml[] = "skeleton.xml";
 constexpr char kArmaturesElement[] = "armatures";
 
-// The whole file through the file system; false when it does not open or
-// read.
-bool ReadWhole(const std::string& path, std::string& text) {
-  Corvane::PFile file;
-  if (!file.Open(path)) return false;
-  Corvane::IDataStream* stream = file.GetStream();
-  const int64_t size = stream->GetSize();
-  if (size < 0) return false;
-  text.assign(static_cast<size_t>(size), '\0');
-  return stream->Read(text.data(), size) == size;
-}
-
 bool ParseDocument(const std::string& text, TiXmlDocument& document) {
   document.Parse(text.c_str());
   return !document.Error() && document.RootElement();
@@ -60,12 +48,12 @@ bool ArmatureManager::LoadFile(const std::string& folder) {
 
   std::string text;
   TiXmlDocument atlas;
-  if (!ReadWhole(folder + kTextureXml, text) || !ParseDocument(text, atlas)) return false;
+  if (!files->ReadWholeFile(folder + kTextureXml, text) || !ParseDocument(text, atlas)) return false;
   const char* atlasName = atlas.RootElement()->Attribute("name");
   if (!atlasName) return false;
 
   TiXmlDocument skeleton;
-  if (!ReadWhole(folder + kSkeletonXml, text) || !ParseDocument(text, skeleton)) return false;
+  if (!files->ReadWholeFile(folder + kSkeletonXml, text) || !ParseDocument(text, skeleton)) return false;
   // Every armature needs its name before anything is stored.
   std::vector<const char*> names;
   for (const TiXmlElement* part = skeleton.RootElement()->FirstChildElement(); part;

@@ -18,31 +18,13 @@ namespace {
 const char kRecursionMessage[] = "LuaXML_ParseNode : recursion too deep";
 const char kBoxMetatable[] = "Glimmet.LuaXML.Document";
 
-// The bytes of a data file the XML functions read. Plain files for now; the
-// engine's FileSystem (package tree, disk, zip archive) takes this over when
-// it lands. False when no file can be read at `path`.
+// The bytes of a data file the XML functions read; false when no file can
+// be read at `path`.
 bool ReadXmlSource(const char* path, std::string& out) {
   // Packages first, then the disk (retried ignoring case), then the zip
   // archive: scripts name their data the same way wherever it ships.
   Corvane::FileSystem* fileSystem = Corvane::FileSystem::Instance();
-  if (!fileSystem) return false;
-  Corvane::FILEOPENINFO info;
-  try {
-    info = fileSystem->OpenFile(path, 0);
-  } catch (const Corvane::Exception&) {
-    return false;  // not something that can be opened as a file (a folder)
-  }
-  bool ok = false;
-  if (info.m_FileHandle != 0 && info.m_DataStream) {
-    Corvane::IDataStream* stream = info.m_DataStream.Get();
-    const int64_t size = stream->GetSize();
-    if (size >= 0) {
-      out.assign(size_t(size), '\0');
-      ok = size == 0 || stream->Read(out.data(), size) == size;
-    }
-  }
-  fileSystem->CloseFile(info);
-  return ok;
+  return fileSystem && fileSystem->ReadWholeFile(path, out);
 }
 
 // Owns what a parse needs while Lua may raise an error: the userdata's __gc
