@@ -1,6 +1,7 @@
 #include "CorvaneAsyncLoadManager.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "CorvaneFileSystem.h"
@@ -15,9 +16,9 @@ namespace Corvane {
 namespace {
 
 constexpr char kCopyFailedText[] = "CopyAppFile: ";
-constexpr char kCopyReadFailed[] = " could not be read";
-constexpr char kCopyWriteFailed[] = " could not be written";
-constexpr char kCopyOpenFailed[] = " could not be created";
+constexpr char kCopyReadFailed[] = "the source could not be read";
+constexpr char kCopyWriteFailed[] = "the copy could not be written";
+constexpr char kCopyOpenFailed[] = "the copy could not be created";
 // The name a copy has until it is whole: the destination's and this.
 constexpr char kPartialSuffix[] = ".part";
 constexpr char kMergeFailedText[] = "MergeFileSystem: could not bring ";
@@ -52,23 +53,26 @@ void AsyncLoadManager::PreLoadSound(const std::string& file, bool stream) {
 }
 
 // --- preloading tasks -------------------------------------------------------
+// A task is gone when its run ends, however it ends (the pool logs what a
+// task throws).
 
 void ArmatureLoader::Run() {
+  const std::unique_ptr<ArmatureLoader> self(this);
   // A folder that does not load leaves the caches without it.
   if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->LoadFile(m_Folder);
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())
     images->CreateImageFile(Glimmet::ArmatureManager::GetTextureFilePath(m_Folder));
-  delete this;
 }
 
 void SoundLoader::Run() {
+  const std::unique_ptr<SoundLoader> self(this);
   if (SoundManager* sounds = SoundManager::Instance()) sounds->CreateBuffer(m_File, m_Stream);
-  delete this;
 }
 
 // --- file copies ------------------------------------------------------------
 
 void FileCopyer::Run() {
+  const std::unique_ptr<FileCopyer> self(this);
   bool done;
   if (!OperationSystem::IsPathExist(m_Destination)) {
     // A copy that fails leaves no partial file behind.
@@ -82,17 +86,26 @@ void FileCopyer::Run() {
   } else {
     LogLine(kMergeFailedText + m_Source + kMergeInto + m_Destination);
   }
-  delete this;
 }
 
 void FileWinCopyer::Fail(const std::string& partial, const char* what) {
   OperationSystem::DeleteFile(partial);
-  LogLine(kCopyFailedText + m_Destination + what);
+  LogLine(kCopyFailedText + m_Destination + ": " + what);
   m_Progress(kCopyFailed);
 }
 
 void FileWinCopyer::Run() {
-  std::unique_ptr<FileWinCopyer> self(this);
+  const std::unique_ptr<FileWinCopyer> self(this);
+  const std::string partial = m_Destination + kPartialSuffix;
+  try {
+    Copy(partial);
+  } catch (const std::exception& e) {
+    // Scripts wait for Progress: it must end whatever happened.
+    Fail(partial, e.what());
+  }
+}
+
+void FileWinCopyer::Copy(const std::string& partial) {
   FileHandle source(OperationSystem::OpenFile(m_Source, "rb"));
   if (!source) {
     m_Progress(100);
@@ -102,13 +115,8 @@ void FileWinCopyer::Run() {
   // is whole: a failed copy leaves the old file, and a copy of a file onto
   // itself (the application and document folders are one on the desktop)
   // reads all of it before anything is replaced.
-  const std::string partial = m_Destination + kPartialSuffix;
   FileHandle destination(OperationSystem::OpenFile(partial, "wb"));
-  if (!destination) {
-    LogLine(kCopyFailedText + m_Destination + kCopyOpenFailed);
-    m_Progress(kCopyFailed);
-    return;
-  }
+  if (!destination) return Fail(partial, kCopyOpenFailed);
   const int64_t size = OperationSystem::GetFileSize(source.get());
   std::unique_ptr<char[]> buffer(new char[kChunkSize]);
   double copied = 0.0;

@@ -92,6 +92,7 @@ class FileWinCopyer : public MemoryObject {
   void Run();
 
  private:
+  void Copy(const std::string& partial);
   // Removes the partial copy and reports the failure.
   void Fail(const std::string& partial, const char* what);
 
