@@ -1,6 +1,7 @@
 #include "CorvaneConverter.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
@@ -293,6 +294,35 @@ std::string Converter::WString2String(const WString& text, int codePage) {
   const size_t zero = result.find('\0');
   if (zero != std::string::npos) result.resize(zero);
   return result;
+}
+
+int Converter::ScanFormat(const std::string& text, const char* format, ...) {
+  CLocaleScope scope;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsscanf(text.c_str(), format, args);
+  va_end(args);
+  return n;
+}
+
+std::string Converter::PrintFormat(const char* format, ...) {
+  CLocaleScope scope;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char buffer[256];
+  const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  std::string text;
+  if (n >= 0 && size_t(n) < sizeof(buffer)) {
+    text.assign(buffer, size_t(n));
+  } else if (n >= 0) {
+    text.assign(size_t(n), '\0');
+    std::vsnprintf(text.data(), size_t(n) + 1, format, again);
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace Corvane

@@ -73,6 +73,11 @@ class Converter {
                              size_t destCapacity, size_t* written = nullptr);
 
   static const char* CodePageName(int codePage);
+
+  // sscanf and snprintf in the C locale, for the fixed text forms of data
+  // files that have no conversion above. Returns the fields read; the text.
+  static int ScanFormat(const std::string& text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  static std::string PrintFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };
 
 }  // namespace Corvane

@@ -56,7 +56,7 @@ Size GLESUICamera::GetWindowSize() const {
   return renderer ? renderer->GetWinSize() : Size();
 }
 
-const Matrix4& GLESUICamera::GetViewPrjMatrix() {
+const Matrix4& GLESUICamera::GetViewPrjMatrix() const {
   if (!m_bDirty) return m_ViewPrjMatrix;
   Size size;
   if (m_pOwner) {
@@ -77,7 +77,7 @@ const Matrix4& GLESUICamera::GetViewPrjMatrix() {
   return m_ViewPrjMatrix;
 }
 
-Vector2 GLESUICamera::WorldToScreenPT(const Vector3& point) {
+Vector2 GLESUICamera::WorldToScreenPT(const Vector3& point) const {
   return ProjectToViewport(GetViewPrjMatrix(), m_Viewport, point);
 }
 

@@ -19,8 +19,8 @@ class GLESUICamera : public UICamera {
   // Starts from the current OpenGL viewport.
   GLESUICamera();
   void SetViewport(const Corvane::Rect& viewport) override;
-  const Corvane::Matrix4& GetViewPrjMatrix() override;
-  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) override;
+  const Corvane::Matrix4& GetViewPrjMatrix() const override;
+  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const override;
 
  protected:
   Corvane::Size GetWindowSize() const override;

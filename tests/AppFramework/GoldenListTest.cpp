@@ -66,6 +66,19 @@ int BindingDetails(lua_State* L) {
   return 1;
 }
 
+// class_object(name): the class object registered under that name, also
+// when a down-cast function has taken over its global.
+int ClassObject(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  StateData* state = GetStateData(L);
+  for (const auto& rep : state->classes) {
+    if (rep->name != name) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->classObjectRef);
+    return 1;
+  }
+  return luaL_error(L, "no class '%s'", name);
+}
+
 std::string CurrentList() {
   // The main state as the client has it when "main.lua" runs: the engine
   // bindings, the framework's own, then the shell's.
@@ -73,6 +86,7 @@ std::string CurrentList() {
   Glimmet::RegisterFrameworkBindings(L);
   Corvane::RegisterShellFunctions(L);
   lua_register(L, "binding_details", BindingDetails);
+  lua_register(L, "class_object", ClassObject);
   std::string list;
   if (luaL_dofile(L, (std::string(ENGINE_TEST_DATA_DIR) + "/golden.lua").c_str()))
     ADD_FAILURE() << lua_tostring(L, -1);

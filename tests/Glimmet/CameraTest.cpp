@@ -21,18 +21,6 @@ class PlainCamera : public Camera {
   void SetViewport(const Rect& viewport) override { m_Viewport = viewport; }
 };
 
-ViewFrustum Frustum(float l, float r, float b, float t, float n, float f, bool ortho) {
-  ViewFrustum v;
-  v.left = l;
-  v.right = r;
-  v.bottom = b;
-  v.top = t;
-  v.znear = n;
-  v.zfar = f;
-  v.orthographic = ortho;
-  return v;
-}
-
 constexpr uint32_t kCameraBits = Camera::FLAG_VIEW_DIRTY | Camera::FLAG_PRJ_DIRTY | Camera::FLAG_VIEWPRJ_DIRTY;
 
 TEST(Camera, NearPlaneIsClampedByTheFarRatioAndTheMinimum) {
@@ -50,22 +38,22 @@ TEST(Camera, NearPlaneIsClampedByTheFarRatioAndTheMinimum) {
     camera.SetMinNearPlaneDist(c.minNear);
     camera.SetMaxFarNearRatio(c.maxRatio);
     camera.SetViewFrustum(Frustum(-1, 1, -1, 1, c.znear, c.zfar, false));
-    EXPECT_FLOAT_EQ(camera.GetViewFrustum().znear, c.expected) << c.znear << " " << c.zfar;
-    EXPECT_FLOAT_EQ(camera.GetViewFrustum().zfar, c.zfar);
+    EXPECT_FLOAT_EQ(camera.GetViewFrustum().Near, c.expected) << c.znear << " " << c.zfar;
+    EXPECT_FLOAT_EQ(camera.GetViewFrustum().Far, c.zfar);
   }
 }
 
 TEST(Camera, AdjustAspectRatioKeepsWidthOrHeight) {
   PlainCamera keepWidth;
   keepWidth.AdjustAspectRatio(2.0f, true);
-  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().bottom, -0.25f);
-  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().top, 0.25f);
-  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().left, -0.5f);
+  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().Bottom, -0.25f);
+  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().Top, 0.25f);
+  EXPECT_FLOAT_EQ(keepWidth.GetViewFrustum().Left, -0.5f);
   PlainCamera keepHeight;
   keepHeight.AdjustAspectRatio(2.0f, false);
-  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().left, -1.0f);
-  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().right, 1.0f);
-  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().top, 0.5f);
+  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().Left, -1.0f);
+  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().Right, 1.0f);
+  EXPECT_FLOAT_EQ(keepHeight.GetViewFrustum().Top, 0.5f);
 }
 
 TEST(Camera, DirtyBitsAreSetAtConstructionAndClearedByTheMatrices) {
@@ -130,15 +118,15 @@ TEST(Camera, FrustumAttributeReadsMissingFieldsAsZeroBeforeTheClamp) {
   element.SetAttribute("MinNearPlaneDist", "0.5");
   element.SetAttribute("Name", "eye");
   camera.LoadPropertiesXML(&element);
-  const ViewFrustum& f = camera.GetViewFrustum();
-  EXPECT_EQ(f.left, -1.0f);
-  EXPECT_EQ(f.top, 1.0f);
-  EXPECT_EQ(f.right, 0.0f);
-  EXPECT_EQ(f.bottom, 0.0f);
-  EXPECT_EQ(f.zfar, 0.0f);
-  EXPECT_FALSE(f.orthographic);
+  const Frustum& f = camera.GetViewFrustum();
+  EXPECT_EQ(f.Left, -1.0f);
+  EXPECT_EQ(f.Top, 1.0f);
+  EXPECT_EQ(f.Right, 0.0f);
+  EXPECT_EQ(f.Bottom, 0.0f);
+  EXPECT_EQ(f.Far, 0.0f);
+  EXPECT_FALSE(f.Ortho);
   // The clamp used the minimum in force before the element.
-  EXPECT_FLOAT_EQ(f.znear, 0.1f);
+  EXPECT_FLOAT_EQ(f.Near, 0.1f);
   EXPECT_FLOAT_EQ(camera.GetMinNearPlaneDist(), 0.5f);
   EXPECT_EQ(camera.GetName(), "eye");
 }
@@ -160,8 +148,8 @@ TEST(Camera, SavedAttributesUseAPointWhateverTheLocale) {
 
   PlainCamera reloaded;
   reloaded.LoadPropertiesXML(&element);
-  EXPECT_EQ(reloaded.GetViewFrustum().right, 1.5f);
-  EXPECT_TRUE(reloaded.GetViewFrustum().orthographic);
+  EXPECT_EQ(reloaded.GetViewFrustum().Right, 1.5f);
+  EXPECT_TRUE(reloaded.GetViewFrustum().Ortho);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ class IdentityCamera : public Glimmet::ICamera {
     viewport = rect;
     viewportLog.push_back(rect);
   }
-  const Corvane::Matrix4& GetViewPrjMatrix() override { return Corvane::Matrix4::IDENTITY; }
-  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& p) override { return Corvane::Vector2(p.x, p.y); }
+  const Corvane::Matrix4& GetViewPrjMatrix() const override { return Corvane::Matrix4::IDENTITY; }
+  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& p) const override { return Corvane::Vector2(p.x, p.y); }
 
   Corvane::Rect viewport{0.0f, 0.0f, 960.0f, 640.0f};
   std::vector<Corvane::Rect> viewportLog;

@@ -57,15 +57,7 @@ TEST_F(RendererDrawing, GreyProgramsTurnRedIntoItsLuminance) {
       // A scene camera looking at the same rectangle.
       std::unique_ptr<ICamera> scene(m_Renderer->CreateCamera());
       auto* camera = static_cast<GLESCamera*>(scene.get());
-      ViewFrustum f = camera->GetViewFrustum();
-      f.left = 0;
-      f.right = kWidth;
-      f.bottom = -kHeight;
-      f.top = 0;
-      f.orthographic = true;
-      f.znear = 1;
-      f.zfar = 100;
-      camera->SetViewFrustum(f);
+      camera->SetViewFrustum(Frustum(0, kWidth, -kHeight, 0, 1, 100, true));
       camera->SetViewport(Rect(0, 0, kWidth, kHeight));
       m_Renderer->SetActiveCamera(camera);
       RenderItem quad = ColorQuad(Rect(10, -60, 110, -10), kRed, shader);

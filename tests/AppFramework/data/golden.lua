@@ -53,8 +53,12 @@ local function describe_value(v)
 end
 
 for _, name in ipairs(class_names()) do
-  local cls = _G[name]
+  local cls = class_object(name)
   add(name)
+  -- A down-cast function may hold the class's global name.
+  if _G[name] ~= cls then
+    for _, s in ipairs(signatures(_G[name])) do add("  global replaced by " .. s) end
+  end
   local info = class_info(cls)
   local details = binding_details(cls)
   local ok, message = pcall(cls, probe)

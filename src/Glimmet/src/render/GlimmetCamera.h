@@ -16,8 +16,10 @@ class ICamera {
   virtual ~ICamera() = default;
   virtual Corvane::Rect GetViewport() const = 0;
   virtual void SetViewport(const Corvane::Rect& viewport) = 0;
-  virtual const Corvane::Matrix4& GetViewPrjMatrix() = 0;
-  virtual Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) = 0;
+  // Matrices are computed when first asked for after a change, hence the
+  // caches behind these const members.
+  virtual const Corvane::Matrix4& GetViewPrjMatrix() const = 0;
+  virtual Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const = 0;
 };
 
 // (p.x, p.y, p.z, 1) x viewProjection, mapped into the viewport without a
@@ -25,10 +27,16 @@ class ICamera {
 Corvane::Vector2 ProjectToViewport(const Corvane::Matrix4& viewProjection, const Corvane::Rect& viewport,
                                    const Corvane::Vector3& point);
 
-// The view volume of a scene camera.
-struct ViewFrustum {
-  float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f, znear = 0.0f, zfar = 0.0f;
-  bool orthographic = false;
+// The view volume of a scene camera: a plain value scripts can make.
+struct Frustum {
+  float Left = 0.0f, Right = 0.0f, Bottom = 0.0f, Top = 0.0f, Near = 0.0f, Far = 0.0f;
+  bool Ortho = false;
+
+  Frustum() = default;
+  // Only the kind: the bounds stay 0 until assigned.
+  explicit Frustum(bool ortho) : Ortho(ortho) {}
+  Frustum(float left, float right, float bottom, float top, float znear, float zfar, bool ortho)
+      : Left(left), Right(right), Bottom(bottom), Top(top), Near(znear), Far(zfar), Ortho(ortho) {}
 
   // "L:%f T:%f R:%f B:%f N:%f F:%f O:%d", the form scene files carry.
   std::string ToString() const;
@@ -51,9 +59,9 @@ class Camera : public SceneNode, public ICamera {
   void SavePropertiesXML(TiXmlElement* element) override;
   void UpdateTransform() override;
 
-  const ViewFrustum& GetViewFrustum() const { return m_Frustum; }
+  const Frustum& GetViewFrustum() const { return m_Frustum; }
   // Near is raised to far / MaxFarNearRatio, then to MinNearPlaneDist.
-  void SetViewFrustum(const ViewFrustum& frustum);
+  void SetViewFrustum(const Frustum& frustum);
   float GetMinNearPlaneDist() const { return m_MinNearPlaneDist; }
   void SetMinNearPlaneDist(float distance) { m_MinNearPlaneDist = distance; }
   float GetMaxFarNearRatio() const { return m_MaxFarNearRatio; }
@@ -62,31 +70,33 @@ class Camera : public SceneNode, public ICamera {
   void AdjustAspectRatio(float aspect, bool keepWidth);
   void LookAtWorldPT(const Corvane::Vector3& eye, const Corvane::Vector3& target, const Corvane::Vector3& up);
 
-  const Corvane::Matrix4& GetViewMatrix();
-  const Corvane::Matrix4& GetPrjMatrix();
-  const Corvane::Matrix4& GetViewPrjMatrix() override;
-  Corvane::Vector3 GetWorldDirection();
-  Corvane::Vector3 GetWorldUpVector();
-  Corvane::Vector3 GetWorldRightVector();
+  const Corvane::Matrix4& GetViewMatrix() const;
+  const Corvane::Matrix4& GetPrjMatrix() const;
+  const Corvane::Matrix4& GetViewPrjMatrix() const override;
+  // The camera node's world position.
+  Corvane::Vector3 GetWorldLocation() const { return GetAbsTranslate(); }
+  Corvane::Vector3 GetWorldDirection() const;
+  Corvane::Vector3 GetWorldUpVector() const;
+  Corvane::Vector3 GetWorldRightVector() const;
   Corvane::Rect GetViewport() const override { return m_Viewport; }
-  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) override;
-  bool ScreenPTToRay(int32_t x, int32_t y, Corvane::Vector3& origin, Corvane::Vector3& direction);
-  void ViewPTToRay(float x, float y, Corvane::Vector3& origin, Corvane::Vector3& direction);
+  Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const override;
+  bool ScreenPTToRay(int32_t x, int32_t y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
+  void ViewPTToRay(float x, float y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
 
  protected:
-  void UpdateViewMatrix();
-  void UpdatePrjMatrix();
+  void UpdateViewMatrix() const;
+  void UpdatePrjMatrix() const;
 
   Corvane::Rect m_Viewport;
 
  private:
-  ViewFrustum m_Frustum;
+  Frustum m_Frustum;
   float m_MinNearPlaneDist = 0.1f;
   float m_MaxFarNearRatio = 10000.0f;
   Corvane::Matrix4 m_BaseViewMatrix;
-  Corvane::Matrix4 m_ViewMatrix;
-  Corvane::Matrix4 m_PrjMatrix;
-  Corvane::Matrix4 m_ViewPrjMatrix;
+  mutable Corvane::Matrix4 m_ViewMatrix;
+  mutable Corvane::Matrix4 m_PrjMatrix;
+  mutable Corvane::Matrix4 m_ViewPrjMatrix;
 };
 
 }  // namespace Glimmet

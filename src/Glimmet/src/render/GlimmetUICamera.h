@@ -41,8 +41,9 @@ class UICamera : public Corvane::RefObject, public ICamera {
   float m_OrthographicSize = 0.0f;
   float m_Aspect = 0.0f;
   Corvane::Rect m_Viewport;
-  bool m_bDirty = true;
-  Corvane::Matrix4 m_ViewPrjMatrix;
+  // The cached matrix and whether it must be recomputed.
+  mutable bool m_bDirty = true;
+  mutable Corvane::Matrix4 m_ViewPrjMatrix;
 };
 
 }  // namespace Glimmet

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include "CorvaneConverter.h"
+#include "GlimmetSceneManager.h"
 
 using Corvane::Converter;
 using Corvane::RefPointer;
@@ -32,9 +33,18 @@ void SceneNode::Update(float seconds) {
 }
 
 void SceneNode::LoadXML(TiXmlElement* element) {
-  // Child elements become nodes through the scene manager's factories, which
-  // the scene graph adds; a bare node reads its own attributes.
-  if (element) LoadPropertiesXML(element);
+  if (!element) return;
+  LoadPropertiesXML(element);
+  SceneManager* manager = SceneManager::Instance();
+  if (!manager) return;
+  // Only elements name node types: a text that happens to read "Sprite" is
+  // no node.
+  for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    RefPointer<SceneNode> node(manager->CreateSceneNode(child->Value()));
+    if (!node) continue;
+    AddChild(node.Get());
+    node->LoadPropertiesXML(child);
+  }
 }
 
 void SceneNode::LoadPropertiesXML(TiXmlElement* element) {
@@ -131,7 +141,7 @@ void SceneNode::SetRotation(const Corvane::Degree& angle, const Vector3& axis) {
 }
 
 void SceneNode::AddChild(SceneNode* child) {
-  if (!child) return;
+  if (!child || child == this || child->IsChildRecursive(this)) return;
   RefPointer<SceneNode> hold(child);
   if (SceneNode* old = child->GetParent()) old->RemoveChild(child);
   child->m_pDataEx->parent = this;
@@ -150,11 +160,51 @@ void SceneNode::RemoveChild(SceneNode* child) {
   }
 }
 
+void SceneNode::RemoveChild(const std::string& name) {
+  if (SceneNode* child = GetChild(name)) RemoveChild(child);
+}
+
 void SceneNode::RemoveAllChildren() {
   auto& children = m_pDataEx->children;
   for (auto& child : children) child->m_pDataEx->parent = nullptr;
-  std::vector<RefPointer<SceneNode>> release;
+  ChildList release;
   release.swap(children);
+}
+
+bool SceneNode::IsChild(const SceneNode* node) const { return node && node->m_pDataEx->parent == this; }
+
+bool SceneNode::IsChildRecursive(const SceneNode* node) const {
+  if (!node) return false;
+  for (const SceneNode* p = node->m_pDataEx->parent; p; p = p->m_pDataEx->parent)
+    if (p == this) return true;
+  return false;
+}
+
+SceneNode* SceneNode::GetChild(int index) const {
+  const ChildList& children = m_pDataEx->children;
+  if (index < 0 || static_cast<size_t>(index) >= children.size()) return nullptr;
+  return children[static_cast<size_t>(index)].Get();
+}
+
+SceneNode* SceneNode::GetChild(const std::string& name) const {
+  for (const auto& child : m_pDataEx->children)
+    if (child->m_pData->name == name) return child.Get();
+  return nullptr;
+}
+
+SceneNode* SceneNode::GetChildRecursive(const std::string& name) const {
+  if (SceneNode* direct = GetChild(name)) return direct;
+  for (const auto& child : m_pDataEx->children)
+    if (SceneNode* found = child->GetChildRecursive(name)) return found;
+  return nullptr;
+}
+
+int SceneNode::GetChildIndex(SceneNode* child) const {
+  if (!child) return -1;
+  const ChildList& children = m_pDataEx->children;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i].Get() == child) return static_cast<int>(i);
+  return -1;
 }
 
 void SceneNode::InvalidateTransform() {
@@ -212,16 +262,16 @@ void SceneNode::UpdateTransform() {
   flags = (flags & ~uint32_t(FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED)) | FLAG_WORLD_UPDATED;
 }
 
-const Transform3& SceneNode::GetTransform() {
-  UpdateLocalTransform();
+const Transform3& SceneNode::GetTransform() const {
+  const_cast<SceneNode*>(this)->UpdateLocalTransform();
   return m_pDataEx->local;
 }
 
-const Transform3& SceneNode::GetAbsTransform() {
-  UpdateTransform();
+const Transform3& SceneNode::GetAbsTransform() const {
+  const_cast<SceneNode*>(this)->UpdateTransform();
   return m_pDataEx->world;
 }
 
-Vector3 SceneNode::GetAbsTranslate() { return GetAbsTransform().GetTranslate(); }
+Vector3 SceneNode::GetAbsTranslate() const { return GetAbsTransform().GetTranslate(); }
 
 }  // namespace Glimmet

@@ -38,8 +38,20 @@ void RegisterEngineBindings(lua_State* L) {
   // 22: the enumeration classes.
   RegisterUIEnums(L);
 
-  // 23 to 55: resources, images, fonts, brushes, textures, the renderer,
-  // input constants and the scene (added by the issues that build them).
+  // 23 to 43: resources, images, fonts, brushes, textures, the renderer
+  // and the input constants (added by the issues that build them).
+
+  // 44 to 55: the camera interface and the scene.
+  RegisterICamera(L);  // 44
+  // 45: ArmatureManager.
+  RegisterSceneNode(L);  // 46
+  RegisterFrustum(L);    // 47
+  RegisterCamera(L);     // 48
+  RegisterScene(L);      // 49
+  RegisterSprite(L);     // 50
+  // 51 to 53: Armature, ParticleSystem, TMXTiledMap.
+  RegisterSceneManager(L);    // 54
+  RegisterSceneDownCasts(L);  // 55
 
   // 56 to 79: the property and event system with the event arguments.
   RegisterUIPropertyReceiver(L);

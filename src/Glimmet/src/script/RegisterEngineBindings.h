@@ -10,6 +10,14 @@ void RegisterEngineBindings(lua_State* L);
 
 // Steps of the list, in order.
 void RegisterUIEnums(lua_State* L);
+void RegisterICamera(lua_State* L);
+void RegisterSceneNode(lua_State* L);
+void RegisterFrustum(lua_State* L);
+void RegisterCamera(lua_State* L);
+void RegisterScene(lua_State* L);
+void RegisterSprite(lua_State* L);
+void RegisterSceneManager(lua_State* L);
+void RegisterSceneDownCasts(lua_State* L);
 void RegisterUIPropertyReceiver(lua_State* L);
 void RegisterUIProperty(lua_State* L);
 void RegisterUIPropertySet(lua_State* L);

@@ -1,0 +1,72 @@
+#include "GlimmetScene.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+#include "GlimmetCamera.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetUISystem.h"
+
+using Corvane::RefPointer;
+
+namespace Glimmet {
+
+CORVANE_IMPLEMENT_CLASS_TYPE(Scene, "Scene", SceneNode::GetStaticClassType());
+
+namespace {
+
+constexpr const char* kCameraElement = "Camera";
+
+IRenderer* CurrentRenderer() {
+  UISystem* ui = UISystem::Instance();
+  return ui ? ui->GetRenderer() : nullptr;
+}
+
+}  // namespace
+
+Scene::Scene() {
+  IRenderer* renderer = CurrentRenderer();
+  if (!renderer) return;
+  ICamera* made = renderer->CreateCamera();
+  Camera* camera = dynamic_cast<Camera*>(made);
+  if (!camera) {
+    delete made;
+    return;
+  }
+  m_Camera = camera;
+  AddChild(camera);
+}
+
+Scene::~Scene() {
+  // The active-scene pointer holds no reference: it must not outlive us.
+  if (SceneManager* manager = SceneManager::Instance()) manager->ForgetScene(this);
+  m_Camera.Reset();
+}
+
+void Scene::LoadXML(TiXmlElement* element) {
+  if (!element) return;
+  LoadPropertiesXML(element);
+  SceneManager* manager = SceneManager::Instance();
+  for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (std::strcmp(child->Value(), kCameraElement) == 0) {
+      if (m_Camera) m_Camera->LoadPropertiesXML(child);
+      continue;
+    }
+    RefPointer<SceneNode> node(manager ? manager->CreateSceneNode(child->Value()) : nullptr);
+    if (!node) continue;
+    AddChild(node.Get());
+    node->LoadXML(child);
+  }
+}
+
+void Scene::Render() {
+  if (!GetVisible()) return;
+  IRenderer* renderer = CurrentRenderer();
+  if (!renderer) return;
+  renderer->SetActiveCamera(m_Camera.Get());
+  SceneNode::Render();
+}
+
+}  // namespace Glimmet

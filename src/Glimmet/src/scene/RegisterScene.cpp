@@ -1,0 +1,160 @@
+#include "GlimmetCamera.h"
+#include "GlimmetScene.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetSprite.h"
+#include "RegisterEngineBindings.h"
+#include "ScriptClass.h"
+
+using Corvane::Degree;
+using Corvane::QuadColor;
+using Corvane::Radian;
+using Corvane::Rect;
+using Corvane::Vector2;
+using Corvane::Vector3;
+
+// The child iterators have no script class: the members that return them are
+// registered with their signatures, and calling one raises the binding's
+// unregistered-class error. They reach scripts only through this file.
+namespace Glimmet {
+namespace Script {
+
+template <typename Iterator>
+struct ChildIteratorConversion {
+  static int Score(lua_State*, int) { return -1; }
+  static bool Fetch(lua_State*, int, Iterator&) { return false; }
+  static void Push(lua_State*, const Iterator&) { ThrowUnregistered(); }
+};
+
+template <>
+struct Conversion<SceneNode::ChildList::iterator> : ChildIteratorConversion<SceneNode::ChildList::iterator> {
+  static const char* Name() { return "SceneNode::iterator"; }
+};
+template <>
+struct Conversion<SceneNode::ChildList::const_iterator>
+    : ChildIteratorConversion<SceneNode::ChildList::const_iterator> {
+  static const char* Name() { return "SceneNode::const_iterator"; }
+};
+template <>
+struct Conversion<SceneNode::ChildList::reverse_iterator>
+    : ChildIteratorConversion<SceneNode::ChildList::reverse_iterator> {
+  static const char* Name() { return "SceneNode::reverse_iterator"; }
+};
+template <>
+struct Conversion<SceneNode::ChildList::const_reverse_iterator>
+    : ChildIteratorConversion<SceneNode::ChildList::const_reverse_iterator> {
+  static const char* Name() { return "SceneNode::const_reverse_iterator"; }
+};
+
+}  // namespace Script
+
+namespace {
+
+// The down-casts hand a node back as what it is: the script already sees
+// each node as its own class. A node that is not a T gives nil.
+template <typename T>
+T* IdentityCast(SceneNode* node) {
+  return dynamic_cast<T*>(node);
+}
+
+}  // namespace
+
+void RegisterSceneNode(lua_State* L) {
+  using namespace Script;
+  using Node = SceneNode;
+  using ChildList = SceneNode::ChildList;
+  // Scripts walk the children with GetChild(index): the iterators raise.
+  Class<Node>(L, "SceneNode")
+      .Method("IncRefCount", &Node::IncRefCount)
+      .Method("DecRefCount", &Node::DecRefCount)
+      .Property("Name", &Node::GetName, &Node::SetName)
+      .Property("Visible", &Node::GetVisible, &Node::SetVisible)
+      .Property("Pick", &Node::GetPick, &Node::SetPick)
+      .Property("Translate", &Node::GetTranslate, static_cast<void (Node::*)(const Vector3&)>(&Node::SetTranslate))
+      .Method("SetTranslate", static_cast<void (Node::*)(float, float, float)>(&Node::SetTranslate))
+      .Property("Scale", &Node::GetScale, static_cast<void (Node::*)(const Vector3&)>(&Node::SetScale))
+      .Method("SetScale", static_cast<void (Node::*)(float, float, float)>(&Node::SetScale))
+      .Method("Rotation", &Node::Rotation)
+      .Method("SetRotation", static_cast<void (Node::*)(const Radian&, const Vector3&)>(&Node::SetRotation))
+      .Method("SetRotation", static_cast<void (Node::*)(const Degree&, const Vector3&)>(&Node::SetRotation))
+      .Method("GetParent", static_cast<const Node* (Node::*)() const>(&Node::GetParent))
+      .Method("GetParent", static_cast<Node* (Node::*)()>(&Node::GetParent))
+      .Method("AddChild", &Node::AddChild)
+      .Method("RemoveChild", static_cast<void (Node::*)(Node*)>(&Node::RemoveChild))
+      .Method("RemoveChild", static_cast<void (Node::*)(const std::string&)>(&Node::RemoveChild))
+      .Method("RemoveAllChildren", &Node::RemoveAllChildren)
+      .Method("IsChild", &Node::IsChild)
+      .Method("IsChildRecursive", &Node::IsChildRecursive)
+      .Method("GetChildrenCount", &Node::GetChildrenCount)
+      .Method("GetChild", static_cast<Node* (Node::*)(int) const>(&Node::GetChild))
+      .Method("GetChild", static_cast<Node* (Node::*)(const std::string&) const>(&Node::GetChild))
+      .Method("GetChildRecursive", &Node::GetChildRecursive)
+      .Method("GetChildIndex", &Node::GetChildIndex)
+      .Method("GetChildrenBegin", static_cast<ChildList::const_iterator (Node::*)() const>(&Node::GetChildrenBegin))
+      .Method("GetChildrenEnd", static_cast<ChildList::const_iterator (Node::*)() const>(&Node::GetChildrenEnd))
+      .Method("GetChildrenBegin", static_cast<ChildList::iterator (Node::*)()>(&Node::GetChildrenBegin))
+      .Method("GetChildrenEnd", static_cast<ChildList::iterator (Node::*)()>(&Node::GetChildrenEnd))
+      .Method("GetChildrenRBegin",
+              static_cast<ChildList::const_reverse_iterator (Node::*)() const>(&Node::GetChildrenRBegin))
+      .Method("GetChildrenREnd", static_cast<ChildList::const_reverse_iterator (Node::*)() const>(&Node::GetChildrenREnd))
+      .Method("GetChildrenRBegin", static_cast<ChildList::reverse_iterator (Node::*)()>(&Node::GetChildrenRBegin))
+      .Method("GetChildrenREnd", static_cast<ChildList::reverse_iterator (Node::*)()>(&Node::GetChildrenREnd))
+      .Method("GetAbsTranslate", &Node::GetAbsTranslate)
+      .Method("GetTransform", &Node::GetTransform)
+      .Method("GetAbsTransform", &Node::GetAbsTransform);
+}
+
+void RegisterScene(lua_State* L) {
+  using namespace Script;
+  Class<Scene, SceneNode>(L, "Scene").Property("Camera", &Scene::GetCamera);
+}
+
+void RegisterSprite(lua_State* L) {
+  using namespace Script;
+  Class<Sprite, SceneNode>(L, "Sprite")
+      .Property("ZOrder", &Sprite::GetZOrder, &Sprite::SetZOrder)
+      .Property("Opacity", &Sprite::GetOpacity, &Sprite::SetOpacity)
+      .Method("SetImage", static_cast<void (Sprite::*)(const std::string&)>(&Sprite::SetImage))
+      .Method("SetImage", static_cast<void (Sprite::*)(const std::string&, const Rect&)>(&Sprite::SetImage))
+      .Property("AutoSize", &Sprite::GetAutoSize, &Sprite::SetAutoSize)
+      .Property("Size", &Sprite::GetSize, &Sprite::SetSize)
+      .Property("Width", &Sprite::GetWidth, &Sprite::SetWidth)
+      .Property("Height", &Sprite::GetHeight, &Sprite::SetHeight)
+      .Method("SetRotationZ", static_cast<void (Sprite::*)(const Degree&)>(&Sprite::SetRotationZ))
+      .Method("SetRotationZ", static_cast<void (Sprite::*)(const Radian&)>(&Sprite::SetRotationZ))
+      .Property("TransformPoint", &Sprite::GetTransformPoint, &Sprite::SetTransformPoint)
+      .Method("SetBaseShape", static_cast<void (Sprite::*)(const Vector2&, const Vector2&, const Vector2&,
+                                                           const Vector2&)>(&Sprite::SetBaseShape))
+      .Method("SetBaseShape", static_cast<void (Sprite::*)(const Quad2D&)>(&Sprite::SetBaseShape))
+      .Property("VertexColor", &Sprite::GetVertexColor,
+                static_cast<void (Sprite::*)(const QuadColor&)>(&Sprite::SetVertexColor))
+      .Method("SetVertexColor", static_cast<void (Sprite::*)(Corvane::Color)>(&Sprite::SetVertexColor))
+      .Property("ShaderType", &Sprite::GetShaderType, &Sprite::SetShaderType)
+      .Method("SortChildren", &Sprite::SortChildren);
+}
+
+void RegisterSceneManager(lua_State* L) {
+  using namespace Script;
+  using Manager = SceneManager;
+  Class<Manager>(L, "SceneManager")
+      .Static("Instance", &Manager::Instance)
+      .Method("Update", &Manager::Update)
+      .Method("Render", &Manager::Render)
+      .Method("CreateSceneNode", &Manager::CreateSceneNode)
+      .Method("AddScene", &Manager::AddScene)
+      .Method("RemoveScene", static_cast<void (Manager::*)(Scene*)>(&Manager::RemoveScene))
+      .Method("RemoveScene", static_cast<void (Manager::*)(const std::string&)>(&Manager::RemoveScene))
+      .Method("RemoveAllScene", &Manager::RemoveAllScene)
+      .Method("GetScene", &Manager::GetScene)
+      .Property("ActiveScene", &Manager::GetActiveScene, static_cast<bool (Manager::*)(Scene*)>(&Manager::SetActiveScene))
+      .Method("SetActiveScene", static_cast<bool (Manager::*)(const std::string&)>(&Manager::SetActiveScene))
+      .Method("AddAutoReleaseNode", &Manager::AddAutoReleaseNode);
+}
+
+void RegisterSceneDownCasts(lua_State* L) {
+  using namespace Script;
+  // The armature, particle and tiled-map casts join these with their classes.
+  Function(L, "Scene", &IdentityCast<Scene>);
+  Function(L, "Sprite", &IdentityCast<Sprite>);
+}
+
+}  // namespace Glimmet
