@@ -18,7 +18,7 @@ for bin in build-release/bin/bench_*; do
   echo "== $name" >&2
   args=(--benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json)
   [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
-  if { [ "$name" = bench_render ] || [ "$name" = bench_framework ]; } && [ -z "${DISPLAY:-}" ]; then
+  if { [ "$name" = bench_render ] || [ "$name" = bench_scene ] || [ "$name" = bench_framework ]; } && [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" "${args[@]}" >/dev/null
   else
     "$bin" "${args[@]}" >/dev/null

@@ -1,0 +1,203 @@
+// A frame of a scene of N turning sprites of one texture (the scene
+// manager's update and render, then glFinish) against a hand-written loop
+// that writes the same rotated corners into one vertex array and draws it
+// with one glDrawArrays. Time per sprite is the figure to compare.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "CorvaneMemoryManager.h"
+#include "GlimmetCamera.h"
+#include "GlimmetGLESRenderer.h"
+#include "GlimmetGLESTexture.h"
+#include "GlimmetImage.h"
+#include "GlimmetScene.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetSprite.h"
+#include "GlimmetUISystem.h"
+#include "PlatformWindow.h"
+
+using namespace Glimmet;
+using Corvane::RefPointer;
+using Corvane::Vector2;
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 640, kSide = 32;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+class TextureImage : public Image {
+ public:
+  explicit TextureImage(ITexture* texture) : Image("texture"), m_pTexture(texture) {}
+  bool Load() override { return true; }
+  void UnLoad() override {}
+  Corvane::Size GetSize() const override { return Corvane::Size(kSide, kSide); }
+  void GetTexture(ITexture*& texture, float& x, float& y) override {
+    texture = m_pTexture;
+    x = y = 0.0f;
+  }
+  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
+  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
+  bool AlphaHit(const Vector2&) override { return false; }
+
+ private:
+  ITexture* m_pTexture;
+};
+
+class BenchSprite : public Sprite {
+ public:
+  void Give(Image* image) {
+    image->IncRefCount();
+    AttachImage(image);
+  }
+};
+
+struct Placement {
+  float x, y, angle;
+};
+
+// One window, renderer, user interface, scene manager and texture for the
+// whole run; each benchmark builds its own scene of N sprites.
+struct World {
+  Platform::Window window;
+  std::unique_ptr<GLESRenderer> renderer;
+  std::unique_ptr<SceneManager> scenes;
+  std::unique_ptr<UISystem> ui;
+  std::unique_ptr<ITexture> texture;
+  bool ready = false;
+
+  World() {
+    if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
+    if (window.CreateGLContext().glewStatus != 0) return;
+    Corvane::MemoryManager::ConfigureSystemHeap();
+    renderer = std::make_unique<GLESRenderer>();
+    renderer->SetViewport(0, 0, kWidth, kHeight);
+    renderer->SetWinSize(kWidth, kHeight);
+    renderer->ApplyDefaultState();
+    scenes = std::make_unique<SceneManager>();
+    ui = std::make_unique<UISystem>();
+    ui->SetRenderer(renderer.get());
+    std::vector<uint8_t> pixels(kSide * kSide * 4, 0xFF);
+    texture.reset(renderer->NewTexture());
+    texture->LoadFromMemory(pixels.data(), kSide, kSide, PF_A8B8G8R8);
+    ready = true;
+  }
+};
+
+World& GetWorld() {
+  static World world;
+  return world;
+}
+
+std::vector<Placement> Placements(int count) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(-kWidth / 2.0f, kWidth / 2.0f), y(-kHeight / 2.0f, kHeight / 2.0f),
+      angle(0.0f, 360.0f);
+  std::vector<Placement> placements(static_cast<size_t>(count));
+  for (Placement& p : placements) p = {x(rng), y(rng), angle(rng)};
+  return placements;
+}
+
+void SetUpCamera(Camera* camera) {
+  camera->SetViewFrustum(Frustum(-kWidth / 2.0f, kWidth / 2.0f, -kHeight / 2.0f, kHeight / 2.0f, 1, 100, true));
+  camera->SetViewport(Corvane::Rect(0, 0, kWidth, kHeight));
+}
+
+void BM_SceneSprites(benchmark::State& state) {
+  World& w = GetWorld();
+  if (!w.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  const int count = int(state.range(0));
+  RefPointer<Scene> scene(new Scene());
+  SetUpCamera(scene->GetCamera());
+  const std::vector<Placement> placements = Placements(count);
+  std::vector<BenchSprite*> sprites;
+  for (const Placement& p : placements) {
+    RefPointer<BenchSprite> sprite(new BenchSprite());
+    sprite->Give(new TextureImage(w.texture.get()));
+    sprite->SetTranslate(p.x, p.y, 0.0f);
+    scene->AddChild(sprite.Get());
+    sprites.push_back(sprite.Get());
+  }
+  w.scenes->SetActiveScene(scene.Get());
+  float turn = 0.0f;
+  for (auto _ : state) {
+    turn += 1.0f;
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetRotationZ(Corvane::Degree(placements[i].angle + turn));
+    w.scenes->Update(0.016f);
+    w.scenes->Render();
+    glFinish();
+  }
+  w.scenes->SetActiveScene(nullptr);
+  w.renderer->ClearRenderList();
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SceneSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same rotated squares written straight into one vertex array of the
+// renderer's layout and drawn with the scene program in one call.
+void BM_SceneSprites_Baseline(benchmark::State& state) {
+  World& w = GetWorld();
+  if (!w.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  const int count = int(state.range(0));
+  RefPointer<Scene> scene(new Scene());  // for its camera only
+  Camera* camera = scene->GetCamera();
+  SetUpCamera(camera);
+  const std::vector<Placement> placements = Placements(count);
+  std::vector<IRenderer::Vertex> vertices(size_t(count) * 6);
+  const GLESRenderer::ShaderProgram& program = w.renderer->GetShaderProgram(IRenderer::Scene_NormalShader);
+  const GLESTexture* texture = static_cast<const GLESTexture*>(w.texture.get());
+  // Corners left-top, left-bottom, right-top, right-bottom, drawn as the
+  // triangles 0, 3, 1 and 2, 3, 0; texture v counts from the bottom row.
+  const float half = kSide / 2.0f;
+  const float cx[4] = {-half, -half, half, half}, cy[4] = {half, -half, half, -half};
+  const float cu[4] = {0, 0, 1, 1}, cv[4] = {1, 0, 1, 0};
+  const int order[6] = {0, 3, 1, 2, 3, 0};
+  float turn = 0.0f;
+  for (auto _ : state) {
+    turn += 1.0f;
+    IRenderer::Vertex* v = vertices.data();
+    for (const Placement& p : placements) {
+      const float a = (p.angle + turn) * kDegreesToRadians;
+      const float c = std::cos(a), s = std::sin(a);
+      for (int k : order) {
+        v->x = cx[k] * c - cy[k] * s + p.x;
+        v->y = cx[k] * s + cy[k] * c + p.y;
+        v->z = 0.0f;
+        v->u = cu[k];
+        v->v = cv[k];
+        v->color = 0xFFFFFFFFu;
+        ++v;
+      }
+    }
+    glUseProgram(program.program);
+    glUniformMatrix4fv(program.mvpMatrix, 1, GL_FALSE, &camera->GetViewPrjMatrix().m[0][0]);
+    const char* base = reinterpret_cast<const char*>(vertices.data());
+    glVertexAttribPointer(program.position, 3, GL_FLOAT, GL_FALSE, 24, base);
+    glEnableVertexAttribArray(program.position);
+    glVertexAttribPointer(program.texCoord, 2, GL_FLOAT, GL_FALSE, 24, base + 12);
+    glEnableVertexAttribArray(program.texCoord);
+    glVertexAttribPointer(program.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, base + 20);
+    glEnableVertexAttribArray(program.diffuse);
+    glUniform1f(program.useTex, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
+    glUniform1i(program.texture, 0);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    glUseProgram(0);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SceneSprites_Baseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Scenes drawn by the OpenGL renderer: a sprite of a four-colour texture
+// through the scene camera, turned, and blended by its opacity.
+#include <memory>
+
+#include "GLFixture.h"
+#include "GlimmetScene.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetSprite.h"
+#include "GlimmetUISystem.h"
+
+using namespace Glimmet;
+using namespace GlimmetTest;
+using Corvane::RefPointer;
+
+namespace {
+
+constexpr Pixel kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlue = {0, 0, 255}, kWhite = {255, 255, 255};
+
+// A sprite that takes an image made by the test.
+class ImageSprite : public Sprite {
+ public:
+  void Give(Image* image) {
+    image->IncRefCount();
+    AttachImage(image);
+  }
+};
+
+// The image owns its texture, as a file image holds its file's.
+class OwnedTextureImage : public TextureImage {
+ public:
+  explicit OwnedTextureImage(ITexture* texture) : TextureImage(texture), m_Texture(texture) {}
+
+ private:
+  std::unique_ptr<ITexture> m_Texture;
+};
+
+class SceneDrawing : public GLFixture {
+ protected:
+  void SetUp() override {
+    GLFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_Scenes = std::make_unique<SceneManager>();
+    m_UI = std::make_unique<UISystem>();
+    m_UI->SetRenderer(m_Renderer.get());
+    m_Scene = new Scene();
+    // World units are pixels, the origin at the window's centre, y up.
+    m_Scene->GetCamera()->SetViewFrustum(Frustum(-480, 480, -320, 320, 1, 100, true));
+    m_Scene->GetCamera()->SetViewport(Corvane::Rect(0, 0, kWidth, kHeight));
+    m_Scenes->AddScene(m_Scene);
+    m_Scenes->SetActiveScene(m_Scene);
+  }
+  void TearDown() override {
+    m_Scenes.reset();
+    m_UI.reset();
+    GLFixture::TearDown();
+  }
+
+  // 32 x 32 in four quadrants, red top left, green top right, blue bottom
+  // left, white bottom right (rows are uploaded bottom first).
+  Image* QuadrantImage() {
+    uint8_t pixels[32 * 32 * 4];
+    for (int row = 0; row < 32; ++row) {
+      for (int col = 0; col < 32; ++col) {
+        const bool top = row >= 16, right = col >= 16;
+        const Pixel p = top ? (right ? kGreen : kRed) : (right ? kWhite : kBlue);
+        uint8_t* out = pixels + (row * 32 + col) * 4;
+        out[0] = uint8_t(p.r);
+        out[1] = uint8_t(p.g);
+        out[2] = uint8_t(p.b);
+        out[3] = 255;
+      }
+    }
+    ITexture* texture = m_Renderer->CreateTexture(32, 32, PF_A8B8G8R8);
+    texture->LoadFromMemory(pixels, 32, 32, PF_A8B8G8R8);
+    texture->SetSamplerState(ITexture::SS_MINFILTER, ITexture::FT_Point);
+    texture->SetSamplerState(ITexture::SS_MAGFILTER, ITexture::FT_Point);
+    return new OwnedTextureImage(texture);
+  }
+
+  // A frame as scripts draw one.
+  void Frame() {
+    Clear();
+    m_Scenes->Update(0.016f);
+    m_Scenes->Render();
+  }
+
+  // The four quadrants of a 128-pixel square at the window's centre: left
+  // top, right top, left bottom, right bottom.
+  void ExpectQuadrants(const Pixel (&expected)[4], int tolerance = 1) {
+    const int at[4][2] = {{448, 288}, {512, 288}, {448, 352}, {512, 352}};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(PixelNear(ReadPixel(at[i][0], at[i][1]), expected[i], tolerance)) << "quadrant " << i;
+    EXPECT_TRUE(PixelNear(ReadPixel(300, 320), kClear));
+  }
+
+  std::unique_ptr<SceneManager> m_Scenes;
+  std::unique_ptr<UISystem> m_UI;
+  Scene* m_Scene = nullptr;
+};
+
+TEST_F(SceneDrawing, SpriteShowsEachQuadrantInPlaceAndTurned) {
+  RefPointer<ImageSprite> sprite(new ImageSprite());
+  sprite->Give(QuadrantImage());
+  sprite->SetScale(4, 4, 1);
+  m_Scene->AddChild(sprite.Get());
+  Frame();
+  ExpectQuadrants({kRed, kGreen, kBlue, kWhite});
+
+  // A quarter turn counter-clockwise (y grows upwards).
+  sprite->SetRotationZ(Corvane::Degree(90));
+  Frame();
+  ExpectQuadrants({kGreen, kWhite, kRed, kBlue});
+}
+
+TEST_F(SceneDrawing, HalfOpacityBlendsOverTheClearColour) {
+  RefPointer<ImageSprite> sprite(new ImageSprite());
+  sprite->Give(QuadrantImage());
+  sprite->SetScale(4, 4, 1);
+  sprite->SetOpacity(0.5f);
+  m_Scene->AddChild(sprite.Get());
+  Frame();
+  // Drawn alpha 127 over the clear colour.
+  auto blend = [](const Pixel& p) {
+    auto mix = [](int s, int d) { return int(s * 127 / 255.0f + d * (1.0f - 127 / 255.0f) + 0.5f); };
+    return Pixel{mix(p.r, kClear.r), mix(p.g, kClear.g), mix(p.b, kClear.b)};
+  };
+  ExpectQuadrants({blend(kRed), blend(kGreen), blend(kBlue), blend(kWhite)});
+}
+
+}  // namespace
