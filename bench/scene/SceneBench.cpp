@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "../render/BenchDraw.h"
 #include "CorvaneMemoryManager.h"
 #include "GlimmetCamera.h"
 #include "GlimmetGLESRenderer.h"
@@ -179,21 +180,7 @@ void BM_SceneSprites_Baseline(benchmark::State& state) {
         ++v;
       }
     }
-    glUseProgram(program.program);
-    glUniformMatrix4fv(program.mvpMatrix, 1, GL_FALSE, &camera->GetViewPrjMatrix().m[0][0]);
-    const char* base = reinterpret_cast<const char*>(vertices.data());
-    glVertexAttribPointer(program.position, 3, GL_FLOAT, GL_FALSE, 24, base);
-    glEnableVertexAttribArray(program.position);
-    glVertexAttribPointer(program.texCoord, 2, GL_FLOAT, GL_FALSE, 24, base + 12);
-    glEnableVertexAttribArray(program.texCoord);
-    glVertexAttribPointer(program.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, base + 20);
-    glEnableVertexAttribArray(program.diffuse);
-    glUniform1f(program.useTex, 1.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->GetTextureName());
-    glUniform1i(program.texture, 0);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
-    glUseProgram(0);
+    DrawWithProgram(program, camera->GetViewPrjMatrix(), vertices, texture->GetTextureName());
     glFinish();
   }
   state.SetItemsProcessed(state.iterations() * count);
