@@ -100,6 +100,14 @@ class ShellTest : public ::testing::Test {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < until) ASSERT_NE(RunLoopTurn(), LoopTurn::Quit);
   }
+  // Runs the loop until the script expression reads `value`, or ten seconds
+  // have passed: game time follows the clock, and a busy machine may run
+  // few frames in a given time.
+  void RunUntil(const std::string& expression, const std::string& value) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Eval(expression) != value && std::chrono::steady_clock::now() < until)
+      ASSERT_NE(RunLoopTurn(), LoopTurn::Quit);
+  }
 
   EngineTest::TempDir m_Dir;
   std::string m_OldDirectory;
@@ -317,7 +325,7 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
   EXPECT_EQ(Eval("Hello.clickSounds"), "1");
   // A moment later the click's pulse has flashed and ended on the colour.
   EXPECT_EQ(Eval("Hello.pulses"), "0");
-  RunFor(800);
+  RunUntil("Hello.pulses", "1");
   EXPECT_EQ(Eval("Hello.pulses"), "1");
   EXPECT_EQ(Eval("table.concat(lifts, ' ')"), "0 0.45 0.225 0 0");
   m_App->RunFrame();
