@@ -36,7 +36,8 @@ bool FileSystem::ChangeFilePassward(const std::string& path, const std::string& 
   return m_Imp->ChangeFilePassward(path, password.data(), Bounded(password, length));
 }
 
-bool FileSystem::ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize) {
+bool FileSystem::ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize, int64_t* fileSize) {
+  if (fileSize) *fileSize = -1;
   FILEOPENINFO info;
   try {
     info = OpenFile(path, READONLY);
@@ -47,6 +48,7 @@ bool FileSystem::ReadWholeFile(const std::string& path, std::string& out, int64_
   if (info.m_FileHandle != 0 && info.m_DataStream) {
     IDataStream* stream = info.m_DataStream.Get();
     const int64_t size = stream->GetSize();
+    if (fileSize) *fileSize = size;
     if (size >= 0 && size <= maxSize) {
       out.assign(size_t(size), '\0');
       ok = size == 0 || stream->Read(out.data(), size) == size;

@@ -123,8 +123,12 @@ class FileSystem : public MemoryObject, public Singleton<FileSystem> {
 
   // The whole of a file (packages, then disk, then the zip archive) as
   // bytes: false when it does not open as a file (a folder, an unreadable
-  // file), is larger than `maxSize`, or does not read whole. Any thread.
-  bool ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize = INT64_MAX);
+  // file), is larger than `maxSize`, or does not read whole. `fileSize`,
+  // when given, receives the length of a file that opened (-1 otherwise),
+  // so that a caller can tell a file too large from a missing one. Any
+  // thread.
+  bool ReadWholeFile(const std::string& path, std::string& out, int64_t maxSize = INT64_MAX,
+                     int64_t* fileSize = nullptr);
 
   IFileSystemImp* GetImp() const { return m_Imp; }
 

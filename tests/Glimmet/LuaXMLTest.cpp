@@ -118,3 +118,24 @@ TEST_F(LuaXMLTest, NestingBeyondTheScriptStackFailsCleanly) {
   EXPECT_EQ(Parse("<a t=\"x>y\"><!-- <b> --><c/></a>"), "{{name=a @t=x>y {name=c} n=1} n=1}");
   EXPECT_EQ(Parse("<ok/>"), "{{name=ok} n=1}");
 }
+
+// Texts crafted so that a scan which reads quotes, CDATA or a byte-order
+// mark differently from the parser misses their 100,000 levels.
+TEST_F(LuaXMLTest, CraftedDeepDocumentsGiveAScriptErrorAndTheNextParseWorks) {
+  Corvane::CoreStartup();
+  const std::string overflow = "test:1: stack overflow (LuaXML_ParseNode : recursion too deep)";
+  for (const char* name : {"xml-depth-cdata-in-declaration.xml", "xml-depth-bom-quote.xml"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/xml/" + name;
+    const std::string text = EngineTest::ReadFile(path);
+    ASSERT_GT(text.size(), 100000u);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_setglobal(L, "text");
+    lua_pushstring(L, path.c_str());
+    lua_setglobal(L, "path");
+    EXPECT_EQ(Run("xmlParseString(text)"), overflow);
+    EXPECT_EQ(Run("xmlParseFile(path)"), overflow);
+    EXPECT_EQ(Parse("<after a=\"1\"/>"), "{{name=after @a=1} n=1}");
+  }
+  Corvane::CoreShutdown();
+}

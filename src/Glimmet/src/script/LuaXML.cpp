@@ -1,15 +1,13 @@
 #include "LuaXML.h"
 
-#include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
 
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <new>
 #include <string>
+
+#include "XmlGuard.h"
 
 namespace Glimmet {
 
@@ -18,13 +16,24 @@ namespace {
 const char kRecursionMessage[] = "LuaXML_ParseNode : recursion too deep";
 const char kBoxMetatable[] = "Glimmet.LuaXML.Document";
 
-// The bytes of a data file the XML functions read; false when no file can
-// be read at `path`.
-bool ReadXmlSource(const char* path, std::string& out) {
-  // Packages first, then the disk (retried ignoring case), then the zip
-  // archive: scripts name their data the same way wherever it ships.
+enum class Source { Missing, Read, TooLarge };
+
+// The bytes of a data file the XML functions read: packages first, then the
+// disk (retried ignoring case), then the zip archive, so that scripts name
+// their data the same way wherever it ships. A file longer than the guard
+// accepts is not read at all; `size` gives its length.
+Source ReadXmlSource(const char* path, std::string& out, size_t& size) {
   Corvane::FileSystem* fileSystem = Corvane::FileSystem::Instance();
-  return fileSystem && fileSystem->ReadWholeFile(path, out);
+  if (!fileSystem) return Source::Missing;
+  const size_t limit = XmlLimits().m_MaxBytes;
+  int64_t length = -1;
+  if (fileSystem->ReadWholeFile(path, out, int64_t(limit), &length)) {
+    size = out.size();
+    return Source::Read;
+  }
+  if (length < 0 || uint64_t(length) <= limit) return Source::Missing;
+  size = size_t(length);
+  return Source::TooLarge;
 }
 
 // Owns what a parse needs while Lua may raise an error: the userdata's __gc
@@ -32,14 +41,17 @@ bool ReadXmlSource(const char* path, std::string& out) {
 struct XmlBox {
   TiXmlDocument* document;
   std::string* text;
+  std::string* refusal;  // why the guarded parse refused the text
 };
 
 int CollectBox(lua_State* L) {
   auto* box = static_cast<XmlBox*>(lua_touserdata(L, 1));
   delete box->document;
   delete box->text;
+  delete box->refusal;
   box->document = nullptr;
   box->text = nullptr;
+  box->refusal = nullptr;
   return 0;
 }
 
@@ -47,6 +59,7 @@ XmlBox* PushBox(lua_State* L) {
   auto* box = static_cast<XmlBox*>(lua_newuserdata(L, sizeof(XmlBox)));
   box->document = nullptr;
   box->text = nullptr;
+  box->refusal = nullptr;
   if (luaL_newmetatable(L, kBoxMetatable)) {
     lua_pushcfunction(L, CollectBox);
     lua_setfield(L, -2, "__gc");
@@ -55,70 +68,25 @@ XmlBox* PushBox(lua_State* L) {
   return box;
 }
 
-const char* Find(const char* p, const char* end, const char* what) {
-  const size_t size = std::strlen(what);
-  for (; p + size <= end; ++p)
-    if (std::memcmp(p, what, size) == 0) return p + size;
-  return end;
-}
-
-const char* After(const char* p, const char* end, char c) {
-  const void* found = std::memchr(p, c, size_t(end - p));
-  return found ? static_cast<const char*>(found) + 1 : end;
-}
-
-// The deepest element nesting TinyXML would build from the text, found
-// without recursion, so that a document too deep for the script stack is
-// refused before the recursive parser could run out of C stack.
-size_t ElementDepth(const char* p, const char* end) {
-  size_t depth = 0;
-  size_t deepest = 0;
-  while (p < end) {
-    p = After(p, end, '<');
-    if (p >= end) break;
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '/') {
-      if (depth) --depth;
-      p = After(p, end, '>');
-    } else if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
-      p = Find(p + 3, end, "-->");
-    } else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
-      p = Find(p + 8, end, "]]>");
-    } else if (std::isalpha(c) || c == '_' || c >= 127) {
-      // A start tag; quoted attribute values may hold '>'.
-      char previous = 0;
-      while (p < end && *p != '>') {
-        if (*p == '"' || *p == '\'') {
-          p = After(p + 1, end, *p);
-          previous = 0;
-          continue;
-        }
-        previous = *p++;
-      }
-      if (previous != '/') deepest = std::max(deepest, ++depth);
-      if (p < end) ++p;
-    } else {
-      p = After(p, end, '>');  // declaration, DOCTYPE, anything else
-    }
-  }
-  return deepest;
-}
-
-// Parses box->text into box->document. No Lua call happens in here.
-bool ParseBox(XmlBox* box, const char* text) {
+// Parses the text into box->document through the guard. No Lua call
+// happens in here; a refusal leaves its reason in box->refusal.
+bool ParseBox(XmlBox* box, const char* text, size_t size, const XmlLimits& limits, XmlParseStatus& status) {
   try {
     box->document = new TiXmlDocument;
-    box->document->Parse(text);
+    box->refusal = new std::string;
+    status = ParseXml(*box->document, text, size, limits, box->refusal);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool LoadBox(XmlBox* box, const char* path) {
+// False when memory ran out.
+bool LoadBox(XmlBox* box, const char* path, Source& source, size_t& size) {
   try {
     box->text = new std::string;
-    return ReadXmlSource(path, *box->text);
+    source = ReadXmlSource(path, *box->text, size);
+    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -129,10 +97,15 @@ bool LoadBox(XmlBox* box, const char* path) {
 int ParseToTable(lua_State* L, XmlBox* box, const char* text, size_t size) {
   // luaL_checkstack in LuaXML_ParseNode fails once a C function's stack
   // would pass LUAI_MAXCSTACK; an element at depth d keeps the arguments,
-  // the document table and d element tables there.
-  const size_t depth = ElementDepth(text, text + size);
-  if (size_t(lua_gettop(L)) + depth + 5 > LUAI_MAXCSTACK) return luaL_error(L, "stack overflow (%s)", kRecursionMessage);
-  if (!ParseBox(box, text)) return luaL_error(L, "not enough memory");
+  // the document table and d element tables there. A document that deep is
+  // refused before TinyXML builds it, with the error the table walk gives.
+  const size_t reserved = size_t(lua_gettop(L)) + 5;
+  XmlLimits limits;
+  limits.m_MaxDepth = reserved < LUAI_MAXCSTACK ? LUAI_MAXCSTACK - reserved : 0;
+  XmlParseStatus status = XmlParseStatus::Parsed;
+  if (!ParseBox(box, text, size, limits, status)) return luaL_error(L, "not enough memory");
+  if (status == XmlParseStatus::TooDeep) return luaL_error(L, "stack overflow (%s)", kRecursionMessage);
+  if (status != XmlParseStatus::Parsed) return luaL_error(L, "%s", box->refusal->c_str());
   delete box->text;
   box->text = nullptr;
   lua_replace(L, 1);
@@ -144,8 +117,13 @@ int ParseToTable(lua_State* L, XmlBox* box, const char* text, size_t size) {
 int XmlParseFile(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
   XmlBox* box = PushBox(L);
-  if (!LoadBox(box, path)) return 0;
-  return ParseToTable(L, box, box->text->c_str(), box->text->size());
+  Source source = Source::Missing;
+  size_t size = 0;
+  if (!LoadBox(box, path, source, size)) return luaL_error(L, "not enough memory");
+  if (source == Source::Missing) return 0;
+  // An unread text that long is refused by its length alone.
+  if (source == Source::TooLarge) return ParseToTable(L, box, "", size);
+  return ParseToTable(L, box, box->text->c_str(), size);
 }
 
 int XmlParseString(lua_State* L) {

@@ -1,0 +1,232 @@
+#include "XmlGuard.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Glimmet {
+
+namespace {
+
+const char kTooLarge[] = "XML text too large: ";
+const char kTooDeep[] = "XML elements nested too deep: more than ";
+const char kBytesAtMost[] = " bytes, at most ";
+const char kBytesLimit[] = " bytes";
+const char kLevelsLimit[] = " levels";
+
+// TinyXML's own lexing routines (protected statics of its base class), so
+// that the walk below reads every byte exactly as the parser reads it.
+struct Lexer : TiXmlBase {
+  using TiXmlBase::IsAlpha;
+  using TiXmlBase::ReadName;
+  using TiXmlBase::SkipWhiteSpace;
+  using TiXmlBase::StringEqual;
+};
+
+// What TinyXML makes of the markup at `p` (its node identification).
+enum class Markup { None, Declaration, Comment, Cdata, Unknown, Element };
+
+Markup Identify(const char* p, TiXmlEncoding encoding) {
+  p = Lexer::SkipWhiteSpace(p, encoding);
+  if (!p || !*p || *p != '<') return Markup::None;
+  if (Lexer::StringEqual(p, "<?xml", true, encoding)) return Markup::Declaration;
+  if (Lexer::StringEqual(p, "<!--", false, encoding)) return Markup::Comment;
+  if (Lexer::StringEqual(p, "<![CDATA[", false, encoding)) return Markup::Cdata;
+  if (Lexer::StringEqual(p, "<!", false, encoding)) return Markup::Unknown;
+  if (Lexer::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_') return Markup::Element;
+  return Markup::Unknown;
+}
+
+// Reads one node that holds no elements with TinyXML's own node parser; the
+// node is thrown away. A declaration may switch the document's encoding.
+const char* SkipLeaf(Markup markup, const char* p, TiXmlEncoding& encoding, bool topLevel) {
+  switch (markup) {
+    case Markup::Declaration: {
+      TiXmlDeclaration declaration;
+      p = declaration.Parse(p, nullptr, encoding);
+      if (topLevel && encoding == TIXML_ENCODING_UNKNOWN) {
+        const char* name = declaration.Encoding();
+        if (*name == 0 || Lexer::StringEqual(name, "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
+            Lexer::StringEqual(name, "UTF8", true, TIXML_ENCODING_UNKNOWN))
+          encoding = TIXML_ENCODING_UTF8;
+        else
+          encoding = TIXML_ENCODING_LEGACY;
+      }
+      return p;
+    }
+    case Markup::Comment: {
+      TiXmlComment comment;
+      return comment.Parse(p, nullptr, encoding);
+    }
+    case Markup::Cdata: {
+      TiXmlText text("");
+      text.SetCDATA(true);
+      return text.Parse(p, nullptr, encoding);
+    }
+    default: {
+      TiXmlUnknown unknown;
+      return unknown.Parse(p, nullptr, encoding);
+    }
+  }
+}
+
+// Walks one element and everything inside it, as TinyXML's element parser
+// and its content reader do, with an explicit stack of the open elements'
+// end tags instead of recursion. Null where TinyXML stops with an error
+// (it then reads nothing more of the document), or once the nesting passes
+// `stopAbove`.
+const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, size_t stopAbove) {
+  const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+  std::vector<std::string> open;  // end tags of the elements whose content is being read
+  // Names of the element's attributes so far; searched like the parser
+  // searches its own list.
+  std::vector<std::string> attributes;
+  std::string name;
+  for (;;) {
+    // An element starts at p.
+    deepest = std::max(deepest, open.size() + 1);
+    if (deepest > stopAbove) return nullptr;
+    p = Lexer::SkipWhiteSpace(p, encoding);
+    if (!p || !*p || *p != '<') return nullptr;
+    p = Lexer::SkipWhiteSpace(p + 1, encoding);
+    name.clear();
+    p = Lexer::ReadName(p, &name, encoding);
+    if (!p || !*p) return nullptr;
+    attributes.clear();
+    bool hasContent = false;
+    for (;;) {
+      p = Lexer::SkipWhiteSpace(p, encoding);
+      if (!p || !*p) return nullptr;
+      if (*p == '/') {
+        ++p;
+        if (*p != '>') return nullptr;
+        ++p;
+        break;
+      }
+      if (*p == '>') {
+        ++p;
+        hasContent = true;
+        break;
+      }
+      TiXmlAttribute attribute;
+      p = attribute.Parse(p, nullptr, encoding);
+      // TinyXML refuses an attribute name given twice.
+      if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
+        return nullptr;
+      attributes.push_back(attribute.NameTStr());
+    }
+    if (hasContent) open.push_back("</" + name);
+
+    // Content of the innermost open element, until a child element starts
+    // (the outer loop takes it) or the end tag closes it.
+    bool childStarts = false;
+    while (!open.empty() && !childStarts) {
+      const char* withWhiteSpace = p;
+      p = Lexer::SkipWhiteSpace(p, encoding);
+      while (p && *p) {
+        if (*p != '<') {
+          TiXmlText text("");
+          p = text.Parse(condensed ? p : withWhiteSpace, nullptr, encoding);
+        } else if (Lexer::StringEqual(p, "</", false, encoding)) {
+          break;
+        } else {
+          const Markup markup = Identify(p, encoding);
+          if (markup == Markup::None) return nullptr;
+          if (markup == Markup::Element) {
+            childStarts = true;
+            break;
+          }
+          p = SkipLeaf(markup, p, encoding, false);
+        }
+        withWhiteSpace = p;
+        p = Lexer::SkipWhiteSpace(p, encoding);
+      }
+      if (childStarts) break;
+      if (!p || !*p) return nullptr;
+      const std::string& endTag = open.back();
+      if (!Lexer::StringEqual(p, endTag.c_str(), false, encoding)) return nullptr;
+      p = Lexer::SkipWhiteSpace(p + endTag.size(), encoding);
+      if (!p || *p != '>') return nullptr;
+      ++p;
+      open.pop_back();
+    }
+    if (!childStarts) return p;  // the outermost element is closed
+  }
+}
+
+size_t WalkDocument(const char* p, size_t stopAbove) {
+  if (!p || !*p) return 0;
+  TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+  if (bytes[0] == 0xEFu && bytes[1] == 0xBBu && bytes[2] == 0xBFu) encoding = TIXML_ENCODING_UTF8;
+  size_t deepest = 0;
+  p = Lexer::SkipWhiteSpace(p, encoding);
+  while (p && *p) {
+    const Markup markup = Identify(p, encoding);
+    if (markup == Markup::None) break;
+    if (markup == Markup::Element) {
+      p = WalkElement(p, encoding, deepest, stopAbove);
+    } else {
+      p = SkipLeaf(markup, p, encoding, true);
+    }
+    p = Lexer::SkipWhiteSpace(p, encoding);
+  }
+  return deepest;
+}
+
+// TinyXML steps over a UTF-8 sequence by the length its lead byte names,
+// even when the text ends inside it, and reads on from there: past the end
+// of the caller's buffer. The parse therefore works on a copy cut at the
+// first 0 byte and followed by zeros, so that such a step lands on one.
+constexpr size_t kPadding = 8;
+
+std::string PaddedText(const char* text, size_t size) {
+  const void* stop = std::memchr(text, 0, size);
+  std::string padded(text, stop ? static_cast<const char*>(stop) - text : size);
+  padded.append(kPadding, '\0');
+  return padded;
+}
+
+}  // namespace
+
+size_t XmlElementDepth(const char* text, size_t size, size_t stopAbove) {
+  return WalkDocument(PaddedText(text, size).c_str(), stopAbove);
+}
+
+size_t XmlDocumentDepth(const TiXmlDocument& document) {
+  size_t deepest = 0;
+  std::vector<std::pair<const TiXmlNode*, size_t>> stack{{&document, 0}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+      if (!child->ToElement()) continue;
+      deepest = std::max(deepest, depth + 1);
+      stack.emplace_back(child, depth + 1);
+    }
+  }
+  return deepest;
+}
+
+XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, const XmlLimits& limits,
+                        std::string* error) {
+  document.Clear();
+  document.ClearError();
+  if (size > limits.m_MaxBytes) {
+    if (error) *error = kTooLarge + std::to_string(size) + kBytesAtMost + std::to_string(limits.m_MaxBytes) + kBytesLimit;
+    return XmlParseStatus::TooLarge;
+  }
+  const std::string padded = PaddedText(text, size);
+  if (WalkDocument(padded.c_str(), limits.m_MaxDepth) > limits.m_MaxDepth) {
+    if (error) *error = kTooDeep + std::to_string(limits.m_MaxDepth) + kLevelsLimit;
+    return XmlParseStatus::TooDeep;
+  }
+  document.Parse(padded.c_str());
+  return XmlParseStatus::Parsed;
+}
+
+}  // namespace Glimmet
