@@ -415,7 +415,7 @@ bool PackageFile::Load() {
   if (step != LeadStep::None) CORVANE_THROW_AT(kLines[int(step)], LeadFailureText(step, path));
   std::vector<uint8_t>& key = lead.m_Key;
   std::vector<uint8_t>& password = lead.m_Password;
-  const PackageHeader header = lead.m_Header;
+  PackageHeader header = lead.m_Header;
   // A data area that starts inside the leading blocks, or ends beyond what
   // 32-bit offsets reach, would have later writes land on the header.
   if (header.m_DataStart < lead.m_End || header.DataEnd() > kMaxOffset)
@@ -458,6 +458,12 @@ bool PackageFile::Load() {
     }
   }
 
+  // Bytes past the end of the file are damage, never space: a save puts its
+  // tree at the end of the data area, so a damaged size would grow the file
+  // by it. A data area starting there was never written by a save.
+  if (header.m_DataStart > in.Size()) CORVANE_THROW_AT(208, "读取" + path + "文件解密文件头时失败！");
+  if (header.DataEnd() > in.Size()) header.m_DataSize = uint32_t(in.Size() - header.m_DataStart);
+
   // Everything read: replace the state.
   CloseFile();
   ClearTrees();
@@ -467,6 +473,7 @@ bool PackageFile::Load() {
   m_Password = std::move(password);
   m_Header = header;
   m_CurRoot = nullptr;
+  m_FileLength = in.Size();
 
   const uint64_t dataEnd = header.DataEnd();
   const uint64_t treeEnd = uint64_t(header.m_TreeOffset) + header.m_TreeSize;
@@ -536,9 +543,11 @@ std::vector<FreeBlock> PackageFile::ReferencedRanges() const {
 
 void PackageFile::ProtectRanges(std::vector<FreeBlock> ranges) {
   std::sort(ranges.begin(), ranges.end(), [](const FreeBlock& a, const FreeBlock& b) { return a.m_Offset < b.m_Offset; });
+  // The part of a range past the end of the file is damage (a reader of it
+  // fails), not bytes to keep clear.
   uint64_t end = m_Header.DataEnd();
   for (const FreeBlock& range : ranges)
-    if (range.m_Offset >= m_Header.m_DataStart && range.End() > end && range.End() <= kMaxOffset) end = range.End();
+    if (range.m_Offset >= m_Header.m_DataStart) end = std::max(end, std::min<uint64_t>(range.End(), m_FileLength));
   m_Header.m_DataSize = uint32_t(end - m_Header.m_DataStart);
   auto touched = [&ranges](const FreeBlock& block) { return TouchesAny(block, ranges); };
   m_FreeBlocks.erase(std::remove_if(m_FreeBlocks.begin(), m_FreeBlocks.end(), touched), m_FreeBlocks.end());
@@ -675,6 +684,7 @@ bool PackageFile::Save() {
   m_HasSaved = true;
   m_SavedReclaimable = true;
   m_FreshStart = uint32_t(listEnd);
+  m_FileLength = std::max(m_FileLength, listEnd);
   CloseFile();
   return true;
 }

@@ -107,9 +107,9 @@ class PackageFile : public RefObject {
   // nothing saved refers to them.
   bool IsFresh(uint32_t offset) const { return offset >= m_FreshStart; }
   // After a package set is loaded: byte ranges of this file that some tree
-  // refers to. The data area is extended over them and no free block that
-  // touches them is handed out (repairs a set whose files were saved at
-  // different times).
+  // refers to. The data area is extended over them, up to the end of the
+  // file, and no free block that touches them is handed out (repairs a set
+  // whose files were saved at different times).
   void ProtectRanges(std::vector<FreeBlock> ranges);
 
   // Longest package password the 4096-byte preamble can hold.
@@ -172,6 +172,8 @@ class PackageFile : public RefObject {
   // the tree-then-free-list layout this writer produces).
   bool m_SavedReclaimable = false;
   uint32_t m_FreshStart = kDataStart;
+  // Length of the file as last loaded or saved.
+  uint64_t m_FileLength = 0;
   uint32_t m_SetNumber = 0;
   PathTreeNode* m_CurRoot = nullptr;
   VersionMap m_Versions;

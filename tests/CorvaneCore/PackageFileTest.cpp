@@ -29,6 +29,15 @@ std::string Decrypt(const std::string& key, const std::string& block) {
   return text;
 }
 
+std::string Encrypt(const std::string& key, const std::string& plain) {
+  uint8_t* sealed = nullptr;
+  size_t length = 0;
+  if (!EncryptBuffer(key.data(), key.size(), plain.data(), plain.size(), nullptr, sealed, length)) return "<fail>";
+  std::string block(reinterpret_cast<char*>(sealed), length);
+  MemoryManager::Free(sealed);
+  return block;
+}
+
 PathTreeNode* AddNode(PathTreeNode* parent, const std::string& name, PathTreeNode::FILETYPE type, PackageFile* package) {
   PathTreeNode* node = new PathTreeNode(name, type, parent, package);
   parent->m_Children.insert(node);
@@ -292,6 +301,58 @@ TEST(PackageFile, DamagedEntryIsReportedNotReadAsEmpty) {
   // An entry pointing past the end of the file.
   node->m_FileHeadInfo.m_Offset = 1u << 30;
   EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 440, path + "文件读取数据时失败！"));
+}
+
+// A damaged size field in the tree or the header names bytes past the end
+// of the file: reading them fails, and saving with no edits does not stretch
+// the file over them.
+TEST(PackageFile, RangesPastTheFileEndAreDamageNotSpace) {
+  TempDir dir;
+  const std::string path = dir.File("stretch.pkg");
+  const std::string password = "stretch";
+  const std::string data = SampleData(3000, 6);
+  {
+    RefPointer<PackageFile> package(new PackageFile(path));
+    ASSERT_TRUE(package->SetPassword(password.data(), password.size()));
+    ASSERT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+    for (const char* name : {"kept", "stretched"}) {
+      PathTreeNode* node = AddNode(package->GetCurRoot(), name, PathTreeNode::File, package.Get());
+      node->m_FileHeadInfo.m_OriginalSize = uint32_t(data.size());
+      ASSERT_TRUE(package->StoreEntry(node, data.data()));
+    }
+    package->GetCurRoot()->FindChild("stretched")->m_FileHeadInfo.m_Size = 0x80000000u;
+    ASSERT_TRUE(package->Save());
+  }
+  const auto loadReadAndSave = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const size_t before = EngineTest::ReadFile(path).size();
+    RefPointer<PackageFile> package(new PackageFile(path));
+    ASSERT_TRUE(package->LoadVersion(FileVersion::ms_InvalidFileVersion));
+    PathTreeNode* root = package->GetCurRoot();
+    EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(root->FindChild("stretched"), READONLY); }, 440,
+                         path + "文件读取数据时失败！"));
+    EXPECT_EQ(EngineTest::ReadAll(package->OpenEntry(root->FindChild("kept"), READONLY).Get()), data);
+    EXPECT_LE(package->GetDataEnd(), before);
+    ASSERT_TRUE(package->Save());
+    EXPECT_LE(EngineTest::ReadFile(path).size(), before + package->GetHeader().m_TreeSize);
+  };
+  loadReadAndSave("entry size past the end");
+
+  // The header's data size too, re-sealed with the package password.
+  std::string bytes = EngineTest::ReadFile(path);
+  const size_t keyLength = U32At(bytes, 0);
+  const size_t headerAt = 4 + keyLength + 4 + U32At(bytes, 4 + keyLength);
+  const size_t headerLength = U32At(bytes, headerAt);
+  std::string plain = Decrypt(password, bytes.substr(headerAt + 4, headerLength));
+  ASSERT_EQ(plain.size(), PackageHeader::kByteSize);
+  PackageHeader header = PackageHeader::Read(reinterpret_cast<const uint8_t*>(plain.data()));
+  header.m_DataSize = 0x70000000u;
+  header.Write(reinterpret_cast<uint8_t*>(plain.data()));
+  const std::string sealed = Encrypt(password, plain);
+  ASSERT_EQ(sealed.size(), headerLength);
+  bytes.replace(headerAt + 4, headerLength, sealed);
+  dir.Write("stretch.pkg", bytes);
+  loadReadAndSave("data size past the end");
 }
 
 TEST(PackageFile, PasswordsAreBoundedByTheFormat) {
