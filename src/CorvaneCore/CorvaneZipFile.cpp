@@ -2,28 +2,57 @@
 
 #include <unzip.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "CorvaneMemoryManager.h"
 
 namespace Corvane {
 
+namespace {
+
+// The most deflate can expand: 258 bytes from a match of a little over two
+// bits, so 1032 bytes per byte read at most.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// First buffer of a read; it doubles up to the declared size as data comes.
+constexpr uint64_t kFirstReadCapacity = 0x40000;
+constexpr unsigned kMaxChunk = 1u << 30;
+
+int64_t FileLength(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return -1;
+  int64_t length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = ftello(file);
+  std::fclose(file);
+  return length;
+}
+
+}  // namespace
+
 class ZipFilePrivate : public MemoryObject {
  public:
   struct Entry {
     unz64_file_pos position;
     uint64_t size;
+    uint64_t storedSize;
+    unsigned long method;
   };
 
-  explicit ZipFilePrivate(const std::string& path) : m_Archive(unzOpen64(path.c_str())) { BuildIndex(); }
+  explicit ZipFilePrivate(const std::string& path) : m_Archive(unzOpen64(path.c_str())), m_Length(FileLength(path)) {
+    BuildIndex();
+  }
   ~ZipFilePrivate() override {
     if (m_Archive) unzClose(m_Archive);
   }
 
   void BuildIndex();
+  // Whether the archive can hold what the directory declares for the entry.
+  bool Plausible(const Entry& entry) const;
   uint8_t* Read(const Entry& entry);
 
   unzFile m_Archive;
+  int64_t m_Length;
   std::map<std::string, Entry> m_Index;
 };
 
@@ -40,20 +69,41 @@ void ZipFilePrivate::BuildIndex() {
     Entry entry;
     if (unzGetFilePos64(m_Archive, &entry.position) != UNZ_OK) break;
     entry.size = info.uncompressed_size;
+    entry.storedSize = info.compressed_size;
+    entry.method = info.compression_method;
     m_Index[name] = entry;
   }
 }
 
+bool ZipFilePrivate::Plausible(const Entry& entry) const {
+  if (m_Length < 0 || entry.storedSize > uint64_t(m_Length)) return false;
+  if (entry.method == 0) return entry.size <= entry.storedSize;
+  return entry.size / kMaxDeflateRatio <= entry.storedSize;
+}
+
+// The directory's sizes are outside input: an entry is refused when the
+// archive could not hold it, and the buffer grows with the data actually
+// inflated, up to the declared size, instead of being allocated up front.
 uint8_t* ZipFilePrivate::Read(const Entry& entry) {
-  if (entry.size > SIZE_MAX - 1) return nullptr;
+  if (entry.size > SIZE_MAX - 1 || !Plausible(entry)) return nullptr;
   unz64_file_pos position = entry.position;
   if (unzGoToFilePos64(m_Archive, &position) != UNZ_OK || unzOpenCurrentFile(m_Archive) != UNZ_OK) return nullptr;
-  uint8_t* buffer = static_cast<uint8_t*>(MemoryManager::Malloc(size_t(entry.size)));
+  uint64_t room = std::min(entry.size, kFirstReadCapacity);
+  uint8_t* buffer = static_cast<uint8_t*>(MemoryManager::Malloc(size_t(room)));
   bool whole = buffer != nullptr;
   uint64_t done = 0;
   while (whole && done < entry.size) {
-    const uint64_t left = entry.size - done;
-    const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
+    if (done == room) {
+      const uint64_t grown = std::min(entry.size, room * 2);
+      uint8_t* bigger = static_cast<uint8_t*>(MemoryManager::Realloc(buffer, size_t(grown)));
+      if (!bigger) {
+        whole = false;
+        break;
+      }
+      buffer = bigger;
+      room = grown;
+    }
+    const unsigned chunk = unsigned(std::min<uint64_t>(room - done, kMaxChunk));
     const int got = unzReadCurrentFile(m_Archive, buffer + done, chunk);
     if (got <= 0) whole = false;
     else done += uint64_t(got);

@@ -92,3 +92,50 @@ TEST(ZipFile, CorruptEntriesAreRefusedAndOthersStillRead) {
   Read(broken, "data/a.txt", found);
   EXPECT_FALSE(found);
 }
+
+// The central directory's sizes are outside input: an entry the archive
+// could not hold is refused before anything is allocated for it, and one
+// whose data stops short of its declared size is refused after reading only
+// what there was.
+TEST(ZipFile, DeclaredSizesAreBoundedByWhatTheArchiveHolds) {
+  MemoryManager* memory = MemoryManager::Instance();
+  const std::string crafted = std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/zip/zip-huge-declared-size.zip";
+  const size_t craftedLength = EngineTest::ReadFile(crafted).size();
+  ASSERT_GT(craftedLength, 0u);
+  const size_t base = memory->GetCurMemorySize();
+  const size_t peak = memory->GetMaxMemorySize();
+  {
+    ZipFile zip(crafted);
+    ASSERT_TRUE(zip.IsOpen());
+    for (const std::string& name : zip.GetEntryNames()) {
+      bool found = true;
+      Read(zip, name, found);
+      EXPECT_FALSE(found) << name;
+    }
+  }
+  EXPECT_LE(memory->GetMaxMemorySize(), std::max(peak, base + craftedLength * 1032));
+
+  // A large entry still reads whole as its buffer grows.
+  EngineTest::TempDir dir;
+  std::string large;
+  for (int i = 0; large.size() < 3000000; ++i) large += "row " + std::to_string(i % 977) + ";";
+  EngineTest::WriteZip(dir.File("large.zip"), {{"large.txt", large, true}, {"data/a.txt", "short text", true}});
+  ZipFile zip(dir.File("large.zip"));
+  bool found = false;
+  EXPECT_EQ(Read(zip, "large.txt", found), large);
+  EXPECT_TRUE(found);
+
+  // The directory record of data/a.txt with its declared size changed.
+  const std::string bytes = dir.Read("large.zip");
+  const size_t record = bytes.rfind("PK\x01\x02");
+  ASSERT_NE(record, std::string::npos);
+  ASSERT_EQ(bytes.compare(record + 46, 10, "data/a.txt"), 0);
+  for (const uint32_t declared : {20u, 4096u, 0xFFFFFFF0u}) {
+    std::string patched = bytes;
+    for (int b = 0; b < 4; ++b) patched[record + 24 + size_t(b)] = char(declared >> (8 * b));
+    dir.Write("patched.zip", patched);
+    ZipFile damaged(dir.File("patched.zip"));
+    Read(damaged, "data/a.txt", found);
+    EXPECT_FALSE(found) << declared;
+  }
+}
