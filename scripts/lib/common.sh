@@ -10,7 +10,7 @@ ENGINE_PACKAGES=(
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
   libglew-dev libsdl2-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev
-  libmcrypt-dev locales
+  libmcrypt-dev locales clang libclang-rt-dev
 )
 
 # Installs, with apt-get, the packages of the list that are not installed yet.
@@ -36,7 +36,17 @@ configure_tree() {
   cmake -S "$ENGINE_ROOT" -B "$ENGINE_ROOT/$dir" -G Ninja "$@" >/dev/null
 }
 
+# The fuzzing tree: clang, libFuzzer coverage and ASan+UBSan in every room,
+# the harnesses of fuzz/ and nothing else.
+configure_fuzz_tree() {
+  configure_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DENGINE_SANITIZE=fuzzer -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
+}
+
+# Parallel jobs: ENGINE_JOBS when set (e.g. 2, to see what CI's two cores
+# take), else every core.
 build_jobs() {
+  [ -n "${ENGINE_JOBS:-}" ] && { echo "$ENGINE_JOBS"; return; }
   nproc 2>/dev/null || echo 2
 }
 

@@ -5,7 +5,7 @@
 
 #include "CorvaneAllocator.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 // Free blocks stay poisoned except their first byte, which carries the free
 // chain; use of a freed engine object is then reported like a heap block's.

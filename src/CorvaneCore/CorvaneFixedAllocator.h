@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
+// Builds under AddressSanitizer poison the pools' free blocks. GCC and clang
+// announce the sanitizer differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace Corvane {
 
 class Allocator;

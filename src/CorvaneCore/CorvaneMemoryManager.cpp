@@ -15,7 +15,7 @@ alignas(MemoryManager) unsigned char g_ManagerStorage[sizeof(MemoryManager)];
 
 MemoryManager::MemoryManager() {
   GCAllocator* allocator = new (g_AllocatorStorage) GCAllocator();
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(CORVANE_ADDRESS_SANITIZER)
   // Under ASan every free goes straight to its pool, where it is poisoned.
   allocator->EnableThreadCache(true);
 #endif

@@ -1,0 +1,68 @@
+// Helpers shared by the libFuzzer harnesses in fuzz/: files for parsers that
+// read from disk, seed writing, and the plain layout of a package that the
+// sealed package harnesses turn into a real, enciphered file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FuzzSupport {
+
+using Bytes = std::vector<uint8_t>;
+
+// Starts the engine's core once per process (file system, memory manager).
+void StartCore();
+
+// A folder private to this process, removed when it ends.
+const std::string& WorkFolder();
+// WorkFolder()/name holding exactly `size` bytes of `data`.
+std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
+Bytes ReadFile(const std::string& path);
+
+// When the environment names a folder in FUZZ_WRITE_SEEDS, calls `writer`
+// with it and ends the process: scripts/fuzz.sh makes each harness's seeds
+// this way, with the engine's own writers. Otherwise does nothing.
+using SeedWriter = void (*)(const std::string& folder);
+void WriteSeedsIfAsked(SeedWriter writer);
+void WriteSeed(const std::string& folder, const std::string& name, const Bytes& bytes);
+
+// --- Packages -------------------------------------------------------------
+
+// The password the sealed package harnesses encipher with.
+extern const char kPackagePassword[];
+
+// A package's plain layout: the 104-byte plain header, a u32 length T and T
+// bytes of the plain directory tree, then the file's bytes from the data
+// start (4096) on. Missing bytes read as zero.
+//
+// SealPackage makes the package file: random key, password and header
+// enciphered as the format wants, the data, and the enciphered tree at the
+// offset the header names (at the end of the file when that lies past it;
+// the header's tree size becomes the enciphered tree's length).
+Bytes SealPackage(const uint8_t* data, size_t size);
+// The plain layout of a package file enciphered with kPackagePassword
+// (empty when it is not one).
+Bytes PlainLayout(const Bytes& file);
+
+// Packages made with the engine's writer for seeds: entries deflated,
+// enciphered, empty and freed, in one or two versions.
+// `major` is the newest version's major number.
+Bytes SamplePackage(uint16_t major, unsigned seed);
+
+// Loads the package file at `path` with all its versions, reads every
+// entry, saves it unedited and loads it again. Refusals with the engine's
+// Exception are fine; the process aborts when the engine breaks its word:
+// the save grows the file by more than its new tree and free list, or a
+// file it saved does not load again.
+void CheckPackage(const std::string& path);
+
+}  // namespace FuzzSupport
+
+// Declares the harness's seed writer (see WriteSeedsIfAsked).
+#define FUZZ_SEEDS(writer)                                   \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {       \
+    FuzzSupport::WriteSeedsIfAsked(writer);                  \
+    return 0;                                                \
+  }

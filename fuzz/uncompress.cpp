@@ -1,0 +1,41 @@
+// UncompressBuffer under a limit: the first byte picks the limit (a power of
+// two), the rest is the compressed form.
+#include <cstdlib>
+
+#include "CorvaneCompress.h"
+#include "CorvaneMemoryManager.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+void WriteSeeds(const std::string& folder) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "row " + std::to_string(i * 7 % 31) + ";";
+  const std::string samples[] = {"a", text, std::string(70000, 'z')};
+  int n = 0;
+  for (const std::string& sample : samples) {
+    uint8_t* packed = nullptr;
+    const size_t length = Corvane::CompressBuffer(sample.data(), sample.size(), 8, packed);
+    FuzzSupport::Bytes seed{uint8_t(18)};
+    seed.insert(seed.end(), packed, packed + length);
+    Corvane::MemoryManager::Free(packed);
+    FuzzSupport::WriteSeed(folder, "sample" + std::to_string(n++), seed);
+  }
+}
+
+}  // namespace
+
+FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace Corvane;
+  if (size == 0) return 0;
+  const size_t limit = size_t(1) << (data[0] % 31);
+  uint8_t* out = nullptr;
+  size_t capacity = 0;
+  const size_t length = UncompressBuffer(data + 1, size - 1, out, capacity, limit);
+  if ((length == 0) != (out == nullptr) || length > capacity || capacity > limit) std::abort();
+  if (length) out[length - 1] ^= 1;
+  MemoryManager::Free(out);
+  return 0;
+}
