@@ -10,18 +10,20 @@ ensure_comma_locale
 
 jobs=$(build_jobs)
 
-# Sanitizer trees: only the core suite, whose concurrency and memory tests are
-# what they are there to check, under ASan the script binding layer and the
-# framework's suites of outside input (HTTP, gestures, network, tables), and
-# under TSan the framework's threaded tests.
-# Their binaries join the main ctest run.
+# Sanitizer trees, their binaries joining the main ctest run: every suite
+# under ASan+UBSan, the core suite and the framework's threaded tests under
+# TSan, and the libFuzzer harnesses, each replaying its seeds and regression
+# inputs and fuzzing for a few seconds.
 configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
-cmake --build build-asan --target test_CorvaneCore test_bindings test_Glimmet test_AppFramework -j "$jobs"
+cmake --build build-asan -j "$jobs"
 configure_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCH=OFF
 cmake --build build-tsan --target test_CorvaneCore test_AppFramework -j "$jobs"
+configure_fuzz_tree
+cmake --build build-fuzz -j "$jobs"
 
 configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DENGINE_ASAN_DIR="$ENGINE_ROOT/build-asan" -DENGINE_TSAN_DIR="$ENGINE_ROOT/build-tsan"
+  -DENGINE_ASAN_DIR="$ENGINE_ROOT/build-asan" -DENGINE_TSAN_DIR="$ENGINE_ROOT/build-tsan" \
+  -DENGINE_FUZZ_DIR="$ENGINE_ROOT/build-fuzz"
 cmake --build build -j "$jobs"
 
 cd build
