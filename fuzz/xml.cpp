@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <lua.hpp>
+#include <string>
 
 #include "LuaXML.h"
 #include "XmlGuard.h"
@@ -34,7 +35,9 @@ void CheckGuard(const char* text, size_t size, bool condense) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* text = reinterpret_cast<const char*>(data);
+  // Texts reach the parser 0-terminated, as strings do.
+  const std::string copy(reinterpret_cast<const char*>(data), size);
+  const char* text = copy.c_str();
   CheckGuard(text, size, false);
   CheckGuard(text, size, true);
 

@@ -94,7 +94,8 @@ TEST(XmlGuard, LimitsRefuseWithAReasonAndLeaveTheDocumentEmpty) {
   EXPECT_STREQ(document.FirstChildElement("a")->FirstChildElement("b")->GetText(), "kept");
 
   // The default depth serves every engine loader.
-  const std::string deep = Nested(kXmlDefaultMaxDepth + 1);
-  EXPECT_EQ(ParseXml(document, deep.data(), deep.size()), XmlParseStatus::TooDeep);
-  EXPECT_EQ(ParseXml(document, deep.data() + 3, deep.size() - 7), XmlParseStatus::Parsed);
+  const std::string deepest = Nested(kXmlDefaultMaxDepth);
+  const std::string deeper = Nested(kXmlDefaultMaxDepth + 1);
+  EXPECT_EQ(ParseXml(document, deepest.data(), deepest.size()), XmlParseStatus::Parsed);
+  EXPECT_EQ(ParseXml(document, deeper.data(), deeper.size()), XmlParseStatus::TooDeep);
 }

@@ -180,21 +180,33 @@ size_t WalkDocument(const char* p, size_t stopAbove) {
 
 // TinyXML steps over a UTF-8 sequence by the length its lead byte names,
 // even when the text ends inside it, and reads on from there: past the end
-// of the caller's buffer. The parse therefore works on a copy cut at the
-// first 0 byte and followed by zeros, so that such a step lands on one.
+// of the caller's buffer. A text where that can happen (a lead byte among
+// its last three bytes, or a 0 byte inside it, after which the parse would
+// otherwise end) is parsed from a copy cut at the first 0 byte and followed
+// by zeros, so that such a step lands on one.
 constexpr size_t kPadding = 8;
 
-std::string PaddedText(const char* text, size_t size) {
+bool NeedsPadding(const char* text, size_t size) {
+  if (std::memchr(text, 0, size)) return true;
+  for (size_t i = size > 3 ? size - 3 : 0; i < size; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0xC0u) return true;
+  return false;
+}
+
+// The text the parse reads: `text` itself, or a padded copy in `copy`.
+const char* SafeText(const char* text, size_t size, std::string& copy) {
+  if (!NeedsPadding(text, size)) return text;
   const void* stop = std::memchr(text, 0, size);
-  std::string padded(text, stop ? static_cast<const char*>(stop) - text : size);
-  padded.append(kPadding, '\0');
-  return padded;
+  copy.assign(text, stop ? static_cast<const char*>(stop) - text : size);
+  copy.append(kPadding, '\0');
+  return copy.c_str();
 }
 
 }  // namespace
 
 size_t XmlElementDepth(const char* text, size_t size, size_t stopAbove) {
-  return WalkDocument(PaddedText(text, size).c_str(), stopAbove);
+  std::string copy;
+  return WalkDocument(SafeText(text, size, copy), stopAbove);
 }
 
 size_t XmlDocumentDepth(const TiXmlDocument& document) {
@@ -220,12 +232,13 @@ XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, 
     if (error) *error = kTooLarge + std::to_string(size) + kBytesAtMost + std::to_string(limits.m_MaxBytes) + kBytesLimit;
     return XmlParseStatus::TooLarge;
   }
-  const std::string padded = PaddedText(text, size);
-  if (WalkDocument(padded.c_str(), limits.m_MaxDepth) > limits.m_MaxDepth) {
+  std::string copy;
+  const char* safe = SafeText(text, size, copy);
+  if (WalkDocument(safe, limits.m_MaxDepth) > limits.m_MaxDepth) {
     if (error) *error = kTooDeep + std::to_string(limits.m_MaxDepth) + kLevelsLimit;
     return XmlParseStatus::TooDeep;
   }
-  document.Parse(padded.c_str());
+  document.Parse(safe);
   return XmlParseStatus::Parsed;
 }
 

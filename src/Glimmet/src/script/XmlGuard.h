@@ -40,8 +40,9 @@ enum class XmlParseStatus {
 };
 
 // Parses the `size` bytes at `text` into `document` (emptied first) with
-// TinyXML's default encoding detection. Like TinyXML, the parse ends at the
-// first 0 byte; it never reads past `size`. Parsed: the document holds what TinyXML read; a malformed
+// TinyXML's default encoding detection. `text[size]` must be 0, as after
+// std::string::data() and Lua strings; like TinyXML, the parse ends at the
+// first 0 byte, and it never reads past `text[size]`. Parsed: the document holds what TinyXML read; a malformed
 // text keeps the nodes before the fault and document.Error() is set.
 // TooLarge, TooDeep: the document stays empty and `error` (when given) says
 // why. Never throws except std::bad_alloc.
@@ -49,7 +50,8 @@ XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, 
                         std::string* error = nullptr);
 
 // The deepest element nesting ParseXml's TinyXML parse builds from the
-// `size` bytes at `text` (0 for no element), measured without recursion.
+// `size` bytes at `text` (`text[size]` must be 0; 0 for no element),
+// measured without recursion.
 // Stops, and returns a value above `stopAbove`, as soon as the nesting
 // passes `stopAbove`.
 size_t XmlElementDepth(const char* text, size_t size, size_t stopAbove = SIZE_MAX);
