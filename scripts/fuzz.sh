@@ -32,6 +32,8 @@ harness_names() {
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The suites' list of system libraries' leaks, and nothing else.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ENGINE_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0}"
 
 # seed_folders NAME FOLDER: writes the harness's generated seeds into FOLDER;
 # prints the folders to read.
