@@ -109,7 +109,15 @@ case "${1:-}" in
     configure_fuzz_tree
     if [ "$target" = all ]; then
       cmake --build build-fuzz -j "$(build_jobs)"
-      for name in $(harness_names); do run "$name" "$seconds" "$FUZZ_TREE/corpus/$name" "$FUZZ_TREE/seeds/$name"; done
+      # Every harness gets its turn; the failures are listed at the end.
+      failed=()
+      for name in $(harness_names); do
+        run "$name" "$seconds" "$FUZZ_TREE/corpus/$name" "$FUZZ_TREE/seeds/$name" || failed+=("$name")
+      done
+      if [ ${#failed[@]} -ne 0 ]; then
+        echo "fuzz.sh: inputs that broke ${failed[*]} are in fuzz/regressions/" >&2
+        exit 1
+      fi
     else
       [ -f "fuzz/$target.cpp" ] || { echo "no harness fuzz/$target.cpp; there are: $(harness_names | xargs)" >&2; exit 2; }
       cmake --build build-fuzz -j "$(build_jobs)" --target "fuzz_$target"
