@@ -112,6 +112,13 @@ TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
   m_Dir.Write("odd/skeleton.xml", "<skeleton/>");
   m_Dir.Write("odd/texture.xml/inside.txt", "x");
   EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("odd/")));
+  // Nor does a skeleton nested deeper than any loader's stack should go.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<b>";
+  m_Dir.Write("deep/texture.png", "image bytes");
+  m_Dir.Write("deep/texture.xml", "<TextureAtlas name=\"deepAtlas\" width=\"8\" height=\"8\"/>");
+  m_Dir.Write("deep/skeleton.xml", "<skeleton><armatures>" + deep);
+  EXPECT_FALSE(Glimmet::ArmatureManager::Instance()->LoadFile(m_Dir.File("deep/")));
 }
 
 // Sounds preloaded on the pool land in the sound manager's cache, from the

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "CorvaneFileSystem.h"
+#include "XmlGuard.h"
 
 namespace Glimmet {
 
@@ -14,9 +15,11 @@ constexpr char kTextureXml[] = "texture.xml";
 constexpr char kSkeletonXml[] = "skeleton.xml";
 constexpr char kArmaturesElement[] = "armatures";
 
+// Through the guard every outside XML text takes: a damaged or hostile file
+// nesting too deep is refused instead of exhausting the loader's stack.
 bool ParseDocument(const std::string& text, TiXmlDocument& document) {
-  document.Parse(text.c_str());
-  return !document.Error() && document.RootElement();
+  return ParseXml(document, text.data(), text.size()) == XmlParseStatus::Parsed && !document.Error() &&
+         document.RootElement();
 }
 
 // A later record of the same name replaces the entry; the earlier record
