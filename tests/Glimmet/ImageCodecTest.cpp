@@ -248,6 +248,12 @@ TEST_F(ImageCodecTest, DamagedFilesThrowTheLibrarysMessageAfterItReturns) {
   // A header that claims far more than any picture the engine takes is
   // refused before the library allocates it.
   EXPECT_EQ(DecodeError(CodecOf("png"), PngHeaderOnly(60000, 60000)), "Error decoding image");
+  // So is one whose side is longer than any texture's, however few its
+  // bytes: a run-length BMP of 55 bytes stating one column of 33 million
+  // rows.
+  EXPECT_EQ(DecodeError(CodecOf("png"), PngHeaderOnly(1, 16385)), "Error decoding image");
+  const Bytes tall = {0x42, 0x4D, 0x56, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x01, 0x00, 0x18, 0x00, 0x02, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x43, 0xFF, 0xF7, 0xFF, 0x00, 0x00, 0x9C, 0x3F, 0x66, 0x0B, 0xC4};
+  EXPECT_EQ(DecodeError(CodecOf("bmp"), tall), "Error decoding image");
   // An uncompressed BMP must hold the rows it states.
   Bytes bmp = MakeBMP(2, 2, 24, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
   EXPECT_EQ(DecodeError(CodecOf("bmp"), Bytes(bmp.begin(), bmp.end() - 1)), "Error decoding image");

@@ -191,6 +191,12 @@ PixelFormat DecodedFormat(Bitmap& bitmap, const MessageScope& scope) {
   }
 }
 
+// No texture is wider or taller than this, so no picture is either: a
+// run-length-coded file of a few bytes may otherwise state a picture of one
+// column and tens of millions of rows, within the byte limit, that costs
+// seconds to decode and convert row by row.
+constexpr uint64_t kMaxPictureSide = 16384;
+
 // Refuses, from the header alone, a picture larger than any codec hands
 // out, before the library allocates it.
 void CheckPictureSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory, const MessageScope& scope) {
@@ -198,9 +204,10 @@ void CheckPictureSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory, const MessageS
   const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
   scope.ThrowIfDecodingFailed();
   if (!header) CORVANE_THROW(kErrorDecoding);
+  const uint64_t width = FreeImage_GetWidth(header.get()), height = FreeImage_GetHeight(header.get());
   const uint64_t bytesPerPixel = (FreeImage_GetBPP(header.get()) < 32 ? 32 : FreeImage_GetBPP(header.get())) / 8;
-  const uint64_t bytes = uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get()) * bytesPerPixel;
-  if (bytes > ImageCodec::MAX_DECODED_SIZE) CORVANE_THROW(kErrorDecoding);
+  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height * bytesPerPixel > ImageCodec::MAX_DECODED_SIZE)
+    CORVANE_THROW(kErrorDecoding);
   FreeImage_SeekMemory(memory, 0, SEEK_SET);
 }
 
