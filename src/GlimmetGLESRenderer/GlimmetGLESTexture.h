@@ -1,12 +1,22 @@
 // OpenGL textures. GLESTexture holds an OpenGL texture name; GLESTextureRef
 // only carries an outside handle and a nominal size.
 //
-// So far a GLESTexture is made blank (Create) or from pixels in memory
-// (LoadFromMemory, uncompressed formats); files, part uploads, read-backs
-// and the memory report come with the image codecs.
+// Pixel data handed to a texture is bottom row first: the first row uploaded
+// is OpenGL row 0, which the renderer shows at the bottom. Part uploads and
+// read-backs take (x, y) counted from the top, like image texels, and flip
+// the block's position, not the rows inside it.
+//
+// A texture made from a file decodes it with the codec of its extension,
+// at once or, while the renderer's AsyncLoadFlag is set, on the thread pool
+// (GLESAsyncLoader) with the upload on the main thread. Every allocation and
+// release of texture memory is counted in the renderer and written to
+// "MemoryReport.txt".
 #pragma once
 
+#include <atomic>
 #include <string>
+
+#include <vector>
 
 #include "GlimmetTexture.h"
 
@@ -15,6 +25,7 @@ namespace Glimmet {
 class GLESTexture : public ITexture {
  public:
   GLESTexture() = default;
+  // Frees the OpenGL texture (reported), then leaves the global list.
   ~GLESTexture() override;
 
   void Create(unsigned width, unsigned height, PixelFormat format) override;
@@ -25,27 +36,42 @@ class GLESTexture : public ITexture {
   void Unload() override;
   void Recreate() override;
   void LoadFromMemory(const void* data, unsigned width, unsigned height, PixelFormat format) override;
+  // Ignored unless the block lies wholly inside the texture.
   void LoadPartFromMemory(const void* data, unsigned width, unsigned height, PixelFormat format, unsigned x,
                           unsigned y) override;
+  // Ignored unless the block lies wholly inside an uncompressed texture.
   void LoadPartToMemory(unsigned x, unsigned y, PixelFormat format, void* destination, unsigned width,
                         unsigned height) override;
   using ITexture::AlphaHit;
+  // The texel (x, y) counted from the top, as images give it; false outside
+  // the texture and for compressed textures.
   bool AlphaHit(const Corvane::Vector2& texel) override;
 
   // 0 while the texture has no pixels in OpenGL.
   unsigned int GetTextureName() const { return m_TextureName; }
-  bool IsLoading() const { return m_bLoading; }
+  bool IsLoading() const { return m_bLoading.load(std::memory_order_acquire); }
+  const std::string& GetFileName() const { return m_FileName; }
 
  private:
-  // Generates and binds a name and sets the texture's sampler states on it.
-  void GenerateName();
-  void Upload(const void* data, unsigned width, unsigned height, PixelFormat format);
+  // Generates and binds a name and sets the sampler states on it.
+  void ApplyDefaultSamplerState();
+  // Frees the OpenGL texture and reports its bytes; nothing without one.
+  void ReleaseName();
+  // Counts the bytes of the current size and format as allocated.
+  void ReportAllocation();
+  // The whole texture in its own format, rows in OpenGL order; false (and
+  // nothing read) without pixels or for a compressed format.
+  bool ReadWhole(std::vector<unsigned char>& buffer);
 
   std::string m_FileName;
   unsigned int m_TextureName = 0;
   unsigned m_Width = 0;
   unsigned m_Height = 0;
-  bool m_bLoading = false;
+  // Set while a background load is under way; cleared by its Finish, or by
+  // the loader's end when it failed.
+  std::atomic<bool> m_bLoading{false};
+  // What the last allocation reported, so that its release reports the same.
+  uint32_t m_ReportedBytes = 0;
 };
 
 class GLESTextureRef : public ITexture {

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 using namespace Glimmet;
@@ -56,6 +58,10 @@ void GLFixture::OpenContext() {
 }
 
 void GLFixture::SetUp() {
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  m_SavedWorkDir = saved;
+  ASSERT_EQ(chdir(m_WorkDir.Path().c_str()), 0);
   OpenContext();
   if (IsSkipped() || HasFatalFailure()) return;
   m_Renderer = std::make_unique<GLESRenderer>();
@@ -79,6 +85,7 @@ void GLFixture::SetUp() {
 void GLFixture::TearDown() {
   m_Camera.reset();
   m_Renderer.reset();
+  if (!m_SavedWorkDir.empty()) EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
 }
 
 void GLFixture::Clear() {

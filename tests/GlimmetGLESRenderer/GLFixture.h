@@ -14,6 +14,7 @@
 #include "GlimmetImage.h"
 #include "GlimmetUIControl.h"
 #include "PlatformWindow.h"
+#include "TestSupport.h"
 
 namespace GlimmetTest {
 
@@ -88,6 +89,10 @@ class GLFixture : public testing::Test {
   static Glimmet::RenderItem ColorQuad(const Corvane::Rect& rect, uint32_t color, int shaderType = 0,
                                        Glimmet::Image* image = nullptr);
 
+  // The working folder while a test runs: textures append their memory
+  // report there.
+  EngineTest::TempDir m_WorkDir;
+  std::string m_SavedWorkDir;
   Platform::Window m_Window;
   std::unique_ptr<Glimmet::GLESRenderer> m_Renderer;
   std::unique_ptr<SizedControl> m_Desktop;

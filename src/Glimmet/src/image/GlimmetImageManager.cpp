@@ -1,34 +1,14 @@
 #include "GlimmetImageManager.h"
 
+#include <vector>
+
 #include "GlimmetImage.h"
 
 namespace Glimmet {
 
 namespace {
 
-const char* const kEmptyImageName = "Empty";
-
-// An image without a file: no texture, no size, nothing to hit.
-class EmptyImage : public Image {
- public:
-  EmptyImage() : Image(kEmptyImageName) {}
-
-  bool Load() override {
-    SetLoaded(true);
-    return true;
-  }
-  void UnLoad() override {
-    if (GetRefCount() < 1) SetLoaded(false);
-  }
-  Corvane::Size GetSize() const override { return Corvane::Size(); }
-  void GetTexture(ITexture*& texture, float& x, float& y) override {
-    texture = nullptr;
-    x = y = 0.0f;
-  }
-  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
-  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
-  bool AlphaHit(const Corvane::Vector2&) override { return false; }
-};
+const char kEmptyImageName[] = "Empty";
 
 }  // namespace
 
@@ -36,12 +16,75 @@ ImageManager::ImageManager() = default;
 
 ImageManager::~ImageManager() { Clear(); }
 
-Image* ImageManager::GetEmptyImage() {
-  if (!m_EmptyImage) {
-    m_EmptyImage.Reset(new EmptyImage);
-    m_EmptyImage->Load();
+ImageFile* ImageManager::CreateImageFile(const std::string& fileName) {
+  if (fileName.empty()) {
+    FileImage* empty = GetEmptyImage();
+    return empty ? empty->GetImageFile() : nullptr;
   }
-  return m_EmptyImage.Get();
+  Corvane::ScopedLock lock(m_Lock);
+  auto found = m_ImageFiles.find(fileName);
+  if (found != m_ImageFiles.end()) return found->second.Get();
+  auto* file = new ImageFile(fileName);
+  m_ImageFiles.emplace(fileName, file);
+  return file;
+}
+
+void ImageManager::DestroyImageFile(const std::string& fileName) {
+  if (!m_bDelayRelease) ReleaseImageFileIfUnused(fileName);
+}
+
+void ImageManager::ReleaseImageFileIfUnused(const std::string& fileName) {
+  if (fileName.empty()) return;
+  Corvane::ScopedLock lock(m_Lock);
+  auto found = m_ImageFiles.find(fileName);
+  if (found != m_ImageFiles.end() && found->second->GetRefCount() == 1) m_ImageFiles.erase(found);
+}
+
+void ImageManager::ReleaseUnusedImageFile() {
+  Corvane::ScopedLock lock(m_Lock);
+  for (auto it = m_ImageFiles.begin(); it != m_ImageFiles.end();) {
+    if (it->second->GetRefCount() == 1)
+      it = m_ImageFiles.erase(it);
+    else
+      ++it;
+  }
+}
+
+void ImageManager::DestroyAllImageFile() {
+  ImageFileMap dropped;
+  {
+    Corvane::ScopedLock lock(m_Lock);
+    dropped.swap(m_ImageFiles);
+  }
+}
+
+void ImageManager::SetDelayRelease(bool delay) { m_bDelayRelease = delay; }
+
+FileImage* ImageManager::GetEmptyImage() {
+  if (!m_pEmptyImage) {
+    m_pEmptyImage = new FileImage(Corvane::Rect(0, 0, 0, 0), kEmptyImageName, std::string());
+    m_pEmptyImage->Load();
+  }
+  return m_pEmptyImage;
+}
+
+void ImageManager::Clear() {
+  if (m_pEmptyImage) {
+    FileImage* empty = m_pEmptyImage;
+    m_pEmptyImage = nullptr;
+    delete empty;
+  }
+  DestroyAllImageFile();
+}
+
+bool ImageManager::HasImageFile(const std::string& fileName) const {
+  Corvane::ScopedLock lock(m_Lock);
+  return m_ImageFiles.count(fileName) != 0;
+}
+
+size_t ImageManager::GetImageFileCount() const {
+  Corvane::ScopedLock lock(m_Lock);
+  return m_ImageFiles.size();
 }
 
 }  // namespace Glimmet

@@ -1,9 +1,12 @@
-// The cache of loaded images, shared by the user interface, the scenes and
-// the background loaders. So far it keeps the names of the image files asked
-// for; the files themselves load once textures come from files.
+// The cache that loads one texture file once, however many images show
+// areas of it: texture file names map to shared ImageFile objects. It also
+// keeps the "Empty" image that stands in for missing pictures.
+//
+// With delay-release on (the default), images that unload leave their file
+// in the cache for the next user until a script releases the unused files.
 #pragma once
 
-#include <set>
+#include <map>
 #include <string>
 
 #include "CorvaneMemoryObject.h"
@@ -12,40 +15,48 @@
 
 namespace Glimmet {
 
-class Image;
+class FileImage;
+class ImageFile;
 
 class ImageManager : public Corvane::Singleton<ImageManager>, public Corvane::MemoryObject {
  public:
   ImageManager();
   ~ImageManager() override;
+  ImageManager(const ImageManager&) = delete;
+  ImageManager& operator=(const ImageManager&) = delete;
 
-  // Enters the image file into the cache unless it is there already. Any
-  // thread: the cache has its own lock.
-  void CreateImageFile(const std::string& name) {
-    if (name.empty()) return;
-    Corvane::ScopedLock lock(m_Lock);
-    m_Files.insert(name);
-  }
-  bool HasImageFile(const std::string& name) {
-    Corvane::ScopedLock lock(m_Lock);
-    return m_Files.count(name) != 0;
-  }
+  // The shared file of that name, loaded on first use (a file that cannot
+  // be loaded shows the "Empty" image's texture); the "Empty" image's file
+  // for an empty name. The caller takes its own reference.
+  ImageFile* CreateImageFile(const std::string& fileName);
+  // ReleaseImageFileIfUnused while delay-release is off; else nothing.
+  void DestroyImageFile(const std::string& fileName);
+  // Drops the entry when nobody but the cache holds it.
+  void ReleaseImageFileIfUnused(const std::string& fileName);
+  // Drops every entry nobody but the cache holds.
+  void ReleaseUnusedImageFile();
+  // Drops every entry; files that images still hold live on with them.
+  void DestroyAllImageFile();
+  void SetDelayRelease(bool delay);
+  bool GetDelayRelease() const { return m_bDelayRelease; }
+  // The image named "Empty", with no file and a 4 x 4 texture of its own,
+  // made and loaded on first use.
+  FileImage* GetEmptyImage();
+  // Deletes the "Empty" image and drops every entry. Called before the
+  // renderer goes; safe to call again.
+  void Clear();
 
-  // Forgets every cached image. Safe to call again.
-  void Clear() {
-    Corvane::ScopedLock lock(m_Lock);
-    m_Files.clear();
-  }
-
-  // The shared image "Empty", without a file: what a lookup of an unknown
-  // image gives. Made and loaded on first use, never null, kept until the
-  // manager goes.
-  Image* GetEmptyImage();
+  // Whether the cache holds a file of that name, and how many it holds.
+  bool HasImageFile(const std::string& fileName) const;
+  size_t GetImageFileCount() const;
 
  private:
-  Corvane::AutoPointer<Image> m_EmptyImage;
-  Corvane::Mutex m_Lock;
-  std::set<std::string> m_Files;
+  using ImageFileMap = std::map<std::string, Corvane::RefPointer<ImageFile>>;
+
+  FileImage* m_pEmptyImage = nullptr;
+  mutable Corvane::Mutex m_Lock;
+  bool m_bDelayRelease = true;
+  ImageFileMap m_ImageFiles;
 };
 
 }  // namespace Glimmet

@@ -19,6 +19,18 @@ namespace Glimmet {
 
 namespace {
 
+const char kMemoryReportFile[] = "MemoryReport.txt";
+// "文件名称 = %-65s, 显存占用 = %10dKb(%5dMb), "
+const char kReportAllocated[] =
+    "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0 = %-65s, "
+    "\xE6\x98\xBE\xE5\xAD\x98\xE5\x8D\xA0\xE7\x94\xA8 = %10dKb(%5dMb), ";
+// "当前显存大小 = %10dKb(%5dMb).\n"
+const char kReportCurrent[] = "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n";
+// "释放显存 = %10dKb(%5dMb), 当前显存大小 = %10dKb(%5dMb).\n"
+const char kReportFreed[] =
+    "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 = %10dKb(%5dMb), "
+    "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n";
+
 // Vertex order of a quad: two triangles over corners 0, 3, 1 and 2, 3, 0. A
 // triangle takes the first three.
 constexpr int kQuadCorners[6] = {0, 3, 1, 2, 3, 0};
@@ -104,20 +116,41 @@ void IRenderer::ResetBlendFunc() {
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
 }
 
-void IRenderer::ReportFreedTextureMemory(uint32_t bytes) {
-  m_CurDisplayMemory -= bytes;
-  // The report has always been GBK text; the literals here are UTF-8.
-  char line[160];
-  std::snprintf(line, sizeof(line), "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 = %10dKb(%5dMb), "
-                "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n",
-                static_cast<int>(bytes >> 10), static_cast<int>(bytes >> 20), static_cast<int>(m_CurDisplayMemory >> 10),
-                static_cast<int>(m_CurDisplayMemory >> 20));
+namespace {
+
+// The report has always been GBK text; the texts here are UTF-8. The file is
+// opened for each fragment so that nothing stays open between frames.
+void AppendMemoryReport(const char* utf8) {
   const std::string gbk = Corvane::Converter::WString2String(
-      Corvane::Converter::String2WString(line, Corvane::Converter::CP_UTF8), Corvane::Converter::CP_GBK);
-  if (FILE* file = std::fopen("MemoryReport.txt", "ab")) {
+      Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), Corvane::Converter::CP_GBK);
+  if (FILE* file = std::fopen(kMemoryReportFile, "ab")) {
     std::fwrite(gbk.data(), 1, gbk.size(), file);
     std::fclose(file);
   }
+}
+
+}  // namespace
+
+void IRenderer::ReportAllocatedTextureMemory(const std::string& fileName, uint32_t bytes) {
+  std::string line(fileName.size() + 128, '\0');
+  int length = std::snprintf(line.data(), line.size(), kReportAllocated, fileName.c_str(), static_cast<int>(bytes >> 10),
+                             static_cast<int>(bytes >> 20));
+  line.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  AppendMemoryReport(line.c_str());
+  m_CurDisplayMemory += bytes;
+  m_MaxDisplayMemory = std::max(m_MaxDisplayMemory, m_CurDisplayMemory);
+  char total[96];
+  std::snprintf(total, sizeof(total), kReportCurrent, static_cast<int>(m_CurDisplayMemory >> 10),
+                static_cast<int>(m_CurDisplayMemory >> 20));
+  AppendMemoryReport(total);
+}
+
+void IRenderer::ReportFreedTextureMemory(uint32_t bytes) {
+  m_CurDisplayMemory -= bytes;
+  char line[160];
+  std::snprintf(line, sizeof(line), kReportFreed, static_cast<int>(bytes >> 10), static_cast<int>(bytes >> 20),
+                static_cast<int>(m_CurDisplayMemory >> 10), static_cast<int>(m_CurDisplayMemory >> 20));
+  AppendMemoryReport(line);
 }
 
 void IRenderer::AddSpecialItem(const SpecialPayload& payload) {

@@ -212,6 +212,9 @@ class IRenderer : public Corvane::MemoryObject {
   ITexture* GetEmptyTexture();
   // Forgets the pair last handed to the library and sets the default one.
   void ResetBlendFunc();
+  // Counts the bytes a texture took (its file name, empty when it has none)
+  // and appends a line to "MemoryReport.txt".
+  void ReportAllocatedTextureMemory(const std::string& fileName, uint32_t bytes);
   // Counts the freed bytes and appends a line to "MemoryReport.txt".
   void ReportFreedTextureMemory(uint32_t bytes);
 

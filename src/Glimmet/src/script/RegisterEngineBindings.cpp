@@ -39,7 +39,10 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterUIEnums(L);
 
   // 23 to 43: resources, images, fonts, brushes, textures, the renderer
-  // and the input constants (added by the issues that build them).
+  // and the input constants (added by the issues that build them). Of them
+  // so far: the image manager with the image files it hands out.
+  RegisterImageFile(L);     // 30
+  RegisterImageManager(L);  // 31
 
   // 44 to 55: the camera interface and the scene.
   RegisterICamera(L);  // 44

@@ -10,6 +10,8 @@ void RegisterEngineBindings(lua_State* L);
 
 // Steps of the list, in order.
 void RegisterUIEnums(lua_State* L);
+void RegisterImageFile(lua_State* L);
+void RegisterImageManager(lua_State* L);
 void RegisterICamera(lua_State* L);
 void RegisterSceneNode(lua_State* L);
 void RegisterFrustum(lua_State* L);

@@ -128,6 +128,13 @@ bool UISystem::AddImage(Corvane::IResource* image) {
   return m_ImageGroup.AddResource(image);
 }
 
+RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height) {
+  if (name.empty() || m_ImageGroup.GetResource(name)) return nullptr;
+  auto* image = new RefImage(name, handle, width, height);
+  m_ImageGroup.AddResource(image);
+  return image;
+}
+
 bool UISystem::IsBelongActiveDesktop(const UIControl* control) const {
   if (!control || !m_ActiveDesktop) return false;
   while (control->GetLogicParent()) control = control->GetLogicParent();

@@ -22,6 +22,7 @@ namespace Glimmet {
 class Desktop;
 class IRenderer;
 class Image;
+class RefImage;
 class UIControl;
 class UIControlManager;
 
@@ -86,6 +87,10 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Files the image in the image group, which then owns it; false when the
   // group has its name already (or for none).
   bool AddImage(Corvane::IResource* image);
+  // A new, unloaded RefImage over an outside texture handle, filed in the
+  // image group; null for an empty name or one the group has already.
+  RefImage* CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height);
+  Corvane::ResourceGroup* GetImageGroup() { return &m_ImageGroup; }
 
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }

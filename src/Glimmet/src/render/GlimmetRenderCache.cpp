@@ -1,0 +1,211 @@
+#include "GlimmetRenderCache.h"
+
+#include "GlimmetUISystem.h"
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::Vector2;
+using Corvane::Vector3;
+
+namespace Glimmet {
+
+namespace {
+
+// Element kind to item kind: quads 9 and 10, triangles 5 and 6.
+constexpr int32_t kItemKinds[4] = {9, 10, 5, 6};
+// The corners a quad and a triangle use.
+constexpr int kQuadCorners[4] = {0, 1, 2, 3};
+constexpr int kTriangleCorners[3] = {0, 1, 3};
+// The single-precision value nearest to 1/65025, a little below it: exact
+// products therefore truncate one lower (alpha 255 at half opacity is 126).
+constexpr float kAlphaScale = 1.0f / 65025.0f;
+
+bool IsTriangleKind(int32_t kind) { return kind == RenderElement::TexturedTriangle || kind == RenderElement::ColorTriangle; }
+
+// trunc (opacity x 255) clamped to 0..255.
+int OpacityToAlpha(float opacity) {
+  const float scaled = opacity * 255.0f;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= 255.0f) return 255;
+  return static_cast<int>(scaled);
+}
+
+uint32_t ScaleAlpha(uint32_t color, int alpha) {
+  if (alpha == 255) return color;
+  // Formed in extended precision, as the figures above rely on.
+  const long double product = static_cast<long double>(color >> 24) * alpha * static_cast<long double>(kAlphaScale) * 255;
+  const uint32_t scaled = product >= 255 ? 255u : static_cast<uint32_t>(product);
+  return (color & 0x00FFFFFFu) | (scaled << 24);
+}
+
+void ApplyColors(RenderItem& item, const RenderElement& element, int alpha) {
+  const uint32_t colors[4] = {element.Colors.LeftTop.GetColor(), element.Colors.LeftBottom.GetColor(),
+                              element.Colors.RightTop.GetColor(), element.Colors.RightBottom.GetColor()};
+  if (IsTriangleKind(element.Kind)) {
+    for (int corner : kTriangleCorners) item.Colors[corner] = ScaleAlpha(colors[corner], alpha);
+  } else {
+    for (int corner : kQuadCorners) item.Colors[corner] = ScaleAlpha(colors[corner], alpha);
+  }
+}
+
+IRenderer* Renderer() {
+  UISystem* ui = UISystem::Instance();
+  return ui ? ui->GetRenderer() : nullptr;
+}
+
+bool Inside(const Rect& clip, const Vector3& p) {
+  return clip.left <= p.x && p.x < clip.right && clip.top <= p.y && p.y < clip.bottom;
+}
+
+}  // namespace
+
+RenderCache::~RenderCache() {
+  for (int layer = 0; layer < LayerCount; ++layer) ClearLayer(layer);
+}
+
+void RenderCache::AddElement(int layer, const Vector2 positions[4], const Vector2 texCoords[4], const QuadColor& colors,
+                             Image* image, bool isText) {
+  if (!IsLayer(layer) || !image) return;
+  RenderElement& element = m_Elements[layer].emplace_back();
+  element.Kind = RenderElement::TexturedQuad;
+  for (int i = 0; i < 4; ++i) {
+    element.Positions[i] = positions[i];
+    element.TexCoords[i] = texCoords[i];
+  }
+  element.Colors = colors;
+  element.Image = image;
+  element.IsText = isText;
+}
+
+void RenderCache::AddColorElement(int layer, const Rect& rect, const QuadColor& colors, bool isText) {
+  if (!IsLayer(layer)) return;
+  RenderElement& element = m_Elements[layer].emplace_back();
+  element.Kind = RenderElement::ColorQuad;
+  element.Positions[0] = Vector2(rect.left, rect.top);
+  element.Positions[1] = Vector2(rect.left, rect.bottom);
+  element.Positions[2] = Vector2(rect.right, rect.top);
+  element.Positions[3] = Vector2(rect.right, rect.bottom);
+  element.Colors = colors;
+  element.IsText = isText;
+}
+
+void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const Vector2 texCoords[3],
+                                     const QuadColor& colors, Image* image) {
+  if (!IsLayer(layer)) return;
+  RenderElement& element = m_Elements[layer].emplace_back();
+  element.Kind = RenderElement::TexturedTriangle;
+  for (int i = 0; i < 3; ++i) {
+    element.Positions[kTriangleCorners[i]] = points[i];
+    element.TexCoords[kTriangleCorners[i]] = texCoords[i];
+  }
+  element.Colors = colors;
+  element.Image = image;
+}
+
+void RenderCache::ClearLayer(int layer) {
+  if (!IsLayer(layer)) return;
+  m_Elements[layer].clear();
+  m_Items[layer].clear();
+  m_ItemElements[layer].clear();
+}
+
+void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const Rect* clip,
+                               const Corvane::Transform2& transform) {
+  if (!IsLayer(layer)) return;
+  std::vector<RenderItem>& items = m_Items[layer];
+  std::vector<size_t>& itemElements = m_ItemElements[layer];
+  items.clear();
+  itemElements.clear();
+  m_LastOpacity[layer] = opacity;
+  m_LastShaderType[layer] = shaderType;
+  const int alpha = OpacityToAlpha(opacity);
+  IRenderer* renderer = Renderer();
+  float depth = m_Depth;
+  const bool steps = m_Depth != 0.0f;
+  const RenderElementList& elements = m_Elements[layer];
+  items.reserve(elements.size());
+  itemElements.reserve(elements.size());
+  for (size_t index = 0; index < elements.size(); ++index) {
+    const RenderElement& element = elements[index];
+    if (element.Kind >= RenderElement::TexturedQuad && element.Kind <= RenderElement::ColorTriangle) {
+      RenderItem item;
+      item.ShaderType = 0;
+      item.Image = nullptr;
+      const bool triangle = IsTriangleKind(element.Kind);
+      const int* corners = triangle ? kTriangleCorners : kQuadCorners;
+      const int cornerCount = triangle ? 3 : 4;
+      for (int i = 0; i < cornerCount; ++i) {
+        const Vector2 p = element.Positions[corners[i]];
+        item.Quad.Corners[corners[i]] = Vector3(transform.a * p.x + transform.c * p.y + transform.tx,
+                                                transform.b * p.x + transform.d * p.y + transform.ty, 0.0f);
+      }
+      if (element.IsText && renderer) renderer->AdjustTextQuad(&item.Quad);
+      for (int i = 0; i < cornerCount; ++i) item.Quad.Corners[corners[i]].z = depth;
+      ApplyColors(item, element, alpha);
+      item.Kind = kItemKinds[element.Kind];
+      if (element.Kind == RenderElement::TexturedQuad || element.Kind == RenderElement::TexturedTriangle) {
+        for (int i = 0; i < cornerCount; ++i) item.TexCoords[corners[i]] = element.TexCoords[corners[i]];
+        item.Image = element.Image;
+      }
+      item.ShaderType = shaderType;
+      items.push_back(item);
+      itemElements.push_back(index);
+    }
+    if (steps) {
+      if (renderer)
+        renderer->StepDepth(depth);
+      else
+        depth -= IRenderer::INFINITESIMAL;
+    }
+  }
+  QueueLayer(layer, clip);
+}
+
+void RenderCache::RenderLayer(float opacity, int shaderType, int layer, const Rect* clip) {
+  if (!IsLayer(layer)) return;
+  std::vector<RenderItem>& items = m_Items[layer];
+  if (opacity == m_LastOpacity[layer] && shaderType == m_LastShaderType[layer]) {
+    // Unchanged: the kept items go as they are.
+  } else if (opacity == m_LastOpacity[layer]) {
+    m_LastShaderType[layer] = shaderType;
+    for (RenderItem& item : items) item.ShaderType = shaderType;
+  } else {
+    m_LastOpacity[layer] = opacity;
+    m_LastShaderType[layer] = shaderType;
+    const int alpha = OpacityToAlpha(opacity);
+    const RenderElementList& elements = m_Elements[layer];
+    const std::vector<size_t>& itemElements = m_ItemElements[layer];
+    for (size_t i = 0; i < items.size(); ++i) {
+      items[i].ShaderType = shaderType;
+      // Elements added since the items were made have no item yet.
+      if (itemElements[i] < elements.size()) ApplyColors(items[i], elements[itemElements[i]], alpha);
+    }
+  }
+  QueueLayer(layer, clip);
+}
+
+void RenderCache::QueueLayer(int layer, const Rect* clip) {
+  IRenderer* renderer = Renderer();
+  if (!renderer) return;
+  for (RenderItem& item : m_Items[layer]) {
+    if (clip) {
+      const bool triangle = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) != 0;
+      const int* corners = triangle ? kTriangleCorners : kQuadCorners;
+      const int cornerCount = triangle ? 3 : 4;
+      bool visible = false;
+      for (int i = 0; i < cornerCount && !visible; ++i) visible = Inside(*clip, item.Quad.Corners[corners[i]]);
+      if (!visible) continue;
+    }
+    renderer->AddRenderItem(&item);
+  }
+}
+
+RenderElementList& RenderCache::GetElementList(int layer) {
+  return m_Elements[layer < 0 ? 0 : (layer >= LayerCount ? LayerCount - 1 : layer)];
+}
+
+const std::vector<RenderItem>& RenderCache::GetRenderItems(int layer) const {
+  return m_Items[layer < 0 ? 0 : (layer >= LayerCount ? LayerCount - 1 : layer)];
+}
+
+}  // namespace Glimmet

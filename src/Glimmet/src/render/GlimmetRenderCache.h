@@ -1,0 +1,106 @@
+// A control's cached drawing. Its drawing code adds flat elements in the
+// control's local coordinates to three layers (0 background, 1 content,
+// 2 overlay); the cache turns a layer's elements into render items with the
+// control's absolute transform, opacity and shader type, keeps the items and
+// queues them. While neither the control's transform nor the layer changes,
+// later frames only refresh colours and shader type and queue the kept items
+// again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CorvaneColor.h"
+#include "CorvaneMemoryObject.h"
+#include "CorvaneRect.h"
+#include "CorvaneTransform.h"
+#include "CorvaneVector.h"
+#include "GlimmetRenderer.h"
+
+namespace Glimmet {
+
+class Image;
+
+// One flat element of a layer: a quad, or a triangle of corners 0, 1 and 3.
+class RenderElement : public Corvane::MemoryObject {
+ public:
+  enum Kind : int32_t { TexturedQuad = 0, ColorQuad = 1, TexturedTriangle = 2, ColorTriangle = 3 };
+
+  RenderElement() = default;
+  RenderElement(const RenderElement&) = default;
+  RenderElement& operator=(const RenderElement&) = default;
+  ~RenderElement() override = default;
+
+  int32_t Kind = TexturedQuad;
+  // Corner order left-top, left-bottom, right-top, right-bottom, in the
+  // control's local units.
+  Corvane::Vector2 Positions[4];
+  // In pixels of the element's image; kinds 0 and 2 only.
+  Corvane::Vector2 TexCoords[4];
+  // 0xAABBGGRR in corner order.
+  Corvane::QuadColor Colors;
+  // Not owned; null for kinds 1 and 3.
+  Glimmet::Image* Image = nullptr;
+  // Set by text drawing only.
+  bool IsText = false;
+};
+
+using RenderElementList = std::vector<RenderElement>;
+
+class RenderCache : public Corvane::MemoryObject {
+ public:
+  enum Layer : int { Background = 0, Content = 1, Overlay = 2, LayerCount = 3 };
+
+  RenderCache() = default;
+  RenderCache(const RenderCache&) = delete;
+  RenderCache& operator=(const RenderCache&) = delete;
+  ~RenderCache() override;
+
+  // A textured quad; nothing without an image.
+  void AddElement(int layer, const Corvane::Vector2 positions[4], const Corvane::Vector2 texCoords[4],
+                  const Corvane::QuadColor& colors, Image* image, bool isText);
+  // An untextured quad over the rectangle.
+  void AddColorElement(int layer, const Corvane::Rect& rect, const Corvane::QuadColor& colors, bool isText);
+  // A textured triangle: the first and second point go to corners 0 and 1,
+  // the third to corner 3.
+  void AddTriangleElement(int layer, const Corvane::Vector2 points[3], const Corvane::Vector2 texCoords[3],
+                          const Corvane::QuadColor& colors, Image* image);
+  // Empties the layer's elements and items.
+  void ClearLayer(int layer);
+  // Makes the layer's items afresh from its elements with the transform,
+  // opacity and shader type, and queues them.
+  void RebuildLayer(int layer, float opacity, int shaderType, const Corvane::Rect* clip,
+                    const Corvane::Transform2& transform);
+  // Queues the kept items, refreshing colours or shader type when the
+  // opacity or the shader type changed since they were made.
+  void RenderLayer(float opacity, int shaderType, int layer, const Corvane::Rect* clip);
+
+  // The z of every item; below the first, each next item lies one step
+  // nearer when the depth is not 0.
+  float GetDepth() const { return m_Depth; }
+  void SetDepth(float depth) { m_Depth = depth; }
+
+  // The layer's elements, for brushes and text drawing to append to. Any
+  // layer outside 0 to 2 is refused by the operations above; these two
+  // clamp it.
+  RenderElementList& GetElementList(int layer);
+  const std::vector<RenderItem>& GetRenderItems(int layer) const;
+
+ private:
+  static bool IsLayer(int layer) { return layer >= 0 && layer < LayerCount; }
+  // The layer's items that have a corner inside the clip rectangle (all
+  // without one) go to the renderer.
+  void QueueLayer(int layer, const Corvane::Rect* clip);
+
+  RenderElementList m_Elements[LayerCount];
+  float m_Depth = 0.0f;
+  // The renderer's list points into these: they must not change between
+  // queuing and the renderer's Render.
+  std::vector<RenderItem> m_Items[LayerCount];
+  // The element each item was made from.
+  std::vector<size_t> m_ItemElements[LayerCount];
+  float m_LastOpacity[LayerCount] = {0.0f, 0.0f, 0.0f};
+  int m_LastShaderType[LayerCount] = {0, 0, 0};
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,188 @@
+// Real OpenGL textures: uploads, read-backs, alpha tests, the memory report
+// and the sampler checks at creation.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneConverter.h"
+#include "CorvaneException.h"
+#include "GLFixture.h"
+
+using namespace Glimmet;
+using namespace GlimmetTest;
+using Corvane::Vector2;
+
+namespace {
+
+class TextureTest : public GLFixture {
+ protected:
+  std::unique_ptr<GLESTexture> Make(unsigned width, unsigned height, PixelFormat format) {
+    std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->CreateTexture(width, height, format)));
+    EXPECT_NE(texture, nullptr);
+    return texture;
+  }
+  // The whole texture read back in its own format, rows in upload order
+  // (bottom first).
+  static std::vector<uint8_t> ReadAll(ITexture* texture, unsigned bytesPerPixel) {
+    std::vector<uint8_t> pixels(size_t(texture->Width()) * texture->Height() * bytesPerPixel, 0xEE);
+    texture->LoadPartToMemory(0, 0, texture->GetPixelFormat(), pixels.data(), texture->Width(), texture->Height());
+    return pixels;
+  }
+  // The report decoded from GBK.
+  std::string Report() const {
+    const std::string gbk = EngineTest::ReadFile(m_WorkDir.File("MemoryReport.txt"));
+    return Corvane::Converter::WString2String(Corvane::Converter::String2WString(gbk, Corvane::Converter::CP_GBK),
+                                              Corvane::Converter::CP_UTF8);
+  }
+};
+
+struct FormatCase {
+  PixelFormat format;
+  unsigned bytes;
+  unsigned width;  // of the block; 3 makes rows of no multiple of 4 bytes
+};
+
+TEST_F(TextureTest, PartUploadThenReadBackGivesTheSameBytes) {
+  const FormatCase cases[] = {{PF_L8, 1, 5}, {PF_R5G6B5, 2, 3}, {PF_B8G8R8, 3, 3}, {PF_A8B8G8R8, 4, 4}};
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(int(c.format));
+    auto texture = Make(8, 6, c.format);
+    const unsigned height = 3;
+    std::vector<uint8_t> block(size_t(c.width) * height * c.bytes);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 37 + 11);
+    texture->LoadPartFromMemory(block.data(), c.width, height, c.format, 2, 1);
+    std::vector<uint8_t> back(block.size(), 0);
+    texture->LoadPartToMemory(2, 1, c.format, back.data(), c.width, height);
+    EXPECT_EQ(back, block);
+
+    // The rest of the texture stayed zero, and the block's first row lies
+    // at upload row 6 - 1 - 3: (2, 1) counts from the top.
+    const std::vector<uint8_t> all = ReadAll(texture.get(), c.bytes);
+    const std::vector<uint8_t> zeros(c.bytes, 0);
+    EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), all.begin()));
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + c.bytes, all.begin() + (2 * 8 + 2) * c.bytes));
+  }
+}
+
+TEST_F(TextureTest, BlocksNotWhollyInsideAreIgnored) {
+  auto texture = Make(8, 8, PF_A8B8G8R8);
+  const std::vector<uint8_t> block(64 * 64 * 4, 0xAB);
+  struct Block {
+    const char* name;
+    unsigned x, y, width, height;
+  } blocks[] = {
+      {"past the right edge", 5, 0, 4, 2},
+      {"past the bottom edge", 0, 7, 2, 2},
+      {"negative x", unsigned(-1), 0, 2, 2},
+      {"negative y", 0, unsigned(-2), 2, 2},
+      {"x + width wraps", UINT_MAX - 1, 0, 4, 2},
+      {"y + height wraps", 0, UINT_MAX, 2, 2},
+      {"empty", 1, 1, 0, 3},
+  };
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.name);
+    texture->LoadPartFromMemory(block.data(), b.width, b.height, PF_A8B8G8R8, b.x, b.y);
+    std::vector<uint8_t> out(16, 0x5A);
+    texture->LoadPartToMemory(b.x, b.y, PF_A8B8G8R8, out.data(), b.width, b.height);
+    EXPECT_EQ(out, std::vector<uint8_t>(16, 0x5A));  // not read either
+  }
+  const std::vector<uint8_t> all = ReadAll(texture.get(), 4);
+  EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST_F(TextureTest, AlphaHitTestsTheTexelCountedFromTheTop) {
+  // 2 x 2, bottom row first: the bottom row opaque, the top row clear.
+  const uint8_t pixels[] = {9, 9, 9, 255, 9, 9, 9, 255, 9, 9, 9, 0, 9, 9, 9, 0};
+  std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->NewTexture()));
+  texture->LoadFromMemory(pixels, 2, 2, PF_A8B8G8R8);
+  EXPECT_FALSE(texture->AlphaHit(Vector2(1.5f, 0.5f)));
+  EXPECT_TRUE(texture->AlphaHit(Vector2(0.2f, 1.9f)));
+  EXPECT_TRUE(texture->AlphaHit(Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f)));
+  for (const Vector2& outside : {Vector2(-0.5f, 1.5f), Vector2(2.0f, 1.0f), Vector2(1.0f, 2.0f)})
+    EXPECT_FALSE(texture->AlphaHit(outside));
+
+  std::unique_ptr<ITexture> reference(m_Renderer->CreateRefTexture(nullptr, 2, 2));
+  EXPECT_FALSE(reference->AlphaHit(Vector2(1.0f, 1.0f)));
+}
+
+TEST_F(TextureTest, CompressedTexturesRefuseReadBackAndAlphaHit) {
+  auto texture = Make(8, 8, PF_DXT5);
+  ASSERT_NE(texture->GetTextureName(), 0u);
+  std::vector<uint8_t> out(8 * 8 * 4, 0x5A);
+  texture->LoadPartToMemory(0, 0, PF_A8B8G8R8, out.data(), 8, 8);
+  EXPECT_EQ(out, std::vector<uint8_t>(8 * 8 * 4, 0x5A));
+  EXPECT_FALSE(texture->AlphaHit(Vector2(1.0f, 1.0f)));
+
+  const std::vector<uint8_t> dxt1(8 * 8, 0);
+  try {
+    texture->LoadPartFromMemory(dxt1.data(), 8, 8, PF_DXT1, 0, 0);
+    ADD_FAILURE() << "no exception";
+  } catch (const Corvane::Exception& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("File: GlimmetGLESTexture\nLine: 304"), std::string::npos) << text;
+    EXPECT_NE(text.find("GLTexture::LoadPartFromMemory\xE5\x8E\x8B\xE7\xBC\xA9"), std::string::npos) << text;
+  }
+}
+
+TEST_F(TextureTest, MemoryReportListsAllocationsAndReleasesInGBK) {
+  {
+    auto texture = Make(256, 256, PF_A8B8G8R8);
+    EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 256u * 1024);
+    texture->Unload();
+    texture->Unload();  // nothing left to free
+    EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 0u);
+  }
+  EXPECT_EQ(m_Renderer->GetMaxDisplayMemorySize(), 256u * 1024);
+  const std::string gbk = EngineTest::ReadFile(m_WorkDir.File("MemoryReport.txt"));
+  EXPECT_EQ(gbk.substr(0, 8), "\xCE\xC4\xBC\xFE\xC3\xFB\xB3\xC6");  // "文件名称" in GBK
+  const std::string text = Report();
+  // "文件名称 = <65 spaces>, 显存占用 = 256Kb(0Mb), 当前显存大小 = 256Kb(0Mb)."
+  const std::string allocated = "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0 = " + std::string(65, ' ') +
+                                ", \xE6\x98\xBE\xE5\xAD\x98\xE5\x8D\xA0\xE7\x94\xA8 =        256Kb(    0Mb), "
+                                "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F =        "
+                                "256Kb(    0Mb).\n";
+  // "释放显存 = 256Kb(0Mb), 当前显存大小 = 0Kb(0Mb)."
+  const std::string released = "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 =        256Kb(    0Mb), "
+                               "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F =          "
+                               "0Kb(    0Mb).\n";
+  EXPECT_EQ(text, allocated + released);
+}
+
+TEST_F(TextureTest, UnsupportedSamplerStatesThrowWhenTheTextureIsMade) {
+  struct Case {
+    int state, value, line;
+  } cases[] = {
+      {ITexture::SS_MAGFILTER, ITexture::FT_Anisotropic, 452},
+      {ITexture::SS_MINFILTER, ITexture::FT_Anisotropic, 473},
+      {ITexture::SS_ADDRESSINGMODE_S, ITexture::AM_Border, 500},
+      {ITexture::SS_ADDRESSINGMODE_T, ITexture::AM_Border, 527},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->NewTexture()));
+    texture->SetSamplerState(c.state, c.value);
+    try {
+      texture->Create(4, 4, PF_A8B8G8R8);
+      ADD_FAILURE() << "no exception for line " << c.line;
+    } catch (const Corvane::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Line: " + std::to_string(c.line)), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(TextureTest, RecreateGivesABlankTextureANewNameOfTheSameSize) {
+  auto texture = Make(16, 8, PF_B8G8R8);
+  const std::vector<uint8_t> block(16 * 8 * 3, 0x77);
+  texture->LoadPartFromMemory(block.data(), 16, 8, PF_B8G8R8, 0, 0);
+  texture->Recreate();  // the old name counts as gone with its context
+  EXPECT_NE(texture->GetTextureName(), 0u);
+  EXPECT_EQ(texture->Width(), 16u);
+  EXPECT_EQ(texture->Height(), 8u);
+  EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 16u * 8 * 3);
+  const std::vector<uint8_t> all = ReadAll(texture.get(), 3);
+  EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint8_t v) { return v == 0; }));
+}
+
+}  // namespace
