@@ -3,7 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "CorvaneException.h"
 
 namespace GlimmetTest {
 
@@ -12,13 +11,7 @@ int FakeTexture::liveCount = 0;
 FakeTexture::~FakeTexture() { --liveCount; }
 
 void FakeTexture::LoadFromFile(const std::string& fileName) {
-  if (loadFailure == THROW_ENGINE) CORVANE_THROW("cannot load " + fileName);
   if (loadFailure == THROW_OTHER) throw std::runtime_error("other");
-}
-
-void FakeTexture::LoadFromMemory(const void* data, unsigned width, unsigned height, Glimmet::PixelFormat format) {
-  Create(width, height, format);
-  pixels.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + width * height * 4);
 }
 
 void RecordingRenderer::WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,

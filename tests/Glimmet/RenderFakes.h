@@ -1,6 +1,8 @@
 // Stand-ins for the library-facing side of the renderer: a renderer that
 // records what the batching walk asks of it, and a texture and an image that
-// need no graphics library.
+// need no graphics library. What real textures do is tested with OpenGL in
+// the renderer's own suite; this texture only stands where the batching
+// walk needs a texture's identity and size.
 #pragma once
 
 #include <string>
@@ -27,15 +29,16 @@ class FakeTexture : public Glimmet::ITexture {
   unsigned Height() const override { return m_Height; }
   void Unload() override {}
   void Recreate() override {}
-  void LoadFromMemory(const void* data, unsigned width, unsigned height, Glimmet::PixelFormat format) override;
+  void LoadFromMemory(const void*, unsigned width, unsigned height, Glimmet::PixelFormat format) override {
+    Create(width, height, format);
+  }
   void LoadPartFromMemory(const void*, unsigned, unsigned, Glimmet::PixelFormat, unsigned, unsigned) override {}
   void LoadPartToMemory(unsigned, unsigned, Glimmet::PixelFormat, void*, unsigned, unsigned) override {}
   using ITexture::AlphaHit;
   bool AlphaHit(const Corvane::Vector2&) override { return false; }
 
-  std::vector<unsigned char> pixels;
   // Set by the test: what LoadFromFile throws.
-  enum { THROW_NOTHING, THROW_ENGINE, THROW_OTHER } loadFailure = THROW_NOTHING;
+  enum { THROW_NOTHING, THROW_OTHER } loadFailure = THROW_NOTHING;
   static int liveCount;
   FakeTexture(const FakeTexture&) = delete;
   ~FakeTexture() override;

@@ -185,4 +185,23 @@ TEST_F(TextureTest, RecreateGivesABlankTextureANewNameOfTheSameSize) {
   EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint8_t v) { return v == 0; }));
 }
 
+TEST_F(TextureTest, FactoriesGiveTheBlankTextureAndNullForFilesThatFail) {
+  std::unique_ptr<ITexture> empty(m_Renderer->GetEmptyTexture());
+  ASSERT_NE(empty, nullptr);
+  const std::vector<uint8_t> pixels = ReadAll(empty.get(), 4);
+  ASSERT_EQ(pixels.size(), 64u);
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + i, pixels.begin() + i + 4), (std::vector<uint8_t>{0x80, 0, 0xFF, 0xFF}));
+
+  auto countTextures = [] {
+    int count = 0;
+    for (ITexture* t = ITexture::GetFirstTexture(); t; t = t->GetNextTexture()) ++count;
+    return count;
+  };
+  const int before = countTextures();
+  for (const char* name : {"missing.png", "no-extension", "unknown.xyz"})
+    EXPECT_EQ(m_Renderer->CreateTexture(std::string(name)), nullptr) << name;
+  EXPECT_EQ(countTextures(), before);
+}
+
 }  // namespace

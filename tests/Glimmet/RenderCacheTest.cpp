@@ -1,0 +1,132 @@
+// The render cache against a renderer that records what is queued.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GlimmetRenderCache.h"
+#include "GlimmetUISystem.h"
+#include "RenderFakes.h"
+
+using namespace Glimmet;
+using namespace GlimmetTest;
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::Transform2;
+using Corvane::Vector2;
+
+namespace {
+
+class RenderCacheTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ui = std::make_unique<UISystem>();
+    ui->SetRenderer(&renderer);
+  }
+  void TearDown() override { ui.reset(); }
+
+  void AddQuad(int layer, const Rect& rect, uint32_t color) {
+    const Vector2 corners[4] = {{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.top},
+                                {rect.right, rect.bottom}};
+    const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+    cache.AddElement(layer, corners, texCoords, QuadColor(color), &image, false);
+  }
+
+  RecordingRenderer renderer;
+  std::unique_ptr<UISystem> ui;
+  FakeTexture texture;
+  FakeImage image{&texture};
+  RenderCache cache;
+};
+
+TEST_F(RenderCacheTest, OpacityScalesAlphaAsTheSinglePrecisionFactorDoes) {
+  struct Case {
+    float opacity;
+    uint32_t alpha, expected;
+  } cases[] = {
+      {1.0f, 0x80, 0x80}, {1.5f, 0x80, 0x80}, {0.5f, 255, 126}, {0.5f, 128, 63}, {0.0f, 255, 0}, {-1.0f, 255, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    cache.ClearLayer(1);
+    renderer.ClearRenderList();
+    cache.AddColorElement(1, Rect(0, 0, 10, 10), QuadColor((c.alpha << 24) | 0x123456u), false);
+    cache.RebuildLayer(1, c.opacity, 0, nullptr, Transform2::IDENTITY);
+    ASSERT_EQ(renderer.GetRenderList().size(), 1u);
+    for (uint32_t color : renderer.GetRenderList()[0]->Colors) EXPECT_EQ(color, (c.expected << 24) | 0x123456u);
+  }
+}
+
+TEST_F(RenderCacheTest, ElementsBecomeTransformedItemsOfTheirKindAtSteppingDepths) {
+  cache.SetDepth(0.5f);
+  AddQuad(0, Rect(0, 0, 10, 20), 0xFF00FF00u);
+  cache.AddColorElement(0, Rect(1, 2, 3, 4), QuadColor(0xFF0000FFu), true);
+  const Vector2 points[3] = {{0, 0}, {10, 0}, {10, 10}};
+  const Vector2 texCoords[3] = {{1, 1}, {2, 2}, {3, 3}};
+  cache.AddTriangleElement(0, points, texCoords, QuadColor(0xFFFFFFFFu, 0xFF000001u, 0xFF000002u, 0xFF000003u), &image);
+  cache.AddElement(0, points, texCoords, QuadColor(), nullptr, false);  // no image: not added
+  ASSERT_EQ(cache.GetElementList(0).size(), 3u);
+
+  const Transform2 moved(2, 0, 0, 2, 100, 50);  // scale 2, then move
+  cache.RebuildLayer(0, 1.0f, IRenderer::UI_GrayShader, nullptr, moved);
+  const auto& items = cache.GetRenderItems(0);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].Kind, 9);
+  EXPECT_EQ(items[1].Kind, 10);
+  EXPECT_EQ(items[2].Kind, 5);
+  EXPECT_EQ(items[0].Image, &image);
+  EXPECT_EQ(items[1].Image, nullptr);
+  EXPECT_EQ(items[0].Quad.Corners[3].x, 120.0f);
+  EXPECT_EQ(items[0].Quad.Corners[3].y, 90.0f);
+  EXPECT_EQ(items[1].Quad.Corners[0].x, 102.0f);  // text passes the renderer's hook unchanged
+  EXPECT_FLOAT_EQ(items[0].Quad.Corners[0].z, 0.5f);
+  EXPECT_FLOAT_EQ(items[1].Quad.Corners[3].z, 0.499999f);
+  EXPECT_FLOAT_EQ(items[2].Quad.Corners[1].z, 0.499998f);
+  // The third point of a triangle lies in corner 3, with its coordinate and
+  // colour.
+  EXPECT_EQ(items[2].Quad.Corners[3].x, 120.0f);
+  EXPECT_EQ(items[2].TexCoords[3].x, 3.0f);
+  EXPECT_EQ(items[2].Colors[3], 0xFF000003u);
+  EXPECT_EQ(items[2].ShaderType, IRenderer::UI_GrayShader);
+  EXPECT_EQ(renderer.GetRenderList().size(), 3u);
+
+  cache.SetDepth(0.0f);
+  renderer.ClearRenderList();
+  cache.RebuildLayer(0, 1.0f, 0, nullptr, moved);
+  for (const RenderItem& item : cache.GetRenderItems(0)) EXPECT_EQ(item.Quad.Corners[0].z, 0.0f);
+}
+
+TEST_F(RenderCacheTest, ClipRectangleCullsItemsWithNoCornerInside) {
+  AddQuad(2, Rect(100, 0, 150, 50), 0xFFFFFFFFu);  // all corners at x >= 100
+  AddQuad(2, Rect(99, 99, 150, 150), 0xFFFFFFFFu);  // one corner inside
+  AddQuad(2, Rect(-50, -50, 200, 200), 0xFFFFFFFFu);  // crosses it with no corner inside
+  const Rect clip(0, 0, 100, 100);
+  cache.RebuildLayer(2, 1.0f, 0, &clip, Transform2::IDENTITY);
+  ASSERT_EQ(renderer.GetRenderList().size(), 1u);
+  EXPECT_EQ(renderer.GetRenderList()[0], &cache.GetRenderItems(2)[1]);
+  EXPECT_EQ(cache.GetRenderItems(2).size(), 3u);  // culled ones stay cached
+}
+
+TEST_F(RenderCacheTest, RenderLayerRequeuesTheKeptItemsAndRefreshesOnlyWhatChanged) {
+  AddQuad(1, Rect(0, 0, 10, 10), 0xFF336699u);
+  AddQuad(1, Rect(10, 0, 20, 10), 0x80336699u);
+  cache.RebuildLayer(1, 1.0f, 0, nullptr, Transform2::IDENTITY);
+  const std::vector<RenderItem*> first = renderer.GetRenderList();
+  RenderItem* kept = &const_cast<RenderItem&>(cache.GetRenderItems(1)[0]);
+  kept->Colors[0] = 0x01020304u;  // marks whether the item is touched
+
+  renderer.ClearRenderList();
+  cache.RenderLayer(1.0f, 0, 1, nullptr);
+  EXPECT_EQ(renderer.GetRenderList(), first);
+  EXPECT_EQ(kept->Colors[0], 0x01020304u);
+
+  cache.RenderLayer(1.0f, IRenderer::UI_GrayShader, 1, nullptr);  // shader only
+  EXPECT_EQ(kept->ShaderType, IRenderer::UI_GrayShader);
+  EXPECT_EQ(kept->Colors[0], 0x01020304u);
+
+  cache.RenderLayer(0.5f, IRenderer::UI_GrayShader, 1, nullptr);  // opacity: colours from the elements
+  EXPECT_EQ(kept->Colors[0], 0x7E336699u);
+  EXPECT_EQ(cache.GetRenderItems(1)[1].Colors[2], 0x3F336699u);
+  EXPECT_EQ(renderer.GetRenderList().size(), 6u);
+}
+
+}  // namespace
