@@ -16,6 +16,8 @@
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetUISystem.h"
 #include "GlimmetUIControl.h"
 #include "PlatformWindow.h"
 
@@ -197,5 +199,64 @@ void BM_SortDepth_Baseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortDepth_Baseline)->Unit(benchmark::kMicrosecond);
+
+// A control's cached layer of 1,000 quads: an unchanged frame queues the
+// kept items again; the baseline rebuilds them from the elements as a moved
+// control must.
+struct CachedLayer {
+  std::unique_ptr<UISystem> ui;
+  RenderCache cache;
+  Corvane::Transform2 transform{1, 0, 0, 1, 40, 30};
+
+  explicit CachedLayer(IRenderer* renderer) : ui(std::make_unique<UISystem>()) {
+    ui->SetRenderer(renderer);
+    Scene& s = GetScene();
+    for (int i = 0; i < 1000; ++i) {
+      const float left = float(i % 40) * 20, top = float(i / 40) * 20;
+      const Vector2 corners[4] = {{left, top}, {left, top + 16}, {left + 16, top}, {left + 16, top + 16}};
+      const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+      cache.AddElement(RenderCache::Content, corners, texCoords, Corvane::QuadColor(0xFF808080u), s.image.get(), false);
+    }
+    cache.RebuildLayer(RenderCache::Content, 0.8f, 0, nullptr, transform);
+    renderer->ClearRenderList();
+  }
+};
+
+CachedLayer* GetCachedLayer() {
+  Scene& s = GetScene();
+  if (!s.ready) return nullptr;
+  static CachedLayer layer(s.renderer.get());
+  return &layer;
+}
+
+void BM_RenderLayer(benchmark::State& state) {
+  CachedLayer* layer = GetCachedLayer();
+  if (!layer) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  IRenderer* renderer = GetScene().renderer.get();
+  for (auto _ : state) {
+    layer->cache.RenderLayer(0.8f, 0, RenderCache::Content, nullptr);
+    renderer->ClearRenderList();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_RenderLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderLayer_Baseline(benchmark::State& state) {
+  CachedLayer* layer = GetCachedLayer();
+  if (!layer) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  IRenderer* renderer = GetScene().renderer.get();
+  for (auto _ : state) {
+    layer->cache.RebuildLayer(RenderCache::Content, 0.8f, 0, nullptr, layer->transform);
+    renderer->ClearRenderList();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_RenderLayer_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

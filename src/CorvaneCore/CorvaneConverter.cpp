@@ -50,6 +50,10 @@ std::string Print(const char* format, T... values) {
 class IconvCache {
  public:
   static iconv_t Get(int codePage, bool toWide) {
+    // Objects destroyed at exit (a texture reporting its memory) may convert
+    // after this thread's cache is gone: they get no converter, not a
+    // closed one.
+    if (t_CacheGone) return kInvalid;
     thread_local IconvCache cache;
     Entry* slot = nullptr;
     for (Entry& e : cache.m_Entries) {
@@ -81,9 +85,13 @@ class IconvCache {
   static constexpr size_t kSlots = 8;
 
   ~IconvCache() {
+    t_CacheGone = true;
     for (Entry& e : m_Entries)
       if (e.cd != kInvalid) iconv_close(e.cd);
   }
+
+  // Trivially destructible, so still readable while the thread ends.
+  static inline thread_local bool t_CacheGone = false;
 
   Entry m_Entries[kSlots];
   size_t m_Next = 0;

@@ -3,6 +3,8 @@
 #include <clocale>
 #include <iconv.h>
 
+#include <thread>
+
 #include "CorvaneConverter.h"
 
 using namespace Corvane;
@@ -151,4 +153,22 @@ TEST(Converter, RawConversionsReportFailureAndKeepThePrefix) {
   char bytes[4] = {'#', '#', '#', '#'};
   EXPECT_EQ(Converter::Ucs2ToMultiByte(65001, 1, u"\u4E2D", bytes, 2, &written), -1);
   EXPECT_EQ(bytes[2], '#');
+}
+
+// An object that converts text while its thread ends (a texture reporting
+// its memory at exit) may outlive the thread's converters: it gets a failed
+// conversion, never a closed descriptor.
+struct LateConverterUser {
+  ~LateConverterUser() { result = Converter::String2WString("late", 65001); }
+  static inline std::u16string result = u"unset";
+};
+
+TEST(ConverterTest, ConvertingAfterTheThreadsConvertersAreGoneFailsCleanly) {
+  using LateUser = LateConverterUser;
+  std::thread([] {
+    thread_local LateUser user;  // made first, so it goes last
+    (void)&user;
+    EXPECT_EQ(Converter::String2WString("a", 65001), u"a");
+  }).join();
+  EXPECT_NE(LateUser::result, u"unset");
 }
