@@ -2,13 +2,14 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "CorvaneException.h"
+#include "CorvaneMemoryManager.h"
 #include "GlimmetGLESRenderer.h"
+#include "GlimmetPixelFormat.h"
 
 namespace Glimmet {
 
@@ -24,6 +25,49 @@ const char kNoBorder[] = "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81ITexture:
 // "GLTexture::LoadPartFromMemory压缩格式不同！"
 const char kCompressedFormatDiffers[] =
     "GLTexture::LoadPartFromMemory\xE5\x8E\x8B\xE7\xBC\xA9\xE6\xA0\xBC\xE5\xBC\x8F\xE4\xB8\x8D\xE5\x90\x8C\xEF\xBC\x81";
+
+// "读取纹理文件扩展名出错！"
+const char kNoExtension[] =
+    "\xE8\xAF\xBB\xE5\x8F\x96\xE7\xBA\xB9\xE7\x90\x86\xE6\x96\x87\xE4\xBB\xB6\xE6\x89\xA9\xE5\xB1\x95\xE5\x90\x8D"
+    "\xE5\x87\xBA\xE9\x94\x99\xEF\xBC\x81";
+// "创建纹理时" + name + "文件不存在！"
+const char kCreatingTexture[] = "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6";
+const char kFileMissing[] = "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81";
+// "解码" + name + "文件出错，原因:" + why
+const char kDecoding[] = "\xE8\xA7\xA3\xE7\xA0\x81";
+const char kDecodeFailed[] = "\xE6\x96\x87\xE4\xBB\xB6\xE5\x87\xBA\xE9\x94\x99\xEF\xBC\x8C\xE5\x8E\x9F\xE5\x9B\xA0:";
+// "没有扩展名为" + extension + "的编解码器"
+const char kNoCodec[] = "\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xA9\xE5\xB1\x95\xE5\x90\x8D\xE4\xB8\xBA";
+const char kNoCodecEnd[] = "\xE7\x9A\x84\xE7\xBC\x96\xE8\xA7\xA3\xE7\xA0\x81\xE5\x99\xA8";
+// "像素数据不完整"
+const char kShortPixels[] = "\xE5\x83\x8F\xE7\xB4\xA0\xE6\x95\xB0\xE6\x8D\xAE\xE4\xB8\x8D\xE5\xAE\x8C\xE6\x95\xB4";
+
+std::string DecodeFailure(const std::string& fileName, const std::string& why) {
+  return kDecoding + fileName + kDecodeFailed + why;
+}
+
+// The description an engine exception was made with.
+std::string DescriptionOf(const Corvane::Exception& e) {
+  const std::string text = e.what();
+  const std::string::size_type at = text.find("Description: ");
+  return at == std::string::npos ? text : text.substr(at + 13);
+}
+
+// Closes a file opened through the engine's file system when the scope
+// ends, however it ends.
+class FileCloser {
+ public:
+  explicit FileCloser(Corvane::FILEOPENINFO& info) : m_Info(info) {}
+  ~FileCloser() {
+    if (m_Info.m_FileHandle == 0) return;
+    if (Corvane::FileSystem* files = Corvane::FileSystem::Instance()) files->CloseFile(m_Info);
+  }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  Corvane::FILEOPENINFO& m_Info;
+};
 
 struct UploadFormat {
   GLenum format;
@@ -143,41 +187,6 @@ bool BlockInside(uint64_t x, uint64_t y, uint64_t width, uint64_t height, uint64
                  uint64_t textureHeight) {
   return width > 0 && height > 0 && x + width <= textureWidth && y + height <= textureHeight;
 }
-
-// TEMPORARY until the pixel-format utilities land: the sizes of the formats
-// the upload table takes, and same-format copies only.
-struct PixelUtil {
-  static unsigned GetNumElemBytes(PixelFormat format) {
-    switch (format) {
-      case PF_L8: case PF_A8: return 1;
-      case PF_L16: case PF_BYTE_LA: case PF_R5G6B5: case PF_B5G6R5: case PF_A4R4G4B4: case PF_A1R5G5B5: return 2;
-      case PF_R8G8B8: case PF_B8G8R8: return 3;
-      case PF_A8R8G8B8: case PF_A8B8G8R8: case PF_B8G8R8A8: case PF_X8R8G8B8: case PF_X8B8G8R8: case PF_R8G8B8A8:
-        return 4;
-      default: return 0;
-    }
-  }
-  static bool IsCompressed(PixelFormat format) {
-    return (format >= PF_DXT1 && format <= PF_DXT5) || format >= PF_PVRTC_RGB2;
-  }
-  static size_t GetMemorySize(uint32_t width, uint32_t height, PixelFormat format) {
-    if (format == PF_DXT1) return size_t((width + 3) / 4) * ((height + 3) / 4) * 8;
-    if (IsCompressed(format)) return size_t((width + 3) / 4) * ((height + 3) / 4) * 16;
-    return size_t(width) * height * GetNumElemBytes(format);
-  }
-  static void BulkPixelConversion(const void* source, PixelFormat sourceFormat, void* destination,
-                                  PixelFormat destinationFormat, uint32_t count) {
-    if (sourceFormat == destinationFormat) std::memcpy(destination, source, size_t(count) * GetNumElemBytes(sourceFormat));
-  }
-  static void UnpackColour(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, PixelFormat format, const void* source) {
-    const uint8_t* p = static_cast<const uint8_t*>(source);
-    *r = *g = *b = 0;
-    *a = 255;
-    if (format == PF_A8B8G8R8 || format == PF_A8R8G8B8 || format == PF_B8G8R8A8) *a = p[3];
-    if (format == PF_R8G8B8A8) *a = p[0];
-    if (format == PF_A8) *a = p[0];
-  }
-};
 
 uint32_t ClampToUInt32(size_t value) {
   return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
@@ -361,10 +370,130 @@ bool GLESTexture::AlphaHit(const Corvane::Vector2& texel) {
   return a != 0;
 }
 
-void GLESTexture::LoadFromFile(const std::string& fileName) {
-  CORVANE_THROW("GLESTexture: cannot decode " + fileName + " yet");
+GLESTexture::OpenResult GLESTexture::OpenTextureFile(const std::string& fileName, std::string& extension,
+                                                     Corvane::FILEOPENINFO& info) {
+  const std::string::size_type point = fileName.rfind('.');
+  extension = point == std::string::npos ? std::string() : fileName.substr(point + 1);
+  if (extension.empty()) return OpenResult::NoExtension;
+  Corvane::FileSystem* files = Corvane::FileSystem::Instance();
+  if (files) info = files->OpenFile(fileName, Corvane::READONLY);
+  if (info.m_FileHandle == 0 || !info.m_DataStream) {
+    if (files && info.m_FileHandle != 0) files->CloseFile(info);
+    info = Corvane::FILEOPENINFO();
+    return OpenResult::Missing;
+  }
+  return OpenResult::Opened;
 }
 
-bool GLESTexture::SaveToFile(const std::string&) { return false; }
+void GLESTexture::LoadFromFile(const std::string& fileName) {
+  if (IsLoading()) return;
+  ReleaseName();
+  m_FileName = fileName;
+  GLESRenderer* renderer = GLESRenderer::Instance();
+  if (renderer && renderer->GetAsyncLoadFlag()) {
+    m_bLoading.store(true, std::memory_order_release);
+    Corvane::AsyncLoader::Submit(new GLESAsyncLoader(this));
+    return;
+  }
+  std::string extension;
+  Corvane::FILEOPENINFO info;
+  switch (OpenTextureFile(fileName, extension, info)) {
+    case OpenResult::NoExtension:
+      CORVANE_THROW_AT(160, kNoExtension);
+    case OpenResult::Missing:
+      CORVANE_THROW_AT(170, kCreatingTexture + fileName + kFileMissing);
+    case OpenResult::Opened:
+      break;
+  }
+  Codec::DecodedData decoded;
+  {
+    const FileCloser closer(info);
+    const Codec* codec = Codec::GetCodec(extension);
+    if (!codec) CORVANE_THROW(DecodeFailure(fileName, kNoCodec + extension + kNoCodecEnd));
+    decoded = codec->Decode(info.m_DataStream.Get());
+  }
+  LoadDecoded(decoded);
+}
+
+void GLESTexture::LoadDecoded(const Codec::DecodedData& decoded) {
+  const ImageCodec::ImageData* data = ImageCodec::GetImageData(decoded);
+  uint8_t* pixels = nullptr;
+  int64_t size = 0;
+  if (decoded.Stream) decoded.Stream->GetBuffer(pixels, size);
+  // The top level is all that is uploaded; the buffer must hold it.
+  if (!data || !pixels || size < 0 ||
+      uint64_t(size) < PixelUtil::GetMemorySize(data->Width, data->Height, data->Format))
+    CORVANE_THROW(DecodeFailure(m_FileName, kShortPixels));
+  LoadFromMemory(pixels, data->Width, data->Height, data->Format);
+}
+
+bool GLESTexture::SaveToFile(const std::string& fileName) {
+  if (m_TextureName == 0) return false;
+  const std::string::size_type point = fileName.rfind('.');
+  const std::string extension = point == std::string::npos ? std::string() : fileName.substr(point + 1);
+  if (extension.empty()) CORVANE_THROW_AT(197, kNoExtension);
+  const Codec* codec = Codec::GetCodec(extension);
+  // A compressed texture cannot be read back.
+  if (!codec || PixelUtil::IsCompressed(m_PixelFormat)) return false;
+  const size_t bytes = PixelUtil::GetMemorySize(m_Width, m_Height, m_PixelFormat);
+  auto* buffer = static_cast<uint8_t*>(Corvane::MemoryManager::Malloc(bytes ? bytes : 1));
+  if (!buffer) return false;
+  std::memset(buffer, 0, bytes);
+  Corvane::RefPointer<Corvane::FixedMemoryDataStream> stream(
+      new Corvane::FixedMemoryDataStream(buffer, int64_t(bytes), true));
+  LoadPartToMemory(0, 0, m_PixelFormat, buffer, m_Width, m_Height);
+  Corvane::RefPointer<ImageCodec::ImageData> data(new ImageCodec::ImageData());
+  data->Width = m_Width;
+  data->Height = m_Height;
+  data->Depth = 1;
+  data->Size = bytes;
+  data->Format = m_PixelFormat;
+  codec->EncodeToFile(stream.Get(), fileName, data.Get());
+  return true;
+}
+
+// --- the background load ---------------------------------------------------
+
+GLESTexture::GLESAsyncLoader::GLESAsyncLoader(GLESTexture* texture)
+    : m_Texture(texture), m_FileName(texture->m_FileName) {}
+
+GLESTexture::GLESAsyncLoader::~GLESAsyncLoader() {
+  // A failed or skipped load must not leave the texture waiting for good.
+  if (m_Texture) m_Texture->m_bLoading.store(false, std::memory_order_release);
+  m_Decoded = Codec::DecodedData();
+}
+
+void GLESTexture::GLESAsyncLoader::Load() {
+  std::string extension;
+  Corvane::FILEOPENINFO info;
+  switch (OpenTextureFile(m_FileName, extension, info)) {
+    case OpenResult::NoExtension:
+      m_Message = kNoExtension;
+      return;
+    case OpenResult::Missing:
+      m_Message = kCreatingTexture + m_FileName + kFileMissing;
+      return;
+    case OpenResult::Opened:
+      break;
+  }
+  const FileCloser closer(info);
+  try {
+    const Codec* codec = Codec::GetCodec(extension);
+    if (codec)
+      m_Decoded = codec->Decode(info.m_DataStream.Get());
+    else
+      m_Message = DecodeFailure(m_FileName, kNoCodec + extension + kNoCodecEnd);
+  } catch (const Corvane::Exception& e) {
+    m_Decoded = Codec::DecodedData();
+    m_Message = DecodeFailure(m_FileName, DescriptionOf(e));
+  }
+}
+
+void GLESTexture::GLESAsyncLoader::Finish() {
+  m_Texture->m_bLoading.store(false, std::memory_order_release);
+  // Everyone else let the texture go while it decoded: nothing to show.
+  if (m_Texture->GetRefCount() == 1) return;
+  m_Texture->LoadDecoded(m_Decoded);
+}
 
 }  // namespace Glimmet

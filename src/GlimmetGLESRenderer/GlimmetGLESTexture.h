@@ -18,12 +18,39 @@
 
 #include <vector>
 
+#include "CorvaneAsyncLoader.h"
+#include "CorvaneFileSystem.h"
+#include "GlimmetCodec.h"
 #include "GlimmetTexture.h"
 
 namespace Glimmet {
 
 class GLESTexture : public ITexture {
  public:
+  // Decodes a texture's file on a pool thread; its Finish uploads the
+  // pixels on the main thread unless everyone else let the texture go
+  // meanwhile.
+  class GLESAsyncLoader : public Corvane::AsyncLoader {
+   public:
+    explicit GLESAsyncLoader(GLESTexture* texture);
+    // Releases the texture. A load that never reached its upload leaves the
+    // texture loadable again.
+    ~GLESAsyncLoader() override;
+
+    void Load() override;
+    void Finish() override;
+    bool IsSucceeded() const override { return m_Decoded.Stream.Get() != nullptr; }
+    std::string GetErrorMessage() const override { return m_Message; }
+
+   private:
+    Corvane::RefPointer<GLESTexture> m_Texture;
+    // Copied on the main thread: the pool thread reads nothing of the
+    // texture.
+    std::string m_FileName;
+    Codec::DecodedData m_Decoded;
+    std::string m_Message;
+  };
+
   GLESTexture() = default;
   // Frees the OpenGL texture (reported), then leaves the global list.
   ~GLESTexture() override;
@@ -52,6 +79,13 @@ class GLESTexture : public ITexture {
   bool IsLoading() const { return m_bLoading.load(std::memory_order_acquire); }
   const std::string& GetFileName() const { return m_FileName; }
 
+  // What opening a texture file found.
+  enum class OpenResult { Opened, NoExtension, Missing };
+  // Opens a texture file through the engine's file system; `extension` is
+  // the text after the name's last point.
+  static OpenResult OpenTextureFile(const std::string& fileName, std::string& extension,
+                                    Corvane::FILEOPENINFO& info);
+
  private:
   // Generates and binds a name and sets the sampler states on it.
   void ApplyDefaultSamplerState();
@@ -59,6 +93,8 @@ class GLESTexture : public ITexture {
   void ReleaseName();
   // Counts the bytes of the current size and format as allocated.
   void ReportAllocation();
+  // Uploads decoded pixels once their description and size are checked.
+  void LoadDecoded(const Codec::DecodedData& decoded);
   // The whole texture in its own format, rows in OpenGL order; false (and
   // nothing read) without pixels or for a compressed format.
   bool ReadWhole(std::vector<unsigned char>& buffer);

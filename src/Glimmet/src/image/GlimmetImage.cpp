@@ -174,9 +174,7 @@ bool GrayImage::Load() {
   // A copy larger than any texture is refused by the renderer below; no
   // buffer of a size it cannot take is made for it.
   const Corvane::Size maxSize = renderer->GetMaxTextureSize();
-  if (!sourceTexture || width == 0 || height == 0 || width > unsigned(maxSize.width) ||
-      height > unsigned(maxSize.height))
-    return false;
+  if (!sourceTexture || width > unsigned(maxSize.width) || height > unsigned(maxSize.height)) return false;
 
   std::vector<uint8_t> pixels(size_t(width) * height * 4, 0);
   const unsigned x = ToTexel(m_Area.left), y = ToTexel(m_Area.top);
