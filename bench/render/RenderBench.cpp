@@ -2,20 +2,26 @@
 // layout and draws it with one glDrawArrays, and the depth sort against a
 // plain stable sort of the depths. Both drawing benchmarks finish the frame
 // (glFinish), so the rasteriser's work is in both and equal.
+#include <FreeImage.h>
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BenchDraw.h"
+#include "CorvaneFileSystem.h"
 #include "GlimmetGLESCamera.h"
 #include "CorvaneMemoryManager.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
+#include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIControl.h"
@@ -200,16 +206,28 @@ void BM_SortDepth_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_SortDepth_Baseline)->Unit(benchmark::kMicrosecond);
 
+// One user-interface system for the benchmarks that need one (there is one
+// a process).
+UISystem* GetUI() {
+  Scene& s = GetScene();
+  if (!s.ready) return nullptr;
+  static std::unique_ptr<UISystem> ui = [&s] {
+    auto made = std::make_unique<UISystem>();
+    made->SetRenderer(s.renderer.get());
+    return made;
+  }();
+  return ui.get();
+}
+
+
 // A control's cached layer of 1,000 quads: an unchanged frame queues the
 // kept items again; the baseline rebuilds them from the elements as a moved
 // control must.
 struct CachedLayer {
-  std::unique_ptr<UISystem> ui;
   RenderCache cache;
   Corvane::Transform2 transform{1, 0, 0, 1, 40, 30};
 
-  explicit CachedLayer(IRenderer* renderer) : ui(std::make_unique<UISystem>()) {
-    ui->SetRenderer(renderer);
+  CachedLayer() {
     Scene& s = GetScene();
     for (int i = 0; i < 1000; ++i) {
       const float left = float(i % 40) * 20, top = float(i / 40) * 20;
@@ -218,14 +236,13 @@ struct CachedLayer {
       cache.AddElement(RenderCache::Content, corners, texCoords, Corvane::QuadColor(0xFF808080u), s.image.get(), false);
     }
     cache.RebuildLayer(RenderCache::Content, 0.8f, 0, nullptr, transform);
-    renderer->ClearRenderList();
+    s.renderer->ClearRenderList();
   }
 };
 
 CachedLayer* GetCachedLayer() {
-  Scene& s = GetScene();
-  if (!s.ready) return nullptr;
-  static CachedLayer layer(s.renderer.get());
+  if (!GetUI()) return nullptr;
+  static CachedLayer layer;
   return &layer;
 }
 
@@ -258,5 +275,81 @@ void BM_RenderLayer_Baseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_RenderLayer_Baseline)->Unit(benchmark::kMicrosecond);
+
+// 100 small PNG files written with FreeImage into a folder of their own,
+// with the file system and image manager that load them.
+struct PngFolder {
+  static constexpr int kCount = 100;
+  std::string path;
+  std::vector<std::string> names;
+  std::unique_ptr<Corvane::FileSystem> files;
+  std::unique_ptr<ImageManager> images;
+
+  PngFolder() {
+    char pattern[] = "/tmp/bench-images-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    path = pattern;
+    for (int i = 0; i < kCount; ++i) {
+      FIBITMAP* bitmap = FreeImage_Allocate(64, 64, 32);
+      BYTE* bits = FreeImage_GetBits(bitmap);
+      for (unsigned b = 0; b < 64u * 64 * 4; ++b) bits[b] = BYTE(b * 7 + i);
+      names.push_back(path + "/image" + std::to_string(i) + ".png");
+      FreeImage_Save(FIF_PNG, bitmap, names.back().c_str(), 0);
+      FreeImage_Unload(bitmap);
+    }
+    files = std::make_unique<Corvane::FileSystem>();
+    images = std::make_unique<ImageManager>();
+  }
+  ~PngFolder() {
+    images.reset();
+    files.reset();
+    for (const std::string& name : names) std::remove(name.c_str());
+    if (!path.empty()) rmdir(path.c_str());
+  }
+};
+
+PngFolder* GetPngFolder() {
+  if (!GetUI()) return nullptr;
+  static PngFolder folder;
+  return folder.path.empty() ? nullptr : &folder;
+}
+
+// Decoding, the cache entry, the upload and, at the end of each round,
+// dropping the cached files (their textures go with them).
+void BM_LoadImages(benchmark::State& state) {
+  PngFolder* folder = GetPngFolder();
+  if (!folder) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& name : folder->names) {
+      FileImage image(Corvane::Rect(0, 0, 0, 0), name, name);
+      image.Load();
+      benchmark::DoNotOptimize(image.GetImageFile());
+    }
+    folder->images->DestroyAllImageFile();
+  }
+  state.SetItemsProcessed(state.iterations() * PngFolder::kCount);
+}
+BENCHMARK(BM_LoadImages)->Unit(benchmark::kMillisecond);
+
+// The same files decoded by FreeImage alone.
+void BM_LoadImages_Baseline(benchmark::State& state) {
+  PngFolder* folder = GetPngFolder();
+  if (!folder) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& name : folder->names) {
+      FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, name.c_str(), 0);
+      benchmark::DoNotOptimize(bitmap);
+      FreeImage_Unload(bitmap);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * PngFolder::kCount);
+}
+BENCHMARK(BM_LoadImages_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
