@@ -25,6 +25,8 @@ Hello = {
   clicks = 0,
   clickSound = "sounds/click.wav",
   clickSounds = 0, -- clicks whose sound started
+  sunPicture = "images/sun.png",
+  sun = nil,      -- the picture's shared image file, kept in the image cache
   frames = 0,
   framesThisSecond = 0,
   secondStarted = 0,
@@ -134,6 +136,9 @@ function Init()
   -- click is loaded now rather than at the first click.
   sounds:SetUsePackageFile(true)
   sounds:CreateBuffer(Hello.clickSound, false)
+  -- Pictures come through the image cache, which loads each file once
+  -- however many images show it.
+  Hello.sun = ImageManager.Instance():CreateImageFile(Hello.sunPicture)
   local step = app:CreateScriptRenderStep("hello")
   step:SetUpdateFunc(nil, "Hello:Update")
   step:SetRenderFunc(nil, "Hello:Render")

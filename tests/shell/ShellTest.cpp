@@ -330,6 +330,11 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
   EXPECT_EQ(Eval("table.concat(lifts, ' ')"), "0 0.45 0.225 0 0");
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
+  // The sun picture was decoded from the package into a 32 x 32 texture
+  // (4Kb in the texture-memory report); only the package holds it.
+  const std::string report = EngineTest::ReadFile(m_Dir.File("MemoryReport.txt"));
+  EXPECT_NE(report.find("= images/sun.png "), std::string::npos) << report;
+  EXPECT_NE(report.find("=          4Kb"), std::string::npos) << report;
 }
 
 // --- the whole program in this process -------------------------------------
