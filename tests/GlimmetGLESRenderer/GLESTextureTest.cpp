@@ -46,7 +46,7 @@ struct FormatCase {
 };
 
 TEST_F(TextureTest, PartUploadThenReadBackGivesTheSameBytes) {
-  const FormatCase cases[] = {{PF_L8, 1, 5}, {PF_R5G6B5, 2, 3}, {PF_B8G8R8, 3, 3}, {PF_A8B8G8R8, 4, 4}};
+  const FormatCase cases[] = {{PF_L8, 1, 5}, {PF_L16, 2, 3}, {PF_R5G6B5, 2, 3}, {PF_B8G8R8, 3, 3}, {PF_A8B8G8R8, 4, 4}};
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(int(c.format));
     auto texture = Make(8, 6, c.format);
@@ -131,6 +131,10 @@ TEST_F(TextureTest, MemoryReportListsAllocationsAndReleasesInGBK) {
   {
     auto texture = Make(256, 256, PF_A8B8G8R8);
     EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 256u * 1024);
+    // A second upload frees the first texture before it takes another.
+    const std::vector<uint8_t> pixels(256 * 256 * 4, 0);
+    texture->LoadFromMemory(pixels.data(), 256, 256, PF_A8B8G8R8);
+    EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 256u * 1024);
     texture->Unload();
     texture->Unload();  // nothing left to free
     EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 0u);
@@ -148,7 +152,7 @@ TEST_F(TextureTest, MemoryReportListsAllocationsAndReleasesInGBK) {
   const std::string released = "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 =        256Kb(    0Mb), "
                                "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F =          "
                                "0Kb(    0Mb).\n";
-  EXPECT_EQ(text, allocated + released);
+  EXPECT_EQ(text, allocated + released + allocated + released);
 }
 
 TEST_F(TextureTest, UnsupportedSamplerStatesThrowWhenTheTextureIsMade) {
