@@ -46,6 +46,12 @@ std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
 }
 
+// The text after the name's last point; empty without one.
+std::string ExtensionOf(const std::string& fileName) {
+  const std::string::size_type point = fileName.rfind('.');
+  return point == std::string::npos ? std::string() : fileName.substr(point + 1);
+}
+
 // The description an engine exception was made with.
 std::string DescriptionOf(const Corvane::Exception& e) {
   const std::string text = e.what();
@@ -372,8 +378,7 @@ bool GLESTexture::AlphaHit(const Corvane::Vector2& texel) {
 
 GLESTexture::OpenResult GLESTexture::OpenTextureFile(const std::string& fileName, std::string& extension,
                                                      Corvane::FILEOPENINFO& info) {
-  const std::string::size_type point = fileName.rfind('.');
-  extension = point == std::string::npos ? std::string() : fileName.substr(point + 1);
+  extension = ExtensionOf(fileName);
   if (extension.empty()) return OpenResult::NoExtension;
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
   if (files) info = files->OpenFile(fileName, Corvane::READONLY);
@@ -429,8 +434,7 @@ void GLESTexture::LoadDecoded(const Codec::DecodedData& decoded) {
 
 bool GLESTexture::SaveToFile(const std::string& fileName) {
   if (m_TextureName == 0) return false;
-  const std::string::size_type point = fileName.rfind('.');
-  const std::string extension = point == std::string::npos ? std::string() : fileName.substr(point + 1);
+  const std::string extension = ExtensionOf(fileName);
   if (extension.empty()) CORVANE_THROW_AT(197, kNoExtension);
   const Codec* codec = Codec::GetCodec(extension);
   // A compressed texture cannot be read back.
