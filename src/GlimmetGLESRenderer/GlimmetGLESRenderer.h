@@ -5,6 +5,8 @@
 // initialised; textures and cameras reach it through the singleton.
 #pragma once
 
+#include <thread>
+
 #include "CorvaneSingleton.h"
 #include "GlimmetRenderer.h"
 
@@ -62,6 +64,9 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   static void LinkProgram(ShaderProgram& record);
 
   const ShaderProgram& GetShaderProgram(int shaderType) const { return m_Programs[shaderType]; }
+  // Whether the caller runs on the thread whose context the renderer was
+  // made in, the only one that may reach OpenGL.
+  bool IsRenderThread() const { return std::this_thread::get_id() == m_RenderThread; }
 
  private:
   // glUseProgram, the camera's matrix and the vertex attributes.
@@ -71,6 +76,7 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   bool BindTexture(const ShaderProgram& record, ITexture* texture);
   void DrawArrays(int first, int count);
 
+  std::thread::id m_RenderThread = std::this_thread::get_id();
   int m_SamplerCache[4] = {2, 2, 2, 2};
   Vertex* m_pVertices = nullptr;
   int m_MaxTextureSize = 0;

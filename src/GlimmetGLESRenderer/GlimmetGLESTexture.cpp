@@ -395,7 +395,10 @@ void GLESTexture::LoadFromFile(const std::string& fileName) {
   ReleaseName();
   m_FileName = fileName;
   GLESRenderer* renderer = GLESRenderer::Instance();
-  if (renderer && renderer->GetAsyncLoadFlag()) {
+  // Off the renderer's thread (an armature preload on the pool asks the
+  // image cache for its atlas) nothing may reach OpenGL: the upload waits
+  // for the main thread as for a background load.
+  if (renderer && (renderer->GetAsyncLoadFlag() || !renderer->IsRenderThread())) {
     m_bLoading.store(true, std::memory_order_release);
     Corvane::AsyncLoader::Submit(new GLESAsyncLoader(this));
     return;

@@ -7,8 +7,9 @@
 // the block's position, not the rows inside it.
 //
 // A texture made from a file decodes it with the codec of its extension,
-// at once or, while the renderer's AsyncLoadFlag is set, on the thread pool
-// (GLESAsyncLoader) with the upload on the main thread. Every allocation and
+// at once or, while the renderer's AsyncLoadFlag is set or when asked from
+// another thread than the renderer's, on the thread pool (GLESAsyncLoader)
+// with the upload on the main thread. Every allocation and
 // release of texture memory is counted in the renderer and written to
 // "MemoryReport.txt".
 #pragma once

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CorvaneAsyncLoader.h"
@@ -254,6 +255,22 @@ TEST_F(AsyncTextureTest, AFailedBackgroundLoadIsReportedAndLeavesTheTextureLoada
   texture->LoadFromFile("pic.png");
   EXPECT_EQ(Drain(m_Finished.WaitOne()), "");
   EXPECT_EQ(Pixels(texture.Get()), kPicture);
+}
+
+// A preload on the pool asks the image cache for a file: the texture
+// decodes there and reaches OpenGL only in its finishing step on the main
+// thread, whatever AsyncLoadFlag says.
+TEST_F(AsyncTextureTest, FilesAskedForOffTheMainThreadUploadOnTheMainThread) {
+  m_Renderer->SetAsyncLoadFlag(false);
+  ImageFile* file = nullptr;
+  std::thread([&] { file = m_Images->CreateImageFile("pic.png"); }).join();
+  ASSERT_NE(file, nullptr);
+  auto* texture = static_cast<GLESTexture*>(file->GetTexture());
+  EXPECT_EQ(texture->GetTextureName(), 0u);
+  EXPECT_EQ(m_Renderer->GetCurDisplayMemorySize(), 0u);
+  EXPECT_EQ(Drain(m_Finished.WaitOne()), "");
+  EXPECT_EQ(Pixels(texture), kPicture);
+  EXPECT_EQ(m_Images->CreateImageFile("pic.png"), file);
 }
 
 }  // namespace
