@@ -318,8 +318,10 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
   ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
   RunFrames(2);
   m_App->RunFrame();
-  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("hello: click 1 at (100, 200)"), std::string::npos);
+  // Read before any check, so that a failure's text is not captured too.
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A})) << "running time " << Eval("AppFramework.Instance():GetRunningTime()");
+  EXPECT_NE(printed.find("hello: click 1 at (100, 200)"), std::string::npos) << printed;
   // The click sound came from the package (silently where there is no
   // audio device).
   EXPECT_EQ(Eval("Hello.clickSounds"), "1");
