@@ -14,6 +14,7 @@
 #include "CorvaneThreadPool.h"
 #include "GLFixture.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetSprite.h"
 #include "GlimmetUISystem.h"
 
 using namespace Glimmet;
@@ -124,6 +125,18 @@ TEST_F(TextureFileTest, SavedPicturesLoadBackAndTwoImagesOfOneFileDecodeItOnce) 
   } catch (const Corvane::Exception& e) {
     EXPECT_NE(std::string(e.what()).find("Line: 197"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(TextureFileTest, SpritesShowFileImagesThroughTheCache) {
+  WriteImage("pic.png", 4, 2, kPicture);
+  RefPointer<Sprite> sprite(new Sprite());
+  sprite->SetImage("pic.png");
+  EXPECT_EQ(sprite->GetSize(), Corvane::Size(4, 2));
+  EXPECT_TRUE(m_Images->HasImageFile("pic.png"));
+  sprite->SetImage("pic.png", Rect(2, 0, 4, 2));  // another area: the size stays
+  EXPECT_EQ(sprite->GetSize(), Corvane::Size(4, 2));
+  sprite->SetImage("missing.png");  // the empty texture stands in
+  EXPECT_EQ(sprite->GetSize(), Corvane::Size(4, 4));
 }
 
 TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {

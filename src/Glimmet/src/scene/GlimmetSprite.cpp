@@ -42,9 +42,12 @@ inline uint32_t ScaleAlpha(float opacity, uint32_t alpha) {
   return uint32_t(scaled);
 }
 
-// INTERIM until file images land: no file image yet.
-Image* NewFileImage(const Rect&, const std::string&) { return nullptr; }
-void SetImageArea(Image*, const Rect&) {}
+// The sprite's own file image: the file names both the image and its
+// texture, which the image cache shares with every other user of the file.
+Image* NewFileImage(const Rect& area, const std::string& fileName) { return new FileImage(area, fileName, fileName); }
+void SetImageArea(Image* image, const Rect& area) {
+  if (image && image->IsKindOf(FileImage::GetStaticType())) static_cast<FileImage*>(image)->SetArea(area);
+}
 
 }  // namespace
 
