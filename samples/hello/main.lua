@@ -1,7 +1,7 @@
--- A first game: the background changes colour with every click, a click
--- sounds and, a moment later, the colour pulses brighter (an effect
--- script); a script render step counts the frames, and a one-second timer
--- logs the frame rate.
+-- A first game: a sun in the sky, a background that changes colour with
+-- every click, a click sound and, a moment later, a brighter pulse of the
+-- colour (an effect script); a script render step draws the scene and
+-- counts the frames, and a one-second timer logs the frame rate.
 --
 -- The game's assets live in assets/ and reach it packed into hello.pkg,
 -- which the build makes (scripts/run.sh builds it before the game starts).
@@ -12,6 +12,7 @@
 local app = AppFramework.Instance()
 local effects = EffectScriptManager.Instance()
 local sounds = SoundManager.Instance()
+local scenes = SceneManager.Instance()
 
 Hello = {
   colours = {
@@ -26,7 +27,7 @@ Hello = {
   clickSound = "sounds/click.wav",
   clickSounds = 0, -- clicks whose sound started
   sunPicture = "images/sun.png",
-  sun = nil,      -- the picture's shared image file, kept in the image cache
+  sun = nil,      -- the sprite that shows it
   frames = 0,
   framesThisSecond = 0,
   secondStarted = 0,
@@ -34,6 +35,24 @@ Hello = {
   pulse = nil,    -- id of the running pulse: effects are looked up, not kept
   quitAfter = tonumber(os.getenv("HELLO_QUIT_AFTER") or ""),
 }
+
+-- A scene in window pixels (origin at the centre, y up) with the sun in
+-- the upper right, three times its picture's size. The sprite's picture
+-- comes from the package through the image cache, which loads each file
+-- once however many images show it.
+function Hello:MakeScene()
+  local scene = scenes:CreateSceneNode("Scene")
+  scene.Camera.ViewFrustum = Frustum(-480, 480, -320, 320, 1, 100, true)
+  scene.Camera.Viewport = Rect(0, 0, 960, 640)
+  scenes:AddScene(scene)
+  scenes.ActiveScene = scene
+  local sun = scenes:CreateSceneNode("Sprite")
+  sun:SetImage(self.sunPicture)
+  sun:SetTranslate(330, 200, 0)
+  sun:SetScale(3, 3, 1)
+  scene:AddChild(sun)
+  self.sun = sun
+end
 
 -- lift: 0 for the colour itself, up to 1 for white.
 function Hello:ApplyColour(lift)
@@ -44,6 +63,7 @@ function Hello:ApplyColour(lift)
 end
 
 function Hello:Update(dt)
+  scenes:Update(dt)
   if self.quitAt and self.frames > 0 and app:GetRunningTime() >= self.quitAt then
     PrintLog(string.format("hello: %d frames, %d clicks, bye", self.frames, self.clicks))
     app:Terminate()
@@ -62,6 +82,7 @@ function Hello:Second(value)
 end
 
 function Hello:Render()
+  scenes:Render()
   self.frames = self.frames + 1
   self.framesThisSecond = self.framesThisSecond + 1
 end
@@ -136,9 +157,7 @@ function Init()
   -- click is loaded now rather than at the first click.
   sounds:SetUsePackageFile(true)
   sounds:CreateBuffer(Hello.clickSound, false)
-  -- Pictures come through the image cache, which loads each file once
-  -- however many images show it.
-  Hello.sun = ImageManager.Instance():CreateImageFile(Hello.sunPicture)
+  Hello:MakeScene()
   local step = app:CreateScriptRenderStep("hello")
   step:SetUpdateFunc(nil, "Hello:Update")
   step:SetRenderFunc(nil, "Hello:Render")

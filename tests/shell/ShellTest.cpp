@@ -332,11 +332,17 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
   EXPECT_EQ(Eval("table.concat(lifts, ' ')"), "0 0.45 0.225 0 0");
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
-  // The sun picture was decoded from the package into a 32 x 32 texture
-  // (4Kb in the texture-memory report); only the package holds it.
+  // The sun, decoded from the package (only the package holds it) into a
+  // 32 x 32 texture, 4Kb in the texture-memory report, shows in the upper
+  // right at three times its size.
   const std::string report = EngineTest::ReadFile(m_Dir.File("MemoryReport.txt"));
   EXPECT_NE(report.find("= images/sun.png "), std::string::npos) << report;
   EXPECT_NE(report.find("=          4Kb"), std::string::npos) << report;
+  unsigned char sun[4] = {0, 0, 0, 0}, beside[4] = {0, 0, 0, 0};
+  glReadPixels(480 + 330, 320 + 200, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, sun);
+  glReadPixels(480 + 330 + 60, 320 + 200, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, beside);
+  EXPECT_EQ(std::vector<int>(sun, sun + 3), std::vector<int>({255, 190, 40}));
+  EXPECT_EQ(std::vector<int>(beside, beside + 3), std::vector<int>({0x2E, 0x4A, 0x7A}));
 }
 
 // --- the whole program in this process -------------------------------------
