@@ -314,19 +314,24 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
     function Hello:ApplyColour(lift) lifts[#lifts + 1] = lift or 0 apply(self, lift) end
     return true
   end)())"), "true");
+  // Game time stands still until the colour is checked: the pulse's flash
+  // comes a third of a second of game time after the click, however slowly
+  // a busy machine draws the frames.
+  ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 0 return true end)()"), "true");
   testing::internal::CaptureStdout();
   ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
   RunFrames(2);
   m_App->RunFrame();
   // Read before any check, so that a failure's text is not captured too.
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A})) << "running time " << Eval("AppFramework.Instance():GetRunningTime()");
+  EXPECT_EQ(centre(), std::vector<int>({0x2E, 0x4A, 0x7A}));
   EXPECT_NE(printed.find("hello: click 1 at (100, 200)"), std::string::npos) << printed;
   // The click sound came from the package (silently where there is no
   // audio device).
   EXPECT_EQ(Eval("Hello.clickSounds"), "1");
   // A moment later the click's pulse has flashed and ended on the colour.
   EXPECT_EQ(Eval("Hello.pulses"), "0");
+  ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 1 return true end)()"), "true");
   RunUntil("Hello.pulses", "1");
   EXPECT_EQ(Eval("Hello.pulses"), "1");
   EXPECT_EQ(Eval("table.concat(lifts, ' ')"), "0 0.45 0.225 0 0");
