@@ -19,7 +19,6 @@ namespace FuzzSupport {
 
 namespace fs = std::filesystem;
 using namespace Corvane;
-using namespace Corvane::PackageBytes;
 
 const char kPackagePassword[] = "fuzz-password";
 
@@ -65,7 +64,7 @@ bool Opened(const std::string& key, const uint8_t* data, size_t size, Bytes& pla
 
 void AppendU32(Bytes& out, uint32_t value) {
   uint8_t bytes[4];
-  PutU32(bytes, value);
+  StoreLE32(bytes, value);
   out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -122,7 +121,7 @@ Bytes SealPackage(const uint8_t* data, size_t size) {
   const Bytes lengthBytes = take(PackageHeader::kByteSize, 4);
   const size_t treeAt = PackageHeader::kByteSize + 4;
   const size_t left = size > treeAt ? size - treeAt : 0;
-  const size_t treeLength = std::min<size_t>(GetU32(lengthBytes.data()), left);
+  const size_t treeLength = std::min<size_t>(LoadLE32(lengthBytes.data()), left);
   const Bytes plainTree = take(treeAt, treeLength);
   const size_t dataAt = treeAt + treeLength;
 
@@ -158,7 +157,7 @@ Bytes SealPackage(const uint8_t* data, size_t size) {
 
 Bytes PlainLayout(const Bytes& file) {
   const std::string password = kPackagePassword;
-  const auto u32 = [&](size_t at) -> uint64_t { return at + 4 <= file.size() ? GetU32(file.data() + at) : UINT64_MAX; };
+  const auto u32 = [&](size_t at) -> uint64_t { return at + 4 <= file.size() ? LoadLE32(file.data() + at) : UINT64_MAX; };
   const uint64_t keyLength = u32(0);
   if (keyLength > file.size()) return {};
   const uint64_t passwordAt = 4 + keyLength;

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <memory>
 
+#include "CorvaneByteOrder.h"
 #include "CorvaneStringUtil.h"
 
 namespace Corvane {
@@ -182,10 +183,6 @@ constexpr CrcTables MakeCrcTables() {
 }
 
 constexpr CrcTables kCrc = MakeCrcTables();
-
-inline uint32_t LoadLE32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Register form (not inverted), a table lookup per byte in 16-byte slices.
 uint32_t CrcUpdateTable(uint32_t r, const unsigned char* p, size_t n) {

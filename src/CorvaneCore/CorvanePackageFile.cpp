@@ -16,7 +16,6 @@
 
 namespace Corvane {
 
-using namespace PackageBytes;
 
 namespace {
 
@@ -87,7 +86,7 @@ class FileReader {
     uint8_t bytes[4];
     if (!ReadAt(m_Position, bytes, 4)) return false;
     m_Position += 4;
-    value = GetU32(bytes);
+    value = LoadLE32(bytes);
     return true;
   }
   bool NextBytes(uint64_t length, std::vector<uint8_t>& bytes) {
@@ -150,12 +149,12 @@ class TreeParser {
   void ReadU32OrZero(uint32_t& value) {
     value = 0;
     if (m_Left < 4) return;
-    value = GetU32(m_Next);
+    value = LoadLE32(m_Next);
     Skip(4);
   }
   bool ReadU32(uint32_t& value) {
     if (m_Left < 4) return false;
-    value = GetU32(m_Next);
+    value = LoadLE32(m_Next);
     Skip(4);
     return true;
   }
@@ -208,20 +207,20 @@ void PutNode(std::vector<uint8_t>& out, const PathTreeNode* node) {
   const size_t at = out.size();
   out.resize(at + 4 + node->m_Name.size() + 4 + FILEHEADINFO::kByteSize + 4);
   uint8_t* p = out.data() + at;
-  PutU32(p, uint32_t(node->m_Name.size()));
+  StoreLE32(p, uint32_t(node->m_Name.size()));
   p += 4;
   std::memcpy(p, node->m_Name.data(), node->m_Name.size());
   p += node->m_Name.size();
-  PutU32(p, uint32_t(node->m_Type));
+  StoreLE32(p, uint32_t(node->m_Type));
   p += 4;
   node->m_FileHeadInfo.Write(p);
   p += FILEHEADINFO::kByteSize;
-  PutU32(p, uint32_t(node->m_Children.size()));
+  StoreLE32(p, uint32_t(node->m_Children.size()));
 }
 
 void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
   uint8_t bytes[4];
-  PutU32(bytes, value);
+  StoreLE32(bytes, value);
   out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -453,8 +452,8 @@ bool PackageFile::Load() {
       CORVANE_THROW_AT(236, "读取" + path + "文件空闲块列表时出错！");
     blocks.resize(header.m_FreeListCount);
     for (size_t i = 0; i < blocks.size(); ++i) {
-      blocks[i].m_Offset = GetU32(raw.data() + i * 8);
-      blocks[i].m_Size = GetU32(raw.data() + i * 8 + 4);
+      blocks[i].m_Offset = LoadLE32(raw.data() + i * 8);
+      blocks[i].m_Size = LoadLE32(raw.data() + i * 8 + 4);
     }
   }
 
@@ -668,8 +667,8 @@ bool PackageFile::Save() {
   // Tree and list, then make them and every entry durable, then the header.
   std::vector<uint8_t> rawList(list.size() * FreeBlock::kByteSize);
   for (size_t i = 0; i < list.size(); ++i) {
-    PutU32(rawList.data() + i * 8, list[i].m_Offset);
-    PutU32(rawList.data() + i * 8 + 4, list[i].m_Size);
+    StoreLE32(rawList.data() + i * 8, list[i].m_Offset);
+    StoreLE32(rawList.data() + i * 8 + 4, list[i].m_Size);
   }
   if (!WriteAt(treeOffset, tree.Data(), tree.Size()) || !WriteAt(listOffset, rawList.data(), rawList.size()) ||
       !OperationSystem::SyncFile(m_File))

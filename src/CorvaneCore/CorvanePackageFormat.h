@@ -8,34 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "CorvaneByteOrder.h"
+
 namespace Corvane {
 
 // Open modes of package entries and disk files.
 enum FILEOPENMODE { READONLY = 0, WRITEONLY = 1 };
 
-namespace PackageBytes {
-
-inline void PutU16(uint8_t* out, uint16_t v) {
-  out[0] = uint8_t(v);
-  out[1] = uint8_t(v >> 8);
-}
-inline void PutU32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
-}
-inline void PutU64(uint8_t* out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[i] = uint8_t(v >> (8 * i));
-}
-inline uint16_t GetU16(const uint8_t* in) { return uint16_t(in[0] | (in[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* in) {
-  return uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
-}
-inline uint64_t GetU64(const uint8_t* in) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | in[i];
-  return v;
-}
-
-}  // namespace PackageBytes
 
 // A content version. The eight bytes, read as one little-endian number,
 // order versions by major, minor, compatible and build.
@@ -64,8 +43,8 @@ struct FileVersion {
   // "major.minor.compatible.build"
   std::string ToString() const;
 
-  void Write(uint8_t* out) const { PackageBytes::PutU64(out, ToNumber()); }
-  static FileVersion Read(const uint8_t* in) { return FromNumber(PackageBytes::GetU64(in)); }
+  void Write(uint8_t* out) const { StoreLE64(out, ToNumber()); }
+  static FileVersion Read(const uint8_t* in) { return FromNumber(LoadLE64(in)); }
 
   friend bool operator<(const FileVersion& a, const FileVersion& b) { return a.ToNumber() < b.ToNumber(); }
   friend bool operator>(const FileVersion& a, const FileVersion& b) { return b < a; }

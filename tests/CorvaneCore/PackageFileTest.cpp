@@ -17,7 +17,7 @@ using EngineTest::ThrowsAt;
 namespace {
 
 uint32_t U32At(const std::string& bytes, size_t at) {
-  return PackageBytes::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+  return Corvane::LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
 std::string Decrypt(const std::string& key, const std::string& block) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneByteOrder.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneMemoryObject.h"
 #include "GlimmetPixelFormat.h"
@@ -147,12 +148,9 @@ class CodecInput {
   bool m_Valid = false;
 };
 
-inline uint32_t ReadUInt32LE(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline uint32_t ReadUInt32BE(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-inline uint16_t ReadUInt16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+using Corvane::LoadBE16;
+using Corvane::LoadBE32;
+using Corvane::LoadLE32;
+
 
 }  // namespace Glimmet

@@ -63,23 +63,23 @@ struct Header {
 
 Header ReadHeader(const uint8_t* p) {
   Header h;
-  h.size = ReadUInt32LE(p + 4);
-  h.flags = ReadUInt32LE(p + 8);
-  h.height = ReadUInt32LE(p + 12);
-  h.width = ReadUInt32LE(p + 16);
-  h.pitch = ReadUInt32LE(p + 20);
-  h.depth = ReadUInt32LE(p + 24);
-  h.mipmapCount = ReadUInt32LE(p + 28);
-  h.formatSize = ReadUInt32LE(p + 76);
-  h.formatFlags = ReadUInt32LE(p + 80);
-  h.fourCC = ReadUInt32LE(p + 84);
-  h.bitCount = ReadUInt32LE(p + 88);
-  h.redMask = ReadUInt32LE(p + 92);
-  h.greenMask = ReadUInt32LE(p + 96);
-  h.blueMask = ReadUInt32LE(p + 100);
-  h.alphaMask = ReadUInt32LE(p + 104);
-  h.caps1 = ReadUInt32LE(p + 108);
-  h.caps2 = ReadUInt32LE(p + 112);
+  h.size = LoadLE32(p + 4);
+  h.flags = LoadLE32(p + 8);
+  h.height = LoadLE32(p + 12);
+  h.width = LoadLE32(p + 16);
+  h.pitch = LoadLE32(p + 20);
+  h.depth = LoadLE32(p + 24);
+  h.mipmapCount = LoadLE32(p + 28);
+  h.formatSize = LoadLE32(p + 76);
+  h.formatFlags = LoadLE32(p + 80);
+  h.fourCC = LoadLE32(p + 84);
+  h.bitCount = LoadLE32(p + 88);
+  h.redMask = LoadLE32(p + 92);
+  h.greenMask = LoadLE32(p + 96);
+  h.blueMask = LoadLE32(p + 100);
+  h.alphaMask = LoadLE32(p + 104);
+  h.caps1 = LoadLE32(p + 108);
+  h.caps2 = LoadLE32(p + 112);
   return h;
 }
 

@@ -217,18 +217,18 @@ void CheckPictureSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory, const MessageS
 bool BmpRowsFitTheFile(const uint8_t* data, size_t size) {
   constexpr size_t kInfoStart = 14;
   if (size < kInfoStart + 4) return true;  // the library refuses it
-  const uint32_t dataOffset = ReadUInt32LE(data + 10);
-  const uint32_t infoSize = ReadUInt32LE(data + kInfoStart);
+  const uint32_t dataOffset = LoadLE32(data + 10);
+  const uint32_t infoSize = LoadLE32(data + kInfoStart);
   uint64_t width, height, bitCount;
   if (infoSize == 12 && size >= kInfoStart + 12) {
     width = uint16_t(data[18] | data[19] << 8);
     height = uint16_t(data[20] | data[21] << 8);
     bitCount = uint16_t(data[24] | data[25] << 8);
   } else if (infoSize >= 40 && size >= kInfoStart + 40) {
-    const uint32_t compression = ReadUInt32LE(data + 30);
+    const uint32_t compression = LoadLE32(data + 30);
     if (compression != 0 && compression != 3 && compression != 6) return true;
-    width = uint64_t(std::abs(int64_t(int32_t(ReadUInt32LE(data + 18)))));
-    height = uint64_t(std::abs(int64_t(int32_t(ReadUInt32LE(data + 22)))));
+    width = uint64_t(std::abs(int64_t(int32_t(LoadLE32(data + 18)))));
+    height = uint64_t(std::abs(int64_t(int32_t(LoadLE32(data + 22)))));
     bitCount = uint16_t(data[28] | data[29] << 8);
   } else {
     return true;

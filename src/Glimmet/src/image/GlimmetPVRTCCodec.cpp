@@ -85,7 +85,7 @@ void PVRTCCodec::EncodeToFile(Corvane::IDataStream*, const std::string&, const C
 }
 
 std::string PVRTCCodec::MagicNumberToFileExt(const void* magic, size_t length) const {
-  return length >= 4 && ReadUInt32LE(static_cast<const uint8_t*>(magic)) == kPvrVersion ? "pvr" : "";
+  return length >= 4 && LoadLE32(static_cast<const uint8_t*>(magic)) == kPvrVersion ? "pvr" : "";
 }
 
 Codec::DecodedData PVRTCCodec::Decode(Corvane::IDataStream* input) const {
@@ -93,14 +93,14 @@ Codec::DecodedData PVRTCCodec::Decode(Corvane::IDataStream* input) const {
   const uint8_t* const data = bytes.Data();
   const size_t size = bytes.Size();
   if (!bytes.IsValid() || size < kPvrHeaderSize) CORVANE_THROW(kPvrFileError);
-  if (ReadUInt32LE(data) != kPvrVersion) CORVANE_THROW(kNotPvr);
-  const uint64_t code = Format(ReadUInt32LE(data + 8), ReadUInt32LE(data + 12));
-  const uint32_t height = ReadUInt32LE(data + 24);
-  const uint32_t width = ReadUInt32LE(data + 28);
-  const uint32_t depth = ReadUInt32LE(data + 32);
-  const uint32_t faces = ReadUInt32LE(data + 40);
-  const uint32_t levels = ReadUInt32LE(data + 44);
-  const uint32_t metadataSize = ReadUInt32LE(data + 48);
+  if (LoadLE32(data) != kPvrVersion) CORVANE_THROW(kNotPvr);
+  const uint64_t code = Format(LoadLE32(data + 8), LoadLE32(data + 12));
+  const uint32_t height = LoadLE32(data + 24);
+  const uint32_t width = LoadLE32(data + 28);
+  const uint32_t depth = LoadLE32(data + 32);
+  const uint32_t faces = LoadLE32(data + 40);
+  const uint32_t levels = LoadLE32(data + 44);
+  const uint32_t metadataSize = LoadLE32(data + 48);
 
   const auto mapped = std::find_if(std::begin(kPvrFormats), std::end(kPvrFormats),
                                    [code](const PvrFormat& entry) { return entry.code == code; });
@@ -171,10 +171,10 @@ Codec::DecodedData PVRTCCCZCodec::Decode(Corvane::IDataStream* input) const {
   const size_t size = bytes.Size();
   if (!bytes.IsValid() || size == 0) CORVANE_THROW(kCczEmpty);
   if (size < kCczHeaderSize || std::memcmp(data, kCczMagic, sizeof kCczMagic) != 0) CORVANE_THROW(kCczInvalid);
-  if (ReadUInt16BE(data + 6) > kCczNewestVersion) CORVANE_THROW(kCczVersion);
-  if (ReadUInt16BE(data + 4) != kCczZlib) CORVANE_THROW(kCczMethod);
+  if (LoadBE16(data + 6) > kCczNewestVersion) CORVANE_THROW(kCczVersion);
+  if (LoadBE16(data + 4) != kCczZlib) CORVANE_THROW(kCczMethod);
 
-  const uint64_t stated = ReadUInt32BE(data + 12);
+  const uint64_t stated = LoadBE32(data + 12);
   const uint64_t compressed = size - kCczHeaderSize;
   if (stated == 0 || stated > MAX_DECODED_SIZE || stated > compressed * kDeflateMaxRatio) CORVANE_THROW(kCczInflate);
   CodecBuffer inflated = AllocateCodecBuffer(size_t(stated));
