@@ -159,4 +159,34 @@ size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_
   return total;
 }
 
+bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size) {
+  if (size == 0) return true;
+  if (!data || !out || length == 0) return false;
+  // Window bits 15 read the zlib header; 16 more read the gzip one instead.
+  const int windowBits = wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16 : MAX_WBITS;
+  z_stream z = {};
+  if (inflateInit2(&z, windowBits) != Z_OK) return false;
+  InputFeed input(data, length);
+  size_t total = 0;
+  bool ok = false;
+  for (;;) {
+    input.Refill(z);
+    z.next_out = out + total;
+    z.avail_out = uInt(Smaller(size - total, kMaxChunk));
+    const uInt offered = z.avail_out;
+    const int code = inflate(&z, Z_NO_FLUSH);
+    total += offered - z.avail_out;
+    if (total == size) {
+      // Full: the bytes written are the stream's, whatever follows them.
+      ok = code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR;
+      break;
+    }
+    // Z_OK always made progress. Anything else short of full is an early
+    // end, damage, or input that ran out (Z_BUF_ERROR: no progress possible).
+    if (code != Z_OK) break;
+  }
+  inflateEnd(&z);
+  return ok;
+}
+
 }  // namespace Corvane

@@ -1,5 +1,6 @@
 // Raw deflate and inflate into growing buffers: package entries, compressed
-// server payloads, particle and tiled-map data.
+// server payloads, particle and tiled-map data; and inflating a zlib or gzip
+// stream of known size (tiled-map layers).
 //
 // The compressed form is a raw deflate stream (no zlib or gzip wrapper,
 // window bits -15, memory level 8, default strategy) ended by a sync flush
@@ -28,5 +29,14 @@ size_t CompressBuffer(const void* data, size_t length, int level, uint8_t*& resu
 // peer's data pass a limit that fits what they expect.
 size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& capacity,
                         size_t limit = kUncompressDefaultLimit);
+
+// The wrappers around a deflate stream that InflateToSize reads.
+enum class InflateWrapper { Zlib, Gzip };
+
+// Inflates a zlib- or gzip-wrapped stream into the `size` bytes at `out` and
+// stops there: whatever the stream holds beyond is never inflated. True when
+// all `size` bytes came out; false when the stream is damaged, ends early or
+// its input runs out first (what was written stays in `out`).
+bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size);
 
 }  // namespace Corvane

@@ -1,0 +1,474 @@
+// Particle systems: the random terms of a spawn in their order, emission and
+// death, the items drawn, the state table, and property lists read from real
+// files through the file system.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "CorvaneCore.h"
+#include "CorvaneRandom.h"
+#include "GlimmetImage.h"
+#include "GlimmetParticleSystem.h"
+#include "GlimmetUISystem.h"
+#include "RenderFakes.h"
+#include "TestSupport.h"
+
+using namespace Glimmet;
+using Corvane::RefPointer;
+using Corvane::Vector2;
+
+namespace {
+
+using Particle = ParticleSystem::Particle;
+
+// Converts a blend factor the way no real renderer does, so that a test can
+// tell the value went through the renderer.
+class ParticleRenderer : public GlimmetTest::RecordingRenderer {
+ public:
+  int ConvertBlendFactor(int factor) const override { return factor + 1000; }
+};
+
+// An image of a given size that counts its deletion.
+class CountedImage : public Image {
+ public:
+  CountedImage(float width, float height, int* deleted) : Image("counted"), m_Size(width, height), m_pDeleted(deleted) {}
+  ~CountedImage() override { ++*m_pDeleted; }
+  bool Load() override { return true; }
+  void UnLoad() override {}
+  Corvane::Size GetSize() const override { return m_Size; }
+  void GetTexture(ITexture*& texture, float& x, float& y) override {
+    texture = nullptr;
+    x = y = 0.0f;
+  }
+  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
+  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
+  bool AlphaHit(const Vector2&) override { return false; }
+
+ private:
+  Corvane::Size m_Size;
+  int* m_pDeleted;
+};
+
+class ParticleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Corvane::CoreStartup();
+    m_UI = std::make_unique<UISystem>();
+    m_UI->SetRenderer(&m_Renderer);
+  }
+  void TearDown() override {
+    m_UI.reset();
+    Corvane::CoreShutdown();
+  }
+
+  // A loaded, started system of the dict; endless unless it gives a
+  // duration.
+  RefPointer<ParticleSystem> Started(PlistDict dict) {
+    dict.emplace("duration", "-1");
+    RefPointer<ParticleSystem> system(new ParticleSystem());
+    EXPECT_TRUE(system->LoadFromDict(dict));
+    system->Start();
+    return system;
+  }
+
+  ParticleRenderer m_Renderer;
+  std::unique_ptr<UISystem> m_UI;
+};
+
+// R = next x (1 / 32767) x 2 - 1, from the engine's generator.
+float NextR() { return float(Corvane::RandomGenerator::Next()) * (1.0f / 32767.0f) * 2.0f - 1.0f; }
+float Vary(float base, float variance) { return base + NextR() * variance; }
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// The state of the generator after `draws` draws from `seed`.
+uint32_t StateAfter(uint32_t seed, int draws) {
+  Corvane::RandomGenerator::Seed(seed);
+  for (int i = 0; i < draws; ++i) Corvane::RandomGenerator::Next();
+  return Corvane::RandomGenerator::GetState();
+}
+
+PlistDict SpawnDict(int emitterType, const std::string& finishSize) {
+  return {{"emitterType", std::to_string(emitterType)},
+          {"particleLifespan", "2"}, {"particleLifespanVariance", "0.5"},
+          {"sourcePositionx", "10"}, {"sourcePositiony", "20"},
+          {"sourcePositionVariancex", "3"}, {"sourcePositionVariancey", "4"},
+          {"startColorRed", "0.5"}, {"startColorGreen", "0.9"}, {"startColorBlue", "0.1"}, {"startColorAlpha", "1"},
+          {"startColorVarianceRed", "0.25"}, {"startColorVarianceGreen", "0.25"},
+          {"startColorVarianceBlue", "0.25"}, {"startColorVarianceAlpha", "0.25"},
+          {"finishColorRed", "0.2"}, {"finishColorGreen", "0.3"}, {"finishColorBlue", "0.4"}, {"finishColorAlpha", "0"},
+          {"finishColorVarianceRed", "0.1"}, {"finishColorVarianceGreen", "0.1"},
+          {"finishColorVarianceBlue", "0.1"}, {"finishColorVarianceAlpha", "0.1"},
+          {"startParticleSize", "8"}, {"startParticleSizeVariance", "2"},
+          {"finishParticleSize", finishSize}, {"finishParticleSizeVariance", "1"},
+          {"rotationStart", "10"}, {"rotationStartVariance", "5"},
+          {"rotationEnd", "20"}, {"rotationEndVariance", "5"},
+          {"angle", "45"}, {"angleVariance", "10"},
+          {"speed", "50"}, {"speedVariance", "10"},
+          {"radialAcceleration", "1"}, {"radialAccelVariance", "0.5"},
+          {"tangentialAcceleration", "2"}, {"tangentialAccelVariance", "0.5"},
+          {"maxRadius", "30"}, {"maxRadiusVariance", "6"}, {"minRadius", "-1"},
+          {"rotatePerSecond", "90"}, {"rotatePerSecondVariance", "15"},
+          {"maxParticles", "10"}};
+}
+
+}  // namespace
+
+TEST_F(ParticleTest, ASpawnDrawsItsRandomTermsInOrder) {
+  struct Case {
+    int emitterType;
+    std::string finishSize;
+    int draws;
+  };
+  const Case cases[] = {{0, "4", 19}, {0, "-1", 18}, {1, "4", 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "emitter type " << c.emitterType << ", finish size " << c.finishSize);
+    RefPointer<ParticleSystem> system(new ParticleSystem());
+    ASSERT_TRUE(system->LoadFromDict(SpawnDict(c.emitterType, c.finishSize)));
+    const uint32_t seed = 1234;
+    Corvane::RandomGenerator::Seed(seed);
+    Particle p{};
+    system->InitParticle(p);
+    EXPECT_EQ(Corvane::RandomGenerator::GetState(), StateAfter(seed, c.draws));
+
+    // The same particle, computed from the generator in the documented order.
+    Corvane::RandomGenerator::Seed(seed);
+    float ttl = Vary(2.0f, 0.5f);
+    if (!(ttl > 0.0f)) ttl = 0.0f;
+    const float x = Vary(10.0f, 3.0f), y = Vary(20.0f, 4.0f);
+    const float startBase[4] = {0.5f, 0.9f, 0.1f, 1.0f}, endBase[4] = {0.2f, 0.3f, 0.4f, 0.0f};
+    float start[4], end[4];
+    for (int i = 0; i < 4; ++i) start[i] = Clamp01(Vary(startBase[i], 0.25f));
+    for (int i = 0; i < 4; ++i) end[i] = Clamp01(Vary(endBase[i], 0.1f));
+    const float startSize = std::max(Vary(8.0f, 2.0f), 0.0f);
+    const float deltaSize = c.finishSize == "-1" ? 0.0f : (std::max(Vary(4.0f, 1.0f), 0.0f) - startSize) / ttl;
+    const float startSpin = Vary(10.0f, 5.0f), endSpin = Vary(20.0f, 5.0f);
+    const float angle = Vary(45.0f, 10.0f);
+
+    EXPECT_FLOAT_EQ(p.timeToLive, ttl);
+    EXPECT_FLOAT_EQ(p.position.x, x);
+    EXPECT_FLOAT_EQ(p.position.y, y);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(p.color[i], start[i]) << i;
+      EXPECT_FLOAT_EQ(p.deltaColor[i], (end[i] - start[i]) / ttl) << i;
+    }
+    EXPECT_FLOAT_EQ(p.size, startSize);
+    EXPECT_FLOAT_EQ(p.deltaSize, deltaSize);
+    EXPECT_FLOAT_EQ(p.spin, startSpin);
+    EXPECT_FLOAT_EQ(p.deltaSpin, (endSpin - startSpin) / ttl);
+    // World: the node's origin in the world, here its translate.
+    EXPECT_EQ(p.startPosition, Vector2(10.0f, 20.0f));
+    if (c.emitterType == 0) {
+      const float speed = Vary(50.0f, 10.0f);
+      const float radians = angle * 0.017453292f;
+      EXPECT_FLOAT_EQ(p.direction.x, std::cos(radians) * speed);
+      EXPECT_FLOAT_EQ(p.direction.y, std::sin(radians) * speed);
+      EXPECT_FLOAT_EQ(p.radialAccel, Vary(1.0f, 0.5f));
+      EXPECT_FLOAT_EQ(p.tangentialAccel, Vary(2.0f, 0.5f));
+    } else {
+      EXPECT_FLOAT_EQ(p.radius, Vary(30.0f, 6.0f));
+      Vary(-1.0f, 0.0f);  // the end radius is drawn even when it keeps the radius
+      EXPECT_EQ(p.deltaRadius, 0.0f);
+      EXPECT_FLOAT_EQ(p.angle, angle);
+      EXPECT_FLOAT_EQ(p.degreesPerSecond, Vary(90.0f, 15.0f));
+    }
+  }
+}
+
+TEST_F(ParticleTest, EmissionFollowsTheRateAndTheDuration) {
+  // 100 particles living 10 s: 10 a second.
+  RefPointer<ParticleSystem> system =
+      Started({{"maxParticles", "100"}, {"particleLifespan", "10"}, {"duration", "2"}});
+  EXPECT_FLOAT_EQ(system->GetEmissionRate(), 10.0f);
+  system->Update(0.25f);
+  EXPECT_EQ(system->GetParticleCount(), 2u);
+  EXPECT_NEAR(system->GetEmitCounter(), 0.05f, 1e-6f);
+
+  // Elapsed reaching the duration exactly keeps emitting; passing it stops.
+  system->Update(0.75f);
+  system->Update(1.0f);
+  EXPECT_EQ(system->GetElapsed(), 2.0f);
+  EXPECT_TRUE(system->IsEmitting());
+  system->Update(0.5f);
+  EXPECT_FALSE(system->IsEmitting());
+  const uint32_t count = system->GetParticleCount();
+  system->Update(0.5f);
+  EXPECT_EQ(system->GetParticleCount(), count);
+}
+
+TEST_F(ParticleTest, ADeadParticlesReplacementIsUpdatedInTheSamePass) {
+  // Three a second living 1 s: one spawn per update of 0.34 s.
+  RefPointer<ParticleSystem> system = Started({{"maxParticles", "3"}, {"particleLifespan", "1"}});
+  system->Update(0.34f);
+  system->Update(0.34f);
+  ASSERT_EQ(system->GetParticleCount(), 2u);
+  // The third spawn comes as the first dies: it moves into the first slot
+  // and ages once, like the second.
+  system->Update(0.34f);
+  ASSERT_EQ(system->GetParticleCount(), 2u);
+  EXPECT_FLOAT_EQ(system->GetParticles()[0].timeToLive, 1.0f - 0.34f);
+  EXPECT_FLOAT_EQ(system->GetParticles()[1].timeToLive, 1.0f - 0.68f);
+}
+
+TEST_F(ParticleTest, ItemsCarryTheParticleTurnedClockwiseBySpin) {
+  RefPointer<ParticleSystem> system = Started({{"maxParticles", "10"},
+                                               {"particleLifespan", "1"},
+                                               {"startParticleSize", "2"},
+                                               {"finishParticleSize", "-1"},
+                                               {"rotationStart", "90"},
+                                               {"rotationEnd", "90"},
+                                               {"startColorRed", "1"},
+                                               {"startColorGreen", "0.5"},
+                                               {"startColorAlpha", "1"},
+                                               {"finishColorRed", "1"},
+                                               {"finishColorGreen", "0.5"},
+                                               {"finishColorAlpha", "1"}});
+  system->SetTranslate(0.0f, 0.0f, 3.0f);
+  system->Update(0.15f);
+  ASSERT_EQ(system->GetParticleCount(), 1u);
+  const RenderItem& item = system->GetRenderItems()[0];
+  EXPECT_EQ(item.Kind, 9);
+  EXPECT_EQ(item.ShaderType, int(IRenderer::Scene_NormalShader));
+  // Left-top goes to the right-top place, left-bottom to the left-top one.
+  const float expected[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(item.Quad.Corners[k].x, expected[k][0], 1e-5f) << k;
+    EXPECT_NEAR(item.Quad.Corners[k].y, expected[k][1], 1e-5f) << k;
+    EXPECT_EQ(item.Quad.Corners[k].z, 3.0f);
+    EXPECT_EQ(item.Colors[k], 0xFF007FFFu);
+  }
+}
+
+TEST_F(ParticleTest, StoppedParticlesStayAndAreStillDrawnInsideTheBlendPair) {
+  for (const char* additive : {"0", "1"}) {
+    SCOPED_TRACE(additive);
+    RefPointer<ParticleSystem> system = Started({{"maxParticles", "10"},
+                                                 {"particleLifespan", "5"},
+                                                 {"speed", "100"},
+                                                 {"blendAdditive", additive},
+                                                 {"blendFuncSource", "770"},
+                                                 {"blendFuncDestination", "1"}});
+    EXPECT_EQ(system->GetBlendSource(), 1770);
+    EXPECT_EQ(system->GetBlendDestination(), 1001);
+    system->Update(0.6f);
+    ASSERT_EQ(system->GetParticleCount(), 1u);
+    system->Stop();
+    const Vector2 at = system->GetParticles()[0].position;
+    system->Update(1.0f);
+    EXPECT_EQ(system->GetParticles()[0].position, at);
+    m_Renderer.ClearRenderList();
+    system->Draw();
+    const auto& list = m_Renderer.GetRenderList();
+    if (std::string(additive) == "1") {
+      ASSERT_EQ(list.size(), 3u);
+      EXPECT_EQ(list[0]->Kind, RenderItem::KIND_BLEND_PUSH);
+      EXPECT_EQ(list[1], &system->GetRenderItems()[0]);
+      EXPECT_EQ(list[2]->Kind, RenderItem::KIND_BLEND_POP);
+    } else {
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0], &system->GetRenderItems()[0]);
+    }
+    m_Renderer.ClearRenderList();
+    // Start goes on from where they stopped.
+    system->Start();
+    system->Update(0.1f);
+    EXPECT_NE(system->GetParticles()[0].position, at);
+  }
+}
+
+TEST_F(ParticleTest, StateTable) {
+  enum Op { START, PAUSE, STOP };
+  struct Case {
+    bool loaded;
+    Op first;
+    Op then;
+    int32_t expected;
+  };
+  const int32_t running = ParticleSystem::STATE_RUNNING, paused = ParticleSystem::STATE_PAUSED,
+                stopped = ParticleSystem::STATE_STOPPED;
+  const Case cases[] = {
+      {false, START, START, stopped},  // nothing loaded: stays stopped
+      {true, STOP, PAUSE, stopped},    {true, STOP, STOP, stopped},   {true, STOP, START, running},
+      {true, START, START, running},   {true, START, PAUSE, paused},  {true, START, STOP, stopped},
+      {true, PAUSE, PAUSE, stopped},   // a stopped system does not pause
+      {true, PAUSE, START, running},
+  };
+  auto apply = [](ParticleSystem& s, Op op) {
+    if (op == START) s.Start();
+    if (op == PAUSE) s.Pause();
+    if (op == STOP) s.Stop();
+  };
+  for (const Case& c : cases) {
+    RefPointer<ParticleSystem> system(new ParticleSystem());
+    if (c.loaded) system->LoadFromDict({{"maxParticles", "5"}});
+    EXPECT_EQ(system->GetState(), stopped);
+    apply(*system, c.first);
+    apply(*system, c.then);
+    EXPECT_EQ(system->GetState(), c.expected) << c.loaded << " " << c.first << " " << c.then;
+  }
+  // Paused then started again runs; a paused system's emitter stands still.
+  RefPointer<ParticleSystem> system = Started({{"maxParticles", "5"}, {"particleLifespan", "1"}});
+  system->Pause();
+  system->Update(1.0f);
+  EXPECT_EQ(system->GetParticleCount(), 0u);
+  system->Start();
+  system->Update(0.5f);
+  EXPECT_EQ(system->GetParticleCount(), 2u);
+}
+
+TEST_F(ParticleTest, EmissionOverAndLastParticleDeadStopsTheSystem) {
+  RefPointer<ParticleSystem> system =
+      Started({{"maxParticles", "10"}, {"particleLifespan", "0.5"}, {"duration", "0.1"}});
+  system->Update(0.11f);
+  EXPECT_FALSE(system->IsEmitting());
+  ASSERT_GT(system->GetParticleCount(), 0u);
+  EXPECT_EQ(system->GetState(), ParticleSystem::STATE_RUNNING);
+  system->Update(0.5f);
+  EXPECT_EQ(system->GetParticleCount(), 0u);
+  EXPECT_EQ(system->GetState(), ParticleSystem::STATE_STOPPED);
+}
+
+TEST_F(ParticleTest, DegenerateTimesNeverReachAnIntegerConversion) {
+  // Life 0: an infinite rate fills the system at once, and each particle
+  // dies before its infinite rates are used.
+  RefPointer<ParticleSystem> zero = Started({{"maxParticles", "8"}, {"particleLifespan", "0"}});
+  zero->Update(0.0f);
+  EXPECT_EQ(zero->GetParticleCount(), 0u);
+  zero->Update(0.1f);
+  EXPECT_EQ(zero->GetParticleCount(), 0u);
+
+  // A life so short that its colour rate is infinite; an update of 0 then
+  // makes the colour NaN, which draws as 0 rather than as an undefined
+  // conversion.
+  RefPointer<ParticleSystem> tiny = Started({{"maxParticles", "1"},
+                                             {"particleLifespan", "1e-39"},
+                                             {"finishColorRed", "1"},
+                                             {"finishParticleSize", "5"},
+                                             {"rotationEnd", "5"}});
+  tiny->Update(1e-45f);
+  ASSERT_EQ(tiny->GetParticleCount(), 1u);
+  tiny->Update(0.0f);
+  ASSERT_EQ(tiny->GetParticleCount(), 1u);
+  EXPECT_TRUE(std::isnan(tiny->GetParticles()[0].color[0]));
+  EXPECT_EQ(tiny->GetRenderItems()[0].Colors[0], 0u);
+}
+
+TEST_F(ParticleTest, AReloadKeepsLiveParticlesWithinTheCapacityOnTheNewTexture) {
+  RefPointer<ParticleSystem> system = Started({{"maxParticles", "10"}, {"particleLifespan", "5"}});
+  int deleted = 0;
+  system->SetTexture(new CountedImage(16, 8, &deleted));
+  system->Update(0.55f);
+  ASSERT_EQ(system->GetParticleCount(), 1u);
+  system->Update(0.5f);
+  system->Update(0.5f);
+  ASSERT_EQ(system->GetParticleCount(), 3u);
+
+  // Fewer records: the live count follows, the rest keep drawing.
+  EXPECT_TRUE(system->LoadFromDict({{"maxParticles", "2"}, {"particleLifespan", "5"}}));
+  EXPECT_EQ(system->GetMaxParticles(), 2u);
+  EXPECT_EQ(system->GetParticleCount(), 2u);
+  EXPECT_EQ(system->GetState(), ParticleSystem::STATE_RUNNING);
+
+  // A new texture: the old one goes, and live items point at the new one
+  // even while nothing updates them.
+  system->Stop();
+  Image* image = new CountedImage(32, 64, &deleted);
+  system->SetTexture(image);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(image->GetRefCount(), 1);
+  for (uint32_t i = 0; i < system->GetParticleCount(); ++i) {
+    EXPECT_EQ(system->GetRenderItems()[i].Image, image);
+    EXPECT_EQ(system->GetRenderItems()[i].TexCoords[3], Vector2(32, 64));
+  }
+  system.Reset();
+  EXPECT_EQ(deleted, 2);
+}
+
+// Property lists read from real files through the file system.
+class PlistTest : public ParticleTest {
+ protected:
+  // A property list holding `body` in its dict.
+  std::string Write(const std::string& body) {
+    const std::string name = "list" + std::to_string(m_Files++) + ".plist";
+    m_Dir.Write(name,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+                    "</dict>\n</plist>\n");
+    return m_Dir.File(name);
+  }
+  static std::string Pair(const std::string& key, const std::string& value, const char* kind = "real") {
+    return "<key>" + key + "</key><" + kind + ">" + value + "</" + kind + ">\n";
+  }
+
+  EngineTest::TempDir m_Dir;
+  int m_Files = 0;
+};
+
+TEST_F(PlistTest, KeysReadAsTheirRulesSay) {
+  RefPointer<ParticleSystem> system(new ParticleSystem());
+  ASSERT_TRUE(system->LoadFromFile(
+      Write(Pair("maxParticles", "100.0", "integer") + Pair("particleLifespan", "2") +
+            Pair("blendAdditive", "1", "integer") + Pair("gravityx", "7", "string") + Pair("gravityy", "7"))));
+  EXPECT_EQ(system->GetMaxParticles(), 100u);
+  EXPECT_FLOAT_EQ(system->GetEmissionRate(), 50.0f);
+  EXPECT_TRUE(system->GetFlags() & ParticleSystem::FLAG_BLEND_ADDITIVE);
+  // A string element reads as a real one does.
+  EXPECT_EQ(system->GetGravity(), Vector2(7, 7));
+
+  // Radius mode skips the gravity keys; an additive value other than 1
+  // clears the bit; a negative count is none.
+  ASSERT_TRUE(system->LoadFromFile(Write(Pair("maxParticles", "-1", "integer") + Pair("emitterType", "1") +
+                                         Pair("gravityx", "9") + Pair("maxRadius", "40") +
+                                         Pair("blendAdditive", "2", "integer"))));
+  EXPECT_EQ(system->GetMaxParticles(), 0u);
+  EXPECT_EQ(system->GetEmitterType(), 1);
+  EXPECT_EQ(system->GetGravity(), Vector2(7, 7));
+  EXPECT_EQ(system->GetStartRadius(), 40.0f);
+  EXPECT_FALSE(system->GetFlags() & ParticleSystem::FLAG_BLEND_ADDITIVE);
+}
+
+TEST_F(PlistTest, RefusedListsChangeNothing) {
+  RefPointer<ParticleSystem> system(new ParticleSystem());
+  ASSERT_TRUE(system->LoadFromFile(Write(Pair("maxParticles", "5") + Pair("particleLifespan", "3"))));
+  const std::string tooMany = Write(Pair("maxParticles", "1000001") + Pair("particleLifespan", "9"));
+  m_Dir.Write("nodict.plist", "<plist><array><key>particleLifespan</key><real>9</real></array></plist>");
+  for (const std::string& path : {tooMany, m_Dir.File("nodict.plist"), m_Dir.File("missing.plist"), m_Dir.Path()}) {
+    EXPECT_FALSE(system->LoadFromFile(path)) << path;
+    EXPECT_EQ(system->GetMaxParticles(), 5u);
+    EXPECT_EQ(system->GetLife(), 3.0f);
+  }
+}
+
+TEST_F(PlistTest, TheFirstDictIsReadPairByPair) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* read;  // "key=value;" for each entry, in key order
+  };
+  const Case cases[] = {
+      {"<plist><dict><key>a</key><real>1</real><key>b</key><string>x</string></dict>"
+       "<dict><key>c</key><real>3</real></dict></plist>",
+       true, "a=1;b=x;"},
+      // Comments and text between the elements are skipped; an empty
+      // element reads ""; a key given twice keeps its last value.
+      {"<plist><!-- c --><dict>text<key>a</key><!-- c --><true/><key>b</key><real>1</real>"
+       "<key>b</key><real>2</real></dict></plist>",
+       true, "a=;b=2;"},
+      // A key without a value ends the dict.
+      {"<plist><dict><key>a</key><real>1</real><key>b</key></dict></plist>", true, "a=1;"},
+      {"<plist><array/></plist>", false, ""},
+      {"<!-- only a comment -->", false, ""},
+      {"<plist><dict><key>a</key><real>1</real>", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    PlistDict map{{"kept", "1"}};
+    EXPECT_EQ(ParsePlistDict(c.text, map), c.ok) << c.text;
+    std::string read;
+    for (const auto& entry : map)
+      if (entry.first != "kept") read += entry.first + "=" + entry.second + ";";
+    EXPECT_EQ(read, c.read) << c.text;
+    EXPECT_EQ(GetPlistValue("kept", map), "1");
+    EXPECT_EQ(GetPlistValue("absent", map), "");
+  }
+}

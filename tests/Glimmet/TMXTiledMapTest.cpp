@@ -1,0 +1,281 @@
+// Tiled maps: every form of layer data, the map's attributes and records,
+// the refusals of bad layers (which leave the map as it was), the tile
+// geometry built through the renderer's vertex writer, and a script that
+// loads a map.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore.h"
+#include "CorvaneException.h"
+#include "GlimmetTMXTiledMap.h"
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "RenderFakes.h"
+#include "ScriptClass.h"
+#include "TestSupport.h"
+#include "TileMapFiles.h"
+
+using namespace Glimmet;
+using namespace EngineTest;
+using Corvane::RefPointer;
+
+namespace {
+
+// Writes vertices wherever they are, with the texture coordinate in image
+// pixels plus the origin.
+class TileRenderer : public GlimmetTest::RecordingRenderer {
+ public:
+  void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
+                   const Corvane::Vector2& origin, uint32_t color, ITexture*) override {
+    *vertex = Vertex{position.x, position.y, position.z, texCoord.x + origin.x, texCoord.y + origin.y, color};
+    ++written;
+  }
+  size_t written = 0;
+};
+
+class TMXTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Corvane::CoreStartup();
+    m_UI = std::make_unique<UISystem>();
+    m_UI->SetRenderer(&m_Renderer);
+    m_Map = new TMXTiledMap();
+  }
+  void TearDown() override {
+    m_Map.Reset();
+    m_UI.reset();
+    Corvane::CoreShutdown();
+  }
+
+  // The report of the exception loading `text` throws; "" for none.
+  std::string LoadFailure(const std::string& text) {
+    try {
+      m_Map->LoadTMXFromMemory(text.c_str());
+    } catch (const Corvane::Exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  TileRenderer m_Renderer;
+  std::unique_ptr<UISystem> m_UI;
+  RefPointer<TMXTiledMap> m_Map;
+};
+
+const std::string kTileset = TmxTileset(1, 16, 16, "", 64, 32);
+
+std::vector<uint32_t> Tiles(const TMXTiledMap& map, size_t layer) { return map.GetLayers().at(layer).tiles; }
+
+}  // namespace
+
+TEST_F(TMXTest, EveryFormOfLayerDataGivesTheSameIds) {
+  struct Case {
+    LayerForm form;
+    int32_t compression;
+  };
+  const Case cases[] = {{LayerForm::Base64, TMXTiledMap::uncompress},
+                        {LayerForm::Zlib, TMXTiledMap::zlib},
+                        {LayerForm::Gzip, TMXTiledMap::gzip},
+                        {LayerForm::Elements, TMXTiledMap::uncompress}};
+  // High bits are kept as they are.
+  const std::vector<uint32_t> ids = {1, 0, 5, 0x80000002u, 7, 3};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(3, 2, 16, 16, TmxLayer("l", 3, 2, ids, cases[i].form)).c_str()));
+    EXPECT_EQ(Tiles(*m_Map, i), ids) << i;
+    EXPECT_EQ(m_Map->GetLayers()[i].compression, cases[i].compression) << i;
+  }
+}
+
+TEST_F(TMXTest, TileElementsFillTheCellsInOrder) {
+  struct Case {
+    const char* data;
+    std::vector<uint32_t> tiles;
+  };
+  const Case cases[] = {
+      {"<tile gid=\"1\"/><tile gid=\"0\"/><tile gid=\"5\"/>", {1, 0, 5}},
+      // Missing gids and missing tiles are empty; tiles beyond the cells
+      // and other nodes are not read.
+      {"<tile/><!-- c -->text<tile gid=\"2\"/>", {0, 2, 0}},
+      {"<tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/><tile gid=\"4\"/>", {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    RefPointer<TMXTiledMap> map(new TMXTiledMap());
+    const std::string layer = std::string("<layer width=\"3\" height=\"1\"><data>") + c.data + "</data></layer>";
+    ASSERT_TRUE(map->LoadTMXFromMemory(TmxMap(3, 1, 8, 8, layer).c_str()));
+    EXPECT_EQ(Tiles(*map, 0), c.tiles) << c.data;
+  }
+}
+
+TEST_F(TMXTest, MapAttributesAndRecords) {
+  const std::string map =
+      "<map orientation=\"isometric\" width=\"40\" height=\"30\" tilewidth=\"32\" tileheight=\"16\">"
+      "<!-- c --><tileset firstgid=\"1\" name=\"ground\" tilewidth=\"32\" tileheight=\"16\">"
+      "<!-- c --><properties/><image source=\"\" width=\"128\" height=\"64\"/></tileset>"
+      "<tileset firstgid=\"33\" source=\"outside.tsx\"/>"
+      "<objectgroup/>"
+      "<layer name=\"a\" width=\"1\" height=\"1\" visible=\"0\"><properties><property name=\"p\"/></properties>"
+      "<data><tile gid=\"4\"/></data></layer>"
+      "<layer name=\"b\" width=\"1\" height=\"1\" visible=\"true\"><data><tile gid=\"1\"/></data></layer>"
+      "<layer name=\"c\" width=\"1\" height=\"1\" visible=\"1\"><data><tile gid=\"1\"/></data></layer>"
+      "<layer name=\"d\" width=\"1\" height=\"1\"><data><tile gid=\"1\"/></data></layer></map>";
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(map.c_str()));
+  EXPECT_EQ(m_Map->GetWidth(), 40);
+  EXPECT_EQ(m_Map->GetHeight(), 30);
+  EXPECT_EQ(m_Map->GetTileWidth(), 32);
+  EXPECT_EQ(m_Map->GetTileHeight(), 16);
+  EXPECT_EQ(m_Map->GetOrientation(), TMXTiledMap::isometric);
+
+  const auto& tilesets = m_Map->GetTilesets();
+  ASSERT_EQ(tilesets.size(), 2u);
+  EXPECT_EQ(tilesets[0].name, "ground");
+  EXPECT_EQ(tilesets[0].imageWidth, 128);
+  EXPECT_EQ(tilesets[0].imageHeight, 64);
+  EXPECT_EQ(tilesets[0].GetTileCount(), 16);
+  // An external tileset keeps only its first gid.
+  EXPECT_EQ(tilesets[1].firstGid, 33);
+  EXPECT_EQ(tilesets[1].name, "");
+  EXPECT_EQ(tilesets[1].tileWidth, 0);
+  EXPECT_EQ(tilesets[1].GetTileCount(), 0);
+
+  // A leading "properties" element is not taken for the data.
+  const auto& layers = m_Map->GetLayers();
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(layers[0].tiles, std::vector<uint32_t>{4});
+  const bool visible[] = {false, false, true, true};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(layers[i].visible, visible[i]) << layers[i].name;
+    EXPECT_EQ(layers[i].alpha, 255);
+  }
+
+  // Loading again appends, and overwrites only the attributes given; an
+  // orientation the map does not know keeps the one it had.
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(
+      std::string(map).replace(map.find("isometric"), 9, "staggered").replace(map.find("width=\"40\""), 10, "")
+          .c_str()));
+  EXPECT_EQ(m_Map->GetTilesets().size(), 4u);
+  EXPECT_EQ(m_Map->GetLayers().size(), 8u);
+  EXPECT_EQ(m_Map->GetOrientation(), TMXTiledMap::isometric);
+  EXPECT_EQ(m_Map->GetWidth(), 40);
+}
+
+TEST_F(TMXTest, BadLayersThrowAndLeaveTheMapAsItWas) {
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(2, 1, 16, 16, kTileset + TmxLayer("l", 2, 1, {1, 2}, LayerForm::Zlib))
+                                           .c_str()));
+  const std::string ids = TileBytes({1, 2, 3, 4});
+  const std::string zlib = ZlibCompress(ids);
+  const std::string data = "<data encoding=\"base64\"";
+  struct Case {
+    const char* what;
+    std::string layer;
+  };
+  const Case cases[] = {
+      {"negative width", "<layer width=\"-2\" height=\"-2\">" + data + ">" + Base64Encode(ids) + "</data></layer>"},
+      {"more cells than the cap", "<layer width=\"65536\" height=\"65536\"><data><tile gid=\"1\"/></data></layer>"},
+      {"no data", "<layer width=\"2\" height=\"2\"></layer>"},
+      {"csv", "<layer width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,4</data></layer>"},
+      {"unknown compression", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zstd\">" +
+                                  Base64Encode(ids) + "</data></layer>"},
+      {"not base64", "<layer width=\"2\" height=\"2\">" + data + ">!!!!</data></layer>"},
+      {"short", "<layer width=\"2\" height=\"2\">" + data + ">" + Base64Encode(ids.substr(0, 15)) + "</data></layer>"},
+      {"truncated zlib", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zlib\">" +
+                             Base64Encode(zlib.substr(0, zlib.size() / 2)) + "</data></layer>"},
+      {"zlib of too few ids", "<layer width=\"3\" height=\"2\">" + data + " compression=\"zlib\">" +
+                                  Base64Encode(zlib) + "</data></layer>"},
+      {"gzip read as zlib", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zlib\">" +
+                                Base64Encode(GzipCompress(ids)) + "</data></layer>"},
+  };
+  for (const Case& c : cases) {
+    const std::string report = LoadFailure(TmxMap(9, 9, 8, 8, kTileset + c.layer));
+    EXPECT_NE(report.find("File: GlimmetTMXTiledMap"), std::string::npos) << c.what << ": " << report;
+    EXPECT_NE(report.find("Line: 177"), std::string::npos) << c.what << ": " << report;
+    EXPECT_NE(report.find("加载Layer时失败，某Font出错"), std::string::npos) << c.what;
+    EXPECT_EQ(m_Map->GetWidth(), 2) << c.what;
+    EXPECT_EQ(m_Map->GetTilesets().size(), 1u) << c.what;
+    ASSERT_EQ(m_Map->GetLayers().size(), 1u) << c.what;
+    EXPECT_EQ(m_Map->GetVertexLists().size(), 2u) << c.what;
+  }
+}
+
+TEST_F(TMXTest, CompressedDataStopsAtTheLayersSize) {
+  // A million ids deflate to a few kilobytes; a 2 x 2 layer inflates
+  // four of them and no more.
+  const std::string bomb = ZlibCompress(TileBytes(std::vector<uint32_t>(size_t(1) << 20, 7)));
+  ASSERT_LT(bomb.size(), 10000u);
+  const std::string layer = "<layer width=\"2\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
+                            Base64Encode(bomb) + "</data></layer>";
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(2, 2, 8, 8, layer).c_str()));
+  EXPECT_EQ(Tiles(*m_Map, 0), std::vector<uint32_t>(4, 7));
+}
+
+TEST_F(TMXTest, TextsWithoutAMapGiveFalse) {
+  for (const char* text : {"", "<!-- nothing -->", "just text", "<map width=\"3\"><layer>", static_cast<const char*>(nullptr)})
+    EXPECT_FALSE(m_Map->LoadTMXFromMemory(text)) << (text ? text : "null");
+  EXPECT_EQ(m_Map->GetWidth(), 0);
+  EXPECT_FALSE(m_Map->LoadTMXFromFile("missing.tmx"));
+}
+
+TEST_F(TMXTest, FilesAreReadThroughTheFileSystem) {
+  TempDir dir;
+  dir.Write("Maps/Level.tmx", TmxMap(40, 1, 8, 8, TmxLayer("l", 40, 1, std::vector<uint32_t>(40, 0), LayerForm::Gzip)));
+  // The disk lookup ignores case, as game data was authored.
+  ASSERT_TRUE(m_Map->LoadTMXFromFile(dir.File("maps/level.tmx")));
+  EXPECT_EQ(m_Map->GetWidth(), 40);
+  EXPECT_FALSE(m_Map->LoadTMXFromFile(dir.Path()));
+}
+
+TEST_F(TMXTest, EachVisibleLayerBuildsOneVertexListPerTileId) {
+  // 64 x 32 pixels of 16 x 16 tiles: ids 1 to 8. Id 9 is in the second
+  // tileset; 11 is in none, nor is 40 (which a count of pixels would take
+  // for a tile of the first).
+  const std::string tilesets = kTileset + TmxTileset(9, 8, 8, "", 16, 8);
+  const std::string layers = TmxLayer("shown", 3, 2, {1, 6, 0, 9, 1, 40}, LayerForm::Base64) +
+                             "<layer width=\"1\" height=\"1\" visible=\"0\"><data><tile gid=\"1\"/></data></layer>" +
+                             TmxLayer("out", 1, 1, {11}, LayerForm::Elements);
+  m_Map->SetTranslate(0.0f, 0.0f, 2.0f);
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(3, 2, 16, 16, tilesets + layers).c_str()));
+
+  const auto& lists = m_Map->GetVertexLists();
+  ASSERT_EQ(lists.size(), 3u);
+  const uint32_t gids[] = {1, 6, 9};
+  const size_t cells[] = {2, 1, 1};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lists[i].gid, gids[i]);
+    EXPECT_EQ(lists[i].layer, 0u);
+    EXPECT_EQ(lists[i].vertices.size(), cells[i] * 6);
+  }
+  EXPECT_EQ(m_Renderer.written, 24u);
+
+  // Id 6 is column 1, row 1 of its image; its cell is column 1, row 0 of a
+  // map 48 wide and 32 high centred on the node.
+  using V = IRenderer::Vertex;
+  const V lt{-8, 16, 2, 16, 16, 0xFFFFFFFFu}, rb{8, 0, 2, 32, 32, 0xFFFFFFFFu};
+  const V lb{-8, 0, 2, 16, 32, 0xFFFFFFFFu}, rt{8, 16, 2, 32, 16, 0xFFFFFFFFu};
+  const V expected[6] = {lt, rb, lb, rt, rb, lt};
+  for (int k = 0; k < 6; ++k) {
+    const V& v = lists[1].vertices[k];
+    EXPECT_EQ(std::vector<float>({v.x, v.y, v.z, v.u, v.v}),
+              std::vector<float>({expected[k].x, expected[k].y, expected[k].z, expected[k].u, expected[k].v}))
+        << k;
+    EXPECT_EQ(v.color, expected[k].color);
+  }
+  // The second cell of id 1 is column 1, row 1.
+  EXPECT_EQ(lists[0].vertices[6].x, -8.0f);
+  EXPECT_EQ(lists[0].vertices[6].y, 0.0f);
+}
+
+TEST_F(TMXTest, AScriptLoadsAMap) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  Script::Open(L);
+  Script::Class<TMXTiledMap>(L, "TMXTiledMap")
+      .Constructor<>()
+      .Method("LoadTMXFromMemory", &TMXTiledMap::LoadTMXFromMemory)
+      .Property("Width", &TMXTiledMap::GetWidth);
+  lua_pushstring(L, TmxMap(40, 2, 8, 8, TmxLayer("l", 40, 2, std::vector<uint32_t>(80, 1), LayerForm::Zlib)).c_str());
+  lua_setglobal(L, "text");
+  EXPECT_EQ(ResultOf(L, "local map = TMXTiledMap() assert(map:LoadTMXFromMemory(text)) __result = map.Width"), "40");
+  lua_close(L);
+}
