@@ -110,6 +110,37 @@ const char* TextOf(const TiXmlElement* element) {
   return text ? text : "";
 }
 
+// The particle's item: a square of its size at `at`, turned by -spin (a
+// positive spin turns clockwise on the y-up screen), in its colour.
+inline void WriteItem(RenderItem& item, const ParticleSystem::Particle& p, const Vector2& at, float z, Image* image,
+                      const Vector2& texSize) {
+  item.Kind = kParticleKind;
+  item.ShaderType = IRenderer::Scene_NormalShader;
+  const float h = p.size * 0.5f;
+  Vector3* corners = item.Quad.Corners;
+  if (p.spin == 0.0f) {
+    corners[0] = Vector3(at.x - h, at.y + h, z);
+    corners[1] = Vector3(at.x - h, at.y - h, z);
+    corners[2] = Vector3(at.x + h, at.y + h, z);
+    corners[3] = Vector3(at.x + h, at.y - h, z);
+  } else {
+    const float r = -p.spin * kDegreesToRadians;
+    const float c = std::cos(r), s = std::sin(r);
+    const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
+    for (int k = 0; k < 4; ++k) {
+      const float dx = offsets[k][0], dy = offsets[k][1];
+      corners[k] = Vector3(at.x + dx * c - dy * s, at.y + dx * s + dy * c, z);
+    }
+  }
+  const uint32_t color = PackColor(p.color);
+  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
+  item.Image = image;
+  item.TexCoords[0] = Vector2(0.0f, 0.0f);
+  item.TexCoords[1] = Vector2(0.0f, texSize.y);
+  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
+  item.TexCoords[3] = texSize;
+}
+
 }  // namespace
 
 bool LoadPlistDict(PlistDict& map, const std::string& path) {
@@ -369,9 +400,15 @@ void ParticleSystem::UpdateEmitter(float dt) {
   const float z = GetTranslate().z;
   const Corvane::Size size = m_pTexture ? m_pTexture->GetSize() : Corvane::Size(0.0f, 0.0f);
   const Vector2 texSize(size.width, size.height);
+  const Vector2 gravity = m_Gravity;
+  Image* const image = m_pTexture;
+  // Locals, so that writing the items cannot make the loop reread them.
+  Particle* const particles = m_Particles.data();
+  RenderItem* const items = m_RenderItems.data();
+  uint32_t count = m_ParticleCount;
 
-  for (uint32_t i = 0; i < m_ParticleCount;) {
-    Particle& p = m_Particles[i];
+  for (uint32_t i = 0; i < count;) {
+    Particle& p = particles[i];
     p.timeToLive -= dt;
     if (p.timeToLive > 0.0f) {
       if (gravityMode) {
@@ -385,8 +422,8 @@ void ParticleSystem::UpdateEmitter(float dt) {
           }
         }
         const Vector2 tangential(-radial.y, radial.x);
-        const float ax = radial.x * p.radialAccel + tangential.x * p.tangentialAccel + m_Gravity.x;
-        const float ay = radial.y * p.radialAccel + tangential.y * p.tangentialAccel + m_Gravity.y;
+        const float ax = radial.x * p.radialAccel + tangential.x * p.tangentialAccel + gravity.x;
+        const float ay = radial.y * p.radialAccel + tangential.y * p.tangentialAccel + gravity.y;
         p.direction.x += dt * ax;
         p.direction.y += dt * ay;
         p.position.x += p.direction.x * dt;
@@ -402,49 +439,20 @@ void ParticleSystem::UpdateEmitter(float dt) {
       p.size = PositiveOrZero(p.size + p.deltaSize * dt);
       p.spin += p.deltaSpin * dt;
       const Vector2 at = free ? p.position : p.position - (current - p.startPosition);
-      WriteItem(m_RenderItems[i], p, at, z, texSize);
+      WriteItem(items[i], p, at, z, image, texSize);
       ++i;
       continue;
     }
     // Dead: the last live particle takes its place and is processed next.
-    const uint32_t last = m_ParticleCount - 1;
-    if (i != last) p = m_Particles[last];
-    m_ParticleCount = last;
-    if (m_ParticleCount == 0 && !m_bEmitting) {
+    --count;
+    if (i != count) p = particles[count];
+    if (count == 0 && !m_bEmitting) {
+      m_ParticleCount = 0;
       Finish();
-      break;
+      return;
     }
   }
-}
-
-void ParticleSystem::WriteItem(RenderItem& item, const Particle& p, const Vector2& at, float z,
-                               const Vector2& texSize) const {
-  item.Kind = kParticleKind;
-  item.ShaderType = IRenderer::Scene_NormalShader;
-  const float h = p.size * 0.5f;
-  Vector3* corners = item.Quad.Corners;
-  if (p.spin == 0.0f) {
-    corners[0] = Vector3(at.x - h, at.y + h, z);
-    corners[1] = Vector3(at.x - h, at.y - h, z);
-    corners[2] = Vector3(at.x + h, at.y + h, z);
-    corners[3] = Vector3(at.x + h, at.y - h, z);
-  } else {
-    // Turned by -spin: a positive spin turns clockwise on the y-up screen.
-    const float r = -p.spin * kDegreesToRadians;
-    const float c = std::cos(r), s = std::sin(r);
-    const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
-    for (int k = 0; k < 4; ++k) {
-      const float dx = offsets[k][0], dy = offsets[k][1];
-      corners[k] = Vector3(at.x + dx * c - dy * s, at.y + dx * s + dy * c, z);
-    }
-  }
-  const uint32_t color = PackColor(p.color);
-  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
-  item.Image = m_pTexture;
-  item.TexCoords[0] = Vector2(0.0f, 0.0f);
-  item.TexCoords[1] = Vector2(0.0f, texSize.y);
-  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
-  item.TexCoords[3] = texSize;
+  m_ParticleCount = count;
 }
 
 void ParticleSystem::Finish() {

@@ -144,8 +144,6 @@ class ParticleSystem : public SceneNode {
   void ReleaseTexture();
   // Points the live particles' items at the current texture.
   void RepointItems();
-  void WriteItem(RenderItem& item, const Particle& particle, const Corvane::Vector2& at, float z,
-                 const Corvane::Vector2& texSize) const;
   void Finish();
 
   // Emitter parameters, as the property list gives them.
