@@ -73,23 +73,4 @@ bool PFile::Open(const std::string& path) {
   return m_Info.m_FileHandle != 0 && m_Info.m_DataStream;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
-  out.clear();
-  PFile file;
-  try {
-    if (!file.Open(path)) return false;
-  } catch (const Exception&) {
-    return false;  // not something that opens as a file (a folder)
-  }
-  IDataStream* stream = file.GetStream();
-  const int64_t size = stream->GetSize();
-  if (size < 0 || uint64_t(size) > maxBytes) return false;
-  out.resize(size_t(size));
-  if (size > 0 && stream->Read(out.data(), size) != size) {
-    out.clear();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace Corvane

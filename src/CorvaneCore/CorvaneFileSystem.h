@@ -159,9 +159,4 @@ class PFile : public MemoryObject {
   FILEOPENINFO m_Info;
 };
 
-// Reads the whole file at `path` through the file system into `out`. False,
-// with `out` empty, when there is no file system, the file cannot be opened
-// or read whole, or it is longer than `maxBytes` (then nothing is read).
-bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes);
-
 }  // namespace Corvane

@@ -26,7 +26,7 @@ constexpr float kRandScale = 1.0f / 32767.0f;
 constexpr float kMinRadialLength = 1e-6f;
 constexpr int32_t kParticleKind = 9;
 // Longest property list read; far beyond any real one.
-constexpr size_t kMaxPlistBytes = size_t(16) << 20;
+constexpr int64_t kMaxPlistBytes = int64_t(16) << 20;
 
 constexpr const char* kDictName = "dict";
 
@@ -145,7 +145,8 @@ inline void WriteItem(RenderItem& item, const ParticleSystem::Particle& p, const
 
 bool LoadPlistDict(PlistDict& map, const std::string& path) {
   std::string text;
-  if (!Corvane::ReadWholeFile(path, text, kMaxPlistBytes)) return false;
+  Corvane::FileSystem* files = Corvane::FileSystem::Instance();
+  if (!files || !files->ReadWholeFile(path, text, kMaxPlistBytes)) return false;
   return ParsePlistDict(text, map);
 }
 

@@ -32,7 +32,7 @@ constexpr const char* kLayerFailed = "加载Layer时失败，某Font出错";
 constexpr const char* kTooManyVertices = "地图图块过多，顶点超过上限";
 
 // Longest map file read: what the XML parse accepts.
-constexpr size_t kMaxMapBytes = size_t(64) << 20;
+constexpr int64_t kMaxMapBytes = int64_t(64) << 20;
 
 constexpr const char* kTilesetName = "tileset";
 constexpr const char* kLayerName = "layer";
@@ -122,7 +122,8 @@ TMXTiledMap::~TMXTiledMap() = default;
 
 bool TMXTiledMap::LoadTMXFromFile(const std::string& path) {
   std::string text;
-  if (!Corvane::ReadWholeFile(path, text, kMaxMapBytes)) return false;
+  Corvane::FileSystem* files = Corvane::FileSystem::Instance();
+  if (!files || !files->ReadWholeFile(path, text, kMaxMapBytes)) return false;
   return LoadTMXFromMemory(text.c_str());
 }
 
