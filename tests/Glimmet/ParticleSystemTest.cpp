@@ -11,7 +11,9 @@
 #include "CorvaneRandom.h"
 #include "GlimmetImage.h"
 #include "GlimmetParticleSystem.h"
+#include "GlimmetSceneManager.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
 #include "RenderFakes.h"
 #include "TestSupport.h"
 
@@ -55,10 +57,12 @@ class ParticleTest : public testing::Test {
  protected:
   void SetUp() override {
     Corvane::CoreStartup();
+    m_Scenes = std::make_unique<SceneManager>();
     m_UI = std::make_unique<UISystem>();
     m_UI->SetRenderer(&m_Renderer);
   }
   void TearDown() override {
+    m_Scenes.reset();
     m_UI.reset();
     Corvane::CoreShutdown();
   }
@@ -74,6 +78,7 @@ class ParticleTest : public testing::Test {
   }
 
   ParticleRenderer m_Renderer;
+  std::unique_ptr<SceneManager> m_Scenes;
   std::unique_ptr<UISystem> m_UI;
 };
 
@@ -317,16 +322,23 @@ TEST_F(ParticleTest, StateTable) {
   EXPECT_EQ(system->GetParticleCount(), 2u);
 }
 
-TEST_F(ParticleTest, EmissionOverAndLastParticleDeadStopsTheSystem) {
+TEST_F(ParticleTest, AFinishedSystemLeavesItsParentAtTheNextSceneUpdate) {
+  RefPointer<SceneNode> parent(new SceneNode());
   RefPointer<ParticleSystem> system =
       Started({{"maxParticles", "10"}, {"particleLifespan", "0.5"}, {"duration", "0.1"}});
-  system->Update(0.11f);
+  parent->AddChild(system.Get());
+  parent->Update(0.11f);
   EXPECT_FALSE(system->IsEmitting());
   ASSERT_GT(system->GetParticleCount(), 0u);
   EXPECT_EQ(system->GetState(), ParticleSystem::STATE_RUNNING);
-  system->Update(0.5f);
+  parent->Update(0.5f);
   EXPECT_EQ(system->GetParticleCount(), 0u);
   EXPECT_EQ(system->GetState(), ParticleSystem::STATE_STOPPED);
+  EXPECT_EQ(parent->GetChildrenCount(), 1);
+  m_Scenes->Update(0.0f);
+  EXPECT_EQ(parent->GetChildrenCount(), 0);
+  EXPECT_EQ(system->GetParent(), nullptr);
+  EXPECT_EQ(system->GetRefCount(), 1);
 }
 
 TEST_F(ParticleTest, DegenerateTimesNeverReachAnIntegerConversion) {
@@ -471,4 +483,16 @@ TEST_F(PlistTest, TheFirstDictIsReadPairByPair) {
     EXPECT_EQ(GetPlistValue("kept", map), "1");
     EXPECT_EQ(GetPlistValue("absent", map), "");
   }
+}
+
+TEST_F(ParticleTest, ScriptsMakeAndDriveASystem) {
+  lua_State* L = m_UI->GetLuaState();
+  EXPECT_EQ(ResultOf(L, R"(
+    local node = SceneManager.Instance():CreateSceneNode("ParticleSystem")
+    local system = ParticleSystem(node)
+    system.PositionType = ParticlePosType.Relative
+    system:Start()
+    __result = tostring(system:LoadFromFile("missing.plist")) .. " " .. system.PositionType .. " "
+      .. tostring(ParticleSystem(SceneManager.Instance():CreateSceneNode("Sprite"))))"),
+            "false 1 nil");
 }

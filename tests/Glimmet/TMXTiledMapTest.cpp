@@ -10,11 +10,11 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "GlimmetSceneManager.h"
 #include "GlimmetTMXTiledMap.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "RenderFakes.h"
-#include "ScriptClass.h"
 #include "TestSupport.h"
 #include "TileMapFiles.h"
 
@@ -40,12 +40,14 @@ class TMXTest : public testing::Test {
  protected:
   void SetUp() override {
     Corvane::CoreStartup();
+    m_Scenes = std::make_unique<SceneManager>();
     m_UI = std::make_unique<UISystem>();
     m_UI->SetRenderer(&m_Renderer);
     m_Map = new TMXTiledMap();
   }
   void TearDown() override {
     m_Map.Reset();
+    m_Scenes.reset();
     m_UI.reset();
     Corvane::CoreShutdown();
   }
@@ -61,6 +63,7 @@ class TMXTest : public testing::Test {
   }
 
   TileRenderer m_Renderer;
+  std::unique_ptr<SceneManager> m_Scenes;
   std::unique_ptr<UISystem> m_UI;
   RefPointer<TMXTiledMap> m_Map;
 };
@@ -267,15 +270,17 @@ TEST_F(TMXTest, EachVisibleLayerBuildsOneVertexListPerTileId) {
 }
 
 TEST_F(TMXTest, AScriptLoadsAMap) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  Script::Open(L);
-  Script::Class<TMXTiledMap>(L, "TMXTiledMap")
-      .Constructor<>()
-      .Method("LoadTMXFromMemory", &TMXTiledMap::LoadTMXFromMemory)
-      .Property("Width", &TMXTiledMap::GetWidth);
+  lua_State* L = m_UI->GetLuaState();
   lua_pushstring(L, TmxMap(40, 2, 8, 8, TmxLayer("l", 40, 2, std::vector<uint32_t>(80, 1), LayerForm::Zlib)).c_str());
   lua_setglobal(L, "text");
-  EXPECT_EQ(ResultOf(L, "local map = TMXTiledMap() assert(map:LoadTMXFromMemory(text)) __result = map.Width"), "40");
-  lua_close(L);
+  EXPECT_EQ(ResultOf(L, R"(
+    local map = TMXTiledMap(SceneManager.Instance():CreateSceneNode("TMXTiledMap"))
+    assert(map:LoadTMXFromMemory(text))
+    __result = map.Width .. " " .. map.Orientation)"),
+            "40 0");
+  // A bad layer is a script error carrying the engine's report.
+  const std::string error = RunChunk(L, R"(
+    local map = TMXTiledMap(SceneManager.Instance():CreateSceneNode("TMXTiledMap"))
+    map:LoadTMXFromMemory("<map><layer width='1' height='1'><data encoding='csv'>1</data></layer></map>"))");
+  EXPECT_NE(error.find("Line: 177"), std::string::npos) << error;
 }

@@ -9,6 +9,7 @@
 #include "CorvaneFileSystem.h"
 #include "CorvaneRandom.h"
 #include "GlimmetImage.h"
+#include "GlimmetSceneManager.h"
 #include "GlimmetUISystem.h"
 
 using Corvane::Converter;
@@ -458,7 +459,10 @@ void ParticleSystem::UpdateEmitter(float dt) {
 
 void ParticleSystem::Finish() {
   m_State = STATE_STOPPED;
-  // Leaving the parent waits for the scene manager's next update.
+  // Leaving the parent waits for the scene manager's next update: this
+  // system may be in the middle of its parent's child walk.
+  if (m_bAutoRemoveOnFinish)
+    if (SceneManager* scenes = SceneManager::Instance()) scenes->AddAutoReleaseNode(this);
 }
 
 }  // namespace Glimmet

@@ -2,9 +2,11 @@
 
 #include "GlimmetArmatureManager.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetParticleSystem.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetScene.h"
 #include "GlimmetSprite.h"
+#include "GlimmetTMXTiledMap.h"
 #include "GlimmetUISystem.h"
 
 using Corvane::RefPointer;
@@ -21,10 +23,12 @@ SceneNode* MakeNode() {
 }  // namespace
 
 SceneManager::SceneManager() : m_Factories(8) {
-  // The armature, particle and tiled-map nodes add theirs beside these.
+  // The armature node adds its own after the sprite's.
   m_Factories.emplace("SceneNode", &MakeNode<SceneNode>);
   m_Factories.emplace("Scene", &MakeNode<Scene>);
   m_Factories.emplace("Sprite", &MakeNode<Sprite>);
+  m_Factories.emplace("ParticleSystem", &MakeNode<ParticleSystem>);
+  m_Factories.emplace("TMXTiledMap", &MakeNode<TMXTiledMap>);
 }
 
 SceneManager::~SceneManager() {

@@ -98,7 +98,7 @@ class TMXTiledMap : public SceneNode {
   // layer cannot be read (the map is then unchanged).
   bool LoadTMXFromMemory(const char* text);
 
-  int32_t GetOrientation() const { return m_Orientation; }
+  Orientation GetOrientation() const { return Orientation(m_Orientation); }
   int GetWidth() const { return m_Width; }
   int GetHeight() const { return m_Height; }
   int GetTileWidth() const { return m_TileWidth; }

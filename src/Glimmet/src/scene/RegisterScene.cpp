@@ -1,7 +1,9 @@
 #include "GlimmetCamera.h"
+#include "GlimmetParticleSystem.h"
 #include "GlimmetScene.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
+#include "GlimmetTMXTiledMap.h"
 #include "RegisterEngineBindings.h"
 #include "ScriptClass.h"
 
@@ -152,9 +154,11 @@ void RegisterSceneManager(lua_State* L) {
 
 void RegisterSceneDownCasts(lua_State* L) {
   using namespace Script;
-  // The armature, particle and tiled-map casts join these with their classes.
+  // The armature's cast joins these, after the sprite's, with its class.
   Function(L, "Scene", &IdentityCast<Scene>);
   Function(L, "Sprite", &IdentityCast<Sprite>);
+  Function(L, "ParticleSystem", &IdentityCast<ParticleSystem>);
+  Function(L, "TMXTiledMap", &IdentityCast<TMXTiledMap>);
 }
 
 }  // namespace Glimmet

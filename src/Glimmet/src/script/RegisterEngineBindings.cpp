@@ -52,7 +52,9 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterCamera(L);     // 48
   RegisterScene(L);      // 49
   RegisterSprite(L);     // 50
-  // 51 to 53: Armature, ParticleSystem, TMXTiledMap.
+  // 51: Armature.
+  RegisterParticleSystem(L);  // 52
+  RegisterTMXTiledMap(L);     // 53
   RegisterSceneManager(L);    // 54
   RegisterSceneDownCasts(L);  // 55
 

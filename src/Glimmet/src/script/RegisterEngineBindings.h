@@ -18,6 +18,8 @@ void RegisterFrustum(lua_State* L);
 void RegisterCamera(lua_State* L);
 void RegisterScene(lua_State* L);
 void RegisterSprite(lua_State* L);
+void RegisterParticleSystem(lua_State* L);
+void RegisterTMXTiledMap(lua_State* L);
 void RegisterSceneManager(lua_State* L);
 void RegisterSceneDownCasts(lua_State* L);
 void RegisterUIPropertyReceiver(lua_State* L);

@@ -1,14 +1,15 @@
 // The enumeration classes: integer constants under the enumerations' names,
 // so that scripts write Visibility.Hidden for 2. Their text forms in layout
 // files are the converters' business, not these names.
+#include "GlimmetParticleSystem.h"
 #include "GlimmetUIEnums.h"
 #include "RegisterEngineBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
-// PixelFormat, FontStyle and ParticlePosType join this list, at their
-// places, with the images, the fonts and the particle systems.
+// PixelFormat and FontStyle join this list, at their places, with the
+// images and the fonts.
 void RegisterUIEnums(lua_State* L) {
   using Script::Class;
   Class<DDXTYPE>(L, "DDXTYPE")
@@ -67,6 +68,10 @@ void RegisterUIEnums(lua_State* L) {
   Class<InterpolationType>(L, "InterpolationType")
       .Enum("None", InterpolationType::None)
       .Enum("Spline", InterpolationType::Spline);
+  Class<ParticlePosType>(L, "ParticlePosType")
+      .Enum("World", ParticlePosType::World)
+      .Enum("Relative", ParticlePosType::Relative)
+      .Enum("Free", ParticlePosType::Free);
   Class<TextFormat>(L, "TextFormat")
       .Enum("TopLeft", TextFormat::TopLeft)
       .Enum("TopCenter", TextFormat::TopCenter)

@@ -1,0 +1,18 @@
+#include "GlimmetParticleSystem.h"
+#include "RegisterEngineBindings.h"
+#include "ScriptClass.h"
+
+namespace Glimmet {
+
+void RegisterParticleSystem(lua_State* L) {
+  using namespace Script;
+  using System = ParticleSystem;
+  Class<System, SceneNode>(L, "ParticleSystem")
+      .Method("LoadFromFile", &System::LoadFromFile)
+      .Method("Start", &System::Start)
+      .Method("Pause", &System::Pause)
+      .Method("Stop", &System::Stop)
+      .Property("PositionType", &System::GetPositionType, &System::SetPositionType);
+}
+
+}  // namespace Glimmet
