@@ -11,24 +11,20 @@
 #include <vector>
 
 #include "../render/BenchDraw.h"
-#include "CorvaneMemoryManager.h"
 #include "GlimmetCamera.h"
-#include "GlimmetGLESRenderer.h"
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
 #include "GlimmetScene.h"
-#include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
-#include "GlimmetUISystem.h"
-#include "PlatformWindow.h"
+#include "SceneWorld.h"
 
 using namespace Glimmet;
+using namespace SceneBench;
 using Corvane::RefPointer;
 using Corvane::Vector2;
 
 namespace {
 
-constexpr int kWidth = 960, kHeight = 640, kSide = 32;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 class TextureImage : public Image {
@@ -60,39 +56,6 @@ class BenchSprite : public Sprite {
 struct Placement {
   float x, y, angle;
 };
-
-// One window, renderer, user interface, scene manager and texture for the
-// whole run; each benchmark builds its own scene of N sprites.
-struct World {
-  Platform::Window window;
-  std::unique_ptr<GLESRenderer> renderer;
-  std::unique_ptr<SceneManager> scenes;
-  std::unique_ptr<UISystem> ui;
-  std::unique_ptr<ITexture> texture;
-  bool ready = false;
-
-  World() {
-    if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
-    if (window.CreateGLContext().glewStatus != 0) return;
-    Corvane::MemoryManager::ConfigureSystemHeap();
-    renderer = std::make_unique<GLESRenderer>();
-    renderer->SetViewport(0, 0, kWidth, kHeight);
-    renderer->SetWinSize(kWidth, kHeight);
-    renderer->ApplyDefaultState();
-    scenes = std::make_unique<SceneManager>();
-    ui = std::make_unique<UISystem>();
-    ui->SetRenderer(renderer.get());
-    std::vector<uint8_t> pixels(kSide * kSide * 4, 0xFF);
-    texture.reset(renderer->NewTexture());
-    texture->LoadFromMemory(pixels.data(), kSide, kSide, PF_A8B8G8R8);
-    ready = true;
-  }
-};
-
-World& GetWorld() {
-  static World world;
-  return world;
-}
 
 std::vector<Placement> Placements(int count) {
   std::mt19937 rng(7);

@@ -1,0 +1,51 @@
+// What the scene benchmarks share: one window, OpenGL renderer, user
+// interface, scene manager and white texture for the whole run; each
+// benchmark builds its own scene.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "CorvaneMemoryManager.h"
+#include "GlimmetGLESRenderer.h"
+#include "GlimmetSceneManager.h"
+#include "GlimmetTexture.h"
+#include "GlimmetUISystem.h"
+#include "PlatformWindow.h"
+
+namespace SceneBench {
+
+constexpr int kWidth = 960, kHeight = 640, kSide = 32;
+
+struct World {
+  Platform::Window window;
+  std::unique_ptr<Glimmet::GLESRenderer> renderer;
+  std::unique_ptr<Glimmet::SceneManager> scenes;
+  std::unique_ptr<Glimmet::UISystem> ui;
+  std::unique_ptr<Glimmet::ITexture> texture;
+  bool ready = false;
+
+  World() {
+    if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
+    if (window.CreateGLContext().glewStatus != 0) return;
+    Corvane::MemoryManager::ConfigureSystemHeap();
+    renderer = std::make_unique<Glimmet::GLESRenderer>();
+    renderer->SetViewport(0, 0, kWidth, kHeight);
+    renderer->SetWinSize(kWidth, kHeight);
+    renderer->ApplyDefaultState();
+    scenes = std::make_unique<Glimmet::SceneManager>();
+    ui = std::make_unique<Glimmet::UISystem>();
+    ui->SetRenderer(renderer.get());
+    std::vector<uint8_t> pixels(kSide * kSide * 4, 0xFF);
+    texture.reset(renderer->NewTexture());
+    texture->LoadFromMemory(pixels.data(), kSide, kSide, Glimmet::PF_A8B8G8R8);
+    ready = true;
+  }
+};
+
+inline World& GetWorld() {
+  static World world;
+  return world;
+}
+
+}  // namespace SceneBench
