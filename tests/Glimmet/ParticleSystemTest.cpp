@@ -473,6 +473,12 @@ TEST_F(PlistTest, TheFirstDictIsReadPairByPair) {
       {"<plist><dict><key>a</key><real>1</real>", false, ""},
       {"", false, ""},
   };
+  // Nesting deeper than any real list is refused before it is parsed.
+  std::string deep = "<plist><dict><key>a</key><real>1</real></dict>";
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  PlistDict untouched;
+  EXPECT_FALSE(ParsePlistDict(deep, untouched));
+  EXPECT_TRUE(untouched.empty());
   for (const Case& c : cases) {
     PlistDict map{{"kept", "1"}};
     EXPECT_EQ(ParsePlistDict(c.text, map), c.ok) << c.text;

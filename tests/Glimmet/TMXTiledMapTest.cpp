@@ -216,6 +216,10 @@ TEST_F(TMXTest, CompressedDataStopsAtTheLayersSize) {
 TEST_F(TMXTest, TextsWithoutAMapGiveFalse) {
   for (const char* text : {"", "<!-- nothing -->", "just text", "<map width=\"3\"><layer>", static_cast<const char*>(nullptr)})
     EXPECT_FALSE(m_Map->LoadTMXFromMemory(text)) << (text ? text : "null");
+  // Nesting deeper than any real map is refused before it is parsed.
+  std::string deep = "<map width=\"3\">";
+  for (int i = 0; i < 300; ++i) deep += "<layer>";
+  EXPECT_FALSE(m_Map->LoadTMXFromMemory(deep.c_str()));
   EXPECT_EQ(m_Map->GetWidth(), 0);
   EXPECT_FALSE(m_Map->LoadTMXFromFile("missing.tmx"));
 }

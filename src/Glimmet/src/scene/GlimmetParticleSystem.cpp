@@ -11,6 +11,7 @@
 #include "GlimmetImage.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetUISystem.h"
+#include "XmlGuard.h"
 
 using Corvane::Converter;
 using Corvane::Vector2;
@@ -26,8 +27,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRandScale = 1.0f / 32767.0f;
 constexpr float kMinRadialLength = 1e-6f;
 constexpr int32_t kParticleKind = 9;
-// Longest property list read; far beyond any real one.
-constexpr int64_t kMaxPlistBytes = int64_t(16) << 20;
 
 constexpr const char* kDictName = "dict";
 
@@ -147,14 +146,13 @@ inline void WriteItem(RenderItem& item, const ParticleSystem::Particle& p, const
 bool LoadPlistDict(PlistDict& map, const std::string& path) {
   std::string text;
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
-  if (!files || !files->ReadWholeFile(path, text, kMaxPlistBytes)) return false;
+  if (!files || !files->ReadWholeFile(path, text, int64_t(kXmlDefaultMaxBytes))) return false;
   return ParsePlistDict(text, map);
 }
 
 bool ParsePlistDict(const std::string& text, PlistDict& map) {
   TiXmlDocument document;
-  document.Parse(text.c_str());
-  if (document.Error()) return false;
+  if (ParseXml(document, text.data(), text.size()) != XmlParseStatus::Parsed || document.Error()) return false;
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return false;
   const TiXmlElement* dict = root->FirstChildElement(kDictName);

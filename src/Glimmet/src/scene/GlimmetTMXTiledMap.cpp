@@ -13,6 +13,7 @@
 #include "CorvaneMemoryManager.h"
 #include "GlimmetImage.h"
 #include "GlimmetUISystem.h"
+#include "XmlGuard.h"
 
 using Corvane::Converter;
 using Corvane::Vector2;
@@ -30,9 +31,6 @@ constexpr int kLayerFailedLine = 177;
 constexpr const char* kTilesetFailed = "加载tileset时失败";
 constexpr const char* kLayerFailed = "加载Layer时失败，某Font出错";
 constexpr const char* kTooManyVertices = "地图图块过多，顶点超过上限";
-
-// Longest map file read: what the XML parse accepts.
-constexpr int64_t kMaxMapBytes = int64_t(64) << 20;
 
 constexpr const char* kTilesetName = "tileset";
 constexpr const char* kLayerName = "layer";
@@ -123,15 +121,14 @@ TMXTiledMap::~TMXTiledMap() = default;
 bool TMXTiledMap::LoadTMXFromFile(const std::string& path) {
   std::string text;
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
-  if (!files || !files->ReadWholeFile(path, text, kMaxMapBytes)) return false;
+  if (!files || !files->ReadWholeFile(path, text, int64_t(kXmlDefaultMaxBytes))) return false;
   return LoadTMXFromMemory(text.c_str());
 }
 
 bool TMXTiledMap::LoadTMXFromMemory(const char* text) {
   if (!text) return false;
   TiXmlDocument document;
-  document.Parse(text);
-  if (document.Error()) return false;
+  if (ParseXml(document, text, std::strlen(text)) != XmlParseStatus::Parsed || document.Error()) return false;
   const TiXmlElement* map = document.FirstChildElement();
   if (!map) return false;
 
