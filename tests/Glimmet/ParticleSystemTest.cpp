@@ -7,14 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "CorvaneCore.h"
 #include "CorvaneRandom.h"
 #include "GlimmetImage.h"
 #include "GlimmetParticleSystem.h"
-#include "GlimmetSceneManager.h"
-#include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
-#include "RenderFakes.h"
+#include "SceneFakes.h"
 #include "TestSupport.h"
 
 using namespace Glimmet;
@@ -27,7 +24,7 @@ using Particle = ParticleSystem::Particle;
 
 // Converts a blend factor the way no real renderer does, so that a test can
 // tell the value went through the renderer.
-class ParticleRenderer : public GlimmetTest::RecordingRenderer {
+class ParticleRenderer : public GlimmetTest::SceneRenderer {
  public:
   int ConvertBlendFactor(int factor) const override { return factor + 1000; }
 };
@@ -53,20 +50,8 @@ class CountedImage : public Image {
   int* m_pDeleted;
 };
 
-class ParticleTest : public testing::Test {
+class ParticleTest : public GlimmetTest::BasicSceneFixture<ParticleRenderer, true> {
  protected:
-  void SetUp() override {
-    Corvane::CoreStartup();
-    m_Scenes = std::make_unique<SceneManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(&m_Renderer);
-  }
-  void TearDown() override {
-    m_Scenes.reset();
-    m_UI.reset();
-    Corvane::CoreShutdown();
-  }
-
   // A loaded, started system of the dict; endless unless it gives a
   // duration.
   RefPointer<ParticleSystem> Started(PlistDict dict) {
@@ -76,10 +61,6 @@ class ParticleTest : public testing::Test {
     system->Start();
     return system;
   }
-
-  ParticleRenderer m_Renderer;
-  std::unique_ptr<SceneManager> m_Scenes;
-  std::unique_ptr<UISystem> m_UI;
 };
 
 // R = next x (1 / 32767) x 2 - 1, from the engine's generator.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "CorvaneCore.h"
 #include "GlimmetCamera.h"
 #include "GlimmetImage.h"
 #include "GlimmetSceneManager.h"
@@ -74,9 +75,14 @@ class ImageSprite : public Glimmet::Sprite {
   }
 };
 
-class SceneFixture : public testing::Test {
+// The scene manager and a user interface that draws with a `Renderer`; with
+// `kCore`, over the started core too (the file system, for tests that read
+// files).
+template <typename Renderer = SceneRenderer, bool kCore = false>
+class BasicSceneFixture : public testing::Test {
  protected:
   void SetUp() override {
+    if (kCore) Corvane::CoreStartup();
     m_Scenes = std::make_unique<Glimmet::SceneManager>();
     m_UI = std::make_unique<Glimmet::UISystem>();
     m_UI->SetRenderer(&m_Renderer);
@@ -84,11 +90,14 @@ class SceneFixture : public testing::Test {
   void TearDown() override {
     m_Scenes.reset();
     m_UI.reset();
+    if (kCore) Corvane::CoreShutdown();
   }
 
-  SceneRenderer m_Renderer;
+  Renderer m_Renderer;
   std::unique_ptr<Glimmet::SceneManager> m_Scenes;
   std::unique_ptr<Glimmet::UISystem> m_UI;
 };
+
+using SceneFixture = BasicSceneFixture<>;
 
 }  // namespace GlimmetTest

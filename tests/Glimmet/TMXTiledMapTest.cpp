@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneCore.h"
 #include "CorvaneException.h"
-#include "GlimmetSceneManager.h"
 #include "GlimmetTMXTiledMap.h"
-#include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
-#include "RenderFakes.h"
+#include "SceneFakes.h"
 #include "TestSupport.h"
 #include "TileMapFiles.h"
 
@@ -26,7 +23,7 @@ namespace {
 
 // Writes vertices wherever they are, with the texture coordinate in image
 // pixels plus the origin.
-class TileRenderer : public GlimmetTest::RecordingRenderer {
+class TileRenderer : public GlimmetTest::SceneRenderer {
  public:
   void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
                    const Corvane::Vector2& origin, uint32_t color, ITexture*) override {
@@ -36,20 +33,15 @@ class TileRenderer : public GlimmetTest::RecordingRenderer {
   size_t written = 0;
 };
 
-class TMXTest : public testing::Test {
+class TMXTest : public GlimmetTest::BasicSceneFixture<TileRenderer, true> {
  protected:
   void SetUp() override {
-    Corvane::CoreStartup();
-    m_Scenes = std::make_unique<SceneManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(&m_Renderer);
+    BasicSceneFixture::SetUp();
     m_Map = new TMXTiledMap();
   }
   void TearDown() override {
     m_Map.Reset();
-    m_Scenes.reset();
-    m_UI.reset();
-    Corvane::CoreShutdown();
+    BasicSceneFixture::TearDown();
   }
 
   // The report of the exception loading `text` throws; "" for none.
@@ -62,9 +54,6 @@ class TMXTest : public testing::Test {
     return "";
   }
 
-  TileRenderer m_Renderer;
-  std::unique_ptr<SceneManager> m_Scenes;
-  std::unique_ptr<UISystem> m_UI;
   RefPointer<TMXTiledMap> m_Map;
 };
 
