@@ -29,24 +29,15 @@ class ParticleRenderer : public GlimmetTest::SceneRenderer {
   int ConvertBlendFactor(int factor) const override { return factor + 1000; }
 };
 
-// An image of a given size that counts its deletion.
-class CountedImage : public Image {
+// A file image of a given size without a file (the renderer's empty
+// texture) that counts its deletion.
+class CountedImage : public FileImage {
  public:
-  CountedImage(float width, float height, int* deleted) : Image("counted"), m_Size(width, height), m_pDeleted(deleted) {}
+  CountedImage(float width, float height, int* deleted)
+      : FileImage(Corvane::Rect(0, 0, width, height), "counted", ""), m_pDeleted(deleted) {}
   ~CountedImage() override { ++*m_pDeleted; }
-  bool Load() override { return true; }
-  void UnLoad() override {}
-  Corvane::Size GetSize() const override { return m_Size; }
-  void GetTexture(ITexture*& texture, float& x, float& y) override {
-    texture = nullptr;
-    x = y = 0.0f;
-  }
-  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
-  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
-  bool AlphaHit(const Vector2&) override { return false; }
 
  private:
-  Corvane::Size m_Size;
   int* m_pDeleted;
 };
 
@@ -366,7 +357,7 @@ TEST_F(ParticleTest, AReloadKeepsLiveParticlesWithinTheCapacityOnTheNewTexture) 
   // A new texture: the old one goes, and live items point at the new one
   // even while nothing updates them.
   system->Stop();
-  Image* image = new CountedImage(32, 64, &deleted);
+  FileImage* image = new CountedImage(32, 64, &deleted);
   system->SetTexture(image);
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(image->GetRefCount(), 1);

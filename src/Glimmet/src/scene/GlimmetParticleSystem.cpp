@@ -96,8 +96,9 @@ inline uint32_t PackColor(const float (&c)[4]) {
 float ReadFloat(const PlistDict& dict, const char* key) { return Converter::String2Real(GetPlistValue(key, dict)); }
 int ReadInt(const PlistDict& dict, const char* key) { return Converter::String2Int(GetPlistValue(key, dict)); }
 
-// The image a texture file name gives: the whole file, named after it.
-Image* NewFileImage(const std::string&) { return nullptr; }
+// The whole of a texture file, named after it; an empty name gives the
+// renderer's empty texture.
+FileImage* NewFileImage(const std::string& fileName) { return new FileImage(Corvane::Rect(), fileName, fileName); }
 
 int ConvertBlendFactor(int factor) {
   UISystem* ui = UISystem::Instance();
@@ -288,7 +289,7 @@ void ParticleSystem::Pause() {
 
 void ParticleSystem::Stop() { m_State = STATE_STOPPED; }
 
-void ParticleSystem::SetTexture(Image* texture) {
+void ParticleSystem::SetTexture(FileImage* texture) {
   if (texture == m_pTexture) return;
   ReleaseTexture();
   m_pTexture = texture;
@@ -300,7 +301,7 @@ void ParticleSystem::SetTexture(Image* texture) {
 }
 
 void ParticleSystem::ReleaseTexture() {
-  Image* old = m_pTexture;
+  FileImage* old = m_pTexture;
   if (!old) return;
   m_pTexture = nullptr;
   old->DecRefCount();

@@ -21,7 +21,7 @@
 
 namespace Glimmet {
 
-class Image;
+class FileImage;
 
 // Where particles are drawn relative to a moving emitter.
 struct ParticlePosType {
@@ -114,8 +114,8 @@ class ParticleSystem : public SceneNode {
   // Takes ownership of the image, raising its use count and loading it; the
   // previous one is released (use count lowered, unloaded, deleted). Live
   // particles draw the new one.
-  void SetTexture(Image* texture);
-  Image* GetTexture() const { return m_pTexture; }
+  void SetTexture(FileImage* texture);
+  FileImage* GetTexture() const { return m_pTexture; }
 
   int32_t GetState() const { return m_State; }
   bool IsEmitting() const { return m_bEmitting; }
@@ -172,7 +172,7 @@ class ParticleSystem : public SceneNode {
   float m_RotatePerSecond = 0.0f, m_RotatePerSecondVar = 0.0f;
 
   // Owned; null until a list is loaded.
-  Image* m_pTexture = nullptr;
+  FileImage* m_pTexture = nullptr;
   int m_BlendSource = BF_SRC_ALPHA;
   int m_BlendDestination = BF_ONE_MINUS_SRC_ALPHA;
 

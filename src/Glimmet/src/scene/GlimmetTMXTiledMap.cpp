@@ -63,8 +63,9 @@ const TiXmlElement* ExpectedChild(const TiXmlElement* element, const char* name)
   return named ? named : element->FirstChildElement();
 }
 
-// The image a tileset's source names: the whole file, named after it.
-Image* NewFileImage(const std::string&) { return nullptr; }
+// The whole of a texture file, named after it; an empty name gives the
+// renderer's empty texture.
+FileImage* NewFileImage(const std::string& fileName) { return new FileImage(Corvane::Rect(), fileName, fileName); }
 
 IRenderer* GetRenderer() {
   UISystem* ui = UISystem::Instance();
@@ -197,11 +198,10 @@ bool TMXTiledMap::LoadTileset(const TiXmlElement* element, TMXTileset& tileset) 
     }
   }
   // An empty or unreadable source still gives an image: the empty texture.
-  if (Image* image = NewFileImage(tileset.imageSource)) {
-    image->IncRefCount();
-    tileset.image.reset(image);
-    image->Load();
-  }
+  Image* image = NewFileImage(tileset.imageSource);
+  image->IncRefCount();
+  tileset.image.reset(image);
+  image->Load();
   return true;
 }
 
