@@ -1,7 +1,8 @@
 -- A first game: a sun in the sky, a background that changes colour with
--- every click, a click sound and, a moment later, a brighter pulse of the
--- colour (an effect script); a script render step draws the scene and
--- counts the frames, and a one-second timer logs the frame rate.
+-- every click, a burst of sparks where the player clicks, a click sound
+-- and, a moment later, a brighter pulse of the colour (an effect script); a
+-- script render step draws the scene and counts the frames, and a
+-- one-second timer logs the frame rate.
 --
 -- The game's assets live in assets/ and reach it packed into hello.pkg,
 -- which the build makes (scripts/run.sh builds it before the game starts).
@@ -28,6 +29,9 @@ Hello = {
   clickSounds = 0, -- clicks whose sound started
   sunPicture = "images/sun.png",
   sun = nil,      -- the sprite that shows it
+  scene = nil,
+  burstList = "particles/burst.plist",
+  bursts = 0,     -- bursts started
   frames = 0,
   framesThisSecond = 0,
   secondStarted = 0,
@@ -46,12 +50,30 @@ function Hello:MakeScene()
   scene.Camera.Viewport = Rect(0, 0, 960, 640)
   scenes:AddScene(scene)
   scenes.ActiveScene = scene
+  self.scene = scene
   local sun = scenes:CreateSceneNode("Sprite")
   sun:SetImage(self.sunPicture)
   sun:SetTranslate(330, 200, 0)
   sun:SetScale(3, 3, 1)
   scene:AddChild(sun)
   self.sun = sun
+end
+
+-- Sparks where the player clicked: a particle system whose parameters and
+-- picture come from a property list in the package. Once its emission has
+-- ended and its last spark has died it leaves the scene by itself.
+function Hello:Burst(at)
+  local burst = scenes:CreateSceneNode("ParticleSystem")
+  self.scene:AddChild(burst)
+  if not burst:LoadFromFile(self.burstList) then
+    self.scene:RemoveChild(burst)
+    return
+  end
+  -- The list places the emitter; the click moves it (window pixels have
+  -- their origin at the top left, y down).
+  burst:SetTranslate(at.x - 480, 320 - at.y, 0)
+  burst:Start()
+  self.bursts = self.bursts + 1
 end
 
 -- lift: 0 for the colour itself, up to 1 for white.
@@ -98,6 +120,7 @@ function Hello:TouchEnded(touch, event)
   self:ApplyColour()
   local at = touch:LocationInView()
   PrintLog(string.format("hello: click %d at (%d, %d)", self.clicks, at.x, at.y))
+  self:Burst(at)
   if sounds:PlaySound(self.clickSound, SoundSourceType.UI, false, false, true) then
     self.clickSounds = self.clickSounds + 1
   end

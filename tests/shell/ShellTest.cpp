@@ -350,6 +350,39 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
   EXPECT_EQ(std::vector<int>(beside, beside + 3), std::vector<int>({0x2E, 0x4A, 0x7A}));
 }
 
+TEST_F(ShellTest, TheSampleGameBurstsSparksWhereThePlayerClicks) {
+  const std::string package = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/hello.pkg");
+  ASSERT_FALSE(package.empty());
+  m_Dir.Write("hello.pkg", package);
+  Start(EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/main.lua"));
+  m_App->RunFrame();
+  // Game time stands still: the test moves the scene on by itself.
+  ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 0 return true end)()"), "true");
+  ASSERT_TRUE(Platform::Synthetic::PushClick(300, 450));
+  RunFrames(2);
+  EXPECT_EQ(Eval("Hello.bursts"), "1");
+  EXPECT_EQ(Eval("Hello.scene:GetChildrenCount()"), "3");  // the camera, the sun and the burst
+  ASSERT_EQ(Eval("(function() SceneManager.Instance():Update(0.05) return true end)()"), "true");
+  m_App->RunFrame();
+  // A twentieth of a second of sparks around the click (GL rows count from
+  // the bottom), added to the background's colour; far from it nothing.
+  auto changed = [](int left, int bottom, int side) {
+    std::vector<unsigned char> pixels(size_t(side) * side * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(left, bottom, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      if (pixels[i] != 0x2E || pixels[i + 1] != 0x4A || pixels[i + 2] != 0x7A) ++count;
+    return count;
+  };
+  EXPECT_GT(changed(300 - 20, 640 - 450 - 20, 40), 0);
+  EXPECT_EQ(changed(600, 100, 40), 0);
+  // Once its sparks have died the burst leaves the scene.
+  ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 1 return true end)()"), "true");
+  RunUntil("Hello.scene:GetChildrenCount()", "2");
+  EXPECT_EQ(Eval("Hello.scene:GetChildrenCount()"), "2");
+}
+
 // --- the whole program in this process -------------------------------------
 
 struct Record {
