@@ -206,13 +206,17 @@ bool ParticleSystem::LoadFromDict(const PlistDict& dict) {
   if (maxParticles > int64_t(kMaxParticleCap)) return false;
   const uint32_t capacity = uint32_t(maxParticles);
   if (!m_bHasArrays || capacity != m_MaxParticles) {
-    // Live particles that still fit keep their records and items, so that a
-    // stopped system goes on drawing them.
+    // Room for the whole capacity, made once; records are made as the
+    // particles first need them, so that a large capacity costs no time
+    // until it fills. Live particles that still fit keep their records and
+    // items, so that a stopped system goes on drawing them.
     const uint32_t kept = std::min(m_ParticleCount, capacity);
-    std::vector<Particle> particles(capacity);
-    std::vector<RenderItem> items(capacity);
-    std::copy_n(m_Particles.begin(), kept, particles.begin());
-    std::copy_n(m_RenderItems.begin(), kept, items.begin());
+    std::vector<Particle> particles;
+    std::vector<RenderItem> items;
+    particles.reserve(capacity);
+    items.reserve(capacity);
+    particles.assign(m_Particles.begin(), m_Particles.begin() + kept);
+    items.assign(m_RenderItems.begin(), m_RenderItems.begin() + kept);
     m_Particles.swap(particles);
     m_RenderItems.swap(items);
     m_ParticleCount = kept;
@@ -380,6 +384,11 @@ void ParticleSystem::UpdateEmitter(float dt) {
     if (m_ParticleCount < m_MaxParticles) {
       m_EmitCounter += dt;
       while (m_EmitCounter > rate && m_ParticleCount < m_MaxParticles) {
+        if (m_ParticleCount == m_Particles.size()) {
+          // Within the capacity reserved at load: nothing is reallocated.
+          m_Particles.emplace_back();
+          m_RenderItems.emplace_back();
+        }
         InitParticle(m_Particles[m_ParticleCount]);
         ++m_ParticleCount;
         m_EmitCounter -= rate;

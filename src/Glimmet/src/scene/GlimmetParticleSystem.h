@@ -177,7 +177,8 @@ class ParticleSystem : public SceneNode {
   int m_BlendDestination = BF_ONE_MINUS_SRC_ALPHA;
 
   int32_t m_State = STATE_STOPPED;
-  // Both sized once per load for the maximum; the same index pairs them.
+  // Both reserved once per load for the maximum and grown within that room
+  // as particles first need records; the same index pairs them.
   std::vector<Particle> m_Particles;
   std::vector<RenderItem> m_RenderItems;
   bool m_bHasArrays = false;
