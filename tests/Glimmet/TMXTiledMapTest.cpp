@@ -165,7 +165,9 @@ TEST_F(TMXTest, BadLayersThrowAndLeaveTheMapAsItWas) {
   };
   const Case cases[] = {
       {"negative width", "<layer width=\"-2\" height=\"-2\">" + data + ">" + Base64Encode(ids) + "</data></layer>"},
-      {"more cells than the cap", "<layer width=\"65536\" height=\"65536\"><data><tile gid=\"1\"/></data></layer>"},
+      // Refused before anything is allocated or inflated.
+      {"more cells than the cap", "<layer width=\"4097\" height=\"4096\">" + data + " compression=\"zlib\">" +
+                                      Base64Encode(zlib) + "</data></layer>"},
       {"no data", "<layer width=\"2\" height=\"2\"></layer>"},
       {"csv", "<layer width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,4</data></layer>"},
       {"unknown compression", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zstd\">" +
