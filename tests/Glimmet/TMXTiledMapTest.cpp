@@ -79,6 +79,10 @@ TEST_F(TMXTest, EveryFormOfLayerDataGivesTheSameIds) {
     EXPECT_EQ(Tiles(*m_Map, i), ids) << i;
     EXPECT_EQ(m_Map->GetLayers()[i].compression, cases[i].compression) << i;
   }
+  // A layer of no cells needs no data.
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(
+      "<map><layer width=\"0\" height=\"7\"><data encoding=\"base64\" compression=\"zlib\"></data></layer></map>"));
+  EXPECT_TRUE(Tiles(*m_Map, std::size(cases)).empty());
 }
 
 TEST_F(TMXTest, TileElementsFillTheCellsInOrder) {

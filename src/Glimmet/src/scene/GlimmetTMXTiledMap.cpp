@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "CorvaneBase64.h"
+#include "CorvaneByteOrder.h"
 #include "CorvaneCompress.h"
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
@@ -75,25 +76,22 @@ IRenderer* GetRenderer() {
 // Decodes base64 layer data, inflating it when compressed, into exactly
 // `cells` ids. False when the text does not decode or inflate to that many.
 bool DecodeLayerData(const char* text, int32_t compression, std::vector<uint32_t>& tiles, size_t cells) {
-  const size_t bytes = cells * 4;
+  const size_t size = cells * 4;
   uint8_t* decoded = nullptr;
   const size_t length = Corvane::Base64Decode(std::strlen(text), text, decoded);
   bool ok = false;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(tiles.data());
   if (compression == TMXTiledMap::uncompress) {
-    ok = length >= bytes;
-    if (ok) {
-      for (size_t i = 0; i < cells; ++i) {
-        const uint8_t* b = decoded + i * 4;
-        tiles[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-      }
-    }
+    ok = length >= size;
+    if (ok && size > 0) std::memcpy(bytes, decoded, size);
   } else {
-    // Ids are little-endian, as is this machine: inflate straight into them.
-    static_assert(sizeof(uint32_t) == 4, "ids are 4 bytes");
     const auto wrapper =
         compression == TMXTiledMap::gzip ? Corvane::InflateWrapper::Gzip : Corvane::InflateWrapper::Zlib;
-    ok = Corvane::InflateToSize(decoded, length, wrapper, reinterpret_cast<uint8_t*>(tiles.data()), bytes);
+    ok = Corvane::InflateToSize(decoded, length, wrapper, bytes, size);
   }
+  // The ids are little-endian in the data, whatever this machine's order.
+  if (ok)
+    for (size_t i = 0; i < cells; ++i) tiles[i] = Corvane::LoadLE32(bytes + i * 4);
   Corvane::MemoryManager::Free(decoded);
   return ok;
 }
