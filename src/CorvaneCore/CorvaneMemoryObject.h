@@ -83,26 +83,31 @@ class RefObject : public MemoryObject {
     }
     return now;
   }
+  // Gives one count back without deleting at zero: for an owner that hands
+  // the object over to a caller, who then decides its life.
+  int32_t DropRefCount() { return m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1; }
   int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<int32_t> m_RefCount{0};
 };
 
+// Holds the object through RefObject's own count, so a class that names
+// another count IncRefCount (an image's use count) is still held by its life.
 template <typename T>
 class RefPointer {
  public:
   RefPointer() = default;
   RefPointer(std::nullptr_t) {}
   RefPointer(T* object) : m_Object(object) {
-    if (m_Object) m_Object->IncRefCount();
+    if (m_Object) Acquire(m_Object);
   }
   RefPointer(const RefPointer& other) : RefPointer(other.m_Object) {}
   template <typename U>
   RefPointer(const RefPointer<U>& other) : RefPointer(other.Get()) {}
   RefPointer(RefPointer&& other) noexcept : m_Object(other.m_Object) { other.m_Object = nullptr; }
   ~RefPointer() {
-    if (m_Object) m_Object->DecRefCount();
+    if (m_Object) Release(m_Object);
   }
 
   RefPointer& operator=(const RefPointer& other) {
@@ -114,7 +119,7 @@ class RefPointer {
       T* old = m_Object;
       m_Object = other.m_Object;
       other.m_Object = nullptr;
-      if (old) old->DecRefCount();
+      if (old) Release(old);
     }
     return *this;
   }
@@ -126,10 +131,10 @@ class RefPointer {
   // Takes the new reference before dropping the old one, so assigning an
   // object to the pointer that holds its last reference is safe.
   void Reset(T* object = nullptr) {
-    if (object) object->IncRefCount();
+    if (object) Acquire(object);
     T* old = m_Object;
     m_Object = object;
-    if (old) old->DecRefCount();
+    if (old) Release(old);
   }
 
   T* Get() const { return m_Object; }
@@ -145,6 +150,9 @@ class RefPointer {
   friend bool operator<(const RefPointer& a, const RefPointer& b) { return a.m_Object < b.m_Object; }
 
  private:
+  static void Acquire(T* object) { static_cast<RefObject*>(object)->IncRefCount(); }
+  static void Release(T* object) { static_cast<RefObject*>(object)->DecRefCount(); }
+
   T* m_Object = nullptr;
 };
 

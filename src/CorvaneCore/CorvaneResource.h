@@ -1,6 +1,13 @@
 // Named, loadable engine resources (images, fonts, brushes, styles,
 // storyboards). A resource lives in at most one ResourceGroup, which owns it;
 // its full name is the group's name, a "." and its own name.
+//
+// A resource is counted (RefObject): each group entry holds one count, and
+// whoever keeps a resource past the moment its group may destroy it (a
+// control its brush, a brush its image, a cached layer the images it draws)
+// holds it through a RefPointer. A group's destroy gives back the group's
+// count, and the resource goes with the last one. One that no group and no
+// RefPointer holds is its creator's to delete.
 #pragma once
 
 #include <string>
@@ -15,7 +22,7 @@ class ResourceGroup;
 // One static record per resource class: name, object size and parent.
 using ResourceType = ClassType;
 
-class IResource : public MemoryObject {
+class IResource : public RefObject {
  public:
   explicit IResource(const std::string& name) : m_Name(name) {}
   IResource(const IResource&) = delete;

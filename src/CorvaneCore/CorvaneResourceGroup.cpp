@@ -60,7 +60,10 @@ void ResourceGroup::Insert(IResource* resource, int nullLine, int takenLine) {
   const auto it = m_Resources.find(resource->m_Name);
   if (it != m_Resources.end() && it->second != resource)
     CORVANE_THROW_AT(takenLine, m_Name + "资源组内添加" + resource->m_Name + "资源失败，可能是重名！");
-  m_Resources[resource->m_Name] = resource;
+  if (it == m_Resources.end()) {
+    m_Resources.emplace(resource->m_Name, resource);
+    resource->IncRefCount();  // the entry's count
+  }
   resource->m_pGroup = this;
 }
 
@@ -71,7 +74,7 @@ bool ResourceGroup::AddResource(IResource* resource) {
     const auto it = m_Resources.find(resource->m_Name);
     if (it != m_Resources.end() && it->second != resource)
       CORVANE_THROW_AT(kAddTakenLine, m_Name + "资源组内添加" + resource->m_Name + "资源失败，可能是重名！");
-    resource->m_pGroup->Forget(resource);
+    if (resource->m_pGroup->Forget(resource)) resource->DropRefCount();
     resource->m_pGroup = nullptr;
   }
   Insert(resource, kAddNullLine, kAddTakenLine);
@@ -93,19 +96,23 @@ IResource* ResourceGroup::Extract(const std::string& name, int line, const char*
   return resource;
 }
 
-void ResourceGroup::Forget(IResource* resource) {
+bool ResourceGroup::Forget(IResource* resource) {
   const auto it = m_Resources.find(resource->m_Name);
-  if (it != m_Resources.end() && it->second == resource) m_Resources.erase(it);
+  if (it == m_Resources.end() || it->second != resource) return false;
+  m_Resources.erase(it);
+  return true;
 }
 
-void ResourceGroup::RemoveResouce(const std::string& name) { Extract(name, kRemoveAbsentLine, kRemoveAbsent); }
+void ResourceGroup::RemoveResouce(const std::string& name) {
+  Extract(name, kRemoveAbsentLine, kRemoveAbsent)->DropRefCount();
+}
 
 void ResourceGroup::RemoveResouce(IResource* resource) {
   if (resource) RemoveResouce(resource->m_Name);
 }
 
 void ResourceGroup::RemoveResourceWithoutClear(const std::string& name) {
-  Extract(name, kRemoveWithoutClearAbsentLine, kRemoveAbsent);
+  Extract(name, kRemoveWithoutClearAbsentLine, kRemoveAbsent)->DropRefCount();
 }
 
 void ResourceGroup::RemoveResourceWithoutClear(IResource* resource) {
@@ -113,13 +120,16 @@ void ResourceGroup::RemoveResourceWithoutClear(IResource* resource) {
 }
 
 void ResourceGroup::RemoveAllResouce() {
-  for (auto& entry : m_Resources)
+  ResourceMap handed;
+  handed.swap(m_Resources);
+  for (auto& entry : handed) {
     if (entry.second->m_pGroup == this) entry.second->m_pGroup = nullptr;
-  m_Resources.clear();
+    entry.second->DropRefCount();
+  }
 }
 
 void ResourceGroup::DestroyResource(const std::string& name) {
-  delete Extract(name, kDestroyAbsentLine, kDestroyAbsent);
+  Extract(name, kDestroyAbsentLine, kDestroyAbsent)->DecRefCount();
 }
 
 void ResourceGroup::DestroyResource(IResource* resource) {
@@ -133,7 +143,7 @@ void ResourceGroup::DestroyAllResource() {
   doomed.swap(m_Resources);
   for (auto& entry : doomed) {
     if (entry.second->m_pGroup == this) entry.second->m_pGroup = nullptr;
-    delete entry.second;
+    entry.second->DecRefCount();
   }
 }
 

@@ -1,6 +1,8 @@
 // Named groups of resources and the manager that maps names to groups. A
-// group owns what it holds: destroying the group destroys its resources,
-// while removing a resource hands it back to the caller. Main thread only.
+// group owns what it holds through one count per entry: destroying the group
+// or a resource gives that count back (the resource goes unless a RefPointer
+// still holds it), while removing a resource gives the count back without
+// deleting and hands the resource to the caller. Main thread only.
 #pragma once
 
 #include <map>
@@ -43,14 +45,16 @@ class ResourceGroup : public MemoryObject {
   bool AddResource(IResource* resource);
   // Files the resource here without taking it out of its previous group.
   bool AddResourceWithoutClear(IResource* resource);
-  // Takes the resource out without destroying it; the caller then owns it.
+  // Takes the resource out and gives the group's count back without
+  // deleting; the caller then owns it (with any RefPointer still holding it).
   // Throws when the name is absent; nothing for none.
   void RemoveResouce(const std::string& name);
   void RemoveResouce(IResource* resource);
   void RemoveResourceWithoutClear(const std::string& name);
   void RemoveResourceWithoutClear(IResource* resource);
   void RemoveAllResouce();
-  // Takes the resource out and deletes it. Throws when the name is absent;
+  // Takes the resource out and gives the group's count back: it is deleted
+  // unless a RefPointer still holds it. Throws when the name is absent;
   // nothing for none.
   void DestroyResource(const std::string& name);
   void DestroyResource(IResource* resource);
@@ -64,10 +68,12 @@ class ResourceGroup : public MemoryObject {
 
   // Checks, then files the resource under its name and sets its group.
   void Insert(IResource* resource, int nullLine, int takenLine);
-  // Takes the named resource out, clearing its group; throws at `line`.
+  // Takes the named resource's entry out, clearing its group but not giving
+  // the entry's count back; throws at `line`.
   IResource* Extract(const std::string& name, int line, const char* what);
-  // Drops the entry for this resource, if it is the one filed under its name.
-  void Forget(IResource* resource);
+  // Drops the entry for this resource, if it is the one filed under its
+  // name, without touching its count; true when there was one.
+  bool Forget(IResource* resource);
 
   std::string m_Name;
   ResourceMap m_Resources;

@@ -237,3 +237,45 @@ TEST_F(ResourceGroupTest, ManagerCreatesRenamesAndDestroysGroups) {
   }
   EXPECT_EQ(TestResource::s_Live, 0);
 }
+
+TEST_F(ResourceGroupTest, HoldersOutliveTheGroupsDestroyAndPermanentHoldsNeverDelete) {
+  RefPointer<TestResource> held, heldPastGroup;
+  {
+    ResourceGroup g("g");
+    TestResource* r = new TestResource("r");
+    TestResource* s = new TestResource("s");
+    g.AddResource(r);
+    g.AddResource(s);
+    held = r;
+    heldPastGroup = s;
+    g.DestroyResource("r");
+    EXPECT_EQ(TestResource::s_Live, 2);
+    EXPECT_EQ(held->GetGroup(), nullptr);
+    EXPECT_EQ(held->ToString(), "r");
+    // Moving between groups keeps one count per entry.
+    ResourceGroup h("h");
+    h.AddResource(s);
+    EXPECT_EQ(s->GetRefCount(), 2);
+    g.AddResourceWithoutClear(s);
+    EXPECT_EQ(s->GetRefCount(), 3);
+  }
+  EXPECT_EQ(TestResource::s_Live, 2);
+  EXPECT_EQ(heldPastGroup->GetRefCount(), 1);
+  held.Reset();
+  heldPastGroup.Reset();
+  EXPECT_EQ(TestResource::s_Live, 0);
+
+  // A resource in static storage holds itself once for good: no group and
+  // no holder ever deletes it.
+  TestResource* permanent = new TestResource("permanent");
+  permanent->IncRefCount();
+  {
+    ResourceGroup g("g");
+    g.AddResource(permanent);
+    RefPointer<TestResource> holder(permanent);
+  }
+  EXPECT_EQ(permanent->GetRefCount(), 1);
+  EXPECT_EQ(permanent->GetGroup(), nullptr);
+  EXPECT_EQ(TestResource::s_Live, 1);
+  delete permanent;
+}

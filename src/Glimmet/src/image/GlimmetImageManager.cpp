@@ -61,19 +61,18 @@ void ImageManager::DestroyAllImageFile() {
 void ImageManager::SetDelayRelease(bool delay) { m_bDelayRelease = delay; }
 
 FileImage* ImageManager::GetEmptyImage() {
-  if (!m_pEmptyImage) {
-    m_pEmptyImage = new FileImage(Corvane::Rect(0, 0, 0, 0), kEmptyImageName, std::string());
-    m_pEmptyImage->Load();
+  if (!m_EmptyImage) {
+    m_EmptyImage = new FileImage(Corvane::Rect(0, 0, 0, 0), kEmptyImageName, std::string());
+    m_EmptyImage->Load();
   }
-  return m_pEmptyImage;
+  return m_EmptyImage.Get();
 }
 
 void ImageManager::Clear() {
-  if (m_pEmptyImage) {
-    FileImage* empty = m_pEmptyImage;
-    m_pEmptyImage = nullptr;
-    delete empty;
-  }
+  // Brushes may still hold the "Empty" image: the manager lets go of it, and
+  // it goes with the last holder.
+  Corvane::RefPointer<FileImage> empty = std::move(m_EmptyImage);
+  empty.Reset();
   DestroyAllImageFile();
 }
 

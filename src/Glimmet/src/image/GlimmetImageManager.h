@@ -42,8 +42,9 @@ class ImageManager : public Corvane::Singleton<ImageManager>, public Corvane::Me
   // The image named "Empty", with no file and a 4 x 4 texture of its own,
   // made and loaded on first use.
   FileImage* GetEmptyImage();
-  // Deletes the "Empty" image and drops every entry. Called before the
-  // renderer goes; safe to call again.
+  // Lets go of the "Empty" image (deleted unless a brush still holds it)
+  // and drops every entry. Called before the renderer goes; safe to call
+  // again.
   void Clear();
 
   // Whether the cache holds a file of that name, and how many it holds.
@@ -53,7 +54,8 @@ class ImageManager : public Corvane::Singleton<ImageManager>, public Corvane::Me
  private:
   using ImageFileMap = std::map<std::string, Corvane::RefPointer<ImageFile>>;
 
-  FileImage* m_pEmptyImage = nullptr;
+  // Held, not owned: brushes may keep it past Clear.
+  Corvane::RefPointer<FileImage> m_EmptyImage;
   mutable Corvane::Mutex m_Lock;
   bool m_bDelayRelease = true;
   ImageFileMap m_ImageFiles;
