@@ -68,7 +68,8 @@ struct Scene {
   Desktop desktop;
   std::unique_ptr<GLESUICamera> camera;
   std::unique_ptr<ITexture> texture;
-  std::unique_ptr<AtlasImage> image;
+  // Held: the cached layers below hold it too.
+  Corvane::RefPointer<AtlasImage> image;
   std::vector<RenderItem> items;
   bool ready = false;
 
@@ -91,7 +92,7 @@ struct Scene {
     std::vector<uint8_t> pixels(64 * 64 * 4, 0xFF);
     texture.reset(renderer->NewTexture());
     texture->LoadFromMemory(pixels.data(), 64, 64, PF_A8B8G8R8);
-    image = std::make_unique<AtlasImage>(texture.get());
+    image = new AtlasImage(texture.get());
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> x(0, kWidth - 2), y(0, kHeight - 2), z(-0.9f, 0.9f);
     items.resize(kQuads);
@@ -101,7 +102,7 @@ struct Scene {
       item.ShaderType = IRenderer::UI_NormalShader;
       item.Quad = Quad3D(Rect(left, top, left + 2, top + 2), z(rng));
       for (uint32_t& c : item.Colors) c = 0xFF808080u;
-      item.Image = image.get();
+      item.Image = image.Get();
       item.TexCoords[0] = Vector2(0, 0);
       item.TexCoords[1] = Vector2(0, 16);
       item.TexCoords[2] = Vector2(16, 0);
@@ -233,7 +234,7 @@ struct CachedLayer {
       const float left = float(i % 40) * 20, top = float(i / 40) * 20;
       const Vector2 corners[4] = {{left, top}, {left, top + 16}, {left + 16, top}, {left + 16, top + 16}};
       const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
-      cache.AddElement(RenderCache::Content, corners, texCoords, Corvane::QuadColor(0xFF808080u), s.image.get(), false);
+      cache.AddElement(RenderCache::Content, corners, texCoords, Corvane::QuadColor(0xFF808080u), s.image.Get(), false);
     }
     cache.RebuildLayer(RenderCache::Content, 0.8f, 0, nullptr, transform);
     s.renderer->ClearRenderList();

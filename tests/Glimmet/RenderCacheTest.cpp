@@ -28,13 +28,14 @@ class RenderCacheTest : public testing::Test {
     const Vector2 corners[4] = {{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.top},
                                 {rect.right, rect.bottom}};
     const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
-    cache.AddElement(layer, corners, texCoords, QuadColor(color), &image, false);
+    cache.AddElement(layer, corners, texCoords, QuadColor(color), image.Get(), false);
   }
 
   RecordingRenderer renderer;
   std::unique_ptr<UISystem> ui;
   FakeTexture texture;
-  FakeImage image{&texture};
+  // Held, as the cache's layers hold what they draw.
+  Corvane::RefPointer<FakeImage> image{new FakeImage(&texture)};
   RenderCache cache;
 };
 
@@ -62,9 +63,14 @@ TEST_F(RenderCacheTest, ElementsBecomeTransformedItemsOfTheirKindAtSteppingDepth
   cache.AddColorElement(0, Rect(1, 2, 3, 4), QuadColor(0xFF0000FFu), true);
   const Vector2 points[3] = {{0, 0}, {10, 0}, {10, 10}};
   const Vector2 texCoords[3] = {{1, 1}, {2, 2}, {3, 3}};
-  cache.AddTriangleElement(0, points, texCoords, QuadColor(0xFFFFFFFFu, 0xFF000001u, 0xFF000002u, 0xFF000003u), &image);
+  cache.AddTriangleElement(0, points, texCoords, QuadColor(0xFFFFFFFFu, 0xFF000001u, 0xFF000002u, 0xFF000003u),
+                           image.Get());
   cache.AddElement(0, points, texCoords, QuadColor(), nullptr, false);  // no image: not added
   ASSERT_EQ(cache.GetElementList(0).size(), 3u);
+  // A triangle's slot 2 carries no vertex: zero and white.
+  const RenderElement& triangle = cache.GetElementList(0)[2];
+  EXPECT_EQ(triangle.Positions[2], Vector2(0, 0));
+  EXPECT_EQ(triangle.Colors.RightTop, Corvane::Color(0xFFFFFFFFu));
 
   const Transform2 moved(2, 0, 0, 2, 100, 50);  // scale 2, then move
   cache.RebuildLayer(0, 1.0f, IRenderer::UI_GrayShader, nullptr, moved);
@@ -73,7 +79,7 @@ TEST_F(RenderCacheTest, ElementsBecomeTransformedItemsOfTheirKindAtSteppingDepth
   EXPECT_EQ(items[0].Kind, 9);
   EXPECT_EQ(items[1].Kind, 10);
   EXPECT_EQ(items[2].Kind, 5);
-  EXPECT_EQ(items[0].Image, &image);
+  EXPECT_EQ(items[0].Image, image.Get());
   EXPECT_EQ(items[1].Image, nullptr);
   EXPECT_EQ(items[0].Quad.Corners[3].x, 120.0f);
   EXPECT_EQ(items[0].Quad.Corners[3].y, 90.0f);

@@ -66,40 +66,35 @@ RenderCache::~RenderCache() {
 void RenderCache::AddElement(int layer, const Vector2 positions[4], const Vector2 texCoords[4], const QuadColor& colors,
                              Image* image, bool isText) {
   if (!IsLayer(layer) || !image) return;
-  RenderElement& element = m_Elements[layer].emplace_back();
-  element.Kind = RenderElement::TexturedQuad;
+  RenderElement& element = m_Elements[layer].Append(RenderElement::TexturedQuad, image, isText);
   for (int i = 0; i < 4; ++i) {
     element.Positions[i] = positions[i];
     element.TexCoords[i] = texCoords[i];
   }
   element.Colors = colors;
-  element.Image = image;
-  element.IsText = isText;
 }
 
 void RenderCache::AddColorElement(int layer, const Rect& rect, const QuadColor& colors, bool isText) {
   if (!IsLayer(layer)) return;
-  RenderElement& element = m_Elements[layer].emplace_back();
-  element.Kind = RenderElement::ColorQuad;
+  RenderElement& element = m_Elements[layer].Append(RenderElement::ColorQuad, nullptr, isText);
   element.Positions[0] = Vector2(rect.left, rect.top);
   element.Positions[1] = Vector2(rect.left, rect.bottom);
   element.Positions[2] = Vector2(rect.right, rect.top);
   element.Positions[3] = Vector2(rect.right, rect.bottom);
   element.Colors = colors;
-  element.IsText = isText;
 }
 
 void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const Vector2 texCoords[3],
                                      const QuadColor& colors, Image* image) {
   if (!IsLayer(layer)) return;
-  RenderElement& element = m_Elements[layer].emplace_back();
-  element.Kind = RenderElement::TexturedTriangle;
+  RenderElement& element = m_Elements[layer].Append(RenderElement::TexturedTriangle, image);
   for (int i = 0; i < 3; ++i) {
     element.Positions[kTriangleCorners[i]] = points[i];
     element.TexCoords[kTriangleCorners[i]] = texCoords[i];
   }
   element.Colors = colors;
-  element.Image = image;
+  // Slot 2 carries no vertex.
+  element.Colors.RightTop = Corvane::Color(0xFFFFFFFFu);
 }
 
 void RenderCache::ClearLayer(int layer) {

@@ -15,37 +15,12 @@
 #include "CorvaneRect.h"
 #include "CorvaneTransform.h"
 #include "CorvaneVector.h"
+#include "GlimmetRenderElement.h"
 #include "GlimmetRenderer.h"
 
 namespace Glimmet {
 
 class Image;
-
-// One flat element of a layer: a quad, or a triangle of corners 0, 1 and 3.
-class RenderElement : public Corvane::MemoryObject {
- public:
-  enum Kind : int32_t { TexturedQuad = 0, ColorQuad = 1, TexturedTriangle = 2, ColorTriangle = 3 };
-
-  RenderElement() = default;
-  RenderElement(const RenderElement&) = default;
-  RenderElement& operator=(const RenderElement&) = default;
-  ~RenderElement() override = default;
-
-  int32_t Kind = TexturedQuad;
-  // Corner order left-top, left-bottom, right-top, right-bottom, in the
-  // control's local units.
-  Corvane::Vector2 Positions[4];
-  // In pixels of the element's image; kinds 0 and 2 only.
-  Corvane::Vector2 TexCoords[4];
-  // 0xAABBGGRR in corner order.
-  Corvane::QuadColor Colors;
-  // Not owned; null for kinds 1 and 3.
-  Glimmet::Image* Image = nullptr;
-  // Set by text drawing only.
-  bool IsText = false;
-};
-
-using RenderElementList = std::vector<RenderElement>;
 
 class RenderCache : public Corvane::MemoryObject {
  public:
