@@ -39,10 +39,20 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterUIEnums(L);
 
   // 23 to 43: resources, images, fonts, brushes, textures, the renderer
-  // and the input constants (added by the issues that build them). Of them
-  // so far: the image manager with the image files it hands out.
+  // and the input constants (the rest added by the issues that build them).
+  RegisterIResource(L);  // 23
+  // 24 and 25: IFont, ArtFont.
+  RegisterImage(L);  // 26
+  // 27 to 29: FileImage, GrayImage, RefImage.
   RegisterImageFile(L);     // 30
   RegisterImageManager(L);  // 31
+  // 32: ResourceGroup.
+  RegisterBrush(L);                 // 33
+  RegisterTextureBrush(L);          // 34
+  RegisterNineGridTextureBrush(L);  // 35
+  RegisterCenterStretchBrush(L);    // 36
+  RegisterClipTextureBrush(L);      // 37
+  RegisterSolidColorBrush(L);       // 38
 
   // 44 to 55: the camera interface and the scene.
   RegisterICamera(L);  // 44

@@ -10,8 +10,16 @@ void RegisterEngineBindings(lua_State* L);
 
 // Steps of the list, in order.
 void RegisterUIEnums(lua_State* L);
+void RegisterIResource(lua_State* L);
+void RegisterImage(lua_State* L);
 void RegisterImageFile(lua_State* L);
 void RegisterImageManager(lua_State* L);
+void RegisterBrush(lua_State* L);
+void RegisterTextureBrush(lua_State* L);
+void RegisterNineGridTextureBrush(lua_State* L);
+void RegisterCenterStretchBrush(lua_State* L);
+void RegisterClipTextureBrush(lua_State* L);
+void RegisterSolidColorBrush(lua_State* L);
 void RegisterICamera(lua_State* L);
 void RegisterSceneNode(lua_State* L);
 void RegisterFrustum(lua_State* L);

@@ -1,6 +1,7 @@
 #include "GlimmetConverter.h"
 
 #include "CorvaneResourceGroup.h"
+#include "GlimmetBrush.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetUISystem.h"
@@ -164,6 +165,14 @@ Corvane::IResource* Converter::String2Resource(const std::string& text) {
       groupName == kSystemGroupName ? ui->GetSystemResourceGroup() : ui->GetResourceGroup(groupName);
   return group ? group->GetResource(text.substr(point + 1)) : nullptr;
 }
+
+Brush* Converter::String2Brush(const std::string& text) {
+  // A reference may name any resource: only a brush may be used as one.
+  Corvane::IResource* resource = String2Resource(text);
+  return resource && resource->IsKindOf(Brush::GetStaticType()) ? static_cast<Brush*>(resource) : nullptr;
+}
+
+std::string Converter::Brush2String(const Brush* brush) { return brush ? brush->ToString() : std::string(); }
 
 Image* Converter::String2Image(const std::string& text) {
   if (UISystem* ui = UISystem::Instance())

@@ -21,6 +21,7 @@ class IResource;
 
 namespace Glimmet {
 
+class Brush;
 class Image;
 
 class Converter : public Corvane::Converter {
@@ -74,6 +75,11 @@ class Converter : public Corvane::Converter {
   // the user interface's system group. Null for text without a point, a
   // missing group or a missing resource.
   static Corvane::IResource* String2Resource(const std::string& text);
+  // The same lookup, null unless the resource is a brush.
+  static Brush* String2Brush(const std::string& text);
+  // "Group.Name" of the brush (the name alone outside a group); empty text
+  // for none.
+  static std::string Brush2String(const Brush* brush);
   // The image of that exact name in the user interface's image group, else
   // the shared empty image: never null while the image manager exists.
   static Image* String2Image(const std::string& text);

@@ -36,9 +36,10 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
 
 UISystem::~UISystem() {
   Destroy();
-  // The system group's resources are static objects: not this group's to
-  // delete.
-  m_SystemGroup.RemoveAllResouce();
+  // The named colours live in static storage and keep a count of their own
+  // for good (Brush::StaticLifetime): dropping the group's counts frees only
+  // what was made at run time.
+  m_SystemGroup.DestroyAllResource();
   FreeImageCodec::Shutdown();
   m_ImageGroup.DestroyAllResource();
   m_GlobalEventHandler.Reset();

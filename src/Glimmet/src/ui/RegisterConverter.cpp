@@ -1,5 +1,6 @@
 // The script class Converter: the text forms of values, one class for the
 // core's conversions and the user interface's.
+#include "GlimmetBrush.h"
 #include "GlimmetConverter.h"
 #include "GlimmetImage.h"
 #include "RegisterEngineBindings.h"
@@ -7,7 +8,6 @@
 
 namespace Glimmet {
 
-// String2Brush and Brush2String join with the brushes.
 void RegisterConverter(lua_State* L) {
   Script::Class<Converter>(L, "Converter")
       .Static("String2Int", &Converter::String2Int)
@@ -38,6 +38,8 @@ void RegisterConverter(lua_State* L) {
       .Static("Vector42String", &Converter::Vector42String)
       .Static("String2WString", &Converter::String2WString)
       .Static("WString2String", &Converter::WString2String)
+      .Static("String2Brush", &Converter::String2Brush)
+      .Static("Brush2String", &Converter::Brush2String)
       .Static("String2Image", [](const std::string& name) -> const Image* { return Converter::String2Image(name); })
       .Static("Image2String", &Converter::Image2String);
 }
