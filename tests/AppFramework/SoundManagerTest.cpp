@@ -330,6 +330,7 @@ TEST_F(SoundScriptTest, ScriptsPlayAndDestroyByOverload) {
 
 TEST_F(SoundScriptTest, TheFrameworkUpdatesSoundAndPausesItInTheBackground) {
   MakeAppWithWindow();
+  if (IsSkipped()) return;
   SoundManager* sound = SoundManager::Instance();
   ASSERT_NE(sound->GetSystem(), nullptr);  // started by Init, with or without a device
   EngineTest::TempDir dir;

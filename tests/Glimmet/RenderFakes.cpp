@@ -10,7 +10,7 @@ int FakeTexture::liveCount = 0;
 
 FakeTexture::~FakeTexture() { --liveCount; }
 
-void FakeTexture::LoadFromFile(const std::string& fileName) {
+void FakeTexture::LoadFromFile(const std::string&) {
   if (loadFailure == THROW_OTHER) throw std::runtime_error("other");
 }
 

@@ -85,7 +85,9 @@ void GLFixture::SetUp() {
 void GLFixture::TearDown() {
   m_Camera.reset();
   m_Renderer.reset();
-  if (!m_SavedWorkDir.empty()) EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
+  if (!m_SavedWorkDir.empty()) {
+    EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
+  }
 }
 
 void GLFixture::Clear() {
