@@ -224,6 +224,9 @@ class MemoryImage : public Image {
 
   MemoryImageSet* GetPage() const { return m_pPage; }
   const Corvane::Rect& GetCell() const { return m_Cell; }
+  // Fonts place a glyph inside the cell they were given and give the whole
+  // cell back when they let go of it.
+  void SetCell(const Corvane::Rect& cell) { m_Cell = cell; }
 
  private:
   MemoryImageSet* m_pPage;

@@ -4,6 +4,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetDDSCodec.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetFontManager.h"
 #include "GlimmetFreeImageCodec.h"
 #include "GlimmetImage.h"
 #include "GlimmetLuaScriptVM.h"
@@ -32,10 +33,13 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   DDSCodec::Startup();
   PVRTCCodec::Startup();
   PVRTCCCZCodec::Startup();
+  m_FontManager.Reset(new FontManager());
 }
 
 UISystem::~UISystem() {
   Destroy();
+  // Art fonts hold images of the interface's groups: the fonts go first.
+  m_FontManager.Reset();
   // The named colours live in static storage and keep a count of their own
   // for good (Brush::StaticLifetime): dropping the group's counts frees only
   // what was made at run time.
@@ -48,10 +52,15 @@ UISystem::~UISystem() {
   m_ResourceGroupManager.Reset();
 }
 
+void UISystem::ClearFonts() {
+  if (m_FontManager) m_FontManager->GetFontGroup()->DestroyAllResource();
+}
+
 void UISystem::PreUpdate(float dt) { (void)dt; }
 
 void UISystem::Destroy() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  ClearFonts();
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
@@ -59,6 +68,7 @@ void UISystem::Destroy() {
 
 void UISystem::Reset() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  ClearFonts();
   if (!m_ScriptVM) {
     m_ScriptVM.Reset(new LuaScriptVM(Glimmet::CreateLuaState()));
   } else {

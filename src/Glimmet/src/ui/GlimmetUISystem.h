@@ -20,6 +20,7 @@
 namespace Glimmet {
 
 class Desktop;
+class FontManager;
 class IRenderer;
 class Image;
 class RefImage;
@@ -92,6 +93,13 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   RefImage* CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height);
   Corvane::ResourceGroup* GetImageGroup() { return &m_ImageGroup; }
 
+  // The font registry, made with the user interface.
+  FontManager* GetFontManager() const { return m_FontManager.Get(); }
+  // Where relative resource names (font files) are found through the file
+  // system; empty for the file system's own root.
+  const std::string& GetWorkingPath() const { return m_WorkingPath; }
+  void SetWorkingPath(const std::string& path) { m_WorkingPath = path; }
+
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
   void SetActiveDesktop(Desktop* desktop) { m_ActiveDesktop = desktop; }
@@ -107,12 +115,17 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   virtual void HandleKeyUp(uint32_t scanCode, uint32_t virtualKey);
 
  private:
+  // Destroys every named font (before the images they may hold).
+  void ClearFonts();
+
   // Members are destroyed in the reverse order: the image group, the system
   // group, then the managers in the reverse order of their making.
   Corvane::AutoPointer<Corvane::ResourceGroupManager> m_ResourceGroupManager;
   Corvane::AutoPointer<LuaScriptVM> m_ScriptVM;
   Corvane::AutoPointer<UIControlManager> m_ControlManager;
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
+  Corvane::AutoPointer<FontManager> m_FontManager;
+  std::string m_WorkingPath;
   IRenderer* m_Renderer = nullptr;
   Desktop* m_ActiveDesktop = nullptr;
   Corvane::ResourceGroup m_SystemGroup;

@@ -1,0 +1,87 @@
+// The one registry of fonts: the "Fonts" resource group with every named
+// font, the default font, the shared font files (one family per file) and
+// the glyph pages (one image set per cell size). It reads and writes font
+// definitions: a "Fonts" element whose "FreeTypeFont" and "ArtFont"
+// children define fonts. The user interface creates it.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "CorvaneMemoryObject.h"
+#include "CorvaneMutex.h"
+#include "CorvaneResourceGroup.h"
+#include "CorvaneSingleton.h"
+
+class TiXmlElement;
+class TiXmlNode;
+
+namespace Glimmet {
+
+class ArtFont;
+class FreeTypeFont;
+class FreeTypeFontFamily;
+class FreeTypeFontImageSet;
+class IFont;
+
+class FontManager : public Corvane::Singleton<FontManager>, public Corvane::MemoryObject {
+ public:
+  static constexpr const char* FONT_GROUP_NAME = "Fonts";
+  static constexpr const char* DEFAULT_FONT_NAME = "GlimmetSystemDefaultFont";
+  // Below the system fonts folder: Debian's WenQuanYi Zen Hei, which covers
+  // Chinese and Latin text.
+  static constexpr const char* DEFAULT_FONT_FILE = "truetype/wqy/wqy-zenhei.ttc";
+  static constexpr int DEFAULT_FONT_SIZE = 16;
+
+  // Publishes the manager and makes the default font.
+  FontManager();
+  ~FontManager() override;
+  FontManager(const FontManager&) = delete;
+  FontManager& operator=(const FontManager&) = delete;
+
+  // The default font: 16 pixels, anti-aliased, from the system fonts
+  // folder; without glyphs when its file cannot be read.
+  void CreateDefaultFont();
+  FreeTypeFont* GetDefaultFont() const { return m_pDefaultFont; }
+
+  // A new, unloaded font filed in the group; null when the name is taken.
+  FreeTypeFont* CreateFreeTypeFont(const std::string& name, const std::string& fileName, int style, bool antiAliased,
+                                   int size);
+  ArtFont* CreateArtFont(const std::string& name);
+  // The font of that name in the group, or null.
+  IFont* GetFont(const std::string& name) const;
+  Corvane::ResourceGroup* GetFontGroup() { return &m_FontGroup; }
+
+  // The family of a font file with one more reference, loaded on first
+  // use; null, keeping nothing, when the file cannot be loaded.
+  FreeTypeFontFamily* GetFontFamily(const std::string& fileName);
+  // Drops one reference; the last one deletes the family.
+  void ReleaseFontFamily(FreeTypeFontFamily* family);
+  size_t GetFontFamilyCount() const { return m_Families.size(); }
+
+  // The glyph pages of a cell size, made with their first page on first use.
+  FreeTypeFontImageSet* GetFontImageSet(int cellSize);
+  size_t GetFontImageSetCount() const;
+  // Drops every glyph of every font and deletes every page: glyphs are made
+  // again on next use, on pages numbered from 0 again.
+  void ResetFont();
+
+  // Font definitions. LoadFromXml reads the children of a "Fonts" element;
+  // a bad definition throws, and the fonts read before it stay.
+  bool LoadFromXml(const TiXmlElement* fonts);
+  // A "Fonts" element with every font of the group in name order (not the
+  // default font), appended to the parent.
+  bool SaveToXml(TiXmlNode* parent) const;
+  bool LoadFreeTypeFont(const TiXmlElement* element);
+  bool SaveFreeTypeFont(const FreeTypeFont* font, TiXmlNode* parent) const;
+  bool LoadArtFont(const TiXmlElement* element);
+
+ private:
+  Corvane::ResourceGroup m_FontGroup;
+  FreeTypeFont* m_pDefaultFont = nullptr;
+  std::map<std::string, FreeTypeFontFamily*> m_Families;
+  std::map<int, FreeTypeFontImageSet*> m_ImageSets;
+  mutable Corvane::Mutex m_Lock;
+};
+
+}  // namespace Glimmet
