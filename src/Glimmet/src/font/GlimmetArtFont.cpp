@@ -43,7 +43,9 @@ Image* FindArtImage(const std::string& name) {
 
 }  // namespace
 
-ArtFont::ArtFont(const std::string& name) : IFont(name, FontStyle::NONE, true, kArtFontSize) {}
+ArtFont::ArtFont(const std::string& name) : IFont(name, FontStyle::NONE, true, kArtFontSize) {
+  m_bHasKerning = false;
+}
 
 ArtFont::~ArtFont() { RemoveAllCodePoint(); }
 

@@ -72,7 +72,10 @@ IFont::IFont(const std::string& name, int style, bool antiAliased, int size)
 
 IFont::~IFont() = default;
 
+char IFont::ms_NoGlyphTag = 0;
+
 void IFont::ResetGlyphCache() const {
+  m_GlyphIndex.clear();
   GlyphCache().swap(m_Glyphs);
   m_Glyphs.max_load_factor(1.0f);
   m_Glyphs.rehash(kGlyphCacheBuckets);
@@ -80,11 +83,23 @@ void IFont::ResetGlyphCache() const {
 
 void IFont::CacheGlyph(unsigned codePoint, FontGlyph* glyph) const {
   m_Glyphs[int(codePoint)] = glyph;
+  IndexGlyph(codePoint, glyph);
+}
+
+void IFont::IndexGlyph(unsigned codePoint, FontGlyph* glyph) const {
+  if (codePoint > 0xFFFF) return;
+  if (m_GlyphIndex.empty()) m_GlyphIndex.resize(256);
+  std::unique_ptr<GlyphIndexPage>& page = m_GlyphIndex[codePoint >> 8];
+  if (!page) {
+    page = std::make_unique<GlyphIndexPage>();
+    page->fill(nullptr);
+  }
+  (*page)[codePoint & 0xFF] = glyph ? glyph : NoGlyph();
 }
 
 void IFont::GetKerning(unsigned, unsigned, float& x, float& y) const { x = y = 0.0f; }
 
-FontGlyph* IFont::GetGlyph(unsigned codePoint) const {
+FontGlyph* IFont::FindOrCreateGlyph(unsigned codePoint) const {
   const auto found = m_Glyphs.find(int(codePoint));
   if (found != m_Glyphs.end()) return found->second.Get();
   if (!IsCodepointAvailable(codePoint)) return nullptr;
@@ -131,7 +146,7 @@ float IFont::CalcTextExtent(const WString& text, float scale) const {
     const FontGlyph* glyph = GetGlyph(c);
     if (!glyph) continue;
     float kx = 0.0f, ky = 0.0f;
-    GetKerning(previous, c, kx, ky);
+    Kerning(previous, c, kx, ky);
     previous = c;
     const float edge = (glyph->GetImageWidth() + glyph->GetOffset().x) * scale + kx + pen;
     if (right < edge) right = edge + extra;
@@ -159,7 +174,7 @@ WString IFont::GetTextFromLength(const WString& text, float width, float scale) 
     const FontGlyph* glyph = GetGlyph(c);
     if (!glyph) continue;
     float kx = 0.0f, ky = 0.0f;
-    GetKerning(previous, c, kx, ky);
+    Kerning(previous, c, kx, ky);
     previous = c;
     const float next = glyph->GetAdvance() * scale + kx + extra + x;
     if (!(next < width)) return text.substr(0, i);
@@ -191,7 +206,7 @@ void IFont::LayoutGlyphs(const WString& text, size_t begin, size_t end, bool tab
     if (!glyph) continue;
     glyphs.push_back(GlyphEntry{c, glyph});
     float kx = 0.0f, ky = 0.0f;
-    GetKerning(previous, c, kx, ky);
+    Kerning(previous, c, kx, ky);
     previous = c;
     right = std::max(right, glyph->GetImageWidth() + glyph->GetOffset().x + kx + pen);
     pen = pen + kx + glyph->GetAdvance();
@@ -294,7 +309,7 @@ void IFont::DrawGlyphLine(RenderCache& cache, int layer, const std::vector<Glyph
     const FontGlyph* glyph = entry.m_pGlyph;
     if (!glyph) continue;
     float kx = 0.0f, ky = 0.0f;
-    GetKerning(previous, entry.m_CodePoint, kx, ky);
+    Kerning(previous, entry.m_CodePoint, kx, ky);
     previous = entry.m_CodePoint;
 
     const float imageWidth = glyph->GetImageWidth();

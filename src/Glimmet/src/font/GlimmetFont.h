@@ -10,7 +10,9 @@
 // manager's ResetFont). Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -152,7 +154,17 @@ class IFont : public Corvane::IResource {
   // The cached glyph (a cached null too); else, when the font has the code
   // point, a new glyph, cached whatever CreateGlyph gives. A code point the
   // font lacks is not cached and is asked again each time.
-  FontGlyph* GetGlyph(unsigned codePoint) const;
+  FontGlyph* GetGlyph(unsigned codePoint) const {
+    // Every text operation asks once per character: cached glyphs of the
+    // 16-bit range are found through a two-level index without hashing.
+    if (codePoint <= 0xFFFF && !m_GlyphIndex.empty()) {
+      if (const GlyphIndexPage* page = m_GlyphIndex[codePoint >> 8].get()) {
+        FontGlyph* glyph = (*page)[codePoint & 0xFF];
+        if (glyph) return glyph == NoGlyph() ? nullptr : glyph;
+      }
+    }
+    return FindOrCreateGlyph(codePoint);
+  }
   size_t GetCachedGlyphCount() const { return m_Glyphs.size(); }
 
   // Settings. Nothing here re-renders: size and italics take effect after
@@ -246,8 +258,17 @@ class IFont : public Corvane::IResource {
   void CacheGlyph(unsigned codePoint, FontGlyph* glyph) const;
   // What the drawn stroke or shadow adds to every advance.
   float GetExtra() const;
+  // GetKerning without the call when the font has no kerning at all.
+  void Kerning(unsigned previous, unsigned codePoint, float& x, float& y) const {
+    if (m_bHasKerning)
+      GetKerning(previous, codePoint, x, y);
+    else
+      x = y = 0.0f;
+  }
 
   mutable GlyphCache m_Glyphs;
+  // False only for a font whose GetKerning answers (0, 0) for every pair.
+  bool m_bHasKerning = true;
   float m_Ascender = 0.0f;
   float m_Descender = 0.0f;
   float m_Height = 0.0f;
@@ -264,6 +285,16 @@ class IFont : public Corvane::IResource {
   bool m_bRealStroke = false;
 
  private:
+  using GlyphIndexPage = std::array<FontGlyph*, 256>;
+  // Marks a code point cached without a glyph in the index.
+  static FontGlyph* NoGlyph() { return reinterpret_cast<FontGlyph*>(&ms_NoGlyphTag); }
+  FontGlyph* FindOrCreateGlyph(unsigned codePoint) const;
+  void IndexGlyph(unsigned codePoint, FontGlyph* glyph) const;
+
+  static char ms_NoGlyphTag;
+  // 256 pages of 256 code points over the cache, made as they are touched.
+  mutable std::vector<std::unique_ptr<GlyphIndexPage>> m_GlyphIndex;
+
   // Lays out the characters [begin, end) as one line; a tab resets the
   // previous code point only when `tabResetsKerning`.
   void LayoutGlyphs(const Corvane::WString& text, size_t begin, size_t end, bool tabResetsKerning,

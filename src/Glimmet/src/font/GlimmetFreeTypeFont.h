@@ -169,7 +169,6 @@ class FreeTypeFont : public IFont {
   FT_SizeRec_* m_Size = nullptr;
   // 16.16 fixed point: xx, xy, yx, yy.
   long m_Matrix[4] = {0x10000, 0, 0, 0x10000};
-  bool m_bHasKerning = false;
   std::vector<Cell> m_Cells;
   // Kerning asked for once per pair and size.
   mutable std::unordered_map<uint64_t, Corvane::Vector2> m_Kerning;
