@@ -13,6 +13,10 @@ ENGINE_PACKAGES=(
   libmcrypt-dev locales clang libclang-rt-dev
 )
 
+# What scripts/screenshot.sh needs besides the engine's own list: ImageMagick
+# takes the picture, xwininfo finds the game's window on the virtual screen.
+SCREENSHOT_PACKAGES=(imagemagick x11-utils)
+
 # Installs, with apt-get, the packages of the list that are not installed yet.
 ensure_packages() {
   local missing=()
