@@ -6,12 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "CorvaneConverter.h"
 #include "GlimmetArtFont.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetFreeTypeFont.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptClass.h"
 #include "TestSupport.h"
 
 using namespace Glimmet;
@@ -260,6 +264,26 @@ TEST_F(ArtFontTest, CodesMapToImagesAndTheFirstImageOfACodeWins) {
   font->AddCodePoint('1', "digit1");
   Manager()->ResetFont();
   EXPECT_NE(font->GetGlyph('1'), nullptr);
+}
+
+// What only the binding shows: the two GetTextExtent forms, the most
+// derived class of a font handed out, and GetKerning's reference results.
+TEST_F(ArtFontTest, ScriptsMeasureWithEitherTextFormAndSeeArtFontsAsSuch) {
+  ArtFont* digits = Manager()->CreateArtFont("digits");
+  lua_State* L = m_UI->GetLuaState();
+  Script::Function(L, "FindFont", +[](const std::string& name) { return FontManager::Instance()->GetFont(name); });
+  Script::Function(L, "Wide", +[](const std::string& text) { return Corvane::Converter::String2WString(text, 65001); });
+  EXPECT_EQ(ResultOf(L, "local f = FindFont('digits')\n"
+                        "assert(f:AddCodePoint(48, 'digit0'))\n"
+                        "assert(not f:AddCodePoint(48, 'digit1'))\n"
+                        "f.FontSize = 20\n"
+                        "__result = f:GetTextExtent('00', 1.5) .. ' ' .. "
+                        "f:GetTextExtent(Wide('0x0'), 1) .. ' ' .. f.FontSize"),
+            "60 40 20");
+  EXPECT_EQ(digits->GetFontSize(), 20);
+  EXPECT_EQ(ResultOf(L, "__result = class_info(FindFont('digits')).name"), "ArtFont");
+  const std::string kerning = ResultOf(L, "local x, y = 0, 0\nFindFont('digits'):GetKerning(48, 48, x, y)");
+  EXPECT_NE(kerning.find("No matching overload found"), std::string::npos) << kerning;
 }
 
 }  // namespace

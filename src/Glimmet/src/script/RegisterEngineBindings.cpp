@@ -41,7 +41,8 @@ void RegisterEngineBindings(lua_State* L) {
   // 23 to 43: resources, images, fonts, brushes, textures, the renderer
   // and the input constants (the rest added by the issues that build them).
   RegisterIResource(L);  // 23
-  // 24 and 25: IFont, ArtFont.
+  RegisterIFont(L);      // 24
+  RegisterArtFont(L);    // 25
   RegisterImage(L);  // 26
   // 27 to 29: FileImage, GrayImage, RefImage.
   RegisterImageFile(L);     // 30

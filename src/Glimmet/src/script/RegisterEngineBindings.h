@@ -11,6 +11,8 @@ void RegisterEngineBindings(lua_State* L);
 // Steps of the list, in order.
 void RegisterUIEnums(lua_State* L);
 void RegisterIResource(lua_State* L);
+void RegisterIFont(lua_State* L);
+void RegisterArtFont(lua_State* L);
 void RegisterImage(lua_State* L);
 void RegisterImageFile(lua_State* L);
 void RegisterImageManager(lua_State* L);
