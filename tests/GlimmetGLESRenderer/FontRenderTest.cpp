@@ -8,6 +8,7 @@
 #include "GlimmetFreeTypeFont.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
+#include "GlimmetTextCanvas.h"
 #include "GlimmetUISystem.h"
 
 using namespace Glimmet;
@@ -130,6 +131,30 @@ TEST_F(FontRenderTest, OutlinesAndShadowsDrawAroundTheGlyph) {
   const Rect realBox(296, 196, 344, 244);
   EXPECT_GT(CountNear(realBox, Pixel{0, 255, 0}, 24), 40);
   EXPECT_GT(CountNear(realBox, Pixel{255, 255, 255}, 24), 40);
+}
+
+TEST_F(FontRenderTest, TextCanvasesDrawOverTheWholeWindowAndForgetFontsThatWent) {
+  FreeTypeFont* gone = m_UI->GetFontManager()->CreateFreeTypeFont("gone", kDejaVu, FontStyle::NONE, true, 40);
+  {
+    TextCanvas canvas;
+    canvas.AddText(nullptr, "\xE4\xB8\xAD\xE6\x96\x87", Vector2(900, 600), QuadColor(Corvane::Color(0xFF00FFFFu)));
+    canvas.AddText(gone, "MMMM", Vector2(10, 10), QuadColor(Corvane::Color(0xFFFFFFFFu)));
+    m_UI->GetFontManager()->GetFontGroup()->DestroyResource("gone");
+    canvas.Render();
+    EXPECT_EQ(m_Renderer->GetActiveCamera(), m_Camera.get());  // given back
+    EXPECT_GT(CountNear(Rect(900, 600, 934, 624), Pixel{255, 255, 0}, 8), 30);  // yellow, bottom right
+    EXPECT_EQ(CountNear(Rect(10, 10, 60, 50), Pixel{255, 255, 255}, 8), 0);
+  }
+  // Without a camera of its own the renderer keeps the canvas's only while
+  // the canvas lives.
+  auto canvas = std::make_unique<TextCanvas>();
+  IRenderer* renderer = m_Renderer.get();
+  renderer->ForgetCamera(m_Camera.get());
+  canvas->AddText(nullptr, "fps: 60", Vector2(0, 0), QuadColor());
+  canvas->Render();
+  EXPECT_NE(renderer->GetActiveCamera(), nullptr);
+  canvas.reset();
+  EXPECT_EQ(renderer->GetActiveCamera(), nullptr);
 }
 
 }  // namespace

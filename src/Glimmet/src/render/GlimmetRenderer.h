@@ -208,6 +208,11 @@ class IRenderer : public Corvane::MemoryObject {
   uint32_t GetCurDisplayMemorySize() const { return m_CurDisplayMemory; }
   uint32_t GetMaxDisplayMemorySize() const { return m_MaxDisplayMemory; }
   ICamera* GetActiveCamera() const { return m_pActiveCamera; }
+  // Called by a camera's owner before the camera goes: when it is the active
+  // one, the renderer has no camera (and draws nothing) until one is set.
+  void ForgetCamera(const ICamera* camera) {
+    if (m_pActiveCamera == camera) m_pActiveCamera = nullptr;
+  }
   // A new 4 x 4 texture of opaque violet (128, 0, 255) on every call.
   ITexture* GetEmptyTexture();
   // Forgets the pair last handed to the library and sets the default one.

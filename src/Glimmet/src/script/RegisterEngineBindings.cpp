@@ -43,6 +43,7 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterIResource(L);  // 23
   RegisterIFont(L);      // 24
   RegisterArtFont(L);    // 25
+  RegisterTextCanvas(L);  // not a numbered step: text over the frame
   RegisterImage(L);  // 26
   // 27 to 29: FileImage, GrayImage, RefImage.
   RegisterImageFile(L);     // 30

@@ -13,6 +13,7 @@ void RegisterUIEnums(lua_State* L);
 void RegisterIResource(lua_State* L);
 void RegisterIFont(lua_State* L);
 void RegisterArtFont(lua_State* L);
+void RegisterTextCanvas(lua_State* L);
 void RegisterImage(lua_State* L);
 void RegisterImageFile(lua_State* L);
 void RegisterImageManager(lua_State* L);
