@@ -1,6 +1,7 @@
 // The enumeration classes: integer constants under the enumerations' names,
 // so that scripts write Visibility.Hidden for 2. Their text forms in layout
 // files are the converters' business, not these names.
+#include "GlimmetFont.h"
 #include "GlimmetParticleSystem.h"
 #include "GlimmetUIEnums.h"
 #include "RegisterEngineBindings.h"
@@ -8,8 +9,7 @@
 
 namespace Glimmet {
 
-// PixelFormat and FontStyle join this list, at their places, with the
-// images and the fonts.
+// PixelFormat joins this list, at its place, with the images.
 void RegisterUIEnums(lua_State* L) {
   using Script::Class;
   Class<DDXTYPE>(L, "DDXTYPE")
@@ -20,6 +20,13 @@ void RegisterUIEnums(lua_State* L) {
       .Enum("DDX_STRING", DDXTYPE::DDX_STRING)
       .Enum("DDX_FLOAT", DDXTYPE::DDX_FLOAT)
       .Enum("DDX_SIZE", DDXTYPE::DDX_SIZE);
+  Class<FontStyle>(L, "FontStyle")
+      .Enum("NONE", FontStyle::NONE)
+      .Enum("BOLD", FontStyle::BOLD)
+      .Enum("ITALIC", FontStyle::ITALIC)
+      .Enum("UNDERLINE", FontStyle::UNDERLINE)
+      .Enum("STROKE", FontStyle::STROKE)
+      .Enum("SHADOW", FontStyle::SHADOW);
   Class<Visibility>(L, "Visibility")
       .Enum("Visible", Visibility::Visible)
       .Enum("Collapsed", Visibility::Collapsed)
