@@ -4,24 +4,6 @@
 # game on a virtual display for SCREENSHOT_DELAY seconds (default 3), saves
 # the window's picture and ends the game.
 set -euo pipefail
-source "$(dirname "$0")/lib/common.sh"
-
-game="${1:-$ENGINE_ROOT/samples/hello}"
-if [ ! -d "$game" ]; then
-  echo "screenshot.sh: no game folder '$game'" >&2
-  exit 2
-fi
-game="$(cd "$game" && pwd)"
-out="${2:-$ENGINE_ROOT/docs/$(basename "$game").png}"
-mkdir -p "$(dirname "$out")"
-out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
-delay="${SCREENSHOT_DELAY:-3}"
-
-cd "$ENGINE_ROOT"
-ensure_packages "${ENGINE_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
-build="${ENGINE_BUILD_DIR:-$ENGINE_ROOT/build}"
-[ -f "$build/build.ninja" ] || cmake -S "$ENGINE_ROOT" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target gameclient sample_packages -j "$(build_jobs)" >/dev/null
 
 # Runs inside the virtual display: the game, then the picture of its window
 # (the one top-level window of the screen), then the game ends.
@@ -44,11 +26,38 @@ capture() {
   wait "$pid" 2>/dev/null || true
   return "$status"
 }
-export -f capture
+
+# The same script, run again inside the virtual display, only captures.
+if [ "${1:-}" = "--capture" ]; then
+  shift
+  capture "$@"
+  exit
+fi
+
+source "$(dirname "$0")/lib/common.sh"
+
+game="${1:-$ENGINE_ROOT/samples/hello}"
+if [ ! -d "$game" ]; then
+  echo "screenshot.sh: no game folder '$game'" >&2
+  exit 2
+fi
+game="$(cd "$game" && pwd)"
+out="${2:-$ENGINE_ROOT/docs/$(basename "$game").png}"
+mkdir -p "$(dirname "$out")"
+out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
+delay="${SCREENSHOT_DELAY:-3}"
+
+cd "$ENGINE_ROOT"
+ensure_packages "${ENGINE_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
+build="${ENGINE_BUILD_DIR:-$ENGINE_ROOT/build}"
+[ -f "$build/build.ninja" ] || cmake -S "$ENGINE_ROOT" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target gameclient sample_packages -j "$(build_jobs)" >/dev/null
+
 
 if [ -n "${DISPLAY:-}" ]; then
   capture "$game" "$out" "$delay" "$build/bin/gameclient"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'capture "$@"' capture "$game" "$out" "$delay" "$build/bin/gameclient"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$ENGINE_ROOT/scripts/screenshot.sh" --capture "$game" "$out" "$delay" \
+    "$build/bin/gameclient"
 fi
 echo "$out"

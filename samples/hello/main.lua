@@ -2,7 +2,8 @@
 -- every click, a burst of sparks where the player clicks, a click sound
 -- and, a moment later, a brighter pulse of the colour (an effect script); a
 -- script render step draws the scene and counts the frames, and a
--- one-second timer logs the frame rate.
+-- one-second timer logs the frame rate, which the game shows over the frame
+-- with a line of Chinese text, both in the engine's default font.
 --
 -- The game's assets live in assets/ and reach it packed into hello.pkg,
 -- which the build makes (scripts/run.sh builds it before the game starts).
@@ -38,6 +39,9 @@ Hello = {
   pulses = 0,     -- pulses that have ended
   pulse = nil,    -- id of the running pulse: effects are looked up, not kept
   quitAfter = tonumber(os.getenv("HELLO_QUIT_AFTER") or ""),
+  text = TextCanvas(), -- lines of text drawn over the frame
+  fpsLine = "fps: --",
+  greeting = "你好，世界！点一下，换一种颜色。",
 }
 
 -- A scene in window pixels (origin at the centre, y up) with the sun in
@@ -97,7 +101,9 @@ function Hello:Second(value)
   local now = app:GetRunningTime()
   local span = now - self.secondStarted
   if span > 0 then
-    PrintLog(string.format("hello: fps %d", math.floor(self.framesThisSecond / span + 0.5)))
+    local fps = math.floor(self.framesThisSecond / span + 0.5)
+    PrintLog(string.format("hello: fps %d", fps))
+    self.fpsLine = string.format("fps: %d", fps)
   end
   self.secondStarted = now
   self.framesThisSecond = 0
@@ -107,6 +113,12 @@ function Hello:Render()
   scenes:Render()
   self.frames = self.frames + 1
   self.framesThisSecond = self.framesThisSecond + 1
+  -- Nil: the default font.
+  local text = self.text
+  text:Clear()
+  text:AddText(nil, self.fpsLine, Vector2(16, 12), QuadColor(Color(255, 255, 255, 255)))
+  text:AddText(nil, self.greeting, Vector2(16, 36), QuadColor(Color(255, 236, 170, 255)))
+  text:Render()
 end
 
 -- Taking the touch when it begins makes this step the one that sees it end.

@@ -92,6 +92,9 @@ void TextCanvas::Render() {
   }
   ICamera* previous = renderer->GetActiveCamera();
   renderer->SetActiveCamera(camera);
+  // What an earlier flush left on the list was drawn under its own camera.
+  renderer->ClearRenderList();
+  renderer->SetQueuingFlag(true);
   m_Cache.RebuildLayer(RenderCache::Content, 1.0f, 0, nullptr, Corvane::Transform2::IDENTITY);
   renderer->Render();
   renderer->ClearRenderList();

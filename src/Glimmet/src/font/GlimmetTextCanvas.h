@@ -35,9 +35,9 @@ class TextCanvas : public Corvane::MemoryObject {
                const Corvane::QuadColor& colour);
   void Clear();
   size_t GetTextCount() const { return m_Texts.size(); }
-  // Draws the lines added since the last Clear over what the frame holds,
-  // together with whatever else waits on the renderer's list, and empties
-  // that list. Nothing without a renderer.
+  // Draws the lines added since the last Clear over what the frame holds
+  // and leaves the renderer's list empty (what was on it is not drawn
+  // again). Nothing without a renderer.
   void Render();
 
  private:
