@@ -200,8 +200,9 @@ TEST(TextBlock, AlignmentPlacesEveryLine) {
     EXPECT_EQ(block.m_Lines[0].m_PenStart, Vector2(c.x0, c.y0));
     EXPECT_EQ(block.m_Lines[0].m_TopLeft, Vector2(c.x0, c.y0 - 16.0f));
     EXPECT_FLOAT_EQ(block.m_Lines[1].m_PenStart.x, c.x1);
-    if (c.align & (LabelTextSettings::Top | LabelTextSettings::Middle | LabelTextSettings::Bottom))
+    if (c.align & (LabelTextSettings::Top | LabelTextSettings::Middle | LabelTextSettings::Bottom)) {
       EXPECT_FLOAT_EQ(block.m_Lines[1].m_PenStart.y, c.y0 + 24.0f);
+    }
   }
 }
 

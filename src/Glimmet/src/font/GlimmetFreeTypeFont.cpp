@@ -49,7 +49,6 @@ constexpr FT_Fixed kItalicShear = 0x9999;
 // it is refused before anything is rendered at that size.
 constexpr FT_Pos kMaxGlyphPixels = FreeTypeFontImageSet::PAGE_SIZE - 2 * FreeTypeFontImageSet::CELL_MARGIN;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr size_t kNoPage = size_t(-1);
 
 float RoundHalfAway(double value) { return float(std::round(value)); }
 
