@@ -1,7 +1,10 @@
 // Font definitions: a "Fonts" element with "FreeTypeFont" and "ArtFont"
-// children, as resource files bring them. A definition the engine refuses
-// throws its Exception; whatever it kept must save, and a second save of
-// what the first save wrote must give the same bytes.
+// children, as resource files bring them, parsed through the engine's XML
+// guard. A definition the engine refuses throws its Exception; whatever it
+// kept must save, and a second save of what the first save wrote must give
+// the same bytes.
+//
+// Input: the whole input is the XML text.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -12,6 +15,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetFontManager.h"
+#include "XmlGuard.h"
 
 namespace {
 
@@ -30,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Corvane::ResourceGroup* fonts = manager->GetFontGroup();
   fonts->DestroyAllResource();
 
+  // Texts reach the parser 0-terminated, as strings do.
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
-  document.Parse(text.c_str());
-  if (document.Error() || !document.RootElement()) return 0;
+  if (Glimmet::ParseXml(document, text.data(), text.size()) != Glimmet::XmlParseStatus::Parsed || document.Error() ||
+      !document.RootElement())
+    return 0;
   try {
     manager->LoadFromXml(document.RootElement());
   } catch (const Corvane::Exception&) {
@@ -43,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first = Save(*manager);
   fonts->DestroyAllResource();
   TiXmlDocument saved;
-  saved.Parse(first.c_str());
+  Glimmet::ParseXml(saved, first.data(), first.size());
   try {
     manager->LoadFromXml(saved.RootElement());
   } catch (const Corvane::Exception& e) {

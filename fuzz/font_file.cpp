@@ -2,30 +2,21 @@
 // FreeType as a font file on disk is, then sized, measured, laid out and
 // rendered in every glyph mode (plain, bold, italic, one-bit, rendered
 // outline) and drawn into a buffer.
-#include <unistd.h>
-
+//
+// Input: the whole input is the font file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CorvaneException.h"
+#include "FuzzSupport.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetFreeTypeFont.h"
 
 namespace {
 
 const char16_t kText[] = u"AVa g\t\u4E2D\u6587 01\n\u00C6j";
-
-std::string InputPath() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/fuzz_font_file.XXXXXX";
-    const char* made = mkdtemp(folder);
-    return std::string(made ? made : "/tmp") + "/input.font";
-  }();
-  return path;
-}
 
 void Exercise(Glimmet::FreeTypeFont* font) {
   if (!font->Load()) return;
@@ -49,11 +40,8 @@ void Exercise(Glimmet::FreeTypeFont* font) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Glimmet::FontManager* const manager = new Glimmet::FontManager();
-  const std::string path = InputPath();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  // Read from the disk by its absolute name, as a game's font file is.
+  const std::string path = FuzzSupport::WriteInput("input.font", data, size);
 
   struct Style {
     int style, size;

@@ -68,8 +68,18 @@ bool OutlineFits(const FT_Outline& outline) {
   return width <= kMaxGlyphPixels && height <= kMaxGlyphPixels;
 }
 
+// Whether a bitmap fits on a page and its rows can be read: a damaged font
+// can leave a glyph with a size but no pixels, or rows shorter than its
+// width.
 bool BitmapFits(const FT_Bitmap& bitmap) {
-  return FT_Pos(bitmap.width) <= kMaxGlyphPixels && FT_Pos(bitmap.rows) <= kMaxGlyphPixels;
+  if (FT_Pos(bitmap.width) > kMaxGlyphPixels || FT_Pos(bitmap.rows) > kMaxGlyphPixels) return false;
+  if (bitmap.width == 0 || bitmap.rows == 0) return true;
+  if (!bitmap.buffer) return false;
+  const int64_t pitch = bitmap.pitch < 0 ? -int64_t(bitmap.pitch) : int64_t(bitmap.pitch);
+  const int64_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (int64_t(bitmap.width) + 7) / 8
+                                                                   : int64_t(bitmap.width);
+  return bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ? true
+                                                                                            : pitch >= rowBytes;
 }
 
 // Row r (0 at the top) of a bitmap, whichever way its pitch runs.
