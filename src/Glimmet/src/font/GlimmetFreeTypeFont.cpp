@@ -512,19 +512,25 @@ bool FreeTypeFont::IsCodepointAvailable(unsigned codePoint) const {
   return FT_Get_Char_Index(m_pFamily->GetFace(), codePoint) != 0;
 }
 
-bool FreeTypeFont::RasterizePlain(unsigned codePoint, GlyphBitmap& bitmap) {
+bool FreeTypeFont::LoadSlot(unsigned codePoint, int32_t flags) {
   FT_Face face = m_pFamily->GetFace();
+  FT_Activate_Size(m_Size);
+  // The face is shared: this font's shear goes in before every load.
+  FT_Matrix matrix = {m_Matrix[0], m_Matrix[1], m_Matrix[2], m_Matrix[3]};
+  FT_Set_Transform(face, &matrix, nullptr);
+  if (FT_Load_Char(face, codePoint, flags)) return false;
+  if (GetBold()) Embolden(m_pFamily->GetLibrary(), face->glyph, m_BoldStrength);
+  return true;
+}
+
+bool FreeTypeFont::RasterizePlain(unsigned codePoint, GlyphBitmap& bitmap) {
   const bool shaped = GetBold() || GetItalic();
   FT_Int32 flags = shaped ? (FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) : FT_LOAD_DEFAULT;
   flags |= m_bAntiAliased ? FT_LOAD_FORCE_AUTOHINT : (FT_LOAD_TARGET_MONO | FT_LOAD_NO_AUTOHINT);
-  FT_Activate_Size(m_Size);
-  FT_Matrix matrix = {m_Matrix[0], m_Matrix[1], m_Matrix[2], m_Matrix[3]};
-  FT_Set_Transform(face, &matrix, nullptr);
   // Rendering comes after the size check: a glyph too large for a page is
   // never rendered at that size.
-  if (FT_Load_Char(face, codePoint, flags)) return false;
-  FT_GlyphSlot slot = face->glyph;
-  if (GetBold()) Embolden(m_pFamily->GetLibrary(), slot, m_BoldStrength);
+  if (!LoadSlot(codePoint, flags)) return false;
+  FT_GlyphSlot slot = m_pFamily->GetFace()->glyph;
   GlyphCopy copy;
   const FT_Bitmap* source = nullptr;
   int left = 0, top = 0;
@@ -540,18 +546,13 @@ bool FreeTypeFont::RasterizePlain(unsigned codePoint, GlyphBitmap& bitmap) {
 }
 
 bool FreeTypeFont::RasterizeRealStroke(unsigned codePoint, GlyphBitmap& bitmap) {
-  FT_Face face = m_pFamily->GetFace();
   FT_Library library = m_pFamily->GetLibrary();
   FT_Int32 flags = FT_LOAD_NO_BITMAP;
   if (GetBold() || GetItalic()) flags |= FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
   flags |= m_bAntiAliased ? FT_LOAD_FORCE_AUTOHINT : (FT_LOAD_TARGET_MONO | FT_LOAD_NO_AUTOHINT);
-  FT_Activate_Size(m_Size);
-  FT_Matrix matrix = {m_Matrix[0], m_Matrix[1], m_Matrix[2], m_Matrix[3]};
-  FT_Set_Transform(face, &matrix, nullptr);
-  if (FT_Load_Char(face, codePoint, flags)) return false;
-  FT_GlyphSlot slot = face->glyph;
+  if (!LoadSlot(codePoint, flags)) return false;
+  FT_GlyphSlot slot = m_pFamily->GetFace()->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-  if (GetBold()) Embolden(library, slot, m_BoldStrength);
 
   // The bearings of the glyph without its outline.
   int left = 0, top = 0;
@@ -655,17 +656,12 @@ bool FreeTypeFont::RenderGlyphToBuffer(unsigned codePoint, uint32_t* buffer, int
   if (!buffer || !IsLoaded() || !m_pFamily || bufferWidth <= 0 || bufferHeight <= 0 || pitch < bufferWidth)
     return false;
   ScopedLock lock(m_pFamily->GetLock());
-  FT_Face face = m_pFamily->GetFace();
   const bool shaped = GetBold() || GetItalic();
   FT_Int32 flags = FT_LOAD_FORCE_AUTOHINT;
   if (shaped) flags |= FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
   else if (!m_bAntiAliased) flags |= FT_LOAD_TARGET_MONO;
-  FT_Activate_Size(m_Size);
-  FT_Matrix matrix = {m_Matrix[0], m_Matrix[1], m_Matrix[2], m_Matrix[3]};
-  FT_Set_Transform(face, &matrix, nullptr);
-  if (FT_Load_Char(face, codePoint, flags)) return false;
-  FT_GlyphSlot slot = face->glyph;
-  if (GetBold()) Embolden(m_pFamily->GetLibrary(), slot, m_BoldStrength);
+  if (!LoadSlot(codePoint, flags)) return false;
+  FT_GlyphSlot slot = m_pFamily->GetFace()->glyph;
   GlyphCopy copy;
   const FT_Bitmap* source = nullptr;
   int left = 0, top = 0;

@@ -159,6 +159,9 @@ class FreeTypeFont : public IFont {
   // Activates the size object, sets the character size and reads the
   // metrics. Under the family's lock.
   bool SizeFace();
+  // Loads the glyph into the face's slot with this font's size and shear,
+  // emboldened when bold. Under the family's lock.
+  bool LoadSlot(unsigned codePoint, int32_t flags);
   // The plain glyph and the real-stroke glyph. Under the family's lock.
   bool RasterizePlain(unsigned codePoint, GlyphBitmap& bitmap);
   bool RasterizeRealStroke(unsigned codePoint, GlyphBitmap& bitmap);
