@@ -88,6 +88,17 @@ TEST_F(FreeTypeFontTest, MetricsComeFromTheScaledFace) {
   EXPECT_FLOAT_EQ(font->GetHeight(), float(reference.Face()->height * scale));
   EXPECT_FLOAT_EQ(font->GetLineHeight(), font->GetAscender() - font->GetDescender());
   EXPECT_GE(font->GetUnderlineThickness(), 1.0f);
+
+  // A new size reaches the metrics through Recreate, glyphs drawn or not.
+  const float ascender = font->GetAscender();
+  font->SetFontSize(32);
+  EXPECT_TRUE(font->Recreate());
+  EXPECT_NEAR(font->GetAscender(), 2.0f * ascender, 0.01f);
+  font->GetGlyph('a');
+  font->SetFontSize(16);
+  EXPECT_TRUE(font->Recreate());
+  EXPECT_FLOAT_EQ(font->GetAscender(), ascender);
+  EXPECT_EQ(font->GetCachedGlyphCount(), 0u);
 }
 
 TEST_F(FreeTypeFontTest, GlyphPicturesAreFreeTypesBitmapsBottomRowFirst) {
