@@ -11,13 +11,14 @@ ensure_comma_locale
 jobs=$(build_jobs)
 
 # Sanitizer trees, their binaries joining the main ctest run: every suite
-# under ASan+UBSan, the core suite and the framework's threaded tests under
+# under ASan+UBSan, the core suite and the threaded tests of the framework
+# and of the graphics room (the armature cache loads on pool workers) under
 # TSan, and the libFuzzer harnesses, each replaying its seeds and regression
 # inputs and fuzzing for a few seconds.
 configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address -DENGINE_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 configure_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCH=OFF
-cmake --build build-tsan --target test_CorvaneCore test_AppFramework -j "$jobs"
+cmake --build build-tsan --target test_CorvaneCore test_Glimmet test_AppFramework -j "$jobs"
 configure_fuzz_tree
 cmake --build build-fuzz -j "$jobs"
 

@@ -66,11 +66,6 @@ std::vector<Placement> Placements(int count) {
   return placements;
 }
 
-void SetUpCamera(Camera* camera) {
-  camera->SetViewFrustum(Frustum(-kWidth / 2.0f, kWidth / 2.0f, -kHeight / 2.0f, kHeight / 2.0f, 1, 100, true));
-  camera->SetViewport(Corvane::Rect(0, 0, kWidth, kHeight));
-}
-
 void BM_SceneSprites(benchmark::State& state) {
   World& w = GetWorld();
   if (!w.ready) {

@@ -1,13 +1,17 @@
 // What the scene benchmarks share: one window, OpenGL renderer, user
-// interface, scene manager and white texture for the whole run; each
-// benchmark builds its own scene.
+// interface, file system, image and armature caches, scene manager and
+// white texture for the whole run; each benchmark builds its own scene.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "CorvaneFileSystem.h"
 #include "CorvaneMemoryManager.h"
+#include "GlimmetArmatureManager.h"
+#include "GlimmetCamera.h"
 #include "GlimmetGLESRenderer.h"
+#include "GlimmetImageManager.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetTexture.h"
 #include "GlimmetUISystem.h"
@@ -19,9 +23,12 @@ constexpr int kWidth = 960, kHeight = 640, kSide = 32;
 
 struct World {
   Platform::Window window;
+  std::unique_ptr<Corvane::FileSystem> files;
   std::unique_ptr<Glimmet::GLESRenderer> renderer;
   std::unique_ptr<Glimmet::SceneManager> scenes;
   std::unique_ptr<Glimmet::UISystem> ui;
+  std::unique_ptr<Glimmet::ImageManager> images;
+  std::unique_ptr<Glimmet::ArmatureManager> armatures;
   std::unique_ptr<Glimmet::ITexture> texture;
   bool ready = false;
 
@@ -29,6 +36,7 @@ struct World {
     if (!Platform::Window::HasDisplay() || !window.Create("bench", kWidth, kHeight, true)) return;
     if (window.CreateGLContext().glewStatus != 0) return;
     Corvane::MemoryManager::ConfigureSystemHeap();
+    if (!Corvane::FileSystem::Instance()) files = std::make_unique<Corvane::FileSystem>();
     renderer = std::make_unique<Glimmet::GLESRenderer>();
     renderer->SetViewport(0, 0, kWidth, kHeight);
     renderer->SetWinSize(kWidth, kHeight);
@@ -36,6 +44,8 @@ struct World {
     scenes = std::make_unique<Glimmet::SceneManager>();
     ui = std::make_unique<Glimmet::UISystem>();
     ui->SetRenderer(renderer.get());
+    images = std::make_unique<Glimmet::ImageManager>();
+    if (!Glimmet::ArmatureManager::Instance()) armatures = std::make_unique<Glimmet::ArmatureManager>();
     std::vector<uint8_t> pixels(kSide * kSide * 4, 0xFF);
     texture.reset(renderer->NewTexture());
     texture->LoadFromMemory(pixels.data(), kSide, kSide, Glimmet::PF_A8B8G8R8);
@@ -46,6 +56,13 @@ struct World {
 inline World& GetWorld() {
   static World world;
   return world;
+}
+
+// World units are window pixels, the origin at the window's centre, y up.
+inline void SetUpCamera(Glimmet::Camera* camera) {
+  camera->SetViewFrustum(
+      Glimmet::Frustum(-kWidth / 2.0f, kWidth / 2.0f, -kHeight / 2.0f, kHeight / 2.0f, 1, 100, true));
+  camera->SetViewport(Corvane::Rect(0, 0, kWidth, kHeight));
 }
 
 }  // namespace SceneBench

@@ -39,7 +39,8 @@ void AsyncLoadManager::PreLoadArmature(const std::string& folder) { PostTask(new
 
 void AsyncLoadManager::PreLoadArmatureTextureFile(const std::string& name) {
   Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance();
-  const Glimmet::ArmatureData* data = armatures ? armatures->GetArmatureData(name) : nullptr;
+  // Held while used: a preload on a pool worker may replace the record.
+  const RefPointer<Glimmet::ArmatureData> data = armatures ? armatures->GetArmatureData(name) : nullptr;
   if (!data || !data->GetImageData()) {
     LogLine(std::string(kNoArmatureHead) + name + kNoArmatureTail);
     return;

@@ -91,8 +91,8 @@ TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
   EXPECT_TRUE(images->HasImageFile(pngOnly + "texture.png"));
   EXPECT_TRUE(images->HasImageFile(both + "texture.ccz"));
   EXPECT_FALSE(images->HasImageFile(both + "texture.png"));
-  const Glimmet::ArmatureData* wolf = Glimmet::ArmatureManager::Instance()->GetArmatureData("wolfBody");
-  ASSERT_NE(wolf, nullptr);
+  const RefPointer<Glimmet::ArmatureData> wolf = Glimmet::ArmatureManager::Instance()->GetArmatureData("wolfBody");
+  ASSERT_TRUE(wolf);
   EXPECT_EQ(wolf->GetImageData()->GetTextureFile(), both + "texture.ccz");
 
   // The atlas of a loaded armature, on the main thread; a name never loaded

@@ -1,5 +1,6 @@
 #include "GlimmetSceneManager.h"
 
+#include "GlimmetArmature.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetParticleSystem.h"
@@ -23,10 +24,10 @@ SceneNode* MakeNode() {
 }  // namespace
 
 SceneManager::SceneManager() : m_Factories(8) {
-  // The armature node adds its own after the sprite's.
   m_Factories.emplace("SceneNode", &MakeNode<SceneNode>);
   m_Factories.emplace("Scene", &MakeNode<Scene>);
   m_Factories.emplace("Sprite", &MakeNode<Sprite>);
+  m_Factories.emplace("Armature", &MakeNode<Armature>);
   m_Factories.emplace("ParticleSystem", &MakeNode<ParticleSystem>);
   m_Factories.emplace("TMXTiledMap", &MakeNode<TMXTiledMap>);
 }

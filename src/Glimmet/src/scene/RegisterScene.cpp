@@ -1,3 +1,4 @@
+#include "GlimmetArmature.h"
 #include "GlimmetCamera.h"
 #include "GlimmetParticleSystem.h"
 #include "GlimmetScene.h"
@@ -154,9 +155,9 @@ void RegisterSceneManager(lua_State* L) {
 
 void RegisterSceneDownCasts(lua_State* L) {
   using namespace Script;
-  // The armature's cast joins these, after the sprite's, with its class.
   Function(L, "Scene", &IdentityCast<Scene>);
   Function(L, "Sprite", &IdentityCast<Sprite>);
+  Function(L, "Armature", &IdentityCast<Armature>);
   Function(L, "ParticleSystem", &IdentityCast<ParticleSystem>);
   Function(L, "TMXTiledMap", &IdentityCast<TMXTiledMap>);
 }

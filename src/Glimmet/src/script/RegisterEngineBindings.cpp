@@ -57,18 +57,18 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterSolidColorBrush(L);       // 38
 
   // 44 to 55: the camera interface and the scene.
-  RegisterICamera(L);  // 44
-  // 45: ArmatureManager.
-  RegisterSceneNode(L);  // 46
-  RegisterFrustum(L);    // 47
-  RegisterCamera(L);     // 48
-  RegisterScene(L);      // 49
-  RegisterSprite(L);     // 50
-  // 51: Armature.
-  RegisterParticleSystem(L);  // 52
-  RegisterTMXTiledMap(L);     // 53
-  RegisterSceneManager(L);    // 54
-  RegisterSceneDownCasts(L);  // 55
+  RegisterICamera(L);          // 44
+  RegisterArmatureManager(L);  // 45
+  RegisterSceneNode(L);        // 46
+  RegisterFrustum(L);          // 47
+  RegisterCamera(L);           // 48
+  RegisterScene(L);            // 49
+  RegisterSprite(L);           // 50
+  RegisterArmature(L);         // 51
+  RegisterParticleSystem(L);   // 52
+  RegisterTMXTiledMap(L);      // 53
+  RegisterSceneManager(L);     // 54
+  RegisterSceneDownCasts(L);   // 55
 
   // 56 to 79: the property and event system with the event arguments.
   RegisterUIPropertyReceiver(L);
