@@ -424,7 +424,7 @@ void AppFramework::SetClearColor(const Color& color) {
                               color.GetA() * scale);
 }
 
-int AppFramework::GetTotalControlCount() const { return 0; }
+int AppFramework::GetTotalControlCount() const { return Glimmet::Visual::GetTotalCount(); }
 
 void AppFramework::CopyAppFile(const std::string& source, const std::string& destination) {
   SetProgress(0);

@@ -139,7 +139,7 @@ class FocusTest : public FrameworkTest::Fixture {};
 class KeyboardControl : public Glimmet::UIControl {
  public:
   explicit KeyboardControl(bool takesKeys) {
-    if (takesKeys) SetClassFlags(kTakesKeyboardInput);
+    if (takesKeys) SetClassFlag(kTakesKeyboardInput, true);
   }
 };
 

@@ -99,9 +99,14 @@ void RegisterEngineBindings(lua_State* L) {
   // 80 and 81: Touch and TouchEvent.
   RegisterTouch(L);
 
-  // 82 to 137: the camera of the user interface, Visual, UIControl, the
-  // desktop and the controls, storyboards, MouseCursor and the down-cast
-  // functions (added by the issues that build them).
+  // 82: the camera of the user interface (added with it).
+
+  // 83: Visual.
+  RegisterVisual(L);
+
+  // 84 to 137: UIControl, the desktop and the controls, storyboards,
+  // MouseCursor and the down-cast functions (added by the issues that build
+  // them).
 
   // 138: Converter.
   RegisterConverter(L);

@@ -60,6 +60,7 @@ void RegisterUIMouseButtonEventArgs(lua_State* L);
 void RegisterUIDragDopEventArgs(lua_State* L);
 void RegisterUIEventSet(lua_State* L);
 void RegisterTouch(lua_State* L);
+void RegisterVisual(lua_State* L);
 void RegisterConverter(lua_State* L);
 
 }  // namespace Glimmet

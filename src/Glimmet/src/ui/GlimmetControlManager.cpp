@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "GlimmetUICatalogue.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetVisualProperty.h"
 
 namespace Glimmet {
 
@@ -151,6 +153,7 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 };
 
 UIControlManager::UIControlManager() {
+  UIVisualProperty::BindOperations();
   for (const char* typeName : kControlTypeNames) {
     RegisterProperties(typeName);
     RegisterEvents(typeName);
@@ -161,6 +164,19 @@ UIControlManager::UIControlManager() {
 UIControlManager::~UIControlManager() {
   Tables<UIPropertyTable>().clear();
   Tables<UIEventTable>().clear();
+}
+
+UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
+  auto found = m_Factories.find(typeName);
+  if (found == m_Factories.end()) return nullptr;
+  UIControl* control = found->second();
+  if (control) control->AttachClassTables();
+  return control;
+}
+
+bool UIControlManager::RegisterFactory(const std::string& typeName, Factory factory) {
+  if (!factory) return false;
+  return m_Factories.emplace(typeName, factory).second;
 }
 
 UIPropertyTable* UIControlManager::GetPropertyTable(const std::string& typeName) {

@@ -1,9 +1,11 @@
-// The user interface's registry of control classes. For now it holds what
-// the property and event system needs: the process-wide class property and
-// event tables, filled when the manager is made by running every class's
-// registration chain (its own descriptors, then its base's, down to Visual).
+// The user interface's registry of control classes: it makes controls by
+// type name (the XML element name) through their factories, and holds the
+// process-wide class property and event tables, filled when the manager is
+// made by running every class's registration chain (its own descriptors,
+// then its base's, down to Visual).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "CorvaneMemoryObject.h"
@@ -12,6 +14,8 @@
 #include "GlimmetUIProperty.h"
 
 namespace Glimmet {
+
+class UIControl;
 
 class UIControlManager : public Corvane::Singleton<UIControlManager>, public Corvane::MemoryObject {
  public:
@@ -24,6 +28,16 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   UIControlManager();
   // Empties the process-wide tables: no element may use them afterwards.
   ~UIControlManager() override;
+
+  // Makes a new control of the class: the factory's object with its class
+  // tables attached, unowned (reference count 0: the caller takes the first
+  // reference). Null for a name without a factory.
+  UIControl* CreateControl(const std::string& typeName) const;
+  // A factory allocates and constructs one control of its type name.
+  using Factory = UIControl* (*)();
+  // False, keeping the one there, when the name has a factory already.
+  bool RegisterFactory(const std::string& typeName, Factory factory);
+  bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
 
   // The table of a class type name, made empty on first request; its
   // address never changes while it exists.
@@ -40,6 +54,9 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // for a name that is no class of the user interface.
   static void RegisterProperties(const std::string& typeName, UIPropertyTable* table = nullptr);
   static void RegisterEvents(const std::string& typeName, UIEventTable* table = nullptr);
+
+ private:
+  std::map<std::string, Factory, std::less<>> m_Factories;
 };
 
 }  // namespace Glimmet

@@ -46,11 +46,33 @@ class DelegateWalk {
 
 // Holds an element while its handlers run, so that one of them cannot free
 // it under the others; only when someone owns it already (holding an unowned
-// one would delete it on release). Null holds nothing.
-inline Corvane::RefPointer<Corvane::RefObject> HoldWhileCalling(Corvane::RefObject* element) {
-  if (!element || element->GetRefCount() <= 0) return nullptr;
-  return Corvane::RefPointer<Corvane::RefObject>(element);
+// one would delete it on release). Null holds nothing. True when it took a
+// reference, which ReleaseAfterCalling then drops.
+inline bool HoldWhileCalling(Corvane::RefObject* element) {
+  if (!element || element->GetRefCount() <= 0) return false;
+  element->IncRefCount();
+  return true;
 }
+inline void ReleaseAfterCalling(Corvane::RefObject* element, bool held) {
+  if (held) element->DecRefCount();
+}
+
+// The scope of one walk of an element's handlers: the element's
+// BeginHandlerWalk on the way in, its EndHandlerWalk on the way out (also
+// when a handler throws). The element may be gone after the scope: nothing
+// of it may be touched afterwards.
+template <typename Element>
+class HandlerWalkScope {
+ public:
+  explicit HandlerWalkScope(Element& element) : m_Element(element), m_Held(element.BeginHandlerWalk()) {}
+  ~HandlerWalkScope() { m_Element.EndHandlerWalk(m_Held); }
+  HandlerWalkScope(const HandlerWalkScope&) = delete;
+  HandlerWalkScope& operator=(const HandlerWalkScope&) = delete;
+
+ private:
+  Element& m_Element;
+  bool m_Held;
+};
 
 template <typename... Args>
 class DelegateList : public Corvane::MemoryObject {

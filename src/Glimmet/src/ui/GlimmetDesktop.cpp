@@ -5,6 +5,8 @@
 
 namespace Glimmet {
 
+CORVANE_IMPLEMENT_CLASS_TYPE(Desktop, "Desktop", UIControl::GetStaticClassType());
+
 namespace {
 
 // Keyboard focus reaches the global handlers of UIControl's focus events.

@@ -8,9 +8,13 @@
 namespace Glimmet {
 
 class Desktop : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
  public:
   Desktop() = default;
   ~Desktop() override = default;
+
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Makes `control` (or none) the focus control: the lost-keyboard-focus
   // event for the old control, then the got-keyboard-focus event for the new

@@ -90,7 +90,7 @@ void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
   if (!list && (!global || !global->HasHandlers(event))) return;
   // Held until the global handlers have run too: they are told about this
   // element as well.
-  const auto hold = HoldWhileCalling(GetRefObject());
+  const HandlerWalkScope<UIEventSet> walk(*this);
   UIEventHandlerList::Invoke(list, args);
   // A handler may have ended the user interface meanwhile.
   if (list) global = GlobalEventHandler::Instance();

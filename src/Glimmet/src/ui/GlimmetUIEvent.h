@@ -291,8 +291,18 @@ class UIEventSet {
   // handlers run it is held, so that one of them cannot free it under the
   // others.
   virtual Corvane::RefObject* GetRefObject() { return nullptr; }
+  // Around every walk of this element's handlers, so that one of them
+  // cannot free it under the others: by default the object GetRefObject
+  // names is held by a counted reference while someone owns it. An element
+  // that can defer its own deletion more cheaply overrides both (the
+  // element's two sets share one pair). Begin answers whether it held
+  // something; End gets that answer.
+  virtual bool BeginHandlerWalk() { return HoldWhileCalling(GetRefObject()); }
+  virtual void EndHandlerWalk(bool held) { ReleaseAfterCalling(GetRefObject(), held); }
 
  private:
+  template <typename>
+  friend class HandlerWalkScope;
   struct UIEventSetData;
 
   const UIEventTable* m_EventTable = nullptr;

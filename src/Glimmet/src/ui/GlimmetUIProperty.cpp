@@ -131,7 +131,7 @@ void UIPropertySet::NotifyPropertyObservers(UIProperty& property) {
   if (data.mute) return;
   ObserverList* observers = data.observers.Find(property.GetID());
   if (!observers) return;
-  const auto hold = HoldWhileCalling(GetRefObject());
+  const HandlerWalkScope<UIPropertySet> walk(*this);
   ObserverList::Invoke(observers, this, &property);
 }
 

@@ -9,6 +9,8 @@
 #include "GlimmetImage.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetPVRTCCodec.h"
+#include "GlimmetStoryboardInstance.h"
+#include "GlimmetUIControl.h"
 
 namespace Glimmet {
 
@@ -26,6 +28,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   lua_State* state = Glimmet::CreateLuaState();
   m_ScriptVM.Reset(new LuaScriptVM(state));
   m_ControlManager.Reset(new UIControlManager);
+  m_StoryboardInstanceManager.Reset(new StoryboardInstanceManager);
   m_GlobalEventHandler.Reset(new GlobalEventHandler);
   // Every image is decoded through these from here on. The last three live
   // until the process ends; a second user interface adds nothing.
@@ -47,6 +50,7 @@ UISystem::~UISystem() {
   FreeImageCodec::Shutdown();
   m_ImageGroup.DestroyAllResource();
   m_GlobalEventHandler.Reset();
+  m_StoryboardInstanceManager.Reset();
   m_ControlManager.Reset();
   m_ScriptVM.Reset();
   m_ResourceGroupManager.Reset();
@@ -128,6 +132,10 @@ Corvane::ResourceGroup* UISystem::GetResourceGroup(const std::string& name) cons
   if (m_ResourceGroupManager)
     if (Corvane::ResourceGroup* group = m_ResourceGroupManager->GetResourceGroup(name)) return group;
   return name == kSystemGroupName ? const_cast<Corvane::ResourceGroup*>(&m_SystemGroup) : nullptr;
+}
+
+UIControl* UISystem::CreateControl(const std::string& typeName) const {
+  return m_ControlManager ? m_ControlManager->CreateControl(typeName) : nullptr;
 }
 
 Image* UISystem::FindImage(const std::string& name) const {

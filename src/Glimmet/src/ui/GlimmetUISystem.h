@@ -24,6 +24,7 @@ class FontManager;
 class IRenderer;
 class Image;
 class RefImage;
+class StoryboardInstanceManager;
 class UIControl;
 class UIControlManager;
 
@@ -99,6 +100,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // system; empty for the file system's own root.
   const std::string& GetWorkingPath() const { return m_WorkingPath; }
   void SetWorkingPath(const std::string& path) { m_WorkingPath = path; }
+  // A new control of that type name (the control manager's factories), with
+  // its class tables and no owner; null for a name without a factory.
+  UIControl* CreateControl(const std::string& typeName) const;
 
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
@@ -123,6 +127,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   Corvane::AutoPointer<Corvane::ResourceGroupManager> m_ResourceGroupManager;
   Corvane::AutoPointer<LuaScriptVM> m_ScriptVM;
   Corvane::AutoPointer<UIControlManager> m_ControlManager;
+  Corvane::AutoPointer<StoryboardInstanceManager> m_StoryboardInstanceManager;
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
   Corvane::AutoPointer<FontManager> m_FontManager;
   std::string m_WorkingPath;

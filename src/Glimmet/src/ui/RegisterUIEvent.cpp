@@ -1,8 +1,8 @@
 // Script classes of the routed events: the descriptors, the arguments that
 // handlers receive (the engine's own object, whose writable fields steer the
 // raiser) and the per-element event set. Fields of classes that have no
-// script class yet (Visual, the storyboard instance, text boxes, list and
-// tree views, tabs, menus) join their argument classes with those classes.
+// script class yet (the storyboard instance, text boxes, list and tree
+// views, tabs, menus) join their argument classes with those classes.
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
 #include "RegisterEngineBindings.h"
@@ -30,7 +30,9 @@ void RegisterUIEventArgs(lua_State* L) {
   Class<UIEventArgs>(L, "UIEventArgs").Field("m_bHandled", &UIEventArgs::m_bHandled);
 }
 
-void RegisterUIVisualEventArgs(lua_State* L) { Class<UIVisualEventArgs, UIEventArgs>(L, "UIVisualEventArgs"); }
+void RegisterUIVisualEventArgs(lua_State* L) {
+  Class<UIVisualEventArgs, UIEventArgs>(L, "UIVisualEventArgs").ReadOnlyField("m_pVisual", &UIVisualEventArgs::m_pVisual);
+}
 
 void RegisterUIControlEventArgs(lua_State* L) {
   Class<UIControlEventArgs, UIEventArgs>(L, "UIControlEventArgs")
@@ -40,6 +42,7 @@ void RegisterUIControlEventArgs(lua_State* L) {
 
 void RegisterStoryboardKeyFrameArgs(lua_State* L) {
   Class<StoryboardKeyFrameArgs, UIEventArgs>(L, "StoryboardKeyFrameArgs")
+      .ReadOnlyField("m_pTarget", &StoryboardKeyFrameArgs::m_pTarget)
       .ReadOnlyField("m_pFrameNum", &StoryboardKeyFrameArgs::m_pFrameNum);
 }
 

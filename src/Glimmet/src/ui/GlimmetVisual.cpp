@@ -1,0 +1,749 @@
+#include "GlimmetVisual.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "CorvaneConverter.h"
+#include "CorvaneException.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetConverter.h"
+#include "GlimmetStoryboard.h"
+#include "GlimmetStoryboardInstance.h"
+#include "GlimmetUICatalogue.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetVisualProperty.h"
+
+namespace Glimmet {
+
+using Corvane::RefPointer;
+using Corvane::Transform2;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(Visual, "Visual", nullptr);
+
+namespace {
+
+const char* const kPropertysElement = "Propertys";
+const char* const kPropertyElement = "Property";
+const char* const kEventsElement = "Events";
+const char* const kEventElement = "Event";
+const char* const kInnerControlElement = "InnerControl";
+const char* const kNameAttribute = "Name";
+const char* const kSubscriberAttribute = "Subscriber";
+// Both subscriber loaders report with these two texts.
+const char* const kNameMissing = "事件的Name属性没有找到";
+const char* const kSubscriberMissing = "事件的Subscriber属性没有找到";
+const char* const kTreeTooDeep = "控件树的层数超过了上限：";
+const char* const kLayoutTooDeep = "界面XML的控件嵌套层数超过了上限：";
+
+const char* const kLoadedEvent = "Visual::LoadedEvent";
+const char* const kMovedEvent = "Visual::MovedEvent";
+
+// Opacities at or below this draw nothing.
+constexpr float kVisibleOpacity = 0.000001f;
+
+const UIEvent& LoadedEvent() {
+  static const UIEvent& event = *UIEventCatalogue::Find(kLoadedEvent);
+  return event;
+}
+
+const UIEvent& MovedEvent() {
+  static const UIEvent& event = *UIEventCatalogue::Find(kMovedEvent);
+  return event;
+}
+
+// Child controls being loaded inside one another, over every load in
+// progress: a layout that nests (or, through templates, repeats) past the
+// tree's limit is refused before it exhausts the stack.
+int g_LoadNesting = 0;
+
+class LoadNesting {
+ public:
+  LoadNesting() {
+    if (g_LoadNesting >= Visual::kMaxTreeDepth)
+      CORVANE_THROW(std::string(kLayoutTooDeep) + Corvane::Converter::Int2String(Visual::kMaxTreeDepth));
+    ++g_LoadNesting;
+  }
+  ~LoadNesting() { --g_LoadNesting; }
+  LoadNesting(const LoadNesting&) = delete;
+  LoadNesting& operator=(const LoadNesting&) = delete;
+};
+
+// The visuals an update pass visits below one visual, each held for the
+// pass: an update may change the children or release one (a handler, a
+// layout). Most passes visit one child: the first few are kept inline.
+class HeldChildren {
+ public:
+  void Add(Visual* visual) {
+    if (m_Count < kInline) m_Inline[m_Count++] = visual;
+    else m_More.emplace_back(visual);
+  }
+  template <typename F>
+  void ForEach(F f) const {
+    for (size_t i = 0; i < m_Count; ++i) f(m_Inline[i].Get());
+    for (const RefPointer<Visual>& held : m_More) f(held.Get());
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+  RefPointer<Visual> m_Inline[kInline];
+  size_t m_Count = 0;
+  std::vector<RefPointer<Visual>> m_More;
+};
+
+// The "Property" or "Event" children of a subscriber element: Name and
+// Subscriber required, subscribed in document order; the ones before a
+// failing child stay subscribed.
+template <typename Subscribe>
+void LoadSubscribers(const TiXmlElement* element, const char* childName, Subscribe subscribe) {
+  if (!element) return;
+  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (std::strcmp(child->Value(), childName) != 0) continue;
+    const char* name = child->Attribute(kNameAttribute);
+    const char* subscriber = child->Attribute(kSubscriberAttribute);
+    if (!name) CORVANE_THROW(kNameMissing);
+    if (!subscriber) CORVANE_THROW(kSubscriberMissing);
+    subscribe(name, subscriber);
+  }
+}
+
+bool IsSingular(const Transform2& t) {
+  const float determinant = t.a * t.d - t.b * t.c;
+  return determinant == 0.0f || !std::isfinite(determinant);
+}
+
+}  // namespace
+
+VisualDataEx::VisualDataEx() = default;
+VisualDataEx::~VisualDataEx() = default;
+
+// --- life ---------------------------------------------------------------------------
+
+Visual::Visual() : m_pData(new VisualData), m_pDataEx(new VisualDataEx) {
+  ms_LiveCount.fetch_add(1, std::memory_order_relaxed);
+  m_pData->flags = FLAG_PICK | FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY | FLAG_REDRAW | FLAG_NEEDS_UPDATE;
+}
+
+Visual::~Visual() {
+  ms_LiveCount.fetch_sub(1, std::memory_order_relaxed);
+  StopStoryboard();
+  // Children that others still hold must not keep a link to this visual.
+  ClearChildren();
+  delete m_pDataEx;
+  delete m_pData;
+}
+
+void Visual::DeleteSelf() {
+  if (m_KeepAliveDepth > 0) {
+    m_DeleteAfterWalk = true;
+    return;
+  }
+  delete this;
+}
+
+bool Visual::BeginHandlerWalk() {
+  ++m_KeepAliveDepth;
+  return true;
+}
+
+void Visual::EndHandlerWalk(bool) {
+  if (--m_KeepAliveDepth > 0 || !m_DeleteAfterWalk) return;
+  m_DeleteAfterWalk = false;
+  // Someone may have taken a reference again meanwhile.
+  if (GetRefCount() == 0) delete this;
+}
+
+void Visual::StopStoryboard() {
+  RefPointer<StoryboardInstance> instance = std::move(m_pDataEx->storyboardInstance);
+  if (!instance) return;
+  instance->SetTarget(nullptr);
+  if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->RemoveInstance(instance.Get());
+}
+
+// --- the update pass --------------------------------------------------------------------
+
+void Visual::Update(float dt) {
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_NEEDS_UPDATE, false);
+  UpdateTransform();
+  UpdateAbsTransform();
+  if (HasFlag(FLAG_CHILD_ORDER_DIRTY)) {
+    SortChildren();
+    SetFlag(FLAG_CHILD_ORDER_DIRTY, false);
+  }
+  HeldChildren dirty;
+  for (const RefPointer<Visual>& child : m_pDataEx->children)
+    if (child->HasFlag(FLAG_NEEDS_UPDATE)) dirty.Add(child.Get());
+  dirty.ForEach([this, dt](Visual* child) {
+    // A child that an earlier sibling's update took away is not visited.
+    if (child->m_pDataEx->parent == this && child->HasFlag(FLAG_NEEDS_UPDATE)) child->Update(dt);
+  });
+}
+
+void Visual::InvalidateUpdate(Visual* visual) {
+  for (Visual* v = visual; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_pDataEx->parent)
+    v->m_pData->flags |= FLAG_NEEDS_UPDATE;
+}
+
+void Visual::InvalidateTransform() {
+  if (HasFlag(FLAG_TRANSFORM_DIRTY)) return;
+  Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
+  InvalidateUpdate(this);
+  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateAbsTransform();
+}
+
+void Visual::InvalidateAbsTransform() {
+  if (HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) return;
+  Flags() |= FLAG_PARENT_TRANSFORM_DIRTY;
+  InvalidateUpdate(this);
+  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateAbsTransform();
+}
+
+void Visual::UpdateAbsTransform() {
+  if (!HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) return;
+  if (Visual* parent = m_pDataEx->parent) {
+    parent->UpdateAbsTransform();
+    UpdateTransform();
+    m_pDataEx->absTransform = m_pDataEx->localTransform * parent->m_pDataEx->absTransform;
+  } else {
+    UpdateTransform();
+    m_pDataEx->absTransform = m_pDataEx->localTransform;
+  }
+  Flags() &= ~(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY);
+  Flags() |= FLAG_REDRAW;
+}
+
+void Visual::BuildLocalTransform(const Vector2& origin, const Corvane::Size& pivotSize) {
+  if (!HasFlag(FLAG_TRANSFORM_DIRTY)) return;
+  const VisualData& d = *m_pData;
+  const float kx = d.scale.x, ky = d.scale.y;
+  Transform2& t = m_pDataEx->localTransform;
+  if (d.skew.x == 0.0f && d.skew.y == 0.0f) {
+    t.a = kx;
+    t.b = 0.0f;
+    t.c = 0.0f;
+    t.d = ky;
+  } else {
+    const float sx = d.skew.x * Corvane::kDegreeToRadian;
+    // A rotation is the same angle on both axes.
+    const float sy = d.skew.x == d.skew.y ? sx : d.skew.y * Corvane::kDegreeToRadian;
+    t.a = kx * std::cos(sy);
+    t.b = kx * std::sin(sy);
+    t.c = -ky * std::sin(sx);
+    t.d = ky * std::cos(sx);
+  }
+  const Vector2 pivot(d.transformPoint.x * pivotSize.width, d.transformPoint.y * pivotSize.height);
+  t.tx = origin.x + d.translate.x + pivot.x - (t.a * pivot.x + t.c * pivot.y);
+  t.ty = origin.y + d.translate.y + pivot.y - (t.b * pivot.x + t.d * pivot.y);
+  Flags() &= ~uint64_t(FLAG_TRANSFORM_DIRTY);
+  Flags() |= FLAG_ABS_TRANSFORM_DIRTY;
+}
+
+Vector2 Visual::TransformPointToLocal(const Transform2& transform, const Vector2& point) {
+  if (IsSingular(transform)) return Vector2(std::nanf(""), std::nanf(""));
+  return transform.Inverse().TransformPoint(point);
+}
+
+const Transform2& Visual::GetTransform() {
+  UpdateTransform();
+  return m_pDataEx->localTransform;
+}
+
+const Transform2& Visual::GetAbsTransform() {
+  UpdateAbsTransform();
+  return m_pDataEx->absTransform;
+}
+
+Vector2 Visual::GetAbsTranslate() {
+  UpdateAbsTransform();
+  return m_pDataEx->absTransform.GetTranslate();
+}
+
+// --- drawing and picking -------------------------------------------------------------------
+
+void Visual::RenderClipped(float opacity, const Corvane::Rect* clip) {
+  const float own = m_pData->opacity;
+  if (m_pData->visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
+  Draw(opacity, clip);
+  const float childOpacity = own * opacity;
+  const ChildList& children = m_pDataEx->children;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, clip);
+}
+
+void Visual::Draw(float, const Corvane::Rect*) { Flags() &= ~uint64_t(FLAG_REDRAW); }
+
+void Visual::InvalidateRenderCache(bool recursive) {
+  if (!recursive) return;
+  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateRenderCache(true);
+}
+
+Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
+  UpdateTransform();
+  // A collapsed transform (a scale of 0) covers nothing.
+  if (IsSingular(m_pDataEx->localTransform)) return nullptr;
+  const Vector2 local = TransformPointToLocal(m_pDataEx->localTransform, point);
+  if (!HitTest(local)) return nullptr;
+  const ChildList& children = m_pDataEx->children;
+  for (size_t i = children.size(); i-- > 0;) {
+    if (i >= children.size()) continue;
+    Visual* child = children[i].Get();
+    if (!child->IsVisible()) continue;
+    if (Visual* found = child->GetVisualChildAtPositionRecursive(local)) return found;
+  }
+  return GetPick() ? this : nullptr;
+}
+
+// --- the tree -----------------------------------------------------------------------------
+
+void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
+  if (!parent || !child) return;
+  ChildList& list = parent->m_pDataEx->children;
+  const int z = child->m_pData->zOrder;
+  // Front goes after the equals of its group, back before them.
+  auto passes = [z, front](const Visual* entry) {
+    return front ? z >= entry->m_pData->zOrder : z > entry->m_pData->zOrder;
+  };
+  size_t at = 0;
+  const size_t count = list.size();
+  if (child->GetAlwaysOnTop()) {
+    while (at < count && !list[at]->GetAlwaysOnTop()) ++at;
+    while (at < count && passes(list[at].Get())) ++at;
+  } else {
+    while (at < count && !list[at]->GetAlwaysOnTop() && passes(list[at].Get())) ++at;
+  }
+  list.insert(list.begin() + ptrdiff_t(at), RefPointer<Visual>(child));
+  child->m_pDataEx->parent = parent;
+  child->InvalidateAbsTransform();
+  InvalidateUpdate(parent);
+}
+
+void Visual::RemoveChildAt(Visual* parent, Visual* child) {
+  if (!parent || !child) return;
+  // A visual that belongs to another parent keeps its link.
+  if (child->m_pDataEx->parent == parent) child->m_pDataEx->parent = nullptr;
+  ChildList& list = parent->m_pDataEx->children;
+  auto found = std::find(list.begin(), list.end(), child);
+  if (found == list.end()) return;
+  // Out of the list before the reference goes: the release may delete it.
+  RefPointer<Visual> released = std::move(*found);
+  list.erase(found);
+}
+
+void Visual::ClearChildren() {
+  ChildList released;
+  released.swap(m_pDataEx->children);
+  for (const RefPointer<Visual>& child : released)
+    if (child->m_pDataEx->parent == this) child->m_pDataEx->parent = nullptr;
+}
+
+void Visual::SortChildren() {
+  ChildList& list = m_pDataEx->children;
+  ChildList normal, onTop;
+  normal.reserve(list.size());
+  for (RefPointer<Visual>& child : list) (child->GetAlwaysOnTop() ? onTop : normal).push_back(std::move(child));
+  auto byZOrder = [](const RefPointer<Visual>& a, const RefPointer<Visual>& b) {
+    return a->m_pData->zOrder < b->m_pData->zOrder;
+  };
+  std::stable_sort(normal.begin(), normal.end(), byZOrder);
+  std::stable_sort(onTop.begin(), onTop.end(), byZOrder);
+  for (RefPointer<Visual>& child : onTop) normal.push_back(std::move(child));
+  list.swap(normal);
+}
+
+int Visual::TreeDepth() const {
+  int depth = 1;
+  for (const Visual* v = m_pDataEx->parent; v; v = v->m_pDataEx->parent) ++depth;
+  return depth;
+}
+
+int Visual::SubtreeHeight() const {
+  if (m_pDataEx->children.empty()) return 1;
+  // Without recursion: the subtree may be the deep one.
+  std::vector<std::pair<const Visual*, int>> pending{{this, 1}};
+  int height = 1;
+  while (!pending.empty()) {
+    const auto [visual, depth] = pending.back();
+    pending.pop_back();
+    height = std::max(height, depth);
+    for (const RefPointer<Visual>& child : visual->m_pDataEx->children) pending.emplace_back(child.Get(), depth + 1);
+  }
+  return height;
+}
+
+void Visual::AddChild(Visual* child, bool front) {
+  // An ancestor as child would close a loop in the tree.
+  if (!child || child == this || child->IsVisualChildRecursive(this)) return;
+  if (TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
+    CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
+  const RefPointer<Visual> hold(child);
+  if (Visual* old = child->m_pDataEx->parent) old->RemoveChild(child);
+  InsertChild(child, front);
+}
+
+void Visual::RemoveChild(Visual* child) {
+  if (!child || child == this) return;
+  DetachChild(child);
+}
+
+void Visual::RemoveAllChildren() {
+  const ChildList children = m_pDataEx->children;
+  for (const RefPointer<Visual>& child : children) RemoveChild(child.Get());
+}
+
+bool Visual::BringToFront() {
+  Visual* parent = m_pDataEx->parent;
+  if (parent && GetRefCount() != 0) {
+    const RefPointer<Visual> self(this);
+    RemoveChildAt(parent, this);
+    InsertChildAt(parent, this, true);
+  }
+  return true;
+}
+
+bool Visual::BringToBack() {
+  Visual* parent = m_pDataEx->parent;
+  if (parent && GetRefCount() != 0) {
+    const RefPointer<Visual> self(this);
+    RemoveChildAt(parent, this);
+    InsertChildAt(parent, this, false);
+  }
+  return true;
+}
+
+bool Visual::IsVisualChildRecursive(const Visual* visual) const {
+  for (const Visual* v = visual ? visual->m_pDataEx->parent : nullptr; v; v = v->m_pDataEx->parent)
+    if (v == this) return true;
+  return false;
+}
+
+Visual* Visual::GetVisualChild(int index) const {
+  const ChildList& children = m_pDataEx->children;
+  if (index < 0 || size_t(index) >= children.size()) return nullptr;
+  return children[size_t(index)].Get();
+}
+
+Visual* Visual::GetVisualChildByName(const std::string& name) const {
+  for (const RefPointer<Visual>& child : m_pDataEx->children)
+    if (child->m_pData->name == name) return child.Get();
+  return nullptr;
+}
+
+Visual* Visual::GetVisualChildRecursive(const std::string& name) const {
+  if (Visual* found = GetVisualChildByName(name)) return found;
+  for (const RefPointer<Visual>& child : m_pDataEx->children)
+    if (Visual* found = child->GetVisualChildRecursive(name)) return found;
+  return nullptr;
+}
+
+int Visual::GetVisualChildIndex(const Visual* visual) const {
+  if (!visual) return -1;
+  const ChildList& children = m_pDataEx->children;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i].Get() == visual) return int(i);
+  return -1;
+}
+
+// --- class records and tables -----------------------------------------------------------------
+
+bool Visual::IsKindOf(const std::string& typeName) const {
+  for (const Corvane::ClassType* type = GetClassType(); type; type = type->GetParent())
+    if (typeName == type->GetTypeName()) return true;
+  return false;
+}
+
+void Visual::AttachClassTables() {
+  const std::string typeName = GetClassType()->GetTypeName();
+  SetPropertyTable(UIControlManager::GetPropertyTable(typeName));
+  SetEventTable(UIControlManager::GetEventTable(typeName));
+}
+
+void Visual::RegisterProperties(UIPropertyTable* table) {
+  if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
+}
+
+// --- properties -----------------------------------------------------------------------------
+
+void Visual::SetName(const std::string& name) {
+  if (name == m_pData->name) return;
+  m_pData->name = name;
+  NotifyPropertyObservers(UIVisualProperty::Name::Descriptor());
+}
+
+void Visual::SetVisibility(Visibility::TYPE visibility) {
+  if (visibility == m_pData->visibility) return;
+  m_pData->visibility = visibility;
+  NotifyPropertyObservers(UIVisualProperty::Visibility::Descriptor());
+}
+
+void Visual::SetAlwaysOnTop(bool alwaysOnTop) {
+  if (alwaysOnTop == GetAlwaysOnTop()) return;
+  SetFlag(FLAG_ALWAYS_ON_TOP, alwaysOnTop);
+  BringToFront();
+}
+
+void Visual::SetPick(bool pick) {
+  if (pick == GetPick()) return;
+  SetFlag(FLAG_PICK, pick);
+  NotifyPropertyObservers(UIVisualProperty::Pick::Descriptor());
+}
+
+void Visual::SetAlphaHit(bool alphaHit) { SetFlag(FLAG_ALPHA_HIT, alphaHit); }
+
+void Visual::SetOpacity(float opacity) {
+  opacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
+  // Not-a-number never equals: it counts as a change.
+  if (opacity == m_pData->opacity) return;
+  m_pData->opacity = opacity;
+  NotifyPropertyObservers(UIVisualProperty::Opacity::Descriptor());
+}
+
+void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
+  if (color == m_pData->vertexColor) return;
+  const KeepAlive alive(*this);
+  m_pData->vertexColor = color;
+  NotifyPropertyObservers(UIVisualProperty::VertexColor::Descriptor());
+  MarkRenderLayersDirty();
+}
+
+void Visual::SetTranslateVector(const Vector2& translate) {
+  if (translate == m_pData->translate) return;
+  const KeepAlive alive(*this);
+  m_pData->translate = translate;
+  NotifyPropertyObservers(UIVisualProperty::Translate::Descriptor());
+  InvalidateTransform();
+  UIVisualEventArgs args(this);
+  OnMoved(args);
+}
+
+void Visual::SetScaleVector(const Vector2& scale) {
+  if (scale == m_pData->scale) return;
+  const KeepAlive alive(*this);
+  m_pData->scale = scale;
+  NotifyPropertyObservers(UIVisualProperty::Scale::Descriptor());
+  InvalidateTransform();
+}
+
+void Visual::SetSkewVector(const Vector2& skew) {
+  if (skew == m_pData->skew) return;
+  const KeepAlive alive(*this);
+  m_pData->skew = skew;
+  NotifyPropertyObservers(UIVisualProperty::Skew::Descriptor());
+  InvalidateTransform();
+}
+
+void Visual::SetTransformPointVector(const Vector2& point) {
+  if (point == m_pData->transformPoint) return;
+  const KeepAlive alive(*this);
+  m_pData->transformPoint = point;
+  NotifyPropertyObservers(UIVisualProperty::TransformPoint::Descriptor());
+  InvalidateTransform();
+}
+
+void Visual::SetSizeValue(const Corvane::Size& size) {
+  if (HasFlag(FLAG_SIZE_LOCK) || size == m_pData->size) return;
+  const KeepAlive alive(*this);
+  m_pData->size = size;
+  NotifyPropertyObservers(UIVisualProperty::Size::Descriptor());
+  InvalidateTransform();
+}
+
+void Visual::SetZOrder(int zOrder) {
+  if (zOrder == m_pData->zOrder) return;
+  m_pData->zOrder = zOrder;
+  if (Visual* parent = m_pDataEx->parent) parent->Flags() |= FLAG_CHILD_ORDER_DIRTY;
+}
+
+void Visual::SetShaderType(int shaderType) {
+  if (shaderType == m_pData->shaderType) return;
+  m_pData->shaderType = shaderType;
+  NotifyPropertyObservers(UIVisualProperty::ShaderType::Descriptor());
+}
+
+void Visual::SetTag(int tag) {
+  if (tag == m_pData->tag) return;
+  m_pData->tag = tag;
+  NotifyPropertyObservers(UIVisualProperty::Tag::Descriptor());
+}
+
+void Visual::SetTagExt(int tagExt) {
+  if (tagExt == m_pData->tagExt) return;
+  m_pData->tagExt = tagExt;
+  NotifyPropertyObservers(UIVisualProperty::TagExt::Descriptor());
+}
+
+StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
+  const KeepAlive alive(*this);
+  StopStoryboard();
+  m_pData->storyboard = reference;
+  // Only a storyboard plays: a reference to a brush or an image starts
+  // nothing, as one that names no resource.
+  auto* storyboard = dynamic_cast<Storyboard*>(Converter::String2Resource(reference));
+  if (!storyboard) {
+    NotifyPropertyObservers(UIVisualProperty::Storyboard::Descriptor());
+    return nullptr;
+  }
+  if (!IsKindOf(storyboard->GetTargetType())) return nullptr;
+  const RefPointer<StoryboardInstance> instance(new StoryboardInstance(storyboard));
+  instance->SetCycle(storyboard->GetCycle());
+  m_pDataEx->storyboardInstance = instance;
+  instance->SetTarget(this);
+  instance->Play();
+  if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
+  NotifyPropertyObservers(UIVisualProperty::Storyboard::Descriptor());
+  return instance.Get();
+}
+
+void Visual::OnLoaded(UIVisualEventArgs& args) { RaiseEvent(LoadedEvent(), &args); }
+
+void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent(), &args); }
+
+// --- cloning ------------------------------------------------------------------------------------
+
+Visual* Visual::Clone() {
+  UIControlManager* manager = UIControlManager::Instance();
+  Visual* clone = manager ? manager->CreateControl(GetClassType()->GetTypeName()) : nullptr;
+  if (!clone) return nullptr;
+  try {
+    CopyPropertiesTo(this, clone);
+    CopyExtrasTo(clone);
+    CloneChildrenTo(clone);
+  } catch (...) {
+    // Nobody holds the half-made clone yet: it goes with this count.
+    const RefPointer<Visual> dropped(clone);
+    throw;
+  }
+  return clone;
+}
+
+void Visual::CopyPropertiesTo(Visual* from, Visual* to) {
+  if (!from || !to) return;
+  const UIPropertyTable* table = from->GetPropertyTable();
+  if (!table) return;
+  for (const auto& entry : table->Entries()) {
+    const std::string text = entry.second->Get(from);
+    if (!text.empty()) entry.second->Set(to, text);
+  }
+}
+
+void Visual::CloneChildrenTo(Visual* to) {
+  if (!to) return;
+  const ChildList children = m_pDataEx->children;
+  for (const RefPointer<Visual>& child : children) to->AddChildDefault(child->Clone());
+}
+
+// --- XML ----------------------------------------------------------------------------------------
+
+void Visual::LoadXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  {
+    // Cleared however the load ends: what loaded stays, the flag does not.
+    struct Loading {
+      explicit Loading(Visual& v) : visual(v) { visual.SetFlag(FLAG_LOADING, true); }
+      ~Loading() { visual.SetFlag(FLAG_LOADING, false); }
+      Visual& visual;
+    } loading(*this);
+    LoadPropertiesXML(element);
+    LoadChildNodesXML(element);
+  }
+  UIVisualEventArgs args(this);
+  OnLoaded(args);
+}
+
+void Visual::LoadPropertiesXML(const TiXmlElement* element) {
+  const UIPropertyTable* table = GetPropertyTable();
+  if (!element || !table) return;
+  // In the table's order (by name), whatever the file's: a property set
+  // later sees the ones set before it.
+  for (const auto& entry : table->Entries())
+    if (const char* value = element->Attribute(entry.first.c_str())) entry.second->Set(this, value);
+}
+
+void Visual::LoadChildNodesXML(const TiXmlElement* element) {
+  if (!element) return;
+  int index = 1;
+  // Comments, text and declarations are nothing of the layout.
+  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* value = child->Value();
+    if (std::strcmp(value, kPropertysElement) == 0) LoadPropertySubscribersXML(child);
+    else if (std::strcmp(value, kEventsElement) == 0) LoadEventSubscribersXML(child);
+    else if (std::strcmp(value, kInnerControlElement) == 0) LoadInnerControlsXML(child);
+    else if (LoadChildControlXML(child, index)) ++index;
+  }
+}
+
+UIControl* Visual::LoadChildControlXML(const TiXmlElement* element, int index) {
+  (void)index;
+  UIControlManager* manager = UIControlManager::Instance();
+  if (!element || !manager) return nullptr;
+  const LoadNesting nesting;
+  UIControl* control = manager->CreateControl(element->Value());
+  if (!control) return nullptr;
+  // A child before it loads; held while it does, whatever its handlers do.
+  const RefPointer<Visual> hold(control);
+  AddChildDefault(control);
+  control->LoadXML(element);
+  // One that its loading took away again goes with the hold.
+  return hold->GetRefCount() > 1 ? control : nullptr;
+}
+
+void Visual::LoadPropertySubscribersXML(const TiXmlElement* element) {
+  LoadSubscribers(element, kPropertyElement, [this](const char* name, const char* subscriber) {
+    SubscribeScriptedProperty(name, subscriber);
+  });
+}
+
+void Visual::LoadEventSubscribersXML(const TiXmlElement* element) {
+  LoadSubscribers(element, kEventElement, [this](const char* name, const char* subscriber) {
+    SubscribeScriptedEvent(name, subscriber);
+  });
+}
+
+void Visual::SaveXML(TiXmlNode* parent, bool withChildren) {
+  if (!parent) return;
+  auto element = std::make_unique<TiXmlElement>(GetClassType()->GetTypeName());
+  SavePropertiesXML(element.get());
+  SaveInnerControlsXML(element.get());
+  if (withChildren) SaveSubscribersAndChildrenXML(element.get());
+  parent->LinkEndChild(element.release());
+}
+
+void Visual::SavePropertiesXML(TiXmlElement* element) {
+  const UIPropertyTable* table = GetPropertyTable();
+  if (!element || !table) return;
+  for (const auto& entry : table->Entries()) {
+    const UIProperty& property = *entry.second;
+    if (!property.GetBrowsable()) continue;
+    const std::string text = property.Get(this);
+    if (text.empty()) continue;
+    if (const char* defaultText = property.GetDefaultValue(); defaultText && text == defaultText) continue;
+    element->SetAttribute(entry.first.c_str(), text.c_str());
+  }
+}
+
+void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
+  // Property subscribers read from a file are written back too, before the
+  // event subscribers.
+  SavePropertySubscribersXML(element);
+  SaveEventSubscribersXML(element);
+  for (const RefPointer<Visual>& child : m_pDataEx->children) child->SaveXML(element, true);
+}
+
+void Visual::SavePropertySubscribersXML(TiXmlNode* node) {
+  if (!node || !IsHaveScriptedProperty()) return;
+  auto element = std::make_unique<TiXmlElement>(kPropertysElement);
+  UIPropertySet::SaveSubscribers(element.get());
+  node->LinkEndChild(element.release());
+}
+
+void Visual::SaveEventSubscribersXML(TiXmlNode* node) {
+  if (!node || !IsHaveScriptedEvent()) return;
+  auto element = std::make_unique<TiXmlElement>(kEventsElement);
+  UIEventSet::SaveSubscribers(element.get());
+  node->LinkEndChild(element.release());
+}
+
+}  // namespace Glimmet

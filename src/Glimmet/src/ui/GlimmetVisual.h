@@ -1,0 +1,408 @@
+// The base of every user-interface element. A Visual joins a property set,
+// an event set and a reference count, and adds what every element has: a
+// name, visibility, opacity, four corner colours, its placement (translate,
+// scale, skew, transform point, size), a z-order, a shader type, a
+// storyboard, two free tags, and its place in the visual tree with its local
+// and absolute transforms.
+//
+// On that data it keeps the children in drawing order (by AlwaysOnTop group,
+// then z-order), updates only the paths that dirty flags mark, renders with
+// inherited opacity, finds the top-most element under a point, clones, and
+// reads and writes itself as XML: the form of every layout file. UIControl
+// derives from it, and through it every control and the desktop. Main
+// thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CorvaneAngle.h"
+#include "CorvaneClassType.h"
+#include "CorvaneColor.h"
+#include "CorvaneMemoryObject.h"
+#include "CorvaneRect.h"
+#include "CorvaneTransform.h"
+#include "CorvaneVector.h"
+#include "GlimmetUIEnums.h"
+#include "GlimmetUIEvent.h"
+#include "GlimmetUIProperty.h"
+
+class TiXmlElement;
+class TiXmlNode;
+
+namespace Glimmet {
+
+class StoryboardInstance;
+class UIControl;
+class Visual;
+
+// What every visual stores. The flag word is shared: Visual owns its low
+// bits (Visual::FLAG_*), UIControl and the controls keep theirs above 0x400
+// and test and set them directly.
+class VisualData : public Corvane::MemoryObject {
+ public:
+  uint64_t flags = 0;
+  std::string name;
+  Visibility::TYPE visibility = Visibility::Visible;
+  // Kept within 0..1.
+  float opacity = 1.0f;
+  Corvane::QuadColor vertexColor;
+  Corvane::Vector2 translate;
+  Corvane::Vector2 scale{1.0f, 1.0f};
+  // Degrees; a rotation is the same angle on both axes.
+  Corvane::Vector2 skew;
+  // The pivot of scale and skew, as a fraction of the size.
+  Corvane::Vector2 transformPoint{0.5f, 0.5f};
+  Corvane::Size size{10.0f, 10.0f};
+  int32_t zOrder = 0;
+  int32_t shaderType = 0;
+  // The reference text ("Group.Name") of the storyboard last set.
+  std::string storyboard;
+  int32_t tag = 0;
+  int32_t tagExt = 0;
+};
+
+// A visual's place in the tree and its transforms.
+class VisualDataEx : public Corvane::MemoryObject {
+ public:
+  VisualDataEx();
+  ~VisualDataEx() override;
+
+  Corvane::RefPointer<StoryboardInstance> storyboardInstance;
+  // Local coordinates into the parent's.
+  Corvane::Transform2 localTransform;
+  // Local coordinates onto the screen.
+  Corvane::Transform2 absTransform;
+  // Not counted: the parent holds the child, not the other way round.
+  Visual* parent = nullptr;
+  // In drawing order: the first is drawn first, the last lies on top.
+  std::vector<Corvane::RefPointer<Visual>> children;
+};
+
+// The count comes first: releasing through a RefObject pointer then needs
+// no pointer adjustment.
+class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSet {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  // Visual's bits of the shared flag word.
+  enum : uint64_t {
+    // The visual itself can be the result of a position query.
+    FLAG_PICK = 0x1,
+    // Hit tests also ask the alpha of what is drawn.
+    FLAG_ALPHA_HIT = 0x2,
+    // LoadXML runs on this visual.
+    FLAG_LOADING = 0x4,
+    // The local transform must be rebuilt (by the derived class).
+    FLAG_TRANSFORM_DIRTY = 0x8,
+    // The absolute transform must be recomputed: own change / an ancestor's.
+    FLAG_ABS_TRANSFORM_DIRTY = 0x10,
+    FLAG_PARENT_TRANSFORM_DIRTY = 0x20,
+    // The visual must be drawn again.
+    FLAG_REDRAW = 0x40,
+    // The children must be re-sorted at the next update.
+    FLAG_CHILD_ORDER_DIRTY = 0x80,
+    FLAG_ALWAYS_ON_TOP = 0x100,
+    // Update must visit this visual.
+    FLAG_NEEDS_UPDATE = 0x200,
+    // SetSizeValue leaves the size alone while it is set.
+    FLAG_SIZE_LOCK = 0x400,
+  };
+
+  using ChildList = std::vector<Corvane::RefPointer<Visual>>;
+
+  // The deepest tree the engine builds: walks recurse once per level, so a
+  // tree deeper than this (a script's runaway loop, a hostile layout) is
+  // refused rather than allowed to exhaust the stack.
+  static constexpr int kMaxTreeDepth = 512;
+
+  // Attaches no class tables: the factories do (AttachClassTables).
+  Visual();
+  ~Visual() override;
+  Visual(const Visual&) = delete;
+  Visual& operator=(const Visual&) = delete;
+
+  // Visuals alive in the process.
+  static int32_t GetTotalCount() { return ms_LiveCount.load(std::memory_order_relaxed); }
+
+  // --- virtual operations ---------------------------------------------------
+
+  virtual const Corvane::ClassType* GetClassType() const { return &ms_ClassType; }
+  // The update pass: transforms, the child order when it changed, then the
+  // children that asked for an update.
+  virtual void Update(float dt);
+  // A new element of the same class (through the control factories) with
+  // the same property texts and cloned children; null when the class has no
+  // factory.
+  virtual Visual* Clone();
+  // Layout XML: the element's attributes are property texts, its child
+  // elements subscribers ("Propertys", "Events"), inner parts
+  // ("InnerControl") and child controls. A failure throws Exception and
+  // keeps what loaded before it.
+  virtual void LoadXML(const TiXmlElement* element);
+  virtual void LoadPropertiesXML(const TiXmlElement* element);
+  // Appends this visual's element (and, with children, its subscribers and
+  // child elements) to the parent node.
+  virtual void SaveXML(TiXmlNode* parent, bool withChildren);
+  virtual void SavePropertiesXML(TiXmlElement* element);
+  // The render pass: nothing unless Visible with an opacity above 1e-6;
+  // else Draw with the inherited opacity, then the children with it times
+  // this visual's own.
+  virtual void RenderClipped(float opacity, const Corvane::Rect* clip);
+  virtual void Render(float opacity) { RenderClipped(opacity, nullptr); }
+  virtual void InvalidateRenderCache(bool recursive);
+  virtual void SetVisibility(Visibility::TYPE visibility);
+  virtual bool GetPick() const { return HasFlag(FLAG_PICK); }
+  virtual void SetPick(bool pick);
+  virtual void SetSize(float width, float height) { SetSizeValue(Corvane::Size(width, height)); }
+  virtual void SetSizeValue(const Corvane::Size& size);
+  virtual void SetShaderType(int shaderType);
+  // Moves this visual after (front) or before (back) its equals among its
+  // siblings; true.
+  virtual bool BringToFront();
+  virtual bool BringToBack();
+  virtual void AddChildDefault(Visual* child) { AddChild(child, true); }
+  // Adopts the child from its old parent, placed by AlwaysOnTop group and
+  // z-order; `front` puts it after its equals, else before them. Nothing
+  // for null, this visual or one of its ancestors; a tree deeper than
+  // kMaxTreeDepth throws Exception.
+  virtual void AddChild(Visual* child, bool front);
+  virtual void RemoveChild(Visual* child);
+  virtual void RemoveAllChildren();
+  // Whether a point in local coordinates lies on the visual.
+  virtual bool HitTest(const Corvane::Vector2& point) = 0;
+  // The deepest pickable visual under a point in the parent's coordinates,
+  // top-most first; null when none.
+  virtual Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point);
+  virtual void InsertChild(Visual* child, bool front) { InsertChildAt(this, child, front); }
+  virtual void DetachChild(Visual* child) { RemoveChildAt(this, child); }
+  // Raise "LoadedEvent" and "MovedEvent" unless events are muted.
+  virtual void OnLoaded(UIVisualEventArgs& args);
+  virtual void OnMoved(UIVisualEventArgs& args);
+  virtual void LoadChildNodesXML(const TiXmlElement* element);
+  // Creates, attaches and loads one child control; null (the element is
+  // skipped) for a name no factory makes.
+  virtual UIControl* LoadChildControlXML(const TiXmlElement* element, int index);
+  virtual void LoadPropertySubscribersXML(const TiXmlElement* element);
+  virtual void LoadEventSubscribersXML(const TiXmlElement* element);
+  virtual void LoadInnerControlsXML(const TiXmlElement* element) { (void)element; }
+  virtual void SaveSubscribersAndChildrenXML(TiXmlElement* element);
+  virtual void SavePropertySubscribersXML(TiXmlNode* node);
+  virtual void SaveEventSubscribersXML(TiXmlNode* node);
+  virtual void SaveInnerControlsXML(TiXmlElement* element) { (void)element; }
+  // Every non-empty property text of `from`, set on `to`.
+  virtual void CopyPropertiesTo(Visual* from, Visual* to);
+  virtual void CopyExtrasTo(Visual* clone) { (void)clone; }
+  virtual void CloneChildrenTo(Visual* to);
+  // Rebuilds the local transform while FLAG_TRANSFORM_DIRTY is set.
+  virtual void UpdateTransform() = 0;
+  virtual void MarkRenderLayersDirty() {}
+  // Draws the visual itself with the inherited opacity; clears FLAG_REDRAW.
+  virtual void Draw(float opacity, const Corvane::Rect* clip);
+
+  // --- properties -------------------------------------------------------------
+  // Setters do nothing for an unchanged value; a change notifies the
+  // property's observers (unless the property set is muted) and then runs
+  // the step the change needs.
+
+  const std::string& GetName() const { return m_pData->name; }
+  void SetName(const std::string& name);
+  Visibility::TYPE GetVisibility() const { return m_pData->visibility; }
+  bool IsVisible() const { return m_pData->visibility == Visibility::Visible; }
+  bool GetAlwaysOnTop() const { return HasFlag(FLAG_ALWAYS_ON_TOP); }
+  // No observers; moves the visual into its new group (BringToFront).
+  void SetAlwaysOnTop(bool alwaysOnTop);
+  bool GetAlphaHit() const { return HasFlag(FLAG_ALPHA_HIT); }
+  // No observers.
+  void SetAlphaHit(bool alphaHit);
+  float GetOpacity() const { return m_pData->opacity; }
+  // Clamped to 0..1 first.
+  void SetOpacity(float opacity);
+  const Corvane::QuadColor& GetVertexColor() const { return m_pData->vertexColor; }
+  // A change marks the render layers dirty, muted or not.
+  void SetVertexQuadColor(const Corvane::QuadColor& color);
+  void SetVertexColor(Corvane::Color color) { SetVertexQuadColor(Corvane::QuadColor(color)); }
+  const Corvane::Vector2& GetTranslate() const { return m_pData->translate; }
+  float GetTranslateX() const { return m_pData->translate.x; }
+  float GetTranslateY() const { return m_pData->translate.y; }
+  // A change invalidates the transform, then raises "MovedEvent" (muted
+  // properties included).
+  void SetTranslateVector(const Corvane::Vector2& translate);
+  void SetTranslate(float x, float y) { SetTranslateVector(Corvane::Vector2(x, y)); }
+  void SetTranslateX(float x) { SetTranslateVector(Corvane::Vector2(x, m_pData->translate.y)); }
+  void SetTranslateY(float y) { SetTranslateVector(Corvane::Vector2(m_pData->translate.x, y)); }
+  const Corvane::Vector2& GetScale() const { return m_pData->scale; }
+  float GetScaleX() const { return m_pData->scale.x; }
+  float GetScaleY() const { return m_pData->scale.y; }
+  void SetScaleVector(const Corvane::Vector2& scale);
+  void SetScale(float x, float y) { SetScaleVector(Corvane::Vector2(x, y)); }
+  void SetScaleX(float x) { SetScaleVector(Corvane::Vector2(x, m_pData->scale.y)); }
+  void SetScaleY(float y) { SetScaleVector(Corvane::Vector2(m_pData->scale.x, y)); }
+  // Degrees.
+  const Corvane::Vector2& GetSkew() const { return m_pData->skew; }
+  void SetSkewVector(const Corvane::Vector2& skew);
+  void SetSkew(const Corvane::Degree& x, const Corvane::Degree& y) {
+    SetSkewVector(Corvane::Vector2(x.Value(), y.Value()));
+  }
+  void SetSkewRadian(const Corvane::Radian& x, const Corvane::Radian& y) {
+    SetSkewVector(Corvane::Vector2(x.Value() * Corvane::kRadianToDegree, y.Value() * Corvane::kRadianToDegree));
+  }
+  void SetRotation(const Corvane::Degree& angle) { SetSkew(angle, angle); }
+  void SetRotationRadian(const Corvane::Radian& angle) { SetSkewRadian(angle, angle); }
+  const Corvane::Vector2& GetTransformPoint() const { return m_pData->transformPoint; }
+  void SetTransformPointVector(const Corvane::Vector2& point);
+  void SetTransformPoint(float x, float y) { SetTransformPointVector(Corvane::Vector2(x, y)); }
+  const Corvane::Size& GetSize() const { return m_pData->size; }
+  float GetWidth() const { return m_pData->size.width; }
+  float GetHeight() const { return m_pData->size.height; }
+  void SetWidth(float width) { SetSizeValue(Corvane::Size(width, m_pData->size.height)); }
+  void SetHeight(float height) { SetSizeValue(Corvane::Size(m_pData->size.width, height)); }
+  int GetZOrder() const { return m_pData->zOrder; }
+  // No observers; marks the parent's child order dirty and nothing else:
+  // the new order shows after the parent's next update.
+  void SetZOrder(int zOrder);
+  int GetShaderType() const { return m_pData->shaderType; }
+  const std::string& GetStoryboard() const { return m_pData->storyboard; }
+  // Stops the storyboard playing here, stores the reference and, when it
+  // names a storyboard whose target type this visual is, starts and returns
+  // a new instance of it; null otherwise. Every call applies.
+  StoryboardInstance* SetStoryboard(const std::string& reference);
+  StoryboardInstance* GetStoryboardInstance() const { return m_pDataEx->storyboardInstance.Get(); }
+  int GetTag() const { return m_pData->tag; }
+  void SetTag(int tag);
+  int GetTagExt() const { return m_pData->tagExt; }
+  void SetTagExt(int tagExt);
+  bool IsLoading() const { return HasFlag(FLAG_LOADING); }
+
+  // --- the tree -----------------------------------------------------------------
+
+  Visual* GetVisualParent() { return m_pDataEx->parent; }
+  const Visual* GetVisualParent() const { return m_pDataEx->parent; }
+  bool IsVisualChild(const Visual* visual) const { return visual && visual->m_pDataEx->parent == this; }
+  // Whether this visual is an ancestor of `visual`.
+  bool IsVisualChildRecursive(const Visual* visual) const;
+  int GetVisualChildrenCount() const { return int(m_pDataEx->children.size()); }
+  // Null for an index out of range.
+  Visual* GetVisualChild(int index) const;
+  // The first child of exactly that name, or null.
+  Visual* GetVisualChildByName(const std::string& name) const;
+  // The direct children first, then each child's subtree in order.
+  Visual* GetVisualChildRecursive(const std::string& name) const;
+  // -1 for null or a visual that is not a child.
+  int GetVisualChildIndex(const Visual* visual) const;
+  ChildList::iterator GetVisualChildrenBegin() { return m_pDataEx->children.begin(); }
+  ChildList::iterator GetVisualChildrenEnd() { return m_pDataEx->children.end(); }
+  ChildList::const_iterator GetVisualChildrenBegin() const { return m_pDataEx->children.cbegin(); }
+  ChildList::const_iterator GetVisualChildrenEnd() const { return m_pDataEx->children.cend(); }
+  ChildList::reverse_iterator GetVisualChildrenRBegin() { return m_pDataEx->children.rbegin(); }
+  ChildList::reverse_iterator GetVisualChildrenREnd() { return m_pDataEx->children.rend(); }
+  ChildList::const_reverse_iterator GetVisualChildrenRBegin() const { return m_pDataEx->children.crbegin(); }
+  ChildList::const_reverse_iterator GetVisualChildrenREnd() const { return m_pDataEx->children.crend(); }
+
+  // --- transforms ---------------------------------------------------------------
+
+  // UpdateTransform first.
+  const Corvane::Transform2& GetTransform();
+  // UpdateAbsTransform first.
+  const Corvane::Transform2& GetAbsTransform();
+  Corvane::Vector2 GetAbsTranslate();
+
+  // --- for derived classes and the rest of the user interface ------------------
+
+  // Whether this visual's class or one of its bases has exactly that type
+  // name.
+  bool IsKindOf(const std::string& typeName) const;
+  // The class tables of this visual's own type name (made empty when the
+  // control manager has none).
+  void AttachClassTables();
+  // Adds Visual's seventeen descriptors to a class table.
+  static void RegisterProperties(UIPropertyTable* table);
+
+  // The child-list primitives. InsertChildAt places the child by the order
+  // rule and takes one reference, without looking at a previous parent;
+  // RemoveChildAt unlinks the child from `parent` and releases the list's
+  // reference.
+  static void InsertChildAt(Visual* parent, Visual* child, bool front);
+  static void RemoveChildAt(Visual* parent, Visual* child);
+  void ClearChildren();
+  // Stable: the children without AlwaysOnTop, then those with it, each by
+  // ascending z-order.
+  void SortChildren();
+
+  // Marks `visual` and its ancestors for the update pass, up to the first
+  // that is marked already.
+  static void InvalidateUpdate(Visual* visual);
+  void InvalidateTransform();
+  void InvalidateAbsTransform();
+  void UpdateAbsTransform();
+  // The point mapped through the inverse of `transform`; not-a-number
+  // components for a singular transform.
+  static Corvane::Vector2 TransformPointToLocal(const Corvane::Transform2& transform, const Corvane::Vector2& point);
+
+  uint64_t GetFlags() const { return m_pData->flags; }
+  bool HasFlag(uint64_t flag) const { return (m_pData->flags & flag) != 0; }
+
+  // Deferred while handlers of this visual run (see BeginHandlerWalk).
+  void DeleteSelf() override;
+
+ protected:
+  uint64_t& Flags() { return m_pData->flags; }
+  void SetFlag(uint64_t flag, bool on) {
+    if (on) m_pData->flags |= flag;
+    else m_pData->flags &= ~flag;
+  }
+  VisualData& Data() { return *m_pData; }
+  VisualDataEx& DataEx() { return *m_pDataEx; }
+  const VisualDataEx& DataEx() const { return *m_pDataEx; }
+
+  // The local transform from translate, scale, skew and transform point:
+  // scale and skew about the pivot (transform point times `pivotSize`),
+  // which lands at `origin` + translate + pivot. Clears
+  // FLAG_TRANSFORM_DIRTY and marks the absolute transform dirty.
+  void BuildLocalTransform(const Corvane::Vector2& origin, const Corvane::Size& pivotSize);
+
+  Corvane::RefObject* GetRefObject() override { return this; }
+  // A visual keeps itself alive through its handlers more cheaply than by a
+  // counted hold: it counts the walks in progress, and a release to zero
+  // meanwhile deletes it when the last walk ends.
+  bool BeginHandlerWalk() override;
+  void EndHandlerWalk(bool held) override;
+
+  // Keeps the visual alive for a scope in which handlers may run and work
+  // on it continues afterwards (a setter's follow-up step, a load, an
+  // update): a release to zero inside the scope deletes it at the end.
+  // Declare it first in the function: nothing of the visual may be touched
+  // after it ends.
+  class KeepAlive {
+   public:
+    explicit KeepAlive(Visual& visual) : m_Visual(visual) { visual.BeginHandlerWalk(); }
+    ~KeepAlive() { m_Visual.EndHandlerWalk(true); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+   private:
+    Visual& m_Visual;
+  };
+
+ private:
+  // Stops and forgets the storyboard instance playing on this visual.
+  void StopStoryboard();
+  // Visuals alive in the process.
+  static inline std::atomic<int32_t> ms_LiveCount{0};
+
+  // The number of levels from the root down to this visual (1 at a root)
+  // and from this visual to its deepest descendant (1 for a leaf).
+  int TreeDepth() const;
+  int SubtreeHeight() const;
+
+  VisualData* m_pData;
+  VisualDataEx* m_pDataEx;
+  // Walks of this visual's handlers (and KeepAlive scopes) in progress,
+  // and whether its last reference went during one.
+  int m_KeepAliveDepth = 0;
+  bool m_DeleteAfterWalk = false;
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,108 @@
+// The script class of Visual: the members every element offers to scripts,
+// in the order of its table. The child iterators are registered by name
+// only: a call raises "Trying to use unregistered class", and scripts walk
+// children by count and index.
+#include "GlimmetStoryboardInstance.h"
+#include "GlimmetVisual.h"
+#include "RegisterEngineBindings.h"
+#include "ScriptClass.h"
+
+namespace Glimmet {
+
+using Script::Class;
+
+namespace {
+
+// The reference-count operations answer nothing to scripts.
+void IncRefCount(Visual& v) { v.IncRefCount(); }
+void DecRefCount(Visual& v) { v.DecRefCount(); }
+
+// The started instance is an event set to scripts.
+UIEventSet* SetUIStoryBoard(Visual& v, const std::string& reference) { return v.SetStoryboard(reference); }
+void SetStoryboard(Visual& v, const std::string& reference) { v.SetStoryboard(reference); }
+
+}  // namespace
+
+void RegisterVisual(lua_State* L) {
+  using ChildIterator = Visual::ChildList::iterator;
+  using ConstChildIterator = Visual::ChildList::const_iterator;
+  using ReverseChildIterator = Visual::ChildList::reverse_iterator;
+  using ConstReverseChildIterator = Visual::ChildList::const_reverse_iterator;
+  Class<Visual, UIPropertySet, UIEventSet>(L, "Visual")
+      .Method("IncRefCount", &IncRefCount)
+      .Method("DecRefCount", &DecRefCount)
+      .Method("Update", &Visual::Update)
+      .Method("Render", &Visual::Render)
+      .Method("Render", &Visual::RenderClipped)
+      .Method("Clone", &Visual::Clone)
+      .Property("Name", &Visual::GetName, &Visual::SetName)
+      .Method("IsVisible", &Visual::IsVisible)
+      .Property("Visibility", &Visual::GetVisibility, &Visual::SetVisibility)
+      .Property("AlwaysOnTop", &Visual::GetAlwaysOnTop, &Visual::SetAlwaysOnTop)
+      .Property("Pick", &Visual::GetPick, &Visual::SetPick)
+      .Property("AlphaHit", &Visual::GetAlphaHit, &Visual::SetAlphaHit)
+      .Property("Opacity", &Visual::GetOpacity, &Visual::SetOpacity)
+      .Property("VertexColor", &Visual::GetVertexColor, &Visual::SetVertexQuadColor)
+      .Method("SetVertexColor", &Visual::SetVertexColor)
+      .Property("Translate", &Visual::GetTranslate, &Visual::SetTranslateVector)
+      .Method("GetTranslateX", &Visual::GetTranslateX)
+      .Method("GetTranslateY", &Visual::GetTranslateY)
+      .Method("SetTranslate", &Visual::SetTranslate)
+      .Method("SetTranslateX", &Visual::SetTranslateX)
+      .Method("SetTranslateY", &Visual::SetTranslateY)
+      .Property("Scale", &Visual::GetScale, &Visual::SetScaleVector)
+      .Method("GetScaleX", &Visual::GetScaleX)
+      .Method("GetScaleY", &Visual::GetScaleY)
+      .Method("SetScale", &Visual::SetScale)
+      .Method("SetScaleX", &Visual::SetScaleX)
+      .Method("SetScaleY", &Visual::SetScaleY)
+      .Property("Skew", &Visual::GetSkew, &Visual::SetSkewVector)
+      .Method("SetSkew", &Visual::SetSkew)
+      .Method("SetSkew", &Visual::SetSkewRadian)
+      .Method("SetRotation", &Visual::SetRotation)
+      .Method("SetRotation", &Visual::SetRotationRadian)
+      .Property("TransformPoint", &Visual::GetTransformPoint, &Visual::SetTransformPointVector)
+      .Method("SetTransformPoint", &Visual::SetTransformPoint)
+      .Property("Width", &Visual::GetWidth, &Visual::SetWidth)
+      .Property("Height", &Visual::GetHeight, &Visual::SetHeight)
+      .Property("Size", &Visual::GetSize, &Visual::SetSizeValue)
+      .Method("SetSize", &Visual::SetSize)
+      .Property("ZOrder", &Visual::GetZOrder, &Visual::SetZOrder)
+      .Property("ShaderType", &Visual::GetShaderType, &Visual::SetShaderType)
+      .Property("Storyboard", &Visual::GetStoryboard, &SetStoryboard)
+      .Method("SetUIStoryBoard", &SetUIStoryBoard)
+      .Method("IsLoading", &Visual::IsLoading)
+      .Property("Tag", &Visual::GetTag, &Visual::SetTag)
+      .Property("TagExt", &Visual::GetTagExt, &Visual::SetTagExt)
+      .Method<const Visual* (Visual::*)() const>("GetVisualParent", &Visual::GetVisualParent)
+      .Method<Visual* (Visual::*)()>("GetVisualParent", &Visual::GetVisualParent)
+      .Method("BringToFront", &Visual::BringToFront)
+      .Method("BringToBack", &Visual::BringToBack)
+      .Method("AddChild", &Visual::AddChild)
+      .Method("AddChild", &Visual::AddChildDefault)
+      .Method("RemoveChild", &Visual::RemoveChild)
+      .Method("RemoveAllChildren", &Visual::RemoveAllChildren)
+      .Method("IsVisualChild", &Visual::IsVisualChild)
+      .Method("IsVisualChildRecursive", &Visual::IsVisualChildRecursive)
+      .Method("GetVisualChildrenCount", &Visual::GetVisualChildrenCount)
+      .Method("GetVisualChild", &Visual::GetVisualChild)
+      .Method("GetVisualChild", &Visual::GetVisualChildByName)
+      .Method("GetVisualChildRecursive", &Visual::GetVisualChildRecursive)
+      .Method("GetVisualChildIndex", &Visual::GetVisualChildIndex)
+      .Method<ConstChildIterator (Visual::*)() const>("GetVisualChildrenBegin", &Visual::GetVisualChildrenBegin)
+      .Method<ConstChildIterator (Visual::*)() const>("GetVisualChildrenEnd", &Visual::GetVisualChildrenEnd)
+      .Method<ChildIterator (Visual::*)()>("GetVisualChildrenBegin", &Visual::GetVisualChildrenBegin)
+      .Method<ChildIterator (Visual::*)()>("GetVisualChildrenEnd", &Visual::GetVisualChildrenEnd)
+      .Method<ConstReverseChildIterator (Visual::*)() const>("GetVisualChildrenRBegin",
+                                                              &Visual::GetVisualChildrenRBegin)
+      .Method<ConstReverseChildIterator (Visual::*)() const>("GetVisualChildrenREnd", &Visual::GetVisualChildrenREnd)
+      .Method<ReverseChildIterator (Visual::*)()>("GetVisualChildrenRBegin", &Visual::GetVisualChildrenRBegin)
+      .Method<ReverseChildIterator (Visual::*)()>("GetVisualChildrenREnd", &Visual::GetVisualChildrenREnd)
+      .Method("HitTest", &Visual::HitTest)
+      .Method("GetVisualChildAtPositionRecursive", &Visual::GetVisualChildAtPositionRecursive)
+      .Method("GetTransform", &Visual::GetTransform)
+      .Method("GetAbsTransform", &Visual::GetAbsTransform)
+      .Method("GetAbsTranslate", &Visual::GetAbsTranslate);
+}
+
+}  // namespace Glimmet
