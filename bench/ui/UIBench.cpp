@@ -1,7 +1,7 @@
 // The property and event system against the obvious code: a vector
 // property set and read by name through a class table of a button's size
 // against sscanf/snprintf on a field behind an std::unordered_map, and a
-// click raised to three native handlers against a loop over
+// click raised on a control to three native handlers against a loop over
 // std::vector<std::function>.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include "CorvaneVector.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUICatalogue.h"
+#include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 
@@ -110,7 +111,10 @@ void BM_RaiseEvent(benchmark::State& state) {
   Counters counters;
   global.Subscribe("UIControl::GotKeyboardFocusEvent", {Glimmet::UIEventHandler(&counters, &Counters::OnSeen)});
   global.Subscribe("UIControl::LostKeyboardFocusEvent", {Glimmet::UIEventHandler(&counters, &Counters::OnSeen)});
-  Corvane::RefPointer<Element> element(new Element);
+  // A control with a button's events: kept alive through its handlers as
+  // every element is.
+  Corvane::RefPointer<Glimmet::UIControl> element(new Glimmet::UIControl);
+  element->SetEventTable(Glimmet::UIControlManager::GetEventTable("Button"));
   const Glimmet::UIEvent& click = *Glimmet::UIEventCatalogue::Find("Button::ClickEvent");
   element->SubscribeEvent(click, {Glimmet::UIEventHandler(&counters, &Counters::OnClick),
                                   Glimmet::UIEventHandler(&counters, &Counters::OnHandled),
