@@ -1,4 +1,4 @@
-// Layout XML on any input: TinyXML's parse, then a tree of controls
+// Layout XML on any input: the guarded parse, then a tree of controls
 // loaded from the root element (attributes, subscribers, children at any
 // depth), updated, drawn, saved, and the saved text loaded again. A load
 // may refuse with the engine's Exception (a subscriber without Name or
@@ -13,6 +13,7 @@
 #include "CorvaneException.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUIControl.h"
+#include "XmlGuard.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ Glimmet::UIControlManager& Manager() {
 // The tree loaded from the document's root; null when the load refused.
 // The document of the text, as the engine's XML loaders parse one.
 bool Parse(TiXmlDocument& document, const std::string& text) {
-  document.Parse(text.c_str());
-  return !document.Error() && document.RootElement();
+  return Glimmet::ParseXml(document, text.c_str(), text.size()) == Glimmet::XmlParseStatus::Parsed &&
+         !document.Error() && document.RootElement();
 }
 
 Corvane::RefPointer<Glimmet::Visual> Load(const TiXmlDocument& document) {
