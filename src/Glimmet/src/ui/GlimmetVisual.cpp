@@ -395,23 +395,22 @@ void Visual::RemoveAllChildren() {
 }
 
 bool Visual::BringToFront() {
-  Visual* parent = m_pDataEx->parent;
-  if (parent && GetRefCount() != 0) {
-    const RefPointer<Visual> self(this);
-    RemoveChildAt(parent, this);
-    InsertChildAt(parent, this, true);
-  }
+  MoveAmongEquals(true);
   return true;
 }
 
 bool Visual::BringToBack() {
-  Visual* parent = m_pDataEx->parent;
-  if (parent && GetRefCount() != 0) {
-    const RefPointer<Visual> self(this);
-    RemoveChildAt(parent, this);
-    InsertChildAt(parent, this, false);
-  }
+  MoveAmongEquals(false);
   return true;
+}
+
+void Visual::MoveAmongEquals(bool front) {
+  Visual* parent = m_pDataEx->parent;
+  // Nothing while the visual is being made or destroyed.
+  if (!parent || GetRefCount() == 0) return;
+  const RefPointer<Visual> self(this);
+  RemoveChildAt(parent, this);
+  InsertChildAt(parent, this, front);
 }
 
 bool Visual::IsVisualChildRecursive(const Visual* visual) const {
@@ -509,46 +508,38 @@ void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
   MarkRenderLayersDirty();
 }
 
+template <typename T>
+void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
+  const KeepAlive alive(*this);
+  stored = value;
+  NotifyPropertyObservers(descriptor);
+  InvalidateTransform();
+}
+
 void Visual::SetTranslateVector(const Vector2& translate) {
   if (translate == m_pData->translate) return;
   const KeepAlive alive(*this);
-  m_pData->translate = translate;
-  NotifyPropertyObservers(UIVisualProperty::Translate::Descriptor());
-  InvalidateTransform();
+  StorePlacement(m_pData->translate, translate, UIVisualProperty::Translate::Descriptor());
   UIVisualEventArgs args(this);
   OnMoved(args);
 }
 
 void Visual::SetScaleVector(const Vector2& scale) {
-  if (scale == m_pData->scale) return;
-  const KeepAlive alive(*this);
-  m_pData->scale = scale;
-  NotifyPropertyObservers(UIVisualProperty::Scale::Descriptor());
-  InvalidateTransform();
+  if (scale != m_pData->scale) StorePlacement(m_pData->scale, scale, UIVisualProperty::Scale::Descriptor());
 }
 
 void Visual::SetSkewVector(const Vector2& skew) {
-  if (skew == m_pData->skew) return;
-  const KeepAlive alive(*this);
-  m_pData->skew = skew;
-  NotifyPropertyObservers(UIVisualProperty::Skew::Descriptor());
-  InvalidateTransform();
+  if (skew != m_pData->skew) StorePlacement(m_pData->skew, skew, UIVisualProperty::Skew::Descriptor());
 }
 
 void Visual::SetTransformPointVector(const Vector2& point) {
-  if (point == m_pData->transformPoint) return;
-  const KeepAlive alive(*this);
-  m_pData->transformPoint = point;
-  NotifyPropertyObservers(UIVisualProperty::TransformPoint::Descriptor());
-  InvalidateTransform();
+  if (point != m_pData->transformPoint)
+    StorePlacement(m_pData->transformPoint, point, UIVisualProperty::TransformPoint::Descriptor());
 }
 
 void Visual::SetSizeValue(const Corvane::Size& size) {
-  if (HasFlag(FLAG_SIZE_LOCK) || size == m_pData->size) return;
-  const KeepAlive alive(*this);
-  m_pData->size = size;
-  NotifyPropertyObservers(UIVisualProperty::Size::Descriptor());
-  InvalidateTransform();
+  if (!HasFlag(FLAG_SIZE_LOCK) && size != m_pData->size)
+    StorePlacement(m_pData->size, size, UIVisualProperty::Size::Descriptor());
 }
 
 void Visual::SetZOrder(int zOrder) {

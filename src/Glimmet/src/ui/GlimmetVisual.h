@@ -389,6 +389,13 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
  private:
   // Stops and forgets the storyboard instance playing on this visual.
   void StopStoryboard();
+  // Stores a changed placement value (translate, scale, skew, transform
+  // point, size), tells its observers and invalidates the transform.
+  template <typename T>
+  void StorePlacement(T& stored, const T& value, UIProperty& descriptor);
+  // Takes the visual out of its parent's children and puts it back after
+  // (front) or before its equals.
+  void MoveAmongEquals(bool front);
   // Visuals alive in the process.
   static inline std::atomic<int32_t> ms_LiveCount{0};
 
