@@ -45,7 +45,6 @@ class BrushScriptTest : public testing::Test {
     group->AddResource(new Picture("picture"));
     group->AddResource(new TextureBrush("texture", "pic"));
     group->AddResource(new NineGridTextureBrush("grid", "pic", Rect(8, 8, 8, 8), Rect()));
-    ui.GetSystemResourceGroup()->AddResource(new SolidColorBrush("Red", QuadColor(0xFF0000FFu)));
     L = ui.GetLuaState();
   }
 

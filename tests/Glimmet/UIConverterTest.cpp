@@ -120,14 +120,14 @@ TEST(UIConverter, ResourceAndImageReferences) {
   Corvane::ResourceGroup* g = ui.GetResourceGroupManager()->CreateResourceGroup("G");
   auto* dotted = new Named("A.B");
   g->AddResource(dotted);
-  auto* selected = new Named("SelectedBrush");
+  auto* selected = new Named("Chosen");
   ui.GetSystemResourceGroup()->AddResource(selected);
 
   EXPECT_EQ(Converter::String2Resource("G.A.B"), dotted);
   EXPECT_EQ(Converter::String2Resource("G.A"), nullptr);
   EXPECT_EQ(Converter::String2Resource("H.A.B"), nullptr);
-  EXPECT_EQ(Converter::String2Resource("GlimmetSystem.SelectedBrush"), selected);
-  EXPECT_EQ(Converter::String2Resource("SelectedBrush"), nullptr);
+  EXPECT_EQ(Converter::String2Resource("GlimmetSystem.Chosen"), selected);
+  EXPECT_EQ(Converter::String2Resource("Chosen"), nullptr);
   EXPECT_EQ(Converter::String2Resource(""), nullptr);
   EXPECT_EQ(ui.GetResourceGroup("GlimmetSystem"), ui.GetSystemResourceGroup());
   EXPECT_EQ(ui.GetResourceGroup("Nothing"), nullptr);
@@ -150,8 +150,8 @@ TEST(UIConverter, ResourceAndImageReferences) {
   ui.Reset();
   EXPECT_EQ(Converter::String2Image("icon"), empty);
   EXPECT_EQ(Converter::String2Resource("G.A.B"), nullptr);
-  EXPECT_EQ(Converter::String2Resource("GlimmetSystem.SelectedBrush"), selected);
-  ui.GetSystemResourceGroup()->DestroyResource("SelectedBrush");
+  EXPECT_EQ(Converter::String2Resource("GlimmetSystem.Chosen"), selected);
+  ui.GetSystemResourceGroup()->DestroyResource("Chosen");
 }
 
 }  // namespace

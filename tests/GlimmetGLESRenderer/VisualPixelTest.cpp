@@ -1,10 +1,16 @@
 // The visual tree drawn through the real renderer: child order after a
-// z-order change, opacity inherited from the parent, hidden children.
+// z-order change, opacity inherited from the parent, hidden children; and a
+// named colour drawn through a render cache layer.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "CorvaneTransform.h"
 #include "GLFixture.h"
+#include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetConverter.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetUISystem.h"
 #include "QuadVisual.h"
 
 namespace GlimmetTest {
@@ -83,6 +89,22 @@ TEST_F(VisualPixels, AHiddenChildDrawsNothing) {
   Draw();
   EXPECT_TRUE(PixelNear(ReadPixel(20, 20), kClear));
   EXPECT_TRUE(PixelNear(ReadPixel(50, 50), kClear));
+}
+
+class NamedColorPixels : public GLFixture {};
+
+TEST_F(NamedColorPixels, RedFromTheSystemGroupDrawsRedThroughACacheLayer) {
+  Glimmet::UISystem ui;
+  ui.SetRenderer(m_Renderer.get());
+  auto* red = dynamic_cast<Glimmet::Brush*>(Glimmet::Converter::String2Resource("GlimmetSystem.Red"));
+  ASSERT_NE(red, nullptr);
+  Glimmet::RenderCache cache;
+  red->Draw(Corvane::Rect(10, 10, 110, 60), Corvane::QuadColor(), cache.GetElementList(Glimmet::RenderCache::Background));
+  m_Renderer->ClearRenderList();
+  cache.RebuildLayer(Glimmet::RenderCache::Background, 1.0f, 0, nullptr, Corvane::Transform2::IDENTITY);
+  m_Renderer->Render();
+  EXPECT_TRUE(PixelNear(ReadPixel(60, 35), Pixel{255, 0, 0}, 0));
+  EXPECT_TRUE(PixelNear(ReadPixel(120, 35), kClear));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "GlimmetUISystem.h"
 
 #include "CorvaneException.h"
+#include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDDSCodec.h"
 #include "GlimmetDesktop.h"
@@ -8,6 +9,7 @@
 #include "GlimmetFreeImageCodec.h"
 #include "GlimmetImage.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetNamedColors.h"
 #include "GlimmetPVRTCCodec.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUIControl.h"
@@ -30,6 +32,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   m_ControlManager.Reset(new UIControlManager);
   m_StoryboardInstanceManager.Reset(new StoryboardInstanceManager);
   m_GlobalEventHandler.Reset(new GlobalEventHandler);
+  RegisterNamedColorBrushes();
   // Every image is decoded through these from here on. The last three live
   // until the process ends; a second user interface adds nothing.
   FreeImageCodec::Startup();
@@ -132,6 +135,10 @@ Corvane::ResourceGroup* UISystem::GetResourceGroup(const std::string& name) cons
   if (m_ResourceGroupManager)
     if (Corvane::ResourceGroup* group = m_ResourceGroupManager->GetResourceGroup(name)) return group;
   return name == kSystemGroupName ? const_cast<Corvane::ResourceGroup*>(&m_SystemGroup) : nullptr;
+}
+
+void UISystem::RegisterNamedColorBrushes() {
+  for (size_t i = 0; i < NamedColors::kCount; ++i) m_SystemGroup.AddResource(&NamedColors::Brush(i));
 }
 
 UIControl* UISystem::CreateControl(const std::string& typeName) const {

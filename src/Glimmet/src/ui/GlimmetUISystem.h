@@ -83,6 +83,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const;
   Corvane::ResourceGroupManager* GetResourceGroupManager() const { return m_ResourceGroupManager.Get(); }
   Corvane::ResourceGroup* GetSystemResourceGroup() { return &m_SystemGroup; }
+  // Files the 175 named colour brushes in the system group, in their order
+  // (the constructor does).
+  void RegisterNamedColorBrushes();
   const Corvane::ResourceGroup* GetSystemResourceGroup() const { return &m_SystemGroup; }
   // The image group's image of exactly that name, or null.
   Image* FindImage(const std::string& name) const;
