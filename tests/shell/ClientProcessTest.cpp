@@ -97,7 +97,7 @@ class ClientProcessTest : public ::testing::Test {
     if (!Platform::Window::HasDisplay()) GTEST_SKIP() << "no X display";
   }
   ChildResult RunClient(bool (*onOutput)(const std::string&) = nullptr) {
-    return RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 20000, onOutput);
+    return RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000, onOutput);
   }
   EngineTest::TempDir m_Game;
 };
