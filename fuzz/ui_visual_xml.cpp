@@ -17,8 +17,8 @@
 
 namespace {
 
-// A control of its own type name, with Visual's properties and events: the
-// layout element names it "Control".
+// A control of its own type name, with UIControl's properties and events
+// (and Visual's): the layout element names it "Control".
 class Control : public Glimmet::UIControl {
  public:
   static const Corvane::ClassType* Type() {
@@ -72,13 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
   if (!Parse(document, text)) return 0;
-  const Corvane::RefPointer<Glimmet::Visual> first = Load(document);
-  if (!first) return 0;
-  first->Update(0.0f);
-  first->Render(1.0f);
-  (void)first->GetVisualChildAtPositionRecursive(Corvane::Vector2(1.0f, 1.0f));
-  const std::string saved = Saved(*first);
+  std::string saved;
+  {
+    const Corvane::RefPointer<Glimmet::Visual> first = Load(document);
+    if (!first) return 0;
+    first->Update(0.0f);
+    first->Render(1.0f);
+    (void)first->GetVisualChildAtPositionRecursive(Corvane::Vector2(1.0f, 1.0f));
+    saved = Saved(*first);
+  }
 
+  // The first tree is gone, and with it the ids its controls held.
   TiXmlDocument again;
   if (!Parse(again, saved) || !Load(again)) std::abort();
   return 0;

@@ -38,7 +38,10 @@ constexpr int kWidth = 960, kHeight = 640;
 
 class Desktop : public UIControl {
  public:
-  Desktop() { SetRenderSize(Corvane::Size(kWidth, kHeight)); }
+  Desktop() {
+    SetSize(kWidth, kHeight);
+    SetRenderSize(Corvane::Size(kWidth, kHeight));
+  }
 };
 
 class AtlasImage : public Image {

@@ -161,4 +161,19 @@ uint32_t StringUtil::DecodeUtf8(const char* text, size_t size, size_t& i) {
   return cp;
 }
 
+WString StringUtil::Utf8ToUtf16(const std::string& text) {
+  WString wide;
+  wide.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = DecodeUtf8(text, i);
+    if (cp < 0x10000) {
+      wide.push_back(char16_t(cp));
+    } else {
+      wide.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  return wide;
+}
+
 }  // namespace Corvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvanePrerequisites.h"
+
 namespace Corvane {
 
 class StringUtil {
@@ -55,6 +57,9 @@ class StringUtil {
   // the end) reads as U+FFFD and takes one byte. Never reads past `size`.
   static uint32_t DecodeUtf8(const char* text, size_t size, size_t& i);
   static uint32_t DecodeUtf8(const std::string& text, size_t& i) { return DecodeUtf8(text.data(), text.size(), i); }
+  // The whole text as UTF-16 (characters beyond the BMP as surrogate
+  // pairs), each malformed sequence as U+FFFD as DecodeUtf8 reads it.
+  static WString Utf8ToUtf16(const std::string& text);
 };
 
 }  // namespace Corvane

@@ -139,7 +139,7 @@ class FocusTest : public FrameworkTest::Fixture {};
 class KeyboardControl : public Glimmet::UIControl {
  public:
   explicit KeyboardControl(bool takesKeys) {
-    if (takesKeys) SetClassFlag(kTakesKeyboardInput, true);
+    if (takesKeys) SetFocusable(true);
   }
 };
 
@@ -151,8 +151,8 @@ TEST_F(FocusTest, FocusOnKeyboardControlsOfTheShownDesktopTogglesTheKeyboard) {
   Corvane::RefPointer<Glimmet::UIControl> field(new KeyboardControl(true));
   Corvane::RefPointer<Glimmet::UIControl> label(new KeyboardControl(false));
   Corvane::RefPointer<Glimmet::UIControl> elsewhere(new KeyboardControl(true));
-  field->SetLogicParent(desktop.Get());
-  label->SetLogicParent(desktop.Get());
+  desktop->AddChild(field.Get(), true);
+  desktop->AddChild(label.Get(), true);
   m_UI->SetActiveDesktop(desktop.Get());
 
   desktop->SetKeyFocusControl(label.Get());      // takes no keys

@@ -32,6 +32,16 @@ void RecordingRenderer::EnableScissor(const Corvane::Rect& r) {
                 std::to_string(int(r.right)) + "," + std::to_string(int(r.bottom)));
 }
 
+void RecordingRenderer::SetClipArea(const Corvane::Rect& r) {
+  clipPushes.push_back(r);
+  IRenderer::SetClipArea(r);
+}
+
+void RecordingRenderer::PopClipArea() {
+  ++clipPops;
+  IRenderer::PopClipArea();
+}
+
 void RecordingRenderer::SetBlendFunc(int source, int destination) {
   if (m_BlendCache.source == source && m_BlendCache.destination == destination) return;
   m_BlendCache = {source, destination};

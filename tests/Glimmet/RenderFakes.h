@@ -126,11 +126,16 @@ class RecordingRenderer : public Glimmet::IRenderer {
   void UnlockVertexBuffer() override {}
   void DrawImmediate(int shaderType, Glimmet::ITexture* texture) override;
   void FlushBatches() override;
+  // Recorded in clipPushes and counted in clipPops, then passed on.
+  void SetClipArea(const Corvane::Rect& rect) override;
+  void PopClipArea() override;
 
   const BlendPair& BlendCache() const { return m_BlendCache; }
 
   std::vector<std::string> log;
   std::vector<Flushed> flushes;
+  std::vector<Corvane::Rect> clipPushes;
+  int clipPops = 0;
   // The highest vertex index written since construction.
   long highestVertex = -1;
 

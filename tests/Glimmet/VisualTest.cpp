@@ -177,8 +177,11 @@ TEST_F(VisualTest, PickingFindsTheTopMostPickableVisual) {
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(30, 30)), over.Get());
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(10, 10)), under.Get());
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(90, 90)), root.Get());
-  // A failing hit test hides the subtree, even children drawn outside it.
+  // A control finds children drawn outside it, unless it clips them.
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(210, 10)), outside.Get());
+  root->SetClip(true);
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(210, 10)), nullptr);
+  root->SetClip(false);
 
   over->SetVisibility(Glimmet::Visibility::Collapsed);
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(30, 30)), under.Get());
@@ -288,8 +291,10 @@ struct Observer {
   void OnEvent(UIEventArgs*) { calls.push_back("MovedEvent"); }
 };
 
+// Left where it is put: a layout would mark the layers dirty as well.
 class LayeredVisual : public QuadVisual {
  public:
+  LayeredVisual() { SetFlag(FLAG_AUTO_LAYOUT, false); }
   void MarkRenderLayersDirty() override { ++marks; }
   void LockSize() { SetFlag(FLAG_SIZE_LOCK, true); }
   int marks = 0;

@@ -41,7 +41,10 @@ class CountUseProgram {
 // The desktop stand-in: a control whose layout gave it the window's size.
 class SizedControl : public Glimmet::UIControl {
  public:
-  SizedControl(float width, float height) { SetRenderSize(Corvane::Size(width, height)); }
+  SizedControl(float width, float height) {
+    SetSize(width, height);
+    SetRenderSize(Corvane::Size(width, height));
+  }
 };
 
 // An image over a whole texture.

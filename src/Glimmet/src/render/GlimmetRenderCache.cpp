@@ -179,19 +179,27 @@ void RenderCache::RenderLayer(float opacity, int shaderType, int layer, const Re
   QueueLayer(layer, clip);
 }
 
+void RenderCache::RenderLayers(float opacity, int shaderType, const Rect* clip) {
+  for (int layer = 0; layer < LayerCount; ++layer)
+    // An empty layer has nothing to refresh or queue.
+    if (!m_Items[layer].empty()) RenderLayer(opacity, shaderType, layer, clip);
+}
+
 void RenderCache::QueueLayer(int layer, const Rect* clip) {
   IRenderer* renderer = Renderer();
   if (!renderer) return;
-  for (RenderItem& item : m_Items[layer]) {
-    if (clip) {
-      const bool triangle = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) != 0;
-      const int* corners = triangle ? kTriangleCorners : kQuadCorners;
-      const int cornerCount = triangle ? 3 : 4;
-      bool visible = false;
-      for (int i = 0; i < cornerCount && !visible; ++i) visible = Inside(*clip, item.Quad.Corners[corners[i]]);
-      if (!visible) continue;
-    }
-    renderer->AddRenderItem(&item);
+  std::vector<RenderItem>& items = m_Items[layer];
+  if (!clip) {
+    renderer->AddRenderItems(items.data(), items.size());
+    return;
+  }
+  for (RenderItem& item : items) {
+    const bool triangle = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) != 0;
+    const int* corners = triangle ? kTriangleCorners : kQuadCorners;
+    const int cornerCount = triangle ? 3 : 4;
+    bool visible = false;
+    for (int i = 0; i < cornerCount && !visible; ++i) visible = Inside(*clip, item.Quad.Corners[corners[i]]);
+    if (visible) renderer->AddRenderItem(&item);
   }
 }
 

@@ -49,6 +49,8 @@ class RenderCache : public Corvane::MemoryObject {
   // Queues the kept items, refreshing colours or shader type when the
   // opacity or the shader type changed since they were made.
   void RenderLayer(float opacity, int shaderType, int layer, const Corvane::Rect* clip);
+  // RenderLayer for the three layers in order: a clean control's frame.
+  void RenderLayers(float opacity, int shaderType, const Corvane::Rect* clip);
 
   // The z of every item; below the first, each next item lies one step
   // nearer when the depth is not 0.
@@ -67,15 +69,17 @@ class RenderCache : public Corvane::MemoryObject {
   // without one) go to the renderer.
   void QueueLayer(int layer, const Corvane::Rect* clip);
 
-  RenderElementList m_Elements[LayerCount];
-  float m_Depth = 0.0f;
+  // What a clean frame reads comes first: the items and what they were
+  // made with share the cache's first lines.
   // The renderer's list points into these: they must not change between
   // queuing and the renderer's Render.
   std::vector<RenderItem> m_Items[LayerCount];
-  // The element each item was made from.
-  std::vector<size_t> m_ItemElements[LayerCount];
   float m_LastOpacity[LayerCount] = {0.0f, 0.0f, 0.0f};
   int m_LastShaderType[LayerCount] = {0, 0, 0};
+  float m_Depth = 0.0f;
+  RenderElementList m_Elements[LayerCount];
+  // The element each item was made from.
+  std::vector<size_t> m_ItemElements[LayerCount];
 };
 
 }  // namespace Glimmet

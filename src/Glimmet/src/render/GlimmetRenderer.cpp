@@ -172,6 +172,13 @@ void IRenderer::AddRenderItem(RenderItem* item) {
   if (item) m_RenderList.push_back(item);
 }
 
+void IRenderer::AddRenderItems(RenderItem* items, size_t count) {
+  if (!items) return;
+  const size_t first = m_RenderList.size();
+  m_RenderList.resize(first + count);
+  for (size_t i = 0; i < count; ++i) m_RenderList[first + i] = items + i;
+}
+
 void IRenderer::AddCustomDraw(const Vector2& point, int width, int height, CustomDrawCallback callback) {
   if (!m_bQueuing) {
     DrawCustom(point, width, height, callback);

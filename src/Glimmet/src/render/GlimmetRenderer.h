@@ -161,6 +161,10 @@ class IRenderer : public Corvane::MemoryObject {
   // The renderer keeps the pointer only: the item must stay alive and
   // unchanged until ClearRenderList.
   virtual void AddRenderItem(RenderItem* item);
+  // AddRenderItem for `count` consecutive items, in one append: a cached
+  // layer queues itself this way. A renderer that overrides AddRenderItem
+  // overrides this too.
+  virtual void AddRenderItems(RenderItem* items, size_t count);
   virtual void AddCustomDraw(const Corvane::Vector2& point, int width, int height, CustomDrawCallback callback);
   virtual void AdjustTextQuad(Quad3D* quad) { (void)quad; }
   virtual void SetClipArea(const Corvane::Rect& rect);

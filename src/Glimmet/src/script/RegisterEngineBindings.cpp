@@ -104,7 +104,10 @@ void RegisterEngineBindings(lua_State* L) {
   // 83: Visual.
   RegisterVisual(L);
 
-  // 84 to 137: UIControl, the desktop and the controls, storyboards,
+  // 84: UIControl.
+  RegisterUIControl(L);
+
+  // 85 to 137: the container, the desktop and the controls, storyboards,
   // MouseCursor and the down-cast functions (added by the issues that build
   // them).
 

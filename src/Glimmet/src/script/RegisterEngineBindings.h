@@ -61,6 +61,7 @@ void RegisterUIDragDopEventArgs(lua_State* L);
 void RegisterUIEventSet(lua_State* L);
 void RegisterTouch(lua_State* L);
 void RegisterVisual(lua_State* L);
+void RegisterUIControl(lua_State* L);
 void RegisterConverter(lua_State* L);
 
 }  // namespace Glimmet

@@ -4,13 +4,22 @@
 #include <map>
 #include <memory>
 
+#include "CorvaneException.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetUIControlProperty.h"
 #include "GlimmetVisualProperty.h"
 
 namespace Glimmet {
 
 namespace {
+
+// The id registry's two refusals, with the lines scripts and logs know them by.
+const char* const kUIDMismatch = "VisualManager::ChangeControlUID中控件UID和控件不匹配！UID为：";
+const char* const kUIDMismatchName = "控件Name为：";
+constexpr int kUIDMismatchLine = 298;
+const char* const kUIDTaken = "控件改UID时重复！UID为：";
+constexpr int kUIDTakenLine = 313;
 
 // One class of the user interface and what its registration adds: the
 // catalogue rows of `propertyOwner` (all of them but `notRegistered`) and
@@ -154,6 +163,7 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 
 UIControlManager::UIControlManager() {
   UIVisualProperty::BindOperations();
+  UIControlProperty::BindOperations();
   for (const char* typeName : kControlTypeNames) {
     RegisterProperties(typeName);
     RegisterEvents(typeName);
@@ -172,6 +182,28 @@ UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
   UIControl* control = found->second();
   if (control) control->AttachClassTables();
   return control;
+}
+
+UIControl* UIControlManager::FindControl(const std::string& uid) const {
+  auto found = m_Controls.find(uid);
+  return found == m_Controls.end() ? nullptr : found->second;
+}
+
+bool UIControlManager::ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID) {
+  if (!oldUID.empty()) {
+    auto found = m_Controls.find(oldUID);
+    if (found != m_Controls.end()) {
+      if (found->second != control)
+        CORVANE_THROW_AT(kUIDMismatchLine, std::string(kUIDMismatch) + oldUID + kUIDMismatchName +
+                                               (control ? control->GetName() : std::string()));
+      m_Controls.erase(found);
+    }
+  }
+  if (control && !newUID.empty()) {
+    if (m_Controls.count(newUID)) CORVANE_THROW_AT(kUIDTakenLine, kUIDTaken + newUID);
+    m_Controls.emplace(newUID, control);
+  }
+  return true;
 }
 
 bool UIControlManager::RegisterFactory(const std::string& typeName, Factory factory) {

@@ -39,6 +39,16 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   bool RegisterFactory(const std::string& typeName, Factory factory);
   bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
 
+  // The control registered under the id, or null. A control leaves the
+  // registry when it is destroyed, so no destroyed control is handed out.
+  UIControl* FindControl(const std::string& uid) const;
+  // Moves a control's registry entry from `oldUID` to `newUID`: the old
+  // entry goes (an old id that is not registered is ignored), then the new
+  // one is made (an empty new id only unregisters). Throws Exception when
+  // the old id names another control, and when the new id is taken (the old
+  // entry is gone by then). True.
+  bool ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID);
+
   // The table of a class type name, made empty on first request; its
   // address never changes while it exists.
   static UIPropertyTable* GetPropertyTable(const std::string& typeName);
@@ -57,6 +67,8 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
 
  private:
   std::map<std::string, Factory, std::less<>> m_Factories;
+  // Not counted: a control unregisters itself when it goes.
+  std::map<std::string, UIControl*> m_Controls;
 };
 
 }  // namespace Glimmet

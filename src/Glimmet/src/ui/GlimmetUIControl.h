@@ -1,58 +1,411 @@
-// A user-interface control: a Visual placed by a layout. For now it carries
-// what the user-interface camera reads of its owner (the render size its
-// layout gave it), what the framework's keyboard-focus handlers read (its
-// bits of the shared flag word) and the logic parent, and it places and
-// hit-tests itself over its render size.
+// The base of every control and of the desktop: a Visual that a layout
+// places and that answers input.
+//
+// Beside the visual tree a control keeps a logic tree of the controls that
+// belong to it (its visual children minus inner parts such as a list's
+// scroll bar), a unique id, enable, clip, keyboard focus and mouse capture
+// state, drag and drop permissions, a tooltip, a style, its layout inside
+// the parent (margin, horizontal and vertical alignment, render size and
+// layout point), three cached drawing layers (background, content,
+// overlay), and one virtual On<Event> method per routed event, which the
+// desktop calls along an input's route.
+//
+// A clean control costs one re-queue of its cached items per frame: a layer
+// is rebuilt only after its dirty bit was set, and re-transformed only after
+// the control's absolute transform changed. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "CorvaneColor.h"
 #include "CorvaneRect.h"
+#include "CorvaneStringUtil.h"
 #include "CorvaneVector.h"
+#include "GlimmetUIEnums.h"
+#include "GlimmetUIEvent.h"
 #include "GlimmetVisual.h"
 
 namespace Glimmet {
+
+class Brush;
+class RenderCache;
+class StyleInstance;
+class UIControl;
+
+// The placement rule of a child in its parent: the top-left point and size
+// that a desired size, a margin and a horizontal and a vertical ControlLayout
+// value give inside the available rectangle (all in the parent's space).
+// Centring rounds halves away from zero; an axis whose alignment is no
+// single known value keeps the position and size the caller preset. Nothing
+// is clamped: margins wider than the room give a negative size.
+void ComputeLayoutRect(const Corvane::Rect& margin, int horizontal, int vertical, const Corvane::Rect& available,
+                       float width, float height, Corvane::Vector2& position, Corvane::Size& size);
 
 class UIControl : public Visual {
   CORVANE_DECLARE_CLASS_TYPE()
 
  public:
-  UIControl() = default;
-  ~UIControl() override = default;
+  // UIControl's bits of the shared flag word (Visual's end at 0x400).
+  enum : uint64_t {
+    FLAG_ENABLE = 0x800,
+    // Children are clipped to the render rectangle.
+    FLAG_CLIP = 0x1000,
+    FLAG_FOCUSABLE = 0x2000,
+    FLAG_KEYBOARD_FOCUSED = 0x4000,
+    // The mouse is captured by, or the left button went down on, the control.
+    FLAG_MOUSE_CAPTURED = 0x8000,
+    FLAG_MOUSE_OVER = 0x10000,
+    FLAG_ALLOW_DRAG = 0x20000,
+    FLAG_ALLOW_DROP = 0x40000,
+    // The UTF-8 copy of the tooltip text must be rebuilt.
+    FLAG_TOOLTIP_TEXT_STALE = 0x80000,
+    // The control's own place and size must be computed again.
+    FLAG_NEEDS_LAYOUT = 0x100000,
+    // The children must be arranged again.
+    FLAG_CHILDREN_CHANGED = 0x200000,
+    // Update performs the layout; a container that places its children
+    // itself clears it on them.
+    FLAG_AUTO_LAYOUT = 0x400000,
+    // Render layers 0, 1 and 2 must be rebuilt.
+    FLAG_BACKGROUND_DIRTY = 0x800000,
+    FLAG_CONTENT_DIRTY = 0x1000000,
+    FLAG_OVERLAY_DIRTY = 0x2000000,
+    FLAG_LAYERS_DIRTY = FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY | FLAG_OVERLAY_DIRTY,
+  };
+  // Controls that take keyboard input: the framework's focus handlers test it.
+  static constexpr uint64_t kTakesKeyboardInput = FLAG_FOCUSABLE;
+
+  using LogicChildList = std::vector<Corvane::RefPointer<UIControl>>;
+
+  // What a control stores beside Visual's data.
+  class UIControlData : public Corvane::MemoryObject {
+   public:
+    UIControlData();
+    ~UIControlData() override;
+
+    // The key of the control in the control manager's id registry.
+    std::string uid;
+    Corvane::Rect margin;
+    int32_t horizontal = ControlLayout::H_LEFT;
+    int32_t vertical = ControlLayout::V_TOP;
+    // Held: a brush its group destroys lives on while the control shows it.
+    Corvane::RefPointer<Brush> background;
+    // The name of the applied style.
+    std::string style;
+    // The UID of the control that serves as this control's tooltip.
+    std::string toolTip;
+    // The master value; the UTF-8 copy is rebuilt when it is stale.
+    Corvane::WString toolTipText;
+    std::string toolTipTextUtf8;
+  };
+
+  class UIControlDataEx : public Corvane::MemoryObject {
+   public:
+    UIControlDataEx();
+    ~UIControlDataEx() override;
+
+    // What the layout gave the control: hit tests, drawing and the
+    // children's layout use it, not the Size property.
+    Corvane::Size renderSize;
+    // The top-left corner in the parent's space.
+    Corvane::Vector2 layoutPoint;
+    // Not counted.
+    UIControl* logicParent = nullptr;
+    // Ordered like the visual children: without AlwaysOnTop first, each
+    // group by ascending z-order.
+    LogicChildList logicChildren;
+    // Owned by the style instance manager.
+    StyleInstance* styleInstance = nullptr;
+  };
+
+  // Enabled, laid out by Update, every layer dirty.
+  UIControl();
+  // Cancels the style instance, leaves the id registry, removes the logic
+  // children, then the rest goes with Visual.
+  ~UIControl() override;
 
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+  // The control when its class is `type` or derives from it, else null.
+  static const UIControl* CastIfKindOf(const Visual* visual, const Corvane::ClassType* type = GetStaticClassType()) {
+    if (!visual || !type) return nullptr;
+    for (const Corvane::ClassType* t = visual->GetClassType(); t; t = t->GetParent())
+      if (t == type) return static_cast<const UIControl*>(visual);
+    return nullptr;
+  }
+  static UIControl* CastIfKindOf(Visual* visual, const Corvane::ClassType* type = GetStaticClassType()) {
+    return const_cast<UIControl*>(CastIfKindOf(static_cast<const Visual*>(visual), type));
+  }
 
-  // Performs the pending layout so that the render size is current.
-  virtual void ForceLayout() {}
+  // Adds UIControl's fifteen property descriptors, then Visual's; its
+  // thirty-one events, then Visual's two.
+  static void RegisterProperties(UIPropertyTable* table);
+  static void RegisterEvents(UIEventTable* table);
 
-  const Corvane::Size& GetRenderSize() const { return m_RenderSize; }
-  const Corvane::Vector2& GetLayoutPoint() const { return m_LayoutPoint; }
+  // --- Visual's operations ----------------------------------------------------------
 
-  // The control's bits of the shared flag word (Visual's own below 0x800).
-  // Controls that take keyboard input.
-  static constexpr uint64_t kTakesKeyboardInput = 0x2000;
+  // The layout step (while AutoLayout is set), then Visual's update.
+  void Update(float dt) override;
+  // Draws the control's layers and its children, the children clipped to
+  // the render rectangle while Clip is set.
+  void RenderClipped(float opacity, const Corvane::Rect* clip) override;
+  void InvalidateRenderCache(bool recursive) override;
+  // Both ask for the layout again.
+  void SetVisibility(Visibility::TYPE visibility) override;
+  void SetSizeValue(const Corvane::Size& size) override;
+  // Among the logic and the visual siblings alike; nothing while the
+  // reference count is 0 (under construction or destruction).
+  bool BringToFront() override;
+  bool BringToBack() override;
+  // Moves the child here from its old logic and visual parents. Nothing
+  // for null, this control or one of its (visual or logic) ancestors.
+  void AddChild(Visual* child, bool front) override;
+  // The logic children only: inner parts stay.
+  void RemoveAllChildren() override;
+  // Half-open over the render size; with AlphaHit, the background's alpha.
+  bool HitTest(const Corvane::Vector2& point) override;
+  // Nothing inside a clipping control is found outside its rectangle, and
+  // a control whose transform collapses (a scale of 0) covers nothing.
+  Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  void InsertChild(Visual* child, bool front) override;
+  void DetachChild(Visual* child) override;
+  // Subscribers, then the logic children (inner parts save themselves).
+  void SaveSubscribersAndChildrenXML(TiXmlElement* element) override;
+  // Every non-empty property text but UID: a clone never takes the id.
+  void CopyPropertiesTo(Visual* from, Visual* to) override;
+  void CloneChildrenTo(Visual* to) override;
+  // From the layout point, translate, scale, skew and the transform point
+  // of the render size.
+  void UpdateTransform() override;
+  void MarkRenderLayersDirty() override { Flags() |= FLAG_LAYERS_DIRTY; }
+  // Rebuilds the dirty layers and queues all three.
+  void Draw(float opacity, const Corvane::Rect* clip) override;
+
+  // --- UIControl's operations, in the order subclasses rely on ------------------
+
+  // Lays the control out now instead of at the next update: placed by its
+  // parent (or as a root), then its children when they changed.
+  virtual void ForceLayout();
+  // Nothing when the state is already the requested one (children
+  // included); otherwise the Enable bit, its observers, the shader type
+  // (grey when disabled) and, when recursive, every control child.
+  virtual void SetEnable(bool enable, bool recursive);
+  virtual bool GetClip() const { return HasFlag(FLAG_CLIP); }
+  // Marks no layer dirty.
+  virtual void SetClip(bool clip);
+  // Like the visual query over the logic children, and answering a hit
+  // control whatever its Pick.
+  virtual UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point);
+
+  // The event methods: the state change of the event (if any), then,
+  // unless the control's events are muted, its handlers of the event and
+  // the global ones. The control stays alive until they have run, and a
+  // handler may unsubscribe, clear the list or drop the control.
+  virtual void OnPreviewGotKeyboardFocus(UIControlEventArgs& args);
+  virtual void OnPreviewLostKeyboardFocus(UIControlEventArgs& args);
+  virtual void OnPreviewKeyDown(UIKeyEventArgs& args);
+  virtual void OnPreviewKeyUp(UIKeyEventArgs& args);
+  virtual void OnPreviewKeyChar(UIKeyEventArgs& args);
+  virtual void OnPreviewMouseDown(UIMouseButtonEventArgs& args);
+  virtual void OnPreviewMouseUp(UIMouseButtonEventArgs& args);
+  virtual void OnPreviewMouseWheel(UIMouseButtonEventArgs& args);
+  virtual void OnGotFocus(UIControlEventArgs& args);
+  virtual void OnLostFocus(UIControlEventArgs& args);
+  // Set and clear KeyboardFocused.
+  virtual void OnGotKeyboardFocus(UIControlEventArgs& args);
+  virtual void OnLostKeyboardFocus(UIControlEventArgs& args);
+  // Set and clear MouseCaptured.
+  virtual void OnGotMouseCapture(UIControlEventArgs& args);
+  virtual void OnLostMouseCapture(UIControlEventArgs& args);
+  virtual void OnKeyDown(UIKeyEventArgs& args);
+  virtual void OnKeyUp(UIKeyEventArgs& args);
+  virtual void OnKeyChar(UIKeyEventArgs& args);
+  // Set and clear MouseOver, and mark the arguments handled: they do not
+  // bubble.
+  virtual void OnMouseEnter(UIMouseEventArgs& args);
+  virtual void OnMouseLeave(UIMouseEventArgs& args);
+  // Set and clear MouseCaptured for the left button pressed on this very
+  // control.
+  virtual void OnMouseDown(UIMouseButtonEventArgs& args);
+  virtual void OnMouseUp(UIMouseButtonEventArgs& args);
+  virtual void OnMouseClick(UIMouseButtonEventArgs& args);
+  virtual void OnMouseDoubleClick(UIMouseButtonEventArgs& args);
+  virtual void OnMouseMove(UIMouseEventArgs& args);
+  virtual void OnMouseWheel(UIMouseButtonEventArgs& args);
+  virtual void OnDragEnter(UIDragDopEventArgs& args);
+  virtual void OnDragLeave(UIDragDopEventArgs& args);
+  virtual void OnToolTipOpening(UITooltipEventArgs& args);
+  virtual void OnToolTipClosing(UITooltipEventArgs& args);
+  // The transform, the children and every layer follow the new size.
+  virtual void OnRenderSizeChanged(UIControlEventArgs& args);
+  virtual void OnLayout(UIControlEventArgs& args);
+
+  // Called once at the start of the next frame for a control that asked the
+  // user interface to queue it.
+  virtual void HandlePostedEvent() {}
+  // The background brush's alpha at a local point over the render
+  // rectangle; false without a background.
+  virtual bool AlphaHitTest(const Corvane::Vector2& point);
+  // The placement of this control in `available` (ComputeLayoutRect with
+  // its Size); containers work out their desired size first.
+  virtual void CalculateChildLayout(const Corvane::Rect& available, Corvane::Vector2& position,
+                                    Corvane::Size& size);
+  // Places every control child in the render rectangle; raises no
+  // LayoutEvent (the caller does).
+  virtual void ArrangeChildren();
+  // Places one child, also a hidden one.
+  virtual void ArrangeChild(UIControl* child);
+  // Fill layer 0, 1 or 2 of the render cache with elements in local
+  // coordinates; the layer was emptied just before. UIControl's add
+  // nothing.
+  virtual void BuildBackgroundLayer() {}
+  virtual void BuildContentLayer() {}
+  virtual void BuildOverlayLayer() {}
+  // After the graphics device was reset or the fonts were rebuilt.
+  virtual void OnResetDevice() {}
+
+  // --- layout ---------------------------------------------------------------------
+
+  // The placement rule with this control's margin and alignment.
+  static void ComputeLayoutRect(const UIControl* control, const Corvane::Rect& available, float width,
+                                float height, Corvane::Vector2& position, Corvane::Size& size);
+  // Placed first when it needs it (by its parent, or as a root), then its
+  // children, then LayoutEvent.
+  void arrange();
+  // A control without a control parent: at (0, 0) with its Size.
+  static void LayoutAsRoot(UIControl* control);
+  const Corvane::Vector2& GetLayoutPoint() const { return m_DataEx.layoutPoint; }
+  // No observers: the layout's own result.
+  void SetLayoutPoint(const Corvane::Vector2& point);
+  void SetLayoutPointXY(float x, float y) { SetLayoutPoint(Corvane::Vector2(x, y)); }
+  const Corvane::Size& GetRenderSize() const { return m_DataEx.renderSize; }
+  // A change raises RenderSizeChangedEvent.
+  void SetRenderSize(const Corvane::Size& size);
+  void SetRenderWidth(float width);
+  void SetRenderHeight(float height);
+  // The control's axis-aligned bounds in its parent's space.
+  static Corvane::Rect GetBoundingRect(UIControl* control);
+  // The union of the visible control children's bounds; (0, 0, 0, 0)
+  // without any.
+  static Corvane::Rect GetChildrenBoundingRect(UIControl* control);
+  // --- properties ----------------------------------------------------------------
+  // Setters do nothing for an unchanged value; a change notifies the
+  // property's observers (unless muted) and then asks for the layout or
+  // drawing work it affects.
+
+  const std::string& GetUID() const { return m_Data.uid; }
+  // Moves the control's entry in the control manager's id registry first:
+  // an id another control holds throws Exception and keeps the old text.
+  void SetUID(const std::string& uid);
+  bool GetEnable() const { return HasFlag(FLAG_ENABLE); }
+  void SetEnableValue(bool enable) { SetEnable(enable, true); }
+  const Corvane::Rect& GetMargin() const { return m_Data.margin; }
+  void SetMargin(const Corvane::Rect& margin);
+  int GetHorizontal() const { return m_Data.horizontal; }
+  void SetHorizontal(int horizontal);
+  int GetVertical() const { return m_Data.vertical; }
+  void SetVertical(int vertical);
+  const Brush* GetBackground() const { return m_Data.background.Get(); }
+  // Marks the background layer dirty (no layout).
+  void SetBackgroundBrush(Brush* brush);
+  // The brush of that name in the resource group of that name; nothing
+  // when either is missing or the resource is no brush.
+  void SetBackground(const std::string& name, const std::string& group);
+  bool GetFocusable() const { return HasFlag(FLAG_FOCUSABLE); }
+  void SetFocusable(bool focusable);
+  bool IsKeyboardFocused() const { return HasFlag(FLAG_KEYBOARD_FOCUSED); }
+  bool IsMouseCapture() const { return HasFlag(FLAG_MOUSE_CAPTURED); }
+  bool IsMouseOver() const { return HasFlag(FLAG_MOUSE_OVER); }
+  const std::string& GetStyle() const { return m_Data.style; }
+  // Cancels the control's style instance and applies the named style.
+  void SetStyle(const std::string& name);
+  StyleInstance* GetStyleInstance() const { return m_DataEx.styleInstance; }
+  bool GetAllowDrag() const { return HasFlag(FLAG_ALLOW_DRAG); }
+  void SetAllowDrag(bool allow);
+  bool GetAllowDrop() const { return HasFlag(FLAG_ALLOW_DROP); }
+  void SetAllowDrop(bool allow);
+  const std::string& GetToolTip() const { return m_Data.toolTip; }
+  void SetToolTip(const std::string& uid);
+  // UTF-8; a malformed sequence becomes U+FFFD.
+  const std::string& GetToolTipText();
+  void SetToolTipText(const std::string& utf8);
+  const Corvane::WString& GetWideToolTipText() const { return m_Data.toolTipText; }
+  void SetWideToolTipText(const Corvane::WString& text);
+  // The render cache's depth; no comparison, no observers.
+  float GetDepth() const;
+  void SetDepth(float depth);
+  RenderCache* GetRenderCache() const { return m_pRenderCache; }
+
+  // Bits of the flag word, for the framework's focus handlers.
   uint64_t GetClassFlags() const { return GetFlags(); }
 
-  // The control above this one in the logic tree (null at the top); it does
-  // not hold a reference.
-  UIControl* GetLogicParent() const { return m_LogicParent; }
-  void SetLogicParent(UIControl* parent) { m_LogicParent = parent; }
+  // --- the logic tree -------------------------------------------------------------
 
-  // Inside means 0 <= x < width and 0 <= y < height of the render size.
-  bool HitTest(const Corvane::Vector2& point) override;
-  // Scale and skew about the transform point of the render size, placed at
-  // the layout point plus the translate.
-  void UpdateTransform() override { BuildLocalTransform(m_LayoutPoint, m_RenderSize); }
+  UIControl* GetLogicParent() { return m_DataEx.logicParent; }
+  const UIControl* GetLogicParent() const { return m_DataEx.logicParent; }
+  // Whether `visual` is a control whose logic parent is this one.
+  bool IsLogicChild(const Visual* visual) const;
+  // Whether this control is on `visual`'s logic-parent chain.
+  bool IsLogicChildRecursive(const Visual* visual) const;
+  int GetLogicChildrenCount() const { return int(m_DataEx.logicChildren.size()); }
+  // Null for an index out of range.
+  UIControl* GetLogicChild(int index) const;
+  // The first direct logic child of exactly that name, or null.
+  UIControl* GetLogicChildByName(const std::string& name) const;
+  // The direct children first, then each child's subtree in order.
+  UIControl* GetLogicChildRecursive(const std::string& name) const;
+  // -1 for null or a control that is no logic child.
+  int GetLogicChildIndex(const Visual* visual) const;
+  LogicChildList::iterator GetLogicChildrenBegin() { return m_DataEx.logicChildren.begin(); }
+  LogicChildList::iterator GetLogicChildrenEnd() { return m_DataEx.logicChildren.end(); }
+  LogicChildList::const_iterator GetLogicChildrenBegin() const { return m_DataEx.logicChildren.cbegin(); }
+  LogicChildList::const_iterator GetLogicChildrenEnd() const { return m_DataEx.logicChildren.cend(); }
+  LogicChildList::reverse_iterator GetLogicChildrenRBegin() { return m_DataEx.logicChildren.rbegin(); }
+  LogicChildList::reverse_iterator GetLogicChildrenREnd() { return m_DataEx.logicChildren.rend(); }
+  LogicChildList::const_reverse_iterator GetLogicChildrenRBegin() const {
+    return m_DataEx.logicChildren.crbegin();
+  }
+  LogicChildList::const_reverse_iterator GetLogicChildrenREnd() const { return m_DataEx.logicChildren.crend(); }
+  // The event mute flag of this control and every logic descendant.
+  void RecursiveSetMuteChildren(bool mute);
+  // OnResetDevice on this control and, depth first, every control below it
+  // in the visual tree.
+  void ResetDeviceRecursive();
+
+  // The logic-list primitives: AddLogicChild places the child by the order
+  // rule (after its equals when `front`) and takes one reference; a child
+  // still listed under another logic parent leaves that list first.
+  // RemoveLogicChild unlinks it and releases the list's reference.
+  static void AddLogicChild(UIControl* child, UIControl* parent, bool front);
+  static void RemoveLogicChild(UIControl* child, UIControl* parent);
 
  protected:
-  // The layout's result: a new size moves the pivot.
-  void SetRenderSize(const Corvane::Size& size);
-  void SetClassFlag(uint64_t flag, bool on) { SetFlag(flag, on); }
+  // The background layer most controls draw: the Background brush over the
+  // render rectangle, tinted by the vertex colours; nothing without one.
+  void DrawBackground();
+  UIControlData& ControlData() { return m_Data; }
+  UIControlDataEx& ControlDataEx() { return m_DataEx; }
 
  private:
-  Corvane::Size m_RenderSize;
-  Corvane::Vector2 m_LayoutPoint;
-  UIControl* m_LogicParent = nullptr;
+  // The layout step of Update and ForceLayout: placed by the control
+  // parent, or as a root.
+  void PlaceSelf();
+  // Steps 2 to 4 of arranging one child; true when its render size
+  // changed (and RenderSizeChangedEvent is still to be raised).
+  bool PlaceChild(UIControl* child, const Corvane::Rect& available);
+  // Raises one of UIControl's events (by its place in the catalogue's
+  // order) on this control unless muted.
+  void Raise(int event, UIEventArgs& args);
+
+  // Inside the control rather than allocated beside it: the layout walk
+  // and the clean frame read them for every child, and one object less to
+  // reach halves what arranging waits on memory.
+  UIControlData m_Data;
+  UIControlDataEx m_DataEx;
+  // Owned. Held here rather than in the records: a clean frame reaches it
+  // straight from the control.
+  RenderCache* m_pRenderCache;
 };
 
 }  // namespace Glimmet

@@ -302,19 +302,7 @@ Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
 void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   if (!parent || !child) return;
   ChildList& list = parent->m_pDataEx->children;
-  const int z = child->m_pData->zOrder;
-  // Front goes after the equals of its group, back before them.
-  auto passes = [z, front](const Visual* entry) {
-    return front ? z >= entry->m_pData->zOrder : z > entry->m_pData->zOrder;
-  };
-  size_t at = 0;
-  const size_t count = list.size();
-  if (child->GetAlwaysOnTop()) {
-    while (at < count && !list[at]->GetAlwaysOnTop()) ++at;
-    while (at < count && passes(list[at].Get())) ++at;
-  } else {
-    while (at < count && !list[at]->GetAlwaysOnTop() && passes(list[at].Get())) ++at;
-  }
+  const size_t at = OrderedInsertionPoint(list, child, front);
   list.insert(list.begin() + ptrdiff_t(at), RefPointer<Visual>(child));
   child->m_pDataEx->parent = parent;
   child->InvalidateAbsTransform();

@@ -326,6 +326,24 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // reference.
   static void InsertChildAt(Visual* parent, Visual* child, bool front);
   static void RemoveChildAt(Visual* parent, Visual* child);
+  // Where the order rule puts `child` in a list of visuals (or of a class
+  // derived from Visual) kept in that order: after its equals when `front`.
+  template <class List>
+  static size_t OrderedInsertionPoint(const List& list, const Visual* child, bool front) {
+    const int z = child->GetZOrder();
+    auto passes = [z, front](const Visual* entry) {
+      return front ? z >= entry->GetZOrder() : z > entry->GetZOrder();
+    };
+    size_t at = 0;
+    const size_t count = list.size();
+    if (child->GetAlwaysOnTop()) {
+      while (at < count && !list[at]->GetAlwaysOnTop()) ++at;
+      while (at < count && passes(list[at].Get())) ++at;
+    } else {
+      while (at < count && !list[at]->GetAlwaysOnTop() && passes(list[at].Get())) ++at;
+    }
+    return at;
+  }
   void ClearChildren();
   // Stable: the children without AlwaysOnTop, then those with it, each by
   // ascending z-order.

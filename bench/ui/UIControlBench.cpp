@@ -1,0 +1,169 @@
+// Controls against the obvious code: a frame of 1,000 clean controls (each
+// with a cached nine-piece background) against queuing the same items from a
+// flat vector, and arranging 1,000 children against the placement rule in a
+// plain loop over the same children.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "GlimmetControlManager.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+constexpr int kControls = 1000;
+
+// A renderer that keeps the render list and draws nothing: what is
+// measured is the queuing.
+class ListOnlyRenderer : public Glimmet::IRenderer {
+ public:
+  void OnResetDevice() override {}
+  void ApplyDefaultState() override {}
+  void SetClearColor(float, float, float, float) override {}
+  void ClearFrame() override {}
+  void SetViewport(int, int, int, int) override {}
+  Glimmet::ICamera* CreateCamera() override { return nullptr; }
+  Glimmet::ICamera* CreateUICamera() override { return nullptr; }
+  Size GetMaxTextureSize() const override { return Size(2048.0f, 2048.0f); }
+  void WriteVertex(Vertex*, const Corvane::Vector3&, const Vector2&, const Vector2&, uint32_t,
+                   Glimmet::ITexture*) override {}
+  int ConvertBlendFactor(int) const override { return -1; }
+  void ResetSamplerState() override {}
+  void ApplySamplerState(Glimmet::ITexture*) override {}
+  void CreateShaders() override {}
+  void DestroyShaders() override {}
+  void EnableScissor(const Rect&) override {}
+  void DisableScissor() override {}
+  void SetBlendFunc(int, int) override {}
+  Glimmet::ITexture* NewTexture() override { return nullptr; }
+  Glimmet::ITexture* NewRenderTexture() override { return nullptr; }
+  Glimmet::ITexture* NewTextureRef(void*, unsigned, unsigned) override { return nullptr; }
+  bool LockVertexBuffer(Vertex*&) override { return false; }
+  void UnlockVertexBuffer() override {}
+  void DrawImmediate(int, Glimmet::ITexture*) override {}
+  void FlushBatches() override {}
+};
+
+// A control that looks like most: a background of nine pieces over its
+// rectangle, as a nine-grid brush draws it.
+class PanelControl : public Glimmet::UIControl {
+ public:
+  void BuildBackgroundLayer() override {
+    const Size& size = GetRenderSize();
+    const float xs[4] = {0.0f, 2.0f, size.width - 2.0f, size.width};
+    const float ys[4] = {0.0f, 2.0f, size.height - 2.0f, size.height};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column)
+        GetRenderCache()->AddColorElement(Glimmet::RenderCache::Background,
+                                          Rect(xs[column], ys[row], xs[column + 1], ys[row + 1]),
+                                          Corvane::QuadColor(0xFF0000FFu), false);
+  }
+};
+
+// One user interface for the process, drawing to the list-only renderer.
+struct UI {
+  UI() { ui.SetRenderer(&renderer); }
+  ~UI() { ui.SetRenderer(nullptr); }
+  ListOnlyRenderer renderer;
+  Glimmet::UISystem ui;
+};
+
+UI& GetUI() {
+  static UI ui;
+  return ui;
+}
+
+// 1,000 controls of varied margins and alignments in a 960 x 640 root.
+RefPointer<Glimmet::UIControl> MakeTree() {
+  RefPointer<Glimmet::UIControl> root(new PanelControl);
+  root->SetSize(960.0f, 640.0f);
+  static const int kHorizontal[] = {Glimmet::ControlLayout::H_LEFT, Glimmet::ControlLayout::H_RIGHT,
+                                    Glimmet::ControlLayout::H_CENTER, Glimmet::ControlLayout::H_STRETCH};
+  static const int kVertical[] = {Glimmet::ControlLayout::V_TOP, Glimmet::ControlLayout::V_BOTTOM,
+                                  Glimmet::ControlLayout::V_CENTER, Glimmet::ControlLayout::V_STRETCH};
+  for (int i = 0; i < kControls; ++i) {
+    auto* child = new PanelControl;
+    child->SetSize(float(10 + i % 30), float(8 + i % 20));
+    child->SetMargin(Rect(float(i % 7), float(i % 5), float(i % 3), float(i % 11)));
+    child->SetHorizontal(kHorizontal[i % 4]);
+    child->SetVertical(kVertical[(i / 4) % 4]);
+    root->AddChildDefault(child);
+  }
+  root->Update(0.0f);
+  return root;
+}
+
+void BM_ControlFrame(benchmark::State& state) {
+  UI& ui = GetUI();
+  RefPointer<Glimmet::UIControl> root = MakeTree();
+  root->Render(1.0f);
+  ui.renderer.ClearRenderList();
+  for (auto _ : state) {
+    root->Render(1.0f);
+    benchmark::DoNotOptimize(ui.renderer.GetRenderList().data());
+    ui.renderer.ClearRenderList();
+  }
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_ControlFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ControlFrame_Baseline(benchmark::State& state) {
+  UI& ui = GetUI();
+  RefPointer<Glimmet::UIControl> root = MakeTree();
+  root->Render(1.0f);
+  // The same items, queued from a flat vector.
+  std::vector<Glimmet::RenderItem*> items(ui.renderer.GetRenderList().begin(), ui.renderer.GetRenderList().end());
+  ui.renderer.ClearRenderList();
+  for (auto _ : state) {
+    for (Glimmet::RenderItem* item : items) ui.renderer.AddRenderItem(item);
+    benchmark::DoNotOptimize(ui.renderer.GetRenderList().data());
+    ui.renderer.ClearRenderList();
+  }
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_ControlFrame_Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_Arrange(benchmark::State& state) {
+  GetUI();
+  RefPointer<Glimmet::UIControl> root = MakeTree();
+  for (auto _ : state) root->arrange();
+  benchmark::DoNotOptimize(static_cast<Glimmet::UIControl*>(root->GetLogicChild(kControls / 2))->GetLayoutPoint());
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_Arrange)->Unit(benchmark::kMicrosecond);
+
+// The placement rule alone over the same children, each with its own
+// margin, alignment and Size, the results into a flat vector: what arrange
+// adds is the walk, the flags and the comparisons with the old place.
+void BM_Arrange_Baseline(benchmark::State& state) {
+  GetUI();
+  RefPointer<Glimmet::UIControl> root = MakeTree();
+  std::vector<Glimmet::UIControl*> children;
+  for (int i = 0; i < root->GetLogicChildrenCount(); ++i) children.push_back(root->GetLogicChild(i));
+  std::vector<std::pair<Vector2, Size>> places(children.size());
+  const Size& room = root->GetRenderSize();
+  const Rect available(0.0f, 0.0f, room.width, room.height);
+  for (auto _ : state) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      Vector2 position;
+      Size size;
+      const Size& desired = children[i]->GetSize();
+      Glimmet::UIControl::ComputeLayoutRect(children[i], available, desired.width, desired.height, position, size);
+      places[i] = {position, size};
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(places[kControls / 2].first);
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_Arrange_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

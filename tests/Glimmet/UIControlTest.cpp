@@ -1,0 +1,518 @@
+// The control base: the placement rule and the layout passes, the logic
+// tree beside the visual one, position queries, the event methods, enable,
+// the id registry, styles, and lifetimes through handlers that drop
+// controls while they run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetStyleInstance.h"
+#include "GlimmetUICatalogue.h"
+#include "GlimmetUISystem.h"
+#include "TestControl.h"
+
+namespace {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using EngineTest::TestControl;
+using Glimmet::ControlLayout;
+using Glimmet::UIControl;
+using Glimmet::UIControlEventArgs;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
+using Glimmet::Visual;
+
+class UIControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TestControl::Register(*Glimmet::UIControlManager::Instance()); }
+
+  static RefPointer<TestControl> Make(const std::string& name, float width = 10.0f, float height = 10.0f) {
+    return RefPointer<TestControl>(TestControl::Make(name, width, height));
+  }
+  static std::string VisualNames(const Visual& parent) {
+    std::string names;
+    for (int i = 0; i < parent.GetVisualChildrenCount(); ++i)
+      names += (i ? " " : "") + parent.GetVisualChild(i)->GetName();
+    return names;
+  }
+  static std::string LogicNames(const UIControl& parent) {
+    std::string names;
+    for (int i = 0; i < parent.GetLogicChildrenCount(); ++i)
+      names += (i ? " " : "") + parent.GetLogicChild(i)->GetName();
+    return names;
+  }
+
+  Glimmet::UISystem ui;
+};
+
+// Records the events it is given, by name, with the control they ran on.
+struct Recorder {
+  void OnEvent(UIEventArgs* args) {
+    auto* control = dynamic_cast<UIControlEventArgs*>(args);
+    calls.push_back(control && control->m_pControl ? control->m_pControl->GetName() : "?");
+  }
+  std::vector<std::string> calls;
+};
+
+const Glimmet::UIEvent& Event(const char* name) { return *Glimmet::UIEventCatalogue::Find(name); }
+
+// --- the placement rule -----------------------------------------------------------------
+
+TEST(ComputeLayoutRect, PlacesByAlignmentMarginAndRoom) {
+  struct Case {
+    const char* what;
+    int horizontal, vertical;
+    Rect margin, available;
+    float width, height;
+    Vector2 position;
+    Size size;
+  };
+  const int H_LEFT = ControlLayout::H_LEFT, H_RIGHT = ControlLayout::H_RIGHT, H_CENTER = ControlLayout::H_CENTER,
+            H_STRETCH = ControlLayout::H_STRETCH, V_TOP = ControlLayout::V_TOP,
+            V_BOTTOM = ControlLayout::V_BOTTOM, V_CENTER = ControlLayout::V_CENTER,
+            V_STRETCH = ControlLayout::V_STRETCH;
+  const Rect none;
+  const Case cases[] = {
+      {"left, top", H_LEFT, V_TOP, Rect(3, 4, 9, 9), Rect(0, 0, 100, 50), 15, 10, {3, 4}, {15, 10}},
+      {"centre: 42.5 away from zero", H_CENTER, V_TOP, none, Rect(0, 0, 100, 50), 15, 10, {43, 0}, {15, 10}},
+      {"centre: -2.5 away from zero", H_CENTER, V_TOP, none, Rect(0, 0, 10, 50), 15, 10, {-3, 0}, {15, 10}},
+      {"centre: a left margin moves left", H_CENTER, V_TOP, Rect(10, 0, 0, 0), Rect(0, 0, 100, 50), 15, 10,
+       {33, 0}, {15, 10}},
+      {"right", H_RIGHT, V_TOP, Rect(0, 0, 5, 0), Rect(0, 0, 100, 50), 20, 10, {75, 0}, {20, 10}},
+      {"stretch ignores the width", H_STRETCH, V_TOP, Rect(10, 0, 20, 0), Rect(0, 0, 100, 50), 999, 10, {10, 0},
+       {70, 10}},
+      {"stretch past the room", H_STRETCH, V_STRETCH, Rect(60, 30, 60, 30), Rect(0, 0, 100, 50), 1, 1,
+       {60, 30}, {-20, -10}},
+      {"bottom", H_LEFT, V_BOTTOM, Rect(0, 0, 0, 5), Rect(0, 0, 100, 50), 10, 20, {0, 25}, {10, 20}},
+      {"vertical centre with margins", H_LEFT, V_CENTER, Rect(0, 2, 0, 7), Rect(0, 0, 100, 50), 10, 15,
+       {0, 23}, {10, 15}},
+      {"the available corner is added", H_RIGHT, V_STRETCH, Rect(0, 1, 0, 1), Rect(5, 6, 25, 16), 4, 99,
+       {21, 7}, {4, 8}},
+      {"no value keeps the presets", 0, 0, Rect(3, 3, 3, 3), Rect(0, 0, 100, 50), 15, 10, {0, 0}, {0, 0}},
+      {"a sum keeps the presets", H_LEFT | H_CENTER, V_TOP | V_BOTTOM, Rect(3, 3, 3, 3), Rect(0, 0, 100, 50), 15,
+       10, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Vector2 position;
+    Size size;
+    Glimmet::ComputeLayoutRect(c.margin, c.horizontal, c.vertical, c.available, c.width, c.height, position, size);
+    EXPECT_EQ(position, c.position) << c.what;
+    EXPECT_EQ(size, c.size) << c.what;
+  }
+}
+
+// --- layout through the tree ------------------------------------------------------------------
+
+TEST_F(UIControlTest, UpdatePlacesTheTreeAndRaisesLayoutOnTheParent) {
+  auto root = Make("root", 200, 100), child = Make("child", 20, 10);
+  root->AddChildDefault(child.Get());
+  child->SetPropertyValue("HLayout", "Center");
+  child->SetPropertyValue("VLayout", "Stretch");
+  child->SetPropertyValue("Margin", "L:0 T:5 R:0 B:15");
+  Recorder recorder;
+  root->SubscribeEvent(Event("UIControl::LayoutEvent"), {UIEventHandler(&recorder, &Recorder::OnEvent)});
+  child->SubscribeEvent(Event("UIControl::RenderSizeChangedEvent"), {UIEventHandler(&recorder, &Recorder::OnEvent)});
+
+  root->Update(0.0f);
+  // A root gets its Size at (0, 0); the child is placed in it.
+  EXPECT_EQ(root->GetRenderSize(), Size(200, 100));
+  EXPECT_EQ(child->GetLayoutPoint(), Vector2(90, 5));
+  EXPECT_EQ(child->GetRenderSize(), Size(20, 80));
+  EXPECT_EQ(child->GetAbsTransform().GetTranslate(), Vector2(90, 5));
+  EXPECT_FALSE(child->HasFlag(UIControl::FLAG_NEEDS_LAYOUT));
+  EXPECT_FALSE(root->HasFlag(UIControl::FLAG_CHILDREN_CHANGED));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"child", "root"}));
+
+  // Nothing changed: nothing is raised.
+  recorder.calls.clear();
+  root->Update(0.0f);
+  child->SetRenderSize(child->GetRenderSize());
+  EXPECT_TRUE(recorder.calls.empty());
+
+  // ForceLayout places at once what the next update would.
+  root->SetSize(100, 100);
+  root->ForceLayout();
+  EXPECT_EQ(child->GetLayoutPoint(), Vector2(40, 5));
+
+  // A hidden child that needs no layout keeps its place while its parent
+  // arranges; ArrangeChild places it anyway.
+  child->SetVisibility(Glimmet::Visibility::Hidden);
+  root->Update(0.0f);
+  root->SetSize(60, 100);
+  root->Update(0.0f);
+  EXPECT_EQ(child->GetLayoutPoint(), Vector2(40, 5));
+  root->ArrangeChild(child.Get());
+  EXPECT_EQ(child->GetLayoutPoint(), Vector2(20, 5));
+}
+
+TEST_F(UIControlTest, TransformTurnsAboutThePivotOfTheRenderSize) {
+  auto control = Make("c", 100, 50);
+  control->SetRotation(Corvane::Degree(30.0f));
+  control->SetTranslate(7.0f, 0.0f);
+  control->Update(0.0f);
+  const Corvane::Transform2& t = control->GetTransform();
+  // The pivot (50, 25) stays, moved by the translate; (100, 25) turns about it.
+  const Vector2 pivot = t.TransformPoint(Vector2(50, 25));
+  EXPECT_NEAR(pivot.x, 57.0f, 1e-4f);
+  EXPECT_NEAR(pivot.y, 25.0f, 1e-4f);
+  const Vector2 edge = t.TransformPoint(Vector2(100, 25));
+  EXPECT_NEAR(edge.x, 57.0f + 50.0f * std::cos(0.5235988f), 1e-3f);
+  EXPECT_NEAR(edge.y, 25.0f + 50.0f * std::sin(0.5235988f), 1e-3f);
+}
+
+TEST_F(UIControlTest, BoundingRectanglesSpanTheTransformedCornersOfVisibleChildren) {
+  auto root = Make("root", 100, 100), a = Make("a", 20, 10), b = Make("b", 0, 0), hidden = Make("hidden", 90, 90);
+  a->SetScale(-1.0f, 1.0f);  // mirrored about its centre: the same box
+  b->SetTranslate(50, 60);
+  hidden->SetVisibility(Glimmet::Visibility::Collapsed);
+  root->AddChildDefault(hidden.Get());
+  root->AddChildDefault(b.Get());
+  root->Update(0.0f);
+  // A lone child of zero size gives its own, degenerate rectangle.
+  EXPECT_EQ(UIControl::GetChildrenBoundingRect(root.Get()), Rect(50, 60, 50, 60));
+  // An empty rectangle gives way to the next child's, then rectangles join.
+  auto c = Make("c", 10, 10);
+  c->SetTranslate(50, 60);
+  root->AddChildDefault(a.Get());
+  root->AddChildDefault(c.Get());
+  root->Update(0.0f);
+  EXPECT_EQ(UIControl::GetBoundingRect(a.Get()), Rect(0, 0, 20, 10));
+  EXPECT_EQ(UIControl::GetChildrenBoundingRect(root.Get()), Rect(0, 0, 60, 70));
+}
+
+// --- the trees --------------------------------------------------------------------------------
+
+TEST_F(UIControlTest, BothTreesKeepOneOrderByGroupAndZOrder) {
+  auto p = Make("p"), a = Make("a"), b = Make("b"), top = Make("top"), high = Make("high");
+  p->AddChild(a.Get(), true);
+  p->AddChild(b.Get(), true);
+  EXPECT_EQ(LogicNames(*p), "a b");
+  a->BringToFront();
+  EXPECT_EQ(LogicNames(*p), "b a");
+  EXPECT_EQ(VisualNames(*p), "b a");
+  a->BringToBack();
+  EXPECT_EQ(LogicNames(*p), "a b");
+  EXPECT_EQ(VisualNames(*p), "a b");
+
+  top->SetZOrder(-5);
+  high->SetZOrder(100);
+  p->AddChild(top.Get(), true);
+  top->SetAlwaysOnTop(true);
+  p->AddChild(high.Get(), false);
+  EXPECT_EQ(LogicNames(*p), "a b high top");
+  EXPECT_EQ(VisualNames(*p), "a b high top");
+  EXPECT_EQ(top->GetLogicParent(), p.Get());
+  EXPECT_EQ(p->GetLogicChildIndex(top.Get()), 3);
+  EXPECT_EQ(p->GetLogicChildIndex(nullptr), -1);
+  EXPECT_EQ(p->GetLogicChild(-1), nullptr);
+  EXPECT_EQ(p->GetLogicChild(4), nullptr);
+}
+
+TEST_F(UIControlTest, AddingMovesAChildAndRefusesLoops) {
+  auto p = Make("p"), q = Make("q"), a = Make("a"), grandchild = Make("g");
+  p->AddChildDefault(a.Get());
+  a->AddChildDefault(grandchild.Get());
+  p->AddChildDefault(p.Get());
+  p->AddChildDefault(nullptr);
+  // An ancestor, near or far, would close a loop: refused.
+  a->AddChildDefault(p.Get());
+  grandchild->AddChildDefault(p.Get());
+  EXPECT_EQ(p->GetVisualParent(), nullptr);
+  EXPECT_EQ(p->GetLogicParent(), nullptr);
+  EXPECT_EQ(LogicNames(*p), "a");
+
+  q->AddChildDefault(a.Get());
+  EXPECT_EQ(LogicNames(*p), "");
+  EXPECT_EQ(VisualNames(*p), "");
+  EXPECT_EQ(a->GetLogicParent(), q.Get());
+  EXPECT_TRUE(q->IsLogicChild(a.Get()));
+  EXPECT_TRUE(q->IsLogicChildRecursive(grandchild.Get()));
+  EXPECT_EQ(q->GetLogicChildRecursive("g"), grandchild.Get());
+
+  // An inner part (a visual child only) leaves its holder when added elsewhere.
+  auto part = Make("part");
+  Visual::InsertChildAt(q.Get(), part.Get(), true);
+  p->AddChildDefault(part.Get());
+  EXPECT_EQ(VisualNames(*q), "a");
+  EXPECT_EQ(part->GetVisualParent(), p.Get());
+  EXPECT_EQ(part->GetLogicParent(), p.Get());
+
+  // Removing all children removes the logic ones: an inner part stays.
+  auto inner = Make("inner");
+  Visual::InsertChildAt(q.Get(), inner.Get(), true);
+  q->RemoveAllChildren();
+  EXPECT_EQ(VisualNames(*q), "inner");
+  EXPECT_EQ(a->GetLogicParent(), nullptr);
+}
+
+TEST_F(UIControlTest, LookUpsPreferDirectChildren) {
+  auto p = Make("p"), first = Make("first"), deep = Make("x"), direct = Make("x");
+  first->AddChildDefault(deep.Get());
+  p->AddChildDefault(first.Get());
+  p->AddChildDefault(direct.Get());
+  EXPECT_EQ(p->GetLogicChildRecursive("x"), direct.Get());
+  EXPECT_EQ(p->GetLogicChildByName("first"), first.Get());
+  EXPECT_EQ(p->GetLogicChildRecursive("none"), nullptr);
+  p->RecursiveSetMuteChildren(true);
+  EXPECT_TRUE(deep->IsEventMute());
+}
+
+// --- position queries ---------------------------------------------------------------------------
+
+TEST_F(UIControlTest, PositionQueriesHonourEdgesClipPickAndCollapsedTransforms) {
+  auto root = Make("root", 100, 100), child = Make("child", 50, 50);
+  child->SetTranslate(80, 0);
+  root->AddChildDefault(child.Get());
+  root->Update(0.0f);
+  // Half-open: the right and bottom edges are outside.
+  EXPECT_TRUE(root->HitTest(Vector2(99.5f, 0)));
+  EXPECT_FALSE(root->HitTest(Vector2(100, 0)));
+  EXPECT_FALSE(root->HitTest(Vector2(0, 100)));
+  // Without clipping a child is found outside its parent; with it, not.
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(110, 10)), child.Get());
+  root->SetClip(true);
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(110, 10)), nullptr);
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(90, 10)), child.Get());
+  // Pick off: only the logic query answers the control itself.
+  child->SetPick(false);
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(90, 10)), root.Get());
+  EXPECT_EQ(root->GetLogicChildAtPositionRecursive(Vector2(90, 10)), child.Get());
+  // A scale of 0 covers nothing and divides by nothing.
+  child->SetScale(0.0f, 1.0f);
+  EXPECT_EQ(root->GetLogicChildAtPositionRecursive(Vector2(90, 10)), root.Get());
+  EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(90, 10)), root.Get());
+}
+
+// --- events ----------------------------------------------------------------------------------------
+
+TEST_F(UIControlTest, EventMethodsChangeStateThenRaiseUnlessMuted) {
+  auto c = Make("c"), other = Make("other");
+  Recorder own, global;
+  for (const char* name : {"UIControl::GotKeyboardFocusEvent", "UIControl::LostKeyboardFocusEvent",
+                           "UIControl::MouseEnterEvent", "UIControl::MouseDownEvent"})
+    c->SubscribeEvent(Event(name), {UIEventHandler(&own, &Recorder::OnEvent)});
+  ui.SubscribeGlobalEvent("UIControl::GotKeyboardFocusEvent", UIEventHandler(&global, &Recorder::OnEvent));
+
+  UIControlEventArgs focus(c.Get());
+  c->OnGotKeyboardFocus(focus);
+  EXPECT_TRUE(c->IsKeyboardFocused());
+  EXPECT_EQ(own.calls.size(), 1u);
+  EXPECT_EQ(global.calls.size(), 1u);
+
+  Glimmet::UIMouseEventArgs enter(c.Get());
+  c->OnMouseEnter(enter);
+  EXPECT_TRUE(enter.m_bHandled);
+  EXPECT_TRUE(c->IsMouseOver());
+
+  // Capture only for the left button pressed on this very control.
+  Glimmet::UIMouseButtonEventArgs down(other.Get());
+  c->OnMouseDown(down);
+  EXPECT_FALSE(c->IsMouseCapture());
+  down.m_pOriginalControl = c.Get();
+  down.m_MouseKey = Glimmet::Mouse::RightButton;
+  c->OnMouseDown(down);
+  EXPECT_FALSE(c->IsMouseCapture());
+  down.m_MouseKey = Glimmet::Mouse::LeftButton;
+  c->OnMouseDown(down);
+  EXPECT_TRUE(c->IsMouseCapture());
+  c->OnMouseUp(down);
+  EXPECT_FALSE(c->IsMouseCapture());
+  EXPECT_EQ(own.calls.size(), 5u);
+
+  // Muted: the state still changes, nobody hears of it.
+  c->SetEventMuteFlag(true);
+  c->OnLostKeyboardFocus(focus);
+  Glimmet::UIMouseEventArgs leave(c.Get());
+  c->OnMouseLeave(leave);
+  EXPECT_FALSE(c->IsKeyboardFocused());
+  EXPECT_FALSE(c->IsMouseOver());
+  EXPECT_TRUE(leave.m_bHandled);
+  EXPECT_EQ(own.calls.size(), 5u);
+  EXPECT_EQ(global.calls.size(), 1u);
+}
+
+// A handler that takes its control out of the tree, then unsubscribes itself.
+struct Dropper {
+  void OnEvent(UIEventArgs* args) {
+    auto* control = static_cast<UIControlEventArgs*>(args)->m_pControl;
+    control->UnsubscribeEvent({UIEventHandler(this, &Dropper::OnEvent)}, Event("UIControl::LayoutEvent"));
+    if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
+    ++calls;
+  }
+  int calls = 0;
+};
+
+TEST_F(UIControlTest, AHandlerMayDropItsControlWhileTheEventRuns) {
+  auto parent = Make("parent", 100, 100);
+  TestControl* child = TestControl::Make("child");
+  parent->AddChildDefault(child);  // the parent holds the only reference
+  Dropper dropper;
+  Recorder after;
+  child->SubscribeEvent(Event("UIControl::LayoutEvent"), {UIEventHandler(&dropper, &Dropper::OnEvent),
+                                                         UIEventHandler(&after, &Recorder::OnEvent)});
+  const int live = Visual::GetTotalCount();
+  // Its new render size has the child arrange itself, which raises LayoutEvent.
+  child->ForceLayout();
+  child = nullptr;
+  EXPECT_EQ(dropper.calls, 1);
+  // The handler after the dropping one still ran, and the control went afterwards.
+  EXPECT_EQ(after.calls, std::vector<std::string>{"child"});
+  EXPECT_EQ(Visual::GetTotalCount(), live - 1);
+  EXPECT_EQ(parent->GetLogicChildrenCount(), 0);
+}
+
+// --- enable, properties, the id registry -------------------------------------------------------------
+
+TEST_F(UIControlTest, EnableSwitchesTheShaderAndReachesControlChildrenOnlyWhenItChanges) {
+  auto p = Make("p"), c = Make("c");
+  p->AddChildDefault(c.Get());
+  p->SetEnable(false, true);
+  EXPECT_FALSE(c->GetEnable());
+  EXPECT_EQ(p->GetShaderType(), Glimmet::IRenderer::UI_GrayShader);
+  EXPECT_EQ(c->GetShaderType(), Glimmet::IRenderer::UI_GrayShader);
+  // Already disabled: the children are not visited.
+  c->SetEnable(true, false);
+  p->SetEnable(false, true);
+  EXPECT_TRUE(c->GetEnable());
+  // Enabling sets the normal shader whatever was set before; not recursive here.
+  p->SetShaderType(3);
+  p->SetEnable(true, false);
+  EXPECT_EQ(p->GetShaderType(), Glimmet::IRenderer::UI_NormalShader);
+  // Through the property only the exact "true" and "True" enable, and always recursively.
+  p->SetPropertyValue("Enable", "TRUE");
+  EXPECT_FALSE(p->GetEnable());
+  EXPECT_FALSE(c->GetEnable());
+  p->SetPropertyValue("Enable", "True");
+  EXPECT_TRUE(c->GetEnable());
+}
+
+TEST_F(UIControlTest, PropertiesReadAndWriteTheirTextForms) {
+  auto c = Make("c");
+  EXPECT_EQ(c->GetPropertyValue("Margin"), "L:0.000000 T:0.000000 R:0.000000 B:0.000000");
+  c->SetPropertyValue("Margin", "L:5 T:6");
+  EXPECT_EQ(c->GetMargin(), Rect(5, 6, 0, 0));
+  const Glimmet::UIProperty* margin = c->FindProperty("Margin");
+  EXPECT_EQ(margin->Interpolation("L:0 T:0 R:0 B:0", "L:10 T:20 R:30 B:40", 0.5f),
+            "L:5.000000 T:10.000000 R:15.000000 B:20.000000");
+  EXPECT_EQ(c->FindProperty("Clip")->Interpolation("false", "true", 0.1f), "true");
+
+  EXPECT_EQ(c->GetPropertyValue("HLayout"), "Left");
+  c->SetPropertyValue("HLayout", "Stretch");
+  c->SetPropertyValue("VLayout", "Bottom");
+  EXPECT_EQ(c->GetHorizontal(), ControlLayout::H_STRETCH);
+  EXPECT_EQ(c->GetVertical(), ControlLayout::V_BOTTOM);
+
+  // Focus and capture belong to the input routing.
+  c->SetPropertyValue("KeyboardFocused", "true");
+  c->SetPropertyValue("MouseCaptured", "true");
+  EXPECT_FALSE(c->IsKeyboardFocused());
+  EXPECT_EQ(c->GetPropertyValue("MouseCaptured"), "false");
+
+  for (const char* name : {"Clip", "Focusable", "AllowDrag", "AllowDrop"}) {
+    c->SetPropertyValue(name, "1");
+    EXPECT_EQ(c->GetPropertyValue(name), "false") << name;
+    c->SetPropertyValue(name, "True");
+    EXPECT_EQ(c->GetPropertyValue(name), "true") << name;
+  }
+  c->SetPropertyValue("Tooltip", "tip");
+  EXPECT_EQ(c->GetToolTip(), "tip");
+}
+
+struct Counter {
+  void OnChange(Glimmet::UIPropertySet*, Glimmet::UIProperty*) { ++count; }
+  int count = 0;
+};
+
+TEST_F(UIControlTest, TooltipTextKeepsItsBytesAndMendsBadOnes) {
+  auto c = Make("c");
+  Counter counter;
+  c->AddScriptPropertyObserver("TooltipText", {Glimmet::UIPropertySet::Observer(&counter, &Counter::OnChange)});
+  const std::string text = "h\xC3\xA9llo \xF0\x9F\x98\x80";
+  c->SetPropertyValue("TooltipText", text);
+  c->SetToolTipText(text);
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(c->GetPropertyValue("TooltipText"), text);
+  EXPECT_EQ(c->GetWideToolTipText().size(), 8u);  // the emoji is a surrogate pair
+  c->SetToolTipText("a\xFF" "b\xE2\x82");
+  EXPECT_EQ(c->GetToolTipText(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(counter.count, 2);
+}
+
+TEST_F(UIControlTest, TheIdRegistryFollowsChangesRefusesDuplicatesAndForgetsTheDestroyed) {
+  Glimmet::UIControlManager& manager = *Glimmet::UIControlManager::Instance();
+  auto a = Make("a"), b = Make("b");
+  a->SetPropertyValue("UID", "one");
+  EXPECT_EQ(manager.FindControl("one"), a.Get());
+  a->SetUID("two");
+  EXPECT_EQ(manager.FindControl("one"), nullptr);
+  EXPECT_EQ(manager.FindControl("two"), a.Get());
+  try {
+    b->SetUID("two");
+    ADD_FAILURE() << "a duplicate id was taken";
+  } catch (const Corvane::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("控件改UID时重复！UID为：two"), std::string::npos);
+  }
+  EXPECT_EQ(b->GetUID(), "");
+  EXPECT_THROW(manager.ChangeControlUID("three", b.Get(), "two"), Corvane::Exception);
+
+  // A clone takes every property but the id.
+  a->SetMargin(Rect(1, 2, 3, 4));
+  RefPointer<Visual> clone(a->Clone());
+  auto* copy = UIControl::CastIfKindOf(clone.Get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetUID(), "");
+  EXPECT_EQ(copy->GetMargin(), Rect(1, 2, 3, 4));
+  EXPECT_EQ(manager.FindControl("two"), a.Get());
+
+  a = nullptr;
+  EXPECT_EQ(manager.FindControl("two"), nullptr);
+}
+
+// --- styles ---------------------------------------------------------------------------------------------
+
+// Applies any name but "bad", which throws as a style that does not fit.
+class RecordingStyles : public Glimmet::StyleInstanceManager {
+ public:
+  Glimmet::StyleInstance* ApplyStyle(UIControl* control, const std::string& name) override {
+    if (name == "bad") throw Corvane::Exception(1, "test", "the style does not fit");
+    if (name.empty()) return nullptr;
+    auto* instance = new Glimmet::StyleInstance(control, name);
+    AddInstance(instance);
+    return instance;
+  }
+  void CancelStyle(Glimmet::StyleInstance* instance) override {
+    if (instance) cancelled.push_back(instance->GetStyleName());
+    StyleInstanceManager::CancelStyle(instance);
+  }
+  std::vector<std::string> cancelled;
+};
+
+TEST_F(UIControlTest, SetStyleCancelsTheOldInstanceAndKeepsNoneWhenApplyingThrows) {
+  RecordingStyles styles;
+  auto c = Make("c");
+  c->SetPropertyValue("Style", "red");
+  ASSERT_NE(c->GetStyleInstance(), nullptr);
+  EXPECT_EQ(c->GetStyleInstance()->GetStyleName(), "red");
+  c->SetStyle("blue");
+  EXPECT_EQ(styles.cancelled, std::vector<std::string>{"red"});
+  EXPECT_THROW(c->SetStyle("bad"), Corvane::Exception);
+  EXPECT_EQ(c->GetStyleInstance(), nullptr);
+  EXPECT_EQ(c->GetStyle(), "blue");
+  EXPECT_EQ(styles.GetInstanceCount(), 0u);
+
+  c->SetStyle("green");
+  c = nullptr;
+  EXPECT_EQ(styles.cancelled, (std::vector<std::string>{"red", "blue", "green"}));
+  EXPECT_EQ(styles.GetInstanceCount(), 0u);
+}
+
+}  // namespace
