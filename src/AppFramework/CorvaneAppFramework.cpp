@@ -29,10 +29,12 @@
 #include "GlimmetDesktop.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUISystem.h"
+#include "PlatformDesktop.h"
 #include "RegisterFrameworkBindings.h"
 #include "ScriptCall.h"
 
@@ -122,6 +124,8 @@ bool AppFramework::Init() {
   m_Renderer->SetWinSize(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()));
   SetClearColor(Color(kDefaultClearColor));
   SubscribeFocusHandlers();
+  // The user interface draws its own pointer; the window's gives way to it.
+  Glimmet::MouseCursor::SetSystemPointerHook(&Platform::ShowCursor);
   m_SoundManager->Init();
   m_EventRecordManager->Init(GetDocumentPath() + "log.bin");
   if (ui) RegisterScriptBindings(ui->GetLuaState());
@@ -152,6 +156,8 @@ void AppFramework::Shutdown() {
     ui->Destroy();
     ui->SetRenderer(nullptr);
   }
+  Platform::ShowCursor(true);
+  Glimmet::MouseCursor::SetSystemPointerHook(nullptr);
   if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->UnloadAll();
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance()) images->Clear();
   m_Renderer.Reset();
@@ -536,7 +542,7 @@ void AppFramework::StopInput() {
   Glimmet::Desktop* desktop = ui ? ui->GetActiveDesktop() : nullptr;
   if (!desktop) return;
   desktop->SetKeyFocusControl(nullptr);
-  desktop->FocusControl.Reset();
+  desktop->ClearFocusControl();
 }
 
 namespace {

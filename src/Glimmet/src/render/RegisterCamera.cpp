@@ -1,4 +1,5 @@
 #include "GlimmetCamera.h"
+#include "GlimmetUICamera.h"
 #include "RegisterEngineBindings.h"
 #include "ScriptClass.h"
 
@@ -49,6 +50,17 @@ void RegisterCamera(lua_State* L) {
       .Method("LookAtWorldPT", &Camera::LookAtWorldPT)
       .Method("ScreenPTToRay", &Camera::ScreenPTToRay)
       .Method("ViewPTToRay", &Camera::ViewPTToRay);
+}
+
+// A desktop's camera: scripts read it from the desktop and may resize its
+// view or point it at the window again.
+void RegisterUICamera(lua_State* L) {
+  using namespace Script;
+  Class<UICamera, ICamera>(L, "UICamera")
+      .Property("OrthographicSize", &UICamera::GetOrthographicSize, &UICamera::SetOrthographicSize)
+      .Property("Aspect", &UICamera::GetAspect, &UICamera::SetAspect)
+      .Method("ResetViewport", &UICamera::ResetViewport)
+      .Method("ScreenToWorldPT", &UICamera::ScreenToWorldPT);
 }
 
 }  // namespace Glimmet

@@ -99,7 +99,8 @@ void RegisterEngineBindings(lua_State* L) {
   // 80 and 81: Touch and TouchEvent.
   RegisterTouch(L);
 
-  // 82: the camera of the user interface (added with it).
+  // 82: the camera of the user interface.
+  RegisterUICamera(L);
 
   // 83: Visual.
   RegisterVisual(L);
@@ -107,9 +108,18 @@ void RegisterEngineBindings(lua_State* L) {
   // 84: UIControl.
   RegisterUIControl(L);
 
-  // 85 to 137: the container, the desktop and the controls, storyboards,
-  // MouseCursor and the down-cast functions (added by the issues that build
-  // them).
+  // 85: Container (added with the containers).
+  // 86: Desktop.
+  RegisterDesktop(L);
+
+  // 87 to 134: the controls (added by the issues that build them). Of them
+  // so far:
+  RegisterImageElement(L);  // 107
+
+  // 135: storyboards (added with them).
+  // 136: MouseCursor.
+  RegisterMouseCursor(L);
+  // 137: the down-cast functions (added with the controls).
 
   // 138: Converter.
   RegisterConverter(L);

@@ -62,6 +62,10 @@ void RegisterUIEventSet(lua_State* L);
 void RegisterTouch(lua_State* L);
 void RegisterVisual(lua_State* L);
 void RegisterUIControl(lua_State* L);
+void RegisterUICamera(lua_State* L);
+void RegisterDesktop(lua_State* L);
+void RegisterImageElement(lua_State* L);
+void RegisterMouseCursor(lua_State* L);
 void RegisterConverter(lua_State* L);
 
 }  // namespace Glimmet

@@ -1,13 +1,23 @@
 #include "GlimmetControlManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include <tinyxml.h>
+
 #include "CorvaneException.h"
+#include "GlimmetDelegateList.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetMouseCursor.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetTooltip.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIControlProperty.h"
+#include "GlimmetUserControl.h"
 #include "GlimmetVisualProperty.h"
 
 namespace Glimmet {
@@ -134,6 +144,57 @@ TableMap<Table>& Tables() {
   return tables;
 }
 
+// Tables of a manager that is gone, emptied: elements made under it still
+// point at them.
+template <typename Table>
+std::vector<std::unique_ptr<Table>>& RetiredTables() {
+  static std::vector<std::unique_ptr<Table>> retired;
+  return retired;
+}
+
+template <typename Table>
+void RetireTables() {
+  for (auto& entry : Tables<Table>()) {
+    *entry.second = Table();
+    RetiredTables<Table>().push_back(std::move(entry.second));
+  }
+  Tables<Table>().clear();
+}
+
+template <typename T>
+UIControl* Make() {
+  return new T;
+}
+
+// The classes made by name. The other control types get theirs with their
+// classes.
+const struct {
+  const char* typeName;
+  UIControlManager::Factory factory;
+} kFactories[] = {
+    {"Desktop", &Make<Desktop>},
+    {"ImageElement", &Make<ImageElement>},
+    {"SimpleTooltip", &Make<SimpleTooltip>},
+    {"TextBox", &Make<TextBox>},
+    {"Tooltip", &Make<Tooltip>},
+    {"UserControl", &Make<UserControl>},
+};
+
+// Marks a template as being made for the scope of its making.
+class TemplateInProgress {
+ public:
+  TemplateInProgress(std::set<std::string>& set, const std::string& name) : m_Set(set), m_Name(name) {
+    m_Set.insert(m_Name);
+  }
+  ~TemplateInProgress() { m_Set.erase(m_Name); }
+  TemplateInProgress(const TemplateInProgress&) = delete;
+  TemplateInProgress& operator=(const TemplateInProgress&) = delete;
+
+ private:
+  std::set<std::string>& m_Set;
+  const std::string m_Name;
+};
+
 template <typename Table>
 Table* GetTable(const std::string& typeName) {
   std::unique_ptr<Table>& table = Tables<Table>()[typeName];
@@ -164,24 +225,59 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 UIControlManager::UIControlManager() {
   UIVisualProperty::BindOperations();
   UIControlProperty::BindOperations();
+  DesktopProperty::BindOperations();
+  ImageElementProperty::BindOperations();
+  MouseCursorProperty::BindOperations();
+  TextBoxProperty::BindOperations();
   for (const char* typeName : kControlTypeNames) {
     RegisterProperties(typeName);
     RegisterEvents(typeName);
   }
   RegisterEvents("StoryboardInstance");
+  for (const auto& entry : kFactories) RegisterFactory(entry.typeName, entry.factory);
 }
 
 UIControlManager::~UIControlManager() {
-  Tables<UIPropertyTable>().clear();
-  Tables<UIEventTable>().clear();
+  DestroyAllDesktops();
+  RetireTables<UIPropertyTable>();
+  RetireTables<UIEventTable>();
 }
 
 UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
   auto found = m_Factories.find(typeName);
-  if (found == m_Factories.end()) return nullptr;
-  UIControl* control = found->second();
-  if (control) control->AttachClassTables();
-  return control;
+  if (found != m_Factories.end()) {
+    UIControl* control = found->second();
+    if (control) control->AttachClassTables();
+    return control;
+  }
+  auto pattern = m_Templates.find(typeName);
+  // A template met again inside its own making would never end.
+  if (pattern == m_Templates.end() || m_TemplatesInProgress.count(typeName)) return nullptr;
+  const TemplateInProgress making(m_TemplatesInProgress, pattern->first);
+  const TiXmlElement* element = pattern->second.get();
+  auto* control = static_cast<UserControl*>(CreateControl(UserControl::GetStaticClassType()->GetTypeName()));
+  if (!control) return nullptr;
+  control->SetType(typeName);
+  // The template's handlers may take the control and let it go again: it
+  // stays whole until the load is over, and is not handed out when gone.
+  Corvane::LifetimeWatch* watch = control->WatchLifetime();
+  bool alive = true;
+  try {
+    const HandlerWalkScope<UIEventSet> loading(*control);
+    control->LoadPropertiesXML(element);
+    control->LoadChildNodesXML(element);
+  } catch (...) {
+    alive = watch->IsAlive();
+    watch->ReleaseHolder();
+    if (alive) {
+      // Nobody holds the half-made control yet: it goes with this count.
+      const Corvane::RefPointer<UIControl> dropped(control);
+    }
+    throw;
+  }
+  alive = watch->IsAlive();
+  watch->ReleaseHolder();
+  return alive ? control : nullptr;
 }
 
 UIControl* UIControlManager::FindControl(const std::string& uid) const {
@@ -190,20 +286,90 @@ UIControl* UIControlManager::FindControl(const std::string& uid) const {
 }
 
 bool UIControlManager::ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID) {
-  if (!oldUID.empty()) {
-    auto found = m_Controls.find(oldUID);
-    if (found != m_Controls.end()) {
-      if (found->second != control)
-        CORVANE_THROW_AT(kUIDMismatchLine, std::string(kUIDMismatch) + oldUID + kUIDMismatchName +
-                                               (control ? control->GetName() : std::string()));
-      m_Controls.erase(found);
-    }
+  // Both refusals come before any change: a refused id leaves the control
+  // registered as it was.
+  auto old = oldUID.empty() ? m_Controls.end() : m_Controls.find(oldUID);
+  if (old != m_Controls.end() && old->second != control)
+    CORVANE_THROW_AT(kUIDMismatchLine, std::string(kUIDMismatch) + oldUID + kUIDMismatchName +
+                                           (control ? control->GetName() : std::string()));
+  const bool registers = control && !newUID.empty();
+  if (registers) {
+    auto taken = m_Controls.find(newUID);
+    if (taken != m_Controls.end() && taken->second != control) CORVANE_THROW_AT(kUIDTakenLine, kUIDTaken + newUID);
   }
-  if (control && !newUID.empty()) {
-    if (m_Controls.count(newUID)) CORVANE_THROW_AT(kUIDTakenLine, kUIDTaken + newUID);
-    m_Controls.emplace(newUID, control);
-  }
+  if (old != m_Controls.end()) m_Controls.erase(old);
+  if (registers) m_Controls[newUID] = control;
   return true;
+}
+
+bool UIControlManager::RegisterUserControl(const std::string& typeName, TiXmlElement* element) {
+  if (!element || m_Templates.count(typeName)) return false;
+  m_Templates.emplace(typeName, std::unique_ptr<TiXmlElement>(element));
+  return true;
+}
+
+TiXmlElement* UIControlManager::UnregisterUserControl(const std::string& typeName) {
+  auto found = m_Templates.find(typeName);
+  // One being made now stays until its making is over.
+  if (found == m_Templates.end() || m_TemplatesInProgress.count(typeName)) return nullptr;
+  TiXmlElement* element = found->second.release();
+  m_Templates.erase(found);
+  return element;
+}
+
+const TiXmlElement* UIControlManager::FindUserControl(const std::string& typeName) const {
+  auto found = m_Templates.find(typeName);
+  return found == m_Templates.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> UIControlManager::GetUserControlTypes() const {
+  std::vector<std::string> names;
+  names.reserve(m_Templates.size());
+  for (const auto& entry : m_Templates) names.push_back(entry.first);
+  return names;
+}
+
+void UIControlManager::AddDesktop(Desktop* desktop) {
+  if (desktop) m_Desktops.emplace_back(desktop);
+}
+
+bool UIControlManager::RemoveDesktop(Desktop* desktop) {
+  auto found = std::find(m_Desktops.begin(), m_Desktops.end(), desktop);
+  if (!desktop || found == m_Desktops.end()) return false;
+  const Corvane::RefPointer<Desktop> held = *found;
+  m_Desktops.erase(found);
+  held->ReleaseControlReferences();
+  return true;
+}
+
+Desktop* UIControlManager::FindDesktop(const std::string& name) const {
+  for (const Corvane::RefPointer<Desktop>& desktop : m_Desktops)
+    if (desktop->GetName() == name) return desktop.Get();
+  return nullptr;
+}
+
+Desktop* UIControlManager::GetDesktop(int index) const {
+  return index >= 0 && size_t(index) < m_Desktops.size() ? m_Desktops[size_t(index)].Get() : nullptr;
+}
+
+void UIControlManager::DestroyAllDesktops() {
+  std::vector<Corvane::RefPointer<Desktop>> desktops;
+  desktops.swap(m_Desktops);
+  for (const Corvane::RefPointer<Desktop>& desktop : desktops) desktop->ReleaseControlReferences();
+  desktops.clear();
+  // Templates being made now finish with theirs.
+  for (auto it = m_Templates.begin(); it != m_Templates.end();)
+    it = m_TemplatesInProgress.count(it->first) ? std::next(it) : m_Templates.erase(it);
+  m_Controls.clear();
+}
+
+void UIControlManager::SetDesktopsMute(bool mute) {
+  const std::vector<Corvane::RefPointer<Desktop>> desktops = m_Desktops;
+  for (const Corvane::RefPointer<Desktop>& desktop : desktops) {
+    desktop->SetEventMuteFlag(mute);
+    for (int i = 0; i < desktop->GetLogicChildrenCount(); ++i)
+      if (UIControl* child = desktop->GetLogicChild(i)) child->RecursiveSetMuteChildren(mute);
+  }
 }
 
 bool UIControlManager::RegisterFactory(const std::string& typeName, Factory factory) {

@@ -1,20 +1,27 @@
-// The user interface's registry of control classes: it makes controls by
-// type name (the XML element name) through their factories, and holds the
+// The user interface's registry: it makes controls by type name (the XML
+// element name) through their factories or from registered "UserControl"
+// templates, finds controls by UID, keeps the desktops, and holds the
 // process-wide class property and event tables, filled when the manager is
 // made by running every class's registration chain (its own descriptors,
-// then its base's, down to Visual).
+// then its base's, down to Visual). Main thread only.
 #pragma once
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 
+class TiXmlElement;
+
 namespace Glimmet {
 
+class Desktop;
 class UIControl;
 
 class UIControlManager : public Corvane::Singleton<UIControlManager>, public Corvane::MemoryObject {
@@ -24,14 +31,19 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   static const char* const kControlTypeNames[kControlTypeCount];
 
   // Registers the properties and the events of every control type, then
-  // the events of StoryboardInstance.
+  // the events of StoryboardInstance, and the factories of the classes.
   UIControlManager();
-  // Empties the process-wide tables: no element may use them afterwards.
+  // Forgets every desktop, template and UID, then empties the process-wide
+  // tables. Elements that outlive the manager keep their tables, emptied:
+  // they find no property or event by name any more.
   ~UIControlManager() override;
 
   // Makes a new control of the class: the factory's object with its class
-  // tables attached, unowned (reference count 0: the caller takes the first
-  // reference). Null for a name without a factory.
+  // tables attached, or else a "UserControl" made from the template of that
+  // name (attributes, then children), unowned (reference count 0: the
+  // caller takes the first reference). Null for a name that is neither, and
+  // for a template met again while it is being made (one that contains
+  // itself).
   UIControl* CreateControl(const std::string& typeName) const;
   // A factory allocates and constructs one control of its type name.
   using Factory = UIControl* (*)();
@@ -42,12 +54,36 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // The control registered under the id, or null. A control leaves the
   // registry when it is destroyed, so no destroyed control is handed out.
   UIControl* FindControl(const std::string& uid) const;
-  // Moves a control's registry entry from `oldUID` to `newUID`: the old
-  // entry goes (an old id that is not registered is ignored), then the new
-  // one is made (an empty new id only unregisters). Throws Exception when
-  // the old id names another control, and when the new id is taken (the old
-  // entry is gone by then). True.
+  // Moves a control's registry entry from `oldUID` to `newUID` (an old id
+  // that is not registered is ignored; an empty new id only unregisters).
+  // Throws Exception, changing nothing, when the old id names another
+  // control or the new one is taken by another control. True.
   bool ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID);
+
+  // Templates: "UserControl" elements by type name. Register takes the
+  // element (false, leaving it with the caller, when the name is taken);
+  // Unregister hands it back (null when none); Find keeps it.
+  bool RegisterUserControl(const std::string& typeName, TiXmlElement* element);
+  TiXmlElement* UnregisterUserControl(const std::string& typeName);
+  const TiXmlElement* FindUserControl(const std::string& typeName) const;
+  std::vector<std::string> GetUserControlTypes() const;
+
+  // Desktops in the order added; a desktop may be listed twice, null is
+  // not added. Removing lets go of the controls the desktop holds (false
+  // for one not listed).
+  void AddDesktop(Desktop* desktop);
+  bool RemoveDesktop(Desktop* desktop);
+  // The first listed desktop of exactly that name, or null.
+  Desktop* FindDesktop(const std::string& name) const;
+  int GetDesktopCount() const { return int(m_Desktops.size()); }
+  // Null for an index out of range.
+  Desktop* GetDesktop(int index) const;
+  // Every desktop lets go of its controls and leaves the list; the
+  // templates and the UID registry are emptied. Controls held elsewhere
+  // live on, unlisted and unregistered.
+  void DestroyAllDesktops();
+  // The event mute flag of every desktop and of its logic descendants.
+  void SetDesktopsMute(bool mute);
 
   // The table of a class type name, made empty on first request; its
   // address never changes while it exists.
@@ -69,6 +105,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   std::map<std::string, Factory, std::less<>> m_Factories;
   // Not counted: a control unregisters itself when it goes.
   std::map<std::string, UIControl*> m_Controls;
+  std::vector<Corvane::RefPointer<Desktop>> m_Desktops;
+  std::map<std::string, std::unique_ptr<TiXmlElement>> m_Templates;
+  // The names of the templates being made now.
+  mutable std::set<std::string> m_TemplatesInProgress;
 };
 
 }  // namespace Glimmet

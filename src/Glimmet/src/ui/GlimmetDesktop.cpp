@@ -1,32 +1,883 @@
 #include "GlimmetDesktop.h"
 
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "CorvaneException.h"
+#include "CorvaneTimeSystem.h"
+#include "GlimmetConverter.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetMouseCursor.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetTooltip.h"
+#include "GlimmetTouch.h"
+#include "GlimmetUICamera.h"
 #include "GlimmetUICatalogue.h"
-#include "GlimmetUIEvent.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetVisualProperty.h"
 
 namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Transform2;
+using Corvane::Vector2;
 
 CORVANE_IMPLEMENT_CLASS_TYPE(Desktop, "Desktop", UIControl::GetStaticClassType());
 
 namespace {
 
-// Keyboard focus reaches the global handlers of UIControl's focus events.
-void RaiseFocusEvent(const char* qualifiedName, UIControl* control) {
-  GlobalEventHandler* global = GlobalEventHandler::Instance();
-  const UIEvent* event = UIEventCatalogue::Find(qualifiedName);
-  if (!global || !event) return;
-  UIControlEventArgs args(control);
-  global->RaiseEvent(*event, &args);
+const char* const kUnknownButton = "无法识别的系统按键类型";
+constexpr int kUnknownButtonLine = 1556;
+const char* const kEmptyInnerNode = "Desktop.InnerControl子节点的类型为空！";
+constexpr int kEmptyInnerNodeLine = 1657;
+const char* const kUnknownInnerNode = "无法识别的Desktop.InnerControl的子节点！";
+constexpr int kUnknownInnerNodeLine = 1667;
+const char* const kInnerControlElement = "InnerControl";
+const char* const kSimpleTooltipType = "SimpleTooltip";
+
+// The desktop's events in their order.
+enum DesktopEvent : int { kDragStart, kDragDrop, kDragDropCancel, kDesktopEventCount };
+const char* const kDesktopEventNames[kDesktopEventCount] = {
+    "Desktop::DragStartEvent",
+    "Desktop::DragDropEvent",
+    "Desktop::DragDropCancelEvent",
+};
+
+const UIEvent& DesktopEventOf(int event) {
+  static const UIEvent* const* const events = [] {
+    static const UIEvent* resolved[kDesktopEventCount];
+    for (int i = 0; i < kDesktopEventCount; ++i) resolved[i] = UIEventCatalogue::Find(kDesktopEventNames[i]);
+    return resolved;
+  }();
+  return *events[event];
+}
+
+BoundUIProperty& ClickBringToFrontDescriptor() {
+  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("Desktop", "ClickBringToFront");
+  return descriptor;
+}
+
+BoundUIProperty& ShowTooltipDescriptor() {
+  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("Desktop", "ShowTooltip");
+  return descriptor;
+}
+
+std::string GetClickBringToFrontText(const Desktop& d) { return Converter::Bool2String(d.GetIsClickBringToFront()); }
+void SetClickBringToFrontText(Desktop& d, const std::string& text) {
+  d.SetIsClickBringToFront(Converter::String2Bool(text));
+}
+std::string GetShowTooltipText(const Desktop& d) { return Converter::Bool2String(d.GetIsShowTooltip()); }
+void SetShowTooltipText(Desktop& d, const std::string& text) { d.SetIsShowTooltip(Converter::String2Bool(text)); }
+
+// A modifier key: its own down bit, its partner's, and the SystemKey bit of
+// the pair.
+struct ModifierKey {
+  uint32_t scanCode;
+  uint64_t own;
+  uint64_t other;
+  uint32_t systemKey;
+};
+
+const ModifierKey kModifierKeys[] = {
+    {42, Desktop::FLAG_LEFT_SHIFT, Desktop::FLAG_RIGHT_SHIFT, Desktop::Shift},
+    {54, Desktop::FLAG_RIGHT_SHIFT, Desktop::FLAG_LEFT_SHIFT, Desktop::Shift},
+    {29, Desktop::FLAG_LEFT_CONTROL, Desktop::FLAG_RIGHT_CONTROL, Desktop::Control},
+    {157, Desktop::FLAG_RIGHT_CONTROL, Desktop::FLAG_LEFT_CONTROL, Desktop::Control},
+    {56, Desktop::FLAG_LEFT_ALT, Desktop::FLAG_RIGHT_ALT, Desktop::Alt},
+    {184, Desktop::FLAG_RIGHT_ALT, Desktop::FLAG_LEFT_ALT, Desktop::Alt},
+};
+
+constexpr uint64_t kModifierBits = Desktop::FLAG_LEFT_SHIFT | Desktop::FLAG_RIGHT_SHIFT | Desktop::FLAG_LEFT_CONTROL |
+                                   Desktop::FLAG_RIGHT_CONTROL | Desktop::FLAG_LEFT_ALT | Desktop::FLAG_RIGHT_ALT;
+
+MouseClickTrackerImpl::Clock g_Clock = nullptr;
+
+bool UISystemFocusable() {
+  const UISystem* ui = UISystem::Instance();
+  return !ui || ui->GetFocusable();
+}
+
+// Raise the named event method on each element from the outermost
+// (tunnel) or from the first (bubble), pointing m_pControl at each, until
+// one leaves the arguments handled; whether one did.
+template <typename Args>
+bool Tunnel(const std::vector<UIControl*>& route, void (UIControl::*method)(Args&), Args& args) {
+  for (size_t i = route.size(); i-- > 0;) {
+    args.m_pControl = route[i];
+    (route[i]->*method)(args);
+    if (args.m_bHandled) return true;
+  }
+  return false;
+}
+
+template <typename Args>
+bool Bubble(const std::vector<UIControl*>& route, void (UIControl::*method)(Args&), Args& args) {
+  for (UIControl* control : route) {
+    args.m_pControl = control;
+    (control->*method)(args);
+    if (args.m_bHandled) return true;
+  }
+  return false;
+}
+
+// Arguments of a routed event: the handled flag clear, the control where
+// the event arose, no current control yet.
+template <typename Args>
+Args RoutedArgs(UIControl* original) {
+  Args args(original);
+  args.m_pControl = nullptr;
+  return args;
 }
 
 }  // namespace
 
+// --- the click tracker ------------------------------------------------------------------------
+
+MouseClickTrackerImpl::Entry* MouseClickTrackerImpl::GetEntry(int button) {
+  return button >= 0 && button < Mouse::MouseButtonCount ? &m_Entries[button] : nullptr;
+}
+
+uint64_t MouseClickTrackerImpl::Now() { return uint64_t(g_Clock ? g_Clock() : Corvane::TimeSystem::GetMilliseconds()); }
+
+float MouseClickTrackerImpl::GetElapsedSeconds(const Entry& entry) {
+  return float(int64_t(Now() - entry.timeStamp)) * 0.001f;
+}
+
+void MouseClickTrackerImpl::SetClock(Clock clock) { g_Clock = clock; }
+
+void MouseClickTrackerImpl::Clear() {
+  for (Entry& entry : m_Entries) entry.control.Reset();
+}
+
+// --- references -------------------------------------------------------------------------------
+
+Desktop::ControlRef& Desktop::ControlRef::operator=(ControlRef&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    m_Control = other.m_Control;
+    m_Counted = other.m_Counted;
+    other.m_Control = nullptr;
+    other.m_Counted = false;
+  }
+  return *this;
+}
+
+void Desktop::ControlRef::Set(UIControl* control, const Desktop* owner) {
+  if (control == m_Control) return;
+  const bool counted = control && control != owner;
+  if (counted) control->IncRefCount();
+  UIControl* old = m_Control;
+  const bool oldCounted = m_Counted;
+  m_Control = control;
+  m_Counted = counted;
+  if (oldCounted) old->DecRefCount();
+}
+
+void Desktop::ControlRef::Reset() {
+  UIControl* old = m_Control;
+  const bool oldCounted = m_Counted;
+  m_Control = nullptr;
+  m_Counted = false;
+  if (oldCounted) old->DecRefCount();
+}
+
+// --- passes -------------------------------------------------------------------------------------
+
+struct Desktop::PassStorage {
+  std::deque<KeepAlive> holds;
+  // A deque: a route stays where it is while the pass makes more.
+  std::deque<Route> routes;
+  size_t routesInUse = 0;
+};
+
+// One input pass: the desktop and every control it calls stay alive until
+// the pass ends (a control whose last reference goes meanwhile is deleted
+// then), and each route it walks is its own.
+class Desktop::Pass {
+ public:
+  explicit Pass(Desktop& desktop) : m_Self(desktop), m_Desktop(desktop) {
+    if (desktop.m_PassesInUse == desktop.m_PassPool.size())
+      desktop.m_PassPool.push_back(std::make_unique<PassStorage>());
+    m_Storage = desktop.m_PassPool[desktop.m_PassesInUse++].get();
+  }
+  ~Pass() {
+    // The controls first; the desktop, held apart, last.
+    m_Storage->holds.clear();
+    for (size_t i = 0; i < m_Storage->routesInUse; ++i) m_Storage->routes[i].clear();
+    m_Storage->routesInUse = 0;
+    --m_Desktop.m_PassesInUse;
+  }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  template <typename T>
+  T* Hold(T* visual) {
+    if (visual) m_Storage->holds.emplace_back(*visual);
+    return visual;
+  }
+
+  // The control and its visual ancestors, held; with `enabledOnly`, up to
+  // (not including) the first disabled one, and empty when the control
+  // itself is disabled. Plain visuals on the way are skipped.
+  const Route& RouteFrom(Visual* visual, bool enabledOnly) {
+    Route& route = NewRoute();
+    for (Visual* v = visual; v; v = v->GetVisualParent()) {
+      UIControl* control = UIControl::CastIfKindOf(v);
+      if (!control) continue;
+      if (enabledOnly && !control->GetEnable()) break;
+      route.push_back(Hold(control));
+    }
+    return route;
+  }
+
+ private:
+  Route& NewRoute() {
+    if (m_Storage->routesInUse == m_Storage->routes.size()) m_Storage->routes.emplace_back();
+    return m_Storage->routes[m_Storage->routesInUse++];
+  }
+
+  KeepAlive m_Self;
+  Desktop& m_Desktop;
+  PassStorage* m_Storage;
+};
+
+// --- construction -------------------------------------------------------------------------------
+
+Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
+  Data().size = Size(kDefaultWidth, kDefaultHeight);
+  Flags() |= FLAG_CLICK_BRING_TO_FRONT;
+  UISystem* ui = UISystem::Instance();
+  if (IRenderer* renderer = ui ? ui->GetRenderer() : nullptr) {
+    ICamera* camera = renderer->CreateUICamera();
+    if (auto* uiCamera = dynamic_cast<UICamera*>(camera)) {
+      m_Camera = uiCamera;
+      m_Camera->SetOwner(this);
+      m_Camera->SetAspect(kDefaultWidth / kDefaultHeight);
+      m_Camera->SetOrthographicSize(kDefaultHeight * 0.5f);
+    } else {
+      delete camera;
+    }
+  }
+  if (UIControl* tooltip = ui ? ui->CreateControl(kSimpleTooltipType) : nullptr) {
+    m_SimpleTooltip = tooltip;
+    tooltip->SetVisibility(Visibility::Hidden);
+    m_DefaultTooltip.Set(tooltip, this);
+  }
+}
+
+Desktop::~Desktop() {
+  m_ClickTracker.reset();
+  ReleaseControlReferences();
+  m_SimpleTooltip.Reset();
+  if (m_Camera) m_Camera->SetOwner(nullptr);
+  m_Camera.Reset();
+}
+
+void Desktop::RegisterProperties(UIPropertyTable* table) {
+  if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
+}
+
+void Desktop::RegisterEvents(UIEventTable* table) {
+  if (table) UIControlManager::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
+}
+
+void DesktopProperty::BindOperations() {
+  static const UIPropertyOps kClickBringToFront = MakePropertyOps<Desktop, &GetClickBringToFrontText,
+                                                                  &SetClickBringToFrontText>(
+      &UIVisualProperty::StepInterpolation);
+  static const UIPropertyOps kShowTooltip =
+      MakePropertyOps<Desktop, &GetShowTooltipText, &SetShowTooltipText>(&UIVisualProperty::StepInterpolation);
+  ClickBringToFrontDescriptor().BindOperations(&kClickBringToFront);
+  ShowTooltipDescriptor().BindOperations(&kShowTooltip);
+}
+
+void Desktop::ReleaseControlReferences() {
+  // Letting go may delete controls, whose destructors must find nothing of
+  // theirs here.
+  ControlRef focus = std::move(m_FocusControl), over = std::move(m_MouseOverControl);
+  ControlRef keyFocus = std::move(m_KeyFocusControl), capture = std::move(m_CaptureControl);
+  ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
+  ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
+  std::vector<ControlRef> modal;
+  modal.swap(m_ModalStack);
+  m_DragArgs.m_pSrcControl = nullptr;
+  m_DragArgs.m_pDesControl = nullptr;
+  if (auto* simple = dynamic_cast<Tooltip*>(m_SimpleTooltip.Get())) simple->SetTargetControl(nullptr);
+  if (m_ClickTracker) m_ClickTracker->Clear();
+}
+
+// --- state --------------------------------------------------------------------------------------
+
+void Desktop::SetIsClickBringToFront(bool on) {
+  if (on == GetIsClickBringToFront()) return;
+  KeepAlive alive(*this);
+  SetFlag(FLAG_CLICK_BRING_TO_FRONT, on);
+  NotifyPropertyObservers(ClickBringToFrontDescriptor());
+}
+
+void Desktop::SetIsShowTooltip(bool on) {
+  if (on == GetIsShowTooltip()) return;
+  KeepAlive alive(*this);
+  SetFlag(FLAG_SHOW_TOOLTIP, on);
+  NotifyPropertyObservers(ShowTooltipDescriptor());
+}
+
+SimpleTooltip* Desktop::GetSimpleTooltip() const { return dynamic_cast<SimpleTooltip*>(m_SimpleTooltip.Get()); }
+
+uint32_t Desktop::UpdateModifierKey(bool pressed, uint32_t scanCode) {
+  for (const ModifierKey& key : kModifierKeys) {
+    if (key.scanCode != scanCode) continue;
+    SetFlag(key.own, pressed);
+    return HasFlag(key.other) ? 0 : key.systemKey;
+  }
+  return 0;
+}
+
+uint32_t Desktop::ButtonBit(Mouse::MouseButton button) {
+  switch (button) {
+    case Mouse::LeftButton: return LeftMouse;
+    case Mouse::RightButton: return RightMouse;
+    case Mouse::MiddleButton: return MiddleMouse;
+    case Mouse::X1Button: return X1Mouse;
+    case Mouse::X2Button: return X2Mouse;
+    default: CORVANE_THROW_AT(kUnknownButtonLine, kUnknownButton);
+  }
+}
+
+Vector2 Desktop::PointerPosition() {
+  const MouseCursor* cursor = MouseCursor::Instance();
+  return cursor ? cursor->GetAbsHotPoint() : Vector2();
+}
+
+// --- picking ------------------------------------------------------------------------------------
+
+Visual* Desktop::PickTopControl(const Vector2& point) {
+  if (m_ModalStack.empty()) return IsVisible() ? GetVisualChildAtPositionRecursive(point) : nullptr;
+  UIControl* top = m_ModalStack.back().Get();
+  Vector2 local = point;
+  if (Visual* parent = top->GetVisualParent()) {
+    parent->UpdateAbsTransform();
+    local = TransformPointToLocal(parent->GetAbsTransform(), point);
+  }
+  return top->GetVisualChildAtPositionRecursive(local);
+}
+
+UIControl* Desktop::PickLogicControl(float x, float y) {
+  const Vector2 point(x, y);
+  UIControl* found = nullptr;
+  if (m_ModalStack.empty()) {
+    if (!IsVisible()) return nullptr;
+    found = GetLogicChildAtPositionRecursive(point);
+  } else {
+    found = m_ModalStack.back().Get()->GetLogicChildAtPositionRecursive(point);
+  }
+  return found == this ? nullptr : found;
+}
+
+UIControl* Desktop::TargetOf(const Vector2& point) { return UIControl::CastIfKindOf(PickTopControl(point)); }
+
+// --- the pointer --------------------------------------------------------------------------------
+
+bool Desktop::HandleMouseMove(float x, float y) {
+  Pass pass(*this);
+  const Vector2 world = m_Camera ? m_Camera->ScreenToWorldPT(Vector2(x, y)) : Vector2(x, y);
+  if (MouseCursor* cursor = MouseCursor::Instance()) cursor->SetAbsHotPointVector(world);
+  UIControl* target = pass.Hold(TargetOf(world));
+  if (target != m_MouseOverControl.Get()) ChangeMouseOver(pass, target);
+  if (m_CaptureControl.Get() == this) m_CaptureControl.Reset();
+  if (m_Dragging) {
+    DragOver(pass, target);
+    return true;
+  }
+  if (UIControl* capture = pass.Hold(m_CaptureControl.Get())) {
+    auto args = RoutedArgs<UIMouseEventArgs>(capture);
+    Bubble(pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
+    // The drag-start square is in desktop units, so is the point it is
+    // tested with.
+    if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && capture->GetAllowDrag() &&
+        !m_DragStartRect.Contain(world)) {
+      m_DragOverControl.Set(capture, this);
+      DoDragDropWithData(capture, nullptr);
+    }
+  } else if (target && target == m_MouseOverControl.Get()) {
+    auto args = RoutedArgs<UIMouseEventArgs>(target);
+    Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
+  }
+  return target != this;
+}
+
+void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
+  if (UIControl* old = pass.Hold(m_MouseOverControl.Get())) {
+    if (GetIsShowTooltip()) CloseTooltip(pass, old);
+    auto args = RoutedArgs<UIMouseEventArgs>(old);
+    Bubble(pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
+    if (m_MouseOverControl.Get() == old) m_MouseOverControl.Reset();
+  }
+  if (!target) return;
+  auto args = RoutedArgs<UIMouseEventArgs>(target);
+  Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
+  m_MouseOverControl.Set(target, this);
+  if (GetIsShowTooltip()) OpenTooltip(pass, target);
+}
+
+bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
+  Pass pass(*this);
+  const Vector2 point = PointerPosition();
+  UIControl* target = pass.Hold(TargetOf(point));
+  if (!target) return IsHaveDoModal();
+  if (target == this) return false;
+  m_SystemKeys |= ButtonBit(button);
+  if (button == Mouse::LeftButton)
+    m_DragStartRect = Rect(point.x - kDragStartDistance, point.y - kDragStartDistance, point.x + kDragStartDistance,
+                           point.y + kDragStartDistance);
+
+  MouseClickTrackerImpl::Entry& entry = *m_ClickTracker->GetEntry(button);
+  if (!m_DoubleClick && MouseClickTrackerImpl::GetElapsedSeconds(entry) <= MouseClickTrackerImpl::kDoubleClickSeconds &&
+      entry.control.Get() == target) {
+    m_DoubleClick = true;
+  } else {
+    // A third quick press starts a new sequence.
+    m_DoubleClick = false;
+    const float half = MouseClickTrackerImpl::kClickHalfSize;
+    entry.clickRect = Rect(point.x - half, point.y - half, point.x + half, point.y + half);
+    entry.control = target;
+  }
+
+  const Route& route = pass.RouteFrom(target, true);
+  // The last element is normally the desktop: this raises its top-level
+  // window that holds the target.
+  if (GetIsClickBringToFront() && route.size() >= 2) route[route.size() - 2]->BringToFront();
+
+  auto preview = RoutedArgs<UIMouseButtonEventArgs>(target);
+  preview.m_MouseKey = button;
+  if (Tunnel(route, &UIControl::OnPreviewMouseDown, preview)) return true;
+  auto keyboard = RoutedArgs<UIControlEventArgs>(target);
+  const bool keepKeyboardFocus = Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
+  if (target != m_FocusControl.Get()) MoveFocusByPress(pass, target, route, keepKeyboardFocus);
+
+  m_CaptureControl.Set(target, this);
+  UIControlEventArgs capture(target);
+  target->OnGotMouseCapture(capture);
+
+  auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
+  down.m_MouseKey = button;
+  Bubble(route, &UIControl::OnMouseDown, down);
+  entry.timeStamp = MouseClickTrackerImpl::Now();
+  return true;
+}
+
+void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus) {
+  // The part of the new route both routes share (from the top) gets
+  // neither LostFocus nor GotFocus, unless that part is the desktop alone.
+  size_t shared = 0;
+  if (UIControl* old = pass.Hold(m_FocusControl.Get())) {
+    const Route& oldRoute = pass.RouteFrom(old, true);
+    while (shared < oldRoute.size() && shared < route.size() &&
+           oldRoute[oldRoute.size() - 1 - shared] == route[route.size() - 1 - shared])
+      ++shared;
+    UIControl* common = shared ? oldRoute[oldRoute.size() - shared] : nullptr;
+    if (common == this) {
+      common = nullptr;
+      shared = 0;
+    }
+    auto lost = RoutedArgs<UIControlEventArgs>(target);
+    for (UIControl* control : pass.RouteFrom(old, false)) {
+      if (control == common) break;
+      lost.m_pControl = control;
+      control->OnLostFocus(lost);
+    }
+  }
+  auto got = RoutedArgs<UIControlEventArgs>(target);
+  for (size_t i = route.size() - shared; i-- > 0;) {
+    got.m_pControl = route[i];
+    route[i]->OnGotFocus(got);
+  }
+  m_FocusControl.Set(target, this);
+  if (!keepKeyboardFocus && (UISystemFocusable() || target->GetFocusable())) SetKeyFocusControl(target);
+}
+
+bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
+  const uint32_t bit = ButtonBit(button);
+  Pass pass(*this);
+  m_SystemKeys &= ~bit;
+  const Vector2 point = PointerPosition();
+  UIControl* target = pass.Hold(TargetOf(point));
+  UIControl* capture = pass.Hold(m_CaptureControl.Get());
+  if (!capture) return IsHaveDoModal();
+  MouseClickTrackerImpl::Entry& entry = *m_ClickTracker->GetEntry(button);
+  const bool click = !m_DoubleClick && entry.clickRect.Contain(point) && target == entry.control.Get();
+  if (button == Mouse::LeftButton && m_Dragging) EndDragAt(pass, target);
+
+  const Route& route = pass.RouteFrom(capture, true);
+  auto args = RoutedArgs<UIMouseButtonEventArgs>(target);
+  args.m_MouseKey = button;
+  // A handled PreviewMouseUp keeps the capture.
+  if (Tunnel(route, &UIControl::OnPreviewMouseUp, args)) return true;
+  // One arguments object for the three: a handled click leaves MouseUp to
+  // the capture control alone.
+  if (m_DoubleClick) Bubble(route, &UIControl::OnMouseDoubleClick, args);
+  else if (click) Bubble(route, &UIControl::OnMouseClick, args);
+  Bubble(route, &UIControl::OnMouseUp, args);
+  UIControlEventArgs lost(capture);
+  capture->OnLostMouseCapture(lost);
+  if (target != capture) {
+    auto leave = RoutedArgs<UIMouseEventArgs>(capture);
+    Bubble(route, &UIControl::OnMouseLeave, leave);
+    if (target) {
+      m_MouseOverControl.Set(target, this);
+      auto enter = RoutedArgs<UIMouseEventArgs>(target);
+      Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, enter);
+    }
+  }
+  if (m_CaptureControl.Get() == capture) m_CaptureControl.Reset();
+  return target != this;
+}
+
+bool Desktop::HandleMouseWheelChanged(float delta) {
+  Pass pass(*this);
+  Visual* visual = pass.Hold(PickTopControl(PointerPosition()));
+  if (!visual) return IsHaveDoModal();
+  const Route& route = pass.RouteFrom(visual, true);
+  auto args = RoutedArgs<UIMouseButtonEventArgs>(UIControl::CastIfKindOf(visual));
+  args.m_MouseKey = Mouse::NoButton;
+  args.m_WheelChange = delta;
+  if (Tunnel(route, &UIControl::OnPreviewMouseWheel, args)) return true;
+  args.m_bHandled = false;
+  return Bubble(route, &UIControl::OnMouseWheel, args);
+}
+
+bool Desktop::TouchBegan(Touch* touch, TouchEvent*) {
+  if (!touch) return false;
+  KeepAlive alive(*this);
+  HandleMouseMove(touch->LocationInView().x, touch->LocationInView().y);
+  return HandleMouseDown(Mouse::LeftButton);
+}
+
+bool Desktop::TouchMoved(Touch* touch, TouchEvent*) {
+  return touch && HandleMouseMove(touch->LocationInView().x, touch->LocationInView().y);
+}
+
+bool Desktop::TouchEnded(Touch*, TouchEvent*) { return HandleMouseUp(Mouse::LeftButton); }
+
+bool Desktop::TouchCancelled(Touch*, TouchEvent*) {
+  if (m_CaptureControl.Get())
+    HandleMouseUp((m_SystemKeys & LeftMouse) ? Mouse::LeftButton : Mouse::RightButton);
+  return true;
+}
+
+// --- keys ---------------------------------------------------------------------------------------
+
+bool Desktop::HandleKeyChar(uint32_t ch) {
+  return RouteKey(&UIControl::OnPreviewKeyChar, &UIControl::OnKeyChar, ch, 0, false);
+}
+
+bool Desktop::HandleKeyDown(uint32_t scanCode, uint32_t virtualCode) {
+  m_SystemKeys |= UpdateModifierKey(true, scanCode);
+  return RouteKey(&UIControl::OnPreviewKeyDown, &UIControl::OnKeyDown, scanCode, virtualCode, true);
+}
+
+bool Desktop::HandleKeyUp(uint32_t scanCode, uint32_t virtualCode) {
+  m_SystemKeys &= ~UpdateModifierKey(false, scanCode);
+  return RouteKey(&UIControl::OnPreviewKeyUp, &UIControl::OnKeyUp, scanCode, virtualCode, true);
+}
+
+bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
+                       uint32_t scanCode, uint32_t virtualCode, bool toDesktop) {
+  Pass pass(*this);
+  UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
+  auto args = RoutedArgs<UIKeyEventArgs>(focus);
+  args.m_ScanCode = scanCode;
+  args.m_VirtualCode = virtualCode;
+  if (focus) {
+    const Route& route = pass.RouteFrom(focus, true);
+    if (Tunnel(route, preview, args)) return true;
+    return Bubble(route, plain, args);
+  }
+  if (!toDesktop) return false;
+  (this->*preview)(args);
+  if (args.m_bHandled) return true;
+  (this->*plain)(args);
+  return args.m_bHandled;
+}
+
+// --- focus --------------------------------------------------------------------------------------
+
+void Desktop::SetFocusControl(UIControl* control) {
+  Pass pass(*this);
+  pass.Hold(control);
+  UIControl* old = pass.Hold(m_FocusControl.Get());
+  if (old && control) {
+    // Focus moving below the old focus leaves it focused.
+    Visual* parent = control->GetVisualParent();
+    if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
+      auto lost = RoutedArgs<UIControlEventArgs>(control);
+      for (UIControl* c : pass.RouteFrom(old, false)) {
+        lost.m_pControl = c;
+        c->OnLostFocus(lost);
+      }
+    }
+  }
+  m_FocusControl.Set(control, this);
+  if (!control) return;
+  auto got = RoutedArgs<UIControlEventArgs>(control);
+  Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
+  if (UISystemFocusable() || control->GetFocusable()) SetKeyFocusControl(control);
+}
+
 void Desktop::SetKeyFocusControl(UIControl* control) {
-  if (FocusControl.Get() == control) return;
-  // The old control stays alive until its event has run.
-  Corvane::RefPointer<UIControl> old = FocusControl;
-  FocusControl = control;
-  if (old) RaiseFocusEvent("UIControl::LostKeyboardFocusEvent", old.Get());
-  if (control) RaiseFocusEvent("UIControl::GotKeyboardFocusEvent", control);
+  if (control == m_KeyFocusControl.Get()) return;
+  if (control && control->GetClassType()->IsKindOf(TextBox::GetStaticClassType()) &&
+      !static_cast<TextBox*>(control)->GetCanEdit())
+    return;
+  Pass pass(*this);
+  pass.Hold(control);
+  if (UIControl* old = pass.Hold(m_KeyFocusControl.Get())) {
+    UIControlEventArgs lost(old);
+    old->OnLostKeyboardFocus(lost);
+  }
+  m_KeyFocusControl.Set(control, this);
+  if (!control) return;
+  UIControlEventArgs got(control);
+  control->OnGotKeyboardFocus(got);
+}
+
+// --- modal controls -----------------------------------------------------------------------------
+
+bool Desktop::DoModal(UIControl* control) {
+  // The desktop or one of its ancestors would draw itself inside itself.
+  if (!control || control == this || control->IsVisualChildRecursive(this)) return false;
+  Pass pass(*this);
+  pass.Hold(control);
+  m_ModalStack.emplace_back();
+  m_ModalStack.back().Set(control, this);
+  control->SetVisibility(Visibility::Visible);
+  if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
+  AddChild(control, true);
+  return true;
+}
+
+bool Desktop::DoModalByName(const std::string& uid) {
+  UISystem* ui = UISystem::Instance();
+  return DoModal(ui ? ui->FindControl(uid) : nullptr);
+}
+
+void Desktop::UndoModal() {
+  if (m_ModalStack.empty()) return;
+  Pass pass(*this);
+  UIControl* top = pass.Hold(m_ModalStack.back().Get());
+  // Off the stack before anything runs: observers may change the stack.
+  m_ModalStack.pop_back();
+  top->SetVisibility(Visibility::Hidden);
+  RemoveChild(top);
+}
+
+void Desktop::UndoModalControl(UIControl* control) {
+  auto found = std::find_if(m_ModalStack.begin(), m_ModalStack.end(),
+                            [control](const ControlRef& entry) { return entry.Get() == control; });
+  if (!control || found == m_ModalStack.end()) return;
+  Pass pass(*this);
+  pass.Hold(control);
+  m_ModalStack.erase(found);
+  control->SetVisibility(Visibility::Hidden);
+  RemoveChild(control);
+}
+
+void Desktop::ClearAllModal() {
+  std::vector<ControlRef> modal;
+  modal.swap(m_ModalStack);
+}
+
+// --- drag and drop ------------------------------------------------------------------------------
+
+UIDragDopEventArgs& Desktop::DragArgs() {
+  m_DragArgs.m_pSrcControl = m_DragSource.Get();
+  m_DragArgs.m_pDesControl = m_DragTarget.Get();
+  return m_DragArgs;
+}
+
+void Desktop::RaiseDesktopEvent(int event, UIDragDopEventArgs& args) {
+  KeepAlive alive(*this);
+  RaiseEvent(DesktopEventOf(event), &args);
+}
+
+void Desktop::OnDragStart(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragStart, args); }
+void Desktop::OnDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragDrop, args); }
+void Desktop::OnCancelDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragDropCancel, args); }
+
+void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
+  Pass pass(*this);
+  pass.Hold(control);
+  m_DragArgs.m_UserData = userData;
+  m_DragSource.Set(control, this);
+  m_DragTarget.Reset();
+  m_Dragging = true;
+  const Vector2 point = PointerPosition();
+  OnDragStart(DragArgs());
+  // The handlers may have changed the cursor's image or hot point: the hot
+  // point goes back onto the pointer.
+  if (MouseCursor* cursor = MouseCursor::Instance()) cursor->SetAbsHotPointVector(point);
+}
+
+void Desktop::CancelDragDrop() {
+  m_Dragging = false;
+  OnCancelDragDrop(DragArgs());
+}
+
+void Desktop::DragOver(Pass& pass, UIControl* target) {
+  UIControl* over = pass.Hold(m_DragOverControl.Get());
+  if (target == over) return;
+  if (over) {
+    over->OnDragLeave(DragArgs());
+    if (m_DragOverControl.Get() == over) m_DragOverControl.Reset();
+  }
+  if (target && target->GetAllowDrop()) {
+    target->OnDragEnter(DragArgs());
+    m_DragOverControl.Set(target, this);
+  }
+}
+
+void Desktop::EndDragAt(Pass& pass, UIControl* target) {
+  // Not dragging any more before the handlers run: one of them may start
+  // the next drag.
+  m_Dragging = false;
+  if (target && target != m_DragSource.Get()) {
+    // A child of a control that takes drops drops on that control.
+    for (Visual* v = target; v; v = v->GetVisualParent()) {
+      UIControl* control = UIControl::CastIfKindOf(v);
+      if (!control || !control->GetAllowDrop()) continue;
+      m_DragTarget.Set(pass.Hold(control), this);
+      OnDragDrop(DragArgs());
+      return;
+    }
+  }
+  m_DragTarget.Set(target, this);
+  OnCancelDragDrop(DragArgs());
+}
+
+// --- tooltips -----------------------------------------------------------------------------------
+
+UIControl* Desktop::TooltipOf(UIControl* control) const {
+  const std::string& uid = control->GetToolTip();
+  if (uid.empty()) return m_DefaultTooltip.Get();
+  UISystem* ui = UISystem::Instance();
+  return ui ? ui->FindControl(uid) : nullptr;
+}
+
+void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
+  UIControl* tooltip = pass.Hold(TooltipOf(control));
+  if (!tooltip) return;
+  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) {
+    popup->Show(false);
+    // A tooltip keeps no control alive once closed.
+    popup->SetTargetControl(nullptr);
+  } else {
+    tooltip->SetVisibility(Visibility::Hidden);
+  }
+  UITooltipEventArgs args;
+  args.m_pControl = control;
+  args.m_pTooltip = tooltip;
+  control->OnToolTipClosing(args);
+}
+
+void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
+  UIControl* tooltip = pass.Hold(TooltipOf(control));
+  if (!tooltip) return;
+  AddChild(tooltip, true);
+  tooltip->BringToFront();
+  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) {
+    popup->SetTargetControl(control);
+    popup->Show(true);
+  } else {
+    tooltip->SetVisibility(Visibility::Visible);
+  }
+  UITooltipEventArgs args;
+  args.m_pControl = control;
+  args.m_pTooltip = tooltip;
+  control->OnToolTipOpening(args);
+}
+
+// --- drawing, size and XML ------------------------------------------------------------------------
+
+void Desktop::RenderClipped(float opacity, const Rect* clip) {
+  if (m_ModalStack.empty()) {
+    UIControl::RenderClipped(opacity, clip);
+    return;
+  }
+  const float own = GetOpacity();
+  if (!IsVisible() || !(own > 0.000001f)) return;
+  KeepAlive alive(*this);
+  Draw(opacity, clip);
+  Rect ownClip;
+  const Rect* childClip = clip;
+  IRenderer* renderer = nullptr;
+  if (GetClip()) {
+    const Transform2& t = GetAbsTransform();
+    const Vector2 a = t.TransformPoint(Vector2(0.0f, 0.0f));
+    const Vector2 b = t.TransformPoint(Vector2(GetRenderSize().width, GetRenderSize().height));
+    ownClip = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    childClip = &ownClip;
+    UISystem* ui = UISystem::Instance();
+    renderer = ui ? ui->GetRenderer() : nullptr;
+    if (renderer) renderer->SetClipArea(ownClip);
+  }
+  const float childOpacity = own * opacity;
+  auto isModal = [this](const Visual* v) {
+    for (const ControlRef& entry : m_ModalStack)
+      if (entry.Get() == v) return true;
+    return false;
+  };
+  for (int i = 0; i < GetVisualChildrenCount(); ++i) {
+    Visual* child = GetVisualChild(i);
+    if (!isModal(child)) child->RenderClipped(childOpacity, childClip);
+  }
+  // Only those still below the desktop: one moved elsewhere draws there.
+  for (size_t i = 0; i < m_ModalStack.size(); ++i) {
+    UIControl* modal = m_ModalStack[i].Get();
+    if (IsVisualChild(modal)) modal->RenderClipped(childOpacity, childClip);
+  }
+  if (renderer) renderer->PopClipArea();
+}
+
+void Desktop::SetSizeValue(const Size& size) {
+  UIControl::SetSizeValue(size);
+  if (!m_Camera) return;
+  const Size& stored = GetSize();
+  m_Camera->SetAspect(stored.width / stored.height);
+  m_Camera->SetOrthographicSize(stored.height * 0.5f);
+}
+
+void Desktop::BuildBackgroundLayer() { UIControl::BuildBackgroundLayer(); }
+
+void Desktop::LoadInnerControlsXML(const TiXmlElement* element) {
+  if (!element) return;
+  for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
+    const char* value = node->Value();
+    if (!value || !*value) CORVANE_THROW_AT(kEmptyInnerNodeLine, kEmptyInnerNode);
+    const TiXmlElement* tooltip = node->ToElement();
+    if (!tooltip || std::strcmp(value, kSimpleTooltipType) != 0)
+      CORVANE_THROW_AT(kUnknownInnerNodeLine, kUnknownInnerNode);
+    if (!m_SimpleTooltip) continue;
+    const RefPointer<UIControl> simple = m_SimpleTooltip;
+    simple->LoadXML(tooltip);
+    simple->SetVisibility(Visibility::Hidden);
+  }
+}
+
+void Desktop::SaveInnerControlsXML(TiXmlElement* element) {
+  if (!element || !m_SimpleTooltip) return;
+  // A tooltip shown now is written here only, not among the children.
+  RemoveChild(m_SimpleTooltip.Get());
+  auto inner = std::make_unique<TiXmlElement>(kInnerControlElement);
+  m_SimpleTooltip->SaveXML(inner.get(), false);
+  element->LinkEndChild(inner.release());
 }
 
 }  // namespace Glimmet

@@ -1,29 +1,334 @@
-// The top of a tree of controls: the screen the user interface shows. For
-// now it keeps the keyboard focus: which control receives typed text.
+// The top of a tree of controls: one screen of the user interface, and the
+// only object that receives input. For every pointer move, button, wheel
+// step and key it finds the control concerned, builds the route from that
+// control up through its visual ancestors, runs the Preview events down the
+// route and the plain events up it, and keeps what spans events: the
+// control under the pointer, the focus and keyboard-focus controls, the
+// mouse capture, the buttons and modifier keys held, double-click timing, a
+// stack of modal controls (drawn last, the only ones that can be hit), a
+// drag in progress and the tooltip. It is drawn through its own camera.
+//
+// Handlers may do anything while a route runs: destroy controls, change
+// their handler lists or feed the desktop more input. Every pass keeps the
+// controls it calls alive and walks its own route, so nothing it touches is
+// freed under it. Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "CorvaneMemoryObject.h"
+#include "CorvaneRect.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetUIEnums.h"
+#include "GlimmetUIEvent.h"
 
 namespace Glimmet {
+
+class SimpleTooltip;
+class Touch;
+class TouchEvent;
+class UICamera;
+
+// When each mouse button was last pressed, around which point and on which
+// control: the double-click test of the desktop. Time is read from a
+// millisecond clock that tests may replace (the core's TimeSystem by
+// default).
+class MouseClickTrackerImpl : public Corvane::MemoryObject {
+ public:
+  // A double click needs the second press within this many seconds.
+  static constexpr float kDoubleClickSeconds = 0.33f;
+  // Half the side of the square a click must be released in.
+  static constexpr float kClickHalfSize = 10.0f;
+
+  struct Entry {
+    // Milliseconds of the clock when the button was last pressed.
+    uint64_t timeStamp = 0;
+    Corvane::Rect clickRect;
+    // The control the click sequence began on.
+    Corvane::RefPointer<UIControl> control;
+  };
+
+  using Clock = int64_t (*)();
+
+  MouseClickTrackerImpl() = default;
+  ~MouseClickTrackerImpl() override = default;
+
+  // One entry per Mouse::MouseButton from LeftButton to X2Button; null for
+  // any other value.
+  Entry* GetEntry(int button);
+  // Seconds (at millisecond resolution) since the entry's press.
+  static float GetElapsedSeconds(const Entry& entry);
+  // The clock's milliseconds now.
+  static uint64_t Now();
+  // Null restores TimeSystem's clock.
+  static void SetClock(Clock clock);
+
+  // Drops the controls the entries name.
+  void Clear();
+
+ private:
+  Entry m_Entries[Mouse::MouseButtonCount];
+};
 
 class Desktop : public UIControl {
   CORVANE_DECLARE_CLASS_TYPE()
 
  public:
-  Desktop() = default;
-  ~Desktop() override = default;
+  // The desktop's bits of the shared flag word: which modifier key of each
+  // pair is down, and two switches.
+  enum : uint64_t {
+    FLAG_LEFT_SHIFT = 0x4000000,
+    FLAG_RIGHT_SHIFT = 0x8000000,
+    FLAG_LEFT_CONTROL = 0x10000000,
+    FLAG_RIGHT_CONTROL = 0x20000000,
+    FLAG_LEFT_ALT = 0x40000000,
+    FLAG_RIGHT_ALT = 0x80000000,
+    // A press brings the pressed window to the front.
+    FLAG_CLICK_BRING_TO_FRONT = uint64_t(1) << 32,
+    FLAG_SHOW_TOOLTIP = uint64_t(1) << 33,
+  };
+
+  // The buttons and modifier keys held (GetSystemKeys).
+  enum SystemKey : uint32_t {
+    LeftMouse = 1,
+    RightMouse = 2,
+    Shift = 4,
+    Control = 8,
+    MiddleMouse = 16,
+    X1Mouse = 32,
+    X2Mouse = 64,
+    Alt = 128,
+  };
+
+  // How far (in desktop units) a left press must move before a drag starts.
+  static constexpr float kDragStartDistance = 6.0f;
+  static constexpr float kDefaultWidth = 1024.0f;
+  static constexpr float kDefaultHeight = 768.0f;
+
+  // 1024 x 768, ClickBringToFront on, tooltips off; its camera comes from
+  // the user interface's renderer and its simple tooltip from its factory
+  // (either missing leaves that part out: without a camera, window points
+  // are desktop points).
+  Desktop();
+  // Lets go of every control it holds.
+  ~Desktop() override;
 
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
-  // Makes `control` (or none) the focus control: the lost-keyboard-focus
-  // event for the old control, then the got-keyboard-focus event for the new
-  // one. The desktop holds a reference to its focus control.
-  void SetKeyFocusControl(UIControl* control);
-  UIControl* GetKeyFocusControl() const { return FocusControl.Get(); }
+  // Adds ClickBringToFront and ShowTooltip, then UIControl's; the three
+  // drag events, then UIControl's.
+  static void RegisterProperties(UIPropertyTable* table);
+  static void RegisterEvents(UIEventTable* table);
 
-  // Held directly so that the focus can also be dropped without events.
-  Corvane::RefPointer<UIControl> FocusControl;
+  // --- input: true when the desktop consumed it ----------------------------------------
+
+  // A pointer move in window coordinates: moves the mouse cursor, tracks
+  // the control under the pointer (MouseLeave, MouseEnter, tooltips), sends
+  // MouseMove to the capture control or the hovered one, drives a drag.
+  bool HandleMouseMove(float x, float y);
+  // Press and release of a button at the mouse cursor's hot point. A value
+  // outside LeftButton..X2Button throws Exception before anything changes.
+  bool HandleMouseDown(Mouse::MouseButton button);
+  bool HandleMouseUp(Mouse::MouseButton button);
+  bool HandleMouseWheelChanged(float delta);
+  // A touch is the left button at the touch's place.
+  bool TouchBegan(Touch* touch, TouchEvent* event);
+  bool TouchMoved(Touch* touch, TouchEvent* event);
+  bool TouchEnded(Touch* touch, TouchEvent* event);
+  bool TouchCancelled(Touch* touch, TouchEvent* event);
+  // Keys go to the keyboard-focus control's route; without one, key presses
+  // and releases reach the desktop alone and characters are dropped.
+  bool HandleKeyChar(uint32_t ch);
+  bool HandleKeyDown(uint32_t scanCode, uint32_t virtualCode);
+  bool HandleKeyUp(uint32_t scanCode, uint32_t virtualCode);
+  // Records a Shift, Control or Alt key (set-1 scan codes, the right keys
+  // 128 higher) going down or up; returns the SystemKey bit whose state
+  // changed (a pair's bit only changes with both of its keys up), else 0.
+  uint32_t UpdateModifierKey(bool pressed, uint32_t scanCode);
+
+  // --- picking ----------------------------------------------------------------------------
+
+  // The visual under a desktop point; only inside the top modal control
+  // while one is shown. May be the desktop itself.
+  Visual* PickTopControl(const Corvane::Vector2& point);
+  Visual* PickVisualControl(float x, float y) { return PickTopControl(Corvane::Vector2(x, y)); }
+  // The same over the logic trees; never the desktop itself.
+  UIControl* PickLogicControl(float x, float y);
+
+  // --- focus ------------------------------------------------------------------------------
+
+  UIControl* GetFocusControl() const { return m_FocusControl.Get(); }
+  // LostFocus on the old focus chain unless the focus moves below it, then
+  // GotFocus up from the new control, which also takes the keyboard focus
+  // when it may.
+  void SetFocusControl(UIControl* control);
+  // Forgets the focus control without raising anything.
+  void ClearFocusControl() { m_FocusControl.Reset(); }
+  UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
+  // LostKeyboardFocus on the old control, GotKeyboardFocus on the new one;
+  // a text box that cannot be edited is refused.
+  void SetKeyFocusControl(UIControl* control);
+  UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
+  UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
+
+  // --- modal controls ---------------------------------------------------------------------
+
+  // Shows the control above everything, the only thing input can reach;
+  // false for null or the desktop itself.
+  bool DoModal(UIControl* control);
+  // The control of that UID (UISystem::FindControl).
+  bool DoModalByName(const std::string& uid);
+  // Hides and detaches the top modal control.
+  void UndoModal();
+  // The same for the first stack entry of that control.
+  void UndoModalControl(UIControl* control);
+  // Forgets every modal control; they stay shown and attached.
+  void ClearAllModal();
+  bool IsHaveDoModal() const { return !m_ModalStack.empty(); }
+
+  // --- drag and drop ----------------------------------------------------------------------
+
+  void DoDragDrop(UIControl* control) { DoDragDropWithData(control, nullptr); }
+  // Starts (or replaces) a drag of the control carrying a value of the
+  // caller's: "DragStartEvent", then the mouse cursor is put back on the
+  // pointer.
+  void DoDragDropWithData(UIControl* control, void* userData);
+  // Ends the drag with "DragDropCancelEvent" (also when none runs).
+  void CancelDragDrop();
+  bool IsDragging() const { return m_Dragging; }
+  // The control the drag is over (kept after the drag ends).
+  UIControl* GetDragUIControl() const { return m_DragOverControl.Get(); }
+  // Raise "DragStartEvent", "DragDropEvent" and "DragDropCancelEvent" on
+  // the desktop, unless its events are muted.
+  virtual void OnDragStart(UIDragDopEventArgs& args);
+  virtual void OnDragDrop(UIDragDopEventArgs& args);
+  virtual void OnCancelDragDrop(UIDragDopEventArgs& args);
+
+  // --- tooltips ---------------------------------------------------------------------------
+
+  SimpleTooltip* GetSimpleTooltip() const;
+  UIControl* GetDefaultToolTip() const { return m_DefaultTooltip.Get(); }
+  // Null switches default tooltips off.
+  void SetDefaultToolTip(UIControl* tooltip) { m_DefaultTooltip.Set(tooltip, this); }
+
+  // --- state ------------------------------------------------------------------------------
+
+  uint32_t GetSystemKeys() const { return m_SystemKeys; }
+  void SetSystemKeys(uint32_t keys) { m_SystemKeys = keys; }
+  bool GetIsClickBringToFront() const { return HasFlag(FLAG_CLICK_BRING_TO_FRONT); }
+  void SetIsClickBringToFront(bool on);
+  bool GetIsShowTooltip() const { return HasFlag(FLAG_SHOW_TOOLTIP); }
+  void SetIsShowTooltip(bool on);
+  UICamera* GetCamera() const { return m_Camera.Get(); }
+  MouseClickTrackerImpl& GetClickTracker() { return *m_ClickTracker; }
+
+  // Lets go of the focus, mouse-over, keyboard-focus and capture controls,
+  // the modal stack, the default tooltip and the drag's controls; raises
+  // nothing. The control manager calls it when the desktop leaves its list.
+  void ReleaseControlReferences();
+
+  // --- UIControl's operations -------------------------------------------------------------
+
+  // The children not on the modal stack in child order, then the modal
+  // controls from the bottom of the stack.
+  void RenderClipped(float opacity, const Corvane::Rect* clip) override;
+  // The camera follows the size.
+  void SetSizeValue(const Corvane::Size& size) override;
+  // The "InnerControl" element configures the simple tooltip: only
+  // "SimpleTooltip" children; anything else throws Exception.
+  void LoadInnerControlsXML(const TiXmlElement* element) override;
+  void SaveInnerControlsXML(TiXmlElement* element) override;
+  void BuildBackgroundLayer() override;
+
+ private:
+  class Pass;
+  // Controls in route order; the pass that built it keeps them alive.
+  using Route = std::vector<UIControl*>;
+
+  // Where the mouse cursor's hot point is (the origin without a cursor).
+  static Corvane::Vector2 PointerPosition();
+  // The control under a point (not a plain visual), or null.
+  UIControl* TargetOf(const Corvane::Vector2& point);
+  // The SystemKey bit of a button; throws Exception for other values.
+  static uint32_t ButtonBit(Mouse::MouseButton button);
+
+  // The hover change of a move: tooltips and MouseLeave / MouseEnter.
+  void ChangeMouseOver(Pass& pass, UIControl* target);
+  void DragOver(Pass& pass, UIControl* target);
+  // The drop or cancel of a left release over `target`.
+  void EndDragAt(Pass& pass, UIControl* target);
+  // The focus change of a press on `target` along its enabled route.
+  void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus);
+  bool RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
+                uint32_t scanCode, uint32_t virtualCode, bool toDesktop);
+  // The tooltip of a control: the control its ToolTip names, or the
+  // default tooltip.
+  UIControl* TooltipOf(UIControl* control) const;
+  void CloseTooltip(Pass& pass, UIControl* control);
+  void OpenTooltip(Pass& pass, UIControl* control);
+  // The drag arguments as the desktop last set them.
+  UIDragDopEventArgs& DragArgs();
+  // Raises one of the desktop's three events (by its place in their
+  // order) on the desktop alone.
+  void RaiseDesktopEvent(int event, UIDragDopEventArgs& args);
+
+  // A counted reference to a control, except to the desktop itself, which
+  // must not keep itself alive: the pointer is then plain.
+  class ControlRef {
+   public:
+    ControlRef() = default;
+    ControlRef(const ControlRef&) = delete;
+    ControlRef& operator=(const ControlRef&) = delete;
+    ControlRef(ControlRef&& other) noexcept : m_Control(other.m_Control), m_Counted(other.m_Counted) {
+      other.m_Control = nullptr;
+      other.m_Counted = false;
+    }
+    ControlRef& operator=(ControlRef&& other) noexcept;
+    ~ControlRef() { Reset(); }
+
+    UIControl* Get() const { return m_Control; }
+    // The new control is taken before the old one is let go.
+    void Set(UIControl* control, const Desktop* owner);
+    void Reset();
+
+   private:
+    UIControl* m_Control = nullptr;
+    bool m_Counted = false;
+  };
+
+  Corvane::RefPointer<UICamera> m_Camera;
+  ControlRef m_FocusControl;
+  ControlRef m_MouseOverControl;
+  ControlRef m_KeyFocusControl;
+  // Bottom first.
+  std::vector<ControlRef> m_ModalStack;
+  ControlRef m_CaptureControl;
+  Corvane::RefPointer<UIControl> m_SimpleTooltip;
+  ControlRef m_DefaultTooltip;
+  uint32_t m_SystemKeys = 0;
+  std::unique_ptr<MouseClickTrackerImpl> m_ClickTracker;
+  bool m_DoubleClick = false;
+  ControlRef m_DragOverControl;
+  // Handed to every drag event; handlers may write its fields, but the
+  // desktop goes by the controls it holds itself.
+  UIDragDopEventArgs m_DragArgs;
+  ControlRef m_DragSource;
+  ControlRef m_DragTarget;
+  bool m_Dragging = false;
+  Corvane::Rect m_DragStartRect;
+  // Storage of the passes in progress (more than one when a handler feeds
+  // the desktop input), reused from pass to pass.
+  struct PassStorage;
+  std::vector<std::unique_ptr<PassStorage>> m_PassPool;
+  size_t m_PassesInUse = 0;
+};
+
+// The property texts of the desktop's two switches.
+struct DesktopProperty {
+  // Binds "ClickBringToFront" and "ShowTooltip"; idempotent.
+  static void BindOperations();
 };
 
 }  // namespace Glimmet

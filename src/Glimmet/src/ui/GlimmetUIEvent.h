@@ -16,6 +16,7 @@
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "CorvaneVector.h"
 #include "GlimmetDelegateList.h"
 #include "GlimmetUIEnums.h"
 
@@ -108,6 +109,9 @@ class UIKeyEventArgs : public UIControlEventArgs {
 class UIMouseEventArgs : public UIControlEventArgs {
  public:
   using UIControlEventArgs::UIControlEventArgs;
+  // The mouse cursor's hot point now (not at the event), in the control's
+  // local coordinates, or in desktop coordinates for null.
+  Corvane::Vector2 GetPosition(UIControl* control) const;
 };
 
 class UIMouseButtonEventArgs : public UIMouseEventArgs {

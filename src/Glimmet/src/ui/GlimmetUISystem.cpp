@@ -9,6 +9,7 @@
 #include "GlimmetFreeImageCodec.h"
 #include "GlimmetImage.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetNamedColors.h"
 #include "GlimmetPVRTCCodec.h"
 #include "GlimmetStoryboardInstance.h"
@@ -29,6 +30,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   // machine to withdraw.
   lua_State* state = Glimmet::CreateLuaState();
   m_ScriptVM.Reset(new LuaScriptVM(state));
+  m_MouseCursor = new MouseCursor;
   m_ControlManager.Reset(new UIControlManager);
   m_StoryboardInstanceManager.Reset(new StoryboardInstanceManager);
   m_GlobalEventHandler.Reset(new GlobalEventHandler);
@@ -44,6 +46,8 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
 
 UISystem::~UISystem() {
   Destroy();
+  // The cursor's image belongs to the groups emptied below: it lets go first.
+  m_MouseCursor->SetImageObject(nullptr);
   // Art fonts hold images of the interface's groups: the fonts go first.
   m_FontManager.Reset();
   // The named colours live in static storage and keep a count of their own
@@ -55,6 +59,9 @@ UISystem::~UISystem() {
   m_GlobalEventHandler.Reset();
   m_StoryboardInstanceManager.Reset();
   m_ControlManager.Reset();
+  // Out of any tree a script put it in, so that it goes with this reference.
+  if (Visual* parent = m_MouseCursor->GetVisualParent()) parent->RemoveChild(m_MouseCursor.Get());
+  m_MouseCursor.Reset();
   m_ScriptVM.Reset();
   m_ResourceGroupManager.Reset();
 }
@@ -143,6 +150,10 @@ void UISystem::RegisterNamedColorBrushes() {
 
 UIControl* UISystem::CreateControl(const std::string& typeName) const {
   return m_ControlManager ? m_ControlManager->CreateControl(typeName) : nullptr;
+}
+
+UIControl* UISystem::FindControl(const std::string& uid) const {
+  return m_ControlManager ? m_ControlManager->FindControl(uid) : nullptr;
 }
 
 Image* UISystem::FindImage(const std::string& name) const {

@@ -23,6 +23,7 @@ class Desktop;
 class FontManager;
 class IRenderer;
 class Image;
+class MouseCursor;
 class RefImage;
 class StoryboardInstanceManager;
 class UIControl;
@@ -103,9 +104,18 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // system; empty for the file system's own root.
   const std::string& GetWorkingPath() const { return m_WorkingPath; }
   void SetWorkingPath(const std::string& path) { m_WorkingPath = path; }
-  // A new control of that type name (the control manager's factories), with
-  // its class tables and no owner; null for a name without a factory.
+  // A new control of that type name (the control manager's factories and
+  // templates), with its class tables and no owner; null for a name that
+  // names neither.
   UIControl* CreateControl(const std::string& typeName) const;
+  // The control of that UID, or null.
+  UIControl* FindControl(const std::string& uid) const;
+  // Whether a pressed or focused control takes the keyboard focus whatever
+  // its own Focusable says (true at start).
+  bool GetFocusable() const { return m_Focusable; }
+  void SetFocusable(bool focusable) { m_Focusable = focusable; }
+  // The pointer the user interface draws.
+  MouseCursor* GetMouseCursor() const { return m_MouseCursor.Get(); }
 
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
@@ -129,6 +139,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // group, then the managers in the reverse order of their making.
   Corvane::AutoPointer<Corvane::ResourceGroupManager> m_ResourceGroupManager;
   Corvane::AutoPointer<LuaScriptVM> m_ScriptVM;
+  // Counted like every visual: a script may also attach it somewhere.
+  Corvane::RefPointer<MouseCursor> m_MouseCursor;
   Corvane::AutoPointer<UIControlManager> m_ControlManager;
   Corvane::AutoPointer<StoryboardInstanceManager> m_StoryboardInstanceManager;
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
@@ -136,6 +148,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   std::string m_WorkingPath;
   IRenderer* m_Renderer = nullptr;
   Desktop* m_ActiveDesktop = nullptr;
+  bool m_Focusable = true;
   Corvane::ResourceGroup m_SystemGroup;
   Corvane::ResourceGroup m_ImageGroup;
 };

@@ -123,8 +123,10 @@ void RegisterUIKeyEventArgs(lua_State* L) {
       .Field("m_VirtualCode", &UIKeyEventArgs::m_VirtualCode);
 }
 
-// GetPosition comes with the mouse cursor, whose hot point it maps.
-void RegisterUIMouseEventArgs(lua_State* L) { Class<UIMouseEventArgs, UIControlEventArgs>(L, "UIMouseEventArgs"); }
+// GetPosition reads the mouse cursor now, not the event.
+void RegisterUIMouseEventArgs(lua_State* L) {
+  Class<UIMouseEventArgs, UIControlEventArgs>(L, "UIMouseEventArgs").Method("GetPosition", &UIMouseEventArgs::GetPosition);
+}
 
 void RegisterUIMouseButtonEventArgs(lua_State* L) {
   Class<UIMouseButtonEventArgs, UIMouseEventArgs>(L, "UIMouseButtonEventArgs")

@@ -1,0 +1,49 @@
+// A control that shows one image stretched over its render size. With
+// AutoSize on (the default) it takes the size of each image it is given.
+// The mouse cursor is one.
+#pragma once
+
+#include <string>
+
+#include "CorvaneMemoryObject.h"
+#include "GlimmetImage.h"
+#include "GlimmetUIControl.h"
+
+namespace Glimmet {
+
+class ImageElement : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  // The AutoSize bit of the shared flag word.
+  static constexpr uint64_t FLAG_AUTO_SIZE = 0x4000000;
+
+  ImageElement();
+  // Gives back its use of the image.
+  ~ImageElement() override;
+
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  Image* GetImage() const { return m_Image.Get(); }
+  // The element holds its image and one use of it (loaded while used); with
+  // AutoSize on, its size becomes the image's (0 x 0 without one).
+  void SetImageObject(Image* image);
+  // The user interface's image of that name, or the empty image.
+  void SetImage(const std::string& name);
+  bool GetAutoSize() const { return HasFlag(FLAG_AUTO_SIZE); }
+  // Resizes nothing by itself: the next image does.
+  void SetAutoSize(bool autoSize);
+
+  void BuildBackgroundLayer() override;
+
+ private:
+  Corvane::RefPointer<Image> m_Image;
+};
+
+// The property texts of ImageElement.
+struct ImageElementProperty {
+  // Binds the descriptors of owner "ImageElement"; idempotent.
+  static void BindOperations();
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,58 @@
+// The pointer the user interface draws itself: one image control that
+// follows the mouse and is drawn after the active desktop. Its hot point
+// (a fraction of its size) is the user interface's record of where the
+// pointer is: the desktop delivers presses, releases and wheel steps there.
+// While it draws an image the system's own pointer is hidden, through a
+// hook the application installs (the user interface knows no window).
+#pragma once
+
+#include "CorvaneSingleton.h"
+#include "CorvaneVector.h"
+#include "GlimmetImageElement.h"
+
+namespace Glimmet {
+
+class MouseCursor : public ImageElement, public Corvane::Singleton<MouseCursor> {
+ public:
+  // Not made by a factory: it takes ImageElement's class tables itself.
+  MouseCursor();
+  // Shows the system pointer again.
+  ~MouseCursor() override;
+
+  using Corvane::Singleton<MouseCursor>::Instance;
+
+  const Corvane::Vector2& GetHotPoint() const { return m_HotPoint; }
+  // Moves the pointer position the cursor reports, not the cursor.
+  void SetHotPointVector(const Corvane::Vector2& hotPoint);
+  void SetHotPoint(float x, float y) { SetHotPointVector(Corvane::Vector2(x, y)); }
+  // Translate + Size x HotPoint.
+  Corvane::Vector2 GetAbsHotPoint() const;
+  // Moves the cursor so that its hot point lies on `point`.
+  void SetAbsHotPointVector(const Corvane::Vector2& point);
+  void SetAbsHotPoint(float x, float y) { SetAbsHotPointVector(Corvane::Vector2(x, y)); }
+
+  // Draws like any image element; the system pointer is hidden while this
+  // draws an image, shown otherwise.
+  void RenderClipped(float opacity, const Corvane::Rect* clip) override;
+
+  // Shows or hides the system's pointer; null (the default) for none.
+  using SystemPointerHook = void (*)(bool show);
+  static void SetSystemPointerHook(SystemPointerHook hook) { ms_SystemPointerHook = hook; }
+
+ private:
+  void ShowSystemPointer(bool show);
+
+  static inline SystemPointerHook ms_SystemPointerHook = nullptr;
+
+  Corvane::Vector2 m_HotPoint;
+  bool m_SystemPointerHidden = false;
+};
+
+// The property text of the hot point: notified on change, in no class table.
+struct MouseCursorProperty {
+  static BoundUIProperty& HotPoint();
+  // Binds the descriptor; idempotent.
+  static void BindOperations();
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,31 @@
+// A box of editable text. For now it carries what the desktop asks of it:
+// whether it can be edited (a read-only text box never takes the keyboard
+// focus).
+#pragma once
+
+#include "GlimmetUIControl.h"
+
+namespace Glimmet {
+
+class TextBox : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  // The CanEdit bit of the shared flag word.
+  static constexpr uint64_t FLAG_CAN_EDIT = 0x10000000;
+
+  // Editable and focusable.
+  TextBox();
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  bool GetCanEdit() const { return HasFlag(FLAG_CAN_EDIT); }
+  void SetCanEdit(bool canEdit);
+};
+
+// The property texts of TextBox.
+struct TextBoxProperty {
+  // Binds the descriptor "CanEdit"; idempotent.
+  static void BindOperations();
+};
+
+}  // namespace Glimmet

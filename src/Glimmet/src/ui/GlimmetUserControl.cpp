@@ -1,0 +1,39 @@
+#include "GlimmetUserControl.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+
+#include "GlimmetUISystem.h"
+
+namespace Glimmet {
+
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(UserControl, "UserControl", UIControl::GetStaticClassType());
+
+void UserControl::LoadXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  LoadPropertiesXML(element);
+  UIVisualEventArgs args(this);
+  OnLoaded(args);
+}
+
+void UserControl::SaveXML(TiXmlNode* parent, bool) {
+  if (!parent) return;
+  auto element = std::make_unique<TiXmlElement>(m_Type.empty() ? GetClassType()->GetTypeName() : m_Type.c_str());
+  SavePropertiesXML(element.get());
+  parent->LinkEndChild(element.release());
+}
+
+Visual* UserControl::Clone() {
+  UISystem* ui = UISystem::Instance();
+  return ui ? ui->CreateControl(m_Type) : nullptr;
+}
+
+UIControl* UserControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
+  const Vector2 local = TransformPointToLocal(GetTransform(), point);
+  return HitTest(local) ? this : nullptr;
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,413 @@
+// The desktop beyond plain routing: modal controls, drag and drop,
+// tooltips, its "InnerControl" element, focus setters, bad buttons, and
+// handlers that destroy controls, the desktop itself, or feed it more input
+// in the middle of a route.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DesktopFixture.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetMouseCursor.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetTooltip.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Corvane::RefPointer;
+using DesktopTest::DesktopFixture;
+using EngineTest::TestControl;
+using Glimmet::Desktop;
+using Glimmet::Mouse;
+using Glimmet::UIControl;
+using Glimmet::UIEventArgs;
+using Glimmet::Visibility;
+using Strings = std::vector<std::string>;
+
+// A native handler made of a function, for one control and one event.
+struct Call {
+  std::function<void(UIEventArgs*)> body;
+  void OnEvent(UIEventArgs* args) { body(args); }
+};
+
+void On(UIControl* control, const char* event, Call& call) {
+  control->SubscribeScriptEventHandler(event, Glimmet::UIEventHandlerList{Glimmet::UIEventHandler(&call, &Call::OnEvent)});
+}
+
+// The description of the Exception `action` throws, its printed line
+// swallowed.
+std::string Thrown(const std::function<void()>& action) {
+  testing::internal::CaptureStdout();
+  const std::string description = EngineTest::ThrownDescription(action);
+  testing::internal::GetCapturedStdout();
+  return description;
+}
+
+bool Contains(const Strings& events, const std::string& event) {
+  for (const std::string& e : events)
+    if (e == event) return true;
+  return false;
+}
+
+// --- modal controls -----------------------------------------------------------------------------
+
+TEST(DesktopModal, OnlyTheTopModalControlTakesInputAndUndoHidesAndDetaches) {
+  DesktopFixture f;
+  TestControl* dialog = TestControl::Make("dialog", 100, 100);
+  dialog->SetMargin(Corvane::Rect(600, 300, 0, 0));
+  dialog->SetVisibility(Visibility::Hidden);
+  f.window->AddChild(dialog, true);
+  EXPECT_TRUE(f.desktop->DoModal(dialog));
+  EXPECT_EQ(dialog->GetVisualParent(), f.desktop.Get());
+  EXPECT_EQ(dialog->GetVisibility(), Visibility::Visible);
+  f.desktop->Update(0.0f);
+
+  f.log.Clear();
+  // Outside the dialog: consumed, and nothing happens.
+  f.Run("move 115 115");
+  EXPECT_TRUE(f.Run("down 0"));
+  EXPECT_TRUE(f.Run("up 0"));
+  EXPECT_TRUE(f.desktop->HandleMouseWheelChanged(1.0f));
+  EXPECT_EQ(f.log.Events(), Strings());
+  EXPECT_EQ(f.desktop->GetFocusControl(), nullptr);
+  EXPECT_EQ(f.desktop->PickLogicControl(115, 115), nullptr);
+  // Inside it the dialog answers, and the logic query searches it only.
+  f.Run("move 650 350");
+  EXPECT_TRUE(f.Run("down 0"));
+  EXPECT_EQ(f.desktop->GetFocusControl(), dialog);
+  f.Run("up 0");
+  EXPECT_EQ(f.desktop->PickLogicControl(650, 350), dialog);
+
+  const RefPointer<TestControl> held(dialog);
+  f.desktop->UndoModal();
+  EXPECT_FALSE(f.desktop->IsHaveDoModal());
+  EXPECT_EQ(dialog->GetVisibility(), Visibility::Hidden);
+  EXPECT_EQ(dialog->GetVisualParent(), nullptr);
+  EXPECT_EQ(f.Run("move 115 115"), true);
+  EXPECT_EQ(f.desktop->GetHaveMouseControl(), f.button);
+}
+
+TEST(DesktopModal, ClearAllLeavesThemShownAndAttachedAndTheDesktopIsNoModalOfItself) {
+  DesktopFixture f;
+  EXPECT_FALSE(f.desktop->DoModal(nullptr));
+  EXPECT_FALSE(f.desktop->DoModal(f.desktop.Get()));
+  // An ancestor of the desktop would draw the desktop inside itself.
+  const RefPointer<TestControl> frame(TestControl::Make("frame"));
+  frame->AddChild(f.desktop.Get(), true);
+  EXPECT_FALSE(f.desktop->DoModal(frame.Get()));
+  frame->RemoveChild(f.desktop.Get());
+
+  EXPECT_TRUE(f.desktop->DoModal(f.button));
+  EXPECT_TRUE(f.desktop->DoModal(f.other));
+  f.desktop->UndoModalControl(f.inner);  // not on the stack: nothing
+  EXPECT_TRUE(f.desktop->IsHaveDoModal());
+  f.desktop->ClearAllModal();
+  EXPECT_FALSE(f.desktop->IsHaveDoModal());
+  EXPECT_TRUE(f.button->IsVisible());
+  EXPECT_EQ(f.button->GetVisualParent(), f.desktop.Get());
+  EXPECT_EQ(f.other->GetVisualParent(), f.desktop.Get());
+}
+
+// --- drag and drop ------------------------------------------------------------------------------
+
+struct DragCase {
+  const char* what;
+  Strings inputs;
+  // Desktop events of the log, in order, and the drag-over control after.
+  Strings dragEvents;
+  const char* dragOver;
+};
+
+TEST(DesktopDrag, StartsPastSixUnitsAndDropsOnTheFirstAcceptingControlUpTheTree) {
+  const DragCase cases[] = {
+      {"five units in both axes start nothing", {"move 420 120", "down 0", "move 425 125", "up 0"}, {}, "-"},
+      {"six units start it on the source", {"move 420 120", "down 0", "move 426 120"}, {"DragStart src other des -"},
+       "other"},
+      {"six units to the left stay inside the square", {"move 420 120", "down 0", "move 414 120"}, {}, "-"},
+      {"a drop on the source cancels with the source",
+       {"move 420 120", "down 0", "move 430 130", "up 0"},
+       {"DragStart src other des -", "DragDropCancel src other des other"},
+       "other"},
+      {"a child of an accepting window drops on the window",
+       {"move 420 120", "down 0", "move 430 130", "move 150 250", "move 215 125", "up 0"},
+       {"DragStart src other des -", "DragLeave src other des -", "DragEnter src other des -",
+        "DragLeave src other des -", "DragDrop src other des window"},
+       "-"},
+      {"nothing under the pointer cancels with none",
+       {"move 420 120", "down 0", "move 430 130", "move 2000 2000", "up 0"},
+       {"DragStart src other des -", "DragLeave src other des -", "DragDropCancel src other des -"},
+       "-"},
+      {"the right button drags nothing", {"move 420 120", "down 1", "move 600 600", "up 1"}, {}, "-"},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    f.other->SetAllowDrag(true);
+    f.window->SetAllowDrop(true);
+    f.log.Clear();
+    f.RunAll(c.inputs);
+    Strings drag;
+    for (const std::string& line : f.log.Lines())
+      if (line.rfind("Drag", 0) == 0) drag.push_back(line);
+    EXPECT_EQ(drag, c.dragEvents);
+    EXPECT_EQ(DesktopTest::NameOf(f.desktop->GetDragUIControl()), c.dragOver);
+  }
+}
+
+TEST(DesktopDrag, NoMouseMoveWhileDraggingButHoverGoesOnAndTheDragOverControlStays) {
+  DesktopFixture f;
+  f.other->SetAllowDrag(true);
+  f.window->SetAllowDrop(true);
+  f.RunAll({"move 420 120", "down 0", "move 430 130"});
+  EXPECT_TRUE(f.desktop->IsDragging());
+  f.log.Clear();
+  f.Run("move 150 250");
+  const Strings events = f.log.Events();
+  EXPECT_FALSE(Contains(events, "MouseMove@other"));
+  EXPECT_FALSE(Contains(events, "MouseMove@window"));
+  EXPECT_TRUE(Contains(events, "MouseEnter@window"));
+  EXPECT_TRUE(Contains(events, "DragEnter"));
+  f.Run("up 0");
+  EXPECT_FALSE(f.desktop->IsDragging());
+  EXPECT_EQ(f.desktop->GetDragUIControl(), f.window);
+  // A script's cancel without a drag still raises, with the old arguments.
+  f.log.Clear();
+  f.desktop->CancelDragDrop();
+  EXPECT_EQ(f.log.Lines(), Strings({"DragDropCancel src other des window"}));
+}
+
+TEST(DesktopDrag, TheHotPointStaysOnThePointerWhateverTheStartHandlersDo) {
+  DesktopFixture f;
+  Glimmet::MouseCursor* cursor = f.ui.GetMouseCursor();
+  f.Run("move 200 200");
+  Call resize{[cursor](UIEventArgs*) {
+    cursor->SetSize(32, 32);
+    cursor->SetHotPoint(0.5f, 0.5f);
+  }};
+  On(f.desktop.Get(), "Desktop::DragStartEvent", resize);
+  f.desktop->DoDragDrop(f.button);
+  EXPECT_EQ(cursor->GetAbsHotPoint(), Corvane::Vector2(200, 200));
+  EXPECT_EQ(cursor->GetTranslate(), Corvane::Vector2(184, 184));
+}
+
+// --- tooltips -----------------------------------------------------------------------------------
+
+TEST(DesktopTooltips, HoverOpensAndClosesTheTooltipOfTheControlEntered) {
+  DesktopFixture f;
+  f.button->SetToolTipText("press me");
+  f.desktop->SetIsShowTooltip(true);
+  Glimmet::SimpleTooltip* tip = f.desktop->GetSimpleTooltip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(f.desktop->GetDefaultToolTip(), tip);
+  tip->SetName("tip");
+
+  f.log.Clear();
+  f.Run("move 115 115");
+  EXPECT_TRUE(Contains(f.log.Lines(), "ToolTipOpening @button tip tip"));
+  EXPECT_EQ(tip->GetVisualParent(), f.desktop.Get());
+  EXPECT_TRUE(tip->IsVisible());
+  EXPECT_EQ(tip->GetTargetControl(), f.button);
+  EXPECT_EQ(tip->GetState(), Glimmet::Tooltip::Waiting);
+  f.Run("move 150 250");
+  EXPECT_TRUE(Contains(f.log.Lines(), "ToolTipClosing @button tip tip"));
+  // The window has no text of its own: the simple tooltip opens hidden.
+  EXPECT_TRUE(Contains(f.log.Lines(), "ToolTipOpening @window tip tip"));
+  EXPECT_FALSE(tip->IsVisible());
+
+  // A tooltip named by UID; a UID that names nothing shows nothing.
+  const RefPointer<TestControl> note(TestControl::Make("note"));
+  note->SetUID("note");
+  f.other->SetToolTip("note");
+  f.inner->SetToolTip("missing");
+  f.log.Clear();
+  f.RunAll({"move 420 120", "move 215 125"});
+  EXPECT_TRUE(Contains(f.log.Lines(), "ToolTipOpening @other tip note"));
+  EXPECT_TRUE(Contains(f.log.Lines(), "ToolTipClosing @other tip note"));
+  EXPECT_FALSE(note->IsVisible());
+  for (const std::string& line : f.log.Lines()) EXPECT_EQ(line.find("@inner tip"), std::string::npos) << line;
+
+  f.desktop->SetIsShowTooltip(false);
+  f.log.Clear();
+  f.RunAll({"move 115 115", "move 420 120"});
+  for (const std::string& line : f.log.Lines()) EXPECT_EQ(line.find("ToolTip"), std::string::npos) << line;
+}
+
+// --- the InnerControl element -------------------------------------------------------------------
+
+TEST(DesktopInnerControl, ConfiguresTheSimpleTooltipAndSavesItThereOnly) {
+  DesktopFixture f;
+  TiXmlDocument doc;
+  doc.Parse(R"(<Desktop Name="screen"><InnerControl><!-- the tip --><SimpleTooltip Name="tip" Opacity="0.5"/>
+               </InnerControl></Desktop>)");
+  f.desktop->LoadXML(doc.RootElement());
+  Glimmet::SimpleTooltip* tip = f.desktop->GetSimpleTooltip();
+  EXPECT_EQ(tip->GetName(), "tip");
+  EXPECT_EQ(tip->GetOpacity(), 0.5f);
+  EXPECT_FALSE(tip->IsVisible());
+
+  f.button->SetToolTipText("x");
+  f.desktop->SetIsShowTooltip(true);
+  f.Run("move 115 115");
+  ASSERT_EQ(tip->GetVisualParent(), f.desktop.Get());
+  TiXmlDocument out;
+  f.desktop->SaveXML(&out, true);
+  const TiXmlElement* saved = out.RootElement();
+  const TiXmlElement* inner = saved->FirstChildElement("InnerControl");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(inner->FirstChildElement("SimpleTooltip"), nullptr);
+  EXPECT_STREQ(inner->FirstChildElement("SimpleTooltip")->Attribute("Name"), "tip");
+  EXPECT_EQ(saved->FirstChildElement("SimpleTooltip"), nullptr);
+  EXPECT_EQ(tip->GetVisualParent(), nullptr);
+}
+
+TEST(DesktopInnerControl, AnythingButSimpleTooltipElementsFails) {
+  const struct {
+    const char* xml;
+    const char* error;
+  } cases[] = {
+      {"<InnerControl>text</InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
+      {"<InnerControl><Label/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
+      {"<InnerControl><simpletooltip/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
+      {"<InnerControl><SimpleTooltip/><!-- fine --></InnerControl>", ""},
+  };
+  DesktopFixture f;
+  for (const auto& c : cases) {
+    TiXmlDocument doc;
+    doc.Parse(c.xml);
+    EXPECT_EQ(Thrown([&] { f.desktop->LoadInnerControlsXML(doc.RootElement()); }), c.error) << c.xml;
+  }
+}
+
+// --- focus setters, keyboard focus, bad buttons -------------------------------------------------
+
+TEST(DesktopFocus, SettersRaiseAlongTheChainsTheyShouldAndReadOnlyTextBoxesTakeNoKeys) {
+  DesktopFixture f;
+  f.desktop->SetFocusControl(f.panel);
+  f.log.Clear();
+  // Into a descendant: no LostFocus.
+  f.desktop->SetFocusControl(f.inner);
+  EXPECT_EQ(f.log.Events(), Strings({"GotFocus@inner", "GotFocus@panel", "GotFocus@window", "GotFocus@desktop",
+                                      "LostKeyboardFocus@panel", "GotKeyboardFocus@inner"}));
+  f.log.Clear();
+  f.desktop->SetFocusControl(nullptr);
+  EXPECT_EQ(f.log.Events(), Strings());
+  EXPECT_EQ(f.desktop->GetKeyFocusControl(), f.inner);
+
+  // Only Focusable controls take keys while the user interface says so.
+  f.ui.SetFocusable(false);
+  f.desktop->SetKeyFocusControl(nullptr);
+  f.RunAll({"move 115 115", "down 0", "up 0"});
+  EXPECT_EQ(f.desktop->GetKeyFocusControl(), nullptr);
+  f.other->SetFocusable(true);
+  f.RunAll({"move 420 120", "down 0", "up 0"});
+  EXPECT_EQ(f.desktop->GetKeyFocusControl(), f.other);
+
+  auto* box = static_cast<Glimmet::TextBox*>(f.ui.CreateControl("TextBox"));
+  f.window->AddChild(box, true);
+  box->SetCanEdit(false);
+  f.desktop->SetKeyFocusControl(box);
+  EXPECT_EQ(f.desktop->GetKeyFocusControl(), f.other);
+  box->SetCanEdit(true);
+  f.desktop->SetKeyFocusControl(box);
+  EXPECT_EQ(f.desktop->GetKeyFocusControl(), box);
+}
+
+TEST(DesktopButtons, AButtonOutsideTheFiveThrowsBeforeAnyChange) {
+  DesktopFixture f;
+  f.Run("move 115 115");
+  for (int bad : {-1, 5, 6, 100}) {
+    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseUp(Mouse::MouseButton(bad)); }), "无法识别的系统按键类型");
+    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseDown(Mouse::MouseButton(bad)); }), "无法识别的系统按键类型");
+  }
+  EXPECT_EQ(f.desktop->GetFocusControl(), nullptr);
+  EXPECT_EQ(f.desktop->GetCaptureControl(), nullptr);
+  EXPECT_EQ(f.desktop->GetSystemKeys(), 0u);
+  // A press on nothing returns before looking at the button.
+  f.Run("move 600 600");
+  EXPECT_NO_THROW(f.desktop->HandleMouseDown(Mouse::MouseButton(9)));
+}
+
+// --- handlers that change the world mid-route ---------------------------------------------------
+
+TEST(DesktopReentry, HandlersMayDestroyTheRouteFeedTheDesktopOrDropIt) {
+  DesktopFixture f;
+  const int live = Glimmet::Visual::GetTotalCount();
+  // The window (and the button in it) goes while its press is routed.
+  Call destroy{[&f](UIEventArgs*) { f.desktop->RemoveChild(f.window); }};
+  On(f.button, "UIControl::MouseDownEvent", destroy);
+  f.RunAll({"move 115 115", "down 0", "up 0", "move 116 116"});
+  EXPECT_TRUE(Contains(f.log.Events(), "MouseDown@desktop"));
+  // The window, the panel and the inner control are gone; the button, which
+  // the desktop's state still names, lives until the desktop lets go.
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 3);
+  EXPECT_EQ(f.desktop->GetFocusControl()->GetName(), "button");
+  f.desktop->ReleaseControlReferences();
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 4);
+
+  // A handler that feeds the desktop a press of its own, and one that
+  // clears its own handler list.
+  int nested = 0;
+  Call reenter{[&](UIEventArgs*) {
+    if (nested++ == 0) {
+      f.desktop->HandleMouseMove(600, 600);
+      f.desktop->HandleMouseDown(Mouse::RightButton);
+      f.desktop->HandleMouseUp(Mouse::RightButton);
+    }
+  }};
+  On(f.other, "UIControl::MouseDownEvent", reenter);
+  Call clear{[&f](UIEventArgs*) { f.other->RemoveAllEventHandler(); }};
+  On(f.other, "UIControl::PreviewMouseUpEvent", clear);
+  f.RunAll({"move 420 120", "down 0", "up 0"});
+  EXPECT_EQ(nested, 1);
+
+  // The last holder of the desktop lets go in a handler: the press ends.
+  Glimmet::Desktop* desktop = f.desktop.Get();
+  Call drop{[&f](UIEventArgs*) { f.desktop.Reset(); }};
+  On(desktop, "UIControl::MouseDownEvent", drop);
+  desktop->HandleMouseMove(600, 600);
+  const int before = Glimmet::Visual::GetTotalCount();
+  TestControl* late = TestControl::Make("late", 10, 10);
+  late->SetMargin(Corvane::Rect(700, 700, 0, 0));
+  desktop->AddChild(late, true);
+  desktop->Update(0.0f);
+  desktop->HandleMouseMove(705, 705);
+  EXPECT_TRUE(desktop->HandleMouseDown(Mouse::LeftButton));
+  EXPECT_LT(Glimmet::Visual::GetTotalCount(), before);
+}
+
+// The drag's source and the click's control stay alive until the drag and
+// the click are over, though a handler takes them out of the tree at once.
+TEST(DesktopReentry, ADragAndAClickKeepTheirControlsWhileTheyLast) {
+  DesktopFixture f;
+  f.other->SetAllowDrag(true);
+  f.window->SetAllowDrop(true);
+  const int live = Glimmet::Visual::GetTotalCount();
+  Call detach{[&f](UIEventArgs*) { f.desktop->RemoveChild(f.other); }};
+  On(f.desktop.Get(), "Desktop::DragStartEvent", detach);
+  f.RunAll({"move 420 120", "down 0", "move 430 130", "move 215 125"});
+  EXPECT_EQ(f.other->GetVisualParent(), nullptr);
+  f.log.Clear();
+  f.Run("up 0");
+  EXPECT_TRUE(Contains(f.log.Lines(), "DragDrop src other des window"));
+  f.desktop->ReleaseControlReferences();
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 1);
+
+  // A press whose control leaves while it is held: the release finds the
+  // control it began on, alive, and clicks nothing else.
+  Call remove{[&f](UIEventArgs*) { f.window->RemoveChild(f.button); }};
+  On(f.button, "UIControl::MouseDownEvent", remove);
+  f.log.Clear();
+  f.RunAll({"move 115 115", "down 0", "up 0"});
+  EXPECT_FALSE(Contains(f.log.Events(), "MouseClick@button"));
+  EXPECT_TRUE(Contains(f.log.Events(), "LostMouseCapture@button"));
+  f.desktop->ReleaseControlReferences();
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 2);
+}
+
+}  // namespace
