@@ -479,39 +479,27 @@ TEST_F(UIControlTest, TheIdRegistryFollowsChangesRefusesDuplicatesAndForgetsTheD
 
 // --- styles ---------------------------------------------------------------------------------------------
 
-// Applies any name but "bad", which throws as a style that does not fit.
-class RecordingStyles : public Glimmet::StyleInstanceManager {
- public:
-  Glimmet::StyleInstance* ApplyStyle(UIControl* control, const std::string& name) override {
-    if (name == "bad") throw Corvane::Exception(1, "test", "the style does not fit");
-    if (name.empty()) return nullptr;
-    auto* instance = new Glimmet::StyleInstance(control, name);
-    AddInstance(instance);
-    return instance;
-  }
-  void CancelStyle(Glimmet::StyleInstance* instance) override {
-    if (instance) cancelled.push_back(instance->GetStyleName());
-    StyleInstanceManager::CancelStyle(instance);
-  }
-  std::vector<std::string> cancelled;
-};
-
 TEST_F(UIControlTest, SetStyleCancelsTheOldInstanceAndKeepsNoneWhenApplyingThrows) {
-  RecordingStyles styles;
+  // "bad" fits no test control and throws as it applies.
+  for (const char* name : {"red", "blue", "green"})
+    ASSERT_TRUE(ui.LoadStyleFromString(std::string("<Style Name='") + name + "' TargetType='UIControl'/>"));
+  ASSERT_TRUE(ui.LoadStyleFromString("<Style Name='bad' TargetType='Desktop'/>"));
+  Glimmet::StyleInstanceManager& styles = *ui.GetStyleInstanceManager();
   auto c = Make("c");
   c->SetPropertyValue("Style", "red");
   ASSERT_NE(c->GetStyleInstance(), nullptr);
   EXPECT_EQ(c->GetStyleInstance()->GetStyleName(), "red");
   c->SetStyle("blue");
-  EXPECT_EQ(styles.cancelled, std::vector<std::string>{"red"});
+  EXPECT_EQ(c->GetStyleInstance()->GetStyleName(), "blue");
+  EXPECT_EQ(styles.GetInstanceCount(), 1u);
   EXPECT_THROW(c->SetStyle("bad"), Corvane::Exception);
   EXPECT_EQ(c->GetStyleInstance(), nullptr);
   EXPECT_EQ(c->GetStyle(), "blue");
   EXPECT_EQ(styles.GetInstanceCount(), 0u);
 
   c->SetStyle("green");
+  EXPECT_EQ(styles.GetInstanceCount(), 1u);
   c = nullptr;
-  EXPECT_EQ(styles.cancelled, (std::vector<std::string>{"red", "blue", "green"}));
   EXPECT_EQ(styles.GetInstanceCount(), 0u);
 }
 

@@ -124,7 +124,9 @@ void RegisterEngineBindings(lua_State* L) {
   // 138: Converter.
   RegisterConverter(L);
 
-  // 139: UISystem (added with the user interface's facade).
+  // 139: UISystem (its other members join with the user interface's
+  // facade).
+  RegisterUISystem(L);
 }
 
 }  // namespace Glimmet

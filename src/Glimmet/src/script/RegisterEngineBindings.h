@@ -67,5 +67,6 @@ void RegisterDesktop(lua_State* L);
 void RegisterImageElement(lua_State* L);
 void RegisterMouseCursor(lua_State* L);
 void RegisterConverter(lua_State* L);
+void RegisterUISystem(lua_State* L);
 
 }  // namespace Glimmet

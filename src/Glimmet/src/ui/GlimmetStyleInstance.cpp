@@ -1,18 +1,216 @@
 #include "GlimmetStyleInstance.h"
 
+#include <iostream>
+
+#include "CorvaneException.h"
+#include "GlimmetStyle.h"
+#include "GlimmetStyleManager.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUISystem.h"
+
 namespace Glimmet {
 
-StyleInstanceManager::~StyleInstanceManager() {
-  std::set<StyleInstance*> doomed;
-  doomed.swap(m_Instances);
-  for (StyleInstance* instance : doomed) delete instance;
+namespace {
+
+const char kTypeMismatch[] = "样式的应用类型不匹配！";
+const char kNoInstance[] = "没有找到要取消的样式实例！";
+const char kApplyMissingChild[] = "StyleInstance::Apply中发现子控件";
+const char kTriggerMissingChild[] = "StyleInstance::Trigger中发现子控件";
+const char kMissingChildEnd[] = "已经不存在了！";
+const char kTooDeep[] = "样式的应用嵌套过深，已停止：";
+
+}  // namespace
+
+class StyleInstance::Running {
+ public:
+  explicit Running(StyleInstance* instance) : m_Instance(instance) {
+    if (ms_Nesting >= kMaxNesting) CORVANE_THROW(kTooDeep + instance->m_StyleName);
+    ++ms_Nesting;
+    ++instance->m_Running;
+  }
+  // The last call running on an instance the manager let go deletes it.
+  ~Running() {
+    --ms_Nesting;
+    if (--m_Instance->m_Running == 0 && m_Instance->m_DeletePending) delete m_Instance;
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  StyleInstance* m_Instance;
+};
+
+StyleInstance::StyleInstance(UIControl* control, Style* style)
+    : m_Control(control),
+      m_ControlWatch(control ? control->WatchLifetime() : nullptr),
+      m_Style(style),
+      m_StyleName(style ? style->GetName() : std::string()),
+      m_Observer{UIPropertySet::Observer(this, &StyleInstance::OnTrigger)} {}
+
+StyleInstance::StyleInstance(UIControl* control, const std::string& styleName)
+    : m_Control(control),
+      m_ControlWatch(control ? control->WatchLifetime() : nullptr),
+      m_StyleName(styleName),
+      m_Observer{UIPropertySet::Observer(this, &StyleInstance::OnTrigger)} {}
+
+StyleInstance::~StyleInstance() {
+  if (m_ControlWatch) m_ControlWatch->ReleaseHolder();
 }
 
-StyleInstance* StyleInstanceManager::ApplyStyle(UIControl*, const std::string&) { return nullptr; }
+UIControl* StyleInstance::GetTarget() const {
+  return m_Control && m_ControlWatch->IsAlive() ? m_Control : nullptr;
+}
+
+UIControl* StyleInstance::Resolve(const std::string& name) const {
+  UIControl* control = GetTarget();
+  if (!control) return nullptr;
+  if (name == kStyleThis) return control;
+  return control->GetLogicChildByName(name);
+}
+
+void StyleInstance::SetValue(UIPropertySet* object, const std::string& property, const std::string& value) {
+  if (const UIProperty* descriptor = object->FindProperty(property)) descriptor->Set(object, value);
+}
+
+bool StyleInstance::Apply() {
+  if (!GetTarget() || !m_Style) return false;
+  Running running(this);
+  const Style& style = *m_Style;
+  for (const StyleTarget& target : style.GetTargets()) {
+    if (target.name == kStyleThis) {
+      for (const auto& value : target.properties) {
+        SetValue(m_Control, value.first, value.second);
+        // A value that cancelled this instance or freed the control ends
+        // the apply.
+        if (!GetTarget()) return false;
+      }
+      continue;
+    }
+    UISystem* ui = UISystem::Instance();
+    Corvane::RefPointer<UIControl> created(ui ? ui->CreateControl(target.name) : nullptr);
+    if (!created) return false;
+    for (const auto& value : target.properties) SetValue(created.Get(), value.first, value.second);
+    if (!GetTarget()) return false;
+    m_CreatedControls.emplace_back(created.Get());
+    m_Control->AddChild(created.Get(), true);
+  }
+  for (const StyleTrigger& trigger : style.GetTriggers()) {
+    for (const StyleCondition& condition : trigger.conditions) {
+      UIControl* source = Resolve(condition.sourceName);
+      if (!source) CORVANE_THROW(kApplyMissingChild + condition.sourceName + kMissingChildEnd);
+      const UIProperty* property = source->FindProperty(condition.property);
+      if (!property) continue;
+      Watch watch{source, nullptr, property};
+      // A child may be renamed or dropped while watched: it is held so that
+      // its observer can always be taken back.
+      if (source != m_Control) watch.hold = source;
+      m_Watches.push_back(std::move(watch));
+      source->AddPropertyObserver(*property, m_Observer);
+    }
+  }
+  return true;
+}
+
+void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
+  (void)sender;
+  (void)property;
+  if (!GetTarget() || !m_Style) return;
+  Running running(this);
+  // Held: a setter may take the style out of the group.
+  Corvane::RefPointer<Style> style(m_Style);
+  for (const StyleTrigger& trigger : style->GetTriggers()) {
+    bool holds = true;
+    for (const StyleCondition& condition : trigger.conditions) {
+      UIControl* source = Resolve(condition.sourceName);
+      if (!source) CORVANE_THROW(kTriggerMissingChild + condition.sourceName + kMissingChildEnd);
+      if (source->GetPropertyValue(condition.property) != condition.value) {
+        holds = false;
+        break;
+      }
+    }
+    if (!holds) continue;
+    for (const StyleSetter& setter : trigger.setters) {
+      UIControl* target = Resolve(setter.targetName);
+      if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
+      SetValue(target, setter.property, setter.value);
+      // A setter that cancelled this instance or freed the control ends the
+      // evaluation.
+      if (!GetTarget()) return;
+    }
+  }
+}
+
+void StyleInstance::Cancel() {
+  RemoveObservers();
+  RemoveCreatedControls();
+  // Clearing the manager must not leave the control with a deleted instance.
+  if (UIControl* control = GetTarget()) control->ForgetStyleInstance(this);
+  m_Control = nullptr;
+}
+
+void StyleInstance::RemoveObservers() {
+  std::vector<Watch> watches;
+  watches.swap(m_Watches);
+  // The control's own observers went with it.
+  const bool controlAlive = GetTarget() != nullptr;
+  for (const Watch& watch : watches)
+    if (watch.hold || controlAlive) watch.source->RemovePropertyObserver(*watch.property, m_Observer);
+}
+
+void StyleInstance::RemoveCreatedControls() {
+  std::vector<Corvane::RefPointer<Visual>> created;
+  created.swap(m_CreatedControls);
+  UIControl* control = GetTarget();
+  if (!control) return;
+  for (const auto& child : created)
+    if (control->IsVisualChild(child.Get())) control->RemoveChild(child.Get());
+}
+
+StyleInstanceManager::~StyleInstanceManager() { Clear(); }
+
+StyleInstance* StyleInstanceManager::ApplyStyle(UIControl* control, const std::string& name) {
+  if (name.empty() || !control) return nullptr;
+  StyleManager* styles = StyleManager::Instance();
+  Style* style = styles ? styles->FindStyle(name) : nullptr;
+  if (!style) return nullptr;
+  if (!control->IsKindOf(style->GetTargetType())) CORVANE_THROW(kTypeMismatch);
+  StyleInstance* instance = new StyleInstance(control, style);
+  try {
+    instance->Apply();
+  } catch (...) {
+    instance->Cancel();
+    Dispose(instance);
+    throw;
+  }
+  // A value of "Style" on the control applied another style to it while
+  // this one applied: the control keeps this one, so the other goes.
+  std::vector<StyleInstance*> displaced;
+  for (StyleInstance* other : m_Instances)
+    if (other->GetTarget() == control) displaced.push_back(other);
+  for (StyleInstance* other : displaced) CancelStyle(other);
+  AddInstance(instance);
+  return instance;
+}
 
 void StyleInstanceManager::CancelStyle(StyleInstance* instance) {
-  if (!instance || m_Instances.erase(instance) == 0) return;
-  delete instance;
+  if (!instance) return;
+  if (m_Instances.erase(instance) == 0) CORVANE_THROW(kNoInstance);
+  instance->Cancel();
+  Dispose(instance);
+}
+
+void StyleInstanceManager::Clear() {
+  std::set<StyleInstance*> instances;
+  instances.swap(m_Instances);
+  for (StyleInstance* instance : instances) {
+    instance->Cancel();
+    Dispose(instance);
+  }
+}
+
+void StyleInstanceManager::Dispose(StyleInstance* instance) {
+  if (instance->m_Running > 0) instance->m_DeletePending = true;
+  else delete instance;
 }
 
 }  // namespace Glimmet

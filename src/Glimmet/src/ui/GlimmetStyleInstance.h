@@ -1,51 +1,129 @@
 // One style applied to one control, and the manager that applies and
-// cancels them. A control's Style property is the only caller: setting it
+// cancels them. A control's Style property is the caller: setting it
 // cancels the control's instance and asks the manager for a new one.
 //
-// Until styles exist there is nothing to apply: the manager makes no
-// instance, and the user interface runs without one (Instance() is null).
+// Applying sets the style's values on the control, creates the extra
+// controls it names (in front of the control's other children) and watches
+// the properties its trigger conditions read; a change of one of those
+// evaluates every trigger and runs the setters of those whose conditions
+// hold. Nothing is evaluated at apply time, and each condition is its own
+// observer entry: k conditions on one property evaluate k times per change.
+//
+// Lifetimes: an instance holds its style (a style taken out of the group
+// while in use goes with its last instance) and each child it watches. It
+// does not hold the styled control, whose destruction should cancel it
+// first; should the control go without that, the instance watches its life
+// and from then on touches neither the control nor the observers that went
+// with it. Instances are owned by the manager. Main thread only.
 #pragma once
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "GlimmetUIProperty.h"
 
 namespace Glimmet {
 
+class Style;
 class UIControl;
+class Visual;
 
 class StyleInstance : public Corvane::MemoryObject {
  public:
-  StyleInstance(UIControl* target, const std::string& styleName) : m_pTarget(target), m_StyleName(styleName) {}
+  // Styles applying styles (a setter of "Style", values that restyle a
+  // child) nest; deeper than this is refused with Exception instead of
+  // exhausting the stack.
+  static constexpr int kMaxNesting = 32;
+
+  StyleInstance(UIControl* control, Style* style);
+  // An instance of a style it does not hold: it applies nothing.
+  StyleInstance(UIControl* control, const std::string& styleName);
+  ~StyleInstance() override;
   StyleInstance(const StyleInstance&) = delete;
   StyleInstance& operator=(const StyleInstance&) = delete;
-  ~StyleInstance() override = default;
 
-  // The control the style was applied to; not held.
-  UIControl* GetTarget() const { return m_pTarget; }
+  // Sets the values, creates the children, registers the observers. False
+  // when a target names no control type (the later targets and the
+  // watching are skipped). A condition whose source is no child of the
+  // control throws Exception; so does nesting deeper than kMaxNesting.
+  bool Apply();
+  // Removes exactly the observers Apply registered and the controls it
+  // created. Values set stay. Never throws.
+  void Cancel();
+  // The observer: evaluates every trigger (the arguments are not read).
+  void OnTrigger(UIPropertySet* sender, UIProperty* property);
+
+  // The styled control; null once cancelled or destroyed. Not held.
+  UIControl* GetTarget() const;
+  Style* GetStyle() const { return m_Style.Get(); }
   const std::string& GetStyleName() const { return m_StyleName; }
+  const std::vector<Corvane::RefPointer<Visual>>& GetCreatedControls() const { return m_CreatedControls; }
 
  private:
-  UIControl* m_pTarget;
+  friend class StyleInstanceManager;
+
+  // One observer entry: the source (held unless it is the styled control)
+  // and the descriptor it was registered under.
+  struct Watch {
+    UIPropertySet* source;
+    Corvane::RefPointer<Corvane::RefObject> hold;
+    const UIProperty* property;
+  };
+
+  // Counts the calls of Apply and OnTrigger running on this instance and
+  // the nesting of all instances together.
+  class Running;
+
+  // "This" is the control; any other name its direct child control of that
+  // name, or null.
+  UIControl* Resolve(const std::string& name) const;
+  // Sets a value through the object's class table; an unknown name is
+  // skipped.
+  static void SetValue(UIPropertySet* object, const std::string& property, const std::string& value);
+  void RemoveObservers();
+  void RemoveCreatedControls();
+
+  UIControl* m_Control;
+  // Dead once the control is destroyed; null without a control.
+  Corvane::LifetimeWatch* m_ControlWatch;
+  Corvane::RefPointer<Style> m_Style;
   std::string m_StyleName;
+  std::vector<Corvane::RefPointer<Visual>> m_CreatedControls;
+  UIPropertySet::ObserverList m_Observer;
+  std::vector<Watch> m_Watches;
+  // Calls of Apply and OnTrigger on the stack: the manager then defers the
+  // delete to the outermost one.
+  int m_Running = 0;
+  bool m_DeletePending = false;
+
+  static inline int ms_Nesting = 0;
 };
 
 class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>, public Corvane::MemoryObject {
  public:
   StyleInstanceManager() = default;
-  // Deletes the instances still registered.
+  // Clears.
   ~StyleInstanceManager() override;
 
-  // Applies the named style to the control and registers the instance that
-  // does it; null when no style has that name. May throw Exception (a
-  // style that does not fit the control).
+  // Applies the named style to the control and registers the instance;
+  // null for an empty name, a name no style has or no control. A control of
+  // a class the style does not fit throws "样式的应用类型不匹配！"; an Apply
+  // that throws takes its observers and children back, deletes the instance
+  // and rethrows.
   virtual StyleInstance* ApplyStyle(UIControl* control, const std::string& name);
-  // Cancels, unregisters and deletes the instance; nothing for null or one
-  // the manager does not hold.
+  // Cancels, unregisters and deletes the instance (after the trigger
+  // evaluation that cancels it, when one does); nothing for null. An
+  // instance the manager does not hold throws "没有找到要取消的样式实例！".
   virtual void CancelStyle(StyleInstance* instance);
+  // Cancels and deletes every instance.
+  void Clear();
 
+  bool HasInstance(const StyleInstance* instance) const {
+    return m_Instances.count(const_cast<StyleInstance*>(instance)) > 0;
+  }
   size_t GetInstanceCount() const { return m_Instances.size(); }
 
  protected:
@@ -53,6 +131,9 @@ class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>, pu
   void AddInstance(StyleInstance* instance) { m_Instances.insert(instance); }
 
  private:
+  // Deletes now, or when the instance's running calls end.
+  static void Dispose(StyleInstance* instance);
+
   std::set<StyleInstance*> m_Instances;
 };
 

@@ -321,6 +321,11 @@ class UIControl : public Visual {
   // Cancels the control's style instance and applies the named style.
   void SetStyle(const std::string& name);
   StyleInstance* GetStyleInstance() const { return m_DataEx.styleInstance; }
+  // The style instance manager cancelling or clearing an instance: the
+  // control forgets it when it is the control's own.
+  void ForgetStyleInstance(const StyleInstance* instance) {
+    if (m_DataEx.styleInstance == instance) m_DataEx.styleInstance = nullptr;
+  }
   bool GetAllowDrag() const { return HasFlag(FLAG_ALLOW_DRAG); }
   void SetAllowDrag(bool allow);
   bool GetAllowDrop() const { return HasFlag(FLAG_ALLOW_DROP); }

@@ -1,6 +1,11 @@
 #include "GlimmetUISystem.h"
 
+#include <tinyxml.h>
+
+#include <cstring>
+
 #include "CorvaneException.h"
+#include "CorvaneOperationSystem.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDDSCodec.h"
@@ -13,7 +18,11 @@
 #include "GlimmetNamedColors.h"
 #include "GlimmetPVRTCCodec.h"
 #include "GlimmetStoryboardInstance.h"
+#include "GlimmetStyle.h"
+#include "GlimmetStyleInstance.h"
+#include "GlimmetStyleManager.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetUIDocument.h"
 
 namespace Glimmet {
 
@@ -21,6 +30,10 @@ namespace {
 
 const char* const kSystemGroupName = "GlimmetSystem";
 const char* const kImageGroupName = "GlimmetImages";
+const char kStyleElement[] = "Style";
+const char kTextName[] = "text";
+
+const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
 
 }  // namespace
 
@@ -42,12 +55,16 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   PVRTCCodec::Startup();
   PVRTCCCZCodec::Startup();
   m_FontManager.Reset(new FontManager());
+  m_StyleManager.Reset(new StyleManager);
+  m_StyleInstanceManager.Reset(new StyleInstanceManager);
 }
 
 UISystem::~UISystem() {
   Destroy();
   // The cursor's image belongs to the groups emptied below: it lets go first.
   m_MouseCursor->SetImageObject(nullptr);
+  m_StyleInstanceManager.Reset();
+  m_StyleManager.Reset();
   // Art fonts hold images of the interface's groups: the fonts go first.
   m_FontManager.Reset();
   // The named colours live in static storage and keep a count of their own
@@ -74,14 +91,18 @@ void UISystem::PreUpdate(float dt) { (void)dt; }
 
 void UISystem::Destroy() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   ClearFonts();
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
+  if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
+  m_WorkingPath.clear();
 }
 
 void UISystem::Reset() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   ClearFonts();
   if (!m_ScriptVM) {
     m_ScriptVM.Reset(new LuaScriptVM(Glimmet::CreateLuaState()));
@@ -93,6 +114,8 @@ void UISystem::Reset() {
   }
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
+  if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
+  m_WorkingPath.clear();
 }
 
 lua_State* UISystem::CreateLuaState() { return Glimmet::CreateLuaState(); }
@@ -170,6 +193,78 @@ RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsign
   auto* image = new RefImage(name, handle, width, height);
   m_ImageGroup.AddResource(image);
   return image;
+}
+
+void UISystem::SetWorkingPath(const std::string& path) {
+  m_WorkingPath = path;
+  if (m_WorkingPath.empty()) return;
+  Corvane::OperationSystem::StandardizePath(m_WorkingPath);
+  if (m_WorkingPath.back() != '/') m_WorkingPath += '/';
+}
+
+// --- styles ---------------------------------------------------------------------
+
+bool UISystem::LoadStyleXML(const std::string& file) {
+  std::string text;
+  return ReadUIFile(m_WorkingPath, file, text) && LoadStyleDocument(text.c_str(), text.size(), m_WorkingPath + file);
+}
+
+bool UISystem::LoadStyleXMLFromMemory(const char* text) {
+  return LoadStyleDocument(text, text ? std::strlen(text) : 0, kTextName);
+}
+
+bool UISystem::LoadStyleDocument(const char* text, size_t size, const std::string& what) {
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseUIDocument(document, text, size, what);
+  if (!root || !m_StyleManager) return false;
+  for (const TiXmlNode* node = root->FirstChild(); node; node = node->NextSibling()) {
+    const TiXmlElement* style = node->ToElement();
+    if (!style || style->ValueStr() != kStyleElement) CORVANE_THROW(kNoStyleKeyword);
+    m_StyleManager->LoadStyle(style);
+  }
+  return true;
+}
+
+bool UISystem::LoadStyleFromString(const std::string& text) {
+  TiXmlDocument document;
+  return LoadStyleFromNode(ParseUIDocument(document, text.c_str(), text.size(), kTextName));
+}
+
+bool UISystem::LoadStyleFromNode(const TiXmlElement* element) {
+  return element && m_StyleManager && m_StyleManager->LoadStyle(element);
+}
+
+void UISystem::DestroyStyle(const std::string& name) {
+  if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyResource(name);
+}
+
+Style* UISystem::FindStyle(const std::string& name) const {
+  return m_StyleManager ? m_StyleManager->FindStyle(name) : nullptr;
+}
+
+bool UISystem::RenameStyle(const std::string& oldName, const std::string& newName) {
+  return m_StyleManager && m_StyleManager->GetStyleGroup().ChangeResourceName(oldName, newName);
+}
+
+bool UISystem::AddStyle(Corvane::IResource* style) {
+  if (!m_StyleManager || !dynamic_cast<Style*>(style)) return false;
+  Corvane::ResourceGroup& group = m_StyleManager->GetStyleGroup();
+  return !group.GetResource(style->GetName()) && group.AddResource(style);
+}
+
+Corvane::IResource* UISystem::RemoveStyle(const std::string& name) {
+  if (!m_StyleManager) return nullptr;
+  Corvane::ResourceGroup& group = m_StyleManager->GetStyleGroup();
+  Corvane::IResource* style = group.GetResource(name);
+  if (style) group.RemoveResouce(style);
+  return style;
+}
+
+std::vector<std::string> UISystem::GetStyleNames() const {
+  std::vector<std::string> names;
+  if (m_StyleManager)
+    for (const auto& entry : m_StyleManager->GetStyleGroup()) names.push_back(entry.first);
+  return names;
 }
 
 bool UISystem::IsBelongActiveDesktop(const UIControl* control) const {

@@ -3,19 +3,23 @@
 // calls a script, keeps the renderer the interface draws with, the class
 // tables (through the control manager), the global event handlers, the
 // resource groups with the two built-in ones ("GlimmetSystem" and
-// "GlimmetImages"), and takes the keyboard input the framework passes on.
+// "GlimmetImages"), the styles, the working path of its file loaders, and
+// takes the keyboard input the framework passes on.
 #pragma once
 
 #include <lua.hpp>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneResourceGroup.h"
 #include "CorvaneSingleton.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUIEvent.h"
+
+class TiXmlElement;
 
 namespace Glimmet {
 
@@ -26,6 +30,9 @@ class Image;
 class MouseCursor;
 class RefImage;
 class StoryboardInstanceManager;
+class Style;
+class StyleInstanceManager;
+class StyleManager;
 class UIControl;
 class UIControlManager;
 
@@ -100,10 +107,11 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
 
   // The font registry, made with the user interface.
   FontManager* GetFontManager() const { return m_FontManager.Get(); }
-  // Where relative resource names (font files) are found through the file
-  // system; empty for the file system's own root.
+
+  // The prefix of the file names given to the file loaders: empty, or a
+  // path with "/" separators that ends in "/" ("a\\b" is kept as "a/b/").
   const std::string& GetWorkingPath() const { return m_WorkingPath; }
-  void SetWorkingPath(const std::string& path) { m_WorkingPath = path; }
+  void SetWorkingPath(const std::string& path);
   // A new control of that type name (the control manager's factories and
   // templates), with its class tables and no owner; null for a name that
   // names neither.
@@ -116,6 +124,38 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void SetFocusable(bool focusable) { m_Focusable = focusable; }
   // The pointer the user interface draws.
   MouseCursor* GetMouseCursor() const { return m_MouseCursor.Get(); }
+
+  // --- Styles ---------------------------------------------------------------
+  // Style files: a root element whose every child is a "Style" element,
+  // each handed to the style manager (a name taken already is skipped). The
+  // file is the working path plus `file`, read through the file system;
+  // false when it does not read or parse (printed), true once every child
+  // was handed over. Any other child prints "Style加载时期望的Style关键字没有出现！"
+  // and throws Exception; the styles before it stay.
+  bool LoadStyleXML(const std::string& file);
+  bool LoadStyleXMLFromMemory(const char* text);
+  // One style: the first element of the text, or the element itself; false
+  // for no element, one that is no "Style" or a taken name. A style that
+  // fails to read throws Exception.
+  bool LoadStyleFromString(const std::string& text);
+  bool LoadStyleFromNode(const TiXmlElement* element);
+  // Takes the style out of the group and drops the group's count: it goes
+  // unless an instance still applies it. Throws Exception when absent.
+  void DestroyStyle(const std::string& name);
+  // The group's style of that name, or null.
+  Style* FindStyle(const std::string& name) const;
+  // False, changing nothing, when `oldName` is absent or `newName` taken.
+  bool RenameStyle(const std::string& oldName, const std::string& newName);
+  // Files a style in the group; false for null, a resource that is no
+  // style, or a taken name.
+  bool AddStyle(Corvane::IResource* style);
+  // Takes the style out of the group without deleting it and hands it to
+  // the caller; null when absent.
+  Corvane::IResource* RemoveStyle(const std::string& name);
+  // The group's style names in name order.
+  std::vector<std::string> GetStyleNames() const;
+  StyleManager* GetStyleManager() const { return m_StyleManager.Get(); }
+  StyleInstanceManager* GetStyleInstanceManager() const { return m_StyleInstanceManager.Get(); }
 
   // The desktop shown (null when none); the user interface does not own it.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
@@ -134,6 +174,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
  private:
   // Destroys every named font (before the images they may hold).
   void ClearFonts();
+  // Styles: a style document's text; `what` names it in a printed refusal.
+  bool LoadStyleDocument(const char* text, size_t size, const std::string& what);
 
   // Members are destroyed in the reverse order: the image group, the system
   // group, then the managers in the reverse order of their making.
@@ -145,6 +187,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   Corvane::AutoPointer<StoryboardInstanceManager> m_StoryboardInstanceManager;
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
   Corvane::AutoPointer<FontManager> m_FontManager;
+  // Styles.
+  Corvane::AutoPointer<StyleManager> m_StyleManager;
+  Corvane::AutoPointer<StyleInstanceManager> m_StyleInstanceManager;
   std::string m_WorkingPath;
   IRenderer* m_Renderer = nullptr;
   Desktop* m_ActiveDesktop = nullptr;
