@@ -116,7 +116,8 @@ void RegisterEngineBindings(lua_State* L) {
   // so far:
   RegisterImageElement(L);  // 107
 
-  // 135: storyboards (added with them).
+  // 135: StoryboardInstance and Storyboard.
+  RegisterStoryboard(L);
   // 136: MouseCursor.
   RegisterMouseCursor(L);
   // 137: the down-cast functions (added with the controls).

@@ -65,6 +65,7 @@ void RegisterUIControl(lua_State* L);
 void RegisterUICamera(lua_State* L);
 void RegisterDesktop(lua_State* L);
 void RegisterImageElement(lua_State* L);
+void RegisterStoryboard(lua_State* L);
 void RegisterMouseCursor(lua_State* L);
 void RegisterConverter(lua_State* L);
 void RegisterUISystem(lua_State* L);

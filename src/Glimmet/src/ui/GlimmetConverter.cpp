@@ -1,5 +1,7 @@
 #include "GlimmetConverter.h"
 
+#include <cmath>
+
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
 #include "GlimmetImage.h"
@@ -153,6 +155,24 @@ std::string Converter::QuadPoints2String(const float p[8]) {
   text += " R:" + Real2String(p[4], 6) + "," + Real2String(p[5], 6);
   text += " B:" + Real2String(p[6], 6) + "," + Real2String(p[7], 6);
   return text;
+}
+
+namespace {
+
+float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+}  // namespace
+
+float Converter::String2FiniteReal(const std::string& text) { return Finite(String2Real(text)); }
+
+Corvane::Vector2 Converter::String2FiniteVector2(const std::string& text) {
+  const Corvane::Vector2 v = String2Vector2(text);
+  return Corvane::Vector2(Finite(v.x), Finite(v.y));
+}
+
+Corvane::Rect Converter::String2FiniteRect(const std::string& text) {
+  const Corvane::Rect r = String2Rect(text);
+  return Corvane::Rect(Finite(r.left), Finite(r.top), Finite(r.right), Finite(r.bottom));
 }
 
 Corvane::IResource* Converter::String2Resource(const std::string& text) {

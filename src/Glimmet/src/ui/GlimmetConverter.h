@@ -67,6 +67,13 @@ class Converter : public Corvane::Converter {
   static DDXTYPE::TYPE String2DDXType(const std::string& text);
   static std::string DDXType2String(int value);
 
+  // Readers of numbers in interface files: the core's readers, with every
+  // field that reads as not a number or an infinity ("nan", "inf") taken as
+  // unreadable, that is 0.
+  static float String2FiniteReal(const std::string& text);
+  static Corvane::Vector2 String2FiniteVector2(const std::string& text);
+  static Corvane::Rect String2FiniteRect(const std::string& text);
+
   // "L:%f,%f T:%f,%f R:%f,%f B:%f,%f": eight values, four points.
   static std::string QuadPoints2String(const float points[8]);
 

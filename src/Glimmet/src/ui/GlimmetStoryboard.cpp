@@ -1,7 +1,124 @@
 #include "GlimmetStoryboard.h"
 
+#include <tinyxml.h>
+
+#include "CorvaneException.h"
+#include "GlimmetConverter.h"
+#include "GlimmetStoryboardInstance.h"
+
 namespace Glimmet {
 
+namespace {
+
+const char* const kStoryboardElement = "Storyboard";
+const char* const kKeyFrameElement = "KeyFrame";
+const char* const kPropertyElement = "Property";
+const char* const kNameAttribute = "Name";
+const char* const kTargetTypeAttribute = "TargetType";
+const char* const kCycleAttribute = "Cycle";
+const char* const kKeyTimeAttribute = "KeyTime";
+const char* const kInterpolationAttribute = "InterpolationType";
+const char* const kP1Attribute = "P1";
+const char* const kP2Attribute = "P2";
+const char* const kValueAttribute = "Value";
+const char* const kSplineName = "Spline";
+
+// Scripts and tools know these failures by their texts and lines.
+const char* const kNoKeyTime = "Storyboard的KeyFrame节点没有KeyTime属性";
+const char* const kNoInterpolation = "Storyboard的KeyFrame节点没有InterpolationType属性";
+const char* const kNoP1 = "Storyboard的KeyFrame节点没有KeySplineP1属性";
+const char* const kNoP2 = "Storyboard的KeyFrame节点没有KeySplineP2属性";
+const char* const kNoPropertyName = "Storyboard的Property子节点没有Name属性";
+const char* const kNoPropertyValue = "Storyboard的Property子节点没有Value属性";
+constexpr int kNoKeyTimeLine = 113;
+constexpr int kNoInterpolationLine = 124;
+constexpr int kNoP1Line = 136;
+constexpr int kNoP2Line = 146;
+constexpr int kNoPropertyNameLine = 169;
+constexpr int kNoPropertyValueLine = 179;
+
+// The element children of a node, comments and text skipped.
+template <typename Visit>
+void ForEachElement(const TiXmlElement* parent, Visit visit) {
+  for (const TiXmlNode* node = parent->FirstChild(); node; node = node->NextSibling())
+    if (const TiXmlElement* element = node->ToElement()) visit(element);
+}
+
+// The attribute's text, or throws the message at its line.
+const char* Required(const TiXmlElement* element, const char* attribute, int line, const char* message) {
+  const char* text = element->Attribute(attribute);
+  if (!text) CORVANE_THROW_AT(line, message);
+  return text;
+}
+
+}  // namespace
+
 CORVANE_IMPLEMENT_RESOURCE_TYPE(Storyboard, "Storyboard", Corvane::IResource::GetStaticType());
+
+void Storyboard::Load(const TiXmlElement* element) {
+  if (!element) return;
+  const char* targetType = element->Attribute(kTargetTypeAttribute);
+  if (!targetType) return;
+  m_TargetType = targetType;
+  if (const char* cycle = element->Attribute(kCycleAttribute)) m_Cycle = Converter::String2Bool(cycle);
+  LoadKeyFrames(element);
+}
+
+void Storyboard::LoadKeyFrames(const TiXmlElement* element) {
+  ForEachElement(element, [this](const TiXmlElement* child) {
+    StoryboardKeyFrame frame;
+    // Read as a signed number and kept as its unsigned value: "-1" is the
+    // last frame there is.
+    const char* keyTime = Required(child, kKeyTimeAttribute, kNoKeyTimeLine, kNoKeyTime);
+    frame.keyTime = static_cast<uint32_t>(Converter::String2Int64(keyTime));
+    const char* interpolation = Required(child, kInterpolationAttribute, kNoInterpolationLine, kNoInterpolation);
+    if (std::string(interpolation) == kSplineName) {
+      frame.interpolation = InterpolationType::Spline;
+      frame.p1 = Converter::String2FiniteVector2(Required(child, kP1Attribute, kNoP1Line, kNoP1));
+      frame.p2 = Converter::String2FiniteVector2(Required(child, kP2Attribute, kNoP2Line, kNoP2));
+    }
+    ForEachElement(child, [&frame](const TiXmlElement* property) {
+      const char* name = Required(property, kNameAttribute, kNoPropertyNameLine, kNoPropertyName);
+      const char* value = Required(property, kValueAttribute, kNoPropertyValueLine, kNoPropertyValue);
+      // A repeated name keeps its first value.
+      frame.properties.emplace(name, value);
+    });
+    m_KeyFrames.push_back(std::move(frame));
+  });
+}
+
+void Storyboard::Save(TiXmlNode* parent) const {
+  if (!parent) return;
+  auto* element = new TiXmlElement(kStoryboardElement);
+  element->SetAttribute(kNameAttribute, GetName());
+  element->SetAttribute(kTargetTypeAttribute, m_TargetType);
+  element->SetAttribute(kCycleAttribute, Converter::Bool2String(m_Cycle));
+  SaveKeyFrames(element);
+  parent->LinkEndChild(element);
+}
+
+void Storyboard::SaveKeyFrames(TiXmlElement* element) const {
+  if (!element) return;
+  for (const StoryboardKeyFrame& frame : m_KeyFrames) {
+    auto* child = new TiXmlElement(kKeyFrameElement);
+    child->SetAttribute(kKeyTimeAttribute, Converter::UInt2String(frame.keyTime));
+    child->SetAttribute(kInterpolationAttribute, Converter::InterpolationType2String(frame.interpolation));
+    child->SetAttribute(kP1Attribute, Converter::Vector22String(frame.p1));
+    child->SetAttribute(kP2Attribute, Converter::Vector22String(frame.p2));
+    for (const auto& property : frame.properties) {
+      auto* node = new TiXmlElement(kPropertyElement);
+      node->SetAttribute(kNameAttribute, property.first);
+      node->SetAttribute(kValueAttribute, property.second);
+      child->LinkEndChild(node);
+    }
+    element->LinkEndChild(child);
+  }
+}
+
+StoryboardInstance* Storyboard::NewInstance() {
+  auto* instance = new StoryboardInstance(this);
+  instance->SetCycle(m_Cycle);
+  return instance;
+}
 
 }  // namespace Glimmet

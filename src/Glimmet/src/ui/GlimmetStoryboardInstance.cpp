@@ -1,31 +1,206 @@
 #include "GlimmetStoryboardInstance.h"
 
+#include <cmath>
+
+#include "CorvaneMath.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetUICatalogue.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetVisual.h"
 
 namespace Glimmet {
 
 namespace {
 
 const char* const kClassName = "StoryboardInstance";
+const char* const kKeyFrameEventName = "StoryboardInstance::KeyFrameEvent";
+const char* const kFinishedEventName = "StoryboardInstance::FinishedEvent";
+constexpr float kDefaultAnimatedFPS = 24.0f;
+// Whole frames beyond this are as good as "past every key time": key times
+// are 32-bit, and the bound keeps the frame count inside a 64-bit integer.
+constexpr float kFrameCountCap = 1e18f;
+
+// A counted hold on an object that someone owns already, for work during
+// which handlers may release it: it goes, if it must, when the hold ends.
+class Hold {
+ public:
+  explicit Hold(Corvane::RefObject* object) : m_Object(object), m_Held(HoldWhileCalling(object)) {}
+  ~Hold() { ReleaseAfterCalling(m_Object, m_Held); }
+  bool IsHeld() const { return m_Held; }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  Corvane::RefObject* m_Object;
+  bool m_Held;
+};
+
+const UIEvent& CatalogueEvent(const char* name) {
+  const UIEvent* event = UIEventCatalogue::Find(name);
+  return *event;
+}
 
 }  // namespace
 
-StoryboardInstance::StoryboardInstance(Storyboard* storyboard) : m_pStoryboard(storyboard) {
+// --- StoryboardInstance ---------------------------------------------------------------------
+
+StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
+    : m_pStoryboard(storyboard), m_NextKeyFrame(storyboard ? storyboard->GetKeyFrames().size() : 0) {
   SetEventTable(UIControlManager::FindEventTable(kClassName));
 }
 
+StoryboardInstance::~StoryboardInstance() = default;
+
+const UIEvent& StoryboardInstance::KeyFrameEvent() {
+  static const UIEvent& event = CatalogueEvent(kKeyFrameEventName);
+  return event;
+}
+
+const UIEvent& StoryboardInstance::FinishedEvent() {
+  static const UIEvent& event = CatalogueEvent(kFinishedEventName);
+  return event;
+}
+
+float StoryboardInstance::GetAnimatedFPS() {
+  const UISystem* ui = UISystem::Instance();
+  return ui ? ui->GetAnimatedFPS() : kDefaultAnimatedFPS;
+}
+
+float StoryboardInstance::BlendRatio(float elapsed, float fps, uint32_t previousKeyTime, uint32_t nextKeyTime) {
+  const float frames = std::trunc(elapsed * fps);
+  // Not a number and negative counts are frame 0.
+  const int64_t frame = frames > 0.0f ? int64_t(frames < kFrameCountCap ? frames : kFrameCountCap) : 0;
+  const int64_t done = frame - int64_t(previousKeyTime);
+  const int64_t span = int64_t(nextKeyTime) - int64_t(previousKeyTime);
+  if (done <= 0 || span <= 0) return 0.0f;
+  if (done >= span) return 1.0f;
+  return float(double(done) / double(span));
+}
+
 void StoryboardInstance::Play() {
+  ++m_Run;
   m_Elapsed = 0.0f;
   m_Playing = true;
   m_Paused = false;
+  m_NextKeyFrame = 0;
+  m_StartValues.clear();
+  if (!m_pStoryboard) return;
+  const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
+  if (frames.empty() || frames.front().keyTime != 0) return;
+  const Hold self(this);
+  const Hold heldTarget(m_pTarget);
+  const Run run{m_pTarget, m_Run, heldTarget.IsHeld()};
+  // The key frame stays the next one: the first update reaches it again.
+  if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent(), 0);
 }
+
+void StoryboardInstance::Pause() { m_Paused = true; }
 
 void StoryboardInstance::Stop() {
   if (!m_Playing) return;
+  ++m_Run;
   m_Playing = false;
   m_Elapsed = 0.0f;
   m_Paused = false;
 }
+
+void StoryboardInstance::Goto(unsigned int frame) {
+  const Hold self(this);
+  Stop();
+  Play();
+  Update(float(frame) / GetAnimatedFPS());
+  Pause();
+}
+
+void StoryboardInstance::Update(float seconds) {
+  if (!m_Playing || m_Paused || !(seconds >= Corvane::Math::INFINITESIMAL) || !m_pStoryboard) return;
+  // Handlers below may release the last references of this instance and of
+  // its target: both stay until the update ends.
+  const Hold self(this);
+  const Hold heldTarget(m_pTarget);
+  const Run run{m_pTarget, m_Run, heldTarget.IsHeld()};
+  const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
+  for (;;) {
+    if (m_NextKeyFrame >= frames.size()) {
+      // The time left over is dropped, in both cases.
+      if (m_Cycle) {
+        Play();
+      } else {
+        Stop();
+        if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance())
+          manager->AddFinishedInstance(this);
+      }
+      return;
+    }
+    const float fps = GetAnimatedFPS();
+    const StoryboardKeyFrame& next = frames[m_NextKeyFrame];
+    const float keySeconds = float(next.keyTime) / fps;
+    if (m_Elapsed + seconds < keySeconds) {
+      m_Elapsed += seconds;
+      if (m_NextKeyFrame == 0) return;
+      const StoryboardKeyFrame& previous = frames[m_NextKeyFrame - 1];
+      if (previous.interpolation != InterpolationType::Spline) return;
+      Blend(next, m_Spline.GetValue(BlendRatio(m_Elapsed, fps, previous.keyTime, next.keyTime)), run);
+      return;
+    }
+    seconds = m_Elapsed + seconds - keySeconds;
+    m_Elapsed = keySeconds;
+    const StoryboardKeyFrame& reached = frames[m_NextKeyFrame++];
+    if (!Apply(reached, run)) return;
+    m_Spline.SetControlPoints(reached.p1, reached.p2);
+    m_StartValues.clear();
+    if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target) {
+      // The segment blends from what the target holds now: the values just
+      // set, and the current ones of properties this key frame left alone.
+      for (const auto& property : frames[m_NextKeyFrame].properties)
+        if (const UIProperty* descriptor = run.target->FindProperty(property.first))
+          m_StartValues[property.first] = descriptor->Get(run.target);
+    }
+    RaiseKeyFrameEvent(KeyFrameEvent(), reached.keyTime);
+    if (!GoesOn(run) || !(seconds >= Corvane::Math::INFINITESIMAL)) return;
+  }
+}
+
+bool StoryboardInstance::GoesOn(const Run& run) const {
+  if (!m_Playing || m_Paused || m_Run != run.id || m_pTarget != run.target) return false;
+  // Only the walk's own hold keeps the target: its owner let it go.
+  return !(run.targetHeld && run.target->GetRefCount() <= 1);
+}
+
+bool StoryboardInstance::Apply(const StoryboardKeyFrame& frame, const Run& run) {
+  if (!run.target) return true;
+  for (const auto& property : frame.properties) {
+    const UIProperty* descriptor = run.target->FindProperty(property.first);
+    if (!descriptor) continue;
+    descriptor->Set(run.target, property.second);
+    // Observers run inside Set.
+    if (!GoesOn(run)) return false;
+  }
+  return true;
+}
+
+void StoryboardInstance::Blend(const StoryboardKeyFrame& next, float eased, const Run& run) {
+  if (!run.target) return;
+  for (const auto& property : next.properties) {
+    const UIProperty* descriptor = run.target->FindProperty(property.first);
+    if (!descriptor) continue;
+    const std::string& from = m_StartValues[property.first];
+    descriptor->Set(run.target, descriptor->Interpolation(from, property.second, eased));
+    if (!GoesOn(run)) return;
+  }
+}
+
+void StoryboardInstance::RaiseKeyFrameEvent(const UIEvent& event, uint32_t keyTime) {
+  StoryboardKeyFrameArgs args;
+  args.m_pStoryboardInstance = this;
+  args.m_pTarget = m_pTarget;
+  args.m_pFrameNum = static_cast<int32_t>(keyTime);
+  RaiseEvent(event, &args);
+}
+
+// --- StoryboardInstanceManager ----------------------------------------------------------------
+
+StoryboardInstanceManager::~StoryboardInstanceManager() { Clear(); }
 
 void StoryboardInstanceManager::AddInstance(StoryboardInstance* instance) {
   if (instance) m_Running.insert(Corvane::RefPointer<StoryboardInstance>(instance));
@@ -41,6 +216,39 @@ void StoryboardInstanceManager::RemoveInstance(StoryboardInstance* instance) {
 
 bool StoryboardInstanceManager::HasInstance(StoryboardInstance* instance) const {
   return m_Running.find(instance) != m_Running.end();
+}
+
+void StoryboardInstanceManager::AddFinishedInstance(StoryboardInstance* instance) {
+  if (instance) m_Finished.emplace_back(instance);
+}
+
+void StoryboardInstanceManager::Update(float seconds) {
+  if (!m_Running.empty()) {
+    // Handlers may add and remove instances while this walks: a copy, each
+    // held until the walk ends.
+    const std::vector<Corvane::RefPointer<StoryboardInstance>> walk(m_Running.begin(), m_Running.end());
+    for (const auto& instance : walk)
+      if (HasInstance(instance.Get())) instance->Update(seconds);
+  }
+  if (m_Finished.empty()) return;
+  // Instances that end in these handlers wait for the next update.
+  std::vector<Corvane::RefPointer<StoryboardInstance>> finished;
+  finished.swap(m_Finished);
+  for (const auto& instance : finished) {
+    const Storyboard* storyboard = instance->GetStoryboard();
+    const bool none = !storyboard || storyboard->GetKeyFrames().empty();
+    instance->RaiseKeyFrameEvent(StoryboardInstance::FinishedEvent(),
+                                 none ? 0 : storyboard->GetKeyFrames().back().keyTime);
+  }
+}
+
+void StoryboardInstanceManager::Clear() {
+  // Emptied before the references go: a release may run a destructor that
+  // asks the manager to remove its instance.
+  std::set<Corvane::RefPointer<StoryboardInstance>, ByAddress> running;
+  running.swap(m_Running);
+  std::vector<Corvane::RefPointer<StoryboardInstance>> finished;
+  finished.swap(m_Finished);
 }
 
 }  // namespace Glimmet

@@ -1,34 +1,65 @@
 // One storyboard playing on one visual, and the manager of the instances
 // that visuals started. A visual makes, starts and registers its instance
 // when its Storyboard property is set, and stops and removes it when the
-// property changes or the visual goes.
+// property changes or the visual goes; UISystem::PreUpdate advances every
+// registered instance once per frame.
+//
+// Playback walks the key frames in time: a key frame's values are set on
+// the target when it is reached and "KeyFrameEvent" is raised with its key
+// time; between a Spline key frame and the next one the next one's values
+// are blended from the values just set, through each property's own
+// Interpolation and the segment's easing curve, in whole frames of the
+// user interface's AnimatedFPS. At the end of the list an instance with
+// Cycle starts again; one without stops and raises "FinishedEvent" at the
+// end of the manager's update.
+//
+// Handlers may do anything meanwhile (stop, restart or drop the instance,
+// destroy its visual): an update holds the instance and its target while it
+// runs and stops at the first handler that changed what it was playing.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "GlimmetKeySpline.h"
+#include "GlimmetStoryboard.h"
 #include "GlimmetUIEvent.h"
 
 namespace Glimmet {
 
-class Storyboard;
 class Visual;
 
 class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
  public:
-  // Not playing, no target; the events of class "StoryboardInstance".
+  // Not playing, no target, positioned at the end of the key frames; the
+  // events of class "StoryboardInstance". The storyboard is held: it
+  // outlives its group's destroy while an instance plays it.
   explicit StoryboardInstance(Storyboard* storyboard);
-  ~StoryboardInstance() override = default;
+  ~StoryboardInstance() override;
 
-  // Starts from the beginning.
+  // Advances playback by that many seconds (nothing while stopped or
+  // paused, or for less than 1e-6).
+  virtual void Update(float seconds);
+  // Starts from the beginning: time 0, not paused. A first key frame at
+  // time 0 is applied and its "KeyFrameEvent" raised at once (and again by
+  // the first update, which reaches it).
   virtual void Play();
-  // Ends playing (when playing): time back to 0, not paused.
+  // Freezes the instance until Play or Stop.
+  virtual void Pause();
+  // Ends playing (when playing): time back to 0, not paused; no event.
   virtual void Stop();
+  // Rests the instance, paused, at that frame: Stop, Play, an update of
+  // frame / AnimatedFPS seconds, Pause.
+  virtual void Goto(unsigned int frame);
 
-  Storyboard* GetStoryboard() const { return m_pStoryboard; }
-  // The visual it animates; not held: a visual clears it when it stops the
-  // instance.
+  Storyboard* GetStoryboard() const { return m_pStoryboard.Get(); }
+  // The visual it animates, or null (an instance made by NewInstance). Not
+  // held: the visual clears it when it stops the instance or goes.
   Visual* GetTarget() const { return m_pTarget; }
   void SetTarget(Visual* target) { m_pTarget = target; }
   bool GetCycle() const { return m_Cycle; }
@@ -37,32 +68,89 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   bool IsPaused() const { return m_Paused; }
   // Seconds since Play.
   float GetElapsed() const { return m_Elapsed; }
+  // The index of the key frame to be reached next (the key frame count
+  // once every one was reached).
+  size_t GetNextKeyFrame() const { return m_NextKeyFrame; }
+
+  // The share of the segment from the previous key time to the next one
+  // played after `elapsed` seconds, counted in whole frames at `fps`:
+  // (trunc(elapsed × fps) − previous) ÷ (next − previous), in [0, 1]. Key
+  // times out of order (a new AnimatedFPS, unsorted key frames) give 0 or 1,
+  // never a wrapped ratio.
+  static float BlendRatio(float elapsed, float fps, uint32_t previousKeyTime, uint32_t nextKeyTime);
+
+  // The user interface's AnimatedFPS, or the default 24 without one.
+  static float GetAnimatedFPS();
+
+  static const UIEvent& KeyFrameEvent();
+  static const UIEvent& FinishedEvent();
 
  protected:
   Corvane::RefObject* GetRefObject() override { return this; }
 
  private:
-  Storyboard* m_pStoryboard;
+  friend class StoryboardInstanceManager;
+
+  // What one walk plays. A handler that stops, restarts or re-targets the
+  // instance, or drops the last reference to the target but the walk's
+  // own, ends the walk.
+  struct Run {
+    Visual* target;
+    uint64_t id;
+    // Whether the walk holds a count on the target.
+    bool targetHeld;
+  };
+  bool GoesOn(const Run& run) const;
+  // Sets every property of the key frame on the target; false when a
+  // handler ended the walk.
+  bool Apply(const StoryboardKeyFrame& frame, const Run& run);
+  // Blends the next key frame's properties at the eased share.
+  void Blend(const StoryboardKeyFrame& next, float eased, const Run& run);
+  void RaiseKeyFrameEvent(const UIEvent& event, uint32_t keyTime);
+
+  Corvane::RefPointer<Storyboard> m_pStoryboard;
   Visual* m_pTarget = nullptr;
+  size_t m_NextKeyFrame;
+  KeySpline m_Spline;
+  // The texts the current segment blends from, by property name.
+  std::map<std::string, std::string> m_StartValues;
   float m_Elapsed = 0.0f;
+  // Counts Play and Stop calls: a handler that restarts or stops the
+  // instance ends the walk that raised it.
+  uint64_t m_Run = 0;
   bool m_Playing = false;
   bool m_Paused = false;
   bool m_Cycle = false;
 };
 
 // The running instances that visuals registered, each held by one
-// reference. Owned by UISystem.
+// reference, and the instances that ended during the current update. Owned
+// by UISystem.
 class StoryboardInstanceManager : public Corvane::Singleton<StoryboardInstanceManager>,
                                   public Corvane::MemoryObject {
  public:
   StoryboardInstanceManager() = default;
-  ~StoryboardInstanceManager() override = default;
+  ~StoryboardInstanceManager() override;
 
+  // Takes a reference; nothing for null or an instance held already.
   void AddInstance(StoryboardInstance* instance);
   // Nothing for an instance the manager does not hold.
   void RemoveInstance(StoryboardInstance* instance);
   bool HasInstance(StoryboardInstance* instance) const;
   size_t GetInstanceCount() const { return m_Running.size(); }
+  // Queued for "FinishedEvent" at the end of the current (or next) update;
+  // a reference is taken.
+  void AddFinishedInstance(StoryboardInstance* instance);
+  size_t GetFinishedCount() const { return m_Finished.size(); }
+
+  // Advances every running instance, then raises "FinishedEvent" on each
+  // instance that ended, in the order they ended, with the key time of its
+  // storyboard's last key frame (0 without key frames). Finished instances
+  // stay registered, stopped, until their visuals remove them. An instance
+  // that a handler removes before its turn is not advanced.
+  void Update(float seconds);
+  // Drops every running and finished instance.
+  void Clear();
 
  private:
   // Ordered by address, searched by plain pointer (no count taken).
@@ -75,6 +163,7 @@ class StoryboardInstanceManager : public Corvane::Singleton<StoryboardInstanceMa
   };
 
   std::set<Corvane::RefPointer<StoryboardInstance>, ByAddress> m_Running;
+  std::vector<Corvane::RefPointer<StoryboardInstance>> m_Finished;
 };
 
 }  // namespace Glimmet

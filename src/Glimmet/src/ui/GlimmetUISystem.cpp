@@ -87,11 +87,14 @@ void UISystem::ClearFonts() {
   if (m_FontManager) m_FontManager->GetFontGroup()->DestroyAllResource();
 }
 
-void UISystem::PreUpdate(float dt) { (void)dt; }
+void UISystem::PreUpdate(float dt) {
+  if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Update(dt);
+}
 
 void UISystem::Destroy() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
+  if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
   ClearFonts();
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
@@ -112,6 +115,7 @@ void UISystem::Reset() {
     m_ScriptVM->SetLuaState(nullptr);
     m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
   }
+  if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();

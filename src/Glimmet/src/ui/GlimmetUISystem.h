@@ -46,7 +46,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Destroy, then the groups and the managers in the reverse order.
   ~UISystem() override;
 
-  // Once per frame, before the render steps update.
+  // Once per frame, before the render steps update: advances the playing
+  // storyboards.
   void PreUpdate(float dt);
   // Clears the global event handlers, the resource groups and the images,
   // and closes the main state; a second call finds nothing to close. The
@@ -67,6 +68,13 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool DoScriptFileInState(lua_State* state, const std::string& path);
   bool DoScriptString(const std::string& text);
   bool DoScriptStringInState(lua_State* state, const std::string& text);
+
+  // Frames per second in which storyboard key times count (24 at first);
+  // a value that is not above 0 is ignored.
+  float GetAnimatedFPS() const { return m_AnimatedFPS; }
+  void SetAnimatedFPS(float fps) {
+    if (fps > 0.0f) m_AnimatedFPS = fps;
+  }
 
   void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
   IRenderer* GetRenderer() const { return m_Renderer; }
@@ -194,6 +202,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   IRenderer* m_Renderer = nullptr;
   Desktop* m_ActiveDesktop = nullptr;
   bool m_Focusable = true;
+  float m_AnimatedFPS = 24.0f;
   Corvane::ResourceGroup m_SystemGroup;
   Corvane::ResourceGroup m_ImageGroup;
 };

@@ -571,6 +571,9 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   m_pDataEx->storyboardInstance = instance;
   instance->SetTarget(this);
   instance->Play();
+  // A handler of the first key frame may have set another storyboard (or
+  // none) meanwhile: only the instance still playing here runs on.
+  if (m_pDataEx->storyboardInstance != instance) return nullptr;
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
   NotifyPropertyObservers(UIVisualProperty::Storyboard::Descriptor());
   return instance.Get();

@@ -1,8 +1,9 @@
 // Script classes of the routed events: the descriptors, the arguments that
 // handlers receive (the engine's own object, whose writable fields steer the
 // raiser) and the per-element event set. Fields of classes that have no
-// script class yet (the storyboard instance, text boxes, list and tree
-// views, tabs, menus) join their argument classes with those classes.
+// script class yet (text boxes, list and tree views, tabs, menus) join their
+// argument classes with those classes.
+#include "GlimmetStoryboardInstance.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
 #include "RegisterEngineBindings.h"
@@ -42,6 +43,7 @@ void RegisterUIControlEventArgs(lua_State* L) {
 
 void RegisterStoryboardKeyFrameArgs(lua_State* L) {
   Class<StoryboardKeyFrameArgs, UIEventArgs>(L, "StoryboardKeyFrameArgs")
+      .ReadOnlyField("m_pStoryboardInstance", &StoryboardKeyFrameArgs::m_pStoryboardInstance)
       .ReadOnlyField("m_pTarget", &StoryboardKeyFrameArgs::m_pTarget)
       .ReadOnlyField("m_pFrameNum", &StoryboardKeyFrameArgs::m_pFrameNum);
 }
