@@ -16,6 +16,8 @@
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
 #include "QuadVisual.h"
 
 namespace {
@@ -263,12 +265,16 @@ class PlaybackTest : public ::testing::Test {
     group->AddResource(s.Get());
     return s.Get();
   }
-  // Starts the storyboard on the visual with the log's handlers subscribed.
+  // Starts the storyboard on the visual, then plays it again from the start
+  // with the log's handlers subscribed, so that the log sees what Play
+  // raises.
   StoryboardInstance* Start(const std::string& name, Glimmet::Visual* target = nullptr) {
     if (!target) target = visual.Get();
     StoryboardInstance* instance = target->SetStoryboard("Anims." + name);
-    if (instance) Listen(instance);
-    return instance;
+    if (!instance) return nullptr;
+    Listen(instance);
+    instance->Play();
+    return target->GetStoryboardInstance();
   }
   void Listen(StoryboardInstance* instance) {
     instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent(), {UIEventHandler(&log, &EventLog::OnKeyFrame)});
@@ -507,3 +513,71 @@ TEST_F(PlaybackTest, AnInstanceRemovedByAnotherInstancesHandlerIsNotAdvanced) {
 }
 
 }  // namespace
+
+// --- scripts ----------------------------------------------------------------------------------
+
+class StoryboardScriptTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    L = ui.GetLuaState();
+    ASSERT_NE(L, nullptr);
+    // The script holds the visual's only reference from here on.
+    Glimmet::Script::Push(L, static_cast<Glimmet::Visual*>(visual.Get()));
+    lua_setglobal(L, "visual");
+    visual->IncRefCount();
+    raw = visual.Get();
+    visual = nullptr;
+  }
+  lua_State* L = nullptr;
+  QuadVisual* raw = nullptr;
+};
+
+TEST_F(StoryboardScriptTest, HandlersLogFrameNumbersAndTheFinish) {
+  Add("Jump", KeyX(0, 0) + KeyX(12, 5) + KeyX(24, 9));
+  ASSERT_EQ(RunChunk(L, R"(
+    log = ''
+    function OnKey(args) log = log .. 'k' .. args.m_pFrameNum .. ' ' end
+    function OnEnd(args) log = log .. 'f' .. args.m_pFrameNum .. ':' .. args.m_pTarget.Name end
+    local instance = visual:SetUIStoryBoard('Anims.Jump')
+    instance:SubscribeScriptedEvent('StoryboardInstance::KeyFrameEvent', 'OnKey')
+    instance:SubscribeScriptedEvent('StoryboardInstance::FinishedEvent', 'OnEnd')
+  )"),
+            "");
+  Step(0.6f);
+  Step(0.6f);
+  Step(0.1f);
+  EXPECT_EQ(ResultOf(L, "__result = log"), "k0 k12 k24 f24:v");
+  EXPECT_EQ(raw->GetTranslateX(), 9.0f);
+  ASSERT_EQ(RunChunk(L, "visual:DecRefCount()"), "");
+}
+
+TEST_F(StoryboardScriptTest, AHandlerMayRestartOrDestroyTheVisual) {
+  Add("Jump", KeyX(0, 0) + KeyX(12, 5) + KeyX(24, 9));
+  Add("Other", KeyX(0, 50) + KeyX(48, 60));
+  ASSERT_EQ(RunChunk(L, R"(
+    log = ''
+    function Restart(args)
+      log = log .. 'r' .. args.m_pFrameNum .. ' '
+      if args.m_pFrameNum == 12 then
+        local again = visual:SetUIStoryBoard('Anims.Other')
+        again:SubscribeScriptedEvent('StoryboardInstance::KeyFrameEvent', 'Destroy')
+      end
+    end
+    function Destroy(args)
+      log = log .. 'd' .. args.m_pFrameNum .. ' '
+      visual:DecRefCount()
+    end
+    visual:SetUIStoryBoard('Anims.Jump'):SubscribeScriptedEvent('StoryboardInstance::KeyFrameEvent', 'Restart')
+  )"),
+            "");
+  const int before = Glimmet::Visual::GetTotalCount();
+  Step(0.6f);  // reaches 12: restarts with Other, whose first update destroys the visual
+  Step(3.0f);
+  Step(1.0f);
+  EXPECT_EQ(ResultOf(L, "__result = log"), "r0 r12 d0 ");
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 1);
+  EXPECT_EQ(StoryboardInstanceManager::Instance()->GetInstanceCount(), 0u);
+  // The script's reference to the destroyed visual raises a script error.
+  EXPECT_NE(RunChunk(L, "visual:SetUIStoryBoard('Anims.Jump')"), "");
+}

@@ -98,7 +98,7 @@ void SolidColorBrush::Draw(const Rect& rect, const QuadColor&, RenderElementList
 // ---- TextureBrush ----
 
 TextureBrush::TextureBrush(const std::string& name, const std::string& imageName)
-    : Brush(name), m_Image(Converter::String2Image(imageName)) {}
+    : Brush(name), m_Image(Converter::String2Image(imageName)), m_ImageName(imageName) {}
 
 TextureBrush::~TextureBrush() {
   if (m_bImageInUse && m_Image) {
@@ -132,6 +132,7 @@ void TextureBrush::SetImage(Image* image) {
   // No image would leave Load and Draw nothing to use: the "Empty" image
   // stands in, as for a name that no image has.
   if (!image) image = EmptyImage();
+  m_ImageName = image ? image->GetName() : std::string();
   if (image == m_Image.Get()) return;
   if (m_bImageInUse && m_Image) {
     m_Image->DecRefCount();
@@ -146,7 +147,10 @@ void TextureBrush::SetImage(Image* image) {
   }
 }
 
-void TextureBrush::SetImageByName(const std::string& name) { SetImage(Converter::String2Image(name)); }
+void TextureBrush::SetImageByName(const std::string& name) {
+  SetImage(Converter::String2Image(name));
+  m_ImageName = name;
+}
 
 float TextureBrush::Ratio(float a, float b) { return b != 0.0f ? a / b : std::numeric_limits<float>::quiet_NaN(); }
 

@@ -109,6 +109,10 @@ class TextureBrush : public Brush {
   bool AlphaHitTest(const Corvane::Rect& rect, const Corvane::Vector2& point) override;
 
   Image* GetImage() const { return m_Image.Get(); }
+  // The name of the image asked for: kept when no image had it and "Empty"
+  // stands in, so that the brush is written back with the reference it was
+  // read with.
+  const std::string& GetImageName() const { return m_ImageName; }
   // Moves a loaded brush's use from the old image to the new one.
   virtual void SetImage(Image* image);
   // The image of that name, as the constructor resolves it.
@@ -126,6 +130,7 @@ class TextureBrush : public Brush {
 
  private:
   Corvane::RefPointer<Image> m_Image;
+  std::string m_ImageName;
   // Whether this brush holds one use of m_Image: Load and UnLoad stay
   // balanced whatever a script did to the loaded flag.
   bool m_bImageInUse = false;
