@@ -95,6 +95,8 @@ class ResourceGroupManager : public MemoryObject {
   void DestroyAllResourceGroup();
   // False, changing nothing, when old is absent or new is taken.
   bool RenameResourceGroup(const std::string& oldName, const std::string& newName);
+  // Every group, by name.
+  const GroupMap& GetResourceGroups() const { return m_Groups; }
   void LoadResourceGroup(const std::string& name);
   void UnloadResourceGroup(const std::string& name);
   void LoadAllResourceGroup();

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CorvaneException.h"
@@ -23,6 +24,8 @@
 #include "GlimmetStyleManager.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIDocument.h"
+#include "GlimmetUIResourceManager.h"
+#include "GlimmetConverter.h"
 
 namespace Glimmet {
 
@@ -287,6 +290,206 @@ void UISystem::HandleKeyDown(uint32_t scanCode, uint32_t virtualKey) {
 void UISystem::HandleKeyUp(uint32_t scanCode, uint32_t virtualKey) {
   (void)scanCode;
   (void)virtualKey;
+}
+
+
+// --- Storyboards and resource files -------------------------------------------------------
+
+namespace {
+
+const char* const kResourceRoot = "Resource";
+const char* const kImagesElement = "Images";
+const char* const kFontsElement = "Fonts";
+const char* const kGroupElement = "Group";
+const char* const kImageElement = "Image";
+const char* const kGrayImageElement = "GrayImage";
+const char* const kNameAttribute = "Name";
+const char* const kFileAttribute = "File";
+const char* const kSourceImageAttribute = "SourceImage";
+const char* const kAreaAttribute = "Area";
+const char* const kEditorGroupAttribute = "EditorGroup";
+const char* const kFlagAttribute = "Flag";
+const char* const kUnknownResource = "无法识别的资源类型";
+const char* const kImageWithoutName = "Image节点没有Name属性";
+const char* const kImageWithoutFile = "Image节点没有File属性";
+const char* const kGrayImageWithoutName = "GrayImage节点没有Name属性";
+const char* const kGrayImageWithoutFile = "GrayImage节点没有File属性";
+// An area only when the image is a part of its texture: an image never
+// loaded still holds the empty area that stands for the whole texture.
+template <typename T>
+void WriteArea(const T& image, TiXmlElement* element) {
+  if (image.GetFullImage() || image.GetArea() == Corvane::Rect(0.0f, 0.0f, 0.0f, 0.0f)) return;
+  element->SetAttribute(kAreaAttribute, Converter::Rect2String(image.GetArea()));
+}
+
+// Written beside the target and renamed over it.
+const char* const kPartSuffix = ".part";
+
+// The element's attribute, or the failure's message printed and thrown.
+const char* RequiredAttribute(const TiXmlElement* element, const char* attribute, const char* message) {
+  const char* text = element->Attribute(attribute);
+  if (!text) CORVANE_THROW(message);
+  return text;
+}
+
+// Area, editor group and flag of an image read from a file.
+template <typename T>
+T* ReadFileImage(const TiXmlElement* element, const std::string& name, const std::string& path) {
+  Corvane::Rect area(0.0f, 0.0f, 0.0f, 0.0f);
+  if (const char* text = element->Attribute(kAreaAttribute)) area = Converter::String2FiniteRect(text);
+  auto* image = new T(area, name, path);
+  if (const char* text = element->Attribute(kEditorGroupAttribute)) image->SetEditorGroup(text);
+  if (const char* text = element->Attribute(kFlagAttribute)) image->SetFlag(Converter::String2Int(text));
+  return image;
+}
+
+// Writes the document to a file beside `path` and renames it over `path`:
+// false, and the old file untouched, when any step fails.
+bool SaveDocumentBeside(TiXmlDocument& document, const std::string& path) {
+  const std::string part = path + kPartSuffix;
+  FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return false;
+  bool ok = document.SaveFile(file);
+  ok = std::fflush(file) == 0 && ok && !std::ferror(file);
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) ok = Corvane::OperationSystem::RenameFile(part, path);
+  if (!ok) Corvane::OperationSystem::DeleteFile(part);
+  return ok;
+}
+
+}  // namespace
+
+bool UISystem::LoadResourceXML(const std::string& file, const std::string& groupName) {
+  std::string text;
+  if (!ReadUIFile(m_WorkingPath, file, text)) return false;
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
+  if (!root) return false;
+  return LoadResourceDocument(root, groupName);
+}
+
+bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& groupName) {
+  if (!text) return false;
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseUIDocument(document, text, std::strlen(text), "text");
+  if (!root) return false;
+  return LoadResourceDocument(root, groupName);
+}
+
+bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string& groupName) {
+  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string& kind = child->ValueStr();
+    if (kind == kImagesElement) {
+      LoadImages(child);
+    } else if (kind == kFontsElement) {
+      if (m_FontManager) m_FontManager->LoadFromXml(child);
+    } else if (kind == kGroupElement) {
+      const char* name = child->Attribute(kNameAttribute);
+      if (!name) return false;
+      if (!groupName.empty() && groupName != name) continue;
+      Corvane::ResourceGroup* group = GetResourceGroup(name);
+      if (!group) group = m_ResourceGroupManager->CreateResourceGroup(name);
+      for (const TiXmlElement* e = child->FirstChildElement(); e; e = e->NextSiblingElement())
+        if (!UIResourceManager::LoadResource(e, group)) CORVANE_THROW(kUnknownResource);
+    }
+  }
+  return true;
+}
+
+void UISystem::LoadImages(const TiXmlElement* images) {
+  for (const TiXmlElement* element = images->FirstChildElement(); element; element = element->NextSiblingElement()) {
+    const std::string& kind = element->ValueStr();
+    Corvane::RefPointer<Image> image;
+    if (kind == kImageElement) {
+      const std::string name = RequiredAttribute(element, kNameAttribute, kImageWithoutName);
+      std::string path = m_WorkingPath + RequiredAttribute(element, kFileAttribute, kImageWithoutFile);
+      Corvane::OperationSystem::StandardizePath(path);
+      image = ReadFileImage<FileImage>(element, name, path);
+    } else if (kind == kGrayImageElement) {
+      const std::string name = RequiredAttribute(element, kNameAttribute, kGrayImageWithoutName);
+      if (const char* source = element->Attribute(kSourceImageAttribute)) {
+        image = new GrayImage(name, source);
+      } else {
+        std::string path = m_WorkingPath + RequiredAttribute(element, kFileAttribute, kGrayImageWithoutFile);
+        Corvane::OperationSystem::StandardizePath(path);
+        image = ReadFileImage<GrayImage>(element, name, path);
+      }
+    } else {
+      continue;
+    }
+    // A taken name throws here; the image made goes with the hold.
+    m_ImageGroup.AddResource(image.Get());
+  }
+}
+
+std::string UISystem::RelativeToWorkingPath(const std::string& path) const {
+  if (m_WorkingPath.empty() || path.compare(0, m_WorkingPath.size(), m_WorkingPath) != 0) return path;
+  return path.substr(m_WorkingPath.size());
+}
+
+bool UISystem::SaveResourceXML(const std::string& path) {
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+  auto* root = new TiXmlElement(kResourceRoot);
+  document.LinkEndChild(root);
+  if (!SaveSystemResourceToNode(root) || !SaveResourceGroupToNode(root)) return false;
+  return SaveDocumentBeside(document, path);
+}
+
+bool UISystem::SaveSystemResourceToNode(TiXmlElement* parent) {
+  if (!parent) return false;
+  auto* images = new TiXmlElement(kImagesElement);
+  for (const auto& entry : m_ImageGroup) {
+    Corvane::IResource* resource = entry.second;
+    TiXmlElement* element = nullptr;
+    if (auto* file = dynamic_cast<FileImage*>(resource)) {
+      element = new TiXmlElement(kImageElement);
+      element->SetAttribute(kNameAttribute, file->GetName());
+      element->SetAttribute(kFileAttribute, RelativeToWorkingPath(file->GetTextureFileName()));
+      WriteArea(*file, element);
+    } else if (auto* gray = dynamic_cast<GrayImage*>(resource)) {
+      element = new TiXmlElement(kGrayImageElement);
+      element->SetAttribute(kNameAttribute, gray->GetName());
+      if (gray->IsUseSrcImageName()) {
+        element->SetAttribute(kSourceImageAttribute, gray->GetSrcImageName());
+        images->LinkEndChild(element);
+        continue;
+      }
+      element->SetAttribute(kFileAttribute, RelativeToWorkingPath(gray->GetTextureFileName()));
+      WriteArea(*gray, element);
+    } else {
+      continue;
+    }
+    auto* image = static_cast<Image*>(resource);
+    if (!image->GetEditorGroup().empty()) element->SetAttribute(kEditorGroupAttribute, image->GetEditorGroup());
+    if (image->GetFlag() != 0) element->SetAttribute(kFlagAttribute, Converter::Int2String(image->GetFlag()));
+    images->LinkEndChild(element);
+  }
+  parent->LinkEndChild(images);
+  return !m_FontManager || m_FontManager->SaveToXml(parent);
+}
+
+bool UISystem::SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName) {
+  if (!parent || !m_ResourceGroupManager) return false;
+  const auto save = [parent](const Corvane::ResourceGroup& group) {
+    auto* element = new TiXmlElement(kGroupElement);
+    element->SetAttribute(kNameAttribute, group.GetName());
+    for (const auto& entry : group) {
+      if (!UIResourceManager::SaveResource(entry.second, element)) {
+        delete element;
+        return false;
+      }
+    }
+    parent->LinkEndChild(element);
+    return true;
+  };
+  if (!groupName.empty()) {
+    const Corvane::ResourceGroup* group = m_ResourceGroupManager->GetResourceGroup(groupName);
+    return group && save(*group);
+  }
+  for (const auto& entry : m_ResourceGroupManager->GetResourceGroups())
+    if (!save(*entry.second)) return false;
+  return true;
 }
 
 }  // namespace Glimmet

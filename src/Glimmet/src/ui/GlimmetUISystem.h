@@ -69,12 +69,43 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool DoScriptString(const std::string& text);
   bool DoScriptStringInState(lua_State* state, const std::string& text);
 
+  // --- Storyboards and resource files ---------------------------------------
   // Frames per second in which storyboard key times count (24 at first);
   // a value that is not above 0 is ignored.
   float GetAnimatedFPS() const { return m_AnimatedFPS; }
   void SetAnimatedFPS(float fps) {
     if (fps > 0.0f) m_AnimatedFPS = fps;
   }
+  // Resource files: a root (its name does not matter) holding "Images",
+  // "Fonts" and "Group" elements, in any order and number:
+  //
+  //   <Resource>
+  //     <Images>
+  //       <Image Name="icon" File="ui/icons.png" Area="L:0 T:0 R:16 B:16" EditorGroup="x" Flag="1"/>
+  //       <GrayImage Name="iconOff" SourceImage="icon"/>
+  //     </Images>
+  //     <Group Name="Buttons"> brushes and storyboards </Group>
+  //   </Resource>
+  //
+  // The file is the working path followed by `file`, read through the file
+  // system (ReadUIFile); an unreadable, oversized or malformed file gives
+  // false. With a group name only the "Group" elements of that name are
+  // read (images and fonts always are); a "Group" without "Name" ends the
+  // load with false. A bad element throws Exception; what was read before
+  // it stays.
+  bool LoadResourceXML(const std::string& file, const std::string& groupName = std::string());
+  bool LoadResourceXMLFromMemory(const char* text, const std::string& groupName = std::string());
+  // Writes the images, the fonts and every group to `path` (a plain disk
+  // path): into a file beside it, renamed over it only when everything was
+  // written, so that a failure leaves the old file whole. False on any
+  // failure.
+  bool SaveResourceXML(const std::string& path);
+  // Appends the "Images" element, then the fonts' element.
+  bool SaveSystemResourceToNode(TiXmlElement* parent);
+  // Appends a "Group" element for the named group, or for every group in
+  // name order when the name is empty; false for a name no group has or a
+  // resource that cannot be written (that group is not appended).
+  bool SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName = std::string());
 
   void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
   IRenderer* GetRenderer() const { return m_Renderer; }
@@ -184,6 +215,12 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void ClearFonts();
   // Styles: a style document's text; `what` names it in a printed refusal.
   bool LoadStyleDocument(const char* text, size_t size, const std::string& what);
+
+  // --- Storyboards and resource files ---------------------------------------
+  bool LoadResourceDocument(const TiXmlElement* root, const std::string& groupName);
+  void LoadImages(const TiXmlElement* images);
+  // The working path is taken off the front of an image's texture path.
+  std::string RelativeToWorkingPath(const std::string& path) const;
 
   // Members are destroyed in the reverse order: the image group, the system
   // group, then the managers in the reverse order of their making.

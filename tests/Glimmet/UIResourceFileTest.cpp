@@ -1,0 +1,185 @@
+// Resource files through UISystem: images and groups read from real files
+// under the working path, a group name that picks its groups, refusals of
+// what is too large or too deep, and writing back beside the old file.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CorvaneCore.h"
+#include "CorvaneResourceGroup.h"
+#include "GlimmetBrush.h"
+#include "GlimmetImage.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetStoryboard.h"
+#include "GlimmetUISystem.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* const kResources = R"(<?xml version="1.0" encoding="utf-8"?>
+<Resource>
+  <!-- tools may comment -->
+  <Images>
+    <Image Name="icon" File="art\\icons.png" Area="L:0 T:0 R:16 B:8" EditorGroup="hud" Flag="x"/>
+    <Image Name="flagged" File="art/icons.png" Flag="7"/>
+    <GrayImage Name="iconOff" SourceImage="icon" File="ignored.png"/>
+    <Sound Name="ignored"/>
+  </Images>
+  <Group Name="A">
+    <SolidColorBrush Name="Back" Color="0xff000000"/>
+  </Group>
+  <Group Name="B">
+    <TextureBrush Name="Icon" Image="icon"/>
+    <TextureBrush Name="Lost" Image="gone"/>
+    <Storyboard Name="Fade" TargetType="Visual"><KeyFrame KeyTime="0" InterpolationType="None"/></Storyboard>
+  </Group>
+</Resource>
+)";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class UIResourceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Corvane::CoreStartup();
+    ui.reset(new Glimmet::UISystem);
+    ui->SetWorkingPath(dir.Path() + "/");
+  }
+  void TearDown() override {
+    ui.reset();
+    Corvane::CoreShutdown();
+  }
+  std::string Thrown(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    const std::string description = EngineTest::ThrownDescription(action);
+    testing::internal::GetCapturedStdout();
+    return description;
+  }
+
+  EngineTest::TempDir dir;
+  Glimmet::ImageManager images;
+  std::unique_ptr<Glimmet::UISystem> ui;
+};
+
+TEST_F(UIResourceFileTest, AGroupNameLoadsTheImagesAndOnlyThatGroup) {
+  dir.Write("ui/res.xml", kResources);
+  ui->SetWorkingPath(dir.Path() + "/ui/");
+  ASSERT_TRUE(ui->LoadResourceXML("res.xml", "B"));
+  EXPECT_EQ(ui->GetResourceGroup("A"), nullptr);
+  Corvane::ResourceGroup* b = ui->GetResourceGroup("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetResourceCount(), 3);
+  EXPECT_NE(dynamic_cast<Glimmet::Storyboard*>(b->GetResource("Fade")), nullptr);
+
+  auto* icon = dynamic_cast<Glimmet::FileImage*>(ui->FindImage("icon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetTextureFileName(), dir.Path() + "/ui/art/icons.png");
+  EXPECT_EQ(icon->GetArea(), Corvane::Rect(0, 0, 16, 8));
+  EXPECT_EQ(icon->GetEditorGroup(), "hud");
+  EXPECT_EQ(icon->GetFlag(), 0);
+  auto* off = dynamic_cast<Glimmet::GrayImage*>(ui->FindImage("iconOff"));
+  ASSERT_NE(off, nullptr);
+  EXPECT_TRUE(off->IsUseSrcImageName());
+  EXPECT_EQ(off->GetSrcImageName(), "icon");
+  EXPECT_EQ(ui->FindImage("ignored"), nullptr);
+
+  // Again: the first taken name throws, and what was loaded stays.
+  EXPECT_NE(Thrown([&] { ui->LoadResourceXML("res.xml"); }).find("icon"), std::string::npos);
+  EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 3);
+  EXPECT_EQ(ui->GetResourceGroup("A"), nullptr);
+}
+
+TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  dir.Write("deep.xml", deep);
+  dir.Write("big.xml", "<a/>");
+  std::filesystem::resize_file(dir.File("big.xml"), (uint64_t(32) << 20) + 1);
+  dir.Write("nameless.xml", "<Resource><Group Name='A'><SolidColorBrush Name='x' Color='0x1'/></Group>"
+                            "<Group/><Group Name='C'/></Resource>");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ui->LoadResourceXML("missing.xml"));
+  EXPECT_FALSE(ui->LoadResourceXML("deep.xml"));
+  EXPECT_FALSE(ui->LoadResourceXML("big.xml"));
+  EXPECT_FALSE(ui->LoadResourceXMLFromMemory("<Resource>"));
+  EXPECT_FALSE(ui->LoadResourceXMLFromMemory(nullptr));
+  // A group without a name stops the load; what came before stays.
+  EXPECT_FALSE(ui->LoadResourceXML("nameless.xml"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(ui->GetResourceGroup("A"), nullptr);
+  EXPECT_EQ(ui->GetResourceGroup("C"), nullptr);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"<R><Images><Image File='a.png'/></Images></R>", "Image节点没有Name属性"},
+      {"<R><Images><Image Name='n'/></Images></R>", "Image节点没有File属性"},
+      {"<R><Images><GrayImage File='a.png'/></Images></R>", "GrayImage节点没有Name属性"},
+      {"<R><Images><GrayImage Name='n'/></Images></R>", "GrayImage节点没有File属性"},
+      {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "无法识别的画刷类型"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Thrown([&] { ui->LoadResourceXMLFromMemory(c.text); }), c.message);
+  EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 0);
+}
+
+TEST_F(UIResourceFileTest, SavingWritesBesideAndASecondSaveIsTheSame) {
+  dir.Write("res.xml", kResources);
+  ASSERT_TRUE(ui->LoadResourceXML("res.xml"));
+  // A texture path that holds the working path inside, not in front.
+  ui->GetImageGroup()->AddResource(new Glimmet::FileImage(Corvane::Rect(), "elsewhere", "/x" + dir.Path() + "/a.png"));
+  const std::string out = dir.File("out.xml");
+  ASSERT_TRUE(ui->SaveResourceXML(out));
+  std::string first = ReadAll(out);
+  EXPECT_NE(first.find("File=\"/x" + dir.Path() + "/a.png\""), std::string::npos);
+  EXPECT_NE(first.find(R"(<Image Name="icon" File="art/icons.png" Area="L:0.000000 T:0.000000 R:16.000000 )"
+                       R"(B:8.000000" EditorGroup="hud" />)"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(R"(<Image Name="flagged" File="art/icons.png" Flag="7" />)"), std::string::npos);
+  EXPECT_NE(first.find(R"(<GrayImage Name="iconOff" SourceImage="icon" />)"), std::string::npos);
+
+  EXPECT_NE(first.find(R"(<TextureBrush Name="Lost" Image="gone" />)"), std::string::npos);
+  EXPECT_EQ(first.rfind("<?xml version=\"1.0\" encoding=\"utf-8\" ?>", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+  ui->GetImageGroup()->DestroyResource("elsewhere");
+  ASSERT_TRUE(ui->SaveResourceXML(out));
+  first = ReadAll(out);
+  EXPECT_EQ(first.find("elsewhere"), std::string::npos);
+
+  // Read back into a fresh interface and written again: the same bytes.
+  ui.reset();
+  ui.reset(new Glimmet::UISystem);
+  ui->SetWorkingPath(dir.Path() + "/");
+  ASSERT_TRUE(ui->LoadResourceXML("out.xml"));
+  ASSERT_TRUE(ui->SaveResourceXML(dir.File("again.xml")));
+  EXPECT_EQ(ReadAll(dir.File("again.xml")), first);
+
+  // A failed write keeps the old file whole.
+  std::filesystem::create_directory(dir.File("taken.xml"));
+  EXPECT_FALSE(ui->SaveResourceXML(dir.File("taken.xml")));
+  EXPECT_FALSE(ui->SaveResourceXML(dir.File("no/such/folder.xml")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("taken.xml")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("taken.xml.part")));
+  EXPECT_EQ(ReadAll(out), first);
+  // A named group alone; a name no group has gives false.
+  TiXmlElement parent("Resource");
+  EXPECT_TRUE(ui->SaveResourceGroupToNode(&parent, "A"));
+  EXPECT_FALSE(ui->SaveResourceGroupToNode(&parent, "Z"));
+  ASSERT_NE(parent.FirstChildElement(), nullptr);
+  EXPECT_EQ(parent.FirstChildElement()->NextSiblingElement(), nullptr);
+}
+
+}  // namespace
