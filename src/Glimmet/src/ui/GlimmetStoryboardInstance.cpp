@@ -83,7 +83,8 @@ void StoryboardInstance::Play() {
   m_Playing = true;
   m_Paused = false;
   m_NextKeyFrame = 0;
-  m_StartValues.clear();
+  m_Segment.clear();
+  m_SegmentTarget = nullptr;
   if (!m_pStoryboard) return;
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   if (frames.empty() || frames.front().keyTime != 0) return;
@@ -148,14 +149,12 @@ void StoryboardInstance::Update(float seconds) {
     const StoryboardKeyFrame& reached = frames[m_NextKeyFrame++];
     if (!Apply(reached, run)) return;
     m_Spline.SetControlPoints(reached.p1, reached.p2);
-    m_StartValues.clear();
-    if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target) {
-      // The segment blends from what the target holds now: the values just
-      // set, and the current ones of properties this key frame left alone.
-      for (const auto& property : frames[m_NextKeyFrame].properties)
-        if (const UIProperty* descriptor = run.target->FindProperty(property.first))
-          m_StartValues[property.first] = descriptor->Get(run.target);
-    }
+    m_Segment.clear();
+    m_SegmentTarget = nullptr;
+    // The segment blends from what the target holds now: the values just
+    // set, and the current ones of properties this key frame left alone.
+    if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target)
+      BeginSegment(frames[m_NextKeyFrame], run.target);
     RaiseKeyFrameEvent(KeyFrameEvent(), reached.keyTime);
     if (!GoesOn(run) || !(seconds >= Corvane::Math::INFINITESIMAL)) return;
   }
@@ -179,13 +178,23 @@ bool StoryboardInstance::Apply(const StoryboardKeyFrame& frame, const Run& run) 
   return true;
 }
 
+void StoryboardInstance::BeginSegment(const StoryboardKeyFrame& next, Visual* target) {
+  m_Segment.clear();
+  m_SegmentTarget = target;
+  for (const auto& property : next.properties)
+    if (const UIProperty* descriptor = target->FindProperty(property.first))
+      m_Segment.push_back(BlendStep{descriptor, descriptor->Get(target), property.second});
+}
+
 void StoryboardInstance::Blend(const StoryboardKeyFrame& next, float eased, const Run& run) {
   if (!run.target) return;
-  for (const auto& property : next.properties) {
-    const UIProperty* descriptor = run.target->FindProperty(property.first);
-    if (!descriptor) continue;
-    const std::string& from = m_StartValues[property.first];
-    descriptor->Set(run.target, descriptor->Interpolation(from, property.second, eased));
+  if (m_SegmentTarget != run.target) BeginSegment(next, run.target);
+  // By index: observers run inside Set, and whatever they do to this
+  // instance (a restart empties the segment) ends the walk or leaves a
+  // segment that is read afresh.
+  for (size_t i = 0; i < m_Segment.size(); ++i) {
+    const BlendStep& step = m_Segment[i];
+    step.descriptor->Set(run.target, step.descriptor->Interpolation(step.from, step.to, eased));
     if (!GoesOn(run)) return;
   }
 }

@@ -32,6 +32,7 @@
 
 namespace Glimmet {
 
+class UIProperty;
 class Visual;
 
 class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
@@ -61,7 +62,10 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   // The visual it animates, or null (an instance made by NewInstance). Not
   // held: the visual clears it when it stops the instance or goes.
   Visual* GetTarget() const { return m_pTarget; }
-  void SetTarget(Visual* target) { m_pTarget = target; }
+  void SetTarget(Visual* target) {
+    m_pTarget = target;
+    m_SegmentTarget = nullptr;
+  }
   bool GetCycle() const { return m_Cycle; }
   void SetCycle(bool cycle) { m_Cycle = cycle; }
   bool IsPlaying() const { return m_Playing; }
@@ -106,14 +110,25 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   bool Apply(const StoryboardKeyFrame& frame, const Run& run);
   // Blends the next key frame's properties at the eased share.
   void Blend(const StoryboardKeyFrame& next, float eased, const Run& run);
+  // Resolves the next key frame's properties on the target once per
+  // segment, with the values the target holds now as the start.
+  void BeginSegment(const StoryboardKeyFrame& next, Visual* target);
   void RaiseKeyFrameEvent(const UIEvent& event, uint32_t keyTime);
 
   Corvane::RefPointer<Storyboard> m_pStoryboard;
   Visual* m_pTarget = nullptr;
   size_t m_NextKeyFrame;
   KeySpline m_Spline;
-  // The texts the current segment blends from, by property name.
-  std::map<std::string, std::string> m_StartValues;
+  // The current segment's properties as the target resolved them, with
+  // the texts they blend from and to.
+  struct BlendStep {
+    const UIProperty* descriptor;
+    std::string from;
+    std::string to;
+  };
+  std::vector<BlendStep> m_Segment;
+  // The visual m_Segment was resolved on (a new target resolves it again).
+  Visual* m_SegmentTarget = nullptr;
   float m_Elapsed = 0.0f;
   // Counts Play and Stop calls: a handler that restarts or stops the
   // instance ends the walk that raised it.
