@@ -1,6 +1,7 @@
 // The visual tree drawn through the real renderer: child order after a
-// z-order change, opacity inherited from the parent, hidden children; and a
-// named colour drawn through a render cache layer.
+// z-order change, opacity inherited from the parent, hidden children; a
+// named colour drawn through a render cache layer; and a storyboard fading
+// a screen-filling visual in, read half way.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetConverter.h"
 #include "GlimmetRenderCache.h"
+#include "GlimmetStoryboard.h"
 #include "GlimmetUISystem.h"
 #include "QuadVisual.h"
 
@@ -105,6 +107,51 @@ TEST_F(NamedColorPixels, RedFromTheSystemGroupDrawsRedThroughACacheLayer) {
   m_Renderer->Render();
   EXPECT_TRUE(PixelNear(ReadPixel(60, 35), Pixel{255, 0, 0}, 0));
   EXPECT_TRUE(PixelNear(ReadPixel(120, 35), kClear));
+}
+
+class StoryboardPixels : public GLFixture {};
+
+TEST_F(StoryboardPixels, ARedScreenFadingInOver24FramesIsHalfRedAtFrame12) {
+  Glimmet::UISystem ui;
+  ui.SetRenderer(m_Renderer.get());
+  QuadVisual::Register(*Glimmet::UIControlManager::Instance());
+  QuadVisual::ms_Renderer = m_Renderer.get();
+  const RefPointer<Glimmet::Storyboard> fade(new Glimmet::Storyboard("FadeIn"));
+  fade->SetTargetType("Visual");
+  Glimmet::StoryboardKeyFrame first, last;
+  first.interpolation = Glimmet::InterpolationType::Spline;
+  first.p1 = Corvane::Vector2(0.0f, 0.0f);
+  first.p2 = Corvane::Vector2(1.0f, 1.0f);
+  first.properties["Opacity"] = "0";
+  last.keyTime = 24;
+  last.properties["Opacity"] = "1";
+  fade->AddKeyFrame(first);
+  fade->AddKeyFrame(last);
+  ui.GetResourceGroupManager()->CreateResourceGroup("Screens")->AddResource(fade.Get());
+
+  RefPointer<QuadVisual> screen = QuadVisual::Make("screen", float(kWidth), float(kHeight));
+  screen->m_Color = kRed;
+  ASSERT_NE(screen->SetStoryboard("Screens.FadeIn"), nullptr);
+  const auto draw = [&] {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_Renderer->ClearRenderList();
+    screen->Render(1.0f);
+    m_Renderer->Render();
+  };
+  draw();
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 50), Pixel{0, 0, 0}));
+  ui.PreUpdate(0.5f);  // 12 of 24 frames
+  draw();
+  const Pixel half = ReadPixel(50, 50);
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_EQ(half.g, 0);
+  EXPECT_EQ(half.b, 0);
+  ui.PreUpdate(0.5f);
+  draw();
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 50), Pixel{255, 0, 0}));
+  screen->SetStoryboard("");
+  QuadVisual::ms_Renderer = nullptr;
 }
 
 }  // namespace
