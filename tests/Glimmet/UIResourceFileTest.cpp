@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CorvaneCore.h"
+#include "CorvaneFileSystem.h"
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
 #include "GlimmetImage.h"
@@ -99,6 +100,23 @@ TEST_F(UIResourceFileTest, AGroupNameLoadsTheImagesAndOnlyThatGroup) {
   EXPECT_NE(Thrown([&] { ui->LoadResourceXML("res.xml"); }).find("icon"), std::string::npos);
   EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 3);
   EXPECT_EQ(ui->GetResourceGroup("A"), nullptr);
+}
+
+TEST_F(UIResourceFileTest, AResourceFileInAPackageLoads) {
+  Corvane::FileSystem* files = Corvane::FileSystem::Instance();
+  const std::string root = dir.Path() + "/";
+  ASSERT_TRUE(files->Create(root, "game", Corvane::FileVersion(1, 0, 0, 0)));
+  const std::string text = kResources;
+  Corvane::FILEHEADINFO info;
+  info.m_OriginalSize = uint32_t(text.size());
+  Corvane::PathTreeNode* node = nullptr;
+  ASSERT_TRUE(files->AddFile("ui/packed.xml", info, text.data(), node));
+  ASSERT_TRUE(files->Save());
+  ui->SetWorkingPath("ui/");
+  EXPECT_TRUE(ui->LoadResourceXML("packed.xml", "A"));
+  EXPECT_NE(ui->GetResourceGroup("A"), nullptr);
+  EXPECT_EQ(ui->GetResourceGroup("B"), nullptr);
+  ASSERT_TRUE(files->Unload());
 }
 
 TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
