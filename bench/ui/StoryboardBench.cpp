@@ -132,7 +132,10 @@ void BM_StoryboardInstanceManagerUpdate(benchmark::State& state) {
 void BM_StoryboardInstanceManagerUpdate_Baseline(benchmark::State& state) {
   Playing playing;
   const Glimmet::UIProperty* opacity = playing.visuals.front()->FindProperty("Opacity");
-  const std::string from = "0", to = "1";
+  // The same texts the instances blend between: the first key frame's
+  // value as the visual gives it back, and the last key frame's.
+  for (auto& visual : playing.visuals) opacity->Set(visual.Get(), "0");
+  const std::string from = opacity->Get(playing.visuals.front().Get()), to = "1";
   float elapsed = 0.0f;
   int updates = 0;
   for (auto _ : state) {
