@@ -33,6 +33,9 @@ const char* const kResources = R"(<?xml version="1.0" encoding="utf-8"?>
     <GrayImage Name="iconOff" SourceImage="icon" File="ignored.png"/>
     <Sound Name="ignored"/>
   </Images>
+  <Styles>
+    <Style Name="Plain" TargetType="UIControl"/>
+  </Styles>
   <Group Name="A">
     <SolidColorBrush Name="Back" Color="0xff000000"/>
   </Group>
@@ -95,6 +98,8 @@ TEST_F(UIResourceFileTest, AGroupNameLoadsTheImagesAndOnlyThatGroup) {
   EXPECT_TRUE(off->IsUseSrcImageName());
   EXPECT_EQ(off->GetSrcImageName(), "icon");
   EXPECT_EQ(ui->FindImage("ignored"), nullptr);
+  // Styles load whatever the group name.
+  EXPECT_NE(ui->FindStyle("Plain"), nullptr);
 
   // Again: the first taken name throws, and what was loaded stays.
   EXPECT_NE(Thrown([&] { ui->LoadResourceXML("res.xml"); }).find("icon"), std::string::npos);
@@ -148,6 +153,7 @@ TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
       {"<R><Images><GrayImage File='a.png'/></Images></R>", "GrayImage节点没有Name属性"},
       {"<R><Images><GrayImage Name='n'/></Images></R>", "GrayImage节点没有File属性"},
       {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "无法识别的画刷类型"},
+      {"<R><Styles><Image Name='n'/></Styles></R>", "加载资源文件时失败，某Style出错"},
   };
   for (const auto& c : cases) EXPECT_EQ(Thrown([&] { ui->LoadResourceXMLFromMemory(c.text); }), c.message);
   EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 0);
@@ -170,6 +176,8 @@ TEST_F(UIResourceFileTest, SavingWritesBesideAndASecondSaveIsTheSame) {
   EXPECT_NE(first.find(R"(<GrayImage Name="iconOff" SourceImage="icon" />)"), std::string::npos);
 
   EXPECT_NE(first.find(R"(<TextureBrush Name="Lost" Image="gone" />)"), std::string::npos);
+  EXPECT_NE(first.find("<Styles>"), std::string::npos);
+  EXPECT_NE(first.find(R"(Name="Plain")"), std::string::npos);
   EXPECT_EQ(first.rfind("<?xml version=\"1.0\" encoding=\"utf-8\" ?>", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(out + ".part"));
   ui->GetImageGroup()->DestroyResource("elsewhere");

@@ -301,6 +301,7 @@ const char* const kResourceRoot = "Resource";
 const char* const kImagesElement = "Images";
 const char* const kFontsElement = "Fonts";
 const char* const kGroupElement = "Group";
+const char* const kStylesElement = "Styles";
 const char* const kImageElement = "Image";
 const char* const kGrayImageElement = "GrayImage";
 const char* const kNameAttribute = "Name";
@@ -310,6 +311,7 @@ const char* const kAreaAttribute = "Area";
 const char* const kEditorGroupAttribute = "EditorGroup";
 const char* const kFlagAttribute = "Flag";
 const char* const kUnknownResource = "无法识别的资源类型";
+const char* const kStyleLoadFailed = "加载资源文件时失败，某Style出错";
 const char* const kImageWithoutName = "Image节点没有Name属性";
 const char* const kImageWithoutFile = "Image节点没有File属性";
 const char* const kGrayImageWithoutName = "GrayImage节点没有Name属性";
@@ -383,6 +385,8 @@ bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string&
       LoadImages(child);
     } else if (kind == kFontsElement) {
       if (m_FontManager) m_FontManager->LoadFromXml(child);
+    } else if (kind == kStylesElement) {
+      if (m_StyleManager && !m_StyleManager->LoadStyles(child)) CORVANE_THROW(kStyleLoadFailed);
     } else if (kind == kGroupElement) {
       const char* name = child->Attribute(kNameAttribute);
       if (!name) return false;
@@ -466,7 +470,8 @@ bool UISystem::SaveSystemResourceToNode(TiXmlElement* parent) {
     images->LinkEndChild(element);
   }
   parent->LinkEndChild(images);
-  return !m_FontManager || m_FontManager->SaveToXml(parent);
+  if (m_FontManager && !m_FontManager->SaveToXml(parent)) return false;
+  return !m_StyleManager || m_StyleManager->SaveStyles(parent);
 }
 
 bool UISystem::SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName) {
