@@ -184,6 +184,13 @@ void ResourceGroupManager::DestroyAllResourceGroup() {
   for (auto& entry : doomed) delete entry.second;
 }
 
+std::vector<std::string> ResourceGroupManager::GetResourceGroupNames() const {
+  std::vector<std::string> names;
+  names.reserve(m_Groups.size());
+  for (const auto& entry : m_Groups) names.push_back(entry.first);
+  return names;
+}
+
 bool ResourceGroupManager::RenameResourceGroup(const std::string& oldName, const std::string& newName) {
   ResourceGroup* group = Refile(m_Groups, oldName, newName);
   if (!group) return false;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneResource.h"
@@ -97,6 +98,8 @@ class ResourceGroupManager : public MemoryObject {
   bool RenameResourceGroup(const std::string& oldName, const std::string& newName);
   // Every group, by name.
   const GroupMap& GetResourceGroups() const { return m_Groups; }
+  // In name order.
+  std::vector<std::string> GetResourceGroupNames() const;
   void LoadResourceGroup(const std::string& name);
   void UnloadResourceGroup(const std::string& name);
   void LoadAllResourceGroup();

@@ -59,9 +59,18 @@ class CoreServices {
 // A user interface that records the keyboard input it is given.
 class RecordingUISystem : public Glimmet::UISystem {
  public:
-  void HandleKeyChar(char16_t unit) override { m_Chars.push_back(unit); }
-  void HandleKeyDown(uint32_t scan, uint32_t key) override { m_Keys.push_back({true, scan, key}); }
-  void HandleKeyUp(uint32_t scan, uint32_t key) override { m_Keys.push_back({false, scan, key}); }
+  bool HandleKeyChar(char16_t unit) override {
+    m_Chars.push_back(unit);
+    return true;
+  }
+  bool HandleKeyDown(uint32_t scan, uint32_t key) override {
+    m_Keys.push_back({true, scan, key});
+    return true;
+  }
+  bool HandleKeyUp(uint32_t scan, uint32_t key) override {
+    m_Keys.push_back({false, scan, key});
+    return true;
+  }
 
   struct Key {
     bool down;

@@ -20,13 +20,11 @@ namespace {
 
 constexpr Pixel kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlue = {0, 0, 255};
 
-class BrushPixelTest : public GLFixture {
+class BrushPixelTest : public UIGLFixture {
  protected:
   void SetUp() override {
-    GLFixture::SetUp();
+    UIGLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
     // 64 x 64: red 8-pixel corners, green edges, blue centre.
     m_Texture.reset(m_Renderer->CreateTexture(64, 64, PF_A8B8G8R8));
     ASSERT_NE(m_Texture, nullptr);
@@ -44,8 +42,7 @@ class BrushPixelTest : public GLFixture {
   void TearDown() override {
     m_Image.Reset();
     m_Texture.reset();
-    m_UI.reset();
-    GLFixture::TearDown();
+    UIGLFixture::TearDown();
   }
 
   // Draws the brush over the rectangle through one cache layer.
@@ -57,7 +54,6 @@ class BrushPixelTest : public GLFixture {
     m_Renderer->Render();
   }
 
-  std::unique_ptr<UISystem> m_UI;
   std::unique_ptr<ITexture> m_Texture;
   RefPointer<TextureImage> m_Image;
 };

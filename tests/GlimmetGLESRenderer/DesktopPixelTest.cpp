@@ -25,21 +25,18 @@ constexpr Pixel kRedPixel = {255, 0, 0};
 constexpr Pixel kGreenPixel = {0, 255, 0};
 constexpr Pixel kBluePixel = {0, 0, 255};
 
-class DesktopPixels : public GLFixture {
+class DesktopPixels : public UIGLFixture {
  protected:
   void SetUp() override {
-    GLFixture::SetUp();
+    UIGLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_UI = std::make_unique<Glimmet::UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
     TestControl::Register(*Glimmet::UIControlManager::Instance());
     m_DesktopControl = static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop"));
     m_DesktopControl->SetSize(float(kWidth), float(kHeight));
   }
   void TearDown() override {
     m_DesktopControl.Reset();
-    m_UI.reset();
-    GLFixture::TearDown();
+    UIGLFixture::TearDown();
   }
   TestControl* Add(uint32_t color, int zOrder) {
     TestControl* control = TestControl::Make("square", 100, 100);
@@ -62,7 +59,6 @@ class DesktopPixels : public GLFixture {
     m_Renderer->Render();
   }
 
-  std::unique_ptr<Glimmet::UISystem> m_UI;
   RefPointer<Glimmet::Desktop> m_DesktopControl;
 };
 

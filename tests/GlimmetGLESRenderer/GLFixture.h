@@ -13,6 +13,7 @@
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetUISystem.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
 
@@ -100,6 +101,23 @@ class GLFixture : public testing::Test {
   std::unique_ptr<Glimmet::GLESRenderer> m_Renderer;
   std::unique_ptr<SizedControl> m_Desktop;
   std::unique_ptr<Glimmet::GLESUICamera> m_Camera;
+};
+
+// The fixture with a user interface that draws with its renderer.
+class UIGLFixture : public GLFixture {
+ protected:
+  void SetUp() override {
+    GLFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_UI = std::make_unique<Glimmet::UISystem>();
+    m_UI->SetRenderer(m_Renderer.get());
+  }
+  void TearDown() override {
+    m_UI.reset();
+    GLFixture::TearDown();
+  }
+
+  std::unique_ptr<Glimmet::UISystem> m_UI;
 };
 
 ::testing::AssertionResult PixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 1);

@@ -21,20 +21,17 @@ using EngineTest::TestControl;
 
 constexpr uint32_t kRed = 0xFF0000FFu;
 
-class UIControlPixels : public GLFixture {
+class UIControlPixels : public UIGLFixture {
  protected:
   void SetUp() override {
-    GLFixture::SetUp();
+    UIGLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_UI = std::make_unique<Glimmet::UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
     TestControl::Register(*Glimmet::UIControlManager::Instance());
     m_Root = TestControl::Make("root", float(kWidth), float(kHeight));
   }
   void TearDown() override {
     m_Root = nullptr;
-    m_UI.reset();
-    GLFixture::TearDown();
+    UIGLFixture::TearDown();
   }
   // A control of the root, `width` x `height` at (x, y) by its margin.
   TestControl* Add(TestControl* parent, float x, float y, float width, float height, uint32_t fill) {
@@ -51,7 +48,6 @@ class UIControlPixels : public GLFixture {
     m_Renderer->Render();
   }
 
-  std::unique_ptr<Glimmet::UISystem> m_UI;
   RefPointer<TestControl> m_Root;
 };
 

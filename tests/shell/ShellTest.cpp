@@ -34,9 +34,18 @@ namespace {
 
 class RecordingUI : public Glimmet::UISystem {
  public:
-  void HandleKeyChar(char16_t unit) override { m_Chars.push_back(unit); }
-  void HandleKeyDown(uint32_t, uint32_t key) override { m_Keys.push_back(int(key)); }
-  void HandleKeyUp(uint32_t, uint32_t key) override { m_Keys.push_back(-int(key)); }
+  bool HandleKeyChar(char16_t unit) override {
+    m_Chars.push_back(unit);
+    return true;
+  }
+  bool HandleKeyDown(uint32_t, uint32_t key) override {
+    m_Keys.push_back(int(key));
+    return true;
+  }
+  bool HandleKeyUp(uint32_t, uint32_t key) override {
+    m_Keys.push_back(-int(key));
+    return true;
+  }
   std::u16string m_Chars;
   std::vector<int> m_Keys;
 };

@@ -37,4 +37,10 @@ void RegisterImage(lua_State* L) {
       .Method("AlphaHit", &ImageAlphaHit);
 }
 
+// The image kinds scripts get from the user interface; their own members
+// join here.
+void RegisterFileImage(lua_State* L) { Script::Class<FileImage, Image>(L, "FileImage"); }
+void RegisterGrayImage(lua_State* L) { Script::Class<GrayImage, Image>(L, "GrayImage"); }
+void RegisterRefImage(lua_State* L) { Script::Class<RefImage, Image>(L, "RefImage"); }
+
 }  // namespace Glimmet

@@ -45,10 +45,12 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterArtFont(L);    // 25
   RegisterTextCanvas(L);  // not a numbered step: text over the frame
   RegisterImage(L);  // 26
-  // 27 to 29: FileImage, GrayImage, RefImage.
+  RegisterFileImage(L);  // 27
+  RegisterGrayImage(L);  // 28
+  RegisterRefImage(L);   // 29
   RegisterImageFile(L);     // 30
   RegisterImageManager(L);  // 31
-  // 32: ResourceGroup.
+  RegisterResourceGroup(L);  // 32
   RegisterBrush(L);                 // 33
   RegisterTextureBrush(L);          // 34
   RegisterNineGridTextureBrush(L);  // 35
@@ -125,8 +127,7 @@ void RegisterEngineBindings(lua_State* L) {
   // 138: Converter.
   RegisterConverter(L);
 
-  // 139: UISystem (its other members join with the user interface's
-  // facade).
+  // 139: UISystem.
   RegisterUISystem(L);
 }
 

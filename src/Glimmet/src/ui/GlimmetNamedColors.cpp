@@ -209,4 +209,10 @@ SolidColorBrush& NamedColors::Brush(size_t index) {
   return (*brushes)[index];
 }
 
+bool NamedColors::IsNamedColor(const void* object) {
+  for (size_t i = 0; i < kCount; ++i)
+    if (object == static_cast<const void*>(&Brush(i))) return true;
+  return false;
+}
+
 }  // namespace Glimmet

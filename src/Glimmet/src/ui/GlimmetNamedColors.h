@@ -22,6 +22,9 @@ struct NamedColors {
   // Made on the first request and never deleted: each keeps a count of its
   // own for good, so no group that holds it frees it.
   static SolidColorBrush& Brush(size_t index);
+  // Whether the object is one of the named colours (which nothing may
+  // destroy).
+  static bool IsNamedColor(const void* object);
 };
 
 }  // namespace Glimmet

@@ -5,8 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cmath>
+#include <cstdio>
+
+#include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneMemoryDataStream.h"
 #include "CorvaneOperationSystem.h"
+#include "GlimmetArtFont.h"
+#include "GlimmetFreeTypeFont.h"
+#include "GlimmetCenterStretchBrush.h"
+#include "GlimmetCodec.h"
+#include "GlimmetDDXManager.h"
+#include "GlimmetNineGridTextureBrush.h"
+#include "GlimmetRenderer.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDDSCodec.h"
@@ -22,10 +34,11 @@
 #include "GlimmetStyle.h"
 #include "GlimmetStyleInstance.h"
 #include "GlimmetStyleManager.h"
-#include "GlimmetUIControl.h"
 #include "GlimmetUIDocument.h"
 #include "GlimmetUIResourceManager.h"
 #include "GlimmetConverter.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUIProperty.h"
 
 namespace Glimmet {
 
@@ -37,6 +50,28 @@ const char kStyleElement[] = "Style";
 const char kTextName[] = "text";
 
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
+const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame\n";
+constexpr float kDefaultAnimatedFPS = 24.0f;
+
+// Window messages HandleMessage translates.
+enum : uint32_t {
+  WM_KEYDOWN = 0x0100,
+  WM_KEYUP = 0x0101,
+  WM_CHAR = 0x0102,
+  WM_MOUSEMOVE = 0x0200,
+  WM_LBUTTONDOWN = 0x0201,
+  WM_LBUTTONUP = 0x0202,
+  WM_RBUTTONDOWN = 0x0204,
+  WM_RBUTTONUP = 0x0205,
+  WM_MBUTTONDOWN = 0x0207,
+  WM_MBUTTONUP = 0x0208,
+  WM_MOUSEWHEEL = 0x020A,
+};
+constexpr uint32_t kExtendedKeyBit = 1u << 24;
+constexpr uint32_t kExtendedKeyOffset = 128;
+// One notch of the wheel is 120 units.
+constexpr float kWheelNotch = 0.008333334f;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 }  // namespace
 
@@ -49,6 +84,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   m_MouseCursor = new MouseCursor;
   m_ControlManager.Reset(new UIControlManager);
   m_StoryboardInstanceManager.Reset(new StoryboardInstanceManager);
+  m_DDXManager.Reset(new DDXManager);
   m_GlobalEventHandler.Reset(new GlobalEventHandler);
   RegisterNamedColorBrushes();
   // Every image is decoded through these from here on. The last three live
@@ -60,6 +96,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   m_FontManager.Reset(new FontManager());
   m_StyleManager.Reset(new StyleManager);
   m_StyleInstanceManager.Reset(new StyleInstanceManager);
+  ApplyDefaultFontRule();
 }
 
 UISystem::~UISystem() {
@@ -68,6 +105,7 @@ UISystem::~UISystem() {
   m_MouseCursor->SetImageObject(nullptr);
   m_StyleInstanceManager.Reset();
   m_StyleManager.Reset();
+  m_DefaultFont = nullptr;
   // Art fonts hold images of the interface's groups: the fonts go first.
   m_FontManager.Reset();
   // The named colours live in static storage and keep a count of their own
@@ -77,6 +115,7 @@ UISystem::~UISystem() {
   FreeImageCodec::Shutdown();
   m_ImageGroup.DestroyAllResource();
   m_GlobalEventHandler.Reset();
+  m_DDXManager.Reset();
   m_StoryboardInstanceManager.Reset();
   m_ControlManager.Reset();
   // Out of any tree a script put it in, so that it goes with this reference.
@@ -90,12 +129,84 @@ void UISystem::ClearFonts() {
   if (m_FontManager) m_FontManager->GetFontGroup()->DestroyAllResource();
 }
 
+// --- Frame and lifetime ---
+
 void UISystem::PreUpdate(float dt) {
+  RunDeferredCallbacks();
+  ReleaseQueuedControls();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Update(dt);
 }
 
+void UISystem::RunDeferredCallbacks() {
+  // By index: a callback may queue more, and those run in this pass. The
+  // controls called leave the list when the pass ends, however it ends, so
+  // one that throws leaves the ones after it queued.
+  size_t called = 0;
+  struct Done {
+    std::vector<Corvane::RefPointer<UIControl>>& list;
+    const size_t& count;
+    ~Done() { list.erase(list.begin(), list.begin() + std::min(count, list.size())); }
+  } done{m_DeferredCallbacks, called};
+  while (called < m_DeferredCallbacks.size()) {
+    if (called == kMaxDeferredCallbacksPerPass) {
+      std::printf(kCallbacksCutShort, called);
+      return;
+    }
+    const Corvane::RefPointer<UIControl> control = m_DeferredCallbacks[called];
+    ++called;
+    control->HandlePostedEvent();
+  }
+}
+
+void UISystem::ReleaseQueuedControls() {
+  // Taken out first: a control's release may queue others for next frame.
+  std::vector<Corvane::RefPointer<UIControl>> queued;
+  queued.swap(m_AutoReleaseControls);
+  for (const Corvane::RefPointer<UIControl>& control : queued)
+    if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control.Get());
+}
+
+void UISystem::QueueDeferredCallback(UIControl* control) {
+  if (control) m_DeferredCallbacks.emplace_back(control);
+}
+
+void QueueDeferredCallback(UISystem* system, UIControl* control) {
+  if (system) system->QueueDeferredCallback(control);
+}
+
+void UISystem::AddAutoReleaseControl(UIControl* control) {
+  if (control) m_AutoReleaseControls.emplace_back(control);
+}
+
+void UISystem::ReleaseWorkLists() {
+  // Moved out before release: a control's destructor may reach the lists.
+  std::vector<Corvane::RefPointer<UIControl>> callbacks, releases;
+  callbacks.swap(m_DeferredCallbacks);
+  releases.swap(m_AutoReleaseControls);
+}
+
+void UISystem::Update(float dt) {
+  if (Desktop* desktop = GetActiveDesktop()) {
+    const Corvane::RefPointer<Desktop> hold(desktop);
+    desktop->Update(dt);
+  }
+}
+
+void UISystem::Render() {
+  Desktop* desktop = GetActiveDesktop();
+  if (!m_Renderer || !desktop) return;
+  const Corvane::RefPointer<Desktop> hold(desktop);
+  m_Renderer->ClearRenderList();
+  m_Renderer->SetQueuingFlag(true);
+  desktop->RenderClipped(1.0f, nullptr);
+  m_Renderer->Render();
+}
+
 void UISystem::Destroy() {
+  if (m_DDXManager) m_DDXManager->UnBindAll();
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
+  m_ActiveDesktop = nullptr;
+  ReleaseWorkLists();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
   ClearFonts();
@@ -103,13 +214,14 @@ void UISystem::Destroy() {
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
+  m_Renderer = nullptr;
+  m_DefaultFont = nullptr;
   m_WorkingPath.clear();
 }
 
 void UISystem::Reset() {
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
-  if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
-  ClearFonts();
+  if (m_DDXManager) m_DDXManager->UnBindAll();
   if (!m_ScriptVM) {
     m_ScriptVM.Reset(new LuaScriptVM(Glimmet::CreateLuaState()));
   } else {
@@ -118,11 +230,41 @@ void UISystem::Reset() {
     m_ScriptVM->SetLuaState(nullptr);
     m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
   }
+  m_ActiveDesktop = nullptr;
+  ReleaseWorkLists();
+  if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
+  ClearFonts();
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   m_WorkingPath.clear();
+  // The font manager's own default font outlives a reset.
+  m_DefaultFont = nullptr;
+  ApplyDefaultFontRule();
+}
+
+void UISystem::UpdateDataBind() {
+  m_DDXManager->UpdateClientBindings();
+  m_DDXManager->UpdateScriptBindings();
+}
+
+void UISystem::OnLostDevice() {
+  if (m_Renderer) m_Renderer->OnLostDevice();
+}
+
+void UISystem::OnResetDevice() {
+  if (m_FontManager) m_FontManager->ResetFont();
+  if (m_Renderer) m_Renderer->OnResetDevice();
+}
+
+void UISystem::Resize(float width, float height) {
+  if (!m_Renderer || (width == 0.0f && height == 0.0f)) return;
+  m_Renderer->SetWinSize(width, height);
+}
+
+void UISystem::ResetFont() {
+  if (m_FontManager) m_FontManager->ResetFont();
 }
 
 lua_State* UISystem::CreateLuaState() { return Glimmet::CreateLuaState(); }
@@ -168,48 +310,226 @@ void UISystem::UnSubscribeGlobalScriptedEvent(const std::string& eventName, cons
   if (m_GlobalEventHandler) m_GlobalEventHandler->UnsubscribeScripted(eventName, function);
 }
 
+// --- Resources: groups ---
+
+void UISystem::LoadResource(const std::string& group) {
+  if (group.empty())
+    m_ResourceGroupManager->LoadAllResourceGroup();
+  else
+    m_ResourceGroupManager->LoadResourceGroup(group);
+}
+
+void UISystem::UnloadResource(const std::string& group) {
+  if (group.empty())
+    m_ResourceGroupManager->UnloadAllResourceGroup();
+  else
+    m_ResourceGroupManager->UnloadResourceGroup(group);
+}
+
 Corvane::ResourceGroup* UISystem::GetResourceGroup(const std::string& name) const {
   if (m_ResourceGroupManager)
     if (Corvane::ResourceGroup* group = m_ResourceGroupManager->GetResourceGroup(name)) return group;
   return name == kSystemGroupName ? const_cast<Corvane::ResourceGroup*>(&m_SystemGroup) : nullptr;
 }
 
+Corvane::ResourceGroup* UISystem::CreateResourceGroup(const std::string& name) {
+  return m_ResourceGroupManager->CreateResourceGroup(name);
+}
+
+void UISystem::DestroyResourceGroupByName(const std::string& name) { m_ResourceGroupManager->DestroyResourceGroup(name); }
+
+void UISystem::DestroyResourceGroup(Corvane::ResourceGroup* group) {
+  if (group) DestroyResourceGroupByName(group->GetName());
+}
+
+bool UISystem::RenameResrouceGroup(const std::string& oldName, const std::string& newName) {
+  return m_ResourceGroupManager->RenameResourceGroup(oldName, newName);
+}
+
 void UISystem::RegisterNamedColorBrushes() {
   for (size_t i = 0; i < NamedColors::kCount; ++i) m_SystemGroup.AddResource(&NamedColors::Brush(i));
 }
 
+Corvane::IResource* UISystem::FindResource(const std::string& group, const std::string& name) const {
+  const Corvane::ResourceGroup* found = m_ResourceGroupManager->GetResourceGroup(group);
+  return found ? found->GetResource(name) : nullptr;
+}
+
+bool UISystem::DestroyResource(const std::string& group, const std::string& name) {
+  return DestroyResourceObject(FindResource(group, name));
+}
+
+bool UISystem::DestroyResourceObject(Corvane::IResource* resource) {
+  if (!resource || !resource->GetGroup() || NamedColors::IsNamedColor(resource)) return false;
+  resource->GetGroup()->DestroyResource(resource->GetName());
+  return true;
+}
+
+void UISystem::DestroyAllResourceAndResourceGroup() {
+  m_ResourceGroupManager->DestroyAllResourceGroup();
+  m_ImageGroup.DestroyAllResource();
+}
+
+// --- Resources: images ---
+
+Image* UISystem::FindImage(const std::string& name) const {
+  return dynamic_cast<Image*>(m_ImageGroup.GetResource(name));
+}
+
+namespace {
+
+// Files a new image in the group when the name is free and not empty.
+template <typename T, typename Make>
+T* NewImage(Corvane::ResourceGroup& group, const std::string& name, Make make) {
+  if (name.empty() || group.GetResource(name)) return nullptr;
+  T* image = make();
+  group.AddResource(image);
+  return image;
+}
+
+}  // namespace
+
+FileImage* UISystem::CreateFileImage(const std::string& name, const std::string& file, const Corvane::Rect& area) {
+  return NewImage<FileImage>(m_ImageGroup, name, [&] { return new FileImage(area, name, m_WorkingPath + file); });
+}
+
+RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height) {
+  return NewImage<RefImage>(m_ImageGroup, name, [&] { return new RefImage(name, handle, width, height); });
+}
+
+GrayImage* UISystem::CreateGrayImage(const std::string& name, const std::string& file, const Corvane::Rect& area) {
+  return NewImage<GrayImage>(m_ImageGroup, name, [&] { return new GrayImage(area, name, m_WorkingPath + file); });
+}
+
+GrayImage* UISystem::CreateGrayImageFromSource(const std::string& name, const std::string& source) {
+  return NewImage<GrayImage>(m_ImageGroup, name, [&] { return new GrayImage(name, source); });
+}
+
+void UISystem::DestroyImage(const std::string& name) { m_ImageGroup.DestroyResource(name); }
+
+bool UISystem::RenameImage(const std::string& oldName, const std::string& newName) {
+  return m_ImageGroup.ChangeResourceName(oldName, newName);
+}
+
+bool UISystem::SaveImage(const void* pixels, uint32_t width, uint32_t height, PixelFormat format,
+                         const std::string& file) {
+  std::string extension;
+  if (!pixels || !Corvane::OperationSystem::GetFileExtensionName(file, extension)) return false;
+  const Codec* codec = Codec::GetCodec(extension);
+  if (!codec) return false;
+  const uint64_t size = uint64_t(width) * PixelUtil::GetNumElemBytes(format) * uint64_t(height);
+  if (size == 0 || size > uint64_t(INT64_MAX)) return false;
+  Corvane::RefPointer<Corvane::FixedMemoryDataStream> stream(
+      new Corvane::FixedMemoryDataStream(const_cast<void*>(pixels), int64_t(size), false));
+  Corvane::RefPointer<ImageCodec::ImageData> data(new ImageCodec::ImageData);
+  data->Width = width;
+  data->Height = height;
+  data->Depth = 1;
+  data->Size = size_t(size);
+  data->Format = format;
+  try {
+    codec->EncodeToFile(stream.Get(), file, data.Get());
+  } catch (const Corvane::Exception&) {
+    return false;
+  }
+  return true;
+}
+
+// --- Resources: fonts ---
+
+IFont* UISystem::CreateFreeTypeFont(const std::string& name, const std::string& file, int style, bool antiAliased,
+                                    int size) {
+  IFont* font = m_FontManager->CreateFreeTypeFont(name, file, style, antiAliased, size);
+  ApplyDefaultFontRule();
+  return font;
+}
+
+ArtFont* UISystem::CreateArtFont(const std::string& name) { return m_FontManager->CreateArtFont(name); }
+
+IFont* UISystem::FindFont(const std::string& name) const { return m_FontManager->GetFont(name); }
+
+bool UISystem::RenameFont(const std::string& oldName, const std::string& newName) {
+  return m_FontManager->GetFontGroup()->ChangeResourceName(oldName, newName);
+}
+
+void UISystem::DestroyAllFont() {
+  m_FontManager->ResetFont();
+  ClearFonts();
+  m_DefaultFont = nullptr;
+}
+
+void UISystem::ApplyDefaultFontRule() {
+  if (m_DefaultFont || !m_FontManager) return;
+  m_DefaultFont = m_FontManager->GetDefaultFont();
+  if (m_DefaultFont) return;
+  for (const auto& entry : *m_FontManager->GetFontGroup())
+    if (auto* font = dynamic_cast<IFont*>(entry.second)) {
+      m_DefaultFont = font;
+      return;
+    }
+}
+
+// --- Resources: brushes ---
+
+namespace {
+
+template <typename T>
+T* AddBrush(UISystem& ui, const std::string& group, T* brush) {
+  Corvane::RefPointer<T> hold(brush);  // freed if the add throws
+  Corvane::ResourceGroup* target = ui.GetResourceGroup(group);
+  if (!target) target = ui.CreateResourceGroup(group);
+  target->AddResource(brush);
+  return brush;
+}
+
+}  // namespace
+
+SolidColorBrush* UISystem::CreateSolidColorBrush(const std::string& group, const std::string& name,
+                                                 const Corvane::QuadColor& colors) {
+  return AddBrush(*this, group, new SolidColorBrush(name, colors));
+}
+
+TextureBrush* UISystem::CreateTextureBrush(const std::string& group, const std::string& name,
+                                           const std::string& image) {
+  return AddBrush(*this, group, new TextureBrush(name, image));
+}
+
+CenterStretchBrush* UISystem::CreateCenterStretchBrush(const std::string& group, const std::string& name,
+                                                       const std::string& image, float headerLength,
+                                                       float tailerLength, Orientation::TYPE orientation,
+                                                       bool flip) {
+  return AddBrush(*this, group, new CenterStretchBrush(name, image, headerLength, tailerLength, orientation, flip));
+}
+
+NineGridTextureBrush* UISystem::CreateNineGridTextureBrush(const std::string& group, const std::string& name,
+                                                           const std::string& image, const Corvane::Rect& margin,
+                                                           const Corvane::Rect& border) {
+  return AddBrush(*this, group, new NineGridTextureBrush(name, image, margin, border));
+}
+
+ClipTextureBrush* UISystem::CreateClipTextureBrush(const std::string& group, const std::string& name,
+                                                   const std::string& image, StepOrientation::TYPE orientation) {
+  return AddBrush(*this, group, new ClipTextureBrush(name, image, orientation));
+}
+
+// --- Controls ---
+
 UIControl* UISystem::CreateControl(const std::string& typeName) const {
   return m_ControlManager ? m_ControlManager->CreateControl(typeName) : nullptr;
+}
+
+void UISystem::DestroyControl(UIControl* control) {
+  if (!control) return;
+  const Corvane::RefPointer<UIControl> hold(control);
+  if (control == GetActiveDesktop()) m_ActiveDesktop = nullptr;
+  if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
 }
 
 UIControl* UISystem::FindControl(const std::string& uid) const {
   return m_ControlManager ? m_ControlManager->FindControl(uid) : nullptr;
 }
 
-Image* UISystem::FindImage(const std::string& name) const {
-  return dynamic_cast<Image*>(m_ImageGroup.GetResource(name));
-}
-
-bool UISystem::AddImage(Corvane::IResource* image) {
-  if (!image || m_ImageGroup.GetResource(image->GetName())) return false;
-  return m_ImageGroup.AddResource(image);
-}
-
-RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height) {
-  if (name.empty() || m_ImageGroup.GetResource(name)) return nullptr;
-  auto* image = new RefImage(name, handle, width, height);
-  m_ImageGroup.AddResource(image);
-  return image;
-}
-
-void UISystem::SetWorkingPath(const std::string& path) {
-  m_WorkingPath = path;
-  if (m_WorkingPath.empty()) return;
-  Corvane::OperationSystem::StandardizePath(m_WorkingPath);
-  if (m_WorkingPath.back() != '/') m_WorkingPath += '/';
-}
-
-// --- styles ---------------------------------------------------------------------
+// --- Styles ---
 
 bool UISystem::LoadStyleXML(const std::string& file) {
   std::string text;
@@ -274,22 +594,237 @@ std::vector<std::string> UISystem::GetStyleNames() const {
   return names;
 }
 
-bool UISystem::IsBelongActiveDesktop(const UIControl* control) const {
-  if (!control || !m_ActiveDesktop) return false;
-  while (control->GetLogicParent()) control = control->GetLogicParent();
-  return control == m_ActiveDesktop;
+// --- Desktops ---
+
+void UISystem::SetActiveDesktop(Desktop* desktop) { m_ActiveDesktop = desktop; }
+
+const std::string& UISystem::GetActiveDesktopName() const {
+  static const std::string none;
+  return none;
 }
 
-void UISystem::HandleKeyChar(char16_t unit) { (void)unit; }
-
-void UISystem::HandleKeyDown(uint32_t scanCode, uint32_t virtualKey) {
-  (void)scanCode;
-  (void)virtualKey;
+bool UISystem::IsBelongActiveDesktop(const Visual* visual) const {
+  if (!visual || !m_ActiveDesktop) return false;
+  // Up the visual parents; a control not yet placed in the visual tree
+  // climbs through its logic parent.
+  for (;;) {
+    const Visual* up = visual->GetVisualParent();
+    if (!up)
+      if (visual->GetClassType()->IsKindOf(UIControl::GetStaticClassType()))
+        up = static_cast<const UIControl*>(visual)->GetLogicParent();
+    if (!up) break;
+    visual = up;
+  }
+  return visual == m_ActiveDesktop.Get();
 }
 
-void UISystem::HandleKeyUp(uint32_t scanCode, uint32_t virtualKey) {
+// --- Settings ---
+
+void UISystem::SetWorkingPath(const std::string& path) {
+  m_WorkingPath = path;
+  Corvane::OperationSystem::StandardizePath(m_WorkingPath);
+  if (!m_WorkingPath.empty() && m_WorkingPath.back() != '/') m_WorkingPath += '/';
+}
+
+void UISystem::SetAnimatedFPS(float fps) {
+  if (std::isfinite(fps) && fps > 0.0f) m_AnimatedFPS = fps;
+}
+
+// --- Data exchange ---
+
+bool UISystem::BindClient(DDXTYPE::TYPE type, void* address, size_t capacity, UIControl* control,
+                          UIProperty* property) {
+  return m_DDXManager->BindClient(control, type, address, property, capacity);
+}
+
+bool UISystem::BindClientByName(DDXTYPE::TYPE type, void* address, size_t capacity, UIControl* control,
+                                const std::string& property) {
+  return control && BindClient(type, address, capacity, control, control->FindProperty(property));
+}
+
+void UISystem::UnBindClient(void* address, UIControl* control, UIProperty* property) {
+  m_DDXManager->UnBindClient(address, control, property);
+}
+
+void UISystem::UnBindClientByName(void* address, UIControl* control, const std::string& property) {
+  if (control) UnBindClient(address, control, control->FindProperty(property));
+}
+
+bool UISystem::Bind(DDXTYPE::TYPE type, const Script::ScriptObject& table, const std::string& field,
+                    UIControl* control, const std::string& property) {
+  return control && BindScriptByProperty(type, table, field, control, control->FindProperty(property));
+}
+
+bool UISystem::BindScriptByProperty(DDXTYPE::TYPE type, const Script::ScriptObject& table, const std::string& field,
+                                    UIControl* control, UIProperty* property) {
+  return m_DDXManager->BindScript(type, field, table, control, property);
+}
+
+void UISystem::UnBind(const Script::ScriptObject& table, const std::string& field, UIControl* control,
+                      const std::string& property) {
+  if (control) UnBindScriptByProperty(table, field, control, control->FindProperty(property));
+}
+
+void UISystem::UnBindScriptByProperty(const Script::ScriptObject& table, const std::string& field,
+                                      UIControl* control, UIProperty* property) {
+  m_DDXManager->UnBindScript(table, field, control, property);
+}
+
+bool UISystem::BindUIProperty(UIControl* source, UIProperty* sourceProperty, UIControl* target,
+                              UIProperty* targetProperty) {
+  return m_DDXManager->BindUIProperty(source, sourceProperty, target, targetProperty);
+}
+
+bool UISystem::BindUIPropertyByName(UIControl* source, const std::string& sourceProperty, UIControl* target,
+                                    const std::string& targetProperty) {
+  return source && target &&
+         BindUIProperty(source, source->FindProperty(sourceProperty), target, target->FindProperty(targetProperty));
+}
+
+void UISystem::UnBindUIProperty(UIControl* source, UIProperty* sourceProperty, UIControl* target,
+                                UIProperty* targetProperty) {
+  m_DDXManager->UnBindUIProperty(source, sourceProperty, target, targetProperty);
+}
+
+void UISystem::UnBindUIPropertyByName(UIControl* source, const std::string& sourceProperty, UIControl* target,
+                                      const std::string& targetProperty) {
+  if (source && target)
+    UnBindUIProperty(source, source->FindProperty(sourceProperty), target, target->FindProperty(targetProperty));
+}
+
+void UISystem::UnBindAll() { m_DDXManager->UnBindAll(); }
+
+// --- Input ---
+
+bool UISystem::HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      uint32_t code = (lParam >> 16) & 0xFF;
+      if (lParam & kExtendedKeyBit) code += kExtendedKeyOffset;
+      return message == WM_KEYDOWN ? HandleKeyDown(code, wParam) : HandleKeyUp(code, wParam);
+    }
+    case WM_CHAR: {
+      if (wParam >= 1 && wParam <= 127) return HandleKeyChar(char16_t(wParam));
+      if (!m_PendingLeadByte) {
+        m_PendingLeadByte = wParam;
+        return true;
+      }
+      const char pair[2] = {char(m_PendingLeadByte & 0xFF), char(wParam & 0xFF)};
+      m_PendingLeadByte = 0;
+      char16_t unit = kReplacementCharacter;
+      size_t written = 0;
+      if (Corvane::Converter::MultiByteToUcs2(Corvane::Converter::CP_GBK, pair, 2, &unit, 1, &written) != 1 ||
+          written != 1)
+        unit = kReplacementCharacter;
+      return HandleKeyChar(unit);
+    }
+    case WM_MOUSEMOVE:
+      return HandleMouseMove(float(lParam & 0xFFFF), float(lParam >> 16));
+    case WM_LBUTTONDOWN:
+      return HandleMouseDown(Mouse::LeftButton);
+    case WM_LBUTTONUP:
+      return HandleMouseUp(Mouse::LeftButton);
+    case WM_RBUTTONDOWN:
+      return HandleMouseDown(Mouse::RightButton);
+    case WM_RBUTTONUP:
+      return HandleMouseUp(Mouse::RightButton);
+    case WM_MBUTTONDOWN:
+      return HandleMouseDown(Mouse::MiddleButton);
+    case WM_MBUTTONUP:
+      return HandleMouseUp(Mouse::MiddleButton);
+    case WM_MOUSEWHEEL:
+      return HandleMouseWheelChanged(float(int16_t(wParam >> 16)) * kWheelNotch);
+    default:
+      return false;
+  }
+}
+
+bool UISystem::HandleMouseMove(float x, float y) {
+  (void)x;
+  (void)y;
+  return false;
+}
+
+bool UISystem::HandleMouseDown(int button) {
+  (void)button;
+  return false;
+}
+
+bool UISystem::HandleMouseUp(int button) {
+  (void)button;
+  return false;
+}
+
+bool UISystem::HandleMouseWheelChanged(float delta) {
+  (void)delta;
+  return false;
+}
+
+bool UISystem::HandleKeyChar(char16_t unit) {
+  (void)unit;
+  return false;
+}
+
+bool UISystem::HandleKeyDown(uint32_t scanCode, uint32_t virtualKey) {
   (void)scanCode;
   (void)virtualKey;
+  return false;
+}
+
+bool UISystem::HandleKeyUp(uint32_t scanCode, uint32_t virtualKey) {
+  (void)scanCode;
+  (void)virtualKey;
+  return false;
+}
+
+// --- Editor functions ---
+
+bool UISystem::AddImage(Corvane::IResource* image) {
+  if (!image || m_ImageGroup.GetResource(image->GetName())) return false;
+  return m_ImageGroup.AddResource(image);
+}
+
+namespace {
+
+Corvane::IResource* RemoveFrom(Corvane::ResourceGroup& group, const std::string& name) {
+  Corvane::IResource* resource = group.GetResource(name);
+  if (resource) group.RemoveResouce(resource);
+  return resource;
+}
+
+std::vector<std::string> NamesOf(const Corvane::ResourceGroup& group) {
+  std::vector<std::string> names;
+  names.reserve(size_t(group.GetResourceCount()));
+  for (const auto& entry : group) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
+Corvane::IResource* UISystem::RemoveImage(const std::string& name) { return RemoveFrom(m_ImageGroup, name); }
+
+std::vector<std::string> UISystem::GetImageNames() const { return NamesOf(m_ImageGroup); }
+
+bool UISystem::AddFont(Corvane::IResource* font) {
+  Corvane::ResourceGroup* group = m_FontManager->GetFontGroup();
+  if (!font || group->GetResource(font->GetName())) return false;
+  return group->AddResource(font);
+}
+
+Corvane::IResource* UISystem::RemoveFont(const std::string& name) {
+  return RemoveFrom(*m_FontManager->GetFontGroup(), name);
+}
+
+std::vector<std::string> UISystem::GetFontNames() const { return NamesOf(*m_FontManager->GetFontGroup()); }
+
+std::vector<std::string> UISystem::GetResourceGroupNames() const {
+  return m_ResourceGroupManager->GetResourceGroupNames();
+}
+
+std::vector<std::string> UISystem::GetResourceNames(const std::string& group) const {
+  const Corvane::ResourceGroup* found = m_ResourceGroupManager->GetResourceGroup(group);
+  return found ? NamesOf(*found) : std::vector<std::string>();
 }
 
 

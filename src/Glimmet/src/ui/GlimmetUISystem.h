@@ -16,23 +16,42 @@
 #include "CorvaneMemoryObject.h"
 #include "CorvaneResourceGroup.h"
 #include "CorvaneSingleton.h"
+#include "CorvaneColor.h"
+#include "CorvaneRect.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetPixelFormat.h"
+#include "GlimmetUIEnums.h"
 #include "GlimmetUIEvent.h"
+#include "ScriptObject.h"
 
 class TiXmlElement;
 
 namespace Glimmet {
 
+class ArtFont;
+class CenterStretchBrush;
+class ClipTextureBrush;
+class DDXManager;
 class Desktop;
+class FileImage;
 class FontManager;
+class GrayImage;
+class IFont;
+class NineGridTextureBrush;
+class SolidColorBrush;
+class TextureBrush;
+class Touch;
+class TouchEvent;
+class UIProperty;
+class Visual;
 class IRenderer;
 class Image;
 class MouseCursor;
 class RefImage;
-class StoryboardInstanceManager;
 class Style;
 class StyleInstanceManager;
 class StyleManager;
+class StoryboardInstanceManager;
 class UIControl;
 class UIControlManager;
 
@@ -46,125 +65,146 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Destroy, then the groups and the managers in the reverse order.
   ~UISystem() override;
 
-  // Once per frame, before the render steps update: advances the playing
-  // storyboards.
+  // --- Frame and lifetime ---
+  // Once per frame, before the render steps update: the deferred callbacks
+  // (those queued by a callback run in the same pass, up to
+  // kMaxDeferredCallbacksPerPass; the rest wait for the next frame, and one
+  // that throws leaves the ones not yet called queued), then the controls
+  // queued for release (detached from their logic parent, released), then
+  // the storyboards.
   void PreUpdate(float dt);
-  // Clears the global event handlers, the resource groups and the images,
-  // and closes the main state; a second call finds nothing to close. The
-  // system group stays.
+  static constexpr size_t kMaxDeferredCallbacksPerPass = 100000;
+  // The active desktop's Update, then the cursor's.
+  void Update(float dt);
+  // The active desktop (then the cursor) drawn as one queued pass of the
+  // renderer; nothing at all, the render list untouched, without a renderer
+  // or an active desktop.
+  void Render();
+  // Clears the bindings, the global event handlers, the desktops, the
+  // storyboards, the fonts, the resource groups and the images, releases the
+  // queued controls and closes the main state; a second call finds nothing
+  // to close. The system group stays; the renderer goes.
   void Destroy();
   // Clears the same and gives the script machine a new main state with every
-  // engine binding (nothing else: the framework adds its own API).
+  // engine binding (nothing else: the framework adds its own API). The
+  // renderer and the named colours stay.
   void Reset();
+  // Client bindings, then script bindings, copied into their properties.
+  void UpdateDataBind();
+  void OnLostDevice();
+  void OnResetDevice();
+  // The renderer's window size (nothing without one, or for 0 x 0).
+  void Resize(float width, float height);
+  void ResetFont();
+  // A control whose HandlePostedEvent runs at the next PreUpdate; queued
+  // twice, called twice.
+  void QueueDeferredCallback(UIControl* control);
+  // A control detached from its logic parent and released at the next
+  // PreUpdate; queued twice, released twice.
+  void AddAutoReleaseControl(UIControl* control);
+  size_t GetDeferredCallbackCount() const { return m_DeferredCallbacks.size(); }
+  size_t GetAutoReleaseCount() const { return m_AutoReleaseControls.size(); }
 
-  // The main state; a new one after Reset, null after Destroy.
-  lua_State* GetLuaState() const { return m_ScriptVM ? m_ScriptVM->GetLuaState() : nullptr; }
-  // A further state with every engine binding; the caller closes it.
-  lua_State* CreateLuaState();
-
-  // A script file (a plain disk path) or a text run in the main or the given
-  // state: true, or the script machine's Exception.
-  bool DoScriptFile(const std::string& path);
-  bool DoScriptFileInState(lua_State* state, const std::string& path);
-  bool DoScriptString(const std::string& text);
-  bool DoScriptStringInState(lua_State* state, const std::string& text);
-
-  // --- Storyboards and resource files ---------------------------------------
-  // Frames per second in which storyboard key times count (24 at first);
-  // a value that is not above 0 is ignored.
-  float GetAnimatedFPS() const { return m_AnimatedFPS; }
-  void SetAnimatedFPS(float fps) {
-    if (fps > 0.0f) m_AnimatedFPS = fps;
-  }
-  // Resource files: a root (its name does not matter) holding "Images",
-  // "Fonts" and "Group" elements, in any order and number:
-  //
-  //   <Resource>
-  //     <Images>
-  //       <Image Name="icon" File="ui/icons.png" Area="L:0 T:0 R:16 B:16" EditorGroup="x" Flag="1"/>
-  //       <GrayImage Name="iconOff" SourceImage="icon"/>
-  //     </Images>
-  //     <Group Name="Buttons"> brushes and storyboards </Group>
-  //   </Resource>
-  //
-  // The file is the working path followed by `file`, read through the file
-  // system (ReadUIFile); an unreadable, oversized or malformed file gives
-  // false. With a group name only the "Group" elements of that name are
-  // read (images and fonts always are); a "Group" without "Name" ends the
-  // load with false. A bad element throws Exception; what was read before
-  // it stays.
-  bool LoadResourceXML(const std::string& file, const std::string& groupName = std::string());
-  bool LoadResourceXMLFromMemory(const char* text, const std::string& groupName = std::string());
-  // Writes the images, the fonts and every group to `path` (a plain disk
-  // path): into a file beside it, renamed over it only when everything was
-  // written, so that a failure leaves the old file whole. False on any
-  // failure.
-  bool SaveResourceXML(const std::string& path);
-  // Appends the "Images" element, then the fonts' element.
-  bool SaveSystemResourceToNode(TiXmlElement* parent);
-  // Appends a "Group" element for the named group, or for every group in
-  // name order when the name is empty; false for a name no group has or a
-  // resource that cannot be written (that group is not appended).
-  bool SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName = std::string());
-
-  void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
-  IRenderer* GetRenderer() const { return m_Renderer; }
-
-  // Handlers of the routed events of every element, by qualified event name
-  // ("UIControl::GotKeyboardFocusEvent"), called after the element's own in
-  // subscription order (GlobalEventHandler). A reset or Destroy drops them.
-  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandlerList& handlers);
-  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandler& handler) {
-    SubscribeGlobalEvent(eventName, UIEventHandlerList{handler});
-  }
-  // Drops every native handler of the name (script ones stay).
-  void UnSubscribeGlobalEvent(const std::string& eventName);
-  // One removal per given entry.
-  void UnSubscribeGlobalEventHandler(const std::string& eventName, const UIEventHandlerList& handlers);
-  void SubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
-  void UnSubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
+  // --- Resources: groups ---
+  // The named group (empty name: all of them) loaded or unloaded.
+  void LoadResource(const std::string& group = std::string());
+  void UnloadResource(const std::string& group = std::string());
 
   // The resource group manager's group of that name; "GlimmetSystem" is
   // the system group unless the manager has a group of that name. Null
   // otherwise.
   Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const;
+  // Null when the name is taken.
+  Corvane::ResourceGroup* CreateResourceGroup(const std::string& name);
+  void DestroyResourceGroupByName(const std::string& name);
+  void DestroyResourceGroup(Corvane::ResourceGroup* group);
+  bool RenameResrouceGroup(const std::string& oldName, const std::string& newName);
   Corvane::ResourceGroupManager* GetResourceGroupManager() const { return m_ResourceGroupManager.Get(); }
   Corvane::ResourceGroup* GetSystemResourceGroup() { return &m_SystemGroup; }
+  const Corvane::ResourceGroup* GetSystemResourceGroup() const { return &m_SystemGroup; }
   // Files the 175 named colour brushes in the system group, in their order
   // (the constructor does).
   void RegisterNamedColorBrushes();
-  const Corvane::ResourceGroup* GetSystemResourceGroup() const { return &m_SystemGroup; }
+  // The named resource of the manager's named group; null when either is
+  // missing.
+  Corvane::IResource* FindResource(const std::string& group, const std::string& name) const;
+  // False when the group or its resource is missing.
+  bool DestroyResource(const std::string& group, const std::string& name);
+  // Its own group destroys it; false for null, for a resource in no group
+  // and for the named colours, which live as long as the program.
+  bool DestroyResourceObject(Corvane::IResource* resource);
+  // Every group of the manager, then every image; fonts, styles and the
+  // system group stay.
+  void DestroyAllResourceAndResourceGroup();
+
+  // --- Resources: images (all in the image group) ---
   // The image group's image of exactly that name, or null.
   Image* FindImage(const std::string& name) const;
-  // Files the image in the image group, which then owns it; false when the
-  // group has its name already (or for none).
-  bool AddImage(Corvane::IResource* image);
+  // Null for an empty name or one the image group has; the file is taken
+  // below the working path; an empty area is the whole texture.
+  FileImage* CreateFileImage(const std::string& name, const std::string& file,
+                             const Corvane::Rect& area = Corvane::Rect());
   // A new, unloaded RefImage over an outside texture handle, filed in the
   // image group; null for an empty name or one the group has already.
   RefImage* CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height);
+  GrayImage* CreateGrayImage(const std::string& name, const std::string& file, const Corvane::Rect& area);
+  // A grey copy of the named image.
+  GrayImage* CreateGrayImageFromSource(const std::string& name, const std::string& source);
+  // Throws when the image group has no such image.
+  void DestroyImage(const std::string& name);
+  bool RenameImage(const std::string& oldName, const std::string& newName);
+  // Raw pixels of the format encoded into a file by the codec of its
+  // extension: false for an unknown extension, a size that does not fit in
+  // memory, or an encoder that fails.
+  bool SaveImage(const void* pixels, uint32_t width, uint32_t height, PixelFormat format,
+                 const std::string& file);
   Corvane::ResourceGroup* GetImageGroup() { return &m_ImageGroup; }
 
+  // --- Resources: fonts ---
   // The font registry, made with the user interface.
   FontManager* GetFontManager() const { return m_FontManager.Get(); }
+  // Null when the name exists; either way the system then takes a default
+  // font when it has none.
+  IFont* CreateFreeTypeFont(const std::string& name, const std::string& file, int style, bool antiAliased,
+                            int size);
+  ArtFont* CreateArtFont(const std::string& name);
+  IFont* FindFont(const std::string& name) const;
+  bool RenameFont(const std::string& oldName, const std::string& newName);
+  // Every font destroyed; the system has no default font afterwards.
+  void DestroyAllFont();
+  // The font of text that names none (not owned).
+  IFont* GetDefaultFont() const { return m_DefaultFont; }
+  void SetDefaultFont(IFont* font) { m_DefaultFont = font; }
+  // With no default font: the font manager's, else the first font of the
+  // font group in name order, else none. A default font set stays.
+  void ApplyDefaultFontRule();
 
-  // The prefix of the file names given to the file loaders: empty, or a
-  // path with "/" separators that ends in "/" ("a\\b" is kept as "a/b/").
-  const std::string& GetWorkingPath() const { return m_WorkingPath; }
-  void SetWorkingPath(const std::string& path);
-  // A new control of that type name (the control manager's factories and
-  // templates), with its class tables and no owner; null for a name that
-  // names neither.
+  // --- Resources: brushes ---
+  // Each is made in the named group (created when missing) under the
+  // brush name; a name taken in the group throws.
+  SolidColorBrush* CreateSolidColorBrush(const std::string& group, const std::string& name,
+                                         const Corvane::QuadColor& colors);
+  TextureBrush* CreateTextureBrush(const std::string& group, const std::string& name, const std::string& image);
+  CenterStretchBrush* CreateCenterStretchBrush(const std::string& group, const std::string& name,
+                                               const std::string& image, float headerLength, float tailerLength,
+                                               Orientation::TYPE orientation, bool flip);
+  NineGridTextureBrush* CreateNineGridTextureBrush(const std::string& group, const std::string& name,
+                                                   const std::string& image, const Corvane::Rect& margin,
+                                                   const Corvane::Rect& border);
+  ClipTextureBrush* CreateClipTextureBrush(const std::string& group, const std::string& name,
+                                           const std::string& image, StepOrientation::TYPE orientation);
+
+  // --- Controls ---
+  // A new control of that type name (the control manager's factories), with
+  // its class tables and no owner; null for a name without a factory.
   UIControl* CreateControl(const std::string& typeName) const;
+  // Detached from its logic parent (a desktop also leaves the active place)
+  // and released; null does nothing.
+  void DestroyControl(UIControl* control);
   // The control of that UID, or null.
   UIControl* FindControl(const std::string& uid) const;
-  // Whether a pressed or focused control takes the keyboard focus whatever
-  // its own Focusable says (true at start).
-  bool GetFocusable() const { return m_Focusable; }
-  void SetFocusable(bool focusable) { m_Focusable = focusable; }
-  // The pointer the user interface draws.
-  MouseCursor* GetMouseCursor() const { return m_MouseCursor.Get(); }
 
-  // --- Styles ---------------------------------------------------------------
+  // --- Styles ---
   // Style files: a root element whose every child is a "Style" element,
   // each handed to the style manager (a name taken already is skipped). The
   // file is the working path plus `file`, read through the file system;
@@ -196,23 +236,158 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   StyleManager* GetStyleManager() const { return m_StyleManager.Get(); }
   StyleInstanceManager* GetStyleInstanceManager() const { return m_StyleInstanceManager.Get(); }
 
-  // The desktop shown (null when none); the user interface does not own it.
-  Desktop* GetActiveDesktop() const { return m_ActiveDesktop; }
-  void SetActiveDesktop(Desktop* desktop) { m_ActiveDesktop = desktop; }
-  // Whether the top of the control's logic tree is the active desktop; false
-  // for null.
-  bool IsBelongActiveDesktop(const UIControl* control) const;
+  // --- Scripts and the Lua state ---
+  // The main state; a new one after Reset, null after Destroy.
+  lua_State* GetLuaState() const { return m_ScriptVM ? m_ScriptVM->GetLuaState() : nullptr; }
+  // A further state with every engine binding; the caller closes it.
+  lua_State* CreateLuaState();
+  // A script file (a plain disk path) or a text run in the main or the given
+  // state: true, or the script machine's Exception.
+  bool DoScriptFile(const std::string& path);
+  bool DoScriptFileInState(lua_State* state, const std::string& path);
+  bool DoScriptString(const std::string& text);
+  bool DoScriptStringInState(lua_State* state, const std::string& text);
 
+  // --- Global events ---
+  // Handlers of the routed events of every element, by qualified event name
+  // ("UIControl::GotKeyboardFocusEvent"), called after the element's own in
+  // subscription order (GlobalEventHandler). A reset or Destroy drops them.
+  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandlerList& handlers);
+  void SubscribeGlobalEvent(const std::string& eventName, const UIEventHandler& handler) {
+    SubscribeGlobalEvent(eventName, UIEventHandlerList{handler});
+  }
+  // Drops every native handler of the name (script ones stay).
+  void UnSubscribeGlobalEvent(const std::string& eventName);
+  // One removal per given entry.
+  void UnSubscribeGlobalEventHandler(const std::string& eventName, const UIEventHandlerList& handlers);
+  void SubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
+  void UnSubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
+
+  // --- Desktops ---
+  // The desktop shown (null when none). It is held while it is active.
+  Desktop* GetActiveDesktop() const { return m_ActiveDesktop.Get(); }
+  // Makes it active without touching visibility or key state.
+  void SetActiveDesktop(Desktop* desktop);
+  const std::string& GetActiveDesktopName() const;
+  // Whether the top of the visual tree is the active desktop; false for
+  // null.
+  bool IsBelongActiveDesktop(const Visual* visual) const;
+
+  // --- Settings ---
+  void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
+  IRenderer* GetRenderer() const { return m_Renderer; }
+  // The prefix of the image files: standardised, with forward slashes and
+  // one trailing "/" (empty stays empty).
+  const std::string& GetWorkingPath() const { return m_WorkingPath; }
+  void SetWorkingPath(const std::string& path);
+  // Frames per second of storyboard key times; only finite values above 0
+  // are taken.
+  float GetAnimatedFPS() const { return m_AnimatedFPS; }
+  void SetAnimatedFPS(float fps);
+  // Whether a pressed or focused control takes the keyboard focus whatever
+  // its own Focusable says (true at start).
+  bool GetFocusable() const { return m_Focusable; }
+  void SetFocusable(bool focusable) { m_Focusable = focusable; }
+  // The pointer the user interface draws.
+  MouseCursor* GetMouseCursor() const { return m_MouseCursor.Get(); }
+
+  // --- Data exchange ---
+  // `capacity` is the size in bytes of the client's variable (texts are cut
+  // to fit it).
+  bool BindClient(DDXTYPE::TYPE type, void* address, size_t capacity, UIControl* control, UIProperty* property);
+  bool BindClientByName(DDXTYPE::TYPE type, void* address, size_t capacity, UIControl* control,
+                        const std::string& property);
+  void UnBindClient(void* address, UIControl* control, UIProperty* property);
+  void UnBindClientByName(void* address, UIControl* control, const std::string& property);
+  bool Bind(DDXTYPE::TYPE type, const Script::ScriptObject& table, const std::string& field, UIControl* control,
+            const std::string& property);
+  bool BindScriptByProperty(DDXTYPE::TYPE type, const Script::ScriptObject& table, const std::string& field,
+                            UIControl* control, UIProperty* property);
+  void UnBind(const Script::ScriptObject& table, const std::string& field, UIControl* control,
+              const std::string& property);
+  void UnBindScriptByProperty(const Script::ScriptObject& table, const std::string& field, UIControl* control,
+                              UIProperty* property);
+  bool BindUIProperty(UIControl* source, UIProperty* sourceProperty, UIControl* target, UIProperty* targetProperty);
+  bool BindUIPropertyByName(UIControl* source, const std::string& sourceProperty, UIControl* target,
+                            const std::string& targetProperty);
+  void UnBindUIProperty(UIControl* source, UIProperty* sourceProperty, UIControl* target,
+                        UIProperty* targetProperty);
+  void UnBindUIPropertyByName(UIControl* source, const std::string& sourceProperty, UIControl* target,
+                              const std::string& targetProperty);
+  void UnBindAll();
+  DDXManager* GetDDXManager() const { return m_DDXManager.Get(); }
+
+  // --- Input ---
+  // A window message: keys (scan code, 128 higher for extended keys),
+  // characters (a byte above 127 waits for the second byte of a GBK pair),
+  // mouse moves, buttons and the wheel (in notches). False for the others.
+  bool HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+  // Mouse input for the active desktop; false without one.
+  virtual bool HandleMouseMove(float x, float y);
+  virtual bool HandleMouseDown(int button);
+  virtual bool HandleMouseUp(int button);
+  virtual bool HandleMouseWheelChanged(float delta);
   // Keyboard input for the active desktop's focus chain: one UTF-16 unit of
   // typed text, and key presses and releases (scan code, virtual key).
-  // Nothing happens while no desktop is active.
-  virtual void HandleKeyChar(char16_t unit);
-  virtual void HandleKeyDown(uint32_t scanCode, uint32_t virtualKey);
-  virtual void HandleKeyUp(uint32_t scanCode, uint32_t virtualKey);
+  // False while no desktop is active.
+  virtual bool HandleKeyChar(char16_t unit);
+  virtual bool HandleKeyDown(uint32_t scanCode, uint32_t virtualKey);
+  virtual bool HandleKeyUp(uint32_t scanCode, uint32_t virtualKey);
+
+  // --- Editor functions ---
+  // Files the image in the image group, which then owns it; false when the
+  // group has its name already (or for none).
+  bool AddImage(Corvane::IResource* image);
+  // Out of the group, not deleted: the caller owns it. Null when absent.
+  Corvane::IResource* RemoveImage(const std::string& name);
+  std::vector<std::string> GetImageNames() const;
+  bool AddFont(Corvane::IResource* font);
+  Corvane::IResource* RemoveFont(const std::string& name);
+  std::vector<std::string> GetFontNames() const;
+  // The manager's groups (not the image or the system group).
+  std::vector<std::string> GetResourceGroupNames() const;
+  // Empty when no group has that name.
+  std::vector<std::string> GetResourceNames(const std::string& group) const;
+
+  // --- Storyboards and resource files ---------------------------------------
+  // Resource files: a root (its name does not matter) holding "Images",
+  // "Fonts", "Styles" and "Group" elements, in any order and number:
+  //
+  //   <Resource>
+  //     <Images>
+  //       <Image Name="icon" File="ui/icons.png" Area="L:0 T:0 R:16 B:16" EditorGroup="x" Flag="1"/>
+  //       <GrayImage Name="iconOff" SourceImage="icon"/>
+  //     </Images>
+  //     <Group Name="Buttons"> brushes and storyboards </Group>
+  //   </Resource>
+  //
+  // The file is the working path followed by `file`, read through the file
+  // system (ReadUIFile); an unreadable, oversized or malformed file gives
+  // false. With a group name only the "Group" elements of that name are
+  // read (images, fonts and styles always are); a "Group" without "Name" ends the
+  // load with false. A bad element throws Exception; what was read before
+  // it stays.
+  bool LoadResourceXML(const std::string& file, const std::string& groupName = std::string());
+  bool LoadResourceXMLFromMemory(const char* text, const std::string& groupName = std::string());
+  // Writes the images, the fonts and every group to `path` (a plain disk
+  // path): into a file beside it, renamed over it only when everything was
+  // written, so that a failure leaves the old file whole. False on any
+  // failure.
+  bool SaveResourceXML(const std::string& path);
+  // Appends the "Images" element, then the fonts' element, then the styles'.
+  bool SaveSystemResourceToNode(TiXmlElement* parent);
+  // Appends a "Group" element for the named group, or for every group in
+  // name order when the name is empty; false for a name no group has or a
+  // resource that cannot be written (that group is not appended).
+  bool SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName = std::string());
 
  private:
   // Destroys every named font (before the images they may hold).
   void ClearFonts();
+  // Lets go of both work lists.
+  void ReleaseWorkLists();
+  void RunDeferredCallbacks();
+  void ReleaseQueuedControls();
   // Styles: a style document's text; `what` names it in a printed refusal.
   bool LoadStyleDocument(const char* text, size_t size, const std::string& what);
 
@@ -229,19 +404,27 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Counted like every visual: a script may also attach it somewhere.
   Corvane::RefPointer<MouseCursor> m_MouseCursor;
   Corvane::AutoPointer<UIControlManager> m_ControlManager;
-  Corvane::AutoPointer<StoryboardInstanceManager> m_StoryboardInstanceManager;
-  Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
-  Corvane::AutoPointer<FontManager> m_FontManager;
-  // Styles.
   Corvane::AutoPointer<StyleManager> m_StyleManager;
   Corvane::AutoPointer<StyleInstanceManager> m_StyleInstanceManager;
+  Corvane::AutoPointer<StoryboardInstanceManager> m_StoryboardInstanceManager;
+  Corvane::AutoPointer<DDXManager> m_DDXManager;
+  Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
+  Corvane::AutoPointer<FontManager> m_FontManager;
   std::string m_WorkingPath;
   IRenderer* m_Renderer = nullptr;
-  Desktop* m_ActiveDesktop = nullptr;
-  bool m_Focusable = true;
+  Corvane::RefPointer<Desktop> m_ActiveDesktop;
+  IFont* m_DefaultFont = nullptr;
   float m_AnimatedFPS = 24.0f;
+  // The first byte of a two-byte character typed as two messages.
+  uint32_t m_PendingLeadByte = 0;
+  std::vector<Corvane::RefPointer<UIControl>> m_DeferredCallbacks;
+  std::vector<Corvane::RefPointer<UIControl>> m_AutoReleaseControls;
+  bool m_Focusable = true;
   Corvane::ResourceGroup m_SystemGroup;
   Corvane::ResourceGroup m_ImageGroup;
 };
+
+// Used by controls: HandlePostedEvent runs at the next PreUpdate.
+void QueueDeferredCallback(UISystem* system, UIControl* control);
 
 }  // namespace Glimmet

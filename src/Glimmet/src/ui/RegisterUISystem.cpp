@@ -1,4 +1,16 @@
+// The user interface's facade, in the order of its members; each group of
+// members sits under its own heading.
+#include "CorvaneException.h"
+#include "GlimmetArtFont.h"
+#include "GlimmetCenterStretchBrush.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetFont.h"
+#include "GlimmetImage.h"
+#include "GlimmetNineGridTextureBrush.h"
+#include "GlimmetRenderer.h"
 #include "GlimmetStyle.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUIProperty.h"
 #include "GlimmetUISystem.h"
 #include "RegisterEngineBindings.h"
 #include "ScriptClass.h"
@@ -7,24 +19,142 @@ namespace Glimmet {
 
 namespace {
 
+using Corvane::IResource;
+using Corvane::Rect;
+using Corvane::ResourceGroup;
+using Script::ScriptObject;
+
+const char* const kPixelsOnlyNil = "CreateRefImage: scripts can pass only nil as pixels";
+
+// --- Frame and lifetime ---
+
+// --- Resources ---
+void LoadAllResources(UISystem& ui) { ui.LoadResource(); }
+void UnloadAllResources(UISystem& ui) { ui.UnloadResource(); }
+FileImage* CreateWholeFileImage(UISystem& ui, const std::string& name, const std::string& file) {
+  return ui.CreateFileImage(name, file);
+}
+RefImage* CreateRefImage(UISystem& ui, const std::string& name, const ScriptObject& pixels, unsigned width,
+                         unsigned height) {
+  if (pixels.IsValid() && pixels.Type() != LUA_TNIL) CORVANE_THROW(kPixelsOnlyNil);
+  return ui.CreateRefImage(name, nullptr, width, height);
+}
+IFont* CreateFreeTypeFont(UISystem& ui, const std::string& name, const std::string& file, FontStyle::TYPE style,
+                          bool antiAliased, int size) {
+  return ui.CreateFreeTypeFont(name, file, style, antiAliased, size);
+}
+const Image* FindImage(UISystem& ui, const std::string& name) { return ui.FindImage(name); }
+const IResource* FindResource(UISystem& ui, const std::string& group, const std::string& name) {
+  return ui.FindResource(group, name);
+}
+const ResourceGroup* GetSystemResourceGroupConst(const UISystem& ui) { return ui.GetSystemResourceGroup(); }
+ResourceGroup* GetSystemResourceGroup(UISystem& ui) { return ui.GetSystemResourceGroup(); }
+
+// --- Styles ---
 // The text form scripts pass: a Lua string ends at its first 0 byte here,
 // as the loader reads a zero-terminated text.
 bool LoadStyleXMLFromMemory(UISystem& ui, const char* text) { return ui.LoadStyleXMLFromMemory(text); }
 
+// --- Scripts ---
+// The state parameter is the calling script's own, so each pair takes the
+// same script arguments.
+bool DoScriptFileInState(UISystem& ui, lua_State* L, const std::string& file) {
+  return ui.DoScriptFileInState(L, file);
+}
+bool DoScriptString(UISystem& ui, const char* text) { return ui.DoScriptString(text); }
+bool DoScriptStringInState(UISystem& ui, lua_State* L, const char* text) { return ui.DoScriptStringInState(L, text); }
+
 }  // namespace
 
-// The user interface's facade, in the order of its members; the members
-// that are not built yet join at their places.
 void RegisterUISystem(lua_State* L) {
   using namespace Script;
   Class<UISystem>(L, "UISystem")
       .Static("Instance", &UISystem::Instance)
+      // --- Frame and lifetime ---
+      .Method("PreUpdate", &UISystem::PreUpdate)
+      .Method("Update", &UISystem::Update)
+      .Method("Render", &UISystem::Render)
+      .Method("Destroy", &UISystem::Destroy)
+      .Method("UpdateDataBind", &UISystem::UpdateDataBind)
+      .Method("OnLostDevice", &UISystem::OnLostDevice)
+      .Method("OnResetDevice", &UISystem::OnResetDevice)
+      .Method("Resize", &UISystem::Resize)
+      .Method("ResetFont", &UISystem::ResetFont)
+      // --- Resources ---
+      .Method("LoadResource", &LoadAllResources)
+      .Method("LoadResource", &UISystem::LoadResource)
+      .Method("UnloadResource", &UnloadAllResources)
+      .Method("UnloadResource", &UISystem::UnloadResource)
+      .Method("CreateFileImage", &CreateWholeFileImage)
+      .Method("CreateFileImage", &UISystem::CreateFileImage)
+      .Method("CreateRefImage", &CreateRefImage)
+      .Method("CreateGrayImage", &UISystem::CreateGrayImage)
+      .Method("CreateGrayImage", &UISystem::CreateGrayImageFromSource)
+      .Method("DestroyImage", &UISystem::DestroyImage)
+      .Method("RenameImage", &UISystem::RenameImage)
+      .Method("CreateFreeTypeFont", &CreateFreeTypeFont)
+      .Method("CreateArtFont", &UISystem::CreateArtFont)
+      .Method("RenameFont", &UISystem::RenameFont)
+      .Method("DestroyAllFont", &UISystem::DestroyAllFont)
+      .Method("CreateSolidColorBrush", &UISystem::CreateSolidColorBrush)
+      .Method("CreateTextureBrush", &UISystem::CreateTextureBrush)
+      .Method("CreateCenterStretchBrush", &UISystem::CreateCenterStretchBrush)
+      .Method("CreateNineGridTextureBrush", &UISystem::CreateNineGridTextureBrush)
+      .Method("CreateClipTextureBrush", &UISystem::CreateClipTextureBrush)
+      .Method("FindImage", &FindImage)
+      .Method("FindFont", &UISystem::FindFont)
+      .Method("FindResource", &FindResource)
+      .Method("DestroyResource", &UISystem::DestroyResource)
+      .Method("DestroyResource", &UISystem::DestroyResourceObject)
+      .Method("DestroyAllResourceAndResourceGroup", &UISystem::DestroyAllResourceAndResourceGroup)
+      .Method("GetResourceGroup", &UISystem::GetResourceGroup)
+      .Method("CreateResourceGroup", &UISystem::CreateResourceGroup)
+      .Method("DestroyResourceGroup", &UISystem::DestroyResourceGroup)
+      .Method("DestroyResourceGroup", &UISystem::DestroyResourceGroupByName)
+      .Method("RenameResrouceGroup", &UISystem::RenameResrouceGroup)
+      .Method("GetSystemResourceGroup", &GetSystemResourceGroupConst)
+      .Method("GetSystemResourceGroup", &GetSystemResourceGroup)
+      // --- Controls ---
+      .Method("CreateControl", &UISystem::CreateControl)
+      .Method("DestroyControl", &UISystem::DestroyControl)
+      .Method("AddAutoReleaseControl", &UISystem::AddAutoReleaseControl)
+      // --- Styles ---
       .Method("LoadStyleXML", &UISystem::LoadStyleXML)
       .Method("LoadStyleXMLFromMemory", &LoadStyleXMLFromMemory)
       // Style has no script class: a style found raises "Trying to use
       // unregistered class", none gives nil.
       .Method("FindStyle", &UISystem::FindStyle)
-      .Method("RenameStyle", &UISystem::RenameStyle);
+      .Method("RenameStyle", &UISystem::RenameStyle)
+      // --- Scripts ---
+      .Method("DoScriptFile", &UISystem::DoScriptFile)
+      .Method("DoScriptFile", &DoScriptFileInState)
+      .Method("DoScriptString", &DoScriptString)
+      .Method("DoScriptString", &DoScriptStringInState)
+      // --- Global events ---
+      .Method("SubscribeGlobalScriptedEvent", &UISystem::SubscribeGlobalScriptedEvent)
+      .Method("UnSubscribeGlobalScriptedEvent", &UISystem::UnSubscribeGlobalScriptedEvent)
+      // --- Desktops ---
+      .Method("GetActiveDesktop", &UISystem::GetActiveDesktop)
+      .Method("GetActiveDesktopName", &UISystem::GetActiveDesktopName)
+      .Method("IsBelongActiveDesktop", &UISystem::IsBelongActiveDesktop)
+      // --- Settings ---
+      .Method("GetRenderer", &UISystem::GetRenderer)
+      .Method("SetRenderer", &UISystem::SetRenderer)
+      .Method("GetWorkingPath", &UISystem::GetWorkingPath)
+      .Method("SetWorkingPath", &UISystem::SetWorkingPath)
+      .Method("GetDefaultFont", &UISystem::GetDefaultFont)
+      .Method("SetDefaultFont", &UISystem::SetDefaultFont)
+      .Property("AnimatedFPS", &UISystem::GetAnimatedFPS, &UISystem::SetAnimatedFPS)
+      // --- Data exchange ---
+      .Method("Bind", &UISystem::Bind)
+      .Method("Bind", &UISystem::BindScriptByProperty)
+      .Method("UnBind", &UISystem::UnBind)
+      .Method("UnBind", &UISystem::UnBindScriptByProperty)
+      .Method("Bind", &UISystem::BindUIPropertyByName)
+      .Method("Bind", &UISystem::BindUIProperty)
+      .Method("UnBind", &UISystem::UnBindUIPropertyByName)
+      .Method("UnBind", &UISystem::UnBindUIProperty)
+      .Method("UnBindAll", &UISystem::UnBindAll);
 }
 
 }  // namespace Glimmet

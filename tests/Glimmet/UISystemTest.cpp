@@ -1,0 +1,330 @@
+// The user interface's facade: its settings and resources as scripts reach
+// them, its per-frame work lists, the window messages it translates, and
+// saving raw pixels.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "CorvaneResourceGroup.h"
+#include "GlimmetBrush.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetNamedColors.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace Glimmet;
+using Corvane::RefPointer;
+using EngineTest::ReadFile;
+using EngineTest::TempDir;
+
+class UISystemTest : public testing::Test {
+ protected:
+  std::string Result(const std::string& code) { return ResultOf(ui.GetLuaState(), code); }
+
+  ImageManager images;
+  UISystem ui;
+};
+
+TEST_F(UISystemTest, SettingsFromScripts) {
+  struct Case {
+    const char* code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"local ui = UISystem.Instance(); __result = ui.AnimatedFPS", "24"},
+      {"local ui = UISystem.Instance(); ui.AnimatedFPS = 0; ui.AnimatedFPS = -5; __result = ui.AnimatedFPS", "24"},
+      {"local ui = UISystem.Instance(); ui.AnimatedFPS = math.huge; ui.AnimatedFPS = 0/0; __result = ui.AnimatedFPS",
+       "24"},
+      {"local ui = UISystem.Instance(); ui.AnimatedFPS = 30; __result = ui.AnimatedFPS", "30"},
+      {"local ui = UISystem.Instance(); ui:SetWorkingPath('a\\\\b'); __result = ui:GetWorkingPath()", "a/b/"},
+      {"local ui = UISystem.Instance(); ui:SetWorkingPath('c/'); __result = ui:GetWorkingPath()", "c/"},
+      {"local ui = UISystem.Instance(); ui:SetWorkingPath(''); __result = '[' .. ui:GetWorkingPath() .. ']'", "[]"},
+      {"local ui = UISystem.Instance()\n"
+       "__result = ui:GetResourceGroup('GlimmetSystem').Name .. ' ' ..\n"
+       "  ui:GetResourceGroup('GlimmetSystem'):GetResourceCount() .. ' ' ..\n"
+       "  tostring(ui:GetResourceGroup('GlimmetImages'))",
+       "GlimmetSystem 175 nil"},
+      {"local ui = UISystem.Instance()\n"
+       "local a = ui:CreateFileImage('', 'x.png')\n"
+       "local b = ui:CreateFileImage('pic', 'x.png')\n"
+       "local c = ui:CreateFileImage('pic', 'y.png')\n"
+       "__result = tostring(a) .. ' ' .. b.Name .. ' ' .. tostring(c)",
+       "nil pic nil"},
+      {"local ui = UISystem.Instance()\n"
+       "__result = tostring(ui:DestroyResource(ui:GetSystemResourceGroup():GetResource('Red'))) .. ' ' ..\n"
+       "  tostring(ui:DestroyResource('GlimmetSystem', 'Red')) .. ' ' .. tostring(ui:DestroyResource(nil))",
+       "false false false"},
+      {"local ui = UISystem.Instance()\n"
+       "local b = ui:CreateSolidColorBrush('New', 'b', QuadColor())\n"
+       "__result = b.GroupName .. ' ' .. tostring(ui:DestroyResource('New', 'nothing')) .. ' ' ..\n"
+       "  tostring(ui:DestroyResource('Missing', 'b')) .. ' ' .. tostring(ui:DestroyResource(b)) .. ' ' ..\n"
+       "  ui:GetResourceGroup('New'):GetResourceCount()",
+       "New false false true 0"},
+      {"local ui = UISystem.Instance()\n"
+       "local ok = pcall(function() ui:CreateSolidColorBrush('GlimmetSystem', 'Red', QuadColor()) end)\n"
+       "ui:CreateSolidColorBrush('GlimmetSystem', 'Mine', QuadColor())\n"
+       "__result = tostring(ok) .. ' ' .. ui:GetSystemResourceGroup():GetResourceCount()",
+       "false 176"},
+      {"local ok, message = pcall(function() UISystem.Instance():DoScriptString('x = 1') end)\n"
+       "__result = tostring(ok) .. ' ' .. tostring(message:find('Ambiguous, candidates:', 1, true) ~= nil)",
+       "false true"},
+      {"local ui = UISystem.Instance()\n"
+       "local ok = pcall(function() ui:CreateRefImage('r', 5, 1, 1) end)\n"
+       "local r = ui:CreateRefImage('r', nil, 2, 3)\n"
+       "local g = ui:CreateGrayImage('g', 'r')\n"
+       "__result = tostring(ok) .. ' ' .. r.Name .. ' ' .. g.Name .. ' ' .. tostring(ui:CreateGrayImage('g', 'r'))",
+       "false r g nil"},
+      {"local ui = UISystem.Instance()\n"
+       "__result = tostring(ui:RenameResrouceGroup('a', 'b')) .. ' ' .. tostring(ui.RenameResourceGroup)",
+       "false nil"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.code), c.result) << c.code;
+}
+
+TEST_F(UISystemTest, ResetKeepsNamedColoursAndRendererAndGivesANewState) {
+  auto* renderer = reinterpret_cast<IRenderer*>(&ui);  // only compared, never used
+  ui.SetRenderer(renderer);
+  ASSERT_EQ(Result("UISystem.Instance():SetWorkingPath('w'); marker = 1; __result = 'ok'"), "ok");
+  ui.CreateResourceGroup("G");
+  ui.Reset();
+  EXPECT_EQ(ui.GetRenderer(), renderer);
+  EXPECT_EQ(ui.GetWorkingPath(), "");
+  EXPECT_EQ(ui.GetResourceGroup("G"), nullptr);
+  EXPECT_EQ(ui.GetSystemResourceGroup()->GetResourceCount(), int(NamedColors::kCount));
+  EXPECT_EQ(Result("__result = tostring(marker) .. ' ' .. UISystem.Instance():GetSystemResourceGroup():GetResource("
+                   "'Red').Name"),
+            "nil Red");
+  ui.SetRenderer(nullptr);
+}
+
+TEST_F(UISystemTest, FontsFollowTheDefaultFontRule) {
+  ASSERT_NE(ui.GetDefaultFont(), nullptr);  // the font manager's own
+  ui.DestroyAllFont();
+  EXPECT_EQ(ui.GetDefaultFont(), nullptr);
+  IFont* font = ui.CreateFreeTypeFont("f", "none.ttf", 0, true, 12);
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(ui.GetDefaultFont(), nullptr);
+  // A taken name still gives a system without a default font one.
+  ui.SetDefaultFont(nullptr);
+  EXPECT_EQ(ui.CreateFreeTypeFont("f", "none.ttf", 0, true, 12), nullptr);
+  EXPECT_NE(ui.GetDefaultFont(), nullptr);
+  EXPECT_EQ(ui.GetFontNames(), std::vector<std::string>{"f"});
+}
+
+// A control that counts its posted callbacks and its deletion; a callback
+// may re-queue the control or another, or throw.
+class Worker : public UIControl {
+ public:
+  explicit Worker(int* deleted = nullptr) : m_Deleted(deleted) {}
+  ~Worker() override {
+    if (m_Deleted) ++*m_Deleted;
+  }
+  void HandlePostedEvent() override {
+    ++calls;
+    if (requeue) QueueDeferredCallback(UISystem::Instance(), requeue);
+    if (fail) throw std::runtime_error("posted event failed");
+  }
+
+  int calls = 0;
+  UIControl* requeue = nullptr;
+  bool fail = false;
+
+ private:
+  int* m_Deleted;
+};
+
+TEST_F(UISystemTest, DeferredCallbacksRunOncePerQueueingAndInTheSamePass) {
+  RefPointer<Worker> a(new Worker), b(new Worker);
+  ui.QueueDeferredCallback(a.Get());
+  ui.QueueDeferredCallback(a.Get());
+  a->requeue = b.Get();  // queued during the pass: called in it
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(a->calls, 2);
+  EXPECT_EQ(b->calls, 2);
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 0u);
+}
+
+TEST_F(UISystemTest, AThrowingCallbackLeavesTheUncalledQueued) {
+  RefPointer<Worker> a(new Worker), b(new Worker);
+  a->fail = true;
+  ui.QueueDeferredCallback(a.Get());
+  ui.QueueDeferredCallback(b.Get());
+  EXPECT_THROW(ui.PreUpdate(0.0f), std::runtime_error);
+  EXPECT_EQ(b->calls, 0);
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 1u);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(a->calls, 1);
+  EXPECT_EQ(b->calls, 1);
+}
+
+TEST_F(UISystemTest, ACallbackRequeuingItselfIsCutAtTheBound) {
+  RefPointer<Worker> a(new Worker);
+  a->requeue = a.Get();
+  ui.QueueDeferredCallback(a.Get());
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(size_t(a->calls), UISystem::kMaxDeferredCallbacksPerPass);
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 1u);
+  a->requeue = nullptr;
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 0u);
+}
+
+// A parent that counts how often a child is taken out.
+class Parent : public UIControl {
+ public:
+  void RemoveChild(Visual* child) override {
+    ++removals;
+    UIControl::RemoveChild(child);
+  }
+  int removals = 0;
+};
+
+TEST_F(UISystemTest, AutoReleasedTwiceIsDetachedOnceAndDeleted) {
+  int deleted = 0;
+  RefPointer<Parent> parent(new Parent);
+  Worker* child = new Worker(&deleted);
+  parent->AddChild(child, false);
+  ui.AddAutoReleaseControl(child);
+  ui.AddAutoReleaseControl(child);
+  auto* lone = new Worker(&deleted);  // no logic parent: only released
+  ui.AddAutoReleaseControl(lone);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(parent->removals, 1);
+  EXPECT_EQ(deleted, 2);
+  EXPECT_EQ(ui.GetAutoReleaseCount(), 0u);
+}
+
+TEST_F(UISystemTest, ResetAndDestroyReleaseBothWorkLists) {
+  int deleted = 0;
+  ui.AddAutoReleaseControl(new Worker(&deleted));
+  ui.QueueDeferredCallback(new Worker(&deleted));
+  ui.Reset();
+  EXPECT_EQ(deleted, 2);
+  ui.AddAutoReleaseControl(new Worker(&deleted));
+  ui.QueueDeferredCallback(new Worker(&deleted));
+  ui.Destroy();
+  EXPECT_EQ(deleted, 4);
+}
+
+TEST_F(UISystemTest, TheActiveDesktopIsHeldWhileActive) {
+  int deleted = 0;
+  struct CountedDesktop : Desktop {
+    int* deleted;
+    ~CountedDesktop() override { ++*deleted; }
+  };
+  auto* desktop = new CountedDesktop;
+  desktop->deleted = &deleted;
+  {
+    RefPointer<Desktop> script(desktop);
+    ui.SetActiveDesktop(desktop);
+  }  // its other holder lets go
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(ui.GetActiveDesktop(), desktop);
+  ui.DestroyControl(desktop);
+  EXPECT_EQ(ui.GetActiveDesktop(), nullptr);
+  EXPECT_EQ(deleted, 1);
+}
+
+// Records what the entry points are given.
+class RecordingUI : public UISystem {
+ public:
+  bool HandleKeyChar(char16_t unit) override { return Log("char " + std::to_string(int(unit))); }
+  bool HandleKeyDown(uint32_t scan, uint32_t key) override {
+    return Log("down " + std::to_string(scan) + " " + std::to_string(key));
+  }
+  bool HandleKeyUp(uint32_t scan, uint32_t key) override {
+    return Log("up " + std::to_string(scan) + " " + std::to_string(key));
+  }
+  bool HandleMouseMove(float x, float y) override {
+    return Log("move " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+  }
+  bool HandleMouseDown(int button) override { return Log("press " + std::to_string(button)); }
+  bool HandleMouseUp(int button) override { return Log("release " + std::to_string(button)); }
+  bool HandleMouseWheelChanged(float delta) override { return Log("wheel " + std::to_string(delta)); }
+
+  bool Log(const std::string& line) {
+    calls.push_back(line);
+    return true;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(UISystemMessages, WindowMessagesReachTheEntryPoints) {
+  ImageManager images;
+  RecordingUI ui;
+  struct Case {
+    uint32_t message, wParam, lParam;
+    bool result;
+    const char* call;  // "" for none
+  };
+  const Case cases[] = {
+      {0x0100, 0x41, 0x001E0001, true, "down 30 65"},
+      {0x0101, 0x25, 0x014B0001, true, "up 203 37"},  // extended: 75 + 128
+      {0x0102, 'a', 0, true, "char 97"},
+      {0x0102, 0xC4, 0, true, ""},                   // first byte waits
+      {0x0102, 'b', 0, true, "char 98"},             // ASCII passes, the byte still waits
+      {0x0102, 0xE3, 0, true, "char 20320"},         // 0xC4 0xE3 is U+4F60
+      {0x0102, 0x81, 0, true, ""},
+      {0x0102, 0xFF, 0, true, "char 65533"},         // no such GBK pair
+      {0x0102, 0, 0, true, ""},                      // leaves nothing pending
+      {0x0102, 0xB0, 0, true, ""},
+      {0x0102, 0xA1, 0, true, "char 21834"},         // 0xB0 0xA1 is U+554A
+      {0x0200, 0, 0x00C80064, true, "move 100 200"},
+      {0x0201, 0, 0, true, "press 0"},
+      {0x0202, 0, 0, true, "release 0"},
+      {0x0204, 0, 0, true, "press 1"},
+      {0x0205, 0, 0, true, "release 1"},
+      {0x0207, 0, 0, true, "press 2"},
+      {0x0208, 0, 0, true, "release 2"},
+      {0x020A, 0xFF880000, 0, true, "wheel -1.000000"},  // -120
+      {0x020A, 0x00780000, 0, true, "wheel 1.000000"},
+      {0x0203, 0, 0, false, ""},  // double clicks are not translated
+      {0x0010, 0, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    ui.calls.clear();
+    EXPECT_EQ(ui.HandleMessage(c.message, c.wParam, c.lParam), c.result) << std::hex << c.message;
+    const std::vector<std::string> expected = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
+    EXPECT_EQ(ui.calls, expected) << std::hex << c.message << " " << c.wParam;
+  }
+}
+
+TEST_F(UISystemTest, SaveImageReturnsWhatTheEncoderDid) {
+  TempDir dir;
+  const uint8_t pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  EXPECT_TRUE(ui.SaveImage(pixels, 2, 2, PF_A8R8G8B8, dir.File("out.png")));
+  EXPECT_FALSE(ReadFile(dir.File("out.png")).empty());
+  EXPECT_FALSE(ui.SaveImage(pixels, 2, 2, PF_A8R8G8B8, dir.File("out.unknownext")));
+  EXPECT_FALSE(ui.SaveImage(pixels, 2, 2, PF_A8R8G8B8, dir.File("noextension")));
+  EXPECT_FALSE(ui.SaveImage(pixels, 2, 2, PF_A8R8G8B8, dir.File("missing/folder/out.png")));
+  EXPECT_FALSE(ReadFile(dir.File("out.unknownext")).size());
+}
+
+TEST_F(UISystemTest, EditorListsAndRemovals) {
+  ui.CreateRefImage("b", nullptr, 1, 1);
+  ui.CreateRefImage("a", nullptr, 1, 1);
+  EXPECT_EQ(ui.GetImageNames(), (std::vector<std::string>{"a", "b"}));
+  Corvane::IResource* removed = ui.RemoveImage("a");
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(ui.RemoveImage("a"), nullptr);
+  EXPECT_TRUE(ui.AddImage(removed));
+  EXPECT_FALSE(ui.AddImage(removed));
+  ui.CreateResourceGroup("z");
+  ui.CreateResourceGroup("y");
+  ui.CreateSolidColorBrush("y", "s", Corvane::QuadColor());
+  EXPECT_EQ(ui.GetResourceGroupNames(), (std::vector<std::string>{"y", "z"}));
+  EXPECT_EQ(ui.GetResourceNames("y"), std::vector<std::string>{"s"});
+  EXPECT_TRUE(ui.GetResourceNames("GlimmetSystem").empty());
+  ui.DestroyAllResourceAndResourceGroup();
+  EXPECT_TRUE(ui.GetImageNames().empty());
+  EXPECT_TRUE(ui.GetResourceGroupNames().empty());
+}
+
+}  // namespace
