@@ -1,6 +1,7 @@
-// Resource files through UISystem: images and groups read from real files
-// under the working path, a group name that picks its groups, refusals of
-// what is too large or too deep, and writing back beside the old file.
+// Resource and scheme files through UISystem: images, groups, desktops and
+// templates read from real files under the working path, a group name that
+// picks its groups, refusals of what is too large or too deep, and writing
+// back beside the old file.
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -11,13 +12,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CorvaneCore.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetUISystem.h"
 #include "TestSupport.h"
@@ -206,6 +211,132 @@ TEST_F(UIResourceFileTest, SavingWritesBesideAndASecondSaveIsTheSame) {
   EXPECT_FALSE(ui->SaveResourceGroupToNode(&parent, "Z"));
   ASSERT_NE(parent.FirstChildElement(), nullptr);
   EXPECT_EQ(parent.FirstChildElement()->NextSiblingElement(), nullptr);
+}
+
+// --- Scheme files ---
+
+const char* const kScheme = R"(<?xml version="1.0" encoding="utf-8"?>
+<UISystem>
+  <!-- tools may comment -->
+  <UserControl Type="OkButton"><Button Name="ok"/></UserControl>
+  <UserControl><Button Name="untyped"/></UserControl>
+  <MouseCursor Opacity="0.5"/>
+  <Desktop Name="first" Visibility="Hidden"/>
+  <Desktop Name="second" Visibility="Collapsed"/>
+</UISystem>
+)";
+
+class UISchemeFileTest : public UIResourceFileTest {
+ protected:
+  Glimmet::UIControlManager& controls() { return *Glimmet::UIControlManager::Instance(); }
+  std::string DesktopNames() {
+    std::string names;
+    for (int i = 0; i < controls().GetDesktopCount(); ++i) names += controls().GetDesktop(i)->GetName() + " ";
+    return names;
+  }
+};
+
+TEST_F(UISchemeFileTest, TwoDesktopsWithNoneActiveLeaveTheFirstActiveAndVisible) {
+  dir.Write("scheme.xml", kScheme);
+  ASSERT_TRUE(ui->LoadSchemeXML("scheme.xml"));
+  EXPECT_EQ(DesktopNames(), "first second ");
+  ASSERT_NE(ui->GetActiveDesktop(), nullptr);
+  EXPECT_EQ(ui->GetActiveDesktop()->GetName(), "first");
+  EXPECT_EQ(ui->GetActiveDesktop()->GetVisibility(), Glimmet::Visibility::Visible);
+  EXPECT_EQ(controls().GetDesktop(1)->GetVisibility(), Glimmet::Visibility::Collapsed);
+  EXPECT_FLOAT_EQ(ui->GetMouseCursor()->GetOpacity(), 0.5f);
+  EXPECT_EQ(controls().GetUserControlTypes(), std::vector<std::string>{"OkButton"});
+
+  // A second scheme adds its desktop and leaves the active one; a type
+  // taken already keeps its first template.
+  ASSERT_TRUE(ui->LoadSchemeXMLFromMemory(
+      "<S><UserControl Type='OkButton'><Label/></UserControl><Desktop Name='third'/></S>"));
+  EXPECT_EQ(DesktopNames(), "first second third ");
+  EXPECT_EQ(ui->GetActiveDesktop()->GetName(), "first");
+  ASSERT_NE(controls().FindUserControl("OkButton")->FirstChildElement("Button"), nullptr);
+}
+
+TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
+  EXPECT_EQ(Thrown([&] {
+              ui->LoadSchemeXMLFromMemory(
+                  "<S><UserControl Type='T'/><Desktop Name='kept'/><Window Name='x'/><Desktop Name='never'/></S>");
+            }),
+            "无法识别的UISystem子节点");
+  EXPECT_EQ(DesktopNames(), "kept ");
+  EXPECT_NE(controls().FindUserControl("T"), nullptr);
+  // The throw came before the first desktop could be made active.
+  EXPECT_EQ(ui->GetActiveDesktop(), nullptr);
+
+  // A desktop whose own load throws is freed, the ones before it stay.
+  EXPECT_EQ(Thrown([&] {
+              ui->LoadSchemeXMLFromMemory(
+                  "<S><Desktop Name='also'/><Desktop Name='bad'><Events><Event/></Events></Desktop></S>");
+            }),
+            "事件的Name属性没有找到");
+  EXPECT_EQ(DesktopNames(), "kept also ");
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<Desktop>";
+  dir.Write("deep.xml", deep);
+  dir.Write("big.xml", "<UISystem/>");
+  std::filesystem::resize_file(dir.File("big.xml"), (uint64_t(32) << 20) + 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ui->LoadSchemeXML("missing.xml"));
+  EXPECT_FALSE(ui->LoadSchemeXML("deep.xml"));
+  EXPECT_FALSE(ui->LoadSchemeXML("big.xml"));
+  EXPECT_FALSE(ui->LoadSchemeXMLFromMemory("<UISystem>"));
+  EXPECT_FALSE(ui->LoadSchemeXMLFromMemory(nullptr));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(DesktopNames(), "kept also ");
+}
+
+TEST_F(UISchemeFileTest, ATemplateAndNoDesktopWriteOnlyTheTemplate) {
+  ASSERT_TRUE(ui->LoadSchemeXMLFromMemory("<S><UserControl Type='OkButton'><Button Name='ok'/></UserControl></S>"));
+  EXPECT_EQ(ui->GetActiveDesktop(), nullptr);
+  const std::string out = dir.File("only.xml");
+  ASSERT_TRUE(ui->SaveSchemeXML(out));
+  EXPECT_EQ(ReadAll(out), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UISystem>\n"
+                          "    <UserControl Type=\"OkButton\">\n        <Button Name=\"ok\" />\n"
+                          "    </UserControl>\n</UISystem>\n");
+}
+
+TEST_F(UISchemeFileTest, ASavedSchemeReadsBackToTheSameBytes) {
+  dir.Write("scheme.xml", kScheme);
+  ASSERT_TRUE(ui->LoadSchemeXML("scheme.xml"));
+  const std::string out = dir.File("out.xml");
+  ASSERT_TRUE(ui->SaveSchemeXML(out));
+  const std::string first = ReadAll(out);
+  // Templates first, then the desktops in list order; not the cursor.
+  const size_t okButton = first.find("<UserControl Type=\"OkButton\">");
+  const size_t firstDesktop = first.find("Name=\"first\"");
+  const size_t secondDesktop = first.find("Name=\"second\"");
+  ASSERT_NE(okButton, std::string::npos);
+  ASSERT_NE(secondDesktop, std::string::npos);
+  EXPECT_LT(okButton, firstDesktop);
+  EXPECT_LT(firstDesktop, secondDesktop);
+  EXPECT_EQ(first.find("MouseCursor"), std::string::npos);
+  EXPECT_EQ(first.find("untyped"), std::string::npos);
+
+  // One desktop alone; a name no desktop has gives false.
+  TiXmlElement parent("UISystem");
+  EXPECT_TRUE(ui->SaveSchemeToNode(&parent, "second"));
+  EXPECT_FALSE(ui->SaveSchemeToNode(&parent, "nowhere"));
+  std::string one;
+  one << parent;
+  EXPECT_EQ(one.find("Name=\"first\""), std::string::npos);
+  EXPECT_NE(one.find("Name=\"second\""), std::string::npos);
+
+  // Read into a fresh interface and written again: the same bytes.
+  ui.reset();
+  ui.reset(new Glimmet::UISystem);
+  ui->SetWorkingPath(dir.Path() + "/");
+  ASSERT_TRUE(ui->LoadSchemeXML("out.xml"));
+  ASSERT_TRUE(ui->SaveSchemeXML(dir.File("again.xml")));
+  EXPECT_EQ(ReadAll(dir.File("again.xml")), first);
+
+  // A write that cannot happen keeps the old file whole.
+  EXPECT_FALSE(ui->SaveSchemeXML(dir.File("no/such/folder.xml")));
+  EXPECT_EQ(ReadAll(out), first);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
@@ -851,6 +852,12 @@ const char* const kImageWithoutName = "Image节点没有Name属性";
 const char* const kImageWithoutFile = "Image节点没有File属性";
 const char* const kGrayImageWithoutName = "GrayImage节点没有Name属性";
 const char* const kGrayImageWithoutFile = "GrayImage节点没有File属性";
+const char* const kSchemeRoot = "UISystem";
+const char* const kDesktopElement = "Desktop";
+const char* const kMouseCursorElement = "MouseCursor";
+const char* const kUserControlElement = "UserControl";
+const char* const kTypeAttribute = "Type";
+const char* const kUnknownSchemeChild = "无法识别的UISystem子节点";
 // An area only when the image is a part of its texture: an image never
 // loaded still holds the empty area that stands for the whole texture.
 template <typename T>
@@ -913,6 +920,53 @@ bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& gr
   return LoadResourceDocument(root, groupName);
 }
 
+bool UISystem::LoadSchemeXML(const std::string& file) {
+  std::string text;
+  if (!ReadUIFile(m_WorkingPath, file, text)) return false;
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
+  if (!root) return false;
+  return LoadSchemeDocument(root);
+}
+
+bool UISystem::LoadSchemeXMLFromMemory(const char* text) {
+  if (!text) return false;
+  TiXmlDocument document;
+  const TiXmlElement* root = ParseUIDocument(document, text, std::strlen(text), kTextName);
+  if (!root) return false;
+  return LoadSchemeDocument(root);
+}
+
+bool UISystem::LoadSchemeDocument(const TiXmlElement* root) {
+  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string& kind = child->ValueStr();
+    if (kind == kDesktopElement) {
+      // Held from the making on, so that a throwing load frees it.
+      Corvane::RefPointer<UIControl> control(CreateControl(kDesktopElement));
+      auto* desktop = dynamic_cast<Desktop*>(control.Get());
+      if (!desktop) CORVANE_THROW(kUnknownSchemeChild);
+      desktop->LoadXML(child);
+      m_ControlManager->AddDesktop(desktop);
+    } else if (kind == kMouseCursorElement) {
+      if (m_MouseCursor) m_MouseCursor->LoadXML(child);
+    } else if (kind == kUserControlElement) {
+      const char* type = child->Attribute(kTypeAttribute);
+      if (!type) continue;
+      // A type taken already keeps its first template; the copy goes.
+      std::unique_ptr<TiXmlElement> copy(static_cast<TiXmlElement*>(child->Clone()));
+      if (m_ControlManager->RegisterUserControl(type, copy.get())) copy.release();
+    } else {
+      CORVANE_THROW(kUnknownSchemeChild);
+    }
+  }
+  if (!m_ActiveDesktop && m_ControlManager->GetDesktopCount() > 0) {
+    Desktop* first = m_ControlManager->GetDesktop(0);
+    first->SetVisibility(Visibility::Visible);
+    SetActiveDesktop(first);
+  }
+  return true;
+}
+
 bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string& groupName) {
   for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const std::string& kind = child->ValueStr();
@@ -973,6 +1027,32 @@ bool UISystem::SaveResourceXML(const std::string& path) {
   document.LinkEndChild(root);
   if (!SaveSystemResourceToNode(root) || !SaveResourceGroupToNode(root)) return false;
   return SaveDocumentBeside(document, path);
+}
+
+bool UISystem::SaveSchemeXML(const std::string& path) {
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+  auto* root = new TiXmlElement(kSchemeRoot);
+  document.LinkEndChild(root);
+  if (!SaveSchemeToNode(root)) return false;
+  return SaveDocumentBeside(document, path);
+}
+
+bool UISystem::SaveSchemeToNode(TiXmlElement* parent, const std::string& desktopName) {
+  if (!parent || !m_ControlManager) return false;
+  Desktop* named = nullptr;
+  if (!desktopName.empty()) {
+    named = m_ControlManager->FindDesktop(desktopName);
+    if (!named) return false;
+  }
+  for (const std::string& type : m_ControlManager->GetUserControlTypes())
+    parent->InsertEndChild(*m_ControlManager->FindUserControl(type));
+  if (named) {
+    named->SaveXML(parent, true);
+    return true;
+  }
+  for (int i = 0; i < m_ControlManager->GetDesktopCount(); ++i) m_ControlManager->GetDesktop(i)->SaveXML(parent, true);
+  return true;
 }
 
 bool UISystem::SaveSystemResourceToNode(TiXmlElement* parent) {

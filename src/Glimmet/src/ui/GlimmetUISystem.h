@@ -381,6 +381,33 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // resource that cannot be written (that group is not appended).
   bool SaveResourceGroupToNode(TiXmlElement* parent, const std::string& groupName = std::string());
 
+  // Scheme files: a root (its name does not matter) holding "Desktop",
+  // "MouseCursor" and "UserControl" elements, in any order and number:
+  //
+  //   <UISystem>
+  //     <UserControl Type="OkButton"> the template's children </UserControl>
+  //     <MouseCursor Image="arrow"/>
+  //     <Desktop Name="main"> controls </Desktop>
+  //   </UISystem>
+  //
+  // Each "Desktop" is made through the control manager, loaded and added to
+  // its list; "MouseCursor" loads into the cursor there is; a "UserControl"
+  // is registered under its "Type" (skipped without one, and a type taken
+  // already keeps its first template). Any other element throws Exception;
+  // what was read before it stays. Afterwards, when there are desktops and
+  // none is active, the first becomes active and visible. The file is read as
+  // for resource files; an unreadable, oversized or malformed one gives
+  // false.
+  bool LoadSchemeXML(const std::string& file);
+  bool LoadSchemeXMLFromMemory(const char* text);
+  // Writes the templates and every desktop (not the cursor) to `path`, as
+  // SaveResourceXML writes: nothing is written when a part fails.
+  bool SaveSchemeXML(const std::string& path);
+  // Appends a copy of every template in type-name order, then the desktop
+  // of that name (false when there is none) or, for an empty name, every
+  // desktop in list order, each with its children and subscribers.
+  bool SaveSchemeToNode(TiXmlElement* parent, const std::string& desktopName = std::string());
+
  private:
   // Destroys every named font (before the images they may hold).
   void ClearFonts();
@@ -394,6 +421,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // --- Storyboards and resource files ---------------------------------------
   bool LoadResourceDocument(const TiXmlElement* root, const std::string& groupName);
   void LoadImages(const TiXmlElement* images);
+  bool LoadSchemeDocument(const TiXmlElement* root);
   // The working path is taken off the front of an image's texture path.
   std::string RelativeToWorkingPath(const std::string& path) const;
 

@@ -28,6 +28,16 @@ const char* const kPixelsOnlyNil = "CreateRefImage: scripts can pass only nil as
 
 // --- Frame and lifetime ---
 
+// --- Resource and scheme files ---
+// Texts are read up to their first 0 byte, as the loaders take
+// zero-terminated texts.
+bool LoadResourceXMLAllGroups(UISystem& ui, const std::string& file) { return ui.LoadResourceXML(file); }
+bool LoadResourceXMLFromMemoryAllGroups(UISystem& ui, const char* text) { return ui.LoadResourceXMLFromMemory(text); }
+bool LoadResourceXMLFromMemory(UISystem& ui, const char* text, const std::string& group) {
+  return ui.LoadResourceXMLFromMemory(text, group);
+}
+bool LoadSchemeXMLFromMemory(UISystem& ui, const char* text) { return ui.LoadSchemeXMLFromMemory(text); }
+
 // --- Resources ---
 void LoadAllResources(UISystem& ui) { ui.LoadResource(); }
 void UnloadAllResources(UISystem& ui) { ui.UnloadResource(); }
@@ -80,6 +90,15 @@ void RegisterUISystem(lua_State* L) {
       .Method("OnResetDevice", &UISystem::OnResetDevice)
       .Method("Resize", &UISystem::Resize)
       .Method("ResetFont", &UISystem::ResetFont)
+      // --- Resource and scheme files ---
+      .Method("LoadResourceXML", &LoadResourceXMLAllGroups)
+      .Method("LoadResourceXML", &UISystem::LoadResourceXML)
+      .Method("LoadResourceXMLFromMemory", &LoadResourceXMLFromMemoryAllGroups)
+      .Method("LoadResourceXMLFromMemory", &LoadResourceXMLFromMemory)
+      .Method("LoadSchemeXML", &UISystem::LoadSchemeXML)
+      .Method("LoadSchemeXMLFromMemory", &LoadSchemeXMLFromMemory)
+      .Method("SaveResourceXML", &UISystem::SaveResourceXML)
+      .Method("SaveSchemeXML", &UISystem::SaveSchemeXML)
       // --- Resources ---
       .Method("LoadResource", &LoadAllResources)
       .Method("LoadResource", &UISystem::LoadResource)
