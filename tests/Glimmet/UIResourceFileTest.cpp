@@ -25,6 +25,7 @@
 #include "GlimmetMouseCursor.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -291,10 +292,15 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
 }
 
 TEST_F(UISchemeFileTest, ATemplateAndNoDesktopWriteOnlyTheTemplate) {
-  ASSERT_TRUE(ui->LoadSchemeXMLFromMemory("<S><UserControl Type='OkButton'><Button Name='ok'/></UserControl></S>"));
-  EXPECT_EQ(ui->GetActiveDesktop(), nullptr);
+  // Through a script, as a game's tools script would.
   const std::string out = dir.File("only.xml");
-  ASSERT_TRUE(ui->SaveSchemeXML(out));
+  ASSERT_EQ(ResultOf(ui->GetLuaState(),
+                     "local ui = UISystem.Instance()\n"
+                     "local loaded = ui:LoadSchemeXMLFromMemory(\"<S><UserControl Type='OkButton'>"
+                     "<Button Name='ok'/></UserControl></S>\")\n"
+                     "__result = tostring(loaded) .. ' ' .. tostring(ui:SaveSchemeXML('" + out + "'))"),
+            "true true");
+  EXPECT_EQ(ui->GetActiveDesktop(), nullptr);
   EXPECT_EQ(ReadAll(out), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UISystem>\n"
                           "    <UserControl Type=\"OkButton\">\n        <Button Name=\"ok\" />\n"
                           "    </UserControl>\n</UISystem>\n");
