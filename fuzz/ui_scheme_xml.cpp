@@ -1,10 +1,10 @@
 // Scheme files on any input: desktops, the mouse cursor and UserControl
 // templates read from the text, the first desktop made active, a frame run,
-// then everything written back. Each input gets a fresh interface, so that
-// nothing one input leaves on the cursor or in the control list carries
-// over. A load may refuse with the engine's Exception (an unknown element,
-// a subscriber without Name, a tree too deep) or false (a text too large,
-// too deep or malformed).
+// then everything written back and cleared for the next input (desktops,
+// templates, the active place and what the cursor's element added below
+// it). A load may refuse with the engine's Exception (an unknown element, a
+// subscriber without Name, a tree too deep) or false (a text too large, too
+// deep or malformed).
 #include <tinyxml.h>
 
 #include <cstdint>
@@ -12,15 +12,24 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetUISystem.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
+namespace {
+
+Glimmet::UISystem& UI() {
+  static Glimmet::UISystem* ui = [] {
     Corvane::CoreStartup();
-    return true;
+    return new Glimmet::UISystem;
   }();
-  (void)started;
-  Glimmet::UISystem ui;
+  return *ui;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Glimmet::UISystem& ui = UI();
   // Texts reach the loader 0-terminated, as a file's bytes do.
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
@@ -33,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui.SaveSchemeToNode(&root);
   TiXmlPrinter printer;
   root.Accept(&printer);
+  ui.SetActiveDesktop(nullptr);
+  Glimmet::UIControlManager::Instance()->DestroyAllDesktops();
+  ui.GetMouseCursor()->RemoveAllChildren();
   return 0;
 }
