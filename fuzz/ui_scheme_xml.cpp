@@ -10,26 +10,14 @@
 #include <cstdint>
 #include <string>
 
-#include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "FuzzSupport.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetUISystem.h"
 
-namespace {
-
-Glimmet::UISystem& UI() {
-  static Glimmet::UISystem* ui = [] {
-    Corvane::CoreStartup();
-    return new Glimmet::UISystem;
-  }();
-  return *ui;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Glimmet::UISystem& ui = UI();
+  Glimmet::UISystem& ui = FuzzSupport::SharedUISystem();
   // Texts reach the loader 0-terminated, as a file's bytes do.
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {

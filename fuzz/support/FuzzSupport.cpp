@@ -14,6 +14,7 @@
 #include "CorvaneMemoryManager.h"
 #include "CorvanePackageFile.h"
 #include "CorvaneRijndael.h"
+#include "GlimmetUISystem.h"
 
 namespace FuzzSupport {
 
@@ -77,6 +78,16 @@ void StartCore() {
     return true;
   }();
   (void)started;
+}
+
+Glimmet::UISystem& SharedUISystem() {
+  // Started without the shutdown at exit: the interface is never destroyed,
+  // so the core stays up under it.
+  static Glimmet::UISystem* ui = [] {
+    CoreStartup();
+    return new Glimmet::UISystem;
+  }();
+  return *ui;
 }
 
 const std::string& WorkFolder() {

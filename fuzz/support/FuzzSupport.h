@@ -8,12 +8,20 @@
 #include <string>
 #include <vector>
 
+namespace Glimmet {
+class UISystem;
+}
+
 namespace FuzzSupport {
 
 using Bytes = std::vector<uint8_t>;
 
 // Starts the engine's core once per process (file system, memory manager).
 void StartCore();
+
+// One user interface for the whole process, made after the core; the
+// harnesses clear what an input left in it.
+Glimmet::UISystem& SharedUISystem();
 
 // A folder private to this process, removed when it ends.
 const std::string& WorkFolder();

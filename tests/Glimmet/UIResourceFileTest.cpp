@@ -64,6 +64,11 @@ class UIResourceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Corvane::CoreStartup();
+    FreshInterface();
+  }
+  // A new interface over the temp folder, the old one gone first.
+  void FreshInterface() {
+    ui.reset();
     ui.reset(new Glimmet::UISystem);
     ui->SetWorkingPath(dir.Path() + "/");
   }
@@ -192,9 +197,7 @@ TEST_F(UIResourceFileTest, SavingWritesBesideAndASecondSaveIsTheSame) {
   EXPECT_EQ(first.find("elsewhere"), std::string::npos);
 
   // Read back into a fresh interface and written again: the same bytes.
-  ui.reset();
-  ui.reset(new Glimmet::UISystem);
-  ui->SetWorkingPath(dir.Path() + "/");
+  FreshInterface();
   ASSERT_TRUE(ui->LoadResourceXML("out.xml"));
   ASSERT_TRUE(ui->SaveResourceXML(dir.File("again.xml")));
   EXPECT_EQ(ReadAll(dir.File("again.xml")), first);
@@ -333,9 +336,7 @@ TEST_F(UISchemeFileTest, ASavedSchemeReadsBackToTheSameBytes) {
   EXPECT_NE(one.find("Name=\"second\""), std::string::npos);
 
   // Read into a fresh interface and written again: the same bytes.
-  ui.reset();
-  ui.reset(new Glimmet::UISystem);
-  ui->SetWorkingPath(dir.Path() + "/");
+  FreshInterface();
   ASSERT_TRUE(ui->LoadSchemeXML("out.xml"));
   ASSERT_TRUE(ui->SaveSchemeXML(dir.File("again.xml")));
   EXPECT_EQ(ReadAll(dir.File("again.xml")), first);
