@@ -3,16 +3,19 @@
 // saving raw pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "CorvaneResourceGroup.h"
+#include "DesktopFixture.h"
 #include "GlimmetBrush.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetNamedColors.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetTouch.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
@@ -230,6 +233,119 @@ TEST_F(UISystemTest, TheActiveDesktopIsHeldWhileActive) {
   ui.DestroyControl(desktop);
   EXPECT_EQ(ui.GetActiveDesktop(), nullptr);
   EXPECT_EQ(deleted, 1);
+}
+
+// Two desktops driven from a script; the first holds Shift down.
+TEST_F(UISystemTest, DesktopsFromScripts) {
+  ASSERT_EQ(Result("local ui = UISystem.Instance()\n"
+                   "for _, name in ipairs({'first', 'second'}) do\n"
+                   "  local d = ui:CreateControl('Desktop'); d.Name = name; ui:AddDesktop(d)\n"
+                   "end\n"
+                   "ui:SwitchToDesktop(0); __result = ui:GetActiveDesktop().Name"),
+            "first");
+  ui.HandleKeyDown(42, 16);  // left Shift
+  struct Case {
+    const char* code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"__result = ui:GetDesktopCount() .. ' ' .. ui:GetDesktop(1).Name .. ' ' .. tostring(ui:GetDesktop(2)) .. ' ' ..\n"
+       "  tostring(ui:GetDesktop(-1)) .. ' ' .. ui:GetDesktop('second').Name .. ' ' .. tostring(ui:GetDesktop('x'))",
+       "2 second nil nil second nil"},
+      {"ui:SwitchToDesktop(2); ui:SwitchToDesktop(-1); ui:SwitchToDesktop('x')\n"
+       "__result = ui:GetActiveDesktop().Name .. ' ' .. tostring(ui.ShiftDown) .. ' ' .. ui.SystemKeys",
+       "first true 4"},
+      // Shift follows the switch; the old desktop is hidden.
+      {"ui:SwitchToDesktop('second')\n"
+       "__result = ui:GetActiveDesktop().Name .. ' ' .. ui:GetDesktop(0).Visibility .. ' ' ..\n"
+       "  ui:GetDesktop(1).Visibility .. ' ' .. tostring(ui.ShiftDown) .. ' ' .. tostring(ui.CtrlDown)",
+       "second 2 0 true false"},
+      {"local d = ui:GetActiveDesktop(); d.Visibility = 1; ui:SwitchToDesktop(1); ui:SwitchToDesktop(d)\n"
+       "__result = d.Visibility",
+       "1"},
+      {"ui:SwitchToDesktop(nil)\n"
+       "__result = tostring(ui:GetActiveDesktop()) .. ' ' .. ui:GetDesktop(1).Visibility .. ' ' ..\n"
+       "  tostring(ui.ShiftDown) .. ' ' .. ui.SystemKeys .. ' ' .. tostring(ui:HitTest(1, 1)) .. ' ' ..\n"
+       "  tostring(ui:PickControl(1, 1)) .. ' ' .. tostring(ui:TouchCancelled(nil, nil))",
+       "nil 2 false 0 false nil false"},
+      {"__result = tostring(pcall(function() ui.ShiftDown = true end))", "false"},
+      {"ui.Focusable = false; __result = tostring(ui.Focusable)", "false"},
+      // The active desktop dropped by its script: none active, the other
+      // one stays listed, the script's reference is dead.
+      {"ui:SwitchToDesktop(0)\n"
+       "local d = ui:GetActiveDesktop(); ui:DestroyControl(d)\n"
+       "__result = tostring(ui:GetActiveDesktop()) .. ' ' .. ui:GetDesktopCount() .. ' ' .. ui:GetDesktop(0).Name ..\n"
+       "  ' ' .. tostring(pcall(function() return d.Name end))",
+       "nil 1 second false"},
+      {"ui:SwitchToDesktop(0); ui:DestroyAllControl()\n"
+       "__result = tostring(ui:GetActiveDesktop()) .. ' ' .. ui:GetDesktopCount()",
+       "nil 0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(std::string("local ui = UISystem.Instance()\n") + c.code), c.result) << c.code;
+}
+
+TEST_F(UISystemTest, ResetAndDestroyDropEveryDesktop) {
+  for (int i = 0; i < 2; ++i) ui.AddDesktop(static_cast<Desktop*>(ui.CreateControl("Desktop")));
+  ui.SwitchToDesktop(1);
+  ui.Reset();
+  EXPECT_EQ(ui.GetDesktopCount(), 0);
+  EXPECT_EQ(ui.GetActiveDesktop(), nullptr);
+  ui.AddDesktop(static_cast<Desktop*>(ui.CreateControl("Desktop")));
+  ui.SwitchToDesktop(0);
+  ui.Destroy();
+  EXPECT_EQ(ui.GetDesktopCount(), 0);
+  EXPECT_EQ(ui.GetActiveDesktop(), nullptr);
+}
+
+// The entry points against a real desktop; the cursor starts at the origin.
+// Each row's input, its result (-1: whatever the desktop says), then the
+// control under the pointer and the key bits.
+TEST(UISystemInput, EntryPointsReachTheActiveDesktop) {
+  DesktopTest::DesktopFixture f;
+  UISystem& ui = f.ui;
+  ui.AddDesktop(f.desktop.Get());
+  Touch touch;
+  touch.SetTouchInfo(0, 150, 150);
+  struct Case {
+    const char* what;
+    std::function<bool()> input;
+    int result;
+    const char* over;
+    uint32_t keys;
+  };
+  const Case cases[] = {
+      {"a move without a desktop", [&] { return ui.HandleMouseMove(150, 150); }, 0, "-", 0},
+      {"a move onto the hot point stops",
+       [&] {
+         ui.SwitchToDesktop(0);
+         return ui.HandleMouseMove(150, 150);
+       },
+       1, "-", 0},
+      {"a touch there goes on", [&] { return ui.TouchBegan(&touch, nullptr); }, -1, "button", Desktop::LeftMouse},
+      {"touch ended", [&] { return ui.TouchEnded(&touch, nullptr); }, -1, "button", 0},
+      {"a move elsewhere", [&] { return ui.HandleMouseMove(450, 150); }, -1, "other", 0},
+      {"the same point by message", [&] { return ui.HandleMessage(0x0200, 0, 150u << 16 | 450u); }, 1, "other", 0},
+      {"right button by message", [&] { return ui.HandleMessage(0x0204, 0, 0); }, -1, "other", Desktop::RightMouse},
+      {"a cancel while captured releases the right", [&] { return ui.TouchCancelled(&touch, nullptr); }, 1, "other",
+       0},
+      {"Ctrl down", [&] { return ui.HandleKeyDown(29, 17); }, -1, "other", Desktop::Control},
+      {"Ctrl up by message", [&] { return ui.HandleMessage(0x0101, 17, 29u << 16); }, -1, "other", 0},
+      {"the wheel", [&] { return ui.HandleMouseWheelChanged(-1.0f); }, -1, "other", 0},
+  };
+  for (const Case& c : cases) {
+    const bool result = c.input();
+    if (c.result >= 0) {
+      EXPECT_EQ(result, bool(c.result)) << c.what;
+    }
+    EXPECT_EQ(DesktopTest::NameOf(f.desktop->GetHaveMouseControl()), c.over) << c.what;
+    EXPECT_EQ(ui.GetSystemKeys(), c.keys) << c.what;
+  }
+  EXPECT_EQ(ui.PickControl(150, 150), f.button);
+  EXPECT_TRUE(ui.HitTest(150, 150));
+  ui.SwitchToDesktopObject(nullptr);
+  EXPECT_FALSE(ui.HandleKeyChar(u'a'));
+  EXPECT_FALSE(ui.HandleMouseDown(0));
+  EXPECT_FALSE(ui.TouchBegan(&touch, nullptr));
 }
 
 // Records what the entry points are given.

@@ -1,13 +1,15 @@
 // The user interface drawn as one pass of the renderer: the active desktop's
-// items reach the window; without an active desktop the render list stays
-// as it was.
+// items, then the cursor, reach the window; without an active desktop the
+// render list stays as it was.
 #include <memory>
+#include <vector>
 
 #include "GLFixture.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetMouseCursor.h"
+#include "GlimmetUICamera.h"
 #include "GlimmetUISystem.h"
-#include "TestControl.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -17,6 +19,7 @@ using Corvane::RefPointer;
 namespace {
 
 constexpr Pixel kRed = {255, 0, 0};
+constexpr Pixel kBlue = {0, 0, 255};
 
 // A desktop that queues the item it is given.
 class ItemDesktop : public Desktop {
@@ -38,18 +41,34 @@ TEST_F(UISystemRenderTest, TheActiveDesktopIsDrawnInOnePass) {
   EXPECT_TRUE(PixelNear(ReadPixel(800, 300), kClear));
 }
 
-TEST_F(UISystemRenderTest, ANamedColourBackgroundOnTheActiveDesktop) {
-  EngineTest::TestControl::Register(*UIControlManager::Instance());
-  RefPointer<EngineTest::TestControl> root = EngineTest::TestControl::Make("root", float(kWidth), float(kHeight));
-  root->SetPropertyValue("Background", "GlimmetSystem.Red");
-  auto* desktop = new Desktop;
-  desktop->AddChildDefault(root.Get());
-  m_UI->SetActiveDesktop(desktop);
+// The desktop draws its own background through its camera, then the
+// cursor goes on top of it.
+TEST_F(UISystemRenderTest, ANamedColourBackgroundOnTheActiveDesktopWithTheCursorOverIt) {
+  auto* desktop = static_cast<Desktop*>(m_UI->CreateControl("Desktop"));
+  desktop->SetSize(float(kWidth), float(kHeight));
+  desktop->SetPropertyValue("Background", "GlimmetSystem.Red");
+  m_UI->AddDesktop(desktop);
+  m_UI->SwitchToDesktop(0);
+  ASSERT_EQ(m_UI->GetActiveDesktop(), desktop);
+
+  std::vector<uint8_t> pixels(32 * 32 * 4, 0);
+  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = pixels[i + 3] = 255;
+  std::unique_ptr<ITexture> texture(m_Renderer->CreateTexture(32, 32, PF_A8B8G8R8));
+  texture->Unload();
+  texture->LoadFromMemory(pixels.data(), 32, 32, PF_A8B8G8R8);
+  const RefPointer<TextureImage> image(new TextureImage(texture.get()));
+  MouseCursor* cursor = m_UI->GetMouseCursor();
+  cursor->SetImageObject(image.Get());
+  cursor->SetHotPoint(0.5f, 0.5f);
+  m_UI->HandleMouseMove(300, 200);
+
   m_UI->Update(0.0f);
   Clear();
   m_UI->Render();
+  EXPECT_TRUE(PixelNear(ReadPixel(300, 200), kBlue));
   EXPECT_TRUE(PixelNear(ReadPixel(10, 10), kRed));
   EXPECT_TRUE(PixelNear(ReadPixel(900, 600), kRed));
+  cursor->SetImageObject(nullptr);
 }
 
 TEST_F(UISystemRenderTest, WithoutAnActiveDesktopTheListIsLeftAlone) {
@@ -64,12 +83,20 @@ TEST_F(UISystemRenderTest, WithoutAnActiveDesktopTheListIsLeftAlone) {
   m_Renderer->ClearRenderList();
 }
 
-TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeButNotToNothing) {
+TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeAndEveryDesktopsViewportButNotToNothing) {
+  RefPointer<Desktop> desktops[2];
+  for (auto& desktop : desktops) {
+    desktop = static_cast<Desktop*>(m_UI->CreateControl("Desktop"));
+    m_UI->AddDesktop(desktop.Get());
+    desktop->GetCamera()->SetViewport(Rect(0, 0, 10, 10));
+  }
   const Corvane::Size before = m_Renderer->GetWinSize();
   m_UI->Resize(0.0f, 0.0f);
   EXPECT_EQ(m_Renderer->GetWinSize(), before);
+  EXPECT_EQ(desktops[1]->GetCamera()->GetViewport(), Rect(0, 0, 10, 10));
   m_UI->Resize(800.0f, 600.0f);
   EXPECT_EQ(m_Renderer->GetWinSize(), Corvane::Size(800.0f, 600.0f));
+  for (auto& desktop : desktops) EXPECT_EQ(desktop->GetCamera()->GetViewport(), Rect(0, 0, 800, 600));
   m_UI->Resize(float(kWidth), float(kHeight));
 }
 

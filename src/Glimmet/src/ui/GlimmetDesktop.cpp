@@ -853,7 +853,7 @@ void Desktop::SetSizeValue(const Size& size) {
   m_Camera->SetOrthographicSize(stored.height * 0.5f);
 }
 
-void Desktop::BuildBackgroundLayer() { UIControl::BuildBackgroundLayer(); }
+void Desktop::BuildBackgroundLayer() { DrawBackground(); }
 
 void Desktop::LoadInnerControlsXML(const TiXmlElement* element) {
   if (!element) return;

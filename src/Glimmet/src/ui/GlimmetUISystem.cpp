@@ -35,6 +35,7 @@
 #include "GlimmetStyle.h"
 #include "GlimmetStyleInstance.h"
 #include "GlimmetStyleManager.h"
+#include "GlimmetUICamera.h"
 #include "GlimmetUIDocument.h"
 #include "GlimmetUIResourceManager.h"
 #include "GlimmetConverter.h"
@@ -191,6 +192,7 @@ void UISystem::Update(float dt) {
     const Corvane::RefPointer<Desktop> hold(desktop);
     desktop->Update(dt);
   }
+  m_MouseCursor->Update(dt);
 }
 
 void UISystem::Render() {
@@ -199,7 +201,9 @@ void UISystem::Render() {
   const Corvane::RefPointer<Desktop> hold(desktop);
   m_Renderer->ClearRenderList();
   m_Renderer->SetQueuingFlag(true);
+  m_Renderer->SetActiveCamera(desktop->GetCamera());
   desktop->RenderClipped(1.0f, nullptr);
+  m_MouseCursor->RenderClipped(1.0f, nullptr);
   m_Renderer->Render();
 }
 
@@ -207,6 +211,7 @@ void UISystem::Destroy() {
   if (m_DDXManager) m_DDXManager->UnBindAll();
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
   m_ActiveDesktop = nullptr;
+  if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
   ReleaseWorkLists();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
@@ -232,6 +237,7 @@ void UISystem::Reset() {
     m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
   }
   m_ActiveDesktop = nullptr;
+  if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
   ReleaseWorkLists();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Clear();
@@ -257,15 +263,26 @@ void UISystem::OnLostDevice() {
 void UISystem::OnResetDevice() {
   if (m_FontManager) m_FontManager->ResetFont();
   if (m_Renderer) m_Renderer->OnResetDevice();
+  ResetDesktopDevices();
 }
 
 void UISystem::Resize(float width, float height) {
   if (!m_Renderer || (width == 0.0f && height == 0.0f)) return;
   m_Renderer->SetWinSize(width, height);
+  for (int i = 0; i < GetDesktopCount(); ++i)
+    if (UICamera* camera = GetDesktopByIndex(i)->GetCamera()) camera->ResetViewport();
 }
 
 void UISystem::ResetFont() {
   if (m_FontManager) m_FontManager->ResetFont();
+  ResetDesktopDevices();
+}
+
+void UISystem::ResetDesktopDevices() {
+  // Held through the pass: a control's reset may run script code.
+  std::vector<Corvane::RefPointer<Desktop>> desktops;
+  for (int i = 0; i < GetDesktopCount(); ++i) desktops.emplace_back(GetDesktopByIndex(i));
+  for (const auto& desktop : desktops) desktop->ResetDeviceRecursive();
 }
 
 lua_State* UISystem::CreateLuaState() { return Glimmet::CreateLuaState(); }
@@ -522,8 +539,17 @@ UIControl* UISystem::CreateControl(const std::string& typeName) const {
 void UISystem::DestroyControl(UIControl* control) {
   if (!control) return;
   const Corvane::RefPointer<UIControl> hold(control);
-  if (control == GetActiveDesktop()) m_ActiveDesktop = nullptr;
+  if (control->GetClassType()->IsKindOf(Desktop::GetStaticClassType())) {
+    if (m_ControlManager) m_ControlManager->RemoveDesktop(static_cast<Desktop*>(control));
+    // No other desktop takes its place, and nothing changes visibility.
+    if (control == GetActiveDesktop()) m_ActiveDesktop = nullptr;
+  }
   if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
+}
+
+void UISystem::DestroyAllControl() {
+  m_ActiveDesktop = nullptr;
+  if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
 }
 
 UIControl* UISystem::FindControl(const std::string& uid) const {
@@ -597,7 +623,53 @@ std::vector<std::string> UISystem::GetStyleNames() const {
 
 // --- Desktops ---
 
+void UISystem::AddDesktop(Desktop* desktop) {
+  if (m_ControlManager) m_ControlManager->AddDesktop(desktop);
+}
+
+int UISystem::GetDesktopCount() const { return m_ControlManager ? m_ControlManager->GetDesktopCount() : 0; }
+
+Desktop* UISystem::GetDesktopByIndex(int index) const {
+  return m_ControlManager ? m_ControlManager->GetDesktop(index) : nullptr;
+}
+
+Desktop* UISystem::GetDesktop(const std::string& name) const {
+  return m_ControlManager ? m_ControlManager->FindDesktop(name) : nullptr;
+}
+
 void UISystem::SetActiveDesktop(Desktop* desktop) { m_ActiveDesktop = desktop; }
+
+void UISystem::SwitchToDesktop(int index) {
+  if (index < 0 || index >= GetDesktopCount()) return;
+  SwitchToDesktopObject(GetDesktopByIndex(index));
+}
+
+Desktop* UISystem::SwitchToDesktopByName(const std::string& name) {
+  Desktop* desktop = GetDesktop(name);
+  if (desktop) SwitchToDesktopObject(desktop);
+  return desktop;
+}
+
+void UISystem::SwitchToDesktopObject(Desktop* desktop) {
+  if (desktop == GetActiveDesktop()) return;
+  // Both are held through the switch: a visibility change may run script
+  // code that drops either.
+  const Corvane::RefPointer<Desktop> next(desktop);
+  uint32_t keys = 0;
+  if (const Corvane::RefPointer<Desktop> old = m_ActiveDesktop) {
+    keys = old->GetSystemKeys();
+    old->SetVisibility(Visibility::Hidden);
+  }
+  m_ActiveDesktop = desktop;
+  if (desktop) {
+    desktop->SetSystemKeys(keys);
+    desktop->SetVisibility(Visibility::Visible);
+  }
+}
+
+void UISystem::SetDesktopsMute(bool mute) {
+  if (m_ControlManager) m_ControlManager->SetDesktopsMute(mute);
+}
 
 const std::string& UISystem::GetActiveDesktopName() const {
   static const std::string none;
@@ -742,41 +814,75 @@ bool UISystem::HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
 }
 
 bool UISystem::HandleMouseMove(float x, float y) {
-  (void)x;
-  (void)y;
-  return false;
+  const Corvane::Vector2 point(x, y);
+  if (m_MouseCursor->GetAbsHotPoint() == point) return true;
+  m_MouseCursor->SetAbsHotPointVector(point);
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleMouseMove(x, y);
 }
 
 bool UISystem::HandleMouseDown(int button) {
-  (void)button;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleMouseDown(Mouse::MouseButton(button));
 }
 
 bool UISystem::HandleMouseUp(int button) {
-  (void)button;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleMouseUp(Mouse::MouseButton(button));
 }
 
 bool UISystem::HandleMouseWheelChanged(float delta) {
-  (void)delta;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleMouseWheelChanged(delta);
 }
 
 bool UISystem::HandleKeyChar(char16_t unit) {
-  (void)unit;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleKeyChar(unit);
 }
 
 bool UISystem::HandleKeyDown(uint32_t scanCode, uint32_t virtualKey) {
-  (void)scanCode;
-  (void)virtualKey;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleKeyDown(scanCode, virtualKey);
 }
 
 bool UISystem::HandleKeyUp(uint32_t scanCode, uint32_t virtualKey) {
-  (void)scanCode;
-  (void)virtualKey;
-  return false;
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->HandleKeyUp(scanCode, virtualKey);
+}
+
+bool UISystem::TouchBegan(Touch* touch, TouchEvent* event) {
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->TouchBegan(touch, event);
+}
+
+bool UISystem::TouchMoved(Touch* touch, TouchEvent* event) {
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->TouchMoved(touch, event);
+}
+
+bool UISystem::TouchEnded(Touch* touch, TouchEvent* event) {
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->TouchEnded(touch, event);
+}
+
+bool UISystem::TouchCancelled(Touch* touch, TouchEvent* event) {
+  const Corvane::RefPointer<Desktop> desktop = m_ActiveDesktop;
+  return desktop && desktop->TouchCancelled(touch, event);
+}
+
+uint32_t UISystem::GetSystemKeys() const { return m_ActiveDesktop ? m_ActiveDesktop->GetSystemKeys() : 0; }
+bool UISystem::GetCtrlDown() const { return GetSystemKeys() & Desktop::Control; }
+bool UISystem::GetAltDown() const { return GetSystemKeys() & Desktop::Alt; }
+bool UISystem::GetShiftDown() const { return GetSystemKeys() & Desktop::Shift; }
+bool UISystem::GetLeftButtonDown() const { return GetSystemKeys() & Desktop::LeftMouse; }
+bool UISystem::GetRightButtonDown() const { return GetSystemKeys() & Desktop::RightMouse; }
+bool UISystem::GetMiddleButtonDown() const { return GetSystemKeys() & Desktop::MiddleMouse; }
+
+UIControl* UISystem::PickControl(float x, float y) const {
+  if (!m_ActiveDesktop) return nullptr;
+  // An inner part that is no control picks as nothing.
+  return UIControl::CastIfKindOf(m_ActiveDesktop->PickTopControl(Corvane::Vector2(x, y)));
 }
 
 // --- Editor functions ---

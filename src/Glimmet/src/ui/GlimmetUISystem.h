@@ -201,6 +201,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Detached from its logic parent (a desktop also leaves the active place)
   // and released; null does nothing.
   void DestroyControl(UIControl* control);
+  // No desktop active any more; every desktop leaves the list and lets go
+  // of its controls (those held elsewhere live on).
+  void DestroyAllControl();
   // The control of that UID, or null.
   UIControl* FindControl(const std::string& uid) const;
 
@@ -264,11 +267,29 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void UnSubscribeGlobalScriptedEvent(const std::string& eventName, const std::string& function);
 
   // --- Desktops ---
+  // Appended to the control manager's list; it does not become active.
+  void AddDesktop(Desktop* desktop);
+  int GetDesktopCount() const;
+  // Null for an index out of range.
+  Desktop* GetDesktopByIndex(int index) const;
+  // The first listed desktop of that name, or null.
+  Desktop* GetDesktop(const std::string& name) const;
   // The desktop shown (null when none). It is held while it is active.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop.Get(); }
   // Makes it active without touching visibility or key state.
   void SetActiveDesktop(Desktop* desktop);
   const std::string& GetActiveDesktopName() const;
+  // The listed desktop at that index made active; nothing out of range.
+  void SwitchToDesktop(int index);
+  // The listed desktop of that name made active and returned; null, and no
+  // change, when there is none.
+  Desktop* SwitchToDesktopByName(const std::string& name);
+  // The old desktop is hidden and hands its key and button state (a Shift
+  // held through the switch stays held) to the new one, which is shown.
+  // Null leaves none active; the active desktop again changes nothing.
+  void SwitchToDesktopObject(Desktop* desktop);
+  // The event mute flag of every desktop and its logic descendants.
+  void SetDesktopsMute(bool mute);
   // Whether the top of the visual tree is the active desktop; false for
   // null.
   bool IsBelongActiveDesktop(const Visual* visual) const;
@@ -322,7 +343,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // characters (a byte above 127 waits for the second byte of a GBK pair),
   // mouse moves, buttons and the wheel (in notches). False for the others.
   bool HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
-  // Mouse input for the active desktop; false without one.
+  // Mouse input for the active desktop; false without one. A move first
+  // places the cursor's hot point there; a move onto where it stands
+  // already is true and goes no further.
   virtual bool HandleMouseMove(float x, float y);
   virtual bool HandleMouseDown(int button);
   virtual bool HandleMouseUp(int button);
@@ -333,6 +356,25 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   virtual bool HandleKeyChar(char16_t unit);
   virtual bool HandleKeyDown(uint32_t scanCode, uint32_t virtualKey);
   virtual bool HandleKeyUp(uint32_t scanCode, uint32_t virtualKey);
+  // Touches as the left button, straight to the active desktop (a touch at
+  // the cursor's hot point goes on). False without an active desktop; a
+  // cancel is true whenever one is active.
+  bool TouchBegan(Touch* touch, TouchEvent* event);
+  bool TouchMoved(Touch* touch, TouchEvent* event);
+  bool TouchEnded(Touch* touch, TouchEvent* event);
+  bool TouchCancelled(Touch* touch, TouchEvent* event);
+  // The active desktop's key and button state; false or 0 without one.
+  bool GetCtrlDown() const;
+  bool GetAltDown() const;
+  bool GetShiftDown() const;
+  bool GetLeftButtonDown() const;
+  bool GetRightButtonDown() const;
+  bool GetMiddleButtonDown() const;
+  uint32_t GetSystemKeys() const;
+  // The active desktop's topmost control at a window point; null without
+  // an active desktop or where there is none.
+  UIControl* PickControl(float x, float y) const;
+  bool HitTest(float x, float y) const { return PickControl(x, y) != nullptr; }
 
   // --- Editor functions ---
   // Files the image in the image group, which then owns it; false when the
@@ -415,6 +457,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void ReleaseWorkLists();
   void RunDeferredCallbacks();
   void ReleaseQueuedControls();
+  // Every listed desktop's tree after a device or font reset.
+  void ResetDesktopDevices();
   // Styles: a style document's text; `what` names it in a printed refusal.
   bool LoadStyleDocument(const char* text, size_t size, const std::string& what);
 

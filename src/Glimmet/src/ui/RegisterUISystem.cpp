@@ -9,6 +9,7 @@
 #include "GlimmetNineGridTextureBrush.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyle.h"
+#include "GlimmetTouch.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIProperty.h"
 #include "GlimmetUISystem.h"
@@ -74,6 +75,10 @@ bool DoScriptFileInState(UISystem& ui, lua_State* L, const std::string& file) {
 bool DoScriptString(UISystem& ui, const char* text) { return ui.DoScriptString(text); }
 bool DoScriptStringInState(UISystem& ui, lua_State* L, const char* text) { return ui.DoScriptStringInState(L, text); }
 
+// --- Desktops ---
+// Scripts switch by name without a result.
+void SwitchToDesktopByName(UISystem& ui, const std::string& name) { ui.SwitchToDesktopByName(name); }
+
 }  // namespace
 
 void RegisterUISystem(lua_State* L) {
@@ -136,6 +141,8 @@ void RegisterUISystem(lua_State* L) {
       // --- Controls ---
       .Method("CreateControl", &UISystem::CreateControl)
       .Method("DestroyControl", &UISystem::DestroyControl)
+      .Method("DestroyAllControl", &UISystem::DestroyAllControl)
+      .Method("FindControl", &UISystem::FindControl)
       .Method("AddAutoReleaseControl", &UISystem::AddAutoReleaseControl)
       // --- Styles ---
       .Method("LoadStyleXML", &UISystem::LoadStyleXML)
@@ -153,8 +160,15 @@ void RegisterUISystem(lua_State* L) {
       .Method("SubscribeGlobalScriptedEvent", &UISystem::SubscribeGlobalScriptedEvent)
       .Method("UnSubscribeGlobalScriptedEvent", &UISystem::UnSubscribeGlobalScriptedEvent)
       // --- Desktops ---
+      .Method("AddDesktop", &UISystem::AddDesktop)
+      .Method("GetDesktopCount", &UISystem::GetDesktopCount)
+      .Method("GetDesktop", &UISystem::GetDesktop)
+      .Method("GetDesktop", &UISystem::GetDesktopByIndex)
       .Method("GetActiveDesktop", &UISystem::GetActiveDesktop)
       .Method("GetActiveDesktopName", &UISystem::GetActiveDesktopName)
+      .Method("SwitchToDesktop", &UISystem::SwitchToDesktop)
+      .Method("SwitchToDesktop", &UISystem::SwitchToDesktopObject)
+      .Method("SwitchToDesktop", &SwitchToDesktopByName)
       .Method("IsBelongActiveDesktop", &UISystem::IsBelongActiveDesktop)
       // --- Settings ---
       .Method("GetRenderer", &UISystem::GetRenderer)
@@ -173,7 +187,22 @@ void RegisterUISystem(lua_State* L) {
       .Method("Bind", &UISystem::BindUIProperty)
       .Method("UnBind", &UISystem::UnBindUIPropertyByName)
       .Method("UnBind", &UISystem::UnBindUIProperty)
-      .Method("UnBindAll", &UISystem::UnBindAll);
+      .Method("UnBindAll", &UISystem::UnBindAll)
+      // --- Input ---
+      .Method("HitTest", &UISystem::HitTest)
+      .Method("PickControl", &UISystem::PickControl)
+      .Method("TouchBegan", &UISystem::TouchBegan)
+      .Method("TouchMoved", &UISystem::TouchMoved)
+      .Method("TouchEnded", &UISystem::TouchEnded)
+      .Method("TouchCancelled", &UISystem::TouchCancelled)
+      .Property("CtrlDown", &UISystem::GetCtrlDown)
+      .Property("AltDown", &UISystem::GetAltDown)
+      .Property("ShiftDown", &UISystem::GetShiftDown)
+      .Property("LeftButtonDown", &UISystem::GetLeftButtonDown)
+      .Property("RightButtonDown", &UISystem::GetRightButtonDown)
+      .Property("MiddleButtonDown", &UISystem::GetMiddleButtonDown)
+      .Property("SystemKeys", &UISystem::GetSystemKeys)
+      .Property("Focusable", &UISystem::GetFocusable, &UISystem::SetFocusable);
 }
 
 }  // namespace Glimmet
