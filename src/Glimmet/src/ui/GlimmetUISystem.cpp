@@ -645,9 +645,12 @@ void UISystem::SwitchToDesktop(int index) {
 }
 
 Desktop* UISystem::SwitchToDesktopByName(const std::string& name) {
-  Desktop* desktop = GetDesktop(name);
-  if (desktop) SwitchToDesktopObject(desktop);
-  return desktop;
+  const Corvane::RefPointer<Desktop> desktop(GetDesktop(name));
+  if (!desktop) return nullptr;
+  SwitchToDesktopObject(desktop.Get());
+  // Returned only while the active place holds it: a handler of the switch
+  // may have let it go.
+  return GetActiveDesktop() == desktop.Get() ? desktop.Get() : nullptr;
 }
 
 void UISystem::SwitchToDesktopObject(Desktop* desktop) {

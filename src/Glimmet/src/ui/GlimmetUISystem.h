@@ -282,7 +282,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // The listed desktop at that index made active; nothing out of range.
   void SwitchToDesktop(int index);
   // The listed desktop of that name made active and returned; null, and no
-  // change, when there is none.
+  // change, when there is none (null too when a handler of the switch let
+  // it go).
   Desktop* SwitchToDesktopByName(const std::string& name);
   // The old desktop is hidden and hands its key and button state (a Shift
   // held through the switch stays held) to the new one, which is shown.
