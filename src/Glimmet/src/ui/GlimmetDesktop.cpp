@@ -94,9 +94,6 @@ const ModifierKey kModifierKeys[] = {
     {184, Desktop::FLAG_RIGHT_ALT, Desktop::FLAG_LEFT_ALT, Desktop::Alt},
 };
 
-constexpr uint64_t kModifierBits = Desktop::FLAG_LEFT_SHIFT | Desktop::FLAG_RIGHT_SHIFT | Desktop::FLAG_LEFT_CONTROL |
-                                   Desktop::FLAG_RIGHT_CONTROL | Desktop::FLAG_LEFT_ALT | Desktop::FLAG_RIGHT_ALT;
-
 MouseClickTrackerImpl::Clock g_Clock = nullptr;
 
 bool UISystemFocusable() {

@@ -53,7 +53,6 @@ const char kTextName[] = "text";
 
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
 const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame\n";
-constexpr float kDefaultAnimatedFPS = 24.0f;
 
 // Window messages HandleMessage translates.
 enum : uint32_t {
@@ -1068,11 +1067,7 @@ bool UISystem::LoadSchemeDocument(const TiXmlElement* root) {
       CORVANE_THROW(kUnknownSchemeChild);
     }
   }
-  if (!m_ActiveDesktop && m_ControlManager->GetDesktopCount() > 0) {
-    Desktop* first = m_ControlManager->GetDesktop(0);
-    first->SetVisibility(Visibility::Visible);
-    SetActiveDesktop(first);
-  }
+  if (!m_ActiveDesktop && m_ControlManager->GetDesktopCount() > 0) SwitchToDesktop(0);
   return true;
 }
 
