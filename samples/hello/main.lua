@@ -3,7 +3,8 @@
 -- and, a moment later, a brighter pulse of the colour (an effect script); a
 -- script render step draws the scene and counts the frames, and a
 -- one-second timer logs the frame rate, which the game shows over the frame
--- with a line of Chinese text, both in the engine's default font.
+-- with a line of Chinese text, both in the engine's default font; a strip
+-- of user interface along the bottom shows the sun again in an image control.
 --
 -- The game's assets live in assets/ and reach it packed into hello.pkg,
 -- which the build makes (scripts/run.sh builds it before the game starts).
@@ -29,7 +30,9 @@ Hello = {
   clickSound = "sounds/click.wav",
   clickSounds = 0, -- clicks whose sound started
   sunPicture = "images/sun.png",
+  panelPicture = "images/panel.png",
   sun = nil,      -- the sprite that shows it
+  ui = nil,       -- the user interface, drawn over the scene
   scene = nil,
   burstList = "particles/burst.plist",
   bursts = 0,     -- bursts started
@@ -63,6 +66,36 @@ function Hello:MakeScene()
   self.sun = sun
 end
 
+-- A strip of user interface along the bottom of the window: a desktop of
+-- the window's size holding a translucent panel (an image control
+-- stretching a small picture) and in it the sun's picture again, shown by
+-- a second image control. The game's render step updates and draws the
+-- user interface after the scene and before the text.
+function Hello:MakeInterface()
+  local ui = UISystem.Instance()
+  local desktop = ui:CreateControl("Desktop")
+  desktop:SetSize(960, 640)
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  ui:CreateFileImage("HelloPanel", self.panelPicture)
+  ui:CreateFileImage("HelloSun", self.sunPicture)
+  local panel = ui:CreateControl("ImageElement")
+  panel.AutoSize = false
+  panel:SetImage("HelloPanel")
+  panel:SetSize(960, 72)
+  panel.Vertical = ControlLayout.V_BOTTOM
+  desktop:AddChild(panel)
+  local icon = ui:CreateControl("ImageElement")
+  icon.AutoSize = false
+  icon:SetImage("HelloSun")
+  icon:SetSize(48, 48)
+  icon.Margin = Rect(16, 0, 0, 0)
+  icon.Horizontal = ControlLayout.H_LEFT
+  icon.Vertical = ControlLayout.V_CENTER
+  panel:AddChild(icon)
+  self.ui = ui
+end
+
 -- Sparks where the player clicked: a particle system whose parameters and
 -- picture come from a property list in the package. Once its emission has
 -- ended and its last spark has died it leaves the scene by itself.
@@ -90,6 +123,7 @@ end
 
 function Hello:Update(dt)
   scenes:Update(dt)
+  self.ui:Update(dt)
   if self.quitAt and self.frames > 0 and app:GetRunningTime() >= self.quitAt then
     PrintLog(string.format("hello: %d frames, %d clicks, bye", self.frames, self.clicks))
     app:Terminate()
@@ -111,6 +145,7 @@ end
 
 function Hello:Render()
   scenes:Render()
+  self.ui:Render()
   self.frames = self.frames + 1
   self.framesThisSecond = self.framesThisSecond + 1
   -- Nil: the default font.
@@ -193,6 +228,7 @@ function Init()
   sounds:SetUsePackageFile(true)
   sounds:CreateBuffer(Hello.clickSound, false)
   Hello:MakeScene()
+  Hello:MakeInterface()
   local step = app:CreateScriptRenderStep("hello")
   step:SetUpdateFunc(nil, "Hello:Update")
   step:SetRenderFunc(nil, "Hello:Render")
