@@ -1,12 +1,15 @@
 // Controls against the obvious code: a frame of 1,000 clean controls (each
 // with a cached nine-piece background) against queuing the same items from a
-// flat vector, and arranging 1,000 children against the placement rule in a
-// plain loop over the same children.
+// flat vector, the user interface's whole Render of them on a desktop
+// against the renderer's Render of the same items, and arranging 1,000
+// children against the placement rule in a plain loop over the same
+// children.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetUIControl.h"
@@ -130,6 +133,48 @@ void BM_ControlFrame_Baseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kControls);
 }
 BENCHMARK(BM_ControlFrame_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The 1,000 controls on the active desktop, drawn by UISystem::Render: the
+// desktop's walk, the cursor and the renderer's pass over the list.
+RefPointer<Glimmet::Desktop> MakeDesktop(UI& ui) {
+  RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui.ui.CreateControl("Desktop")));
+  desktop->SetSize(960.0f, 640.0f);
+  desktop->AddChildDefault(MakeTree().Get());
+  ui.ui.AddDesktop(desktop.Get());
+  ui.ui.SwitchToDesktop(ui.ui.GetDesktopCount() - 1);
+  desktop->Update(0.0f);
+  ui.ui.Render();
+  return desktop;
+}
+
+void BM_UISystemRender(benchmark::State& state) {
+  UI& ui = GetUI();
+  RefPointer<Glimmet::Desktop> desktop = MakeDesktop(ui);
+  for (auto _ : state) {
+    ui.ui.Render();
+    benchmark::DoNotOptimize(ui.renderer.GetRenderList().data());
+  }
+  ui.ui.DestroyControl(desktop.Get());
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_UISystemRender)->Unit(benchmark::kMicrosecond);
+
+void BM_UISystemRender_Baseline(benchmark::State& state) {
+  UI& ui = GetUI();
+  RefPointer<Glimmet::Desktop> desktop = MakeDesktop(ui);
+  // The same items, queued from a flat vector and rendered.
+  std::vector<Glimmet::RenderItem*> items(ui.renderer.GetRenderList().begin(), ui.renderer.GetRenderList().end());
+  for (auto _ : state) {
+    ui.renderer.ClearRenderList();
+    for (Glimmet::RenderItem* item : items) ui.renderer.AddRenderItem(item);
+    ui.renderer.Render();
+    benchmark::DoNotOptimize(ui.renderer.GetRenderList().data());
+  }
+  ui.renderer.ClearRenderList();
+  ui.ui.DestroyControl(desktop.Get());
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_UISystemRender_Baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_Arrange(benchmark::State& state) {
   GetUI();
