@@ -2,9 +2,11 @@
 // them, its per-frame work lists, the window messages it translates, and
 // saving raw pixels.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,29 @@ TEST_F(UISystemTest, EditorListsAndRemovals) {
   ui.DestroyAllResourceAndResourceGroup();
   EXPECT_TRUE(ui.GetImageNames().empty());
   EXPECT_TRUE(ui.GetResourceGroupNames().empty());
+
+  // Templates: a Type is needed, the first of a type stays, the caller
+  // keeps what was refused and gets back what it unregisters.
+  TiXmlElement untyped("UserControl");
+  EXPECT_FALSE(ui.RegisterUserControl(&untyped));
+  untyped.SetAttribute("Type", "");
+  EXPECT_FALSE(ui.RegisterUserControl(&untyped));
+  EXPECT_FALSE(ui.RegisterUserControl(nullptr));
+  auto* b = new TiXmlElement("UserControl");
+  b->SetAttribute("Type", "B");
+  auto* a = new TiXmlElement("UserControl");
+  a->SetAttribute("Type", "A");
+  ASSERT_TRUE(ui.RegisterUserControl(b));
+  ASSERT_TRUE(ui.RegisterUserControl(a));
+  TiXmlElement again("UserControl");
+  again.SetAttribute("Type", "A");
+  EXPECT_FALSE(ui.RegisterUserControl(&again));
+  EXPECT_EQ(ui.FindUserControl("A"), a);
+  EXPECT_EQ(ui.GetUserControlTypes(), (std::vector<std::string>{"A", "B"}));
+  std::unique_ptr<TiXmlElement> back(ui.UnregisterUserControl("B"));
+  EXPECT_EQ(back.get(), b);
+  EXPECT_EQ(ui.UnregisterUserControl("B"), nullptr);
+  EXPECT_EQ(ui.FindUserControl("B"), nullptr);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ namespace {
 const char* const kSystemGroupName = "GlimmetSystem";
 const char* const kImageGroupName = "GlimmetImages";
 const char kStyleElement[] = "Style";
+const char* const kTypeAttribute = "Type";
 const char kTextName[] = "text";
 
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
@@ -936,6 +937,22 @@ std::vector<std::string> UISystem::GetResourceNames(const std::string& group) co
   return found ? NamesOf(*found) : std::vector<std::string>();
 }
 
+bool UISystem::RegisterUserControl(TiXmlElement* element) {
+  const char* type = element ? element->Attribute(kTypeAttribute) : nullptr;
+  if (!type || !*type) return false;
+  return m_ControlManager->RegisterUserControl(type, element);
+}
+
+TiXmlElement* UISystem::UnregisterUserControl(const std::string& type) {
+  return m_ControlManager->UnregisterUserControl(type);
+}
+
+const TiXmlElement* UISystem::FindUserControl(const std::string& type) const {
+  return m_ControlManager->FindUserControl(type);
+}
+
+std::vector<std::string> UISystem::GetUserControlTypes() const { return m_ControlManager->GetUserControlTypes(); }
+
 
 // --- Storyboards and resource files -------------------------------------------------------
 
@@ -964,7 +981,6 @@ const char* const kSchemeRoot = "UISystem";
 const char* const kDesktopElement = "Desktop";
 const char* const kMouseCursorElement = "MouseCursor";
 const char* const kUserControlElement = "UserControl";
-const char* const kTypeAttribute = "Type";
 const char* const kUnknownSchemeChild = "无法识别的UISystem子节点";
 // An area only when the image is a part of its texture: an image never
 // loaded still holds the empty area that stands for the whole texture.

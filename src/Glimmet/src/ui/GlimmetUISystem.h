@@ -391,6 +391,14 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   std::vector<std::string> GetResourceGroupNames() const;
   // Empty when no group has that name.
   std::vector<std::string> GetResourceNames(const std::string& group) const;
+  // Control templates: an element with a non-empty "Type", which the control
+  // manager then owns (false, the caller keeping it, without a Type or when
+  // that type has a template); unregistering hands the element back.
+  bool RegisterUserControl(TiXmlElement* element);
+  TiXmlElement* UnregisterUserControl(const std::string& type);
+  const TiXmlElement* FindUserControl(const std::string& type) const;
+  // The registered template types in name order.
+  std::vector<std::string> GetUserControlTypes() const;
 
   // --- Storyboards and resource files ---------------------------------------
   // Resource files: a root (its name does not matter) holding "Images",
