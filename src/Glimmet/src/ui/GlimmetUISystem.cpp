@@ -1094,6 +1094,8 @@ bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string&
       LoadImages(child);
     } else if (kind == kFontsElement) {
       if (m_FontManager) m_FontManager->LoadFromXml(child);
+      // Text needs a font: the file's fonts may be the first there are.
+      ApplyDefaultFontRule();
     } else if (kind == kStylesElement) {
       if (m_StyleManager && !m_StyleManager->LoadStyles(child)) CORVANE_THROW(kStyleLoadFailed);
     } else if (kind == kGroupElement) {
