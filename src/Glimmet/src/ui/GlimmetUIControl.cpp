@@ -449,22 +449,23 @@ void UIControl::CloneChildrenTo(Visual* to) {
 
 // --- state ---------------------------------------------------------------------------------------------
 
-void UIControl::SetVisibility(Visibility::TYPE visibility) {
-  if (visibility == GetVisibility()) return;
+template <typename T>
+void UIControl::StoreLayoutValue(T& stored, const T& value, UIProperty& descriptor) {
   const KeepAlive alive(*this);
-  Data().visibility = visibility;
-  NotifyPropertyObservers(UIVisualProperty::Visibility::Descriptor());
+  stored = value;
+  NotifyPropertyObservers(descriptor);
   Flags() |= FLAG_NEEDS_LAYOUT;
   InvalidateUpdate(this);
 }
 
+void UIControl::SetVisibility(Visibility::TYPE visibility) {
+  if (visibility == GetVisibility()) return;
+  StoreLayoutValue(Data().visibility, visibility, UIVisualProperty::Visibility::Descriptor());
+}
+
 void UIControl::SetSizeValue(const Size& size) {
   if (HasFlag(FLAG_SIZE_LOCK) || size == GetSize()) return;
-  const KeepAlive alive(*this);
-  Data().size = size;
-  NotifyPropertyObservers(UIVisualProperty::Size::Descriptor());
-  Flags() |= FLAG_NEEDS_LAYOUT;
-  InvalidateUpdate(this);
+  StoreLayoutValue(Data().size, size, UIVisualProperty::Size::Descriptor());
 }
 
 void UIControl::SetEnable(bool enable, bool recursive) {
@@ -493,29 +494,17 @@ void UIControl::SetUID(const std::string& uid) {
 
 void UIControl::SetMargin(const Rect& margin) {
   if (HasFlag(FLAG_SIZE_LOCK) || margin == m_Data.margin) return;
-  const KeepAlive alive(*this);
-  m_Data.margin = margin;
-  NotifyPropertyObservers(UIControlProperty::Margin::Descriptor());
-  Flags() |= FLAG_NEEDS_LAYOUT;
-  InvalidateUpdate(this);
+  StoreLayoutValue(m_Data.margin, margin, UIControlProperty::Margin::Descriptor());
 }
 
 void UIControl::SetHorizontal(int horizontal) {
   if (horizontal == m_Data.horizontal) return;
-  const KeepAlive alive(*this);
-  m_Data.horizontal = horizontal;
-  NotifyPropertyObservers(UIControlProperty::HorizontalLayout::Descriptor());
-  Flags() |= FLAG_NEEDS_LAYOUT;
-  InvalidateUpdate(this);
+  StoreLayoutValue(m_Data.horizontal, horizontal, UIControlProperty::HorizontalLayout::Descriptor());
 }
 
 void UIControl::SetVertical(int vertical) {
   if (vertical == m_Data.vertical) return;
-  const KeepAlive alive(*this);
-  m_Data.vertical = vertical;
-  NotifyPropertyObservers(UIControlProperty::VerticalLayout::Descriptor());
-  Flags() |= FLAG_NEEDS_LAYOUT;
-  InvalidateUpdate(this);
+  StoreLayoutValue(m_Data.vertical, vertical, UIControlProperty::VerticalLayout::Descriptor());
 }
 
 void UIControl::SetBackgroundBrush(Brush* brush) {

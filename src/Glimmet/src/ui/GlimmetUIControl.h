@@ -393,6 +393,10 @@ class UIControl : public Visual {
   UIControlDataEx& ControlDataEx() { return m_DataEx; }
 
  private:
+  // Stores a changed layout value (visibility, size, margin, alignment),
+  // tells its observers and asks for a layout at the next update.
+  template <typename T>
+  void StoreLayoutValue(T& stored, const T& value, UIProperty& descriptor);
   // The layout step of Update and ForceLayout: placed by the control
   // parent, or as a root.
   void PlaceSelf();
