@@ -14,6 +14,9 @@
 //       .Static("Intersects", &Rect::Intersects)
 //       .Enum("EMPTY", 0)
 //       .StaticValue("ZERO", Rect::ZERO);
+//   Script::Class<Button, Label>(L, "Button")
+//       .DownCastFrom<UIControl*>();                  // Button(ctrl), set by DownCast
+//   Script::DownCast(L, "Button");                    // at its step: the global
 //
 // Include this header only in registration files (one .cpp per family):
 // every line instantiates a few small templates.
@@ -43,7 +46,29 @@ Operator OperatorByName(const char* metamethod);
 // Registers `entry` as the global function `name`: a further overload when
 // the global already holds a bound function, else it replaces the value.
 void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry);
+// Registers the down-cast that the class named `className` (by default
+// `name`) declared with DownCastFrom as the global function `name`,
+// replacing the class object there (the class stays registered). Throws
+// std::logic_error when no such class is registered or it declared no cast.
+void DownCast(lua_State* L, const char* name, const char* className = nullptr);
 StateData* RequireStateData(lua_State* L);
+
+// An integer constant of a class scope as scripts know it (name and value),
+// beside the engine's own value of that name: a registration checks at
+// compile time that the two agree (static_assert(FirstDisagreement(list) <
+// 0)), so a renumbered engine value cannot silently change what scripts read.
+struct Constant {
+  const char* name;
+  int value;
+  int engine;
+};
+
+template <size_t N>
+constexpr int FirstDisagreement(const Constant (&list)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (list[i].value != list[i].engine) return int(i);
+  return -1;
+}
 
 template <typename Derived, typename Base>
 void* UpCast(void* p) {
@@ -120,6 +145,21 @@ class Class {
   Class& Enum(const char* name, E value) {
     lua_pushnumber(m_L, static_cast<lua_Number>(value));
     SetStaticValue(m_L, m_Rep, name);
+    return *this;
+  }
+  // How scripts cast to this class: a function taking an object as `From`
+  // (Base*, const Base& or const Base*) and giving it back as T when it is
+  // one, nil otherwise. Only declared here: DownCast(L, name) puts it into
+  // the globals at its own step, after every class whose name it reuses.
+  template <typename From>
+  Class& DownCastFrom() {
+    m_Rep->downCast = &DownCastInvoker<T, From>::Make;
+    return *this;
+  }
+  // The constants of a list, in its order.
+  template <size_t N>
+  Class& Constants(const Constant (&list)[N]) {
+    for (const Constant& constant : list) Enum(constant.name, constant.value);
     return *this;
   }
   // A copy of `value` taken now, kept in the class object (Vector2.ZERO).

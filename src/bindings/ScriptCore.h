@@ -20,6 +20,7 @@ namespace Script {
 class StateData;
 class OverloadSet;
 struct ClassRep;
+struct FunctionEntry;
 
 // How a script object holds the engine object it stands for.
 enum class Holding : uint8_t {
@@ -101,6 +102,9 @@ struct ClassRep {
   OverloadSet* ops[kOperatorCount] = {};
   OverloadSet* constructors = nullptr;
   std::vector<std::string> attributes;   // property and field names
+  // Makes the class's down-cast function (Class::DownCastFrom); null when
+  // scripts cannot cast to the class.
+  FunctionEntry* (*downCast)(StateData* state) = nullptr;
   // Script classes (`class 'X'`).
   bool isScript = false;
   ClassRep* scriptBase = nullptr;

@@ -317,6 +317,82 @@ struct ConstructorInvoker {
   }
 };
 
+// Down-casts: one argument taken as a base class in one of three forms (B*,
+// const B& or const B*), given back as T when the object is a T or derived
+// from it, and as nil otherwise (nil, a base or sibling object, an object
+// whose own class is no T). The test is the object's real C++ class, never
+// the class the script happens to see it as, and a failed test is never an
+// object seen as the wrong class. A dead reference matches nothing, so the
+// call raises the destroyed-object error before any test. The result is
+// read-only exactly when the argument was: a cast never gains write access.
+template <typename From>
+struct DownCastSource;
+template <typename B>
+struct DownCastSource<B*> {
+  using Base = B;
+  template <typename T>
+  using Out = T*;
+};
+template <typename B>
+struct DownCastSource<const B*> {
+  using Base = B;
+  template <typename T>
+  using Out = T*;
+};
+template <typename B>
+struct DownCastSource<const B&> {
+  using Base = B;
+  template <typename T>
+  using Out = T&;
+};
+
+template <typename T, typename From>
+struct DownCastInvoker {
+  using Source = DownCastSource<From>;
+  using Base = typename Source::Base;
+  using R = typename Source::template Out<T>;
+  static_assert(std::is_polymorphic_v<Base> && std::is_base_of_v<Base, T>,
+                "a down-cast goes from a polymorphic base to a class derived from it");
+
+  static constexpr DescribeFn kParams[2] = {&Arg<From>::Describe, nullptr};
+  static constexpr Signature kSignature{&Result<R>::Describe, kParams, 1};
+
+  static int Score(lua_State* L, int base) { return lua_isnil(L, base) ? 0 : Arg<From>::Score(L, base); }
+
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    if (lua_isnil(L, base)) {
+      lua_pushnil(L);
+      return 1;
+    }
+    typename Arg<From>::Holder holder{};
+    if (!Arg<From>::Fetch(L, base, holder)) return kNoMatch;
+    const Base* object = holder;
+    const bool readOnly = ToObject(L, base)->isConst != 0;
+    const T* result = dynamic_cast<const T*>(object);
+    if (!result) {
+      lua_pushnil(L);
+      return 1;
+    }
+    try {
+      PushPointer<T>(L, e->state, result, readOnly);
+    } catch (...) {
+      return CaptureException(e->state);
+    }
+    KeepOwnerAlive(L, base);
+    return 1;
+  }
+
+  static FunctionEntry* Make(StateData* state) {
+    auto* entry = new FunctionEntry;
+    entry->invoke = &Invoke;
+    entry->score = &Score;
+    entry->signature = &kSignature;
+    entry->arity = 1;
+    entry->state = state;
+    return entry;
+  }
+};
+
 // Operators written as C++ expressions on (const T&, Rhs).
 struct OpAdd {
   static constexpr Operator kOp = kOpAdd;

@@ -810,5 +810,17 @@ void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry) {
   AddToTable(L, LUA_GLOBALSINDEX, state, nullptr, name, entry);
 }
 
+void DownCast(lua_State* L, const char* name, const char* className) {
+  StateData* state = RequireStateData(L);
+  const char* wanted = className ? className : name;
+  const ClassRep* target = nullptr;
+  for (const auto& rep : state->classes) {
+    if (!rep->isScript && rep->name == wanted) target = rep.get();
+  }
+  if (!target) throw std::logic_error(std::string("down-cast '") + name + "' of a class not registered: " + wanted);
+  if (!target->downCast) throw std::logic_error(std::string("class '") + wanted + "' declares no down-cast");
+  AddGlobalFunction(L, name, target->downCast(state));
+}
+
 }  // namespace Script
 }  // namespace Glimmet

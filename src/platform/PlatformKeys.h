@@ -1,109 +1,114 @@
 // Key codes with their Windows meaning. The engine and its scripts compare
 // keys with Windows virtual-key codes (the `VKEY_` values) and with set-1
-// DirectInput scan codes (the `SKEY_` values); this is the one place that
-// turns SDL's keys into both. SDL scancodes are passed as plain ints: they are
+// DirectInput scan codes (the `SKEY_` values), both listed once in the core's
+// Key; this is the one place that turns SDL's keys into both. SDL scancodes are passed as plain ints: they are
 // the USB HID usage numbers (A is 4, Escape 41, F1 58, Left Ctrl 224).
 #pragma once
 
 #include <cstdint>
 
+#include "CorvaneKeyCodes.h"
+
 namespace Platform {
 
-// Virtual-key codes (the values of the Windows VK_ names).
-constexpr int VK_LBUTTON = 0x01;
-constexpr int VK_RBUTTON = 0x02;
-constexpr int VK_CANCEL = 0x03;
-constexpr int VK_MBUTTON = 0x04;
-constexpr int VK_XBUTTON1 = 0x05;
-constexpr int VK_XBUTTON2 = 0x06;
-constexpr int VK_BACK = 0x08;
-constexpr int VK_TAB = 0x09;
-constexpr int VK_CLEAR = 0x0C;
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_SHIFT = 0x10;
-constexpr int VK_CONTROL = 0x11;
-constexpr int VK_MENU = 0x12;
-constexpr int VK_PAUSE = 0x13;
-constexpr int VK_CAPITAL = 0x14;
-constexpr int VK_KANA = 0x15;
-constexpr int VK_HANGUL = 0x15;
-constexpr int VK_HANJA = 0x19;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_CONVERT = 0x1C;
-constexpr int VK_NONCONVERT = 0x1D;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_PRIOR = 0x21;
-constexpr int VK_NEXT = 0x22;
-constexpr int VK_END = 0x23;
-constexpr int VK_HOME = 0x24;
-constexpr int VK_LEFT = 0x25;
-constexpr int VK_UP = 0x26;
-constexpr int VK_RIGHT = 0x27;
-constexpr int VK_DOWN = 0x28;
-constexpr int VK_SELECT = 0x29;
-constexpr int VK_EXECUTE = 0x2B;
-constexpr int VK_SNAPSHOT = 0x2C;
-constexpr int VK_INSERT = 0x2D;
-constexpr int VK_DELETE = 0x2E;
-constexpr int VK_HELP = 0x2F;
+using Corvane::Key;
+
+// Virtual-key codes under their Windows names, as the shell and the message
+// mapping use them.
+constexpr int VK_LBUTTON = Key::VKEY_LBUTTON;
+constexpr int VK_RBUTTON = Key::VKEY_RBUTTON;
+constexpr int VK_CANCEL = Key::VKEY_CANCEL;
+constexpr int VK_MBUTTON = Key::VKEY_MBUTTON;
+constexpr int VK_XBUTTON1 = Key::VKEY_XBUTTON1;
+constexpr int VK_XBUTTON2 = Key::VKEY_XBUTTON2;
+constexpr int VK_BACK = Key::VKEY_BACK;
+constexpr int VK_TAB = Key::VKEY_TAB;
+constexpr int VK_CLEAR = Key::VKEY_CLEAR;
+constexpr int VK_RETURN = Key::VKEY_RETURN;
+constexpr int VK_SHIFT = Key::VKEY_SHIFT;
+constexpr int VK_CONTROL = Key::VKEY_CONTROL;
+constexpr int VK_MENU = Key::VKEY_MENU;
+constexpr int VK_PAUSE = Key::VKEY_PAUSE;
+constexpr int VK_CAPITAL = Key::VKEY_CAPITAL;
+constexpr int VK_KANA = Key::VKEY_KANA;
+constexpr int VK_HANGUL = Key::VKEY_HANGUL;
+constexpr int VK_HANJA = Key::VKEY_HANJA;
+constexpr int VK_ESCAPE = Key::VKEY_ESCAPE;
+constexpr int VK_CONVERT = Key::VKEY_CONVERT;
+constexpr int VK_NONCONVERT = Key::VKEY_NONCONVERT;
+constexpr int VK_SPACE = Key::VKEY_SPACE;
+constexpr int VK_PRIOR = Key::VKEY_PRIOR;
+constexpr int VK_NEXT = Key::VKEY_NEXT;
+constexpr int VK_END = Key::VKEY_END;
+constexpr int VK_HOME = Key::VKEY_HOME;
+constexpr int VK_LEFT = Key::VKEY_LEFT;
+constexpr int VK_UP = Key::VKEY_UP;
+constexpr int VK_RIGHT = Key::VKEY_RIGHT;
+constexpr int VK_DOWN = Key::VKEY_DOWN;
+constexpr int VK_SELECT = Key::VKEY_SELECT;
+constexpr int VK_EXECUTE = Key::VKEY_EXECUTE;
+constexpr int VK_SNAPSHOT = Key::VKEY_SNAPSHOT;
+constexpr int VK_INSERT = Key::VKEY_INSERT;
+constexpr int VK_DELETE = Key::VKEY_DELETE;
+constexpr int VK_HELP = Key::VKEY_HELP;
 // '0'..'9' and 'A'..'Z' are their own virtual-key codes.
-constexpr int VK_LWIN = 0x5B;
-constexpr int VK_RWIN = 0x5C;
-constexpr int VK_APPS = 0x5D;
-constexpr int VK_SLEEP = 0x5F;
-constexpr int VK_NUMPAD0 = 0x60;  // VK_NUMPAD1..9 follow
-constexpr int VK_MULTIPLY = 0x6A;
-constexpr int VK_ADD = 0x6B;
-constexpr int VK_SEPARATOR = 0x6C;
-constexpr int VK_SUBTRACT = 0x6D;
-constexpr int VK_DECIMAL = 0x6E;
-constexpr int VK_DIVIDE = 0x6F;
-constexpr int VK_F1 = 0x70;  // VK_F2..VK_F24 follow
-constexpr int VK_F2 = 0x71;
-constexpr int VK_F10 = 0x79;
-constexpr int VK_F24 = 0x87;
-constexpr int VK_NUMLOCK = 0x90;
-constexpr int VK_SCROLL = 0x91;
-constexpr int VK_OEM_NEC_EQUAL = 0x92;
-constexpr int VK_LSHIFT = 0xA0;
-constexpr int VK_RSHIFT = 0xA1;
-constexpr int VK_LCONTROL = 0xA2;
-constexpr int VK_RCONTROL = 0xA3;
-constexpr int VK_LMENU = 0xA4;
-constexpr int VK_RMENU = 0xA5;
-constexpr int VK_BROWSER_BACK = 0xA6;
-constexpr int VK_BROWSER_FORWARD = 0xA7;
-constexpr int VK_BROWSER_REFRESH = 0xA8;
-constexpr int VK_BROWSER_STOP = 0xA9;
-constexpr int VK_BROWSER_SEARCH = 0xAA;
-constexpr int VK_BROWSER_FAVORITES = 0xAB;
-constexpr int VK_BROWSER_HOME = 0xAC;
-constexpr int VK_VOLUME_MUTE = 0xAD;
-constexpr int VK_VOLUME_DOWN = 0xAE;
-constexpr int VK_VOLUME_UP = 0xAF;
-constexpr int VK_MEDIA_NEXT_TRACK = 0xB0;
-constexpr int VK_MEDIA_PREV_TRACK = 0xB1;
-constexpr int VK_MEDIA_STOP = 0xB2;
-constexpr int VK_MEDIA_PLAY_PAUSE = 0xB3;
-constexpr int VK_LAUNCH_MAIL = 0xB4;
-constexpr int VK_LAUNCH_MEDIA_SELECT = 0xB5;
-constexpr int VK_LAUNCH_APP1 = 0xB6;
-constexpr int VK_LAUNCH_APP2 = 0xB7;
-constexpr int VK_OEM_1 = 0xBA;       // ;:
-constexpr int VK_OEM_PLUS = 0xBB;    // =+
-constexpr int VK_OEM_COMMA = 0xBC;   // ,<
-constexpr int VK_OEM_MINUS = 0xBD;   // -_
-constexpr int VK_OEM_PERIOD = 0xBE;  // .>
-constexpr int VK_OEM_2 = 0xBF;       // /?
-constexpr int VK_OEM_3 = 0xC0;       // `~
-constexpr int VK_ABNT_C1 = 0xC1;
-constexpr int VK_OEM_4 = 0xDB;  // [{
-constexpr int VK_OEM_5 = 0xDC;  // \|
-constexpr int VK_OEM_6 = 0xDD;  // ]}
-constexpr int VK_OEM_7 = 0xDE;  // '"
-constexpr int VK_OEM_102 = 0xE2;
-constexpr int VK_CRSEL = 0xF7;
-constexpr int VK_EXSEL = 0xF8;
+constexpr int VK_LWIN = Key::VKEY_LWIN;
+constexpr int VK_RWIN = Key::VKEY_RWIN;
+constexpr int VK_APPS = Key::VKEY_APPS;
+constexpr int VK_SLEEP = Key::VKEY_SLEEP;
+constexpr int VK_NUMPAD0 = Key::VKEY_NUMPAD0;  // VK_NUMPAD1..9 follow
+constexpr int VK_MULTIPLY = Key::VKEY_MULTIPLY;
+constexpr int VK_ADD = Key::VKEY_ADD;
+constexpr int VK_SEPARATOR = Key::VKEY_SEPARATOR;
+constexpr int VK_SUBTRACT = Key::VKEY_SUBTRACT;
+constexpr int VK_DECIMAL = Key::VKEY_DECIMAL;
+constexpr int VK_DIVIDE = Key::VKEY_DIVIDE;
+constexpr int VK_F1 = Key::VKEY_F1;  // VK_F2..VK_F24 follow
+constexpr int VK_F2 = Key::VKEY_F2;
+constexpr int VK_F10 = Key::VKEY_F10;
+constexpr int VK_F24 = Key::VKEY_F24;
+constexpr int VK_NUMLOCK = Key::VKEY_NUMLOCK;
+constexpr int VK_SCROLL = Key::VKEY_SCROLL;
+constexpr int VK_OEM_NEC_EQUAL = Key::VKEY_OEM_NEC_EQUAL;
+constexpr int VK_LSHIFT = Key::VKEY_LSHIFT;
+constexpr int VK_RSHIFT = Key::VKEY_RSHIFT;
+constexpr int VK_LCONTROL = Key::VKEY_LCONTROL;
+constexpr int VK_RCONTROL = Key::VKEY_RCONTROL;
+constexpr int VK_LMENU = Key::VKEY_LMENU;
+constexpr int VK_RMENU = Key::VKEY_RMENU;
+constexpr int VK_BROWSER_BACK = Key::VKEY_BROWSER_BACK;
+constexpr int VK_BROWSER_FORWARD = Key::VKEY_BROWSER_FORWARD;
+constexpr int VK_BROWSER_REFRESH = Key::VKEY_BROWSER_REFRESH;
+constexpr int VK_BROWSER_STOP = Key::VKEY_BROWSER_STOP;
+constexpr int VK_BROWSER_SEARCH = Key::VKEY_BROWSER_SEARCH;
+constexpr int VK_BROWSER_FAVORITES = Key::VKEY_BROWSER_FAVORITES;
+constexpr int VK_BROWSER_HOME = Key::VKEY_BROWSER_HOME;
+constexpr int VK_VOLUME_MUTE = Key::VKEY_VOLUME_MUTE;
+constexpr int VK_VOLUME_DOWN = Key::VKEY_VOLUME_DOWN;
+constexpr int VK_VOLUME_UP = Key::VKEY_VOLUME_UP;
+constexpr int VK_MEDIA_NEXT_TRACK = Key::VKEY_MEDIA_NEXT_TRACK;
+constexpr int VK_MEDIA_PREV_TRACK = Key::VKEY_MEDIA_PREV_TRACK;
+constexpr int VK_MEDIA_STOP = Key::VKEY_MEDIA_STOP;
+constexpr int VK_MEDIA_PLAY_PAUSE = Key::VKEY_MEDIA_PLAY_PAUSE;
+constexpr int VK_LAUNCH_MAIL = Key::VKEY_LAUNCH_MAIL;
+constexpr int VK_LAUNCH_MEDIA_SELECT = Key::VKEY_LAUNCH_MEDIA_SELECT;
+constexpr int VK_LAUNCH_APP1 = Key::VKEY_LAUNCH_APP1;
+constexpr int VK_LAUNCH_APP2 = Key::VKEY_LAUNCH_APP2;
+constexpr int VK_OEM_1 = Key::VKEY_OEM_1;       // ;:
+constexpr int VK_OEM_PLUS = Key::VKEY_OEM_PLUS;    // =+
+constexpr int VK_OEM_COMMA = Key::VKEY_OEM_COMMA;   // ,<
+constexpr int VK_OEM_MINUS = Key::VKEY_OEM_MINUS;   // -_
+constexpr int VK_OEM_PERIOD = Key::VKEY_OEM_PERIOD;  // .>
+constexpr int VK_OEM_2 = Key::VKEY_OEM_2;       // /?
+constexpr int VK_OEM_3 = Key::VKEY_OEM_3;       // `~
+constexpr int VK_ABNT_C1 = 0xC1;  // a key scripts have no name for
+constexpr int VK_OEM_4 = Key::VKEY_OEM_4;  // [{
+constexpr int VK_OEM_5 = Key::VKEY_OEM_5;  // \|
+constexpr int VK_OEM_6 = Key::VKEY_OEM_6;  // ]}
+constexpr int VK_OEM_7 = Key::VKEY_OEM_7;  // '"
+constexpr int VK_OEM_102 = Key::VKEY_OEM_102;
+constexpr int VK_CRSEL = Key::VKEY_CRSEL;
+constexpr int VK_EXSEL = Key::VKEY_EXSEL;
 
 // Modifier state handed to MapKey (and to the synthetic key pushes).
 enum KeyMod : unsigned {

@@ -30,6 +30,7 @@ void RegisterArmature(lua_State* L) {
   using namespace Script;
   using A = Armature;
   Class<A, Sprite>(L, "Armature")
+      .DownCastFrom<SceneNode*>()
       .Method("Destroy", &A::Destroy)
       .Method("GetPath", &A::GetPath)
       .Method("SetPath", &SetPath)

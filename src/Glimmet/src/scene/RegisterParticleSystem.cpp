@@ -8,6 +8,7 @@ void RegisterParticleSystem(lua_State* L) {
   using namespace Script;
   using System = ParticleSystem;
   Class<System, SceneNode>(L, "ParticleSystem")
+      .DownCastFrom<SceneNode*>()
       .Method("LoadFromFile", &System::LoadFromFile)
       .Method("Start", &System::Start)
       .Method("Pause", &System::Pause)

@@ -50,17 +50,6 @@ struct Conversion<SceneNode::ChildList::const_reverse_iterator>
 
 }  // namespace Script
 
-namespace {
-
-// The down-casts hand a node back as what it is: the script already sees
-// each node as its own class. A node that is not a T gives nil.
-template <typename T>
-T* IdentityCast(SceneNode* node) {
-  return dynamic_cast<T*>(node);
-}
-
-}  // namespace
-
 void RegisterSceneNode(lua_State* L) {
   using namespace Script;
   using Node = SceneNode;
@@ -108,12 +97,13 @@ void RegisterSceneNode(lua_State* L) {
 
 void RegisterScene(lua_State* L) {
   using namespace Script;
-  Class<Scene, SceneNode>(L, "Scene").Property("Camera", &Scene::GetCamera);
+  Class<Scene, SceneNode>(L, "Scene").DownCastFrom<SceneNode*>().Property("Camera", &Scene::GetCamera);
 }
 
 void RegisterSprite(lua_State* L) {
   using namespace Script;
   Class<Sprite, SceneNode>(L, "Sprite")
+      .DownCastFrom<SceneNode*>()
       .Property("ZOrder", &Sprite::GetZOrder, &Sprite::SetZOrder)
       .Property("Opacity", &Sprite::GetOpacity, &Sprite::SetOpacity)
       .Method("SetImage", static_cast<void (Sprite::*)(const std::string&)>(&Sprite::SetImage))
@@ -153,13 +143,15 @@ void RegisterSceneManager(lua_State* L) {
       .Method("AddAutoReleaseNode", &Manager::AddAutoReleaseNode);
 }
 
+// The node classes' casts take their globals from here on (TMXTiledMap's
+// constants are then out of the scripts' reach by that name).
 void RegisterSceneDownCasts(lua_State* L) {
-  using namespace Script;
-  Function(L, "Scene", &IdentityCast<Scene>);
-  Function(L, "Sprite", &IdentityCast<Sprite>);
-  Function(L, "Armature", &IdentityCast<Armature>);
-  Function(L, "ParticleSystem", &IdentityCast<ParticleSystem>);
-  Function(L, "TMXTiledMap", &IdentityCast<TMXTiledMap>);
+  using Script::DownCast;
+  DownCast(L, "Scene");
+  DownCast(L, "Sprite");
+  DownCast(L, "Armature");
+  DownCast(L, "ParticleSystem");
+  DownCast(L, "TMXTiledMap");
 }
 
 }  // namespace Glimmet

@@ -10,6 +10,7 @@ void RegisterTMXTiledMap(lua_State* L) {
   // Three groups of constants in one scope: orientations, compressions and
   // the one encoding.
   Class<Map, SceneNode>(L, "TMXTiledMap")
+      .DownCastFrom<SceneNode*>()
       .Enum("orthogonal", Map::orthogonal)
       .Enum("isometric", Map::isometric)
       .Enum("hexagonal", Map::hexagonal)

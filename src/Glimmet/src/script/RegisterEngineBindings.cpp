@@ -57,6 +57,9 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterCenterStretchBrush(L);    // 36
   RegisterClipTextureBrush(L);      // 37
   RegisterSolidColorBrush(L);       // 38
+  RegisterKey(L);                   // 41
+  RegisterMouse(L);                 // 42
+  RegisterSystemKey(L);             // 43
 
   // 44 to 55: the camera interface and the scene.
   RegisterICamera(L);          // 44
