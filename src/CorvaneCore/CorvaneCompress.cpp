@@ -159,8 +159,13 @@ size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_
   return total;
 }
 
-bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size) {
+bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size,
+                   InflateStop* stop) {
+  InflateStop ignored;
+  InflateStop& how = stop ? *stop : ignored;
+  how = InflateStop::Full;
   if (size == 0) return true;
+  how = InflateStop::Damaged;
   if (!data || !out || length == 0) return false;
   // Window bits 15 read the zlib header; 16 more read the gzip one instead.
   const int windowBits = wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16 : MAX_WBITS;
@@ -179,10 +184,12 @@ bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint
     if (total == size) {
       // Full: the bytes written are the stream's, whatever follows them.
       ok = code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR;
+      if (ok) how = InflateStop::Full;
       break;
     }
     // Z_OK always made progress. Anything else short of full is an early
     // end, damage, or input that ran out (Z_BUF_ERROR: no progress possible).
+    if (code == Z_STREAM_END) how = InflateStop::StreamEnded;
     if (code != Z_OK) break;
   }
   inflateEnd(&z);

@@ -33,10 +33,16 @@ size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_
 // The wrappers around a deflate stream that InflateToSize reads.
 enum class InflateWrapper { Zlib, Gzip };
 
+// How InflateToSize stopped: `size` bytes out, the stream's own end before
+// them, or damage (which includes input that runs out mid-stream).
+enum class InflateStop { Full, StreamEnded, Damaged };
+
 // Inflates a zlib- or gzip-wrapped stream into the `size` bytes at `out` and
 // stops there: whatever the stream holds beyond is never inflated. True when
 // all `size` bytes came out; false when the stream is damaged, ends early or
-// its input runs out first (what was written stays in `out`).
-bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size);
+// its input runs out first (what was written stays in `out`). `stop`, when
+// given, tells which.
+bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size,
+                   InflateStop* stop = nullptr);
 
 }  // namespace Corvane

@@ -15,6 +15,7 @@ Exception::Exception(int line, std::string_view file, const std::string& descrip
   m_Text += lineText;
   m_Text += "\n---------------------\nDetails:\n---------------------\n";
   m_Text += "Description: ";
+  m_DescriptionAt = m_Text.size();
   m_Text += description;
 }
 

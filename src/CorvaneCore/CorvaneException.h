@@ -18,9 +18,12 @@ class Exception : public std::exception {
   ~Exception() override = default;
 
   const char* what() const noexcept override { return m_Text.c_str(); }
+  // The description alone, as it was given.
+  std::string GetDescription() const { return m_Text.substr(m_DescriptionAt); }
 
  private:
   std::string m_Text;
+  size_t m_DescriptionAt = 0;
 };
 
 // Writes the description and a line end to standard output, as the engine

@@ -41,6 +41,12 @@ const char kNoCodec[] = "\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xA9\xE5\xB1\x95\xE5\x9
 const char kNoCodecEnd[] = "\xE7\x9A\x84\xE7\xBC\x96\xE8\xA7\xA3\xE7\xA0\x81\xE5\x99\xA8";
 // "像素数据不完整"
 const char kShortPixels[] = "\xE5\x83\x8F\xE7\xB4\xA0\xE6\x95\xB0\xE6\x8D\xAE\xE4\xB8\x8D\xE5\xAE\x8C\xE6\x95\xB4";
+// "纹理不能使用像素格式" + name
+const char kNoUpload[] =
+    "\xE7\xBA\xB9\xE7\x90\x86\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE5\x83\x8F\xE7\xB4\xA0"
+    "\xE6\xA0\xBC\xE5\xBC\x8F";
+// "纹理尺寸过大：" + width x height + " " + name
+const char kTooLarge[] = "\xE7\xBA\xB9\xE7\x90\x86\xE5\xB0\xBA\xE5\xAF\xB8\xE8\xBF\x87\xE5\xA4\xA7\xEF\xBC\x9A";
 
 std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
@@ -50,13 +56,6 @@ std::string DecodeFailure(const std::string& fileName, const std::string& why) {
 std::string ExtensionOf(const std::string& fileName) {
   const std::string::size_type point = fileName.rfind('.');
   return point == std::string::npos ? std::string() : fileName.substr(point + 1);
-}
-
-// The description an engine exception was made with.
-std::string DescriptionOf(const Corvane::Exception& e) {
-  const std::string text = e.what();
-  const std::string::size_type at = text.find("Description: ");
-  return at == std::string::npos ? text : text.substr(at + 13);
 }
 
 // Closes a file opened through the engine's file system when the scope
@@ -78,6 +77,11 @@ class FileCloser {
 struct UploadFormat {
   GLenum format;
   GLenum type;
+  // What OpenGL keeps: the upload format itself unless a deeper one is
+  // named.
+  GLint internalFormat = 0;
+
+  GLint Internal() const { return internalFormat ? internalFormat : GLint(format); }
 };
 
 // What OpenGL is told the bytes of a pixel are. The bytes go over in memory
@@ -112,9 +116,46 @@ UploadFormat GetUploadFormat(PixelFormat format) {
       return {GL_RGBA, GL_UNSIGNED_BYTE};
     case PF_B8G8R8A8:
       return {GL_BGRA, GL_UNSIGNED_BYTE};
+    // 16 bits a channel (16-bit PNGs), kept at that depth.
+    case PF_SHORT_RGB:
+      return {GL_RGB, GL_UNSIGNED_SHORT, GL_RGB16};
+    case PF_SHORT_RGBA:
+      return {GL_RGBA, GL_UNSIGNED_SHORT, GL_RGBA16};
     default:
       return {GL_RGBA, 0};
   }
+}
+
+// What pixels of a format are uploaded as: their own bytes where the table
+// has a type for them (or they are compressed), else converted to 8 bits a
+// channel. A format without colours to convert (PF_DEPTH, PF_UNKNOWN) is
+// refused by name: uploaded as it stands it would show garbage.
+PixelFormat UploadedFormat(PixelFormat format) {
+  if (PixelUtil::IsCompressed(format) || GetUploadFormat(format).type != 0) return format;
+  if (format == PF_UNKNOWN || PixelUtil::IsDepth(format) || PixelUtil::GetNumElemBytes(format) == 0)
+    CORVANE_THROW(kNoUpload + std::string(PixelUtil::GetFormatName(format)));
+  return PF_A8B8G8R8;
+}
+
+// Sizes OpenGL takes: each side and the level's bytes fit its signed
+// 32-bit sizes.
+void CheckUploadSize(unsigned width, unsigned height, PixelFormat format) {
+  constexpr uint64_t kLargest = uint64_t(std::numeric_limits<GLsizei>::max());
+  if (width > kLargest || height > kLargest || PixelUtil::GetMemorySize(width, height, format) > kLargest) {
+    CORVANE_THROW(kTooLarge + std::to_string(width) + " x " + std::to_string(height) + " " +
+                  PixelUtil::GetFormatName(format));
+  }
+}
+
+// The pixels to hand OpenGL for `format`: `data` itself, or its pixels
+// converted into `converted`.
+const void* UploadPixels(const void* data, unsigned width, unsigned height, PixelFormat format,
+                         PixelFormat uploaded, std::vector<unsigned char>& converted) {
+  if (uploaded == format || !data) return data;
+  converted.assign(PixelUtil::GetMemorySize(width, height, uploaded), 0);
+  PixelUtil::BulkPixelConversion(PixelBox(width, height, 1, format, const_cast<void*>(data)),
+                                 PixelBox(width, height, 1, uploaded, converted.data()));
+  return converted.data();
 }
 
 // The bytes OpenGL moves for one pixel of an upload format; 0 when it moves
@@ -126,7 +167,7 @@ unsigned GLBytesPerPixel(const UploadFormat& upload) {
     case GL_UNSIGNED_SHORT_5_5_5_1:
       return 2;
     case GL_UNSIGNED_SHORT:
-      return upload.format == GL_LUMINANCE ? 2 : 0;
+      return upload.format == GL_LUMINANCE ? 2 : upload.format == GL_RGB ? 6 : upload.format == GL_RGBA ? 8 : 0;
     case GL_UNSIGNED_BYTE:
       switch (upload.format) {
         case GL_LUMINANCE:
@@ -257,6 +298,8 @@ void GLESTexture::ReportAllocation() {
 }
 
 void GLESTexture::Create(unsigned width, unsigned height, PixelFormat format) {
+  format = UploadedFormat(format);
+  CheckUploadSize(width, height, format);
   ReleaseName();
   m_Width = width;
   m_Height = height;
@@ -270,7 +313,7 @@ void GLESTexture::Create(unsigned width, unsigned height, PixelFormat format) {
   } else {
     const UploadFormat upload = GetUploadFormat(format);
     const RowAlignment alignment(GL_UNPACK_ALIGNMENT, uint64_t(width) * PixelUtil::GetNumElemBytes(format));
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(upload.format), GLsizei(width), GLsizei(height), 0, upload.format,
+    glTexImage2D(GL_TEXTURE_2D, 0, upload.Internal(), GLsizei(width), GLsizei(height), 0, upload.format,
                  upload.type, zeros.data());
   }
   ReportAllocation();
@@ -293,20 +336,25 @@ void GLESTexture::Recreate() {
 }
 
 void GLESTexture::LoadFromMemory(const void* data, unsigned width, unsigned height, PixelFormat format) {
+  // Refused before anything changes: the texture keeps what it held.
+  const PixelFormat uploaded = UploadedFormat(format);
+  CheckUploadSize(width, height, format);
+  std::vector<unsigned char> converted;
+  const void* pixels = UploadPixels(data, width, height, format, uploaded, converted);
   // A name from an earlier load would otherwise stay allocated for good.
   ReleaseName();
-  m_PixelFormat = format;
+  m_PixelFormat = uploaded;
   m_Width = width;
   m_Height = height;
   ApplyDefaultSamplerState();
-  if (PixelUtil::IsCompressed(format)) {
-    glCompressedTexImage2D(GL_TEXTURE_2D, 0, CompressedInternalFormat(format), GLsizei(width), GLsizei(height), 0,
-                           GLsizei(PixelUtil::GetMemorySize(width, height, format)), data);
+  if (PixelUtil::IsCompressed(uploaded)) {
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, CompressedInternalFormat(uploaded), GLsizei(width), GLsizei(height), 0,
+                           GLsizei(PixelUtil::GetMemorySize(width, height, uploaded)), pixels);
   } else {
-    const UploadFormat upload = GetUploadFormat(format);
-    const RowAlignment alignment(GL_UNPACK_ALIGNMENT, uint64_t(width) * PixelUtil::GetNumElemBytes(format));
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(upload.format), GLsizei(width), GLsizei(height), 0, upload.format,
-                 upload.type, data);
+    const UploadFormat upload = GetUploadFormat(uploaded);
+    const RowAlignment alignment(GL_UNPACK_ALIGNMENT, uint64_t(width) * PixelUtil::GetNumElemBytes(uploaded));
+    glTexImage2D(GL_TEXTURE_2D, 0, upload.Internal(), GLsizei(width), GLsizei(height), 0, upload.format,
+                 upload.type, pixels);
   }
   ReportAllocation();
 }
@@ -325,10 +373,14 @@ void GLESTexture::LoadPartFromMemory(const void* data, unsigned width, unsigned 
   }
   // Plain pixels into a compressed texture are no upload OpenGL takes.
   if (PixelUtil::IsCompressed(m_PixelFormat)) return;
+  const PixelFormat uploaded = UploadedFormat(format);
+  std::vector<unsigned char> converted;
+  const void* pixels = UploadPixels(data, width, height, format, uploaded, converted);
   glBindTexture(GL_TEXTURE_2D, m_TextureName);
-  const UploadFormat upload = GetUploadFormat(format);
-  const RowAlignment alignment(GL_UNPACK_ALIGNMENT, uint64_t(width) * PixelUtil::GetNumElemBytes(format));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), row, GLsizei(width), GLsizei(height), upload.format, upload.type, data);
+  const UploadFormat upload = GetUploadFormat(uploaded);
+  const RowAlignment alignment(GL_UNPACK_ALIGNMENT, uint64_t(width) * PixelUtil::GetNumElemBytes(uploaded));
+  glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), row, GLsizei(width), GLsizei(height), upload.format, upload.type,
+                  pixels);
 }
 
 bool GLESTexture::ReadWhole(std::vector<unsigned char>& buffer) {
@@ -418,7 +470,7 @@ void GLESTexture::LoadFromFile(const std::string& fileName) {
     const FileCloser closer(info);
     const Codec* codec = Codec::GetCodec(extension);
     if (!codec) CORVANE_THROW(DecodeFailure(fileName, kNoCodec + extension + kNoCodecEnd));
-    decoded = codec->Decode(info.m_DataStream.Get());
+    decoded = codec->DecodeFile(info.m_DataStream.Get(), fileName);
   }
   LoadDecoded(decoded);
 }
@@ -487,12 +539,12 @@ void GLESTexture::GLESAsyncLoader::Load() {
   try {
     const Codec* codec = Codec::GetCodec(extension);
     if (codec)
-      m_Decoded = codec->Decode(info.m_DataStream.Get());
+      m_Decoded = codec->DecodeFile(info.m_DataStream.Get(), m_FileName);
     else
       m_Message = DecodeFailure(m_FileName, kNoCodec + extension + kNoCodecEnd);
   } catch (const Corvane::Exception& e) {
     m_Decoded = Codec::DecodedData();
-    m_Message = DecodeFailure(m_FileName, DescriptionOf(e));
+    m_Message = DecodeFailure(m_FileName, e.GetDescription());
   }
 }
 

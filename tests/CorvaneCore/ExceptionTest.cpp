@@ -28,6 +28,7 @@ TEST(Exception, ReportTextByteForByte) {
     EXPECT_STREQ(e.what(), c.expected);
     const Exception copy = e;
     EXPECT_STREQ(copy.what(), c.expected);
+    EXPECT_EQ(copy.GetDescription(), c.description);
   }
 }
 

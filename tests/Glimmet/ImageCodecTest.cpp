@@ -3,7 +3,6 @@
 // order, encoding and damaged files.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -56,32 +55,7 @@ class ImageCodecTest : public testing::Test {
 
 // A PNG of the given size whose IHDR is valid and whose pixel data stops
 // after a few bytes.
-Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto chunk = [&png](const char* type, const Bytes& body) {
-    const uint32_t length = uint32_t(body.size());
-    for (int i = 3; i >= 0; --i) png.push_back(uint8_t(length >> (8 * i)));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), body.begin(), body.end());
-    png.insert(png.end(), typed.begin(), typed.end());
-    const uint32_t crc = uint32_t(crc32(0, typed.data(), uInt(typed.size())));
-    for (int i = 3; i >= 0; --i) png.push_back(uint8_t(crc >> (8 * i)));
-  };
-  Bytes header;
-  for (uint32_t v : {width, height}) {
-    for (int i = 3; i >= 0; --i) header.push_back(uint8_t(v >> (8 * i)));
-  }
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
-  chunk("IHDR", header);
-  const Bytes zeros(64, 0);
-  uLongf packedSize = compressBound(uLong(zeros.size()));
-  Bytes packed(packedSize);
-  compress(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()));
-  packed.resize(packedSize);
-  chunk("IDAT", packed);
-  chunk("IEND", {});
-  return png;
-}
+Bytes PngHeaderOnly(uint32_t width, uint32_t height) { return MakePNG(width, height, 8, 6, Bytes(64, 0)); }
 
 }  // namespace
 
@@ -164,6 +138,52 @@ TEST_F(ImageCodecTest, PaletteGreyAndPackedPicturesTakeTheirFormats) {
     const Codec::DecodedData decoded = Decode(CodecOf(c.type), c.file);
     EXPECT_EQ(Description(decoded).Format, c.format) << c.what;
     EXPECT_EQ(Pixels(decoded), c.pixels) << c.what;
+  }
+}
+
+// A palette picture keeps the alpha its transparency table gives each
+// entry; one without a table stays 24-bit.
+TEST_F(ImageCodecTest, PalettePicturesKeepTheirTransparency) {
+  // Entries red, green, blue, white; red is clear, green half, the others
+  // have no table entry and are opaque.
+  const Bytes palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  const Bytes table = {0, 128};
+  const Bytes rgb[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  const uint8_t alpha[4] = {0, 128, 255, 255};
+  // Indices of a 4 x 4 picture, top row first.
+  const uint8_t indices[4][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {0, 0, 3, 3}, {1, 2, 1, 2}};
+  const auto scanlines = [&](int bitDepth) {
+    Bytes bytes;
+    for (const auto& row : indices) {
+      bytes.push_back(0);  // no filter
+      if (bitDepth == 8) {
+        bytes.insert(bytes.end(), row, row + 4);
+      } else {  // 4 bits: two indices a byte, the first in the high half
+        bytes.push_back(uint8_t(row[0] << 4 | row[1]));
+        bytes.push_back(uint8_t(row[2] << 4 | row[3]));
+      }
+    }
+    return bytes;
+  };
+  for (int bitDepth : {8, 4}) {
+    for (bool transparent : {true, false}) {
+      SCOPED_TRACE(std::to_string(bitDepth) + (transparent ? " bits with a table" : " bits without"));
+      std::vector<PngChunk> chunks = {{"PLTE", palette}};
+      if (transparent) chunks.push_back({"tRNS", table});
+      const Codec::DecodedData decoded =
+          Decode(CodecOf("png"), MakePNG(4, 4, uint8_t(bitDepth), 3, scanlines(bitDepth), chunks));
+      const PixelFormat format = transparent ? PF_A8B8G8R8 : PF_B8G8R8;
+      ASSERT_EQ(Description(decoded).Format, format);
+      Bytes expected;  // bottom row first
+      for (int y = 3; y >= 0; --y) {
+        for (int x = 0; x < 4; ++x) {
+          const uint8_t index = indices[y][x];
+          expected.insert(expected.end(), rgb[index].begin(), rgb[index].end());
+          if (transparent) expected.push_back(alpha[index]);
+        }
+      }
+      EXPECT_EQ(Pixels(decoded), expected);
+    }
   }
 }
 
@@ -262,6 +282,43 @@ TEST_F(ImageCodecTest, DamagedFilesThrowTheLibrarysMessageAfterItReturns) {
   EXPECT_EQ(DecodeError(CodecOf("bmp"), bmp), "Error decoding image");
   // The next decode on this thread is not blamed for the last one's message.
   EXPECT_EQ(Description(Decode(CodecOf("png"), good)).Width, 4u);
+}
+
+// A file that does not decode is named with what its bytes are, the
+// variant where the header tells it, whatever its extension claims.
+TEST_F(ImageCodecTest, RefusedFilesNameTheFileAndTheFormatTheirBytesShow) {
+  PVRTCCodec::Startup();
+  DDSCodec::Startup();
+  Bytes jpegBmp = MakeBMP(2, 2, 24, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
+  PutUInt32(jpegBmp, 30, 4);  // compression: JPEG, which the library does not read
+  const Bytes png = SaveWithLibrary("png", 4, 4, 3, Bytes(48, 90));
+  // An icon's header (reserved 0, type 1, one picture) and its first entry.
+  const Bytes kIconHeader = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+  const struct {
+    const char* file;
+    const char* codec;
+    Bytes bytes;
+    const char* detail;
+  } cases[] = {
+      {"ui/icon.png", "png", kIconHeader, " (ui/icon.png holds ICO data)"},
+      {"bg.bmp", "bmp", jpegBmp, " (bg.bmp holds BMP data: 24 bits a pixel, compression JPEG)"},
+      {"cut.png", "png", Bytes(png.begin(), png.begin() + long(png.size() / 2)),
+       " (cut.png holds PNG data: 8 bits a channel, colour type 2)"},
+      {"map.png", "png", MakePVR(PVRSpec(), Bytes(32)), " (map.png holds PVR data)"},
+      {"words.jpg", "jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, " (words.jpg holds no picture format the engine knows)"},
+      {"empty.png", "png", Bytes(), " (empty.png holds no picture format the engine knows)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string alone = DecodeError(CodecOf(c.codec), c.bytes);
+    ASSERT_NE(alone, "");
+    const std::string named =
+        EngineTest::ThrownDescription([&] { CodecOf(c.codec).DecodeFile(FixedInput(c.bytes).Get(), c.file); });
+    EXPECT_EQ(named, alone + c.detail);
+  }
+  // A file that decodes comes back as Decode gives it.
+  const Codec::DecodedData decoded = CodecOf("png").DecodeFile(FixedInput(png).Get(), "good.png");
+  EXPECT_EQ(Description(decoded).Width, 4u);
 }
 
 TEST_F(ImageCodecTest, MagicNumbersNameTheLibrarysFormat) {

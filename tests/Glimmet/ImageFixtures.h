@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlimmetCodec.h"
+#include "PngFiles.h"
 
 namespace GlimmetTest {
 
@@ -46,6 +47,10 @@ Bytes MakeCCZ(const Bytes& content, uint16_t compression = 0, uint16_t version =
 // padding; `palette` entries are 0x00RRGGBB; 16-bit images are 5:6:5.
 Bytes MakeBMP(uint32_t width, uint32_t height, uint32_t bitCount, const std::vector<uint32_t>& palette,
               const std::vector<Bytes>& rows);
+
+// PNGs made byte by byte.
+using EngineTest::MakePNG;
+using EngineTest::PngChunk;
 
 // PNG or JPEG bytes written by the library itself from top-first rows of
 // red, green, blue (and alpha) bytes.

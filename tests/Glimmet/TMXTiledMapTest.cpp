@@ -157,44 +157,65 @@ TEST_F(TMXTest, MapAttributesAndRecords) {
   EXPECT_EQ(m_Map->GetWidth(), 40);
 }
 
-TEST_F(TMXTest, BadLayersThrowAndLeaveTheMapAsItWas) {
+// A refused layer keeps the report's text and names the layer and the
+// cause; the map is left as it was.
+TEST_F(TMXTest, BadLayersThrowTheirCauseAndLeaveTheMapAsItWas) {
   ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(2, 1, 16, 16, kTileset + TmxLayer("l", 2, 1, {1, 2}, LayerForm::Zlib))
                                            .c_str()));
   const std::string ids = TileBytes({1, 2, 3, 4});
   const std::string zlib = ZlibCompress(ids);
+  // A zlib header, then a block of the reserved type.
+  const std::string damaged = zlib.substr(0, 2) + "\xFF\xFF\xFF\xFF";
   const std::string data = "<data encoding=\"base64\"";
+  const auto layer = [](const std::string& size, const std::string& body) {
+    return "<layer name=\"ground\" " + size + ">" + body + "</layer>";
+  };
+  const std::string square = "width=\"2\" height=\"2\"";
   struct Case {
-    const char* what;
     std::string layer;
+    const char* cause;
   };
   const Case cases[] = {
-      {"negative width", "<layer width=\"-2\" height=\"-2\">" + data + ">" + Base64Encode(ids) + "</data></layer>"},
+      {layer("width=\"-2\" height=\"-2\"", data + ">" + Base64Encode(ids) + "</data>"), "size -2 x -2 below 0"},
       // Refused before anything is allocated or inflated.
-      {"more cells than the cap", "<layer width=\"4097\" height=\"4096\">" + data + " compression=\"zlib\">" +
-                                      Base64Encode(zlib) + "</data></layer>"},
-      {"no data", "<layer width=\"2\" height=\"2\"></layer>"},
-      {"csv", "<layer width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,4</data></layer>"},
-      {"unknown compression", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zstd\">" +
-                                  Base64Encode(ids) + "</data></layer>"},
-      {"not base64", "<layer width=\"2\" height=\"2\">" + data + ">!!!!</data></layer>"},
-      {"short", "<layer width=\"2\" height=\"2\">" + data + ">" + Base64Encode(ids.substr(0, 15)) + "</data></layer>"},
-      {"truncated zlib", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zlib\">" +
-                             Base64Encode(zlib.substr(0, zlib.size() / 2)) + "</data></layer>"},
-      {"zlib of too few ids", "<layer width=\"3\" height=\"2\">" + data + " compression=\"zlib\">" +
-                                  Base64Encode(zlib) + "</data></layer>"},
-      {"gzip read as zlib", "<layer width=\"2\" height=\"2\">" + data + " compression=\"zlib\">" +
-                                Base64Encode(GzipCompress(ids)) + "</data></layer>"},
+      {layer("width=\"4097\" height=\"4096\"", data + " compression=\"zlib\">" + Base64Encode(zlib) + "</data>"),
+       "16781312 cells, more than the 16777216 a layer may hold"},
+      {layer(square, ""), "no data element"},
+      {layer(square, "<data encoding=\"csv\">1,2,3,4</data>"), "encoding 'csv' not read"},
+      // An infinite map's layer gives its cells in chunks.
+      {layer(square, "<data encoding=\"base64\" compression=\"zlib\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">" +
+                         Base64Encode(zlib) + "</chunk></data>"),
+       "infinite maps not read"},
+      {layer(square, "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,2,3,4</chunk></data>"),
+       "infinite maps not read"},
+      {layer(square, data + " compression=\"zstd\">" + Base64Encode(ids) + "</data>"), "compression 'zstd' not read"},
+      {layer(square, data + ">!!!!</data>"), "base64 data holds 0 of the layer's 4 ids"},
+      {layer(square, data + ">" + Base64Encode(ids.substr(0, 15)) + "</data>"),
+       "base64 data holds 3 of the layer's 4 ids"},
+      {layer(square, data + " compression=\"zlib\">" + Base64Encode(damaged) + "</data>"), "zlib stream damaged"},
+      {layer(square, data + " compression=\"zlib\">" + Base64Encode(zlib.substr(0, zlib.size() / 2)) + "</data>"),
+       "zlib stream damaged"},
+      {layer(square, data + " compression=\"zlib\">" + Base64Encode(GzipCompress(ids)) + "</data>"),
+       "zlib stream damaged"},
+      {layer(square, data + " compression=\"gzip\">" + Base64Encode(zlib) + "</data>"), "gzip stream damaged"},
+      {layer("width=\"3\" height=\"2\"", data + " compression=\"zlib\">" + Base64Encode(zlib) + "</data>"),
+       "zlib data holds fewer than the layer's 6 ids"},
   };
   for (const Case& c : cases) {
     const std::string report = LoadFailure(TmxMap(9, 9, 8, 8, kTileset + c.layer));
-    EXPECT_NE(report.find("File: GlimmetTMXTiledMap"), std::string::npos) << c.what << ": " << report;
-    EXPECT_NE(report.find("Line: 177"), std::string::npos) << c.what << ": " << report;
-    EXPECT_NE(report.find("加载Layer时失败，某Font出错"), std::string::npos) << c.what;
-    EXPECT_EQ(m_Map->GetWidth(), 2) << c.what;
-    EXPECT_EQ(m_Map->GetTilesets().size(), 1u) << c.what;
-    ASSERT_EQ(m_Map->GetLayers().size(), 1u) << c.what;
-    EXPECT_EQ(m_Map->GetVertexLists().size(), 2u) << c.what;
+    EXPECT_NE(report.find("File: GlimmetTMXTiledMap"), std::string::npos) << c.cause << ": " << report;
+    EXPECT_NE(report.find("Line: 177"), std::string::npos) << c.cause << ": " << report;
+    EXPECT_NE(report.find(std::string("加载Layer时失败，某Font出错: layer 'ground': ") + c.cause), std::string::npos)
+        << report;
+    EXPECT_EQ(m_Map->GetWidth(), 2) << c.cause;
+    EXPECT_EQ(m_Map->GetTilesets().size(), 1u) << c.cause;
+    ASSERT_EQ(m_Map->GetLayers().size(), 1u) << c.cause;
+    EXPECT_EQ(m_Map->GetVertexLists().size(), 2u) << c.cause;
   }
+  // The same layer as base64 and zlib, as map editors write it, loads.
+  const std::string good = layer(square, data + " compression=\"zlib\">" + Base64Encode(zlib) + "</data>");
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(9, 9, 8, 8, kTileset + good).c_str()));
+  EXPECT_EQ(Tiles(*m_Map, 1), (std::vector<uint32_t>{1, 2, 3, 4}));
 }
 
 TEST_F(TMXTest, CompressedDataStopsAtTheLayersSize) {

@@ -46,7 +46,8 @@ struct FormatCase {
 };
 
 TEST_F(TextureTest, PartUploadThenReadBackGivesTheSameBytes) {
-  const FormatCase cases[] = {{PF_L8, 1, 5}, {PF_L16, 2, 3}, {PF_R5G6B5, 2, 3}, {PF_B8G8R8, 3, 3}, {PF_A8B8G8R8, 4, 4}};
+  const FormatCase cases[] = {{PF_L8, 1, 5},       {PF_L16, 2, 3},        {PF_R5G6B5, 2, 3},      {PF_B8G8R8, 3, 3},
+                              {PF_A8B8G8R8, 4, 4}, {PF_SHORT_RGB, 6, 3}, {PF_SHORT_RGBA, 8, 3}};
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(int(c.format));
     auto texture = Make(8, 6, c.format);
@@ -64,6 +65,64 @@ TEST_F(TextureTest, PartUploadThenReadBackGivesTheSameBytes) {
     const std::vector<uint8_t> zeros(c.bytes, 0);
     EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), all.begin()));
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + c.bytes, all.begin() + (2 * 8 + 2) * c.bytes));
+  }
+}
+
+// Formats OpenGL has no pixel type for are converted to 8 bits a channel
+// as they are uploaded; those that hold no colours, and sizes beyond
+// OpenGL's, are refused by name and leave the texture as it was.
+TEST_F(TextureTest, FormatsWithoutAnUploadTypeBecomeEightBitsAndTheRestAreRefused) {
+  const float half[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+  const struct {
+    PixelFormat format;
+    std::vector<uint8_t> pixel;  // red 255, green 128, blue 0, alpha 64 in that format
+  } converted[] = {
+      {PF_FLOAT32_RGBA, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(half),
+                                             reinterpret_cast<const uint8_t*>(half) + 16)},
+      {PF_FLOAT16_RGBA, {0x00, 0x3C, 0x00, 0x38, 0x00, 0x00, 0x00, 0x34}},
+      {PF_A2B10G10R10, {0xFF, 0x03, 0x08, 0x00}},  // alpha 0 of 2 bits
+  };
+  for (const auto& c : converted) {
+    SCOPED_TRACE(PixelUtil::GetFormatName(c.format));
+    std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->NewTexture()));
+    texture->LoadFromMemory(c.pixel.data(), 1, 1, c.format);
+    ASSERT_NE(texture->GetTextureName(), 0u);
+    EXPECT_EQ(texture->GetPixelFormat(), PF_A8B8G8R8);
+    uint8_t back[4] = {};
+    texture->LoadPartToMemory(0, 0, PF_A8B8G8R8, back, 1, 1);
+    EXPECT_EQ(back[0], 255);
+    EXPECT_NEAR(back[1], 128, 1);
+    EXPECT_EQ(back[2], 0);
+    EXPECT_NEAR(back[3], c.format == PF_A2B10G10R10 ? 0 : 64, 1);
+  }
+
+  const uint8_t pixels[16] = {};
+  const struct {
+    PixelFormat format;
+    unsigned width, height;
+    const char* named;
+  } refused[] = {
+      {PF_DEPTH, 1, 1, "PF_DEPTH"},
+      {PF_UNKNOWN, 1, 1, "PF_UNKNOWN"},
+      {PF_A8B8G8R8, 0x80000000u, 1, "2147483648 x 1"},
+      {PF_PVRTC_RGB4, 0x80000000u, 0x80000000u, "2147483648 x 2147483648"},
+      {PF_A8B8G8R8, 40000, 40000, "40000 x 40000"},  // 6.4 GB of pixels
+  };
+  std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->NewTexture()));
+  texture->LoadFromMemory(pixels, 1, 1, PF_L8);
+  const unsigned name = texture->GetTextureName();
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.named);
+    const std::string text =
+        EngineTest::ThrownDescription([&] { texture->LoadFromMemory(pixels, c.width, c.height, c.format); });
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    EXPECT_EQ(texture->GetTextureName(), name);
+    EXPECT_EQ(texture->GetPixelFormat(), PF_L8);
+    if (c.width == 1) {
+      EXPECT_THROW(m_Renderer->CreateTexture(c.width, c.height, c.format), Corvane::Exception);
+    } else {  // beyond the driver's largest texture
+      EXPECT_EQ(m_Renderer->CreateTexture(c.width, c.height, c.format), nullptr);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetSprite.h"
 #include "GlimmetUISystem.h"
+#include "PngFiles.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -142,6 +143,8 @@ TEST_F(TextureFileTest, SpritesShowFileImagesThroughTheCache) {
 TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {
   m_WorkDir.Write("broken.png", "\x89PNG\r\n\x1a\n not really");
   m_WorkDir.Write("text.xyz", "hello");
+  // An icon's header: reserved 0, type 1, one picture.
+  m_WorkDir.Write("icon.png", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + std::string(40, '\0'));
   struct Case {
     const char* name;
     const char* text;  // part of the exception's text
@@ -151,7 +154,9 @@ TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {
       // "创建纹理时missing.png文件不存在！"
       {"missing.png", "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6missing.png\xE6\x96\x87\xE4\xBB\xB6"},
       {"text.xyz", "text.xyz"},
-      {"broken.png", ""},
+      // A refused decode names the file and what its bytes are.
+      {"broken.png", "(broken.png holds PNG data"},
+      {"icon.png", "(icon.png holds ICO data)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +168,45 @@ TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {
       EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
     }
     EXPECT_EQ(texture->GetTextureName(), 0u);
+  }
+}
+
+// Pictures of 16 bits a channel (RGB and RGBA PNGs) show on screen as
+// their 8-bit values, within one step.
+TEST_F(TextureFileTest, SixteenBitPicturesShowTheirEightBitValues) {
+  // 2 x 2 texels, top row first: red, green and blue of 16 bits.
+  const uint16_t texels[4][3] = {
+      {0xFFFF, 0x0000, 0x1234}, {0x8000, 0x7FFF, 0xFF00}, {0x00FF, 0xABCD, 0x5555}, {0xFFFF, 0xFFFF, 0x0101}};
+  for (uint8_t colourType : {uint8_t(2), uint8_t(6)}) {
+    SCOPED_TRACE(colourType == 6 ? "RGBA" : "RGB");
+    std::vector<uint8_t> scanlines;
+    for (int y = 0; y < 2; ++y) {
+      scanlines.push_back(0);  // no filter
+      for (int x = 0; x < 2; ++x) {
+        std::vector<uint16_t> channels(texels[y * 2 + x], texels[y * 2 + x] + 3);
+        if (colourType == 6) channels.push_back(0xFFFF);
+        for (uint16_t v : channels) scanlines.insert(scanlines.end(), {uint8_t(v >> 8), uint8_t(v)});
+      }
+    }
+    const std::vector<uint8_t> png = EngineTest::MakePNG(2, 2, 16, colourType, scanlines);
+    const std::string file = colourType == 6 ? "rgba16.png" : "rgb16.png";
+    m_WorkDir.Write(file, std::string(png.begin(), png.end()));
+    FileImage image(Rect(0, 0, 0, 0), file, file);
+    ASSERT_TRUE(image.Load());
+    ASSERT_EQ(image.GetSize(), Corvane::Size(2, 2));
+    // Each texel over 200 x 200 pixels, unfiltered.
+    ITexture* texture = image.GetImageFile()->GetTexture();
+    texture->SetSamplerState(ITexture::SS_MINFILTER, ITexture::FT_Point);
+    texture->SetSamplerState(ITexture::SS_MAGFILTER, ITexture::FT_Point);
+    Clear();
+    RenderItem quad = ColorQuad(Rect(100, 100, 500, 500), 0xFFFFFFFFu, 0, &image);
+    m_Renderer->AddRenderItem(&quad);
+    m_Renderer->Render();
+    for (int i = 0; i < 4; ++i) {
+      const auto eightBits = [](uint16_t v) { return int((v * 255 + 32767) / 65535); };
+      const Pixel expected = {eightBits(texels[i][0]), eightBits(texels[i][1]), eightBits(texels[i][2])};
+      EXPECT_TRUE(PixelNear(ReadPixel(200 + 200 * (i % 2), 200 + 200 * (i / 2)), expected)) << "texel " << i;
+    }
   }
 }
 
@@ -263,6 +307,7 @@ TEST_F(AsyncTextureTest, AFailedBackgroundLoadIsReportedAndLeavesTheTextureLoada
   ASSERT_TRUE(texture->IsLoading());
   const std::string message = Drain(m_Finished.WaitOne());
   EXPECT_EQ(message.rfind("\xE8\xA7\xA3\xE7\xA0\x81" "broken.png", 0), 0u) << message;  // "解码broken.png..."
+  EXPECT_NE(message.find("(broken.png holds PNG data"), std::string::npos) << message;
   EXPECT_FALSE(texture->IsLoading());
 
   texture->LoadFromFile("pic.png");

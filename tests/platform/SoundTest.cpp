@@ -99,6 +99,34 @@ TEST_F(SoundDecoderTest, DecodesEveryFormatThroughCallbacks) {
   }
 }
 
+// 16-bit files give back exactly the samples they hold, whatever the
+// container; deeper and float files round to the nearest 16-bit step, and
+// full scale clamps.
+TEST_F(SoundDecoderTest, SamplesComeBackExactlyOrToTheNearestStep) {
+  using EngineTest::PcmContainer;
+  const std::vector<int32_t> pcm16 = {32767, -32768, 16385, -1, 0, 16384, -16385};
+  const std::vector<int32_t> pcm24 = {0x7FFFFF, -0x800000, 100 * 256 + 200, 100 * 256 + 50, -(100 * 256 + 200), 255};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<int16_t> expected;
+  } cases[] = {
+      {"wav 16", EngineTest::PcmBytes(PcmContainer::Wav, 16, pcm16), {32767, -32768, 16385, -1, 0, 16384, -16385}},
+      {"aiff 16", EngineTest::PcmBytes(PcmContainer::Aiff, 16, pcm16), {32767, -32768, 16385, -1, 0, 16384, -16385}},
+      {"flac 16", EngineTest::PcmBytes(PcmContainer::Flac, 16, pcm16), {32767, -32768, 16385, -1, 0, 16384, -16385}},
+      {"wav 24", EngineTest::PcmBytes(PcmContainer::Wav, 24, pcm24), {32767, -32768, 101, 100, -101, 1}},
+      {"wav float", EngineTest::FloatWavBytes({1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 0.25f + 1.0f / 65536, 3e-5f}),
+       {32767, -32768, 16384, 32767, -32768, 8192, 1}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.what << ": libsndfile cannot write it";
+    SoundDecoder decoder;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(Decode(c.bytes, samples, decoder)) << c.what << ": " << decoder.GetError();
+    EXPECT_EQ(samples, c.expected) << c.what;
+  }
+}
+
 TEST_F(SoundDecoderTest, PlainFilesOpenByPathIgnoringCase) {
   EngineTest::TempDir dir;
   ASSERT_TRUE(EngineTest::WriteTone(dir.File("a.wav"), Tone()));

@@ -60,6 +60,50 @@ std::string ToneBytes(const Tone& tone) {
   return WriteTone(path, tone) ? ReadFile(path) : std::string();
 }
 
+namespace {
+
+// Writes through `write` (which writes the samples it is given) and returns
+// the file's bytes; "" when libsndfile cannot write that format.
+template <typename Write>
+std::string SampleFileBytes(int format, Write write) {
+  TempDir dir;
+  const std::string path = dir.File("samples");
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = format;
+  if (!sf_format_check(&info)) return std::string();
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return std::string();
+  const bool written = write(file);
+  return sf_close(file) == 0 && written ? ReadFile(path) : std::string();
+}
+
+}  // namespace
+
+std::string PcmBytes(PcmContainer container, int bits, const std::vector<int32_t>& samples) {
+  const int type = container == PcmContainer::Aiff   ? SF_FORMAT_AIFF
+                   : container == PcmContainer::Flac ? SF_FORMAT_FLAC
+                                                     : SF_FORMAT_WAV;
+  const int count = int(samples.size());
+  if (bits == 16) {
+    std::vector<short> shorts(samples.begin(), samples.end());
+    return SampleFileBytes(type | SF_FORMAT_PCM_16,
+                           [&](SNDFILE* file) { return sf_write_short(file, shorts.data(), count) == count; });
+  }
+  // libsndfile takes integers at 32-bit scale and keeps their top bits.
+  std::vector<int> scaled;
+  for (int32_t sample : samples) scaled.push_back(int(uint32_t(sample) << (32 - bits)));
+  return SampleFileBytes(type | (bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32),
+                         [&](SNDFILE* file) { return sf_write_int(file, scaled.data(), count) == count; });
+}
+
+std::string FloatWavBytes(const std::vector<float>& samples) {
+  const int count = int(samples.size());
+  return SampleFileBytes(SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                         [&](SNDFILE* file) { return sf_write_float(file, samples.data(), count) == count; });
+}
+
 double Rms(const std::vector<float>& stereo, int channel, size_t from, size_t count) {
   const size_t frames = stereo.size() / 2;
   if (from >= frames) return 0.0;

@@ -24,6 +24,13 @@ bool WriteTone(const std::string& path, const Tone& tone);
 // The bytes of such a file ("" when it cannot be written).
 std::string ToneBytes(const Tone& tone);
 
+// Files of exact samples, mono at 8000 Hz. Integer samples are in the
+// range of `bits` (16 or 24) and go into the file unchanged.
+enum class PcmContainer { Wav, Aiff, Flac };
+std::string PcmBytes(PcmContainer container, int bits, const std::vector<int32_t>& samples);
+// A 32-bit float WAV file of the values as they stand (1.0 full scale).
+std::string FloatWavBytes(const std::vector<float>& samples);
+
 // Root mean square of interleaved stereo frames [from, from + count):
 // channel 0 left, 1 right, -1 both.
 double Rms(const std::vector<float>& stereo, int channel, size_t from = 0, size_t count = SIZE_MAX);

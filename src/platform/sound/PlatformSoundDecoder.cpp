@@ -168,7 +168,10 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
 int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
   if (!m_Impl->file || !out || frames < 0) return -1;
   // Floats, which every format gives at the same scale (a float file read
-  // as integers would not be scaled), made 16-bit here.
+  // as integers would not be scaled), made 16-bit here. Integer sources
+  // come as sample / 2^(bits - 1), so scaling by 32768 gives a 16-bit
+  // sample back exactly and rounds deeper ones to the nearest step; full
+  // scale (+1.0, which 16 bits cannot hold) clamps to 32767.
   int64_t done = 0;
   float block[4096];
   const int64_t blockFrames = int64_t(sizeof(block) / sizeof(block[0])) / m_Channels;
@@ -179,7 +182,7 @@ int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
     const int64_t count = int64_t(got) * m_Channels;
     int16_t* to = out + done * m_Channels;
     for (int64_t i = 0; i < count; ++i) {
-      const float v = block[i] * 32767.0f;
+      const float v = block[i] * 32768.0f;
       to[i] = v >= 32767.0f ? int16_t(32767) : v <= -32768.0f ? int16_t(-32768) : int16_t(std::lrint(v));
     }
     done += got;

@@ -1,6 +1,7 @@
 #include "GlimmetCodec.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "CorvaneException.h"
@@ -13,6 +14,12 @@ namespace Glimmet {
 namespace {
 
 constexpr char kAlreadyRegistered[] = " 已经注册了编辑码器";
+constexpr char kUnknownBytes[] = "no picture format the engine knows";
+// Enough of a file's start for every codec's magic number and the headers
+// described below.
+constexpr size_t kMagicBytes = 64;
+// BMP's compression field.
+constexpr const char* kBmpCompressions[] = {"none", "RLE8", "RLE4", "bit fields", "JPEG", "PNG", "alpha bit fields"};
 
 // Written while the user interface starts and stops; read by decoders on
 // the pool threads too, hence the lock.
@@ -61,6 +68,55 @@ std::vector<std::string> Codec::GetCodecTypes() {
   std::vector<std::string> types;
   for (const auto& entry : registry.codecs) types.push_back(entry.first);
   return types;
+}
+
+std::string Codec::DescribeBytes(const uint8_t* bytes, size_t size) {
+  if (!bytes || size == 0) return kUnknownBytes;
+  std::string format;
+  for (const std::string& type : GetCodecTypes()) {
+    const Codec* codec = GetCodec(type);
+    try {
+      if (codec) format = codec->MagicNumberToFileExt(bytes, size);
+    } catch (const Corvane::Exception&) {
+      // A detector that fails recognises nothing.
+    }
+    if (!format.empty()) break;
+  }
+  if (format.empty()) return kUnknownBytes;
+  Corvane::StringUtil::ToUpper(format);
+  std::string text = format + " data";
+  // The headers of the formats whose variants the library may refuse.
+  if (format == "BMP" && size >= 30) {
+    const uint32_t infoSize = LoadLE32(bytes + 14);
+    const bool core = infoSize == 12;
+    const uint32_t bits = core ? uint32_t(bytes[24] | bytes[25] << 8) : uint32_t(bytes[28] | bytes[29] << 8);
+    text += ": " + std::to_string(bits) + " bits a pixel";
+    if (!core && size >= 34) {
+      const uint32_t compression = LoadLE32(bytes + 30);
+      text += ", compression ";
+      text += compression < std::size(kBmpCompressions) ? kBmpCompressions[compression] : std::to_string(compression);
+    }
+  } else if (format == "PNG" && size >= 26) {
+    text += ": " + std::to_string(bytes[24]) + " bits a channel, colour type " + std::to_string(bytes[25]);
+  }
+  return text;
+}
+
+Codec::DecodedData Codec::DecodeFile(Corvane::IDataStream* input, const std::string& fileName) const {
+  const int64_t start = input ? input->Tell() : 0;
+  try {
+    return Decode(input);
+  } catch (const Corvane::Exception& e) {
+    uint8_t magic[kMagicBytes] = {};
+    int64_t got = 0;
+    if (input && input->Seek(start, Corvane::IDataStream::kFromStart)) {
+      // Engine streams read all or nothing: ask for no more than is left.
+      const int64_t left = input->GetSize() - start;
+      if (left > 0) got = input->Read(magic, left < int64_t(kMagicBytes) ? left : int64_t(kMagicBytes));
+    }
+    CORVANE_THROW(e.GetDescription() + " (" + fileName + " holds " +
+                  DescribeBytes(magic, got > 0 ? size_t(got) : 0) + ")");
+  }
 }
 
 void CodecBufferFree::operator()(uint8_t* buffer) const { Corvane::MemoryManager::Free(buffer); }

@@ -59,6 +59,11 @@ class Codec : public Corvane::MemoryObject {
   // Decodes from the stream's current position. Any damage throws
   // Corvane::Exception; nothing is returned half made.
   virtual DecodedData Decode(Corvane::IDataStream* input) const = 0;
+  // Decode of the file `fileName` (named in messages only). A refusal
+  // keeps the decoder's text and adds the file's name and what its bytes
+  // show, so that an icon named .png, or a variant the library refuses,
+  // says what it is: "Error decoding image (ui/a.png holds ICO data)".
+  DecodedData DecodeFile(Corvane::IDataStream* input, const std::string& fileName) const;
   virtual std::string GetType() const { return m_Type; }
   virtual std::string GetDataType() const = 0;
   virtual bool MagicNumberMatch(const void* magic, size_t length) const {
@@ -76,6 +81,10 @@ class Codec : public Corvane::MemoryObject {
   static Codec* GetCodec(const std::string& type);
   // The registered types, in order.
   static std::vector<std::string> GetCodecTypes();
+  // What the leading bytes of a picture file are, as the registered codecs
+  // recognise them: "PNG data" (with the header's depth and colour type for
+  // PNG and BMP), "ICO data", or that no known format matches.
+  static std::string DescribeBytes(const uint8_t* bytes, size_t size);
 
  private:
   std::string m_Type;

@@ -150,7 +150,11 @@ FREE_IMAGE_COLOR_TYPE ColourType(FIBITMAP* bitmap) {
 
 PixelFormat StandardBitmapFormat(Bitmap& bitmap, const MessageScope& scope) {
   const FREE_IMAGE_COLOR_TYPE colourType = ColourType(bitmap.get());
-  if (colourType == FIC_MINISWHITE || colourType == FIC_MINISBLACK) {
+  if (FreeImage_GetBPP(bitmap.get()) <= 8 && FreeImage_IsTransparent(bitmap.get())) {
+    // A palette with a transparency table (a PNG's tRNS chunk): its alpha
+    // survives only in 32 bits, whatever colours the palette holds.
+    Replace(bitmap, FreeImage_ConvertTo32Bits(bitmap.get()), scope);
+  } else if (colourType == FIC_MINISWHITE || colourType == FIC_MINISBLACK) {
     Replace(bitmap, FreeImage_ConvertToGreyscale(bitmap.get()), scope);
   } else if (FreeImage_GetBPP(bitmap.get()) < 8 || colourType == FIC_PALETTE || colourType == FIC_CMYK) {
     Replace(bitmap, FreeImage_ConvertTo24Bits(bitmap.get()), scope);

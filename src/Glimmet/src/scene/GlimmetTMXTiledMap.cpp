@@ -37,6 +37,7 @@ constexpr const char* kTilesetName = "tileset";
 constexpr const char* kLayerName = "layer";
 constexpr const char* kImageName = "image";
 constexpr const char* kDataName = "data";
+constexpr const char* kChunkName = "chunk";
 constexpr const char* kOrientationNames[] = {"orthogonal", "isometric", "hexagonal"};
 constexpr const char* kBase64Name = "base64";
 constexpr const char* kZlibName = "zlib";
@@ -74,8 +75,10 @@ IRenderer* GetRenderer() {
 }
 
 // Decodes base64 layer data, inflating it when compressed, into exactly
-// `cells` ids. False when the text does not decode or inflate to that many.
-bool DecodeLayerData(const char* text, int32_t compression, std::vector<uint32_t>& tiles, size_t cells) {
+// `cells` ids. False, with the reason in `why`, when the text does not
+// decode or inflate to that many.
+bool DecodeLayerData(const char* text, int32_t compression, std::vector<uint32_t>& tiles, size_t cells,
+                     std::string& why) {
   const size_t size = cells * 4;
   uint8_t* decoded = nullptr;
   const size_t length = Corvane::Base64Decode(std::strlen(text), text, decoded);
@@ -84,10 +87,19 @@ bool DecodeLayerData(const char* text, int32_t compression, std::vector<uint32_t
   if (compression == TMXTiledMap::uncompress) {
     ok = length >= size;
     if (ok && size > 0) std::memcpy(bytes, decoded, size);
+    if (!ok) {
+      why = "base64 data holds " + std::to_string(length / 4) + " of the layer's " + std::to_string(cells) + " ids";
+    }
   } else {
-    const auto wrapper =
-        compression == TMXTiledMap::gzip ? Corvane::InflateWrapper::Gzip : Corvane::InflateWrapper::Zlib;
-    ok = Corvane::InflateToSize(decoded, length, wrapper, bytes, size);
+    const bool gzip = compression == TMXTiledMap::gzip;
+    Corvane::InflateStop stop;
+    ok = Corvane::InflateToSize(decoded, length, gzip ? Corvane::InflateWrapper::Gzip : Corvane::InflateWrapper::Zlib,
+                                bytes, size, &stop);
+    const char* stream = gzip ? "gzip" : "zlib";
+    if (stop == Corvane::InflateStop::StreamEnded)
+      why = std::string(stream) + " data holds fewer than the layer's " + std::to_string(cells) + " ids";
+    else if (!ok)
+      why = std::string(stream) + " stream damaged";
   }
   // The ids are little-endian in the data, whatever this machine's order.
   if (ok)
@@ -152,7 +164,10 @@ bool TMXTiledMap::LoadTMXFromMemory(const char* text) {
       tilesets.push_back(std::move(tileset));
     } else if (std::strcmp(child->Value(), kLayerName) == 0) {
       TMXLayer layer;
-      if (!LoadLayer(child, layer)) CORVANE_THROW_AT(kLayerFailedLine, kLayerFailed);
+      std::string why;
+      if (!LoadLayer(child, layer, &why)) {
+        CORVANE_THROW_AT(kLayerFailedLine, kLayerFailed + std::string(": layer '") + layer.name + "': " + why);
+      }
       layers.push_back(std::move(layer));
     }
   }
@@ -203,34 +218,55 @@ bool TMXTiledMap::LoadTileset(const TiXmlElement* element, TMXTileset& tileset) 
   return true;
 }
 
-bool TMXTiledMap::LoadLayer(const TiXmlElement* element, TMXLayer& layer) {
+bool TMXTiledMap::LoadLayer(const TiXmlElement* element, TMXLayer& layer, std::string* why) {
+  std::string ignored;
+  std::string& reason = why ? *why : ignored;
   layer.name = TextAttribute(element, "name");
   if (element->Attribute("visible")) layer.visible = IntAttribute(element, "visible") == 1;
   layer.width = IntAttribute(element, "width");
   layer.height = IntAttribute(element, "height");
-  if (layer.width < 0 || layer.height < 0) return false;
+  if (layer.width < 0 || layer.height < 0) {
+    reason = "size " + std::to_string(layer.width) + " x " + std::to_string(layer.height) + " below 0";
+    return false;
+  }
   const uint64_t cells = uint64_t(layer.width) * uint64_t(layer.height);
-  if (cells > kMaxLayerCells) return false;
+  if (cells > kMaxLayerCells) {
+    reason = std::to_string(cells) + " cells, more than the " + std::to_string(kMaxLayerCells) + " a layer may hold";
+    return false;
+  }
   const TiXmlElement* data = ExpectedChild(element, kDataName);
-  if (!data) return false;
+  if (!data) {
+    reason = "no data element";
+    return false;
+  }
+  // An infinite map's layers give their cells in chunks placed anywhere.
+  if (data->FirstChildElement(kChunkName)) {
+    reason = "infinite maps not read";
+    return false;
+  }
   layer.tiles.assign(size_t(cells), 0u);
 
   if (const char* encoding = data->Attribute("encoding")) {
     // Only base64 is read: another encoding (csv) decoded as base64 would
     // give wrong ids.
-    if (std::strcmp(encoding, kBase64Name) != 0) return false;
+    if (std::strcmp(encoding, kBase64Name) != 0) {
+      reason = "encoding '" + std::string(encoding) + "' not read";
+      return false;
+    }
     layer.encoding = base64;
     layer.compression = uncompress;
     if (const char* compression = data->Attribute("compression")) {
-      if (std::strcmp(compression, kZlibName) == 0)
+      if (std::strcmp(compression, kZlibName) == 0) {
         layer.compression = zlib;
-      else if (std::strcmp(compression, kGzipName) == 0)
+      } else if (std::strcmp(compression, kGzipName) == 0) {
         layer.compression = gzip;
-      else
+      } else {
+        reason = "compression '" + std::string(compression) + "' not read";
         return false;
+      }
     }
     const char* text = data->GetText();
-    return DecodeLayerData(text ? text : "", layer.compression, layer.tiles, size_t(cells));
+    return DecodeLayerData(text ? text : "", layer.compression, layer.tiles, size_t(cells), reason);
   }
 
   size_t next = 0;

@@ -107,9 +107,11 @@ class TMXTiledMap : public SceneNode {
   const std::vector<TMXLayer>& GetLayers() const { return m_Layers; }
   const std::vector<TileVertexList>& GetVertexLists() const { return m_VertexLists; }
 
-  // False when the element cannot be read into a record.
+  // False when the element cannot be read into a record; a layer's reader
+  // tells why in `why` (its encoding or compression, an infinite map's
+  // chunks, damaged or short data).
   static bool LoadTileset(const TiXmlElement* element, TMXTileset& tileset);
-  static bool LoadLayer(const TiXmlElement* element, TMXLayer& layer);
+  static bool LoadLayer(const TiXmlElement* element, TMXLayer& layer, std::string* why = nullptr);
 
  private:
   // The tileset that holds a global tile id, or null.
