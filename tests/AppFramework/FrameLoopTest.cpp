@@ -94,7 +94,9 @@ TEST_F(FrameLoopTest, BrokenJobsAreLoggedAndTheFrameGoesOn) {
   AsyncLoader::Submit(new Job(Job::FinishThrows, &finished, 3));
   AsyncLoader::Submit(new Job(Job::Succeeds, &finished, 4));
   ThreadPool::Instance()->WaitAllFinished();
-  m_App->RunFrame();
+  // A frame finishes jobs for 5 ms at most (at least one): on a loaded
+  // machine the four may take more than one frame.
+  for (int frame = 0; frame < 100 && finished.size() + m_App->m_Logs.size() < 4; ++frame) m_App->RunFrame();
   EXPECT_EQ(finished, std::vector<int>({4}));
   ASSERT_EQ(m_App->m_Logs.size(), 3u);
   EXPECT_EQ(m_App->m_Logs[0], "job 1 failed");

@@ -3,6 +3,7 @@
 // background load with its pool-thread read and main-thread parse.
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -329,7 +330,8 @@ TEST_F(ArmatureAsyncTest, FailuresNameTheirPath) {
 
 // Pool threads load folders (as the framework's preloader does) and read
 // them in the background while this thread looks records up, holds them and
-// drops the cache.
+// drops the cache. The pool's direct loads wait until this thread has
+// looked once, so that looking and loading overlap however fast the pool.
 TEST_F(ArmatureAsyncTest, ThreadedLoadsBesideMainThreadLookups) {
   constexpr int kFolders = 24;
   std::vector<std::string> folders;
@@ -341,39 +343,49 @@ TEST_F(ArmatureAsyncTest, ThreadedLoadsBesideMainThreadLookups) {
                              "<a name=\"" + name + "\"><m name=\"m\" dr=\"1\" to=\"0\" drTW=\"1\" lp=\"0\"/></a>")));
   }
   std::atomic<int> loaded{0};
+  std::promise<void> looked;
+  const std::shared_future<void> gate = looked.get_future().share();
   struct Job {
     ArmatureManager* manager;
     std::string folder;
     std::atomic<int>* loaded;
+    std::shared_future<void> gate;
     void Run() {
+      gate.wait();
       if (manager->LoadFile(folder)) ++*loaded;
     }
   };
   std::vector<std::unique_ptr<Job>> jobs;
   for (int i = 0; i < kFolders; ++i) {
-    jobs.push_back(std::make_unique<Job>(Job{m_Manager.get(), folders[size_t(i)], &loaded}));
+    jobs.push_back(std::make_unique<Job>(Job{m_Manager.get(), folders[size_t(i)], &loaded, gate}));
     Corvane::ThreadPool::Instance()->AddTask(Corvane::ThreadFunc(jobs.back().get(), &Job::Run));
     m_Manager->LoadFileAsync(folders[size_t(kFolders - 1 - i)]);
   }
   std::vector<RefPointer<ArmatureData>> held;
-  int seen = 0;
-  while (Corvane::ThreadPool::Instance()->GetThreadFuncNum() > 0) {
+  int passesWhileLoading = 0;
+  bool gateOpen = false;
+  do {
+    // Running and queued tasks: the gated loads count until they end.
+    if (Corvane::ThreadPool::Instance()->GetThreadFuncNum() > 0) ++passesWhileLoading;
     for (int i = 0; i < 6; ++i) {
       RefPointer<ArmatureData> data = m_Manager->GetArmatureData("n" + std::to_string(i));
       if (!data) continue;
-      seen += int(data->GetBones().size());
       held.push_back(data);
     }
-    seen += int(m_Manager->GetArmatures().size());
+    EXPECT_LE(m_Manager->GetArmatures().size(), 6u);  // one armature a name
     if (held.size() > 50) {
       m_Manager->UnloadAll();
       held.clear();
     }
+    if (!gateOpen) {
+      gateOpen = true;
+      looked.set_value();
+    }
     m_List.Drain();
-  }
+  } while (Corvane::ThreadPool::Instance()->GetThreadFuncNum() > 0);
   Finish();
   EXPECT_EQ(loaded.load(), kFolders);
-  EXPECT_GT(seen, 0);
+  EXPECT_GT(passesWhileLoading, 0);
   for (const auto& data : held) EXPECT_EQ(data->GetBones().size(), 1u);
 }
 
