@@ -2,7 +2,8 @@
 # Takes a picture of a game's window: scripts/screenshot.sh [GAME_DIR] [OUT.png]
 # (defaults samples/hello and docs/<game>.png). Builds the client, runs the
 # game on a virtual display for SCREENSHOT_DELAY seconds (default 3), saves
-# the window's picture and ends the game.
+# the window's picture and ends the game. The environment reaches the game:
+# HELLO_PAGE=<name> scripts/screenshot.sh takes a page of the sample game.
 set -euo pipefail
 
 # Runs inside the virtual display: the game, then the picture of its window

@@ -1,16 +1,50 @@
--- A first game: a sun in the sky, a background that changes colour with
+-- The sample game. A sun in the sky, a background that changes colour with
 -- every click, a burst of sparks where the player clicks, a click sound
 -- and, a moment later, a brighter pulse of the colour (an effect script); a
 -- script render step draws the scene and counts the frames, and a
 -- one-second timer logs the frame rate, which the game shows over the frame
--- with a line of Chinese text, both in the engine's default font; a strip
--- of user interface along the bottom shows the sun again in an image control.
+-- with a line of Chinese text, both in the engine's default font.
 --
--- The game's assets live in assets/ and reach it packed into hello.pkg,
--- which the build makes (scripts/run.sh builds it before the game starts).
+-- Over the scene lies a user interface: a strip along the bottom and, above
+-- it, one page per family of controls, each showing what its controls do.
 --
--- HELLO_QUIT_AFTER=<seconds> in the environment ends the game after that
--- much running time (0: right after the first frame), for scripted runs.
+-- How the game is laid out:
+--
+--   main.lua      this file, the core every page shares: the scene, the
+--                 colours, the sound, the timer, the text, the render step,
+--                 the input handed to the user interface, the strip and the
+--                 page flipper (Showcase).
+--   showcase/     one file per family of controls (images.lua, ...). Every
+--                 ".lua" file there runs at start-up, in name order, and adds
+--                 its page with one call:
+--
+--                   Showcase.Add{
+--                     name = "Buttons",            -- shown in the strip
+--                     build = function(page) ... end,
+--                     update = function(page, dt) ... end,  -- optional
+--                   }
+--
+--                 `page` is a control covering the window above the strip
+--                 (960 x 568); `build` makes the family's controls and adds
+--                 them to it, once, at start-up. `update`, when given, runs
+--                 every frame while the page shows. An event handler is
+--                 named by text; Showcase.On(function(args) ... end) gives a
+--                 name for a function, so a page needs no globals of its
+--                 own, e.g.
+--                   control:SubscribeScriptedEvent("UIControl::MouseClickEvent",
+--                                                  Showcase.On(function(args) ... end))
+--   assets/       the pictures, sounds and particle lists, packed into
+--                 hello.pkg by the build (scripts/run.sh packs it too).
+--
+-- One page shows at a time; the strip names it. The player flips pages with
+-- the keys 1 to 9, Tab (the next page) or a click on the sun in the strip.
+-- A click on a page's controls goes to them; anywhere else it goes to the
+-- scene.
+--
+-- Environment: HELLO_PAGE=<name> starts on that page (scripts/screenshot.sh
+-- uses it to take a picture of one page); HELLO_QUIT_AFTER=<seconds> ends the
+-- game after that much running time (0: right after the first frame), for
+-- scripted runs.
 
 local app = AppFramework.Instance()
 local effects = EffectScriptManager.Instance()
@@ -26,14 +60,16 @@ Hello = {
     { 0x7A, 0x5C, 0x2E },
   },
   current = 1,
-  clicks = 0,
+  clicks = 0,     -- clicks on the scene
   clickSound = "sounds/click.wav",
   clickSounds = 0, -- clicks whose sound started
   sunPicture = "images/sun.png",
   panelPicture = "images/panel.png",
   sun = nil,      -- the sprite that shows it
   ui = nil,       -- the user interface, drawn over the scene
+  desktop = nil,
   scene = nil,
+  touchOnUI = false, -- the touch that is down began on a control
   burstList = "particles/burst.plist",
   bursts = 0,     -- bursts started
   frames = 0,
@@ -45,6 +81,7 @@ Hello = {
   text = TextCanvas(), -- lines of text drawn over the frame
   fpsLine = "fps: --",
   greeting = "你好，世界！点一下，换一种颜色。",
+  stripHeight = 72,
 }
 
 -- A scene in window pixels (origin at the centre, y up) with the sun in
@@ -66,11 +103,11 @@ function Hello:MakeScene()
   self.sun = sun
 end
 
--- A strip of user interface along the bottom of the window: a desktop of
--- the window's size holding a translucent panel (an image control
--- stretching a small picture) and in it the sun's picture again, shown by
--- a second image control. The game's render step updates and draws the
--- user interface after the scene and before the text.
+-- The user interface: a desktop of the window's size with a strip along the
+-- bottom, a translucent panel (an image control stretching a small picture)
+-- with the sun's picture again on its left, which flips the pages. The
+-- pages come later (Showcase:Build). The game's render step updates and
+-- draws the user interface after the scene and before the text.
 function Hello:MakeInterface()
   local ui = UISystem.Instance()
   local desktop = ui:CreateControl("Desktop")
@@ -79,21 +116,28 @@ function Hello:MakeInterface()
   ui:SwitchToDesktop(0)
   ui:CreateFileImage("HelloPanel", self.panelPicture)
   ui:CreateFileImage("HelloSun", self.sunPicture)
-  local panel = ui:CreateControl("ImageElement")
-  panel.AutoSize = false
-  panel:SetImage("HelloPanel")
-  panel:SetSize(960, 72)
-  panel.Vertical = ControlLayout.V_BOTTOM
-  desktop:AddChild(panel)
-  local icon = ui:CreateControl("ImageElement")
-  icon.AutoSize = false
-  icon:SetImage("HelloSun")
-  icon:SetSize(48, 48)
-  icon.Margin = Rect(16, 0, 0, 0)
-  icon.Horizontal = ControlLayout.H_LEFT
-  icon.Vertical = ControlLayout.V_CENTER
-  panel:AddChild(icon)
+  local strip = ui:CreateControl("ImageElement")
+  strip.AutoSize = false
+  strip:SetImage("HelloPanel")
+  strip:SetSize(960, self.stripHeight)
+  strip.Vertical = ControlLayout.V_BOTTOM
+  desktop:AddChild(strip)
+  local flipper = ui:CreateControl("ImageElement")
+  flipper.AutoSize = false
+  flipper:SetImage("HelloSun")
+  flipper:SetSize(48, 48)
+  flipper.Margin = Rect(16, 0, 0, 0)
+  flipper.Horizontal = ControlLayout.H_LEFT
+  flipper.Vertical = ControlLayout.V_CENTER
+  flipper:SubscribeScriptedEvent("UIControl::MouseClickEvent", "Showcase:OnFlipperClick")
+  strip:AddChild(flipper)
+  -- Typed characters go to the control that holds the keyboard and rise
+  -- to the desktop unless a control keeps them: the desktop holds it while
+  -- no control does.
+  desktop:SubscribeScriptedEvent("UIControl::KeyCharEvent", "Showcase:OnKeyChar")
+  desktop.KeyFocusControl = desktop
   self.ui = ui
+  self.desktop = desktop
 end
 
 -- Sparks where the player clicked: a particle system whose parameters and
@@ -123,6 +167,9 @@ end
 
 function Hello:Update(dt)
   scenes:Update(dt)
+  -- Esc takes the keyboard from every control; the desktop takes it back.
+  if not self.desktop.KeyFocusControl then self.desktop.KeyFocusControl = self.desktop end
+  Showcase:Update(dt)
   self.ui:Update(dt)
   if self.quitAt and self.frames > 0 and app:GetRunningTime() >= self.quitAt then
     PrintLog(string.format("hello: %d frames, %d clicks, bye", self.frames, self.clicks))
@@ -150,18 +197,35 @@ function Hello:Render()
   self.framesThisSecond = self.framesThisSecond + 1
   -- Nil: the default font.
   local text = self.text
+  local white = QuadColor(Color(255, 255, 255, 255))
   text:Clear()
-  text:AddText(nil, self.fpsLine, Vector2(16, 12), QuadColor(Color(255, 255, 255, 255)))
+  text:AddText(nil, self.fpsLine, Vector2(16, 12), white)
   text:AddText(nil, self.greeting, Vector2(16, 36), QuadColor(Color(255, 236, 170, 255)))
+  text:AddText(nil, Showcase:Caption(), Vector2(80, 640 - self.stripHeight / 2 - 8), white)
   text:Render()
 end
 
--- Taking the touch when it begins makes this step the one that sees it end.
+-- Touches reach the game's render step, not the user interface: the step
+-- hands each one to the user interface first. A touch that begins on a
+-- control belongs to the controls (they see it move and end, and a press
+-- and release on one control is its click); any other touch is a click on
+-- the scene. Taking the touch when it begins makes this step the one that
+-- sees it end.
 function Hello:TouchBegan(touch, event)
+  self.touchOnUI = self.ui:TouchBegan(touch, event)
+  return true
+end
+
+function Hello:TouchMoved(touch, event)
+  self.ui:TouchMoved(touch, event)
   return true
 end
 
 function Hello:TouchEnded(touch, event)
+  local onUI = self.touchOnUI
+  self.touchOnUI = false
+  self.ui:TouchEnded(touch, event)
+  if onUI then return true end
   self.clicks = self.clicks + 1
   self.current = self.current % #self.colours + 1
   self:ApplyColour()
@@ -218,6 +282,106 @@ function HelloPulse.clean(effect)
   Hello.pulses = Hello.pulses + 1
 end
 
+-- The showcase: the pages the files of showcase/ add, one shown at a time.
+Showcase = {
+  folder = "showcase/",
+  entries = {},   -- what Add was given, in the order of the calls
+  pages = {},     -- the page controls, in the same order
+  current = 0,    -- index of the page shown, 0 before any
+  handlers = 0,   -- functions named by On so far
+}
+
+-- Called once by each file of showcase/.
+function Showcase.Add(entry)
+  assert(type(entry) == "table" and type(entry.name) == "string" and type(entry.build) == "function",
+         "Showcase.Add{ name = <text>, build = <function(page)> }")
+  table.insert(Showcase.entries, entry)
+end
+
+-- A handler name for `fn`, for SubscribeScriptedEvent and the other
+-- functions that take handlers by name: fn is called with the handler's
+-- arguments (the event's arguments object).
+function Showcase.On(fn)
+  Showcase.handlers = Showcase.handlers + 1
+  local name = "handler" .. Showcase.handlers
+  Showcase[name] = function(self, ...) return fn(...) end
+  return "Showcase:" .. name
+end
+
+-- Runs every file of showcase/ (in name order), then builds each page:
+-- a control that covers the window above the strip, transparent to clicks
+-- itself, holding the family's controls.
+function Showcase:Build(ui, desktop, stripHeight)
+  RecursivelyLoadLuaScript(self.folder, false)
+  for _, entry in ipairs(self.entries) do
+    local page = ui:CreateControl("ImageElement")
+    page.Name = "Page " .. entry.name
+    page.AutoSize = false
+    page:SetSize(960, 640 - stripHeight)
+    page.Horizontal = ControlLayout.H_LEFT
+    page.Vertical = ControlLayout.V_TOP
+    page.Pick = false
+    page.Visibility = Visibility.Hidden
+    desktop:AddChild(page)
+    entry.build(page)
+    table.insert(self.pages, page)
+  end
+end
+
+-- Shows the page of that index (wrapping around) or name (any case);
+-- false when there is no such page.
+function Showcase:Show(which)
+  local count = #self.pages
+  if count == 0 then return false end
+  local index = which
+  if type(which) == "string" then
+    index = nil
+    for i, entry in ipairs(self.entries) do
+      if entry.name:lower() == which:lower() then index = i end
+    end
+    if not index then return false end
+  end
+  index = (index - 1) % count + 1
+  for i, page in ipairs(self.pages) do
+    page.Visibility = i == index and Visibility.Visible or Visibility.Hidden
+  end
+  self.current = index
+  return true
+end
+
+function Showcase:Next()
+  return self:Show(self.current + 1)
+end
+
+-- The line the strip shows.
+function Showcase:Caption()
+  if self.current == 0 then return "No pages: add a file to showcase/" end
+  return string.format("%s   (page %d of %d: a digit picks a page, Tab or the sun turns it)",
+                       self.entries[self.current].name, self.current, #self.pages)
+end
+
+function Showcase:Update(dt)
+  local entry = self.entries[self.current]
+  if entry and entry.update then entry.update(self.pages[self.current], dt) end
+end
+
+-- A typed character that no control kept: 1 to 9 pick a page, Tab the next.
+function Showcase:OnKeyChar(args)
+  local character = args.m_ScanCode
+  if character == 9 then
+    self:Next()
+  elseif character >= 49 and character <= 57 and character - 48 <= #self.pages then
+    self:Show(character - 48)
+  else
+    return
+  end
+  args.m_bHandled = true
+end
+
+function Showcase:OnFlipperClick(args)
+  self:Next()
+end
+
 function Init()
   PrintLog("hello: " .. app:GetVMVersion() .. " in " .. app:GetAppPath())
   if not FileSystem.Instance():Load(app:GetAppPath(), "hello", FileVersion.ms_InvalidFileVersion) then
@@ -229,10 +393,14 @@ function Init()
   sounds:CreateBuffer(Hello.clickSound, false)
   Hello:MakeScene()
   Hello:MakeInterface()
+  Showcase:Build(Hello.ui, Hello.desktop, Hello.stripHeight)
+  local wanted = os.getenv("HELLO_PAGE")
+  if not (wanted and Showcase:Show(tonumber(wanted) or wanted)) then Showcase:Show(1) end
   local step = app:CreateScriptRenderStep("hello")
   step:SetUpdateFunc(nil, "Hello:Update")
   step:SetRenderFunc(nil, "Hello:Render")
   step:SetTouchBeganFunc(nil, "Hello:TouchBegan")
+  step:SetTouchMovedFunc(nil, "Hello:TouchMoved")
   step:SetTouchEndedFunc(nil, "Hello:TouchEnded")
   Hello.secondStarted = app:GetRunningTime()
   -- Counted from here, not from the start of the process: a slow start

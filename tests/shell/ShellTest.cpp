@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +81,18 @@ class ShellTest : public ::testing::Test {
     AppFramework::SetFactory(&Win32App::Create);
     m_App = AppFramework::Instance();
     m_App->Init();
+  }
+
+  // The sample game as the build leaves it: its script, its showcase pages
+  // and its package.
+  void StartSample() {
+    const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/";
+    const std::string package = EngineTest::ReadFile(sample + "hello.pkg");
+    ASSERT_FALSE(package.empty());
+    m_Dir.Write("hello.pkg", package);
+    for (const auto& entry : std::filesystem::directory_iterator(sample + "showcase"))
+      m_Dir.Write("showcase/" + entry.path().filename().string(), EngineTest::ReadFile(entry.path().string()));
+    Start(EngineTest::ReadFile(sample + "main.lua"));
   }
 
   lua_State* L() const { return Glimmet::UISystem::Instance()->GetLuaState(); }
@@ -300,20 +314,19 @@ TEST_F(ShellTest, PathsAndPlatformOperations) {
   EXPECT_EQ(Eval("AppFramework.Instance():GetTargetPlatform()"), "0");
 }
 
+// The colour at the middle of the frame drawn last.
+std::vector<int> CentrePixel() {
+  std::vector<int> rgb(3);
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  glReadBuffer(GL_BACK);
+  glReadPixels(480, 320, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  for (int i = 0; i < 3; ++i) rgb[i] = pixel[i];
+  return rgb;
+}
+
 TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
-  // The game's package, as the build packs it.
-  const std::string package = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/hello.pkg");
-  ASSERT_FALSE(package.empty());
-  m_Dir.Write("hello.pkg", package);
-  Start(EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/main.lua"));
-  auto centre = [] {
-    std::vector<int> rgb(3);
-    unsigned char pixel[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glReadPixels(480, 320, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    for (int i = 0; i < 3; ++i) rgb[i] = pixel[i];
-    return rgb;
-  };
+  StartSample();
+  auto centre = CentrePixel;
   m_App->RunFrame();
   EXPECT_EQ(centre(), std::vector<int>({0x5F, 0x9E, 0xA0}));
   // Notes how far towards white each colour change goes.
@@ -360,10 +373,7 @@ TEST_F(ShellTest, TheSampleGameChangesItsColourAndClicksOnEveryClick) {
 }
 
 TEST_F(ShellTest, TheSampleGameBurstsSparksWhereThePlayerClicks) {
-  const std::string package = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/hello.pkg");
-  ASSERT_FALSE(package.empty());
-  m_Dir.Write("hello.pkg", package);
-  Start(EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/main.lua"));
+  StartSample();
   m_App->RunFrame();
   // Game time stands still: the test moves the scene on by itself.
   ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 0 return true end)()"), "true");
@@ -385,11 +395,101 @@ TEST_F(ShellTest, TheSampleGameBurstsSparksWhereThePlayerClicks) {
     return count;
   };
   EXPECT_GT(changed(300 - 20, 640 - 450 - 20, 40), 0);
-  EXPECT_EQ(changed(600, 100, 40), 0);
+  EXPECT_EQ(changed(400, 300, 40), 0);
   // Once its sparks have died the burst leaves the scene.
   ASSERT_EQ(Eval("(function() AppFramework.Instance().TimeScale = 1 return true end)()"), "true");
   RunUntil("Hello.scene:GetChildrenCount()", "2");
   EXPECT_EQ(Eval("Hello.scene:GetChildrenCount()"), "2");
+}
+
+// A page of the sample's showcase that the tests add: it notes that it was
+// built and counts its frames.
+const char* const kTestPage = R"(
+Showcase.Add{
+  name = "Test",
+  build = function(page) testPage = page.Name end,
+  update = function(page, dt) testFrames = (testFrames or 0) + 1 end,
+})";
+
+TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
+  m_Dir.Write("showcase/zz_test.lua", kTestPage);
+  StartSample();
+  m_App->RunFrame();
+  EXPECT_EQ(Eval("#Showcase.pages .. ' ' .. testPage .. ' ' .. Showcase.current"), "2 Page Test 1");
+  EXPECT_EQ(Eval("testFrames"), "nil");  // a page updates only while it shows
+  // The third sun of the Images page (bottom right, above the strip): its
+  // click paints the sky the third colour and leaves the scene alone.
+  const int sunX = 608 + 16 + 2 * 64 + 20, sunY = 512;
+  ASSERT_TRUE(Platform::Synthetic::PushClick(sunX, sunY));
+  RunFrames(2);
+  m_App->RunFrame();
+  EXPECT_EQ(CentrePixel(), std::vector<int>({0x8C, 0x3B, 0x3B}));
+  EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
+  EXPECT_EQ(Eval("Showcase.pages[1]:GetLogicChild(0):GetLogicChild(2).Width"), "56");
+
+  struct Turn {
+    const char* what;
+    std::function<bool()> input;
+    const char* page;
+  };
+  using namespace Platform;
+  const Turn turns[] = {
+      {"Tab turns to the next page", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
+      {"a digit picks its page", [] { return Synthetic::PushText("1"); }, "1"},
+      {"a digit without a page does nothing", [] { return Synthetic::PushText("7"); }, "1"},
+      {"the strip's sun turns the page", [] { return Synthetic::PushClick(40, 604); }, "2"},
+      {"Tab wraps round", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "1"},
+      {"Esc takes the keys from every control", [] { return Synthetic::PushKeyStroke(VK_ESCAPE); }, "1"},
+      {"and the desktop takes them back", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
+  };
+  for (const Turn& turn : turns) {
+    SCOPED_TRACE(turn.what);
+    ASSERT_TRUE(turn.input());
+    RunFrames(3);
+    EXPECT_EQ(Eval("Showcase.current"), turn.page);
+  }
+  EXPECT_NE(Eval("Showcase:Caption()").find("Test"), std::string::npos);
+  EXPECT_NE(Eval("testFrames"), "nil");
+  // The Images page is hidden: the same place is the scene's again.
+  ASSERT_TRUE(Synthetic::PushClick(sunX, sunY));
+  RunFrames(2);
+  EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "1 1");
+}
+
+TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
+  const char* const cases[][2] = {{"test", "2"}, {"2", "2"}, {"Images", "1"}, {"no such page", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    ASSERT_EQ(setenv("HELLO_PAGE", c[0], 1), 0);
+    m_Dir.Write("showcase/zz_test.lua", kTestPage);
+    StartSample();
+    unsetenv("HELLO_PAGE");
+    EXPECT_EQ(Eval("Showcase.current"), c[1]);
+    AppFramework::DestroyInstance();
+    Platform::ResetInputState();
+  }
+}
+
+TEST_F(ShellTest, TheShowcasePagesOfGettingStartedRunInTheSample) {
+  int pages = 0;
+  for (const EngineTest::DocSnippet& snippet :
+       EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md")) {
+    const std::string header = "-- showcase/";
+    if (snippet.language != "lua" || snippet.text.compare(0, header.size(), header) != 0) continue;
+    SCOPED_TRACE("GETTING_STARTED.md line " + std::to_string(snippet.line));
+    m_Dir.Write(snippet.text.substr(3, snippet.text.find('\n') - 3), snippet.text);
+    ++pages;
+  }
+  ASSERT_GT(pages, 0);
+  StartSample();
+  EXPECT_EQ(Eval("#Showcase.pages"), std::to_string(pages + 1));
+  // Each page shows and takes a click in its middle without a script error
+  // (the render step would raise it).
+  for (int page = 2; page <= pages + 1; ++page) {
+    ASSERT_EQ(Eval("Showcase:Show(" + std::to_string(page) + ")"), "true");
+    ASSERT_TRUE(Platform::Synthetic::PushClick(480, 284));
+    RunFrames(3);
+  }
 }
 
 // --- the whole program in this process -------------------------------------

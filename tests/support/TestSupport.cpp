@@ -53,4 +53,28 @@ std::string ThrownDescription(const std::function<void()>& action) {
   return "";
 }
 
+std::vector<DocSnippet> ReadDocSnippets(const std::string& markdownPath) {
+  std::istringstream lines(ReadFile(markdownPath));
+  std::vector<DocSnippet> snippets;
+  std::string line;
+  bool inside = false;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const size_t indent = line.find_first_not_of(' ');
+    const bool fence = indent != std::string::npos && line.compare(indent, 3, "```") == 0;
+    if (fence && !inside) {
+      DocSnippet snippet;
+      const std::string info = line.substr(indent + 3);
+      snippet.language = info.substr(0, info.find(' '));
+      snippet.line = number + 1;
+      snippets.push_back(snippet);
+      inside = true;
+    } else if (fence) {
+      inside = false;
+    } else if (inside) {
+      snippets.back().text += line + "\n";
+    }
+  }
+  return snippets;
+}
+
 }  // namespace EngineTest

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace EngineTest {
 
@@ -32,5 +33,16 @@ std::string ReadFile(const std::string& path);
 // The description of the engine exception `action` throws; "" when it
 // throws none.
 std::string ThrownDescription(const std::function<void()>& action);
+
+// A fenced code block of a Markdown document: the word after its opening
+// fence ("lua", "sh", ...), its text with a final line end, and the line of
+// the document where its text begins.
+struct DocSnippet {
+  std::string language;
+  std::string text;
+  int line = 0;
+};
+// Every fenced block of the document, in order; none when it cannot be read.
+std::vector<DocSnippet> ReadDocSnippets(const std::string& markdownPath);
 
 }  // namespace EngineTest
