@@ -41,14 +41,22 @@ function(engine_tests room)
                        PROPERTIES LABELS "${room};${ET_LABELS}")
 endfunction()
 
-# engine_bench(<name> LIBS <targets...>)
-#   Builds bench/<name>/*.cpp into bin/bench_<name>.
+# engine_bench(<name> [OWN_MAIN] LIBS <targets...>)
+#   Builds bench/<name>/*.cpp into bin/bench_<name> with the runner of
+#   bench/support/ (Google Benchmark's main plus the paired rounds that
+#   scripts/bench.sh runs). OWN_MAIN: the binary's main does its own set-up,
+#   then calls RunBenchmarks.
 function(engine_bench name)
-  cmake_parse_arguments(EB "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(EB "OWN_MAIN" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(bench_${name} ${sources})
-  target_link_libraries(bench_${name} PRIVATE ${EB_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  set(support ${PROJECT_SOURCE_DIR}/bench/support/BenchPairs.cpp)
+  if(NOT EB_OWN_MAIN)
+    list(APPEND support ${PROJECT_SOURCE_DIR}/bench/support/BenchMain.cpp)
+  endif()
+  add_executable(bench_${name} ${sources} ${support})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
+  target_link_libraries(bench_${name} PRIVATE ${EB_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()

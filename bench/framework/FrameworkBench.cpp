@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPairs.h"
 #include "CorvaneAppFramework.h"
 #include "CorvaneAsyncLoader.h"
 #include "CorvaneRenderStep.h"
@@ -267,8 +268,5 @@ int main(int argc, char** argv) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   g_Self = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }
