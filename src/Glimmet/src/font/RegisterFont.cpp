@@ -3,8 +3,7 @@
 // engine; none is made from a script.
 #include "GlimmetArtFont.h"
 #include "GlimmetFont.h"
-#include "GlimmetTextCanvas.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterFontBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -56,18 +55,6 @@ void RegisterArtFont(lua_State* L) {
   Class<ArtFont, IFont>(L, "ArtFont")
       .Method("AddCodePoint", &ArtFont::AddCodePoint)
       .Method("RemoveAllCodePoint", &ArtFont::RemoveAllCodePoint);
-}
-
-// Not one of the numbered steps: lines of text over the frame for games
-// without controls, registered right after the font classes it takes.
-void RegisterTextCanvas(lua_State* L) {
-  using namespace Script;
-  Class<TextCanvas>(L, "TextCanvas")
-      .Constructor<>()
-      .Method("AddText", &TextCanvas::AddText)
-      .Method("Clear", &TextCanvas::Clear)
-      .Method("Render", &TextCanvas::Render)
-      .Property("TextCount", &TextCanvas::GetTextCount);
 }
 
 }  // namespace Glimmet

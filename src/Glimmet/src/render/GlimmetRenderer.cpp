@@ -6,7 +6,7 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
-#include "GlimmetCamera.h"
+#include "GlimmetICamera.h"
 #include "GlimmetImage.h"
 #include "GlimmetTexture.h"
 

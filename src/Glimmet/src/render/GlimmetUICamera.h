@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CorvaneMemoryObject.h"
-#include "GlimmetCamera.h"
+#include "GlimmetICamera.h"
 
 namespace Glimmet {
 

@@ -1,6 +1,6 @@
 #include "GlimmetArmature.h"
 #include "GlimmetArmatureManager.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterSceneBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

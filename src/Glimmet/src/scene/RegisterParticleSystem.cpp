@@ -1,5 +1,5 @@
 #include "GlimmetParticleSystem.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterSceneBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

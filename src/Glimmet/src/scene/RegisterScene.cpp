@@ -5,7 +5,7 @@
 #include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
 #include "GlimmetTMXTiledMap.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterSceneBindings.h"
 #include "ScriptClass.h"
 
 using Corvane::Degree;

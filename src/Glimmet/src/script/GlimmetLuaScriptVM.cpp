@@ -12,9 +12,6 @@ extern "C" {
 
 #include "CorvaneException.h"
 #include "CorvaneRandom.h"
-#include "GlimmetUIEvent.h"
-#include "GlimmetUIProperty.h"
-#include "RegisterEngineBindings.h"
 #include "ScriptCall.h"
 
 namespace Glimmet {
@@ -208,23 +205,6 @@ bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
   const int top = lua_gettop(state);
   const int status = luaL_loadfile(state, path);
   return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157);
-}
-
-bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args) {
-  if (handler.empty() || !m_LuaState) return false;
-  Script::HandlerCall call(m_LuaState, handler);
-  call.Arg(args);
-  if (!call.Invoke()) CORVANE_THROW_AT(82, call.Error());
-  return true;
-}
-
-bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
-                                                 UIProperty* property) {
-  if (handler.empty() || !m_LuaState) return false;
-  Script::HandlerCall call(m_LuaState, handler);
-  call.Arg(owner).Arg(property);
-  if (!call.Invoke()) CORVANE_THROW_AT(115, call.Error());
-  return true;
 }
 
 std::string LuaScriptVM::GetErrorText(lua_State* state) const {

@@ -23,6 +23,11 @@ class UIProperty;
 // it (lua_close).
 lua_State* CreateLuaState();
 
+// The whole script API of the engine, run on every state CreateLuaState
+// makes. Defined by the registration spine (spine/), the area above every
+// other: the script machine names it here and includes nothing of it.
+void RegisterEngineBindings(lua_State* L);
+
 // The cjson module of a state: loaded as by its opener, and the global
 // `cjson`.
 void OpenCJson(lua_State* L);
@@ -59,7 +64,8 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
 
   // Calls the handler named `handler` in the main state with the engine's own
   // object(s). False when the name is empty; a script error is printed and
-  // thrown as Exception; true otherwise (results are ignored).
+  // thrown as Exception; true otherwise (results are ignored). Defined with
+  // the interface objects they pass, in ui/.
   bool ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args);
   bool ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner, UIProperty* property);
 

@@ -1,5 +1,6 @@
 // The registration functions of the core script classes: value types, math,
-// matrices and transforms, core services and the file system. Each takes a
+// matrices and transforms, core services, the file system, resources and
+// resource groups. Each takes a
 // Lua state opened with the binding layer and registers its classes into the
 // global table; RegisterEngineBindings calls them in this order.
 #pragma once
@@ -30,5 +31,7 @@ void RegisterMemoryManager(lua_State* L);
 void RegisterThreadPool(lua_State* L);
 // Also FILEOPENINFO, FileVersion, PathTreeNode and WString.
 void RegisterFileSystem(lua_State* L);
+void RegisterIResource(lua_State* L);
+void RegisterResourceGroup(lua_State* L);
 
 }  // namespace Glimmet

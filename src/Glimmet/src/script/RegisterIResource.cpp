@@ -1,7 +1,7 @@
 // The script class every resource answers to (images, fonts, brushes,
 // storyboards): its names, its loaded flag and loading.
 #include "CorvaneResource.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterCoreBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

@@ -1,6 +1,6 @@
 // The script class of a named group of resources: its name and lookups.
 #include "CorvaneResourceGroup.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterCoreBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

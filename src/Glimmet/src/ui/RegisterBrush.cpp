@@ -5,7 +5,7 @@
 #include "GlimmetCenterStretchBrush.h"
 #include "GlimmetImage.h"
 #include "GlimmetNineGridTextureBrush.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

@@ -3,7 +3,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetConverter.h"
 #include "GlimmetImage.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

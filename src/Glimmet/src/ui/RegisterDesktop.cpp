@@ -5,7 +5,7 @@
 #include "GlimmetTooltip.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

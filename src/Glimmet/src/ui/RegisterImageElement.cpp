@@ -1,7 +1,7 @@
 // The script class of the image control.
 #include "GlimmetImage.h"
 #include "GlimmetImageElement.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

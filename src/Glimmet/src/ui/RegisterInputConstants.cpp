@@ -7,7 +7,7 @@
 #include "CorvaneKeyCodes.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetUIEnums.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

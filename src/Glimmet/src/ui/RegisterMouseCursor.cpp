@@ -1,7 +1,7 @@
 // The script class of the mouse cursor: its hot point, relative and in
 // desktop coordinates. Scripts reach the one cursor through Instance.
 #include "GlimmetMouseCursor.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

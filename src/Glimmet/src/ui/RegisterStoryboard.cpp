@@ -4,7 +4,7 @@
 // through UIEventSet's members.
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

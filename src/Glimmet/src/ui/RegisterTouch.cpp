@@ -1,5 +1,5 @@
 #include "GlimmetTouch.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

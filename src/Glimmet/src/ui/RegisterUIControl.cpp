@@ -4,7 +4,7 @@
 // unregistered class", and scripts walk the children by count and index.
 #include "GlimmetBrush.h"
 #include "GlimmetUIControl.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

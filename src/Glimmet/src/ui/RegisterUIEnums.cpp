@@ -7,7 +7,7 @@
 #include "GlimmetParticleSystem.h"
 #include "GlimmetPixelFormat.h"
 #include "GlimmetUIEnums.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

@@ -6,7 +6,7 @@
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

@@ -1,7 +1,7 @@
 // Script classes of the property system: the receiver type, the descriptors
 // and the per-element property set that every element answers to.
 #include "GlimmetUIProperty.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

@@ -13,7 +13,7 @@
 #include "GlimmetUIControl.h"
 #include "GlimmetUIProperty.h"
 #include "GlimmetUISystem.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

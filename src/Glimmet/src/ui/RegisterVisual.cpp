@@ -4,7 +4,7 @@
 // children by count and index.
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetVisual.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

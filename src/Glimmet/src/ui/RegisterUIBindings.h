@@ -1,26 +1,15 @@
-// The one registration function every new Lua state runs: the whole script
-// API of the engine, in its fixed order.
+// The registration functions of the user interface area. Each takes a Lua state
+// opened with the binding layer and registers its classes into the global
+// table; the registration spine (RegisterEngineBindings) calls them in its
+// order.
 #pragma once
 
 #include <lua.hpp>
 
 namespace Glimmet {
 
-void RegisterEngineBindings(lua_State* L);
-
-// Steps of the list, in order.
 void RegisterUIEnums(lua_State* L);
-void RegisterIResource(lua_State* L);
-void RegisterIFont(lua_State* L);
-void RegisterArtFont(lua_State* L);
 void RegisterTextCanvas(lua_State* L);
-void RegisterImage(lua_State* L);
-void RegisterFileImage(lua_State* L);
-void RegisterGrayImage(lua_State* L);
-void RegisterRefImage(lua_State* L);
-void RegisterImageFile(lua_State* L);
-void RegisterImageManager(lua_State* L);
-void RegisterResourceGroup(lua_State* L);
 void RegisterBrush(lua_State* L);
 void RegisterTextureBrush(lua_State* L);
 void RegisterNineGridTextureBrush(lua_State* L);
@@ -30,18 +19,6 @@ void RegisterSolidColorBrush(lua_State* L);
 void RegisterKey(lua_State* L);
 void RegisterMouse(lua_State* L);
 void RegisterSystemKey(lua_State* L);
-void RegisterICamera(lua_State* L);
-void RegisterArmatureManager(lua_State* L);
-void RegisterSceneNode(lua_State* L);
-void RegisterFrustum(lua_State* L);
-void RegisterCamera(lua_State* L);
-void RegisterScene(lua_State* L);
-void RegisterSprite(lua_State* L);
-void RegisterArmature(lua_State* L);
-void RegisterParticleSystem(lua_State* L);
-void RegisterTMXTiledMap(lua_State* L);
-void RegisterSceneManager(lua_State* L);
-void RegisterSceneDownCasts(lua_State* L);
 void RegisterUIPropertyReceiver(lua_State* L);
 void RegisterUIProperty(lua_State* L);
 void RegisterUIPropertySet(lua_State* L);
@@ -69,7 +46,6 @@ void RegisterUIEventSet(lua_State* L);
 void RegisterTouch(lua_State* L);
 void RegisterVisual(lua_State* L);
 void RegisterUIControl(lua_State* L);
-void RegisterUICamera(lua_State* L);
 void RegisterDesktop(lua_State* L);
 void RegisterImageElement(lua_State* L);
 void RegisterStoryboard(lua_State* L);

@@ -2,6 +2,10 @@
 
 #include "LuaXML.h"
 #include "RegisterCoreBindings.h"
+#include "RegisterFontBindings.h"
+#include "RegisterRenderBindings.h"
+#include "RegisterSceneBindings.h"
+#include "RegisterUIBindings.h"
 
 namespace Glimmet {
 

@@ -1,21 +1,8 @@
 #include "GlimmetCamera.h"
-#include "GlimmetUICamera.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterSceneBindings.h"
 #include "ScriptClass.h"
 
-using Corvane::Vector3;
-
 namespace Glimmet {
-
-// The camera interface: the user interface's camera and the scene camera
-// answer to it. Scripts never make cameras.
-void RegisterICamera(lua_State* L) {
-  using namespace Script;
-  Class<ICamera>(L, "ICamera")
-      .Property("Viewport", &ICamera::GetViewport, &ICamera::SetViewport)
-      .Method("GetViewPrjMatrix", &ICamera::GetViewPrjMatrix)
-      .Method("WorldToScreenPT", &ICamera::WorldToScreenPT);
-}
 
 // The view volume: the one value of the scene's script API that scripts
 // make. The fields are listed Top before Bottom, each reaching its own.
@@ -50,17 +37,6 @@ void RegisterCamera(lua_State* L) {
       .Method("LookAtWorldPT", &Camera::LookAtWorldPT)
       .Method("ScreenPTToRay", &Camera::ScreenPTToRay)
       .Method("ViewPTToRay", &Camera::ViewPTToRay);
-}
-
-// A desktop's camera: scripts read it from the desktop and may resize its
-// view or point it at the window again.
-void RegisterUICamera(lua_State* L) {
-  using namespace Script;
-  Class<UICamera, ICamera>(L, "UICamera")
-      .Property("OrthographicSize", &UICamera::GetOrthographicSize, &UICamera::SetOrthographicSize)
-      .Property("Aspect", &UICamera::GetAspect, &UICamera::SetAspect)
-      .Method("ResetViewport", &UICamera::ResetViewport)
-      .Method("ScreenToWorldPT", &UICamera::ScreenToWorldPT);
 }
 
 }  // namespace Glimmet

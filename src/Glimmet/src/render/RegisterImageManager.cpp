@@ -1,6 +1,6 @@
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterRenderBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {

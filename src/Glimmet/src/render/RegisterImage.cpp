@@ -1,7 +1,7 @@
 // The script class of every image: its use count, its size, its pixels and
 // its alpha test. Scripts get images from the user interface and brushes.
 #include "GlimmetImage.h"
-#include "RegisterEngineBindings.h"
+#include "RegisterRenderBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
