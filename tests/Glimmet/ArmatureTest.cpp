@@ -72,8 +72,8 @@ class ArmatureTest : public ArmatureFolderFixture {
   void SetUp() override {
     ArmatureFolderFixture::SetUp();
     m_Scenes = std::make_unique<SceneManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(&m_Renderer);
+    m_Context = std::make_unique<GlimmetTest::GraphicsContextScope>(&m_Renderer);
+    m_Script = std::make_unique<LuaScriptVM>(CreateLuaState());
     m_Folder = WriteFolder("hero", Skeleton(kArmatures, kAnimations));
     ASSERT_TRUE(m_Manager->LoadFile(m_Folder));
     m_Scene = new Scene();
@@ -86,7 +86,8 @@ class ArmatureTest : public ArmatureFolderFixture {
     m_Hero = nullptr;
     m_Scene = nullptr;
     m_Scenes.reset();
-    m_UI.reset();
+    m_Script.reset();
+    m_Context.reset();
     ArmatureFolderFixture::TearDown();
   }
 
@@ -102,7 +103,8 @@ class ArmatureTest : public ArmatureFolderFixture {
 
   SceneRenderer m_Renderer;
   std::unique_ptr<SceneManager> m_Scenes;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GlimmetTest::GraphicsContextScope> m_Context;
+  std::unique_ptr<LuaScriptVM> m_Script;
   std::string m_Folder;
   RefPointer<Scene> m_Scene;
   RefPointer<Armature> m_Hero;
@@ -441,7 +443,7 @@ namespace {
 // The end handler named by text receives the armature as its own class and
 // the user value; its error surfaces from the scene update.
 TEST_F(ArmatureTest, ScriptEndHandlers) {
-  lua_State* L = m_UI->GetLuaState();
+  lua_State* L = m_Script->GetLuaState();
   ASSERT_EQ(RunChunk(L, R"lua(
     Fx = {}
     function Fx:OnEnd(armature, value)

@@ -464,7 +464,7 @@ TEST_F(PlistTest, TheFirstDictIsReadPairByPair) {
 }
 
 TEST_F(ParticleTest, ScriptsMakeAndDriveASystem) {
-  lua_State* L = m_UI->GetLuaState();
+  lua_State* L = m_Script->GetLuaState();
   EXPECT_EQ(ResultOf(L, R"(
     local node = SceneManager.Instance():CreateSceneNode("ParticleSystem")
     local system = ParticleSystem(node)

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "GlimmetRenderCache.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 #include "RenderFakes.h"
 
 using namespace Glimmet;
@@ -18,11 +18,6 @@ namespace {
 
 class RenderCacheTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ui = std::make_unique<UISystem>();
-    ui->SetRenderer(&renderer);
-  }
-  void TearDown() override { ui.reset(); }
 
   void AddQuad(int layer, const Rect& rect, uint32_t color) {
     const Vector2 corners[4] = {{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.top},
@@ -32,7 +27,7 @@ class RenderCacheTest : public testing::Test {
   }
 
   RecordingRenderer renderer;
-  std::unique_ptr<UISystem> ui;
+  GlimmetTest::GraphicsContextScope context{&renderer};
   FakeTexture texture;
   // Held, as the cache's layers hold what they draw.
   Corvane::RefPointer<FakeImage> image{new FakeImage(&texture)};

@@ -12,7 +12,8 @@
 #include "GlimmetImage.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetLuaScriptVM.h"
+#include "GraphicsContextScope.h"
 #include "RenderFakes.h"
 
 namespace GlimmetTest {
@@ -75,7 +76,8 @@ class ImageSprite : public Glimmet::Sprite {
   }
 };
 
-// The scene manager and a user interface that draws with a `Renderer`; with
+// The scene manager and a graphics context that draws with a `Renderer`, no
+// user interface; the script machine for the tests that run scripts; with
 // `kCore`, over the started core too (the file system, for tests that read
 // files).
 template <typename Renderer = SceneRenderer, bool kCore = false>
@@ -84,18 +86,20 @@ class BasicSceneFixture : public testing::Test {
   void SetUp() override {
     if (kCore) Corvane::CoreStartup();
     m_Scenes = std::make_unique<Glimmet::SceneManager>();
-    m_UI = std::make_unique<Glimmet::UISystem>();
-    m_UI->SetRenderer(&m_Renderer);
+    m_Context = std::make_unique<GraphicsContextScope>(&m_Renderer);
+    m_Script = std::make_unique<Glimmet::LuaScriptVM>(Glimmet::CreateLuaState());
   }
   void TearDown() override {
     m_Scenes.reset();
-    m_UI.reset();
+    m_Script.reset();
+    m_Context.reset();
     if (kCore) Corvane::CoreShutdown();
   }
 
   Renderer m_Renderer;
   std::unique_ptr<Glimmet::SceneManager> m_Scenes;
-  std::unique_ptr<Glimmet::UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
+  std::unique_ptr<Glimmet::LuaScriptVM> m_Script;
 };
 
 using SceneFixture = BasicSceneFixture<>;

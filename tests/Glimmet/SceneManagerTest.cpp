@@ -75,12 +75,12 @@ TEST_F(SceneManagerTest, SceneKeepsItsCameraAsFirstChild) {
   EXPECT_EQ(scene->GetCamera()->GetRefCount(), 2);  // the scene's member and its children
 
   // Without a renderer there is no camera, and nothing breaks.
-  m_UI->SetRenderer(nullptr);
+  GraphicsContext::SetRenderer(nullptr);
   RefPointer<Scene> bare(new Scene());
   EXPECT_EQ(bare->GetCamera(), nullptr);
   m_Scenes->SetActiveScene(bare.Get());
   m_Scenes->Render();
-  m_UI->SetRenderer(&m_Renderer);
+  GraphicsContext::SetRenderer(&m_Renderer);
   m_Scenes->Render();
   EXPECT_EQ(m_Renderer.renders, 1);
 }

@@ -12,7 +12,7 @@ namespace {
 
 class SceneScript : public SceneFixture {
  protected:
-  lua_State* L() const { return m_UI->GetLuaState(); }
+  lua_State* L() const { return m_Script->GetLuaState(); }
 };
 
 TEST_F(SceneScript, NodesAnswerAsTheirOwnClassAndTheCastsHandThemBack) {

@@ -49,6 +49,23 @@ TEST_F(SpriteTest, FreshSpriteHasItsDefaultsAndQueuesNothing) {
   EXPECT_FALSE(DrawQueues(*sprite));
 }
 
+// Before any renderer is set (the graphics context alone, no user
+// interface), a sprite draws nothing and a texture file's image has no
+// texture; the same sprite draws once a renderer comes.
+TEST_F(SpriteTest, BeforeAnyRendererSpritesAndTexturesDrawNothing) {
+  GraphicsContext::SetRenderer(nullptr);
+  RefPointer<ImageSprite> sprite = MakeSprite();
+  EXPECT_FALSE(DrawQueues(*sprite));
+  RefPointer<FileImage> file(new FileImage(Corvane::Rect(), "file", "nowhere.png"));
+  file->Load();
+  ITexture* texture = nullptr;
+  float x = 0, y = 0;
+  file->GetTexture(texture, x, y);
+  EXPECT_EQ(texture, nullptr);
+  GraphicsContext::SetRenderer(&m_Renderer);
+  EXPECT_TRUE(DrawQueues(*sprite));
+}
+
 TEST_F(SpriteTest, CornersFollowTheImageSizeTheAnchorAndTheDepth) {
   RefPointer<ImageSprite> sprite = MakeSprite();
   EXPECT_EQ(sprite->GetSize(), Corvane::Size(64, 32));

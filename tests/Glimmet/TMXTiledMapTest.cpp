@@ -290,7 +290,7 @@ TEST_F(TMXTest, EachVisibleLayerBuildsOneVertexListPerTileId) {
 }
 
 TEST_F(TMXTest, AScriptLoadsAMap) {
-  lua_State* L = m_UI->GetLuaState();
+  lua_State* L = m_Script->GetLuaState();
   lua_pushstring(L, TmxMap(40, 2, 8, 8, TmxLayer("l", 40, 2, std::vector<uint32_t>(80, 1), LayerForm::Zlib)).c_str());
   lua_setglobal(L, "text");
   EXPECT_EQ(ResultOf(L, R"(

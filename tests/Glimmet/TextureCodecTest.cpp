@@ -5,7 +5,7 @@
 #include "CorvaneException.h"
 #include "GlimmetDDSCodec.h"
 #include "GlimmetPVRTCCodec.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 #include "ImageFixtures.h"
 #include "RenderFakes.h"
 #include "TestSupport.h"
@@ -120,15 +120,14 @@ TEST(DDSCodec, EdgeBlocksWriteOnlyPixelsInsideTheLevel) {
 
 TEST(DDSCodec, DXTStaysCompressedWhenTheRendererTakesIt) {
   const Bytes file = MakeDDS(DXTSpec(4, 4, "DXT1"), ColourBlock(kRed565, kBlue565, kEachIndex));
-  UISystem ui;
   DXTRenderer renderer;
-  ui.SetRenderer(&renderer);
+  GlimmetTest::GraphicsContextScope context(&renderer);
   const Codec::DecodedData decoded = DDSCodec().Decode(FixedInput(file).Get());
   EXPECT_EQ(Description(decoded).Format, PF_DXT1);
   EXPECT_EQ(Description(decoded).Flags, uint32_t(ImageCodec::IF_COMPRESSED));
   EXPECT_EQ(Pixels(decoded), Bytes(file.begin() + 128, file.end()));
   RecordingRenderer plain;
-  ui.SetRenderer(&plain);
+  GraphicsContext::SetRenderer(&plain);
   EXPECT_EQ(Description(DDSCodec().Decode(FixedInput(file).Get())).Format, PF_B8G8R8);
 }
 

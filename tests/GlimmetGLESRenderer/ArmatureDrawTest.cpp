@@ -11,7 +11,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetScene.h"
 #include "GlimmetSceneManager.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -48,8 +48,7 @@ class ArmatureDrawing : public GLFixture {
     GLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     m_Files = std::make_unique<Corvane::FileSystem>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
     m_Images = std::make_unique<ImageManager>();
     m_Armatures = std::make_unique<ArmatureManager>();
     m_Scenes = std::make_unique<SceneManager>();
@@ -64,7 +63,7 @@ class ArmatureDrawing : public GLFixture {
     m_Scene = nullptr;
     m_Scenes.reset();
     m_Armatures.reset();
-    m_UI.reset();
+    m_Context.reset();
     m_Images.reset();
     m_Files.reset();
     GLFixture::TearDown();
@@ -94,7 +93,7 @@ class ArmatureDrawing : public GLFixture {
   }
 
   std::unique_ptr<Corvane::FileSystem> m_Files;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
   std::unique_ptr<ImageManager> m_Images;
   std::unique_ptr<ArmatureManager> m_Armatures;
   std::unique_ptr<SceneManager> m_Scenes;

@@ -9,7 +9,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetTextCanvas.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -28,14 +28,12 @@ class FontRenderTest : public GLFixture {
     GLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     m_Images = std::make_unique<ImageManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
-    // The default font was made before there was a renderer: its pages
-    // come with its first glyphs, which come now.
-    m_UI->GetFontManager()->ResetFont();
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
+    m_Fonts = std::make_unique<FontManager>();
   }
   void TearDown() override {
-    m_UI.reset();
+    m_Fonts.reset();
+    m_Context.reset();
     m_Images.reset();
     GLFixture::TearDown();
   }
@@ -60,11 +58,12 @@ class FontRenderTest : public GLFixture {
   }
 
   std::unique_ptr<ImageManager> m_Images;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
+  std::unique_ptr<FontManager> m_Fonts;
 };
 
 TEST_F(FontRenderTest, GlyphPagesHoldTheGlyphPicturesInTheirCells) {
-  FreeTypeFont* font = m_UI->GetFontManager()->CreateFreeTypeFont("sans", kDejaVu, FontStyle::NONE, true, 24);
+  FreeTypeFont* font = m_Fonts->CreateFreeTypeFont("sans", kDejaVu, FontStyle::NONE, true, 24);
   ASSERT_TRUE(font->Load());
   GlyphBitmap expected;
   ASSERT_TRUE(font->RasterizeGlyph('M', expected));
@@ -83,7 +82,7 @@ TEST_F(FontRenderTest, GlyphPagesHoldTheGlyphPicturesInTheirCells) {
 }
 
 TEST_F(FontRenderTest, GlyphsStandUpright) {
-  FreeTypeFont* font = m_UI->GetFontManager()->CreateFreeTypeFont("sans", kDejaVu, FontStyle::NONE, true, 48);
+  FreeTypeFont* font = m_Fonts->CreateFreeTypeFont("sans", kDejaVu, FontStyle::NONE, true, 48);
   ASSERT_TRUE(font->Load());
   DrawLine(font, u"T", Vector2(50, 50), 0xFFFFFFFFu);
   // The bar of the T is the first row with ink, the stem the last.
@@ -97,7 +96,7 @@ TEST_F(FontRenderTest, GlyphsStandUpright) {
 }
 
 TEST_F(FontRenderTest, ChineseTextInTheDefaultFontReachesTheScreen) {
-  FreeTypeFont* font = m_UI->GetFontManager()->GetDefaultFont();
+  FreeTypeFont* font = m_Fonts->GetDefaultFont();
   ASSERT_TRUE(font->IsLoaded());
   EXPECT_EQ(CountNear(Rect(100, 100, 140, 124), Pixel{255, 255, 255}, 8), 0);
   // 中文 at (100, 100): 16-pixel glyphs below it.
@@ -111,7 +110,7 @@ TEST_F(FontRenderTest, ChineseTextInTheDefaultFontReachesTheScreen) {
 
 TEST_F(FontRenderTest, OutlinesAndShadowsDrawAroundTheGlyph) {
   FreeTypeFont* font =
-      m_UI->GetFontManager()->CreateFreeTypeFont("outlined", kZenHei, FontStyle::STROKE, true, 32);
+      m_Fonts->CreateFreeTypeFont("outlined", kZenHei, FontStyle::STROKE, true, 32);
   ASSERT_TRUE(font->Load());
   font->SetStrokeColor(Corvane::Color(0xFF0000FFu));  // red
   font->SetStrokeStrength(2);
@@ -121,7 +120,7 @@ TEST_F(FontRenderTest, OutlinesAndShadowsDrawAroundTheGlyph) {
   EXPECT_GT(CountNear(box, Pixel{255, 255, 255}, 24), 40);
 
   // The same with a rendered outline: the page holds both colours.
-  FreeTypeFont* real = m_UI->GetFontManager()->CreateFreeTypeFont("real", kZenHei, FontStyle::STROKE, true, 32);
+  FreeTypeFont* real = m_Fonts->CreateFreeTypeFont("real", kZenHei, FontStyle::STROKE, true, 32);
   ASSERT_TRUE(real->Load());
   real->SetRealStroke(true);
   real->SetStrokeColor(Corvane::Color(0xFF00FF00u));  // green
@@ -134,12 +133,12 @@ TEST_F(FontRenderTest, OutlinesAndShadowsDrawAroundTheGlyph) {
 }
 
 TEST_F(FontRenderTest, TextCanvasesDrawOverTheWholeWindowAndForgetFontsThatWent) {
-  FreeTypeFont* gone = m_UI->GetFontManager()->CreateFreeTypeFont("gone", kDejaVu, FontStyle::NONE, true, 40);
+  FreeTypeFont* gone = m_Fonts->CreateFreeTypeFont("gone", kDejaVu, FontStyle::NONE, true, 40);
   {
     TextCanvas canvas;
     canvas.AddText(nullptr, "\xE4\xB8\xAD\xE6\x96\x87", Vector2(900, 600), QuadColor(Corvane::Color(0xFF00FFFFu)));
     canvas.AddText(gone, "MMMM", Vector2(10, 10), QuadColor(Corvane::Color(0xFFFFFFFFu)));
-    m_UI->GetFontManager()->GetFontGroup()->DestroyResource("gone");
+    m_Fonts->GetFontGroup()->DestroyResource("gone");
     canvas.Render();
     EXPECT_EQ(m_Renderer->GetActiveCamera(), m_Camera.get());  // given back
     EXPECT_GT(CountNear(Rect(900, 600, 934, 624), Pixel{255, 255, 0}, 8), 30);  // yellow, bottom right

@@ -5,6 +5,7 @@
 #include "GLFixture.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -18,17 +19,16 @@ class ImageTest : public GLFixture {
   void SetUp() override {
     GLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
     m_Images = std::make_unique<ImageManager>();
   }
   void TearDown() override {
-    m_UI.reset();  // its images unload into the manager
+    m_Context.reset();
     m_Images.reset();
     GLFixture::TearDown();
   }
 
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
   std::unique_ptr<ImageManager> m_Images;
 };
 
@@ -135,11 +135,12 @@ TEST_F(ImageTest, MemoryImageCellsTakeOnlyBlocksOfTheirOwnSize) {
 }
 
 TEST_F(ImageTest, RefImagesAreFiledByNameAndNeverHitByAlpha) {
-  RefImage* image = m_UI->CreateRefImage("outside", nullptr, 8, 4);
+  UISystem ui;  // files them; its images unload into the manager
+  RefImage* image = ui.CreateRefImage("outside", nullptr, 8, 4);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(m_UI->CreateRefImage("outside", nullptr, 8, 4), nullptr);
-  EXPECT_EQ(m_UI->CreateRefImage("", nullptr, 8, 4), nullptr);
-  EXPECT_EQ(m_UI->FindImage("outside"), image);
+  EXPECT_EQ(ui.CreateRefImage("outside", nullptr, 8, 4), nullptr);
+  EXPECT_EQ(ui.CreateRefImage("", nullptr, 8, 4), nullptr);
+  EXPECT_EQ(ui.FindImage("outside"), image);
   ASSERT_TRUE(image->Load());
   EXPECT_EQ(image->GetSize(), Corvane::Size(8, 4));
   EXPECT_FALSE(image->AlphaHit(Vector2(0.5f, 0.5f)));

@@ -12,7 +12,7 @@
 #include "GlimmetScene.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetTMXTiledMap.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 #include "TileMapFiles.h"
 
 using namespace Glimmet;
@@ -29,8 +29,7 @@ class ParticleDrawing : public GLFixture {
     m_Files = std::make_unique<Corvane::FileSystem>();
     m_Files->SetAppPath(m_WorkDir.Path() + "/");
     m_Scenes = std::make_unique<SceneManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
     m_Images = std::make_unique<ImageManager>();
     m_Scene = new Scene();
     // World units are pixels, the origin at the window's centre, y up.
@@ -46,7 +45,7 @@ class ParticleDrawing : public GLFixture {
   }
   void TearDown() override {
     m_Scenes.reset();
-    m_UI.reset();
+    m_Context.reset();
     m_Images.reset();
     m_Files.reset();
     GLFixture::TearDown();
@@ -61,7 +60,7 @@ class ParticleDrawing : public GLFixture {
 
   std::unique_ptr<Corvane::FileSystem> m_Files;
   std::unique_ptr<SceneManager> m_Scenes;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
   std::unique_ptr<ImageManager> m_Images;
   Scene* m_Scene = nullptr;
 };

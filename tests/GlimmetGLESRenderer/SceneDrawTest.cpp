@@ -6,7 +6,7 @@
 #include "GlimmetScene.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
-#include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 
 using namespace Glimmet;
 using namespace GlimmetTest;
@@ -40,8 +40,7 @@ class SceneDrawing : public GLFixture {
     GLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     m_Scenes = std::make_unique<SceneManager>();
-    m_UI = std::make_unique<UISystem>();
-    m_UI->SetRenderer(m_Renderer.get());
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
     m_Scene = new Scene();
     // World units are pixels, the origin at the window's centre, y up.
     m_Scene->GetCamera()->SetViewFrustum(Frustum(-480, 480, -320, 320, 1, 100, true));
@@ -51,7 +50,7 @@ class SceneDrawing : public GLFixture {
   }
   void TearDown() override {
     m_Scenes.reset();
-    m_UI.reset();
+    m_Context.reset();
     GLFixture::TearDown();
   }
 
@@ -94,7 +93,7 @@ class SceneDrawing : public GLFixture {
   }
 
   std::unique_ptr<SceneManager> m_Scenes;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
   Scene* m_Scene = nullptr;
 };
 

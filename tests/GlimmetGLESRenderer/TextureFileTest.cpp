@@ -16,6 +16,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetSprite.h"
 #include "GlimmetUISystem.h"
+#include "GraphicsContextScope.h"
 #include "PngFiles.h"
 
 using namespace Glimmet;
@@ -54,14 +55,13 @@ class TextureFileTest : public GLFixture {
     if (IsSkipped() || HasFatalFailure()) return;
     m_Files = std::make_unique<Corvane::FileSystem>();
     m_Files->SetAppPath(m_WorkDir.Path() + "/");
-    m_UI = std::make_unique<UISystem>();  // also registers the codecs
-    m_UI->SetRenderer(m_Renderer.get());
+    m_Context = std::make_unique<GraphicsContextScope>(m_Renderer.get());
     m_Images = std::make_unique<ImageManager>();
     AsyncLoader::SetFinishedHook(AsyncLoader::FinishedHook(&m_Finished, &FinishedJobs::Take));
   }
   void TearDown() override {
     AsyncLoader::SetFinishedHook(AsyncLoader::FinishedHook());
-    m_UI.reset();
+    m_Context.reset();
     m_Images.reset();
     m_Files.reset();
     GLFixture::TearDown();
@@ -95,7 +95,7 @@ class TextureFileTest : public GLFixture {
   const std::vector<uint8_t> kPicture = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 255, 255, 255, 0,
                                          1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   std::unique_ptr<Corvane::FileSystem> m_Files;
-  std::unique_ptr<UISystem> m_UI;
+  std::unique_ptr<GraphicsContextScope> m_Context;
   std::unique_ptr<ImageManager> m_Images;
   FinishedJobs m_Finished;
 };
@@ -222,7 +222,8 @@ TEST_F(TextureFileTest, GreyCopiesWeighTheChannels) {
   EXPECT_EQ(Pixels(texture), (std::vector<uint8_t>{76, 76, 76, 255, 255, 255, 255, 255, 28, 28, 28, 128, 0, 0, 0, 255}));
 
   // The same from another image by name.
-  Corvane::ResourceGroup* group = m_UI->GetImageGroup();
+  UISystem ui;  // files images by name
+  Corvane::ResourceGroup* group = ui.GetImageGroup();
   group->AddResource(new FileImage(Rect(0, 0, 0, 0), "source", "colours.png"));
   GrayImage byName("byName", "source");
   ASSERT_TRUE(byName.Load());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layering check itself: quiet on a layered tree, failing on an upward
-# include, on a header name two rooms share and on a room it does not know.
+# include, on a header name two rooms share and on a room it does not know,
+# and the same for the areas of the graphics room.
 set -euo pipefail
 check="$1"
 tmp="$(mktemp -d)"
@@ -8,10 +9,11 @@ trap 'rm -rf "$tmp"' EXIT
 
 make_tree() {
   rm -rf "$tmp/src"
-  mkdir -p "$tmp/src/CorvaneCore" "$tmp/src/Glimmet/src/ui"
+  mkdir -p "$tmp/src/CorvaneCore" "$tmp/src/Glimmet/src/ui" "$tmp/src/Glimmet/src/image"
   touch "$tmp/src/CorvaneCore/CMakeLists.txt" "$tmp/src/Glimmet/CMakeLists.txt"
   printf '#pragma once\n' > "$tmp/src/CorvaneCore/CorvaneMath.h"
-  printf '#pragma once\n#include "CorvaneMath.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetVisual.h"
+  printf '#pragma once\n#include "CorvaneMath.h"\n' > "$tmp/src/Glimmet/src/image/GlimmetPixelFormat.h"
+  printf '#pragma once\n#include "CorvaneMath.h"\n#include "GlimmetPixelFormat.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetVisual.h"
 }
 
 expect() {  # expect <0|1> <what>
@@ -38,3 +40,16 @@ expect 1 "a header name in two rooms fails"
 make_tree
 mkdir -p "$tmp/src/extras" && touch "$tmp/src/extras/CMakeLists.txt"
 expect 1 "an unlisted room fails"
+
+make_tree
+printf '#include "GlimmetPixelFormat.h"\n#include "GlimmetVisual.h"\n' > "$tmp/src/Glimmet/src/image/GlimmetCodec.cpp"
+expect 1 "an include from image/ into ui/ fails"
+grep -q "image/GlimmetCodec.cpp:2: area image includes GlimmetVisual.h of ui, an area above it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+
+make_tree
+printf '#pragma once\n' > "$tmp/src/Glimmet/src/image/GlimmetVisual.h"
+expect 1 "a header name in two areas fails"
+
+make_tree
+mkdir -p "$tmp/src/Glimmet/src/extras" && printf '#pragma once\n' > "$tmp/src/Glimmet/src/extras/GlimmetExtra.h"
+expect 1 "an unlisted area fails"

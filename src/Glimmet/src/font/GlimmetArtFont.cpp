@@ -8,9 +8,9 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::Vector2;
 
@@ -35,8 +35,7 @@ constexpr int kArtFontSize = 16;
 constexpr int64_t kMaxArtGlyphPixels = 4096;
 
 Image* FindArtImage(const std::string& name) {
-  if (UISystem* ui = UISystem::Instance())
-    if (Image* image = ui->FindImage(name)) return image;
+  if (Image* image = GraphicsContext::FindImage(name)) return image;
   ImageManager* images = ImageManager::Instance();
   return images ? images->GetEmptyImage() : nullptr;
 }

@@ -18,9 +18,9 @@
 #include "CorvaneFileSystem.h"
 #include "CorvaneOperationSystem.h"
 #include "GlimmetFontManager.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
 #include "GlimmetTexture.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::Rect;
 using Corvane::ScopedLock;
@@ -265,8 +265,7 @@ bool FreeTypeFontFamily::LoadFontFile() {
   if (IsAbsoluteName(m_FileName)) {
     read = ReadFromDisk(m_FileName);
   } else {
-    UISystem* ui = UISystem::Instance();
-    read = ReadThroughFileSystem(ui ? ui->GetWorkingPath() + m_FileName : m_FileName);
+    read = ReadThroughFileSystem(GraphicsContext::GetWorkingPath() + m_FileName);
   }
   if (!read || m_FileData.size() < 2) {
     m_FileData.clear();

@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "CorvaneException.h"
-#include "GlimmetRenderer.h"
-#include "GlimmetUISystem.h"
 
 namespace Glimmet {
 
 DDSCodec* DDSCodec::ms_Instance = nullptr;
+DDSCodec::CompressedQuery DDSCodec::ms_TakesCompressed = nullptr;
 
 namespace {
 
@@ -127,12 +126,6 @@ PixelFormat FormatFromMasks(const Header& h) {
   CORVANE_THROW(kUnknownFormat);
 }
 
-bool RendererTakesDXT() {
-  UISystem* ui = UISystem::Instance();
-  IRenderer* renderer = ui ? ui->GetRenderer() : nullptr;
-  return renderer && renderer->HasCapability(IRenderer::CAP_DXT);
-}
-
 // One level's sides, halved from the top level's, none below 1.
 struct Level {
   uint32_t width, height, depth;
@@ -211,7 +204,11 @@ void DDSCodec::DecodeInterpolatedAlphaBlock(const uint8_t* block, float colours[
   for (int i = 0; i < 16; ++i) colours[i][3] = values[(bits >> (3 * i)) & 7];
 }
 
-Codec::DecodedData DDSCodec::Decode(Corvane::IDataStream* input) const { return Decode(input, RendererTakesDXT()); }
+Codec::DecodedData DDSCodec::Decode(Corvane::IDataStream* input) const {
+  return Decode(input, ms_TakesCompressed && ms_TakesCompressed());
+}
+
+void DDSCodec::SetCompressedQuery(CompressedQuery query) { ms_TakesCompressed = query; }
 
 Codec::DecodedData DDSCodec::Decode(Corvane::IDataStream* input, bool keepCompressed) const {
   const CodecInput bytes(input);

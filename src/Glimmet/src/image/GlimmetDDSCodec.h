@@ -20,8 +20,9 @@ class DDSCodec : public ImageCodec {
   // mipmaps whose width is a power of two (and square when a volume).
   void EncodeToFile(Corvane::IDataStream* input, const std::string& fileName, const CodecData* data) const override;
   // Rows keep the file's order. With `keepCompressed` DXT data stays
-  // compressed; the one-argument form asks the user interface's renderer
-  // whether it takes DXT textures.
+  // compressed; the one-argument form asks the compressed query (the
+  // graphics context's: whether its renderer takes DXT textures), and
+  // decompresses without one.
   DecodedData Decode(Corvane::IDataStream* input) const override;
   DecodedData Decode(Corvane::IDataStream* input, bool keepCompressed) const;
   std::string MagicNumberToFileExt(const void* magic, size_t length) const override;
@@ -35,8 +36,12 @@ class DDSCodec : public ImageCodec {
   static void DecodeExplicitAlphaBlock(const uint8_t* block, float colours[16][4]);
   static void DecodeInterpolatedAlphaBlock(const uint8_t* block, float colours[16][4]);
 
+  using CompressedQuery = bool (*)();
+  static void SetCompressedQuery(CompressedQuery query);
+
  private:
   static DDSCodec* ms_Instance;
+  static CompressedQuery ms_TakesCompressed;
 };
 
 }  // namespace Glimmet

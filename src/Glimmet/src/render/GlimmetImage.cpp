@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderer.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::Rect;
 using Corvane::Vector2;
@@ -21,11 +21,6 @@ CORVANE_IMPLEMENT_RESOURCE_TYPE(MemoryImageSet, "MemoryImageSet", Image::GetStat
 CORVANE_IMPLEMENT_RESOURCE_TYPE(MemoryImage, "MemoryImage", Image::GetStaticType());
 
 namespace {
-
-IRenderer* Renderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
-}
 
 bool IsZero(const Rect& area) { return area.left == 0 && area.top == 0 && area.right == 0 && area.bottom == 0; }
 
@@ -59,7 +54,7 @@ bool AlphaHitArea(ITexture* texture, const Rect& area, const Vector2& point) {
 // --- ImageFile -------------------------------------------------------------
 
 ImageFile::ImageFile(const std::string& fileName) {
-  if (IRenderer* renderer = Renderer()) m_Texture = renderer->CreateTexture(fileName);
+  if (IRenderer* renderer = GraphicsContext::GetRenderer()) m_Texture = renderer->CreateTexture(fileName);
   if (!m_Texture) {
     ImageManager* manager = ImageManager::Instance();
     if (FileImage* empty = manager ? manager->GetEmptyImage() : nullptr) {
@@ -89,7 +84,7 @@ bool FileImage::Load() {
     m_ImageFile = manager ? manager->CreateImageFile(m_TextureFileName) : new ImageFile(m_TextureFileName);
     WidenToTexture(m_Area, m_ImageFile ? m_ImageFile->GetTexture() : nullptr);
   } else {
-    IRenderer* renderer = Renderer();
+    IRenderer* renderer = GraphicsContext::GetRenderer();
     m_ImageFile = new ImageFile(renderer ? renderer->GetEmptyTexture() : nullptr);
   }
   SetLoaded(true);
@@ -142,14 +137,14 @@ GrayImage::~GrayImage() {
 
 bool GrayImage::Load() {
   if (IsLoaded()) return true;
-  IRenderer* renderer = Renderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return false;
 
   // The source texture and the size of the copy.
   Corvane::RefPointer<ImageFile> source;
   unsigned width = 0, height = 0;
   if (m_bUseSrcImageName) {
-    Image* image = UISystem::Instance()->FindImage(m_SrcImageName);
+    Image* image = GraphicsContext::FindImage(m_SrcImageName);
     if (!image) {
       ImageManager* manager = ImageManager::Instance();
       image = manager ? manager->GetEmptyImage() : nullptr;
@@ -229,7 +224,7 @@ RefImage::~RefImage() {
 
 bool RefImage::Load() {
   if (IsLoaded()) return true;
-  if (IRenderer* renderer = Renderer()) {
+  if (IRenderer* renderer = GraphicsContext::GetRenderer()) {
     m_Texture = renderer->CreateRefTexture(m_pHandle, ToTexel(std::trunc(m_Area.right - m_Area.left)),
                                            ToTexel(std::trunc(m_Area.bottom - m_Area.top)));
   }
@@ -270,7 +265,7 @@ MemoryImageSet::~MemoryImageSet() {
 
 bool MemoryImageSet::Load() {
   if (IsLoaded()) return true;
-  IRenderer* renderer = Renderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   m_Texture = renderer ? renderer->CreateTexture(m_Width, m_Height, m_PixelFormat) : nullptr;
   if (!m_Texture) return false;
   SetLoaded(true);

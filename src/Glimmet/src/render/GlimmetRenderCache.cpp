@@ -1,6 +1,6 @@
 #include "GlimmetRenderCache.h"
 
-#include "GlimmetUISystem.h"
+#include "GlimmetGraphicsContext.h"
 
 using Corvane::QuadColor;
 using Corvane::Rect;
@@ -46,11 +46,6 @@ void ApplyColors(RenderItem& item, const RenderElement& element, int alpha) {
   } else {
     for (int corner : kQuadCorners) item.Colors[corner] = ScaleAlpha(colors[corner], alpha);
   }
-}
-
-IRenderer* Renderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
 }
 
 bool Inside(const Rect& clip, const Vector3& p) {
@@ -114,7 +109,7 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   m_LastOpacity[layer] = opacity;
   m_LastShaderType[layer] = shaderType;
   const int alpha = OpacityToAlpha(opacity);
-  IRenderer* renderer = Renderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   float depth = m_Depth;
   const bool steps = m_Depth != 0.0f;
   const RenderElementList& elements = m_Elements[layer];
@@ -186,7 +181,7 @@ void RenderCache::RenderLayers(float opacity, int shaderType, const Rect* clip) 
 }
 
 void RenderCache::QueueLayer(int layer, const Rect* clip) {
-  IRenderer* renderer = Renderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   std::vector<RenderItem>& items = m_Items[layer];
   if (!clip) {

@@ -8,9 +8,9 @@
 #include "CorvaneConverter.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneRandom.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
 #include "GlimmetSceneManager.h"
-#include "GlimmetUISystem.h"
 #include "XmlGuard.h"
 
 using Corvane::Converter;
@@ -101,8 +101,7 @@ int ReadInt(const PlistDict& dict, const char* key) { return Converter::String2I
 FileImage* NewFileImage(const std::string& fileName) { return new FileImage(Corvane::Rect(), fileName, fileName); }
 
 int ConvertBlendFactor(int factor) {
-  UISystem* ui = UISystem::Instance();
-  IRenderer* renderer = ui ? ui->GetRenderer() : nullptr;
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   return renderer ? renderer->ConvertBlendFactor(factor) : -1;
 }
 
@@ -184,8 +183,7 @@ void ParticleSystem::Update(float seconds) {
 }
 
 void ParticleSystem::Draw() {
-  UISystem* ui = UISystem::Instance();
-  IRenderer* renderer = ui ? ui->GetRenderer() : nullptr;
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   const bool blend = (GetFlags() & FLAG_BLEND_ADDITIVE) != 0;
   if (blend) renderer->PushBlendFunc(m_BlendSource, m_BlendDestination);

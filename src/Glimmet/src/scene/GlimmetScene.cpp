@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "GlimmetCamera.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetSceneManager.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::RefPointer;
 
@@ -19,15 +19,10 @@ namespace {
 
 constexpr const char* kCameraElement = "Camera";
 
-IRenderer* CurrentRenderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
-}
-
 }  // namespace
 
 Scene::Scene() {
-  IRenderer* renderer = CurrentRenderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   ICamera* made = renderer->CreateCamera();
   Camera* camera = dynamic_cast<Camera*>(made);
@@ -63,7 +58,7 @@ void Scene::LoadXML(TiXmlElement* element) {
 
 void Scene::Render() {
   if (!GetVisible()) return;
-  IRenderer* renderer = CurrentRenderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   renderer->SetActiveCamera(m_Camera.Get());
   SceneNode::Render();

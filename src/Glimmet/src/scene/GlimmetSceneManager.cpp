@@ -1,14 +1,12 @@
 #include "GlimmetSceneManager.h"
 
 #include "GlimmetArmature.h"
-#include "GlimmetArmatureManager.h"
-#include "GlimmetImageManager.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetParticleSystem.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetScene.h"
 #include "GlimmetSprite.h"
 #include "GlimmetTMXTiledMap.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::RefPointer;
 
@@ -133,21 +131,12 @@ void SceneManager::Update(float seconds) {
 void SceneManager::Render() {
   Scene* scene = m_pActiveScene;
   if (!scene) return;
-  UISystem* ui = UISystem::Instance();
-  IRenderer* renderer = ui ? ui->GetRenderer() : nullptr;
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   renderer->ClearRenderList();
   renderer->SetQueuingFlag(true);
   scene->Render();
   renderer->Render();
-}
-
-void ShutdownGraphicsManagers() {
-  // Each destructor withdraws its singleton.
-  delete SceneManager::Instance();
-  delete UISystem::Instance();
-  delete ArmatureManager::Instance();
-  delete ImageManager::Instance();
 }
 
 }  // namespace Glimmet

@@ -79,9 +79,4 @@ class SceneManager : public Corvane::Singleton<SceneManager>, public Corvane::Me
   NodeList m_AutoReleaseNodes;
 };
 
-// Deletes, each when it exists and in this order, the scene manager, the
-// user interface (with the main Lua state), the armature cache and the image
-// cache. The framework's destructor calls it after its last Shutdown.
-void ShutdownGraphicsManagers();
-
 }  // namespace Glimmet

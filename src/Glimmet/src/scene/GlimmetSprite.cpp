@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "CorvaneConverter.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
-#include "GlimmetUISystem.h"
 
 using Corvane::Converter;
 using Corvane::QuadColor;
@@ -218,8 +218,7 @@ void Sprite::Draw() {
   }
   // Nothing visible is left below one whole step of alpha.
   if (!(m_Opacity * 255.0f >= 1.0f)) return;
-  UISystem* ui = UISystem::Instance();
-  if (IRenderer* renderer = ui ? ui->GetRenderer() : nullptr) renderer->AddRenderItem(&m_RenderItem);
+  if (IRenderer* renderer = GraphicsContext::GetRenderer()) renderer->AddRenderItem(&m_RenderItem);
 }
 
 void Sprite::LoadPropertiesXML(TiXmlElement* element) {

@@ -12,8 +12,8 @@
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneMemoryManager.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
-#include "GlimmetUISystem.h"
 #include "XmlGuard.h"
 
 using Corvane::Converter;
@@ -68,11 +68,6 @@ const TiXmlElement* ExpectedChild(const TiXmlElement* element, const char* name)
 // The whole of a texture file, named after it; an empty name gives the
 // renderer's empty texture.
 FileImage* NewFileImage(const std::string& fileName) { return new FileImage(Corvane::Rect(), fileName, fileName); }
-
-IRenderer* GetRenderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
-}
 
 // Decodes base64 layer data, inflating it when compressed, into exactly
 // `cells` ids. False, with the reason in `why`, when the text does not
@@ -289,7 +284,7 @@ const TMXTiledMap::TMXTileset* TMXTiledMap::FindTileset(uint32_t gid) const {
 
 void TMXTiledMap::BuildVertexLists() {
   m_VertexLists.clear();
-  IRenderer* renderer = GetRenderer();
+  IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
 
   // Where each gid's list is: a table for small gids, a map for the rest.

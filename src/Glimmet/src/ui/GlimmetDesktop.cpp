@@ -11,6 +11,7 @@
 #include "CorvaneTimeSystem.h"
 #include "GlimmetConverter.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetTextBox.h"
@@ -250,8 +251,7 @@ class Desktop::Pass {
 Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
   Data().size = Size(kDefaultWidth, kDefaultHeight);
   Flags() |= FLAG_CLICK_BRING_TO_FRONT;
-  UISystem* ui = UISystem::Instance();
-  if (IRenderer* renderer = ui ? ui->GetRenderer() : nullptr) {
+  if (IRenderer* renderer = GraphicsContext::GetRenderer()) {
     ICamera* camera = renderer->CreateUICamera();
     if (auto* uiCamera = dynamic_cast<UICamera*>(camera)) {
       m_Camera = uiCamera;
@@ -262,6 +262,7 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
       delete camera;
     }
   }
+  UISystem* ui = UISystem::Instance();
   if (UIControl* tooltip = ui ? ui->CreateControl(kSimpleTooltipType) : nullptr) {
     m_SimpleTooltip = tooltip;
     tooltip->SetVisibility(Visibility::Hidden);
@@ -820,8 +821,7 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
     const Vector2 b = t.TransformPoint(Vector2(GetRenderSize().width, GetRenderSize().height));
     ownClip = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
     childClip = &ownClip;
-    UISystem* ui = UISystem::Instance();
-    renderer = ui ? ui->GetRenderer() : nullptr;
+    renderer = GraphicsContext::GetRenderer();
     if (renderer) renderer->SetClipArea(ownClip);
   }
   const float childOpacity = own * opacity;

@@ -4,25 +4,20 @@
 #include "GlimmetFont.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetFreeTypeFont.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetUICamera.h"
 #include "GlimmetUIControl.h"
-#include "GlimmetUISystem.h"
 
 namespace Glimmet {
 
 namespace {
 
-IRenderer* CurrentRenderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
-}
-
 // Lays itself out to the window's size.
 class WindowSizedControl : public UIControl {
  public:
   void ForceLayout() override {
-    if (IRenderer* renderer = CurrentRenderer()) SetRenderSize(renderer->GetWinSize());
+    if (IRenderer* renderer = GraphicsContext::GetRenderer()) SetRenderSize(renderer->GetWinSize());
   }
 };
 
@@ -33,12 +28,12 @@ TextCanvas::TextCanvas() = default;
 TextCanvas::~TextCanvas() {
   Clear();
   // A renderer must not go on drawing through a camera that is gone.
-  if (m_Camera && m_pCameraRenderer == CurrentRenderer()) m_pCameraRenderer->ForgetCamera(m_Camera.Get());
+  if (m_Camera && m_pCameraRenderer == GraphicsContext::GetRenderer()) m_pCameraRenderer->ForgetCamera(m_Camera.Get());
 }
 
 UICamera* TextCanvas::ScreenCamera(IRenderer* renderer) {
   if (!m_Camera || m_pCameraRenderer != renderer) {
-    if (m_Camera && m_pCameraRenderer == CurrentRenderer()) m_pCameraRenderer->ForgetCamera(m_Camera.Get());
+    if (m_Camera && m_pCameraRenderer == GraphicsContext::GetRenderer()) m_pCameraRenderer->ForgetCamera(m_Camera.Get());
     m_Camera = nullptr;
     ICamera* made = renderer->CreateUICamera();
     auto* camera = dynamic_cast<UICamera*>(made);
@@ -72,9 +67,8 @@ void TextCanvas::Clear() {
 }
 
 void TextCanvas::Render() {
-  UISystem* ui = UISystem::Instance();
-  IRenderer* renderer = ui ? ui->GetRenderer() : nullptr;
-  FontManager* fonts = ui ? ui->GetFontManager() : nullptr;
+  IRenderer* renderer = GraphicsContext::GetRenderer();
+  FontManager* fonts = FontManager::Instance();
   if (!renderer || !fonts) return;
   UICamera* camera = ScreenCamera(renderer);
   if (!camera) return;

@@ -9,6 +9,7 @@
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyleInstance.h"
@@ -125,11 +126,6 @@ float Nearest(float v) { return v > 0.0f ? std::trunc(v + 0.5f) : std::trunc(v -
 bool IsSingular(const Transform2& t) {
   const float determinant = t.a * t.d - t.b * t.c;
   return determinant == 0.0f || !std::isfinite(determinant);
-}
-
-IRenderer* Renderer() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetRenderer() : nullptr;
 }
 
 // The box two corners span, whichever way the transform turned them.
@@ -874,7 +870,7 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
     const Size& s = m_DataEx.renderSize;
     ownClip = Spanned(t.TransformPoint(Vector2(0.0f, 0.0f)), t.TransformPoint(Vector2(s.width, s.height)));
     childClip = &ownClip;
-    renderer = Renderer();
+    renderer = GraphicsContext::GetRenderer();
     if (renderer) renderer->SetClipArea(ownClip);
   }
   const float childOpacity = own * opacity;

@@ -22,15 +22,16 @@
 #include "GlimmetRenderer.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
-#include "GlimmetDDSCodec.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetFontManager.h"
-#include "GlimmetFreeImageCodec.h"
+#include "GlimmetGraphicsContext.h"
+#include "GlimmetArmatureManager.h"
 #include "GlimmetImage.h"
+#include "GlimmetImageManager.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetNamedColors.h"
-#include "GlimmetPVRTCCodec.h"
+#include "GlimmetSceneManager.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleInstance.h"
@@ -75,6 +76,13 @@ constexpr uint32_t kExtendedKeyOffset = 128;
 constexpr float kWheelNotch = 0.008333334f;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
+// The graphics context's look-up of named images: the interface's image
+// group while there is an interface.
+Image* FindInterfaceImage(const std::string& name) {
+  const UISystem* ui = UISystem::Instance();
+  return ui ? ui->FindImage(name) : nullptr;
+}
+
 }  // namespace
 
 UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroupName) {
@@ -91,10 +99,8 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
   RegisterNamedColorBrushes();
   // Every image is decoded through these from here on. The last three live
   // until the process ends; a second user interface adds nothing.
-  FreeImageCodec::Startup();
-  DDSCodec::Startup();
-  PVRTCCodec::Startup();
-  PVRTCCCZCodec::Startup();
+  GraphicsContext::StartupCodecs();
+  GraphicsContext::SetImageFinder(&FindInterfaceImage);
   m_FontManager.Reset(new FontManager());
   m_StyleManager.Reset(new StyleManager);
   m_StyleInstanceManager.Reset(new StyleInstanceManager);
@@ -114,7 +120,7 @@ UISystem::~UISystem() {
   // for good (Brush::StaticLifetime): dropping the group's counts frees only
   // what was made at run time.
   m_SystemGroup.DestroyAllResource();
-  FreeImageCodec::Shutdown();
+  GraphicsContext::ShutdownCodecs();
   m_ImageGroup.DestroyAllResource();
   m_GlobalEventHandler.Reset();
   m_DDXManager.Reset();
@@ -197,14 +203,15 @@ void UISystem::Update(float dt) {
 
 void UISystem::Render() {
   Desktop* desktop = GetActiveDesktop();
-  if (!m_Renderer || !desktop) return;
+  IRenderer* renderer = GetRenderer();
+  if (!renderer || !desktop) return;
   const Corvane::RefPointer<Desktop> hold(desktop);
-  m_Renderer->ClearRenderList();
-  m_Renderer->SetQueuingFlag(true);
-  m_Renderer->SetActiveCamera(desktop->GetCamera());
+  renderer->ClearRenderList();
+  renderer->SetQueuingFlag(true);
+  renderer->SetActiveCamera(desktop->GetCamera());
   desktop->RenderClipped(1.0f, nullptr);
   m_MouseCursor->RenderClipped(1.0f, nullptr);
-  m_Renderer->Render();
+  renderer->Render();
 }
 
 void UISystem::Destroy() {
@@ -220,9 +227,9 @@ void UISystem::Destroy() {
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
-  m_Renderer = nullptr;
+  GraphicsContext::SetRenderer(nullptr);
   m_DefaultFont = nullptr;
-  m_WorkingPath.clear();
+  GraphicsContext::SetWorkingPath(std::string());
 }
 
 void UISystem::Reset() {
@@ -245,7 +252,7 @@ void UISystem::Reset() {
   ClearFonts();
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
-  m_WorkingPath.clear();
+  GraphicsContext::SetWorkingPath(std::string());
   // The font manager's own default font outlives a reset.
   m_DefaultFont = nullptr;
   ApplyDefaultFontRule();
@@ -257,18 +264,19 @@ void UISystem::UpdateDataBind() {
 }
 
 void UISystem::OnLostDevice() {
-  if (m_Renderer) m_Renderer->OnLostDevice();
+  if (IRenderer* renderer = GetRenderer()) renderer->OnLostDevice();
 }
 
 void UISystem::OnResetDevice() {
   if (m_FontManager) m_FontManager->ResetFont();
-  if (m_Renderer) m_Renderer->OnResetDevice();
+  if (IRenderer* renderer = GetRenderer()) renderer->OnResetDevice();
   ResetDesktopDevices();
 }
 
 void UISystem::Resize(float width, float height) {
-  if (!m_Renderer || (width == 0.0f && height == 0.0f)) return;
-  m_Renderer->SetWinSize(width, height);
+  IRenderer* renderer = GetRenderer();
+  if (!renderer || (width == 0.0f && height == 0.0f)) return;
+  renderer->SetWinSize(width, height);
   for (int i = 0; i < GetDesktopCount(); ++i)
     if (UICamera* camera = GetDesktopByIndex(i)->GetCamera()) camera->ResetViewport();
 }
@@ -408,7 +416,7 @@ T* NewImage(Corvane::ResourceGroup& group, const std::string& name, Make make) {
 }  // namespace
 
 FileImage* UISystem::CreateFileImage(const std::string& name, const std::string& file, const Corvane::Rect& area) {
-  return NewImage<FileImage>(m_ImageGroup, name, [&] { return new FileImage(area, name, m_WorkingPath + file); });
+  return NewImage<FileImage>(m_ImageGroup, name, [&] { return new FileImage(area, name, GetWorkingPath() + file); });
 }
 
 RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsigned width, unsigned height) {
@@ -416,7 +424,7 @@ RefImage* UISystem::CreateRefImage(const std::string& name, void* handle, unsign
 }
 
 GrayImage* UISystem::CreateGrayImage(const std::string& name, const std::string& file, const Corvane::Rect& area) {
-  return NewImage<GrayImage>(m_ImageGroup, name, [&] { return new GrayImage(area, name, m_WorkingPath + file); });
+  return NewImage<GrayImage>(m_ImageGroup, name, [&] { return new GrayImage(area, name, GetWorkingPath() + file); });
 }
 
 GrayImage* UISystem::CreateGrayImageFromSource(const std::string& name, const std::string& source) {
@@ -560,7 +568,7 @@ UIControl* UISystem::FindControl(const std::string& uid) const {
 
 bool UISystem::LoadStyleXML(const std::string& file) {
   std::string text;
-  return ReadUIFile(m_WorkingPath, file, text) && LoadStyleDocument(text.c_str(), text.size(), m_WorkingPath + file);
+  return ReadUIFile(GetWorkingPath(), file, text) && LoadStyleDocument(text.c_str(), text.size(), GetWorkingPath() + file);
 }
 
 bool UISystem::LoadStyleXMLFromMemory(const char* text) {
@@ -696,11 +704,13 @@ bool UISystem::IsBelongActiveDesktop(const Visual* visual) const {
 
 // --- Settings ---
 
-void UISystem::SetWorkingPath(const std::string& path) {
-  m_WorkingPath = path;
-  Corvane::OperationSystem::StandardizePath(m_WorkingPath);
-  if (!m_WorkingPath.empty() && m_WorkingPath.back() != '/') m_WorkingPath += '/';
-}
+void UISystem::SetRenderer(IRenderer* renderer) { GraphicsContext::SetRenderer(renderer); }
+
+IRenderer* UISystem::GetRenderer() const { return GraphicsContext::GetRenderer(); }
+
+const std::string& UISystem::GetWorkingPath() const { return GraphicsContext::GetWorkingPath(); }
+
+void UISystem::SetWorkingPath(const std::string& path) { GraphicsContext::SetWorkingPath(path); }
 
 void UISystem::SetAnimatedFPS(float fps) {
   if (std::isfinite(fps) && fps > 0.0f) m_AnimatedFPS = fps;
@@ -1029,7 +1039,7 @@ bool SaveDocumentBeside(TiXmlDocument& document, const std::string& path) {
 
 bool UISystem::LoadResourceXML(const std::string& file, const std::string& groupName) {
   std::string text;
-  if (!ReadUIFile(m_WorkingPath, file, text)) return false;
+  if (!ReadUIFile(GetWorkingPath(), file, text)) return false;
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
@@ -1046,7 +1056,7 @@ bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& gr
 
 bool UISystem::LoadSchemeXML(const std::string& file) {
   std::string text;
-  if (!ReadUIFile(m_WorkingPath, file, text)) return false;
+  if (!ReadUIFile(GetWorkingPath(), file, text)) return false;
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
@@ -1117,7 +1127,7 @@ void UISystem::LoadImages(const TiXmlElement* images) {
     Corvane::RefPointer<Image> image;
     if (kind == kImageElement) {
       const std::string name = RequiredAttribute(element, kNameAttribute, kImageWithoutName);
-      std::string path = m_WorkingPath + RequiredAttribute(element, kFileAttribute, kImageWithoutFile);
+      std::string path = GetWorkingPath() + RequiredAttribute(element, kFileAttribute, kImageWithoutFile);
       Corvane::OperationSystem::StandardizePath(path);
       image = ReadFileImage<FileImage>(element, name, path);
     } else if (kind == kGrayImageElement) {
@@ -1125,7 +1135,7 @@ void UISystem::LoadImages(const TiXmlElement* images) {
       if (const char* source = element->Attribute(kSourceImageAttribute)) {
         image = new GrayImage(name, source);
       } else {
-        std::string path = m_WorkingPath + RequiredAttribute(element, kFileAttribute, kGrayImageWithoutFile);
+        std::string path = GetWorkingPath() + RequiredAttribute(element, kFileAttribute, kGrayImageWithoutFile);
         Corvane::OperationSystem::StandardizePath(path);
         image = ReadFileImage<GrayImage>(element, name, path);
       }
@@ -1138,8 +1148,9 @@ void UISystem::LoadImages(const TiXmlElement* images) {
 }
 
 std::string UISystem::RelativeToWorkingPath(const std::string& path) const {
-  if (m_WorkingPath.empty() || path.compare(0, m_WorkingPath.size(), m_WorkingPath) != 0) return path;
-  return path.substr(m_WorkingPath.size());
+  const std::string& working = GetWorkingPath();
+  if (working.empty() || path.compare(0, working.size(), working) != 0) return path;
+  return path.substr(working.size());
 }
 
 bool UISystem::SaveResourceXML(const std::string& path) {
@@ -1232,6 +1243,14 @@ bool UISystem::SaveResourceGroupToNode(TiXmlElement* parent, const std::string& 
   for (const auto& entry : m_ResourceGroupManager->GetResourceGroups())
     if (!save(*entry.second)) return false;
   return true;
+}
+
+void ShutdownGraphicsManagers() {
+  // Each destructor withdraws its singleton.
+  delete SceneManager::Instance();
+  delete UISystem::Instance();
+  delete ArmatureManager::Instance();
+  delete ImageManager::Instance();
 }
 
 }  // namespace Glimmet

@@ -296,11 +296,13 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool IsBelongActiveDesktop(const Visual* visual) const;
 
   // --- Settings ---
-  void SetRenderer(IRenderer* renderer) { m_Renderer = renderer; }
-  IRenderer* GetRenderer() const { return m_Renderer; }
+  // Both fill the graphics context, where image, font, render and scene code
+  // read them.
+  void SetRenderer(IRenderer* renderer);
+  IRenderer* GetRenderer() const;
   // The prefix of the image files: standardised, with forward slashes and
   // one trailing "/" (empty stays empty).
-  const std::string& GetWorkingPath() const { return m_WorkingPath; }
+  const std::string& GetWorkingPath() const;
   void SetWorkingPath(const std::string& path);
   // Frames per second of storyboard key times; only finite values above 0
   // are taken.
@@ -491,8 +493,6 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   Corvane::AutoPointer<DDXManager> m_DDXManager;
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
   Corvane::AutoPointer<FontManager> m_FontManager;
-  std::string m_WorkingPath;
-  IRenderer* m_Renderer = nullptr;
   Corvane::RefPointer<Desktop> m_ActiveDesktop;
   IFont* m_DefaultFont = nullptr;
   float m_AnimatedFPS = 24.0f;
@@ -507,5 +507,10 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
 
 // Used by controls: HandlePostedEvent runs at the next PreUpdate.
 void QueueDeferredCallback(UISystem* system, UIControl* control);
+
+// Deletes, each when it exists and in this order, the scene manager, the
+// user interface (with the main Lua state), the armature cache and the image
+// cache. The framework's destructor calls it after its last Shutdown.
+void ShutdownGraphicsManagers();
 
 }  // namespace Glimmet
