@@ -15,6 +15,7 @@
 #include "CorvaneEventRecordManager.h"
 #include "CorvaneFightResultManager.h"
 #include "CorvaneHtmlLogSystem.h"
+#include "CorvaneLog.h"
 #include "CorvaneMath.h"
 #include "CorvaneNetworkManager.h"
 #include "CorvaneOperationSystem.h"
@@ -61,6 +62,36 @@ constexpr uint32_t kBackspaceKey = 8;
 
 Glimmet::UISystem* UI() { return Glimmet::UISystem::Instance(); }
 
+// The log front's sink while a framework lives: its Log, which writes to the
+// HTML log while logging to HTML is on.
+void WriteFrameworkLog(const std::string& line) {
+  if (AppFramework* app = g_Instance) {
+    app->Log(line.c_str());
+    return;
+  }
+  LogFront::WriteToStandardOutput(line);
+}
+
+// The replay's way back into the framework: its touches and its clock.
+class FrameworkTouchSink : public TouchSink {
+ public:
+  void TouchBegan(float x, float y, int id) override {
+    if (AppFramework* app = AppFramework::Instance()) app->DispatchTouchBegan(1, &id, &x, &y);
+  }
+  void TouchMoved(float x, float y, int id) override {
+    if (AppFramework* app = AppFramework::Instance()) app->DispatchTouchMoved(x, y, id);
+  }
+  void TouchEnded(float x, float y, int id) override {
+    if (AppFramework* app = AppFramework::Instance()) app->DispatchTouchEnded(x, y, id);
+  }
+  float GetRunningTime() const override {
+    AppFramework* app = AppFramework::Instance();
+    return app ? app->GetRunningTime() : 0.0f;
+  }
+};
+
+FrameworkTouchSink g_TouchSink;
+
 }  // namespace
 
 // --- the application object ------------------------------------------------
@@ -94,8 +125,11 @@ AppFramework::AppFramework() {
   m_AsyncLoadManager.Reset(new AsyncLoadManager());
   m_FightResultManager.Reset(new FightResultManager());
   m_EventRecordManager.Reset(new EventRecordManager());
+  m_EventRecordManager->SetTouchSink(&g_TouchSink);
   m_HtmlLogSystem.Reset(new HtmlLogSystem());
   m_Flags = kSortRenderSteps;
+  // Every line the engine reports reaches the framework's log from here on.
+  LogFront::SetSink(&WriteFrameworkLog);
 
   if (!Glimmet::ImageManager::Instance()) new Glimmet::ImageManager();
   if (!Glimmet::ArmatureManager::Instance()) new Glimmet::ArmatureManager();
@@ -113,6 +147,7 @@ AppFramework::~AppFramework() {
     m_FinishedJobs.clear();
   }
   if (g_Instance == this) g_Instance = nullptr;
+  if (LogFront::GetSink() == &WriteFrameworkLog) LogFront::SetSink(nullptr);
 }
 
 bool AppFramework::Init() {
@@ -408,9 +443,7 @@ void AppFramework::Log(const char* text) {
     if (log && log->GetLevel() >= 5) log->Write(text, 0xFF000000u);
     return;
   }
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  LogFront::WriteToStandardOutput(text);
 }
 
 void AppFramework::SetLogFlag(bool on) {

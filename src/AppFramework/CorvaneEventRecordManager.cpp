@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "CorvaneAppFramework.h"
 #include "CorvaneByteOrder.h"
+#include "CorvaneLog.h"
 #include "CorvaneMath.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneSocket.h"
@@ -31,14 +31,7 @@ constexpr const char* kBadFrame = "record %zu at byte %zu: the frame's header di
 // exhausting memory.
 constexpr int64_t kMaxRecordFileSize = int64_t(1) << 30;
 
-void Log(const std::string& text) {
-  if (AppFramework* app = AppFramework::Instance()) app->Log(text.c_str());
-}
-
-float RunningTime() {
-  AppFramework* app = AppFramework::Instance();
-  return app ? app->GetRunningTime() : 0.0f;
-}
+void Log(const std::string& text) { LogFront::Write(text); }
 
 template <typename... A>
 std::string Format(const char* format, A... args) {
@@ -267,12 +260,14 @@ void EventRecordManager::readEventInfo() {
   for (EventRecord& record : records) m_PlayBack.push_back(std::move(record));
 }
 
+float EventRecordManager::RunningTime() const { return m_TouchSink ? m_TouchSink->GetRunningTime() : 0.0f; }
+
 bool EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& length) {
   if (m_PlayBack.empty() || m_PlayBack.front().time > RunningTime()) return false;
   // Taken off the list first: a touch's handlers may read the file again.
   EventRecord event = std::move(m_PlayBack.front());
   m_PlayBack.pop_front();
-  AppFramework* app = AppFramework::Instance();
+  TouchSink* sink = m_TouchSink;
   const int touch = 0;
   switch (event.type) {
     case EventRecord::kFrame: {
@@ -288,13 +283,13 @@ bool EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& 
       return true;
     }
     case EventRecord::kTouchBegan:
-      if (app) app->DispatchTouchBegan(1, &touch, &event.x, &event.y);
+      if (sink) sink->TouchBegan(event.x, event.y, touch);
       return false;
     case EventRecord::kTouchEnded:
-      if (app) app->DispatchTouchEnded(event.x, event.y, touch);
+      if (sink) sink->TouchEnded(event.x, event.y, touch);
       return false;
     case EventRecord::kTouchMoved:
-      if (app) app->DispatchTouchMoved(event.x, event.y, touch);
+      if (sink) sink->TouchMoved(event.x, event.y, touch);
       return false;
     default:
       return false;

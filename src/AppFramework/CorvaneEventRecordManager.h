@@ -41,6 +41,19 @@ struct EventRecord {
   uint32_t seed = 0;           // type 5
 };
 
+// Where a replay delivers its touches, and the clock it replays by: the
+// framework's touch dispatch and running time. The recorder calls back
+// through it and so includes nothing of the framework.
+class TouchSink {
+ public:
+  virtual ~TouchSink() = default;
+  virtual void TouchBegan(float x, float y, int id) = 0;
+  virtual void TouchMoved(float x, float y, int id) = 0;
+  virtual void TouchEnded(float x, float y, int id) = 0;
+  // Seconds the game has run; records and replayed events are stamped by it.
+  virtual float GetRunningTime() const = 0;
+};
+
 class EventRecordManager : public Singleton<EventRecordManager>, public MemoryObject {
  public:
   static constexpr const char* kFileName = "log.bin";
@@ -52,6 +65,10 @@ class EventRecordManager : public Singleton<EventRecordManager>, public MemoryOb
   // The record file (the document path + "log.bin").
   void Init(const std::string& recordFile) { m_RecordFile = recordFile; }
   const std::string& GetRecordFile() const { return m_RecordFile; }
+  // The framework's side of the replay; without one, records are stamped 0
+  // and replayed touches go nowhere.
+  void SetTouchSink(TouchSink* sink) { m_TouchSink = sink; }
+  TouchSink* GetTouchSink() const { return m_TouchSink; }
   // The seed the framework gave the random generator at start-up.
   void SetRandomSeed(uint32_t seed) { m_RandomSeed = seed; }
   uint32_t GetRandomSeed() const { return m_RandomSeed; }
@@ -78,7 +95,7 @@ class EventRecordManager : public Singleton<EventRecordManager>, public MemoryOb
   void readEventInfo();
   // The replay socket's Receive: the first pending event once it is due.
   // A frame is copied to `destination` with a zero byte after it (true);
-  // a touch is dispatched through the framework (false).
+  // a touch is dispatched through the touch sink (false).
   bool PlayNextEvent(void* destination, size_t capacity, int& length);
   size_t GetPendingEventCount() const { return m_PlayBack.size(); }
 
@@ -98,6 +115,10 @@ class EventRecordManager : public Singleton<EventRecordManager>, public MemoryOb
   void Post(WriteObject* write);
   void DrainWrites();
 
+  // The running time of the touch sink, 0 without one.
+  float RunningTime() const;
+
+  TouchSink* m_TouchSink = nullptr;
   uint32_t m_RandomSeed = 0;
   bool m_PlayBackEnable = false;
   bool m_PlayBackOpen = false;

@@ -8,6 +8,7 @@
 #include "CorvaneAppFramework.h"
 #include "CorvaneCompress.h"
 #include "CorvaneEventRecordManager.h"
+#include "CorvaneLog.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneScriptCalls.h"
 #include "CorvaneSocket.h"
@@ -21,9 +22,7 @@ constexpr const char* kInflateFailed =
     "NetworkManager: message %u dropped, its compressed payload does not inflate (or exceeds 16 MiB)";
 constexpr const char* kNoKey = "NetworkManager: enciphered message %u not sent, GenerateDeckey has not made a key yet";
 
-void Log(const char* text) {
-  if (AppFramework* app = AppFramework::Instance()) app->Log(text);
-}
+void Log(const char* text) { LogFront::Write(text); }
 
 float RunningTime() {
   AppFramework* app = AppFramework::Instance();

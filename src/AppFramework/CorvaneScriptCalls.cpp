@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CorvaneAppFramework.h"
+#include "CorvaneLog.h"
 #include "GlimmetUISystem.h"
 
 namespace Corvane {
@@ -12,15 +13,7 @@ lua_State* MainLuaState() {
   return ui ? ui->GetLuaState() : nullptr;
 }
 
-void LogLine(const std::string& text) {
-  if (AppFramework* app = AppFramework::Instance()) {
-    app->Log(text.c_str());
-    return;
-  }
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+void LogLine(const std::string& text) { LogFront::Write(text); }
 
 void LogScriptError(const std::string& error, const std::string& what) {
   AppFramework* app = AppFramework::Instance();

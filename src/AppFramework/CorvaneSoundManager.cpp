@@ -7,6 +7,7 @@
 #include "CorvaneAppFramework.h"
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
+#include "CorvaneLog.h"
 
 namespace Corvane {
 
@@ -16,15 +17,7 @@ const char* const kLogPrefix = "sound: ";
 const char* const kNoDevice = "no audio device, the game runs silently";
 const char* const kNotStarted = " cannot be played before the sound system starts";
 
-void LogLine(const std::string& text) {
-  const std::string line = kLogPrefix + text;
-  if (AppFramework* app = AppFramework::Instance()) {
-    app->Log(line.c_str());
-  } else {
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
-  }
-}
+void LogLine(const std::string& text) { LogFront::Write(kLogPrefix + text); }
 
 // The file callbacks of the sound system: one PFile per open sound file,
 // read through the engine's file system (packages, then the disk, then the

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "CorvaneLog.h"
+
 namespace Corvane {
 
 Exception::Exception(int line, std::string_view file, const std::string& description) {
@@ -19,10 +21,6 @@ Exception::Exception(int line, std::string_view file, const std::string& descrip
   m_Text += description;
 }
 
-void PrintErrorLine(const std::string& description) {
-  std::fwrite(description.data(), 1, description.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+void PrintErrorLine(const std::string& description) { LogFront::Write(description); }
 
 }  // namespace Corvane

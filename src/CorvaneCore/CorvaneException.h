@@ -26,8 +26,9 @@ class Exception : public std::exception {
   size_t m_DescriptionAt = 0;
 };
 
-// Writes the description and a line end to standard output, as the engine
-// does before it throws.
+// Writes the description as one line to the log front (standard output
+// unless the framework points it elsewhere), as the engine does before it
+// throws.
 void PrintErrorLine(const std::string& description);
 
 }  // namespace Corvane

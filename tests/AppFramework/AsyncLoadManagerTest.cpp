@@ -246,8 +246,10 @@ TEST_F(AsyncLoadTest, MergeFileSystemCopiesOrMergesAndRemovesTheSourceOnlyWhenDo
   WaitForPool();
   EXPECT_EQ(m_Dir.Read("patch2.bin"), "patch two");
   EXPECT_EQ(m_Dir.Read("game.bin"), "patch");
-  ASSERT_EQ(m_App->m_Logs.size(), 1u);
+  // The file system's reason, then the merge's own line, both in the log.
+  ASSERT_EQ(m_App->m_Logs.size(), 2u);
   EXPECT_NE(m_App->m_Logs[0].find("patch2.bin"), std::string::npos);
+  EXPECT_NE(m_App->m_Logs[1].find("MergeFileSystem: could not bring"), std::string::npos);
 }
 
 TEST_F(AsyncLoadTest, GetAppFileContentGivesTheStartOfTheFirstLine) {

@@ -161,6 +161,43 @@ TEST_F(EventRecordTest, CleanFileWaitsForTheWritesQueuedBeforeIt) {
   EXPECT_EQ(bytes.substr(4), Le32(4) + Le32(EventRecord::kRandomSeed) + Le32(31));
 }
 
+// A recorder on its own replays touches into whatever sink it is given, on
+// the sink's clock: the framework is one such sink, not a dependency.
+TEST(EventRecordReplay, TouchesGoToTheTouchSinkWhenTheirTimeComes) {
+  struct Sink : TouchSink {
+    void TouchBegan(float x, float y, int id) override { seen += "began " + Point(x, y, id); }
+    void TouchMoved(float x, float y, int id) override { seen += "moved " + Point(x, y, id); }
+    void TouchEnded(float x, float y, int id) override { seen += "ended " + Point(x, y, id); }
+    float GetRunningTime() const override { return now; }
+    static std::string Point(float x, float y, int id) {
+      return std::to_string(int(x)) + "," + std::to_string(int(y)) + "," + std::to_string(id) + ";";
+    }
+    std::string seen;
+    float now = 0.0f;
+  };
+  EngineTest::TempDir dir;
+  dir.Write("log.bin", Record(0.5f, 4, EventRecord::kTouchBegan, TouchRecord(0, 1, 2).substr(12)) +
+                           Record(1.0f, 4, EventRecord::kTouchMoved, TouchRecord(0, 3, 4).substr(12)) +
+                           Record(1.0f, 4, EventRecord::kTouchEnded, TouchRecord(0, 5, 6).substr(12)));
+  EventRecordManager recorder;
+  recorder.Init(dir.File("log.bin"));
+  recorder.readEventInfo();
+  ASSERT_EQ(recorder.GetPendingEventCount(), 3u);
+  Sink sink;
+  int length = 0;
+  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // no sink: its clock reads 0
+  recorder.SetTouchSink(&sink);
+  EXPECT_EQ(recorder.GetPendingEventCount(), 3u);
+  sink.now = 0.75f;
+  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // the touch began goes to the sink
+  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // the next is not due yet
+  EXPECT_EQ(sink.seen, "began 1,2,0;");
+  EXPECT_EQ(recorder.GetPendingEventCount(), 2u);
+  sink.now = 2.0f;
+  while (recorder.GetPendingEventCount() > 0) recorder.PlayNextEvent(nullptr, 0, length);
+  EXPECT_EQ(sink.seen, "began 1,2,0;moved 3,4,0;ended 5,6,0;");
+}
+
 TEST_F(EventRecordTest, ReadingStopsAtTheFirstDamagedRecord) {
   const std::string good = SeedRecord(1) + TouchRecord(EventRecord::kTouchBegan, 1, 2);
   struct Case {

@@ -209,6 +209,31 @@ TEST_F(FrameLoopTest, LogGoesToStandardOutputOrToTheHtmlLog) {
   EXPECT_NE(html.find("to the file &lt;b&gt;"), std::string::npos) << html;
 }
 
+// The engine's own refusals reach the framework's log too: a damaged style
+// file loaded while logging to HTML leaves its reason there, not on the
+// console.
+TEST_F(FrameLoopTest, ARefusedStyleFileLeavesItsReasonInTheHtmlLog) {
+  FrameworkTest::CoreServices core;
+  MakeApp();
+  EngineTest::TempDir dir;
+  m_App->m_AppPath = dir.Path() + "/";
+  m_App->m_EchoLog = true;
+  dir.Write("ui/broken.xml", "<Style Name=\"a\" TargetType=\"Visual\"><Setter");
+  m_App->SetLogFlag(true);
+  Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
+  ui->SetWorkingPath(dir.Path() + "/ui");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ui->LoadStyleXML("broken.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(m_App->m_Logs.size(), 1u);
+  const std::string refusal = m_App->m_Logs[0];
+  EXPECT_NE(refusal.find("broken.xml"), std::string::npos) << refusal;
+  m_App->SetLogFlag(false);
+  Corvane::AppFramework::DestroyInstance();
+  const std::string html = dir.Read(HtmlLogSystem::kFileName);
+  EXPECT_NE(html.find("broken.xml"), std::string::npos) << html;
+}
+
 TEST_F(FrameLoopTest, ShutdownReleasesTheManagersAndTheDestructorTheGraphicsOnes) {
   MakeApp();
   m_App->CreateRenderStep("s");

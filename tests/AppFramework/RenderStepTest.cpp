@@ -134,13 +134,13 @@ TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
   ASSERT_NE(scripted, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::internal::CaptureStdout();
+    m_App->m_Logs.clear();
     const std::string text = ExceptionText([&] { c.call(scripted); });
-    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(text.find("File: CorvaneRenderStep\nLine: " + std::to_string(c.line)), std::string::npos) << text;
     EXPECT_NE(text.find("broken step"), std::string::npos) << text;
-    // The error is written to standard output before it is raised.
-    EXPECT_NE(printed.find("broken step"), std::string::npos);
+    // The error is written to the framework's log before it is raised.
+    ASSERT_FALSE(m_App->m_Logs.empty());
+    EXPECT_NE(m_App->m_Logs.back().find("broken step"), std::string::npos);
   }
   // A name that finds no function, or a method name without a method, is a
   // script error like any other, never a crash.

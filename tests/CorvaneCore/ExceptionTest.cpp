@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 
 using namespace Corvane;
 
@@ -58,4 +62,18 @@ TEST(Core, StartupTwiceAndShutdownLeaveNumbersInTheCLocale) {
   std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
   EXPECT_STREQ(buffer, "1.5");
   CoreShutdown();
+}
+
+// Error lines go through the log front: to its sink while one is set, to
+// standard output without.
+TEST(LogFront, ErrorLinesReachTheSinkOrElseStandardOutput) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  LogFront::SetSink([](const std::string& line) { seen.push_back(line); });
+  testing::internal::CaptureStdout();
+  PrintErrorLine("to the sink");
+  LogFront::SetSink(nullptr);
+  PrintErrorLine("to the console");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"to the sink"});
 }

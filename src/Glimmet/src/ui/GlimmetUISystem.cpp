@@ -11,6 +11,7 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneOperationSystem.h"
 #include "GlimmetArtFont.h"
@@ -54,7 +55,7 @@ const char* const kTypeAttribute = "Type";
 const char kTextName[] = "text";
 
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
-const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame\n";
+const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame";
 
 // Window messages HandleMessage translates.
 enum : uint32_t {
@@ -157,7 +158,7 @@ void UISystem::RunDeferredCallbacks() {
   } done{m_DeferredCallbacks, called};
   while (called < m_DeferredCallbacks.size()) {
     if (called == kMaxDeferredCallbacksPerPass) {
-      std::printf(kCallbacksCutShort, called);
+      Corvane::LogFront::Write(Corvane::Converter::PrintFormat(kCallbacksCutShort, called));
       return;
     }
     const Corvane::RefPointer<UIControl> control = m_DeferredCallbacks[called];
