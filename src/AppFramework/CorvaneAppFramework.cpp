@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -43,7 +44,8 @@ namespace Corvane {
 
 namespace {
 
-AppFramework* g_Instance = nullptr;
+// Atomic: the log front's sink reads it on whichever thread reports a line.
+std::atomic<AppFramework*> g_Instance{nullptr};
 AppFramework::Factory g_Factory = nullptr;
 
 // Slots 0 to 5 of the touches that are down, one bit each.
@@ -63,9 +65,10 @@ constexpr uint32_t kBackspaceKey = 8;
 Glimmet::UISystem* UI() { return Glimmet::UISystem::Instance(); }
 
 // The log front's sink while a framework lives: its Log, which writes to the
-// HTML log while logging to HTML is on.
+// HTML log while logging to HTML is on. Any thread (pool workers report the
+// errors of their jobs); the framework takes it back before it goes.
 void WriteFrameworkLog(const std::string& line) {
-  if (AppFramework* app = g_Instance) {
+  if (AppFramework* app = g_Instance.load(std::memory_order_acquire)) {
     app->Log(line.c_str());
     return;
   }
@@ -97,20 +100,22 @@ FrameworkTouchSink g_TouchSink;
 // --- the application object ------------------------------------------------
 
 AppFramework* AppFramework::Instance() {
-  if (!g_Instance && g_Factory) {
-    AppFramework* app = g_Factory();
-    g_Instance = app;
+  AppFramework* app = g_Instance.load(std::memory_order_acquire);
+  if (!app && g_Factory) {
+    app = g_Factory();
+    g_Instance.store(app, std::memory_order_release);
   }
-  return g_Instance;
+  return app;
 }
 
 void AppFramework::SetFactory(Factory factory) { g_Factory = factory; }
 
 void AppFramework::DestroyInstance() {
-  if (!g_Instance) return;
-  g_Instance->Shutdown();
-  delete g_Instance;
-  g_Instance = nullptr;
+  AppFramework* app = g_Instance.load(std::memory_order_acquire);
+  if (!app) return;
+  app->Shutdown();
+  delete app;
+  g_Instance.store(nullptr, std::memory_order_release);
 }
 
 AppFramework::AppFramework() {
@@ -146,8 +151,11 @@ AppFramework::~AppFramework() {
     ScopedLock lock(m_FinishedJobsLock);
     m_FinishedJobs.clear();
   }
-  if (g_Instance == this) g_Instance = nullptr;
+  // The sink first: once SetSink returns no thread is in this framework's
+  // Log any more.
   if (LogFront::GetSink() == &WriteFrameworkLog) LogFront::SetSink(nullptr);
+  AppFramework* self = this;
+  g_Instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 bool AppFramework::Init() {

@@ -53,9 +53,7 @@ class EventRecordManager::WriteObject : public MemoryObject {
   void Run() {
     FILE* file = OperationSystem::OpenPrivateFile(m_RecordFile, m_Kind == kTruncate ? "wb" : "ab");
     if (!file) {
-      std::fputs(kCannotOpenForWriting, stdout);
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
+      Log(kCannotOpenForWriting);
       return;
     }
     if (m_Kind == kAppend) {
@@ -234,8 +232,7 @@ void EventRecordManager::readEventInfo() {
   WaitForWrites();
   FILE* file = OperationSystem::OpenFile(m_RecordFile, "rb");
   if (!file) {
-    std::printf("%s %s\n", m_RecordFile.c_str(), kCannotOpenForReading);
-    std::fflush(stdout);
+    Log(m_RecordFile + " " + kCannotOpenForReading);
     return;
   }
   const int64_t size = OperationSystem::GetFileSize(file);

@@ -2,10 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 
 namespace Corvane {
 
@@ -62,7 +62,7 @@ RecognitionResult GeometricRecognizer::RecognizeGesture() { return recognize(m_S
 RecognitionResult GeometricRecognizer::recognize(const Path2D& points) {
   if (points.size() < kMinimumPoints) return RecognitionResult(kUnknown, 0.0f);
   if (m_Templates.empty()) {
-    std::printf("%s\n", kNoTemplatesMessage);
+    LogFront::Write(kNoTemplatesMessage);
     return RecognitionResult(kUnknown, 0.0f);
   }
   const Path2D stroke = Normalize(points);

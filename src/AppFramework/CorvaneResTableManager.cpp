@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <mutex>
 
 #include "CorvaneConverter.h"
 #include "CorvaneFileSystem.h"
+#include "CorvaneLog.h"
 
 namespace Corvane {
 
@@ -23,17 +23,16 @@ constexpr TypeName kTypeNames[] = {
     {"array2", TableData::kArray2},
 };
 
-// Reports of malformed table text, one line each on standard output.
-constexpr char kReportShortRow[] = "%s: line %llu has fewer than 2 cells and is skipped\n";
-constexpr char kReportNoKeyCell[] = "%s: line %llu has no cell in the key column and is skipped\n";
-constexpr char kReportMissingCells[] = "%s: line %llu has %u of %u cells\n";
-constexpr char kReportUnknownType[] = "%s: column %u has the unknown type \"%.*s\"\n";
-constexpr char kReportNoKeyColumn[] = "%s: no column is named \"%s\"\n";
+// Reports of malformed table text, one line each through the log front.
+constexpr char kReportShortRow[] = "%s: line %llu has fewer than 2 cells and is skipped";
+constexpr char kReportNoKeyCell[] = "%s: line %llu has no cell in the key column and is skipped";
+constexpr char kReportMissingCells[] = "%s: line %llu has %u of %u cells";
+constexpr char kReportUnknownType[] = "%s: column %u has the unknown type \"%.*s\"";
+constexpr char kReportNoKeyColumn[] = "%s: no column is named \"%s\"";
 
 template <typename... A>
 void Report(const char* format, A... values) {
-  std::printf(format, values...);
-  std::fflush(stdout);
+  LogFront::Write(Converter::PrintFormat(format, values...));
 }
 
 // "%lf" of the cell, 0 when it does not read. Plain decimal numbers, nearly

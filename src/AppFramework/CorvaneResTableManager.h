@@ -47,8 +47,8 @@ class TableData : public RefObject {
   static constexpr uint64_t kMaxTextSize = 0xFFFFFFFFu;
 
   // Parses table text (taken over; at most kMaxTextSize bytes). `source`
-  // names the text in the reports of malformed rows, which go to standard
-  // output. Null when the text holds no table: empty, no names record, or
+  // names the text in the reports of malformed rows, which go to the log
+  // front (standard output unless the framework's HTML log is on). Null when the text holds no table: empty, no names record, or
   // (keyed) no column of that name.
   static RefPointer<TableData> ParseKeyed(std::string text, const std::string& keyColumn,
                                           const std::string& source);

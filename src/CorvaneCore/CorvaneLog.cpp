@@ -1,32 +1,54 @@
 #include "CorvaneLog.h"
 
-#include <atomic>
 #include <cstdio>
+
+#include "CorvaneMutex.h"
 
 namespace Corvane {
 
 namespace {
 
-std::atomic<LogFront::Sink> g_Sink{nullptr};
+// Held through every write, the sink's call included: a sink that was
+// replaced is never called once SetSink has returned (its owner may go),
+// and lines from several threads come out whole, one after the other.
+// Recursive: a sink may report a line of its own while it writes.
+Mutex& FrontLock() {
+  static Mutex lock;
+  return lock;
+}
+
+LogFront::Sink g_Sink = nullptr;  // under FrontLock
 
 }  // namespace
 
 void LogFront::Write(const std::string& line) {
-  if (Sink sink = g_Sink.load(std::memory_order_acquire)) {
-    sink(line);
+  ScopedLock lock(FrontLock());
+  if (g_Sink) {
+    g_Sink(line);
     return;
   }
   WriteToStandardOutput(line);
 }
 
 void LogFront::WriteToStandardOutput(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  // One write per line: callers outside the front (a sink's own fallback)
+  // may write at the same time, and stdio keeps each call whole.
+  std::string text;
+  text.reserve(line.size() + 1);
+  text += line;
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
-void LogFront::SetSink(Sink sink) { g_Sink.store(sink, std::memory_order_release); }
+void LogFront::SetSink(Sink sink) {
+  ScopedLock lock(FrontLock());
+  g_Sink = sink;
+}
 
-LogFront::Sink LogFront::GetSink() { return g_Sink.load(std::memory_order_acquire); }
+LogFront::Sink LogFront::GetSink() {
+  ScopedLock lock(FrontLock());
+  return g_Sink;
+}
 
 }  // namespace Corvane

@@ -11,6 +11,7 @@
 #include "CorvaneAsyncLoadManager.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneFightResultManager.h"
+#include "CorvaneHtmlLogSystem.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneSoundManager.h"
 #include "CorvaneThreadPool.h"
@@ -250,6 +251,39 @@ TEST_F(AsyncLoadTest, MergeFileSystemCopiesOrMergesAndRemovesTheSourceOnlyWhenDo
   ASSERT_EQ(m_App->m_Logs.size(), 2u);
   EXPECT_NE(m_App->m_Logs[0].find("patch2.bin"), std::string::npos);
   EXPECT_NE(m_App->m_Logs[1].find("MergeFileSystem: could not bring"), std::string::npos);
+}
+
+// Pool workers report the errors of their jobs through the log front while
+// the main thread logs too: with the HTML log on, every line of every thread
+// lands there whole.
+TEST_F(AsyncLoadTest, ThreadedFailedMergesOnPoolWorkersLeaveWholeLinesInTheHtmlLog) {
+  constexpr int kMerges = 16;
+  m_App->m_EchoLog = true;
+  m_App->SetLogFlag(true);
+  for (int i = 0; i < kMerges; ++i) {
+    const std::string n = std::to_string(i);
+    // The destination is no package: the merge fails on a worker.
+    m_Dir.Write("patch" + n + ".bin", "patch");
+    m_Dir.Write("game" + n + ".bin", "no package");
+    m_App->MergeFileSystem(m_Dir.File("patch" + n + ".bin"), m_Dir.File("game" + n + ".bin"));
+    m_App->Log(("main thread " + n).c_str());
+  }
+  WaitForPool();
+  // Each merge gives the file system's reason and its own line.
+  EXPECT_EQ(m_App->m_Logs.size(), size_t(3 * kMerges));
+  Corvane::AppFramework::DestroyInstance();  // the log is written whole
+  const std::string html = m_Dir.Read(HtmlLogSystem::kFileName);
+  size_t entries = 0;
+  for (size_t at = html.find("<li>"); at != std::string::npos; at = html.find("<li>", at + 1)) ++entries;
+  EXPECT_EQ(entries, size_t(3 * kMerges)) << html;
+  for (int i = 0; i < kMerges; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_NE(html.find("\tmain thread " + n + "</font></li>"), std::string::npos) << n;
+    EXPECT_NE(html.find("\tMergeFileSystem: could not bring " + m_Dir.File("patch" + n + ".bin") + " into " +
+                        m_Dir.File("game" + n + ".bin") + "</font></li>"),
+              std::string::npos)
+        << n;
+  }
 }
 
 TEST_F(AsyncLoadTest, GetAppFileContentGivesTheStartOfTheFirstLine) {

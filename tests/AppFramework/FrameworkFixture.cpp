@@ -46,7 +46,10 @@ bool TestApp::LoadMainScript() {
 }
 
 void TestApp::Log(const char* text) {
-  if (text) m_Logs.push_back(text);
+  if (text) {
+    const std::lock_guard<std::mutex> lock(m_LogsLock);
+    m_Logs.push_back(text);
+  }
   if (m_EchoLog) AppFramework::Log(text);
 }
 

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ class TestApp : public Corvane::AppFramework {
   std::string m_MainScript;       // run by LoadMainScript when not empty
   int m_MainScriptRuns = 0;
   bool m_EchoLog = false;         // also the framework's own Log
-  std::vector<std::string> m_Logs;
+  std::vector<std::string> m_Logs;  // pool workers log too: read it once they are done
   std::vector<bool> m_Keyboard;
+
+ private:
+  std::mutex m_LogsLock;
 };
 
 // The file system and the thread pool for tests that read files or post

@@ -47,6 +47,14 @@ class ResTableTest : public FrameworkTest::Fixture {
     return ResTableManager::Instance()->LoadTable(id, Write(name, text), key);
   }
   std::string Show(const std::string& expression) { return Eval("show(" + expression + ")"); }
+  // The lines reported since the last call, each with a line end: the
+  // reports reach the framework's log.
+  std::string Reports() {
+    std::string text;
+    for (const std::string& line : m_App->m_Logs) text += line + "\n";
+    m_App->m_Logs.clear();
+    return text;
+  }
 
   FrameworkTest::CoreServices m_Core;
   EngineTest::TempDir m_Dir;
@@ -215,9 +223,9 @@ TEST_F(ResTableTest, CommentsAndShortRowsAreSkippedAndReported) {
                                  "lonely\n"
                                  "b\n"
                                  "c\t3\n");
-  testing::internal::CaptureStdout();
+  Reports();
   ASSERT_TRUE(ResTableManager::Instance()->LoadTable(1, path, ""));
-  const std::string report = testing::internal::GetCapturedStdout();
+  const std::string report = Reports();
   EXPECT_EQ(Show("T:GetRowValue(1, 0)"), "{*name=a,n=1}");
   EXPECT_EQ(Eval("T:GetValue(1, 1, '*name')"), "c");
   EXPECT_EQ(Eval("T:GetRowNum(1)"), "2");
@@ -227,23 +235,21 @@ TEST_F(ResTableTest, CommentsAndShortRowsAreSkippedAndReported) {
             path + ": line 7 has fewer than 2 cells and is skipped\n");
 
   // A table whose rows all have one cell has no rows.
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(Load(2, "single.txt", "number\nn\n1\n2\n"));
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(Eval("T:GetRowNum(2)"), "0");
 }
 
 // A column of unknown type reads as nil and leaves the columns after it
 // where they are; cells a short row lacks read as nil.
 TEST_F(ResTableTest, UnknownTypesAndShortRowsKeepColumnsInPlace) {
-  testing::internal::CaptureStdout();
+  Reports();
   ASSERT_TRUE(Load(1, "types.txt",
                    "number\tNumber\tstring\tarray\n"
                    "a\tb\tc\td\n"
                    "1\t2\tthree\t[4]\n"
                    "5\t6\n"));
   ASSERT_TRUE(Load(2, "fewtypes.txt", "string\nkey\tmore\nk\tv\n", "key"));
-  const std::string report = testing::internal::GetCapturedStdout();
+  const std::string report = Reports();
   EXPECT_EQ(Show("T:GetRowValue(1, 0)"), "{a=1,c=three,d={1=4}}");
   EXPECT_EQ(Show("T:GetRowValue(1, 1)"), "{a=5}");
   EXPECT_EQ(Show("T:GetValue(1, 1, 3)"), "nil");
@@ -261,9 +267,9 @@ TEST_F(ResTableTest, LoadFailuresLeaveWhatIsLoaded) {
   EXPECT_FALSE(ResTableManager::Instance()->LoadTable(2, m_Dir.File("folder"), ""));
   EXPECT_FALSE(Load(2, "empty.txt", ""));
   EXPECT_FALSE(Load(2, "onerecord.txt", "number\tnumber\n"));
-  testing::internal::CaptureStdout();
+  Reports();
   EXPECT_FALSE(Load(2, "nokey.txt", "number\tnumber\nx\ty\n1\t2\n", "z"));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("no column is named \"z\""), std::string::npos);
+  EXPECT_NE(Reports().find("no column is named \"z\""), std::string::npos);
   EXPECT_EQ(Eval("T:GetRowNum(2)"), "-1");
 
   // A names record with nothing after it is a table without rows.

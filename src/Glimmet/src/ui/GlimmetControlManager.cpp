@@ -258,26 +258,22 @@ UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
   auto* control = static_cast<UserControl*>(CreateControl(UserControl::GetStaticClassType()->GetTypeName()));
   if (!control) return nullptr;
   control->SetType(typeName);
-  // The template's handlers may take the control and let it go again: it
-  // stays whole until the load is over, and is not handed out when gone.
-  Corvane::LifetimeWatch* watch = control->WatchLifetime();
-  bool alive = true;
+  // The template's handlers may take the control and let it go again: the
+  // walk scope keeps it whole until the load is over, and the watch tells
+  // afterwards whether it outlived the scope (a gone one is not handed out).
+  const WatchedPointer<UIControl> made(control);
   try {
-    const HandlerWalkScope<UIEventSet> loading(*control);
+    const HandlerWalkScope<Visual> loading(*control);
     control->LoadPropertiesXML(element);
     control->LoadChildNodesXML(element);
   } catch (...) {
-    alive = watch->IsAlive();
-    watch->ReleaseHolder();
-    if (alive) {
-      // Nobody holds the half-made control yet: it goes with this count.
-      const Corvane::RefPointer<UIControl> dropped(control);
+    // Nobody holds the half-made control yet: it goes with this count.
+    if (UIControl* halfMade = made.Get()) {
+      const Corvane::RefPointer<UIControl> dropped(halfMade);
     }
     throw;
   }
-  alive = watch->IsAlive();
-  watch->ReleaseHolder();
-  return alive ? control : nullptr;
+  return made.Get();
 }
 
 UIControl* UIControlManager::FindControl(const std::string& uid) const {

@@ -51,24 +51,6 @@ T Load(const void* address) {
   return value;
 }
 
-// Watches a control's life for as long as a binding names it.
-class ControlWatch {
- public:
-  explicit ControlWatch(UIControl* control) : m_Control(control), m_Watch(control->WatchLifetime()) {}
-  ~ControlWatch() { m_Watch->ReleaseHolder(); }
-  ControlWatch(const ControlWatch&) = delete;
-  ControlWatch& operator=(const ControlWatch&) = delete;
-
-  // Null once the control has gone.
-  UIControl* Get() const { return m_Watch->IsAlive() ? m_Control : nullptr; }
-  // For identity only: never read through it.
-  const UIControl* Address() const { return m_Control; }
-
- private:
-  UIControl* m_Control;
-  Corvane::LifetimeWatch* m_Watch;
-};
-
 }  // namespace
 
 bool DDXTypeMatches(DDXTYPE::TYPE type, const UIProperty* property) {
@@ -106,7 +88,8 @@ class DDXManager::Observer : public Corvane::MemoryObject {
  private:
   UIPropertySet::ObserverList Entries() { return {UIPropertySet::Observer(this, &Observer::Notify)}; }
 
-  ControlWatch m_Control;
+  // A binding names its control without owning it.
+  WatchedPointer<UIControl> m_Control;
   UIProperty* m_Property;
 };
 

@@ -60,18 +60,46 @@ inline void ReleaseAfterCalling(Corvane::RefObject* element, bool held) {
 // The scope of one walk of an element's handlers: the element's
 // BeginHandlerWalk on the way in, its EndHandlerWalk on the way out (also
 // when a handler throws). The element may be gone after the scope: nothing
-// of it may be touched afterwards.
+// of it may be touched afterwards. A null element holds nothing.
 template <typename Element>
 class HandlerWalkScope {
  public:
-  explicit HandlerWalkScope(Element& element) : m_Element(element), m_Held(element.BeginHandlerWalk()) {}
-  ~HandlerWalkScope() { m_Element.EndHandlerWalk(m_Held); }
+  explicit HandlerWalkScope(Element& element) : HandlerWalkScope(&element) {}
+  explicit HandlerWalkScope(Element* element)
+      : m_Element(element), m_Held(element ? element->BeginHandlerWalk() : false) {}
+  ~HandlerWalkScope() {
+    if (m_Element) m_Element->EndHandlerWalk(m_Held);
+  }
   HandlerWalkScope(const HandlerWalkScope&) = delete;
   HandlerWalkScope& operator=(const HandlerWalkScope&) = delete;
 
  private:
-  Element& m_Element;
+  Element* m_Element;
   bool m_Held;
+};
+
+// A pointer that knows, through the object's lifetime watch, when its
+// object has gone, without owning it: for code that must learn after a walk
+// scope whether the element outlived it, and for holders that may not own
+// what they name. Null names nothing.
+template <typename T>
+class WatchedPointer {
+ public:
+  explicit WatchedPointer(T* object) : m_Object(object), m_Watch(object ? object->WatchLifetime() : nullptr) {}
+  ~WatchedPointer() {
+    if (m_Watch) m_Watch->ReleaseHolder();
+  }
+  WatchedPointer(const WatchedPointer&) = delete;
+  WatchedPointer& operator=(const WatchedPointer&) = delete;
+
+  // Null once the object has gone.
+  T* Get() const { return m_Watch && m_Watch->IsAlive() ? m_Object : nullptr; }
+  // For identity only: never read through it.
+  const T* Address() const { return m_Object; }
+
+ private:
+  T* m_Object;
+  Corvane::LifetimeWatch* m_Watch;
 };
 
 template <typename... Args>

@@ -20,21 +20,6 @@ constexpr float kDefaultAnimatedFPS = 24.0f;
 // are 32-bit, and the bound keeps the frame count inside a 64-bit integer.
 constexpr float kFrameCountCap = 1e18f;
 
-// A counted hold on an object that someone owns already, for work during
-// which handlers may release it: it goes, if it must, when the hold ends.
-class Hold {
- public:
-  explicit Hold(Corvane::RefObject* object) : m_Object(object), m_Held(HoldWhileCalling(object)) {}
-  ~Hold() { ReleaseAfterCalling(m_Object, m_Held); }
-  bool IsHeld() const { return m_Held; }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  Corvane::RefObject* m_Object;
-  bool m_Held;
-};
-
 const UIEvent& CatalogueEvent(const char* name) {
   const UIEvent* event = UIEventCatalogue::Find(name);
   return *event;
@@ -88,9 +73,9 @@ void StoryboardInstance::Play() {
   if (!m_pStoryboard) return;
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   if (frames.empty() || frames.front().keyTime != 0) return;
-  const Hold self(this);
-  const Hold heldTarget(m_pTarget);
-  const Run run{m_pTarget, m_Run, heldTarget.IsHeld()};
+  const HandlerWalkScope<StoryboardInstance> self(*this);
+  const HandlerWalkScope<Visual> target(m_pTarget);
+  const Run run{m_pTarget, m_Run};
   // The key frame stays the next one: the first update reaches it again.
   if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent(), 0);
 }
@@ -106,7 +91,7 @@ void StoryboardInstance::Stop() {
 }
 
 void StoryboardInstance::Goto(unsigned int frame) {
-  const Hold self(this);
+  const HandlerWalkScope<StoryboardInstance> self(*this);
   Stop();
   Play();
   Update(float(frame) / GetAnimatedFPS());
@@ -117,9 +102,9 @@ void StoryboardInstance::Update(float seconds) {
   if (!m_Playing || m_Paused || !(seconds >= Corvane::Math::INFINITESIMAL) || !m_pStoryboard) return;
   // Handlers below may release the last references of this instance and of
   // its target: both stay until the update ends.
-  const Hold self(this);
-  const Hold heldTarget(m_pTarget);
-  const Run run{m_pTarget, m_Run, heldTarget.IsHeld()};
+  const HandlerWalkScope<StoryboardInstance> self(*this);
+  const HandlerWalkScope<Visual> target(m_pTarget);
+  const Run run{m_pTarget, m_Run};
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   for (;;) {
     if (m_NextKeyFrame >= frames.size()) {
@@ -162,8 +147,8 @@ void StoryboardInstance::Update(float seconds) {
 
 bool StoryboardInstance::GoesOn(const Run& run) const {
   if (!m_Playing || m_Paused || m_Run != run.id || m_pTarget != run.target) return false;
-  // Only the walk's own hold keeps the target: its owner let it go.
-  return !(run.targetHeld && run.target->GetRefCount() <= 1);
+  // Only the walk's scope keeps the target: its owner let it go.
+  return !(run.target && run.target->IsReleasedDuringWalk());
 }
 
 bool StoryboardInstance::Apply(const StoryboardKeyFrame& frame, const Run& run) {

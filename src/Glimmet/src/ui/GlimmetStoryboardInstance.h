@@ -95,13 +95,11 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   friend class StoryboardInstanceManager;
 
   // What one walk plays. A handler that stops, restarts or re-targets the
-  // instance, or drops the last reference to the target but the walk's
-  // own, ends the walk.
+  // instance, or drops the last reference to the target (which the walk's
+  // scope keeps until the walk ends), ends the walk.
   struct Run {
     Visual* target;
     uint64_t id;
-    // Whether the walk holds a count on the target.
-    bool targetHeld;
   };
   bool GoesOn(const Run& run) const;
   // Sets every property of the key frame on the target; false when a

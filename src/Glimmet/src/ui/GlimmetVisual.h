@@ -364,6 +364,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
 
   // Deferred while handlers of this visual run (see BeginHandlerWalk).
   void DeleteSelf() override;
+  // Whether its last reference went during a walk scope still open: it is
+  // deleted when the scope ends, and work on it should stop.
+  bool IsReleasedDuringWalk() const { return m_DeleteAfterWalk && GetRefCount() == 0; }
 
  protected:
   uint64_t& Flags() { return m_pData->flags; }
@@ -388,23 +391,16 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   bool BeginHandlerWalk() override;
   void EndHandlerWalk(bool held) override;
 
-  // Keeps the visual alive for a scope in which handlers may run and work
-  // on it continues afterwards (a setter's follow-up step, a load, an
-  // update): a release to zero inside the scope deletes it at the end.
-  // Declare it first in the function: nothing of the visual may be touched
-  // after it ends.
-  class KeepAlive {
-   public:
-    explicit KeepAlive(Visual& visual) : m_Visual(visual) { visual.BeginHandlerWalk(); }
-    ~KeepAlive() { m_Visual.EndHandlerWalk(true); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-   private:
-    Visual& m_Visual;
-  };
+  // The walk scope, for a visual's own work in which handlers may run and
+  // which goes on afterwards (a setter's follow-up step, a load, an update):
+  // a release to zero inside the scope deletes it at the end. Declare it
+  // first in the function: nothing of the visual may be touched after it
+  // ends.
+  using KeepAlive = HandlerWalkScope<Visual>;
 
  private:
+  template <typename>
+  friend class HandlerWalkScope;
   // Stops and forgets the storyboard instance playing on this visual.
   void StopStoryboard();
   // Stores a changed placement value (translate, scale, skew, transform
