@@ -1,6 +1,7 @@
-// The registration spine as scripts see it: the classes of a new main state
-// in their fixed order, the same in every state, and the constant classes
-// (pixel formats and input) with the values scripts compare against.
+// The registration spine: one call per step of the table in
+// docs/SCRIPT_BINDINGS.md, the classes of a new main state in that order and
+// the same in every state, and the constant classes (pixel formats and
+// input) with the values scripts compare against.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -13,51 +14,82 @@
 #include "GlimmetPixelFormat.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
-// The classes of each step, in order. A step whose class is not built yet
-// simply has none in the state; every class a state has must stand here.
-const char* const kSteps[] = {
-    "Rect", "Size", "Radian", "Degree", "Vector2", "Vector3", "Vector4", "Transform2", "Matrix3", "Transform3",
-    "Matrix4", "Math", "Color", "QuadColor", "StringUtil", "FileAttribute OperationSystem", "TimeSystem",
-    "MemoryManager", "ThreadPool", "FILEOPENINFO FileVersion PathTreeNode FileSystem WString",
-    "",  // the XML functions
-    "PixelFormat DDXTYPE FontStyle Visibility ControlLayout Orientation Alignment DockType MenuItemRole "
-    "ItemDirection StepOrientation InterpolationType ParticlePosType TextFormat",
-    "IResource", "IFont", "ArtFont TextCanvas",  // text over the frame is ours, beside the fonts
-    "Image", "FileImage", "GrayImage", "RefImage", "ImageFile", "ImageManager", "ResourceGroup", "Brush",
-    "TextureBrush", "NineGridTextureBrush", "CenterStretchBrush", "ClipTextureBrush", "SolidColorBrush", "ITexture",
-    "IRenderer", "Key", "Mouse", "SystemKey", "ICamera", "ArmatureManager", "SceneNode", "Frustum", "Camera",
-    "Scene", "Sprite", "Armature", "ParticleSystem", "TMXTiledMap", "SceneManager",
-    "",  // the scene's down-casts
-    "UIPropertyReceiver", "UIProperty", "UIPropertySet", "UIEvent", "UIEventArgs", "UIVisualEventArgs",
-    "UIControlEventArgs", "StoryboardKeyFrameArgs", "UITooltipEventArgs", "UIProgressBarValueChangedEventArgs",
-    "UITrackBarValueChangedEventArgs", "UIScrollBarEventArgs", "UITextBoxCharArgs",
-    "UIComboboxSelectChangedEventArgs", "UIMenuItemClickEventArgs", "UITreeViewSelectedChangeEventArgs",
-    "UIListViewPageChangeEventArgs", "UITabControlPageChangeEventArgs", "UIScrolledLotterySelectedEventArgs",
-    "UIKeyEventArgs", "UIMouseEventArgs", "UIMouseButtonEventArgs", "UIDragDopEventArgs", "UIEventSet",
-    "Touch TouchEvent", "UICamera", "Visual", "UIControl", "Container", "Desktop",
-    // The 48 controls.
-    "Panel", "ScrollablePanel", "ScrolledContainer", "Label", "Button", "ScaleButton", "ScrollBar", "HScrollBar",
-    "HScrollText", "VScrollBar", "ProgressBar", "EffectProgressBar", "TrackBar", "RadioButton", "CheckBox",
-    "TextBox", "TextElement", "ScriptAddressData", "MemoryAddressData", "BrushElement", "ImageElement",
-    "CombinedElement", "ComboBox", "CoolingButton", "IconGrid", "ItemCell", "ListView", "MenuBase", "Menu",
-    "PopupMenu", "MenuItem", "Tooltip", "NormalTooltip", "SimpleTooltip", "TouchScrollPanel", "TouchTail",
-    "RichTextBox", "StackPanel", "TabPage", "TabControl", "TreeViewItem", "TreeView", "UserControl", "WrapPanel",
-    "ScrollLottery", "CapabilityTable", "SpriteUI", "ArmatureUI",
-    "StoryboardInstance Storyboard", "MouseCursor",
-    "",  // the down-casts and IsEqual
-    "Converter", "UISystem",
+const std::string kSourceRoot = std::string(ENGINE_TEST_DATA_DIR) + "/../../..";
+
+// One row of the step table in docs/SCRIPT_BINDINGS.md.
+struct Step {
+  std::string number;  // "87", "80-81", or a dash for a registration of ours
+  std::string function;
+  std::vector<std::string> classes;  // none for a step of global functions
+  std::string file;                  // below src/Glimmet/src/
+  bool filled = false;
 };
 
-std::vector<std::string> StepOrder() {
-  std::vector<std::string> order;
-  for (const char* step : kSteps) {
-    std::istringstream names(step);
-    for (std::string name; names >> name;) order.push_back(name);
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line.substr(1));
+  for (std::string cell; std::getline(in, cell, '|');) {
+    const size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+    cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
   }
-  return order;
+  return cells;
+}
+
+// The names in backticks of a cell.
+std::vector<std::string> Quoted(const std::string& cell) {
+  std::vector<std::string> names;
+  for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+    const size_t close = cell.find('`', open + 1);
+    names.push_back(cell.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+std::vector<Step> StepTable() {
+  std::istringstream doc(EngineTest::ReadFile(kSourceRoot + "/docs/SCRIPT_BINDINGS.md"));
+  std::vector<Step> steps;
+  bool inTable = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("| Step | Function |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    if (line.rfind("|", 0) != 0) break;
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.size() != 5) {
+      ADD_FAILURE() << "a row of the step table without its five cells: " << line;
+      continue;
+    }
+    Step step;
+    step.number = cells[0];
+    step.function = Quoted(cells[1]).at(0);
+    if (cells[2].rfind("functions", 0) != 0) step.classes = Quoted(cells[2]);
+    step.file = Quoted(cells[3]).at(0);
+    step.filled = cells[4] == "filled";
+    EXPECT_TRUE(step.filled || cells[4] == "waiting") << line;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+// The Register...(L) calls of the spine, in its order.
+std::vector<std::string> SpineCalls() {
+  std::istringstream spine(
+      EngineTest::ReadFile(kSourceRoot + "/src/Glimmet/src/spine/RegisterEngineBindings.cpp"));
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(spine, line);) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, 8, "Register") != 0) continue;
+    const size_t call = line.find("(L);", at);
+    if (call != std::string::npos) calls.push_back(line.substr(at, call - at));
+  }
+  return calls;
 }
 
 std::vector<std::string> ClassNames(lua_State* L) {
@@ -80,13 +112,41 @@ std::vector<std::string> NamesOfState(lua_State* L) {
   return names;
 }
 
+// The table names every step once, in order, each function where it says;
+// the spine calls exactly those functions in that order.
+TEST(ScriptSpine, CallsOneFunctionPerStepOfTheTableInItsOrder) {
+  const std::vector<Step> steps = StepTable();
+  ASSERT_FALSE(steps.empty());
+  int next = 1;
+  std::vector<std::string> functions;
+  for (const Step& step : steps) {
+    functions.push_back(step.function);
+    const std::string source = EngineTest::ReadFile(kSourceRoot + "/src/Glimmet/src/" + step.file);
+    EXPECT_NE(source.find("void " + step.function + "(lua_State"), std::string::npos)
+        << step.function << " in " << step.file;
+    if (step.number.find_first_of("0123456789") != 0) continue;  // ours, no step
+    const size_t dash = step.number.find('-');
+    EXPECT_EQ(std::stoi(step.number), next) << step.function;
+    next = (dash == std::string::npos ? std::stoi(step.number) : std::stoi(step.number.substr(dash + 1))) + 1;
+  }
+  EXPECT_EQ(next, 140);
+  EXPECT_EQ(SpineCalls(), functions);
+}
+
+// The classes of a new state follow the table: every class has its row, in
+// the table's order; a filled step's classes are all there, a waiting
+// step's none. Every state has the same, at start-up and after a reset.
 TEST(ScriptSpine, EveryStateHasTheClassesInTheStepOrder) {
   const std::vector<std::string> first = NamesOfState(Glimmet::CreateLuaState());
   const std::set<std::string> registered(first.begin(), first.end());
   ASSERT_EQ(registered.size(), first.size()) << "a class name registered twice";
   std::vector<std::string> expected;
-  for (const std::string& name : StepOrder())
-    if (registered.count(name)) expected.push_back(name);
+  for (const Step& step : StepTable()) {
+    for (const std::string& name : step.classes) {
+      EXPECT_EQ(registered.count(name) == 1, step.filled) << name << " of " << step.function;
+      if (registered.count(name)) expected.push_back(name);
+    }
+  }
   EXPECT_EQ(first, expected) << "a class out of its step's place, or one without a step";
 
   EXPECT_EQ(NamesOfState(Glimmet::CreateLuaState()), first);

@@ -43,6 +43,7 @@ void RegisterUIMouseEventArgs(lua_State* L);
 void RegisterUIMouseButtonEventArgs(lua_State* L);
 void RegisterUIDragDopEventArgs(lua_State* L);
 void RegisterUIEventSet(lua_State* L);
+// Serves two steps: Touch and TouchEvent.
 void RegisterTouch(lua_State* L);
 void RegisterVisual(lua_State* L);
 void RegisterUIControl(lua_State* L);
@@ -50,6 +51,8 @@ void RegisterDesktop(lua_State* L);
 void RegisterImageElement(lua_State* L);
 void RegisterStoryboard(lua_State* L);
 void RegisterMouseCursor(lua_State* L);
+// Empty until the down-casts are written, each at its place.
+void RegisterDownCasts(lua_State* L);
 void RegisterConverter(lua_State* L);
 void RegisterUISystem(lua_State* L);
 

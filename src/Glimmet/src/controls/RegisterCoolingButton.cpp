@@ -1,0 +1,9 @@
+#include "RegisterControlBindings.h"
+
+namespace Glimmet {
+
+// Waits for the control: its script class is registered here once it is
+// built.
+void RegisterCoolingButton(lua_State*) {}
+
+}  // namespace Glimmet
