@@ -1,5 +1,13 @@
-// BMP, PNG and JPEG files from outside through the FreeImage library: the
-// first byte picks the codec, the rest is the file.
+// BMP, PNG and JPEG files from outside through the FreeImage library, and
+// what the engine writes of them. A decode must hand out exactly width x
+// height x format bytes; the picture is then encoded by one of the three
+// writers, and the file written must decode again to the same size (and,
+// as a PNG of the same pixel format, to the same pixels).
+//
+// Input: the first byte picks the decoder (its value mod 3: BMP, PNG, JPEG)
+// and the writer (its value / 3 mod 3, the same order); the rest is the file.
+#include <cstdlib>
+
 #include "GlimmetFreeImageCodec.h"
 #include "ImageFuzz.h"
 
@@ -9,6 +17,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const char* const kTypes[] = {"bmp", "png", "jpg"};
   const Glimmet::Codec* codec = Glimmet::Codec::GetCodec(kTypes[data[0] % 3]);
-  ImageFuzz::DecodeAndCheck(data + 1, size - 1, [codec](Corvane::IDataStream* s) { return codec->Decode(s); });
+  const Glimmet::Codec* writer = Glimmet::Codec::GetCodec(kTypes[data[0] / 3 % 3]);
+  const auto decode = [](const Glimmet::Codec* c) {
+    return [c](Corvane::IDataStream* s) { return c->Decode(s); };
+  };
+  ImageFuzz::DecodeAndCheck(data + 1, size - 1, decode(codec), 1, [&](const Glimmet::Codec::DecodedData& decoded) {
+    const auto* image = Glimmet::ImageCodec::GetImageData(decoded);
+    decoded.Stream->Seek(0, Corvane::IDataStream::kFromStart);
+    Corvane::RefPointer<Corvane::IDataStream> file;
+    try {
+      file = writer->Encode(decoded.Stream.Get(), image);
+    } catch (const Corvane::Exception&) {
+      return;  // a refusal: nothing written
+    }
+    uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    static_cast<Corvane::FixedMemoryDataStream*>(file.Get())->GetBuffer(bytes, length);
+    const bool decodedAgain = ImageFuzz::DecodeAndCheck(
+        bytes, size_t(length), decode(writer), 1, [&](const Glimmet::Codec::DecodedData& again) {
+          const auto* written = Glimmet::ImageCodec::GetImageData(again);
+          if (written->Width != image->Width || written->Height != image->Height) std::abort();
+          if (writer == Glimmet::Codec::GetCodec("png") && written->Format == image->Format &&
+              ImageFuzz::Pixels(again) != ImageFuzz::Pixels(decoded))
+            std::abort();
+        });
+    // What the engine wrote and called a success must load.
+    if (!decodedAgain) std::abort();
+  });
   return 0;
 }

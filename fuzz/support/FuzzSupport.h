@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Glimmet {
+class IRenderer;
 class UISystem;
 }
 
@@ -22,6 +23,12 @@ void StartCore();
 // One user interface for the whole process, made after the core; the
 // harnesses clear what an input left in it.
 Glimmet::UISystem& SharedUISystem();
+
+// A renderer with no graphics library behind it, the shared interface's:
+// its render list, batching walk, vertex writer and vertex array are the
+// engine's own, its library calls do nothing. Harnesses that draw queue
+// their items, Render() and ClearRenderList().
+Glimmet::IRenderer& SharedRenderer();
 
 // A folder private to this process, removed when it ends.
 const std::string& WorkFolder();

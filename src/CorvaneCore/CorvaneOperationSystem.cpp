@@ -438,6 +438,20 @@ bool OperationSystem::RenameFile(const std::string& source, const std::string& t
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+bool OperationSystem::ReplaceFile(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts) {
+  const std::string part = path + ".part";
+  FILE* file = OpenFile(part, "wb");
+  if (!file) return false;
+  bool written = true;
+  for (const auto& [bytes, size] : parts)
+    written = written && (size == 0 || std::fwrite(bytes, 1, size, file) == size);
+  written = std::fflush(file) == 0 && written;
+  written = std::fclose(file) == 0 && written;
+  if (written && RenameFile(part, path)) return true;
+  DeleteFile(part);
+  return false;
+}
+
 int32_t OperationSystem::FileLength(const std::string& path) {
   std::string resolved;
   struct stat st;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Corvane {
@@ -53,6 +54,10 @@ class OperationSystem {
   // Gives the file `source` the name `target` in one step, replacing a file
   // of that name.
   static bool RenameFile(const std::string& source, const std::string& target);
+  // Writes the parts one after the other to a file beside `path` and renames
+  // it over `path`: a save that cannot be written whole leaves the old file
+  // as it was (and nothing beside it) and answers false.
+  static bool ReplaceFile(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts);
   // Size in bytes; -1 when the file cannot be examined or is 2 GB or larger.
   static int32_t FileLength(const std::string& path);
   static bool GetFileAttribute(const std::string& path, FileAttribute& attribute);

@@ -507,7 +507,12 @@ bool GLESTexture::SaveToFile(const std::string& fileName) {
   data->Depth = 1;
   data->Size = bytes;
   data->Format = m_PixelFormat;
-  codec->EncodeToFile(stream.Get(), fileName, data.Get());
+  try {
+    codec->EncodeToFile(stream.Get(), fileName, data.Get());
+  } catch (const Corvane::Exception&) {
+    // Printed where it was thrown; the old file, if any, is whole.
+    return false;
+  }
   return true;
 }
 

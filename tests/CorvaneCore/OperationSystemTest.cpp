@@ -226,6 +226,25 @@ TEST(OperationSystem, FilesAndCaseInsensitiveLookup) {
   EXPECT_FALSE(OperationSystem::DeleteFile(dir.File("copy.png")));
 }
 
+// A file replaced is written whole beside it first: one that cannot be
+// written or renamed leaves what was there, and nothing beside it.
+TEST(OperationSystem, ReplaceFileWritesWholeOrLeavesTheOldFile) {
+  TempDir dir;
+  dir.Write("saved.bin", "old");
+  const std::string head = "new ", tail = "file";
+  ASSERT_TRUE(
+      OperationSystem::ReplaceFile(dir.File("saved.bin"), {{head.data(), head.size()}, {tail.data(), 4}, {nullptr, 0}}));
+  EXPECT_EQ(dir.Read("saved.bin"), "new file");
+  // A folder stands where the file would go: the rename fails.
+  ASSERT_TRUE(OperationSystem::CreatePath(dir.File("folder.bin")));
+  dir.Write("folder.bin/inside", "kept");
+  EXPECT_FALSE(OperationSystem::ReplaceFile(dir.File("folder.bin"), {{head.data(), head.size()}}));
+  EXPECT_EQ(dir.Read("folder.bin/inside"), "kept");
+  EXPECT_FALSE(OperationSystem::IsPathExist(dir.File("folder.bin.part")));
+  EXPECT_FALSE(OperationSystem::ReplaceFile(dir.File("missing/saved.bin"), {{head.data(), head.size()}}));
+  EXPECT_FALSE(OperationSystem::IsPathExist(dir.File("missing")));
+}
+
 TEST(OperationSystem, ListDirectoryIsSortedIgnoringCase) {
   TempDir dir;
   for (const char* name : {"b.lua", "A.lua", "c", "_x", "Sub/z"}) dir.Write(name, "");

@@ -227,6 +227,22 @@ TEST_F(ImageCodecTest, EncodingConvertsToWhatTheFileFormatTakes) {
       {"bmp", PF_R5G6B5, {0x00, 0xF8, 0xE0, 0x07}, PF_B8G8R8, {255, 0, 0, 0, 255, 0}},
       // JPEG has no alpha: the 32-bit target falls back to 24 bits.
       {"jpg", PF_A8B8G8R8, {255, 255, 255, 255, 255, 255, 255, 255}, PF_B8G8R8, {255, 255, 255, 255, 255, 255}},
+      // 16 bits a channel where the file holds 8 (a 48- or 64-bit BMP opens
+      // nowhere): converted, never written as they stand.
+      {"bmp",
+       PF_SHORT_RGB,
+       {0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0x40, 0xFF, 0xFF, 0, 0},
+       PF_B8G8R8,
+       {255, 0, 128, 64, 255, 0}},
+      {"bmp",
+       PF_SHORT_RGBA,
+       {0xFF, 0xFF, 0, 0, 0, 0x80, 0xFF, 0xFF, 0, 0x40, 0xFF, 0xFF, 0, 0, 0, 0x80},
+       PF_A8B8G8R8,
+       {255, 0, 128, 255, 64, 255, 0, 128}},
+      {"bmp", PF_L16, {0, 0x80, 0xFF, 0xFF}, PF_L8, {128, 255}},
+      {"jpg", PF_SHORT_RGBA, Bytes(16, 0xFF), PF_B8G8R8, Bytes(6, 255)},
+      {"png", PF_SHORT_RGB, {0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0x40, 0xFF, 0xFF, 0, 0}, PF_SHORT_RGB,
+       {0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0x40, 0xFF, 0xFF, 0, 0}},
   };
   for (const auto& c : cases) {
     const Codec& codec = CodecOf(c.type);
@@ -239,6 +255,38 @@ TEST_F(ImageCodecTest, EncodingConvertsToWhatTheFileFormatTakes) {
     const Bytes pixels = Pixels(decoded);
     ASSERT_EQ(pixels.size(), c.decoded.size()) << c.type;
     for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], c.decoded[i], 3) << c.type << " byte " << i;
+  }
+}
+
+// 16-bit PNGs from outside decode, and saved as BMP come back as 8 bits a
+// channel of the same picture: the saved file always loads.
+TEST_F(ImageCodecTest, SixteenBitPicturesSavedAsBmpLoadAgain) {
+  EngineTest::TempDir dir;
+  for (const char* name :
+       {"png-rgb16-encodes-to-unreadable-48bit-bmp.bin", "png-rgba16-encodes-to-unreadable-64bit-bmp.bin"}) {
+    SCOPED_TRACE(name);
+    // The harness's first byte picks the decoder (1: PNG) and the writer
+    // (0: BMP).
+    const std::string folder = std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/image_freeimage/";
+    const std::string input = EngineTest::ReadFile(folder + name);
+    ASSERT_GT(input.size(), 1u);
+    const Codec::DecodedData decoded = Decode(CodecOf("png"), Bytes(input.begin() + 1, input.end()));
+    const ImageCodec::ImageData& data = Description(decoded);
+    const bool alpha = data.Format == PF_SHORT_RGBA;
+    ASSERT_TRUE(alpha || data.Format == PF_SHORT_RGB);
+    const std::string path = dir.File("saved.bmp");
+    decoded.Stream->Seek(0, Corvane::IDataStream::kFromStart);
+    CodecOf("bmp").EncodeToFile(decoded.Stream.Get(), path, decoded.Data.Get());
+    const std::string written = EngineTest::ReadFile(path);
+    const Codec::DecodedData again = Decode(CodecOf("bmp"), Bytes(written.begin(), written.end()));
+    EXPECT_EQ(Description(again).Width, data.Width);
+    EXPECT_EQ(Description(again).Height, data.Height);
+    const PixelFormat eight = alpha ? PF_A8B8G8R8 : PF_B8G8R8;
+    ASSERT_EQ(Description(again).Format, eight);
+    Bytes expected(PixelUtil::GetMemorySize(data.Width, data.Height, eight));
+    PixelUtil::BulkPixelConversion(PixelBox(data.Width, data.Height, 1, data.Format, Pixels(decoded).data()),
+                                   PixelBox(data.Width, data.Height, 1, eight, expected.data()));
+    EXPECT_EQ(Pixels(again), expected);
   }
 }
 

@@ -30,6 +30,9 @@ TEST(PixelFormat, SizesOfLevelsAndChains) {
       // A size that does not fit in 64 bits saturates instead of wrapping.
       {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, PF_FLOAT32_RGBA, SIZE_MAX},
       {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, PF_DXT5, SIZE_MAX},
+      {0x80000000, 0x80000000, 1, PF_PVRTC_RGB4, SIZE_MAX},
+      {0x80000000, 0x80000000, 1, PF_PVRTC_RGBA2, size_t(1) << 60},
+      {0x80000000, 0x10, 1, PF_PVRTC_RGBA4, size_t(0x80000000) * 16 * 4 / 8},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PixelUtil::GetMemorySize(c.width, c.height, c.depth, c.format), c.bytes)

@@ -4,6 +4,7 @@
 // loads a map.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,7 +180,7 @@ TEST_F(TMXTest, BadLayersThrowTheirCauseAndLeaveTheMapAsItWas) {
       {layer("width=\"-2\" height=\"-2\"", data + ">" + Base64Encode(ids) + "</data>"), "size -2 x -2 below 0"},
       // Refused before anything is allocated or inflated.
       {layer("width=\"4097\" height=\"4096\"", data + " compression=\"zlib\">" + Base64Encode(zlib) + "</data>"),
-       "16781312 cells, more than the 16777216 a layer may hold"},
+       "the map's layers would hold more than the 16777216 tile ids (64 MB) a map may hold"},
       {layer(square, ""), "no data element"},
       {layer(square, "<data encoding=\"csv\">1,2,3,4</data>"), "encoding 'csv' not read"},
       // An infinite map's layer gives its cells in chunks.
@@ -205,7 +206,9 @@ TEST_F(TMXTest, BadLayersThrowTheirCauseAndLeaveTheMapAsItWas) {
     const std::string report = LoadFailure(TmxMap(9, 9, 8, 8, kTileset + c.layer));
     EXPECT_NE(report.find("File: GlimmetTMXTiledMap"), std::string::npos) << c.cause << ": " << report;
     EXPECT_NE(report.find("Line: 177"), std::string::npos) << c.cause << ": " << report;
-    EXPECT_NE(report.find(std::string("加载Layer时失败，某Font出错: layer 'ground': ") + c.cause), std::string::npos)
+    const bool mapWide = std::string(c.cause).rfind("the map's", 0) == 0;
+    EXPECT_NE(report.find(std::string("加载Layer时失败，某Font出错: ") + (mapWide ? "" : "layer 'ground': ") + c.cause),
+              std::string::npos)
         << report;
     EXPECT_EQ(m_Map->GetWidth(), 2) << c.cause;
     EXPECT_EQ(m_Map->GetTilesets().size(), 1u) << c.cause;
@@ -216,6 +219,76 @@ TEST_F(TMXTest, BadLayersThrowTheirCauseAndLeaveTheMapAsItWas) {
   const std::string good = layer(square, data + " compression=\"zlib\">" + Base64Encode(zlib) + "</data>");
   ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(9, 9, 8, 8, kTileset + good).c_str()));
   EXPECT_EQ(Tiles(*m_Map, 1), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+namespace {
+
+// This process's resident memory: its high-water mark is reset when made
+// (Linux lets a process reset its own), so Growth() is the peak since then
+// above what was resident then.
+class ResidentPeak {
+ public:
+  ResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_Start = Field("VmRSS:");
+  }
+  bool Available() const { return m_Start > 0 && Field("VmHWM:") > 0; }
+  int64_t Growth() const { return Field("VmHWM:") - m_Start; }
+
+ private:
+  // A "kB" field of /proc/self/status, in bytes; 0 when missing.
+  static int64_t Field(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind(name, 0) == 0) return std::stoll(line.substr(name.size())) * 1024;
+    return 0;
+  }
+  int64_t m_Start = 0;
+};
+
+}  // namespace
+
+// A map's tile ids share one budget, what it holds included: 2 KB of text
+// stating forty empty layers of 4096 x 4096 (64 MB each) is refused whole
+// before anything that size is allocated.
+TEST_F(TMXTest, AllLayersOfAMapShareOneMemoryBudget) {
+  const std::string forty =
+      ReadFile(std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/tmx/tmx-40-empty-layers-64MiB-each.tmx");
+  ASSERT_LT(forty.size(), 4096u);
+  ResidentPeak peak;
+  ASSERT_TRUE(peak.Available());
+  const std::string report = LoadFailure(forty);
+  EXPECT_LT(peak.Growth(), int64_t(64) << 20);
+  EXPECT_NE(report.find("Line: 177"), std::string::npos) << report;
+  EXPECT_NE(report.find("a map may hold"), std::string::npos) << report;
+  EXPECT_TRUE(m_Map->GetLayers().empty());
+  EXPECT_EQ(m_Map->GetWidth(), 0);
+
+  // Half the budget held; two more halves refused together; one fits.
+  const std::string half = "<layer width=\"4096\" height=\"2048\"><data/></layer>";
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(1, 1, 1, 1, half).c_str()));
+  EXPECT_NE(LoadFailure(TmxMap(1, 1, 1, 1, half + half)).find("a map may hold"), std::string::npos);
+  ASSERT_EQ(m_Map->GetLayers().size(), 1u);
+  ASSERT_TRUE(m_Map->LoadTMXFromMemory(TmxMap(1, 1, 1, 1, half).c_str()));
+  EXPECT_EQ(m_Map->GetLayers().size(), 2u);
+  EXPECT_NE(LoadFailure(TmxMap(1, 1, 1, 1, "<layer width=\"1\" height=\"1\"><data/></layer>")).find("a map may hold"),
+            std::string::npos);
+}
+
+// Compressed data too short for its layer is refused from its length,
+// before the layer's ids are allocated.
+TEST_F(TMXTest, DataThatCannotFillItsLayerIsRefusedBeforeItsIdsAreAllocated) {
+  const std::string ids = ZlibCompress(TileBytes({1, 2, 3, 4}));
+  ResidentPeak peak;
+  const std::string layer =
+      "<layer name=\"big\" width=\"4096\" height=\"4096\"><data encoding=\"base64\" compression=\"zlib\">" +
+      Base64Encode(ids) + "</data></layer>";
+  const std::string report = LoadFailure(TmxMap(1, 1, 1, 1, layer));
+  EXPECT_NE(report.find("layer 'big': zlib data holds fewer than the layer's 16777216 ids"), std::string::npos)
+      << report;
+  if (peak.Available()) {
+    EXPECT_LT(peak.Growth(), int64_t(32) << 20);
+  }
 }
 
 TEST_F(TMXTest, CompressedDataStopsAtTheLayersSize) {

@@ -298,6 +298,12 @@ TEST(PVRTCCodec, DamagedHeadersThrowTheirTexts) {
        "PVR file error!"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeError(PVRTCCodec(), c.file), c.text) << c.what;
+  // 52 bytes stating PVRTC 4 bits a pixel, 2^31 x 2^31: the size saturates
+  // and the small file cannot hold it.
+  const std::string huge = EngineTest::ReadFile(std::string(ENGINE_FUZZ_REGRESSIONS_DIR) +
+                                                "/image_pvr/pvr-pvrtc4-2g-by-2g-size0.bin");
+  ASSERT_EQ(huge.size(), 52u);
+  EXPECT_EQ(DecodeError(PVRTCCodec(), Bytes(huge.begin(), huge.end())), "PVR file error!");
   Bytes metadataPastEnd = with([](PVRSpec&) {});
   PutUInt32(metadataPastEnd, 48, 0xFFFFFFF0);
   EXPECT_EQ(DecodeError(PVRTCCodec(), metadataPastEnd), "PVR file error!");

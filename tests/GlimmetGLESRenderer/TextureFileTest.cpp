@@ -207,6 +207,13 @@ TEST_F(TextureFileTest, SixteenBitPicturesShowTheirEightBitValues) {
       const Pixel expected = {eightBits(texels[i][0]), eightBits(texels[i][1]), eightBits(texels[i][2])};
       EXPECT_TRUE(PixelNear(ReadPixel(200 + 200 * (i % 2), 200 + 200 * (i / 2)), expected)) << "texel " << i;
     }
+    // Saved where a file holds 8 bits a channel, it loads again.
+    const std::string saved = colourType == 6 ? "rgba16.bmp" : "rgb16.bmp";
+    ASSERT_TRUE(texture->SaveToFile(m_WorkDir.File(saved)));
+    FileImage again(Rect(0, 0, 0, 0), saved, saved);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetSize(), Corvane::Size(2, 2));
+    EXPECT_FALSE(texture->SaveToFile(m_WorkDir.File("missing/folder.bmp")));
   }
 }
 

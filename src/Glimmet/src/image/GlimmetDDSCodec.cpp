@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CorvaneException.h"
+#include "CorvaneOperationSystem.h"
 
 namespace Glimmet {
 
@@ -373,11 +374,10 @@ void DDSCodec::EncodeToFile(Corvane::IDataStream* input, const std::string& file
   PutUInt32(header + 112, volume ? DDSCAPS2_VOLUME : cube ? DDSCAPS2_CUBEMAP_ALLFACES : 0);
 
   const CodecInput pixels(input);
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) CORVANE_THROW(kCannotWrite + fileName);
-  const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                       std::fwrite(pixels.Data(), 1, pixels.Size(), file) == pixels.Size();
-  if (std::fclose(file) != 0 || !written || !pixels.IsValid()) CORVANE_THROW(kCannotWrite + fileName);
+  if (!pixels.IsValid() ||
+      !Corvane::OperationSystem::ReplaceFile(fileName, {{header, sizeof header}, {pixels.Data(), pixels.Size()}})) {
+    CORVANE_THROW(kCannotWrite + fileName);
+  }
 }
 
 }  // namespace Glimmet

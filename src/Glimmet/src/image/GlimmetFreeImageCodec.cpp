@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "CorvaneOperationSystem.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneStringUtil.h"
 
@@ -389,6 +390,20 @@ Bitmap MakeBitmap(FREE_IMAGE_FORMAT codecFormat, Corvane::IDataStream* input, co
     if (bits == 128 && FreeImage_FIFSupportsExportBPP(codecFormat, 96)) target.format = PF_FLOAT32_RGB;
   }
   if (target.format == PF_FLOAT32_RGB) target.type = FIT_RGBF;
+  // A file format that cannot hold the pixels' type (16 bits a channel or
+  // floats in a BMP or JPEG, floats in a PNG) gets them at 8 bits a
+  // channel: the library would otherwise write a file no reader opens.
+  if (!FreeImage_FIFSupportsExportType(codecFormat, target.type)) {
+    if (PixelUtil::GetComponentCount(source) == 1 && !PixelUtil::HasAlpha(source)) {
+      target = {PF_L8, FIT_BITMAP};
+    } else {
+      target = {PixelUtil::HasAlpha(source) && exportsBits(PF_A8B8G8R8) ? PF_A8B8G8R8 : PF_B8G8R8, FIT_BITMAP};
+    }
+  }
+  if (!FreeImage_FIFSupportsExportType(codecFormat, target.type) ||
+      (target.type == FIT_BITMAP && !exportsBits(target.format))) {
+    CORVANE_THROW(kInvalidFormat);
+  }
 
   const uint32_t width = image->Width, height = image->Height;
   const CodecInput pixels(input);
@@ -450,12 +465,13 @@ Corvane::RefPointer<Corvane::IDataStream> FreeImageCodec::Encode(Corvane::IDataS
 
 void FreeImageCodec::EncodeToFile(Corvane::IDataStream* input, const std::string& fileName,
                                   const CodecData* data) const {
-  const MessageScope scope;
-  const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(m_FreeImageFormat);
-  const Bitmap bitmap = MakeBitmap(format, input, data, scope);
-  const bool saved = FreeImage_Save(format, bitmap.get(), fileName.c_str(), 0);
-  scope.ThrowIfEncodingFailed();
-  if (!saved) CORVANE_THROW(kErrorEncoding + (": " + fileName));
+  // Encoded whole in memory first: a refusal leaves any old file as it was.
+  const Corvane::RefPointer<Corvane::IDataStream> encoded = Encode(input, data);
+  uint8_t* bytes = nullptr;
+  int64_t size = 0;
+  static_cast<Corvane::FixedMemoryDataStream*>(encoded.Get())->GetBuffer(bytes, size);
+  if (!Corvane::OperationSystem::ReplaceFile(fileName, {{bytes, size_t(size)}}))
+    CORVANE_THROW(kErrorEncoding + (": " + fileName));
 }
 
 }  // namespace Glimmet

@@ -82,6 +82,9 @@ size_t Add(size_t a, size_t b) {
   return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
 }
 
+// Whole bytes of a count of bits; a saturated count stays saturated.
+size_t BitsToBytes(size_t bits) { return bits == SIZE_MAX ? SIZE_MAX : bits / 8 + (bits % 8 != 0); }
+
 uint32_t LoadLE(const uint8_t* p, uint32_t bytes) {
   uint32_t value = 0;
   for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t(p[i]) << (8 * i);
@@ -390,10 +393,10 @@ size_t PixelUtil::GetMemorySize(uint32_t width, uint32_t height, uint32_t depth,
       // PVRTC ignores the depth: a level is one slice.
       case PF_PVRTC_RGB2:
       case PF_PVRTC_RGBA2:
-        return (size_t(width < 16 ? 16 : width) * (height < 8 ? 8 : height) * 2 + 7) / 8;
+        return BitsToBytes(Multiply(Multiply(width < 16 ? 16 : width, height < 8 ? 8 : height), 2));
       case PF_PVRTC_RGB4:
       case PF_PVRTC_RGBA4:
-        return (size_t(width < 8 ? 8 : width) * (height < 8 ? 8 : height) * 4 + 7) / 8;
+        return BitsToBytes(Multiply(Multiply(width < 8 ? 8 : width, height < 8 ? 8 : height), 4));
       default:
         CORVANE_THROW_AT(kLineCompressedSize, kInvalidCompressedFormat);
     }

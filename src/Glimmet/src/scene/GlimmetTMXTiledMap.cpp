@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "CorvaneBase64.h"
@@ -69,38 +70,55 @@ const TiXmlElement* ExpectedChild(const TiXmlElement* element, const char* name)
 // renderer's empty texture.
 FileImage* NewFileImage(const std::string& fileName) { return new FileImage(Corvane::Rect(), fileName, fileName); }
 
+// Deflate never shrinks data by more than about 1032 to 1: more ids than
+// that cannot come out of the bytes at hand.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
 // Decodes base64 layer data, inflating it when compressed, into exactly
 // `cells` ids. False, with the reason in `why`, when the text does not
-// decode or inflate to that many.
+// decode or inflate to that many; the ids are allocated only once the
+// data can fill them.
 bool DecodeLayerData(const char* text, int32_t compression, std::vector<uint32_t>& tiles, size_t cells,
                      std::string& why) {
   const size_t size = cells * 4;
   uint8_t* decoded = nullptr;
   const size_t length = Corvane::Base64Decode(std::strlen(text), text, decoded);
-  bool ok = false;
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(tiles.data());
+  const std::unique_ptr<uint8_t, void (*)(void*)> hold(decoded, &Corvane::MemoryManager::Free);
+  const std::string ids = std::to_string(cells) + " ids";
   if (compression == TMXTiledMap::uncompress) {
-    ok = length >= size;
-    if (ok && size > 0) std::memcpy(bytes, decoded, size);
-    if (!ok) {
-      why = "base64 data holds " + std::to_string(length / 4) + " of the layer's " + std::to_string(cells) + " ids";
+    if (length < size) {
+      why = "base64 data holds " + std::to_string(length / 4) + " of the layer's " + ids;
+      return false;
     }
-  } else {
-    const bool gzip = compression == TMXTiledMap::gzip;
-    Corvane::InflateStop stop;
-    ok = Corvane::InflateToSize(decoded, length, gzip ? Corvane::InflateWrapper::Gzip : Corvane::InflateWrapper::Zlib,
-                                bytes, size, &stop);
-    const char* stream = gzip ? "gzip" : "zlib";
-    if (stop == Corvane::InflateStop::StreamEnded)
-      why = std::string(stream) + " data holds fewer than the layer's " + std::to_string(cells) + " ids";
-    else if (!ok)
-      why = std::string(stream) + " stream damaged";
+    tiles.resize(cells);
+    for (size_t i = 0; i < cells; ++i) tiles[i] = Corvane::LoadLE32(decoded + i * 4);
+    return true;
+  }
+  const bool gzip = compression == TMXTiledMap::gzip;
+  const std::string stream = gzip ? "gzip" : "zlib";
+  if (uint64_t(size) > uint64_t(length) * kDeflateMaxRatio) {
+    why = stream + " data holds fewer than the layer's " + ids;
+    return false;
+  }
+  tiles.resize(cells);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(tiles.data());
+  Corvane::InflateStop stop;
+  if (!Corvane::InflateToSize(decoded, length, gzip ? Corvane::InflateWrapper::Gzip : Corvane::InflateWrapper::Zlib,
+                              bytes, size, &stop)) {
+    tiles.clear();
+    why = stop == Corvane::InflateStop::StreamEnded ? stream + " data holds fewer than the layer's " + ids
+                                                     : stream + " stream damaged";
+    return false;
   }
   // The ids are little-endian in the data, whatever this machine's order.
-  if (ok)
-    for (size_t i = 0; i < cells; ++i) tiles[i] = Corvane::LoadLE32(bytes + i * 4);
-  Corvane::MemoryManager::Free(decoded);
-  return ok;
+  for (size_t i = 0; i < cells; ++i) tiles[i] = Corvane::LoadLE32(bytes + i * 4);
+  return true;
+}
+
+// Cells a layer element states; 0 for a size that is not read.
+uint64_t StatedCells(const TiXmlElement* layer) {
+  const int32_t width = IntAttribute(layer, "width"), height = IntAttribute(layer, "height");
+  return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
 }
 
 }  // namespace
@@ -149,6 +167,21 @@ bool TMXTiledMap::LoadTMXFromMemory(const char* text) {
   const int32_t height = map->Attribute("height") ? IntAttribute(map, "height") : m_Height;
   const int32_t tileWidth = map->Attribute("tilewidth") ? IntAttribute(map, "tilewidth") : m_TileWidth;
   const int32_t tileHeight = map->Attribute("tileheight") ? IntAttribute(map, "tileheight") : m_TileHeight;
+
+  // One budget for the tile ids of all the layers, those held included,
+  // checked from the sizes the text states before anything is read: a few
+  // kilobytes of text may state gigabytes of empty layers.
+  uint64_t cells = 0;
+  for (const TMXLayer& layer : m_Layers) cells += layer.tiles.size();
+  for (const TiXmlElement* child = map->FirstChildElement(kLayerName); child && cells <= kMaxMapCells;
+       child = child->NextSiblingElement(kLayerName)) {
+    cells += StatedCells(child);
+  }
+  if (cells > kMaxMapCells) {
+    CORVANE_THROW_AT(kLayerFailedLine, kLayerFailed + std::string(": the map's layers would hold more than the ") +
+                                           std::to_string(kMaxMapCells) + " tile ids (" +
+                                           std::to_string(kMaxMapBytes >> 20) + " MB) a map may hold");
+  }
 
   std::vector<TMXTileset> tilesets;
   std::vector<TMXLayer> layers;
@@ -225,8 +258,8 @@ bool TMXTiledMap::LoadLayer(const TiXmlElement* element, TMXLayer& layer, std::s
     return false;
   }
   const uint64_t cells = uint64_t(layer.width) * uint64_t(layer.height);
-  if (cells > kMaxLayerCells) {
-    reason = std::to_string(cells) + " cells, more than the " + std::to_string(kMaxLayerCells) + " a layer may hold";
+  if (cells > kMaxMapCells) {
+    reason = std::to_string(cells) + " cells, more than the " + std::to_string(kMaxMapCells) + " a map may hold";
     return false;
   }
   const TiXmlElement* data = ExpectedChild(element, kDataName);
@@ -239,7 +272,6 @@ bool TMXTiledMap::LoadLayer(const TiXmlElement* element, TMXLayer& layer, std::s
     reason = "infinite maps not read";
     return false;
   }
-  layer.tiles.assign(size_t(cells), 0u);
 
   if (const char* encoding = data->Attribute("encoding")) {
     // Only base64 is read: another encoding (csv) decoded as base64 would
@@ -264,6 +296,8 @@ bool TMXTiledMap::LoadLayer(const TiXmlElement* element, TMXLayer& layer, std::s
     return DecodeLayerData(text ? text : "", layer.compression, layer.tiles, size_t(cells), reason);
   }
 
+  // Tile elements the data does not give are empty cells.
+  layer.tiles.assign(size_t(cells), 0u);
   size_t next = 0;
   for (const TiXmlElement* tile = data->FirstChildElement(); tile && next < cells;
        tile = tile->NextSiblingElement()) {

@@ -31,9 +31,11 @@ class TMXTiledMap : public SceneNode {
   enum Compression : int32_t { uncompress = 0, zlib = 1, gzip = 2 };
   enum Encoding : int32_t { base64 = 0 };
 
-  // Largest tile data a layer may hold: width x height ids of 4 bytes.
-  static constexpr uint64_t kMaxLayerBytes = uint64_t(64) << 20;
-  static constexpr uint64_t kMaxLayerCells = kMaxLayerBytes / 4;
+  // Most tile data a map may hold, all its layers together (those held
+  // from earlier loads included): ids of 4 bytes. A load past it is
+  // refused whole before any layer is read.
+  static constexpr uint64_t kMaxMapBytes = uint64_t(64) << 20;
+  static constexpr uint64_t kMaxMapCells = kMaxMapBytes / 4;
   // Most vertices the geometry of one load may take (six per drawn cell):
   // a map beyond it fails to load instead of exhausting memory.
   static constexpr uint64_t kMaxVertices = uint64_t(6) << 22;
