@@ -1,11 +1,13 @@
-// Resource files on any input: images, groups of brushes and storyboards
-// read from the text, every storyboard played a while without a target,
-// then everything written back and cleared for the next input. A load may
-// refuse with the engine's Exception (a missing attribute, a taken name,
-// an unknown element) or false (a text too large, too deep or malformed).
-#include <tinyxml.h>
-
+// Resource files on any input: images, fonts, styles and groups of brushes
+// and storyboards read from the text, every storyboard played a while
+// without a target; then, as a game's tools script does it, the resources
+// written to a file, everything cleared, the file loaded again and written
+// again: the file must load and the second file must equal the first.
+// Everything is cleared for the next input. A load of the input may refuse
+// with the engine's Exception (a missing attribute, a taken name, an
+// unknown element) or false (a text too large, too deep or malformed).
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "CorvaneException.h"
@@ -29,10 +31,18 @@ void PlayEveryStoryboard(Glimmet::UISystem& ui) {
   }
 }
 
+// Everything a resource file loads and writes.
+void Clear(Glimmet::UISystem& ui) {
+  ui.DestroyAllResourceAndResourceGroup();
+  ui.DestroyAllFont();
+  for (const std::string& style : ui.GetStyleNames()) ui.DestroyStyle(style);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Glimmet::UISystem& ui = FuzzSupport::SharedUISystem();
+  ui.SetWorkingPath(FuzzSupport::WorkFolder() + "/");
   // Texts reach the loader 0-terminated, as a file's bytes do.
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
@@ -41,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   PlayEveryStoryboard(ui);
   ui.PreUpdate(0.5f);
-  TiXmlElement root("Resource");
-  ui.SaveSystemResourceToNode(&root);
-  ui.SaveResourceGroupToNode(&root);
-  ui.GetResourceGroupManager()->DestroyAllResourceGroup();
-  ui.GetImageGroup()->DestroyAllResource();
+
+  FuzzSupport::CheckSaveLoadSave("SaveResourceXML", "LoadResourceXML", &Clear);
+  Clear(ui);
   return 0;
 }

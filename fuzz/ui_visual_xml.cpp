@@ -1,19 +1,22 @@
-// Layout XML on any input: the guarded parse, then a tree of controls
+// Layout XML on any input, read as the interface's loaders read a document
+// (UTF-8 or GBK made UTF-8, the guarded parse), then a tree of controls
 // loaded from the root element (attributes, subscribers, children at any
-// depth), updated, drawn, saved, and the saved text loaded again. A load
-// may refuse with the engine's Exception (a subscriber without Name or
-// Subscriber, a tree too deep); the process aborts when the engine breaks
-// its word: what it saved does not load again.
+// depth), updated, drawn and saved as the savers write it; the saved text
+// is loaded into a new tree and saved again. A load of the input may refuse
+// with the engine's Exception (a subscriber without Name or Subscriber, a
+// tree too deep); the process aborts when the engine breaks its word: what
+// it saved does not load again, or saves differently.
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "CorvaneException.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUIControl.h"
-#include "XmlGuard.h"
+#include "GlimmetUIDocument.h"
 
 namespace {
 
@@ -39,26 +42,27 @@ Glimmet::UIControlManager& Manager() {
   return *manager;
 }
 
-// The tree loaded from the document's root; null when the load refused.
-// The document of the text, as the engine's XML loaders parse one.
-bool Parse(TiXmlDocument& document, const std::string& text) {
-  return Glimmet::ParseXml(document, text.c_str(), text.size()) == Glimmet::XmlParseStatus::Parsed &&
-         !document.Error() && document.RootElement();
+// The root element of the text, as the interface's loaders read it; null
+// when the text is refused.
+const TiXmlElement* Parse(TiXmlDocument& document, const std::string& text) {
+  return Glimmet::ParseUIDocument(document, text.c_str(), text.size(), "layout");
 }
 
-Corvane::RefPointer<Glimmet::Visual> Load(const TiXmlDocument& document) {
-  Corvane::RefPointer<Glimmet::Visual> root(Manager().CreateControl("Control"));
+// The tree loaded from the root; null when the load refused.
+Corvane::RefPointer<Glimmet::Visual> Load(const TiXmlElement* root) {
+  Corvane::RefPointer<Glimmet::Visual> tree(Manager().CreateControl("Control"));
   try {
-    root->LoadXML(document.RootElement());
+    tree->LoadXML(root);
   } catch (const Corvane::Exception&) {
     return nullptr;
   }
-  return root;
+  return tree;
 }
 
 std::string Saved(Glimmet::Visual& root) {
   TiXmlDocument document;
   root.SaveXML(&document, true);
+  Glimmet::PrepareUIDocumentForSave(&document);
   TiXmlPrinter printer;
   document.Accept(&printer);
   return printer.CStr();
@@ -70,11 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Manager();
   // Texts reach the parser 0-terminated, as a file's bytes do.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  TiXmlDocument document;
-  if (!Parse(document, text)) return 0;
   std::string saved;
   {
-    const Corvane::RefPointer<Glimmet::Visual> first = Load(document);
+    TiXmlDocument document;
+    const TiXmlElement* root = Parse(document, text);
+    if (!root) return 0;
+    const Corvane::RefPointer<Glimmet::Visual> first = Load(root);
     if (!first) return 0;
     first->Update(0.0f);
     first->Render(1.0f);
@@ -84,6 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The first tree is gone, and with it the ids its controls held.
   TiXmlDocument again;
-  if (!Parse(again, saved) || !Load(again)) std::abort();
+  const TiXmlElement* root = Parse(again, saved);
+  if (!root) std::abort();
+  const Corvane::RefPointer<Glimmet::Visual> second = Load(root);
+  if (!second) std::abort();
+  const std::string resaved = Saved(*second);
+  if (resaved != saved) {
+    std::fprintf(stderr, "first save:\n%s\nsecond save:\n%s\n", saved.c_str(), resaved.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <lua.hpp>
+
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
@@ -140,6 +142,33 @@ Glimmet::IRenderer& SharedRenderer() {
     return made;
   }();
   return *renderer;
+}
+
+bool ScriptAnswers(const std::string& chunk) {
+  lua_State* L = SharedUISystem().GetLuaState();
+  if (!L) std::abort();
+  const int top = lua_gettop(L);
+  bool answer = false;
+  if (luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0) {
+    answer = lua_toboolean(L, -1) != 0;
+  } else {
+    std::fprintf(stderr, "%s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "script error");
+  }
+  lua_settop(L, top);
+  return answer;
+}
+
+void CheckSaveLoadSave(const char* save, const char* load, void (*clear)(Glimmet::UISystem&)) {
+  Glimmet::UISystem& ui = SharedUISystem();
+  ui.SetWorkingPath(WorkFolder() + "/");
+  const auto saveTo = [save](const char* file) {
+    return "local ui = UISystem.Instance() return ui:" + std::string(save) + "(ui:GetWorkingPath() .. '" + file + "')";
+  };
+  if (!ScriptAnswers(saveTo("first.xml"))) std::abort();
+  clear(ui);
+  if (!ScriptAnswers("return UISystem.Instance():" + std::string(load) + "('first.xml')")) std::abort();
+  if (!ScriptAnswers(saveTo("second.xml"))) std::abort();
+  if (ReadFile(WorkFolder() + "/first.xml") != ReadFile(WorkFolder() + "/second.xml")) std::abort();
 }
 
 const std::string& WorkFolder() {

@@ -30,6 +30,17 @@ Glimmet::UISystem& SharedUISystem();
 // their items, Render() and ClearRenderList().
 Glimmet::IRenderer& SharedRenderer();
 
+// Runs a chunk in the shared interface's script state, as a game's script
+// would: the boolean it returns, false on a script error (printed).
+bool ScriptAnswers(const std::string& chunk);
+
+// As a game's tools script does it: the shared interface saved to a file of
+// the work folder through its method `save` (taking a path), `clear` run,
+// the file loaded through `load` (taking a name under the working path) and
+// saved again. Aborts when a save fails, the saved file does not load, or
+// the second file is not the first byte for byte.
+void CheckSaveLoadSave(const char* save, const char* load, void (*clear)(Glimmet::UISystem&));
+
 // A folder private to this process, removed when it ends.
 const std::string& WorkFolder();
 // WorkFolder()/name holding exactly `size` bytes of `data`.

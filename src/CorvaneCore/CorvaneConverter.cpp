@@ -1,5 +1,7 @@
 #include "CorvaneConverter.h"
 
+#include "CorvaneStringUtil.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -256,6 +258,31 @@ int Converter::Ucs2ToMultiByte(int codePage, size_t sourceLength, const char16_t
                            destCapacity, produced);
   if (written) *written = produced;
   return ok ? int(produced) : -1;
+}
+
+std::string Converter::ToUtf8(const std::string& text, int codePage, size_t* replaced) {
+  if (codePage == CP_UTF8) return StringUtil::RepairUtf8(text, replaced);
+  if (replaced) *replaced = 0;
+  std::string result;
+  result.reserve(text.size() * 3 / 2);
+  WString units(text.size(), u'\0');
+  for (size_t i = 0; i < text.size();) {
+    size_t written = 0;
+    const bool whole =
+        MultiByteToUcs2(codePage, text.data() + i, text.size() - i, units.data(), units.size(), &written) >= 0;
+    // The double-byte pages here take one byte for ASCII and two for
+    // everything else: what was read is what the units say.
+    for (size_t k = 0; k < written; ++k) {
+      i += units[k] < 0x80 ? 1 : 2;
+      // Pairs of surrogates do not occur in these pages.
+      StringUtil::AppendUtf8(result, units[k]);
+    }
+    if (whole) break;
+    StringUtil::AppendUtf8(result, 0xFFFD);
+    if (replaced) ++*replaced;
+    ++i;
+  }
+  return result;
 }
 
 WString Converter::String2WString(const std::string& text, int codePage) {

@@ -62,6 +62,12 @@ class Converter {
   static WString String2WString(const std::string& text, int codePage);
   static std::string WString2String(const WString& text, int codePage);
 
+  // UTF-8 of a byte text in `codePage` (CP_UTF8 itself included), whatever
+  // it holds: each byte that begins no sequence the code page knows (a lead
+  // byte without its trail, a byte the page leaves unused, a malformed UTF-8
+  // sequence) becomes U+FFFD, and `replaced` (when given) counts them.
+  static std::string ToUtf8(const std::string& text, int codePage, size_t* replaced = nullptr);
+
   // Converts `sourceLength` bytes into at most `destCapacity` UTF-16 units.
   // Returns the units written, or -1 when the converter cannot be opened or
   // the input holds a sequence it cannot convert (units before it are still

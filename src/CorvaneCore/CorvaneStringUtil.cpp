@@ -176,4 +176,41 @@ WString StringUtil::Utf8ToUtf16(const std::string& text) {
   return wide;
 }
 
+void StringUtil::AppendUtf8(std::string& text, uint32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    text.push_back(char(cp));
+  } else if (cp < 0x800) {
+    text.push_back(char(0xC0 | (cp >> 6)));
+    text.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    text.push_back(char(0xE0 | (cp >> 12)));
+    text.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    text.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    text.push_back(char(0xF0 | (cp >> 18)));
+    text.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    text.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    text.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string StringUtil::RepairUtf8(const std::string& text, size_t* replaced) {
+  if (replaced) *replaced = 0;
+  std::string repaired;
+  repaired.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const uint32_t cp = DecodeUtf8(text, i);
+    // A malformed sequence takes one byte; U+FFFD written out takes three.
+    if (cp == 0xFFFDu && i - start == 1) {
+      AppendUtf8(repaired, cp);
+      if (replaced) ++*replaced;
+    } else {
+      repaired.append(text, start, i - start);
+    }
+  }
+  return repaired;
+}
+
 }  // namespace Corvane

@@ -60,6 +60,12 @@ class StringUtil {
   // The whole text as UTF-16 (characters beyond the BMP as surrogate
   // pairs), each malformed sequence as U+FFFD as DecodeUtf8 reads it.
   static WString Utf8ToUtf16(const std::string& text);
+  // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
+  static void AppendUtf8(std::string& text, uint32_t codePoint);
+  // The text with each malformed sequence, as DecodeUtf8 reads it, made
+  // U+FFFD; `replaced` (when given) counts them. Valid text comes back as
+  // it stands.
+  static std::string RepairUtf8(const std::string& text, size_t* replaced = nullptr);
 };
 
 }  // namespace Corvane

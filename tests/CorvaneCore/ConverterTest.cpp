@@ -172,3 +172,34 @@ TEST(ConverterTest, ConvertingAfterTheThreadsConvertersAreGoneFailsCleanly) {
   }).join();
   EXPECT_NE(LateUser::result, u"unset");
 }
+
+// Any byte text becomes UTF-8: what its code page reads, and U+FFFD for
+// each byte that begins no sequence the page knows, counted.
+TEST(Converter, AnyTextBecomesUtf8WithBadBytesReplaced) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    std::string text;
+    int codePage;
+    std::string utf8;
+    size_t replaced;
+  } cases[] = {
+      {"GBK", "a\xCE\xD2\xB5\xC4", Converter::CP_GBK, "a\xE6\x88\x91\xE7\x9A\x84", 0},
+      {"GBK with an unused byte", "\xCE\xD2\xFFz\xB5\xC4", Converter::CP_GBK,
+       "\xE6\x88\x91" + replacement + "z\xE7\x9A\x84", 1},
+      {"GBK cut after a lead byte", "\xCE\xD2\xB5", Converter::CP_GBK, "\xE6\x88\x91" + replacement, 1},
+      {"UTF-8", "\xE6\x88\x91\xF0\x9F\x98\x80", Converter::CP_UTF8, "\xE6\x88\x91\xF0\x9F\x98\x80", 0},
+      // A lead byte before a quote, a stray continuation, an overlong form,
+      // a surrogate; U+FFFD written out stays as it is.
+      {"malformed UTF-8", "\xC4\"\x80\xC0\xAF\xED\xA0\x80" + replacement, Converter::CP_UTF8,
+       replacement + "\"" + replacement + replacement + replacement + replacement + replacement + replacement +
+           replacement,
+       7},
+      {"empty", "", Converter::CP_GBK, "", 0},
+  };
+  for (const auto& c : cases) {
+    size_t replaced = 99;
+    EXPECT_EQ(Converter::ToUtf8(c.text, c.codePage, &replaced), c.utf8) << c.what;
+    EXPECT_EQ(replaced, c.replaced) << c.what;
+  }
+}

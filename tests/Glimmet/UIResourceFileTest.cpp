@@ -17,6 +17,7 @@
 #include "CorvaneCore.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneResourceGroup.h"
+#include "CorvaneStringUtil.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
@@ -344,6 +345,124 @@ TEST_F(UISchemeFileTest, ASavedSchemeReadsBackToTheSameBytes) {
   // A write that cannot happen keeps the old file whole.
   EXPECT_FALSE(ui->SaveSchemeXML(dir.File("no/such/folder.xml")));
   EXPECT_EQ(ReadAll(out), first);
+}
+
+// Files saved, loaded into a fresh interface and saved again: the second
+// save is the first, byte for byte and all UTF-8, and what loads is what
+// was saved: a desktop size a new desktop does not start with, names in GBK
+// or given by a character reference, a template holding markup, a byte
+// that is no UTF-8 (read as U+FFFD, once).
+TEST_F(UISchemeFileTest, SavedFilesLoadBackToWhatWasSaved) {
+  const std::string regressions = std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/";
+  const auto file = [&](const char* name) { return EngineTest::ReadFile(regressions + name); };
+  const auto brushNamed = [&](const std::string& name) {
+    return [this, name] {
+      Corvane::ResourceGroup* group = ui->GetResourceGroup("G");
+      ASSERT_NE(group, nullptr);
+      EXPECT_NE(group->GetResource(name), nullptr) << name;
+      EXPECT_EQ(group->GetResourceCount(), 1);
+    };
+  };
+  const auto templateText = [&](const std::string& type, const std::string& text) {
+    return [this, type, text] {
+      const TiXmlElement* pattern = controls().FindUserControl(type);
+      ASSERT_NE(pattern, nullptr);
+      std::string printed;
+      printed << *pattern;
+      EXPECT_NE(printed.find(text), std::string::npos) << printed;
+    };
+  };
+  const auto desktopSize = [&](const std::string& name, const Corvane::Size& size) {
+    return [this, name, size] {
+      Glimmet::Desktop* desktop = controls().FindDesktop(name);
+      ASSERT_NE(desktop, nullptr);
+      EXPECT_EQ(desktop->GetSize(), size);
+    };
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    bool scheme;
+    std::function<void()> check;
+  } cases[] = {
+      {"desktop of 10 x 10", file("ui_scheme_xml/scheme-desktop-size-10x10-lost.xml"), true,
+       desktopSize("d", Corvane::Size(10, 10))},
+      {"GBK name", file("ui_resource_xml/resource-gbk-name-saved-file-does-not-load.bin"), false,
+       brushNamed("\xE6\x88\x91\xE7\x9A\x84")},  // "我的"
+      {"character reference", file("ui_resource_xml/resource-ascii-charref-saved-file-does-not-load.bin"), false,
+       brushNamed("a\xC3\x84")},  // "aÄ"
+      {"byte that is no UTF-8", file("ui_scheme_xml/scheme-template-invalid-utf8-grows.bin"), true,
+       templateText("T", "\xEF\xBF\xBD&amp;</UserControl>")},
+      {"template with markup",
+       "<S><UserControl Type='Card'><Label Text='a &amp; b &lt;c&gt; &amp;#x41; \xE5\x8D\xA1'/><!-- note -->"
+       "<Text><![CDATA[raw <b>]]></Text></UserControl><Desktop Name='d' Size='W:320 H:200'/></S>",
+       true, [&] {
+         templateText("Card", "Text=\"a &amp; b &lt;c&gt; &amp;#x41; \xE5\x8D\xA1\"")();
+         templateText("Card", "<![CDATA[raw <b>]]>")();
+         desktopSize("d", Corvane::Size(320, 200))();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    FreshInterface();
+    testing::internal::CaptureStdout();
+    const bool loaded = c.scheme ? ui->LoadSchemeXMLFromMemory(c.text.c_str())
+                                 : ui->LoadResourceXMLFromMemory(c.text.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(c.scheme ? ui->SaveSchemeXML(dir.File("first.xml")) : ui->SaveResourceXML(dir.File("first.xml")));
+    const std::string first = ReadAll(dir.File("first.xml"));
+    EXPECT_EQ(Corvane::StringUtil::RepairUtf8(first), first);
+
+    FreshInterface();
+    ASSERT_TRUE(c.scheme ? ui->LoadSchemeXML("first.xml") : ui->LoadResourceXML("first.xml"));
+    ASSERT_TRUE(c.scheme ? ui->SaveSchemeXML(dir.File("second.xml")) : ui->SaveResourceXML(dir.File("second.xml")));
+    c.check();
+    EXPECT_EQ(ReadAll(dir.File("second.xml")), first);
+  }
+}
+
+// A text that is neither UTF-8 nor GBK is read with its bad bytes as
+// U+FFFD and says so; one declared GBK is converted.
+TEST_F(UIResourceFileTest, TextsAreReadAsUtf8OrGbkAndBadBytesAreReplacedWithAReason) {
+  const std::string gbkName = "\xCE\xD2\xB5\xC4";  // "我的" in GBK
+  const struct {
+    const char* what;
+    std::string text;
+    std::string name;
+    bool reason;
+  } cases[] = {
+      {"UTF-8 without a declaration",
+       "<R><Group Name='G'><SolidColorBrush Name='\xE6\x88\x91' Color='0xff000000'/></Group></R>", "\xE6\x88\x91",
+       false},
+      {"GBK without a declaration",
+       "<R><Group Name='G'><SolidColorBrush Name='" + gbkName + "' Color='0xff000000'/></Group></R>",
+       "\xE6\x88\x91\xE7\x9A\x84", false},
+      {"GBK declared", "<?xml version='1.0' encoding='GBK'?><R><Group Name='G'><SolidColorBrush Name='" + gbkName +
+           "' Color='0xff000000'/></Group></R>",
+       "\xE6\x88\x91\xE7\x9A\x84", false},
+      // 0xFF is no lead byte in GBK either.
+      {"neither", "<R><Group Name='G'><SolidColorBrush Name='a\xFF' Color='0xff000000'/></Group></R>",
+       "a\xEF\xBF\xBD", true},
+      // A lead byte that would swallow the closing quote.
+      {"UTF-8 declared, a stray byte",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><R><Group Name='G'><SolidColorBrush Name='a\xC4' "
+       "Color='0xff000000'/></Group></R>",
+       "a\xEF\xBF\xBD", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInterface();
+    testing::internal::CaptureStdout();
+    const bool loaded = ui->LoadResourceXMLFromMemory(c.text.c_str());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    Corvane::ResourceGroup* group = ui->GetResourceGroup("G");
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(group->GetResource(c.name), nullptr);
+    EXPECT_EQ(printed.find("neither UTF-8 nor GBK") != std::string::npos, c.reason) << printed;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <functional>
 #include <string>
 
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetUIControl.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "QuadVisual.h"
@@ -90,6 +92,51 @@ TEST_F(VisualXmlTest, SaveLoadSaveGivesTheSameTextWithoutDefaults) {
   TiXmlDocument alone;
   root->SaveXML(&alone, false);
   EXPECT_EQ(alone.RootElement()->FirstChild(), nullptr);
+}
+
+// A saved control loads back to what was saved, however its values stand
+// against the catalogue's default texts or one another: written is what
+// differs from where the load, starting from a new control, stands when it
+// comes to each property.
+TEST_F(VisualXmlTest, ASavedControlLoadsBackToWhatWasSaved) {
+  const struct {
+    const char* what;
+    const char* type;
+    std::function<void(Glimmet::UIControl&)> change;
+    std::function<void(const Glimmet::UIControl&)> check;
+  } cases[] = {
+      // The catalogue's default size, not a new desktop's.
+      {"desktop of 10 x 10", "Desktop", [](Glimmet::UIControl& c) { c.SetSize(10, 10); },
+       [](const Glimmet::UIControl& c) { EXPECT_EQ(c.GetSize(), Corvane::Size(10, 10)); }},
+      // Disabling greys the shader; the shader set after it stands.
+      {"disabled with its own shader", "ImageElement",
+       [](Glimmet::UIControl& c) {
+         c.SetEnable(false, true);
+         c.SetShaderType(0);
+       },
+       [](const Glimmet::UIControl& c) {
+         EXPECT_FALSE(c.GetEnable());
+         EXPECT_EQ(c.GetShaderType(), 0);
+       }},
+      {"disabled", "ImageElement", [](Glimmet::UIControl& c) { c.SetEnable(false, true); },
+       [](const Glimmet::UIControl& c) {
+         EXPECT_FALSE(c.GetEnable());
+         EXPECT_EQ(c.GetShaderType(), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPointer<Glimmet::UIControl> control(ui.CreateControl(c.type));
+    ASSERT_TRUE(control);
+    c.change(*control);
+    const std::string text = Saved(*control);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    RefPointer<Glimmet::UIControl> again(ui.CreateControl(c.type));
+    again->LoadXML(document.RootElement());
+    c.check(*again);
+    EXPECT_EQ(Saved(*again), text);
+  }
 }
 
 TEST_F(VisualXmlTest, LoadSkipsCommentsTextUnknownElementsAndAttributes) {

@@ -158,9 +158,8 @@ const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, 
   }
 }
 
-size_t WalkDocument(const char* p, size_t stopAbove) {
+size_t WalkDocument(const char* p, size_t stopAbove, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN) {
   if (!p || !*p) return 0;
-  TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
   if (bytes[0] == 0xEFu && bytes[1] == 0xBBu && bytes[2] == 0xBFu) encoding = TIXML_ENCODING_UTF8;
   size_t deepest = 0;
@@ -234,11 +233,12 @@ XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, 
   }
   std::string copy;
   const char* safe = SafeText(text, size, copy);
-  if (WalkDocument(safe, limits.m_MaxDepth) > limits.m_MaxDepth) {
+  const TiXmlEncoding encoding = limits.m_Utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_UNKNOWN;
+  if (WalkDocument(safe, limits.m_MaxDepth, encoding) > limits.m_MaxDepth) {
     if (error) *error = kTooDeep + std::to_string(limits.m_MaxDepth) + kLevelsLimit;
     return XmlParseStatus::TooDeep;
   }
-  document.Parse(safe);
+  document.Parse(safe, nullptr, encoding);
   return XmlParseStatus::Parsed;
 }
 

@@ -31,6 +31,9 @@ struct XmlLimits {
   size_t m_MaxDepth = kXmlDefaultMaxDepth;
   // Longest text accepted, in bytes.
   size_t m_MaxBytes = kXmlDefaultMaxBytes;
+  // The text is UTF-8 whatever it declares (the caller made it so): read
+  // character references and multi-byte characters as UTF-8.
+  bool m_Utf8 = false;
 };
 
 enum class XmlParseStatus {
@@ -40,7 +43,7 @@ enum class XmlParseStatus {
 };
 
 // Parses the `size` bytes at `text` into `document` (emptied first) with
-// TinyXML's default encoding detection. `text[size]` must be 0, as after
+// TinyXML's default encoding detection (or as UTF-8, see XmlLimits). `text[size]` must be 0, as after
 // std::string::data() and Lua strings; like TinyXML, the parse ends at the
 // first 0 byte, and it never reads past `text[size]`. Parsed: the document holds what TinyXML read; a malformed
 // text keeps the nodes before the fault and document.Error() is set.

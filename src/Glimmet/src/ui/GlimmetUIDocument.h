@@ -12,6 +12,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class TiXmlNode;
 
 namespace Glimmet {
 
@@ -31,11 +32,21 @@ bool ReadUIFile(const std::string& workingPath, const std::string& file, std::st
 
 // Parses the `size` bytes at `text` (`text[size]` must be 0; the text ends
 // at its first 0 byte) into `document` and returns the root: the first
-// child of the document that is an element. Null, with a printed reason,
+// child of the document that is an element. The document's texts are
+// UTF-8: a text that declares UTF-8, or declares nothing and is valid
+// UTF-8, is read as UTF-8; one that declares GBK (or GB2312), or declares
+// nothing and is not UTF-8, is converted from GBK; bytes valid in neither
+// are read as U+FFFD, with a printed reason. Null, with a printed reason,
 // for a text longer than kUIDocumentMaxBytes or nested deeper than
 // kUIDocumentMaxDepth (refused before TinyXML builds anything), a text
 // TinyXML rejects (its error with row and column), and a text without an
 // element. `what` names the text in the reason (a file name, "text").
 TiXmlElement* ParseUIDocument(TiXmlDocument& document, const char* text, size_t size, const std::string& what);
+
+// Makes a document about to be saved under an "utf-8" declaration read back
+// as it stands: every name, attribute value and text is made UTF-8 (a
+// malformed sequence, which would swallow the markup after it, becomes
+// U+FFFD).
+void PrepareUIDocumentForSave(TiXmlNode* root);
 
 }  // namespace Glimmet

@@ -1001,9 +1001,6 @@ void WriteArea(const T& image, TiXmlElement* element) {
   element->SetAttribute(kAreaAttribute, Converter::Rect2String(image.GetArea()));
 }
 
-// Written beside the target and renamed over it.
-const char* const kPartSuffix = ".part";
-
 // The element's attribute, or the failure's message printed and thrown.
 const char* RequiredAttribute(const TiXmlElement* element, const char* attribute, const char* message) {
   const char* text = element->Attribute(attribute);
@@ -1022,18 +1019,14 @@ T* ReadFileImage(const TiXmlElement* element, const std::string& name, const std
   return image;
 }
 
-// Writes the document to a file beside `path` and renames it over `path`:
-// false, and the old file untouched, when any step fails.
+// Writes the document, its texts made UTF-8 for its declaration, to a file
+// beside `path` and renames it over `path`: false, and the old file
+// untouched, when any step fails.
 bool SaveDocumentBeside(TiXmlDocument& document, const std::string& path) {
-  const std::string part = path + kPartSuffix;
-  FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return false;
-  bool ok = document.SaveFile(file);
-  ok = std::fflush(file) == 0 && ok && !std::ferror(file);
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = Corvane::OperationSystem::RenameFile(part, path);
-  if (!ok) Corvane::OperationSystem::DeleteFile(part);
-  return ok;
+  PrepareUIDocumentForSave(&document);
+  TiXmlPrinter printer;
+  document.Accept(&printer);
+  return Corvane::OperationSystem::ReplaceFile(path, {{printer.CStr(), printer.Size()}});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "GlimmetControlManager.h"
 #include "GlimmetUISystem.h"
 
 namespace Glimmet {
@@ -24,6 +25,21 @@ void UserControl::SaveXML(TiXmlNode* parent, bool) {
   auto element = std::make_unique<TiXmlElement>(m_Type.empty() ? GetClassType()->GetTypeName() : m_Type.c_str());
   SavePropertiesXML(element.get());
   parent->LinkEndChild(element.release());
+}
+
+Visual* UserControl::MakeStartElement() const {
+  UIControlManager* manager = UIControlManager::Instance();
+  Corvane::RefPointer<UserControl> control(
+      manager ? dynamic_cast<UserControl*>(manager->CreateControl(GetClassType()->GetTypeName())) : nullptr);
+  if (!control) return nullptr;
+  control->SetType(m_Type);
+  // The attributes alone: no child is made and no handler runs.
+  if (const TiXmlElement* pattern = manager->FindUserControl(m_Type)) control->LoadPropertiesXML(pattern);
+  UserControl* made = control.Get();
+  made->IncRefCount();
+  control.Reset();
+  made->DropRefCount();
+  return made;
 }
 
 Visual* UserControl::Clone() {

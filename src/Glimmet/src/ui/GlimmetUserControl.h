@@ -24,10 +24,13 @@ class UserControl : public UIControl {
   // The element's attributes only: the children come from the template.
   void LoadXML(const TiXmlElement* element) override;
   // An element named after the template with the properties that differ
-  // from their defaults; it makes the control again through the template.
+  // from the template's; it makes the control again through the template.
   void SaveXML(TiXmlNode* parent, bool withChildren) override;
   // A fresh instance of the template (changes made since are not carried).
   Visual* Clone() override;
+  // A user control with the template's attributes: saved, an instance
+  // writes what differs from its template.
+  Visual* MakeStartElement() const override;
   // The user control itself when the point hits it, never a child.
   UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
 

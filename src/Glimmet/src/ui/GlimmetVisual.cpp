@@ -696,14 +696,40 @@ void Visual::SaveXML(TiXmlNode* parent, bool withChildren) {
 void Visual::SavePropertiesXML(TiXmlElement* element) {
   const UIPropertyTable* table = GetPropertyTable();
   if (!element || !table) return;
+  RefPointer<Visual> reload;
+  try {
+    reload = MakeStartElement();
+  } catch (const Corvane::Exception&) {
+    // None to compare with: the catalogue's default texts decide.
+  }
   for (const auto& entry : table->Entries()) {
     const UIProperty& property = *entry.second;
     if (!property.GetBrowsable()) continue;
     const std::string text = property.Get(this);
-    if (text.empty()) continue;
-    if (const char* defaultText = property.GetDefaultValue(); defaultText && text == defaultText) continue;
+    if (reload) {
+      // The load that reads this element starts from a new element and
+      // sets the attributes in this order, each seeing those before it
+      // (disabling a control greys its shader): written is what differs
+      // from where that load stands when it comes to the property.
+      if (property.Get(reload.Get()) == text) continue;
+      try {
+        property.Set(reload.Get(), text);
+      } catch (const Corvane::Exception&) {
+        // Refused on the stand-in (a UID this element holds): written all
+        // the same.
+      }
+    } else {
+      if (text.empty()) continue;
+      if (const char* defaultText = property.GetDefaultValue(); defaultText && text == defaultText) continue;
+    }
     element->SetAttribute(entry.first.c_str(), text.c_str());
   }
+}
+
+Visual* Visual::MakeStartElement() const {
+  UIControlManager* manager = UIControlManager::Instance();
+  const char* type = GetClassType()->GetTypeName();
+  return manager && manager->HasFactory(type) ? manager->CreateControl(type) : nullptr;
 }
 
 void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {

@@ -146,7 +146,15 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Appends this visual's element (and, with children, its subscribers and
   // child elements) to the parent node.
   virtual void SaveXML(TiXmlNode* parent, bool withChildren);
+  // The browsable properties the load of the element needs to end where
+  // this visual is: played on a new element of this kind (see
+  // MakeStartElement) in the load's order, those whose text differs from
+  // the new element's when the load comes to them. Without such an
+  // element, those not empty and not the catalogue's default text.
   virtual void SavePropertiesXML(TiXmlElement* element);
+  // A new element of this one's kind as a load starts from it, unowned: the
+  // control factory's for the class; null when there is none.
+  virtual Visual* MakeStartElement() const;
   // The render pass: nothing unless Visible with an opacity above 1e-6;
   // else Draw with the inherited opacity, then the children with it times
   // this visual's own.
