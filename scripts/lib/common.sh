@@ -3,19 +3,22 @@
 
 ENGINE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Everything the engine, its tests and its benchmarks need from Debian.
+# Everything the engine, its tests and its benchmarks need from Debian. The
+# X fonts are what message boxes draw their text with (xfonts-wqy holds the
+# Chinese characters); in the tests xdotool clicks and xwininfo lists the
+# windows of a display.
 ENGINE_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
-  libglew-dev libsdl2-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev
+  libglew-dev libsdl2-dev libx11-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri xfonts-base xfonts-wqy xdotool x11-utils libgtest-dev libgmock-dev libbenchmark-dev
   libmcrypt-dev locales clang libclang-rt-dev
 )
 
 # What scripts/screenshot.sh needs besides the engine's own list: ImageMagick
-# takes the picture, xwininfo finds the game's window on the virtual screen.
-SCREENSHOT_PACKAGES=(imagemagick x11-utils)
+# takes the picture (xwininfo finds the game's window on the virtual screen).
+SCREENSHOT_PACKAGES=(imagemagick)
 
 # Installs, with apt-get, the packages of the list that are not installed yet.
 ensure_packages() {

@@ -39,6 +39,7 @@
 #include "PlatformDesktop.h"
 #include "RegisterFrameworkBindings.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 
 namespace Corvane {
 
@@ -452,6 +453,16 @@ void AppFramework::Log(const char* text) {
     return;
   }
   LogFront::WriteToStandardOutput(text);
+}
+
+void AppFramework::ReportScriptError(const std::string& errorText) {
+  const std::string report = Glimmet::Script::ErrorReportFor(errorText);
+  if (report.empty()) return;
+  std::fprintf(stderr, "%s\n", report.c_str());
+  std::fflush(stderr);
+  // The plain log is standard output: standard error has the report.
+  AppFramework* app = g_Instance;
+  if (app && app->GetLogFlag()) app->Log(report.c_str());
 }
 
 void AppFramework::SetLogFlag(bool on) {

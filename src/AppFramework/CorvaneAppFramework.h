@@ -106,6 +106,11 @@ class AppFramework : public MemoryObject {
   // One diagnostic line: to standard output, or to the HTML log while the
   // log flag is on. A null text is ignored.
   virtual void Log(const char* text);
+  // The report of a failed script call (its traceback, with the game's own
+  // file and line first) when `errorText` is the text it failed with, or
+  // holds it: to standard error, and to the HTML log while it is on. Nothing
+  // when there is no such report. Any thread; needs no application object.
+  static void ReportScriptError(const std::string& errorText);
   virtual void ScheduleLocalNotification(const std::string& text) = 0;
   virtual void CancelAllLocalNotifications() = 0;
   virtual void SetKeyboardVisible(bool visible) = 0;

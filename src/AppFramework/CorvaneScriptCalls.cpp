@@ -19,6 +19,7 @@ void LogScriptError(const std::string& error, const std::string& what) {
   AppFramework* app = AppFramework::Instance();
   if (!app) return;
   app->Log(error.empty() ? (what + " failed").c_str() : error.c_str());
+  AppFramework::ReportScriptError(error);
 }
 
 }  // namespace Corvane

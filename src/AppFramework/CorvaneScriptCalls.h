@@ -19,7 +19,7 @@ lua_State* MainLuaState();
 void LogLine(const std::string& text);
 
 // Logs a failed script call: the error text, or `what` when the error value
-// had no text.
+// had no text; then its report (AppFramework::ReportScriptError).
 void LogScriptError(const std::string& error, const std::string& what);
 
 }  // namespace Corvane

@@ -11,6 +11,7 @@
 
 #include "CorvaneException.h"
 #include "ScriptClass.h"
+#include "ScriptErrorReport.h"
 #include "ScriptInternal.h"
 
 namespace Glimmet {
@@ -387,18 +388,39 @@ void SetErrorFunction(lua_CFunction function) { g_ErrorFunction.store(function, 
 
 lua_CFunction GetErrorFunction() { return g_ErrorFunction.load(std::memory_order_acquire); }
 
+namespace {
+
+// The message handler as pushed: records the failure's report, then lets
+// the process-wide formatter (its upvalue) make the text the call fails
+// with. The formatter is called directly, so the stack levels it reads are
+// those of the failure.
+int ReportingErrorFunction(lua_State* L) {
+  const auto formatter = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+  RecordErrorReport(L);
+  const int results = formatter(L);
+  RecordErrorMessage(ValueText(L, -1));
+  return results;
+}
+
+void PushReportingClosure(lua_State* L, lua_CFunction handler) {
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(handler));
+  lua_pushcclosure(L, &ReportingErrorFunction, 1);
+}
+
+}  // namespace
+
 bool PushErrorFunction(lua_State* L) {
   const lua_CFunction handler = GetErrorFunction();
   if (!handler) return false;
   StateData* state = GetStateData(L);
   if (!state) {
-    lua_pushcfunction(L, handler);
+    PushReportingClosure(L, handler);
     return true;
   }
   // One closure per state and handler, so a call allocates nothing.
   if (state->errorFunction != handler) {
     luaL_unref(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
-    lua_pushcfunction(L, handler);
+    PushReportingClosure(L, handler);
     state->errorFunctionRef = luaL_ref(L, LUA_REGISTRYINDEX);
     state->errorFunction = handler;
   }

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <array>
+#include <atomic>
 #include <deque>
 
 #include "CorvaneStringUtil.h"
@@ -29,6 +32,14 @@ InputState& State() {
   static InputState state;
   return state;
 }
+
+// Set by the stop signals; the loop's WM_QUIT clears `stopPending` so that
+// it comes once, while the request itself stays for the message box.
+std::atomic<bool> g_StopRequested{false};
+std::atomic<bool> g_StopPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flags are set in a signal handler");
+
+void OnStopSignal(int) { RequestStop(); }
 
 bool Held(int scancode) { return State().heldAs[static_cast<size_t>(scancode)] != 0; }
 
@@ -257,6 +268,11 @@ void ShutdownEventQueue() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
 bool PeekMessage(Message& out) {
   InputState& state = State();
+  if (g_StopPending.exchange(false)) {
+    out = Message();
+    out.message = WM_QUIT;
+    return true;
+  }
   if (state.waiting.empty() && QueueRunning()) {
     // Pump and take rather than SDL_PollEvent: polling may answer "empty" at
     // its end-of-pump marker while events still wait behind it.
@@ -285,6 +301,25 @@ void PostQuitMessage(int exitCode) {
   State().quitPosted = true;
   State().quitCode = exitCode;
 }
+
+void InstallStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = &OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Once only: the next signal finds the default action, which ends the
+  // process however busy its main thread is.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void RequestStop() {
+  g_StopRequested.store(true);
+  g_StopPending.store(true);
+}
+
+bool StopRequested() { return g_StopRequested.load(); }
 
 int16_t GetKeyState(int virtualKey) {
   const InputState& state = State();
@@ -324,6 +359,8 @@ bool IsWindowMinimized() { return State().minimized; }
 
 void ResetInputState() {
   State() = InputState();
+  g_StopRequested.store(false);
+  g_StopPending.store(false);
   if (QueueRunning()) {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -21,10 +21,22 @@ void ShutdownEventQueue();
 // that the shell has no message for are dropped on the way. One SDL event can
 // give several messages (a key press and its character, a text of several
 // characters); they come out in order before the next event is read. After
-// PostQuitMessage, WM_QUIT comes once every waiting message has been taken.
+// PostQuitMessage, WM_QUIT comes once every waiting message has been taken;
+// after a stop request (below) it comes next, once, with exit code 0.
 bool PeekMessage(Message& out);
 // Asks for a WM_QUIT carrying `exitCode`.
 void PostQuitMessage(int exitCode);
+
+// Ending the client from outside. After InstallStopSignals, SIGTERM and
+// SIGINT ask it to stop: the message loop takes a WM_QUIT at its next turn
+// and the client shuts down as when its window closes, and a message box
+// that shows closes. A second signal ends the process at once (the way out
+// of a script that never lets the loop turn again). SDL's own handlers are
+// kept out. Called once, before anything starts SDL.
+void InstallStopSignals();
+// What the handlers do; any thread, and safe in a signal handler.
+void RequestStop();
+bool StopRequested();
 
 // The key state after the messages taken so far: bit 0x8000 when the key is
 // down, bit 1 toggled by each press (Caps Lock, Num Lock and Scroll Lock
@@ -36,9 +48,9 @@ bool IsKeyDown(int virtualKey);
 // Whether the window is minimised, as the WM_SIZE messages taken so far tell.
 bool IsWindowMinimized();
 
-// Forgets the key, button and minimised state, the waiting messages and a
-// posted quit (tests start from a clean queue with it). SDL's own queue is
-// emptied too when it runs.
+// Forgets the key, button and minimised state, the waiting messages, a
+// posted quit and a stop request (tests start from a clean queue with it).
+// SDL's own queue is emptied too when it runs.
 void ResetInputState();
 
 // Synthetic input for tests: each call puts an SDL event in SDL's queue, so

@@ -1,6 +1,6 @@
 // The one SDL window of the process, known to the event queue (sizes for
-// WM_SIZE, screen positions for the wheel) and to the synthetic input.
-// Internal to src/platform/.
+// WM_SIZE, screen positions for the wheel) and to the synthetic input, and
+// the watch on its display. Internal to src/platform/.
 #pragma once
 
 struct SDL_Window;
@@ -9,5 +9,9 @@ namespace Platform {
 
 SDL_Window* MainSdlWindow();
 void SetMainSdlWindow(SDL_Window* window);
+
+// From the start of the video on: a display connection that goes away ends
+// the process with a message and exit code 1.
+void WatchDisplayConnection();
 
 }  // namespace Platform

@@ -7,6 +7,7 @@
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
 #include "GlimmetLuaScriptVM.h"
+#include "PlatformEvents.h"
 #include "PlatformMessageBox.h"
 #include "ScriptCall.h"
 #include "ScriptCore.h"
@@ -17,6 +18,7 @@ namespace Corvane {
 const char* const kErrorCaption = "错误";
 
 int GameClientMain(AppFramework::Factory factory) {
+  Platform::InstallStopSignals();
   AppFramework::SetFactory(factory ? factory : &Win32App::Create);
   MemoryManager::ConfigureSystemHeap();
   try {
@@ -29,8 +31,11 @@ int GameClientMain(AppFramework::Factory factory) {
     CoreShutdown();
     return 0;
   } catch (const Glimmet::Script::ScriptError& e) {
+    // The traceback first: the box may wait for a click.
+    AppFramework::ReportScriptError(e.what());
     Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
   } catch (const Exception& e) {
+    AppFramework::ReportScriptError(e.what());
     Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
   } catch (const std::exception& e) {
     // The shell could not make its window: it has shown its own boxes.

@@ -29,6 +29,12 @@ namespace Corvane {
 
 namespace {
 
+// A game folder without its start script, or a start script without the
+// function the engine calls.
+const std::string kNoMainScript = "main.lua not found in ";
+const std::string kNoInitBefore = "main.lua in ";
+const std::string kNoInitAfter = " has no global function Init: the engine runs main.lua, then calls Init()";
+
 // The report lines of the three context failures.
 constexpr int kGlewFailedLine = 434;
 constexpr int kNoShadersLine = 443;
@@ -229,10 +235,20 @@ void Win32App::OpenUrl(const std::string& url) {
 }
 
 bool Win32App::LoadMainScript() {
-  ScanScriptFolder("main.lua", [this](const std::string& path) { return DoScriptFile(path); });
+  bool found = false;
+  ScanScriptFolder("main.lua", [this, &found](const std::string& path) {
+    found = true;
+    return DoScriptFile(path);
+  });
+  // Either would only show as a call of a nil value.
+  if (!found) throw Glimmet::Script::ScriptError(kNoMainScript + GetAppPath());
   Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
   lua_State* L = ui ? ui->GetLuaState() : nullptr;
   if (!L) return true;
+  lua_getglobal(L, "Init");
+  const bool hasInit = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!hasInit) throw Glimmet::Script::ScriptError(kNoInitBefore + GetAppPath() + kNoInitAfter);
   Glimmet::Script::HandlerCall call(L, "Init");
   if (!call.Invoke()) throw Glimmet::Script::ScriptError(call.Error());
   return true;

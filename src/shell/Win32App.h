@@ -45,7 +45,10 @@ class Win32App : public AppFramework {
   std::string GetVMVersion() override;
   void SetLimitsFPS(float fps) override { m_TargetFPS = fps; }
   void SetOrientation(Orientation) override {}
-  // "main.lua" of the working directory, then its global "Init".
+  // "main.lua" of the working directory, then its global "Init". A missing
+  // main.lua ("main.lua not found in <folder>"), a main.lua without a
+  // global Init and a failing Init raise Script::ScriptError; a main.lua
+  // that does not load or run raises Exception.
   bool LoadMainScript() override;
   // Opens the address with the desktop's handler.
   void OpenUrl(const std::string& url) override;

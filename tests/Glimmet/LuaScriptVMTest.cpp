@@ -12,6 +12,7 @@
 #include "GlimmetUIProperty.h"
 #include "ScriptCall.h"
 #include "ScriptClass.h"
+#include "ScriptErrorReport.h"
 #include "TestSupport.h"
 
 using Glimmet::LuaScriptVM;
@@ -189,6 +190,65 @@ TEST_F(LuaScriptVMTest, AnExceptionInsideABoundCallBecomesAScriptError) {
   EXPECT_EQ(Global("ok"), "boolean");
   const std::string err = Global("err");
   EXPECT_EQ(err.rfind("std::exception: 'An exception has been thrown!\nFile: GlimmetLuaScriptVM\nLine: 136", 0), 0u) << err;
+}
+
+TEST_F(LuaScriptVMTest, FailedCallsLeaveATracebackReportWithTheGamesFileAndLineFirst) {
+  EngineTest::TempDir dir;
+  const std::string path = dir.File("game.lua");
+  dir.Write("game.lua",
+            "function Fail(x)\n"                                          // 1
+            "  error('no such level')\n"                                  // 2
+            "end\n"                                                       // 3
+            "function Outer() Fail(1) end\n"                              // 4
+            "function Table() error({}) end\n"                            // 5
+            "function Deep(n) if n == 0 then error('deep') end Deep(n - 1) end\n"  // 6
+            "function Inner(args) error('in a handler') end\n"            // 7
+            "function Through() CallHandler() end\n"                      // 8
+            "function Arithmetic() return nil + 1 end\n"                  // 9
+            "function Deeply() Deep(30) end\n");                          // 10
+  ASSERT_TRUE(LuaScriptVM::DoFile(L, path.c_str()));
+  Glimmet::Script::Function(L, "CallHandler", +[] {
+    Glimmet::UIEventArgs args;
+    LuaScriptVM::Instance()->ExecuteScriptedEventHandler("Inner", &args);
+  });
+  auto report = [&](const char* handler) {
+    testing::internal::CaptureStdout();
+    const auto result = Glimmet::Script::CallHandler(L, handler);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(result.ok) << handler;
+    return Glimmet::Script::ErrorReportFor(result.error);
+  };
+  EXPECT_EQ(report("Outer"), path + ":2: no such level\nstack traceback:\n\t[C]: in function 'error'\n\t" + path +
+                                 ":2: in function 'Fail'\n\t" + path + ":4: in function <" + path + ":4>");
+  // An error that says nowhere where it happened is placed at the script's
+  // line that raised it.
+  EXPECT_EQ(report("Table").rfind(path + ":5: (error object is a table value)\nstack traceback:", 0), 0u);
+  EXPECT_EQ(report("Arithmetic").rfind(path + ":9: attempt to perform arithmetic on a nil value\n", 0), 0u);
+  // Deep stacks keep their first and last frames, as debug.traceback does.
+  const std::string deep = report("Deeply");
+  size_t frames = 0;
+  for (size_t at = deep.find("\n\t"); at != std::string::npos; at = deep.find("\n\t", at + 1)) ++frames;
+  EXPECT_EQ(frames, 22u) << deep;
+  EXPECT_NE(deep.find("\n\t...\n"), std::string::npos) << deep;
+  // A handler that fails inside an engine function fails its caller: the
+  // report goes from the handler's error down to the caller.
+  const std::string through = report("Through");
+  EXPECT_EQ(through.rfind(path + ":7: in a handler\nstack traceback:\n\t[C]: in function 'error'\n\t" + path +
+                              ":7: in function <" + path + ":7>\n\t[C]: in function 'CallHandler'\n\t" + path +
+                              ":8: in function <" + path + ":8>",
+                          0),
+            0u)
+      << through;
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor("another failure"), "");
+  // A file that fails as it runs: the report of its main chunk.
+  dir.Write("bad.lua", "local a = 1\nUndefined()\n");
+  const std::string bad = dir.File("bad.lua");
+  testing::internal::CaptureStdout();
+  const std::string thrown = Thrown([&] { LuaScriptVM::DoFile(L, bad.c_str()); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown),
+            bad + ":2: attempt to call global 'Undefined' (a nil value)\nstack traceback:\n\t" + bad + ":2: in main chunk");
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaScriptVMTest, AResetStateStartsFromNothing) {

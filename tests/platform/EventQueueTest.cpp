@@ -2,6 +2,7 @@
 // its own here, so these tests need no display.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "PlatformEvents.h"
@@ -257,6 +258,28 @@ TEST_F(EventQueue, CloseGivesDestroyAndThePostedQuitComesLast) {
   while (PeekMessage(m)) order.push_back(m.message);
   ASSERT_EQ(order, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_QUIT}));
   EXPECT_FALSE(PeekMessage(m));
+}
+
+TEST_F(EventQueue, AStopSignalGivesTheQuitNextAndOnce) {
+  InstallStopSignals();
+  ASSERT_TRUE(Synthetic::PushKeyStroke('Z'));
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_TRUE(StopRequested());
+  Message m;
+  ASSERT_TRUE(PeekMessage(m));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 0u);
+  std::vector<uint32_t> order;
+  while (PeekMessage(m)) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP}));
+  // The request stays for whatever else waits (a message box).
+  EXPECT_TRUE(StopRequested());
+  ResetInputState();
+  EXPECT_FALSE(StopRequested());
+  // Once only: the next signal would end the process, so this test puts
+  // back what it found.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
 }
 
 TEST(EventQueueStopped, NothingWaitsAndNothingCanBePushed) {

@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +26,21 @@ struct ChildResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  double secondsAfterAction = -1;  // from the watch's action to the end
 };
 
+// What a test does while its child runs: given the output so far, the signal
+// to send, kActedItself when it did something else (killed the display), or
+// 0 for nothing yet. Asked again after every read, and every 200 ms, until it
+// acts.
+using OutputWatch = std::function<int(const std::string& out, const std::string& err)>;
+constexpr int kActedItself = -1;
+
 // Runs argv in `directory` with the environment changes ("NAME=value", or
-// "NAME" to remove). `onOutput` may answer true to have SIGTERM sent (the
-// window closing). Killed after `timeoutMs`.
+// "NAME" to remove). Killed after `timeoutMs`.
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& directory,
                      const std::vector<std::string>& environment, int timeoutMs,
-                     bool (*onOutput)(const std::string& out) = nullptr) {
+                     const OutputWatch& onOutput = nullptr) {
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
   const pid_t pid = fork();
@@ -56,7 +66,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
   close(errPipe[1]);
   ChildResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  bool signalled = false;
+  bool acted = false;
+  std::chrono::steady_clock::time_point actedAt;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
@@ -65,7 +76,9 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, int(left.count())) <= 0) continue;
+    // A watch may wait for something other than output: ask it again soon.
+    if (poll(fds, 2, onOutput && !acted ? std::min<int>(int(left.count()), 200) : int(left.count())) < 0)
+      continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buffer[4096];
@@ -78,17 +91,39 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
       }
       (i == 0 ? result.out : result.err).append(buffer, size_t(n));
     }
-    if (onOutput && !signalled && onOutput(result.out)) {
-      kill(pid, SIGTERM);
-      signalled = true;
+    if (onOutput && !acted) {
+      if (const int action = onOutput(result.out, result.err)) {
+        if (action > 0) kill(pid, action);
+        acted = true;
+        actedAt = std::chrono::steady_clock::now();
+      }
     }
   }
   for (pollfd& fd : fds)
     if (fd.fd >= 0) close(fd.fd);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (acted) result.secondsAfterAction = std::chrono::duration<double>(std::chrono::steady_clock::now() - actedAt).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// A watch that sends `signal` once the output holds `text`.
+OutputWatch SignalAfter(const std::string& text, int signal) {
+  return [text, signal](const std::string& out, const std::string& err) {
+    return out.find(text) != std::string::npos || err.find(text) != std::string::npos ? signal : 0;
+  };
+}
+
+// The lines xwininfo lists for the top-level windows of `display` named
+// `name` (xwininfo reads the UTF-8 names the window system keeps).
+std::string WindowsNamed(const std::string& display, const std::string& name) {
+  const std::string tree = RunChild({"/usr/bin/xwininfo", "-root", "-children"}, "/", {"DISPLAY=" + display}, 20000).out;
+  std::istringstream lines(tree);
+  std::string line, found;
+  while (std::getline(lines, line))
+    if (line.find(" \"" + name + "\": ") != std::string::npos) found += line + "\n";
+  return found;
 }
 
 class ClientProcessTest : public ::testing::Test {
@@ -96,8 +131,9 @@ class ClientProcessTest : public ::testing::Test {
   void SetUp() override {
     if (!Platform::Window::HasDisplay()) GTEST_SKIP() << "no X display";
   }
-  ChildResult RunClient(bool (*onOutput)(const std::string&) = nullptr) {
-    return RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000, onOutput);
+  ChildResult RunClient(const OutputWatch& onOutput = nullptr, std::vector<std::string> environment = {}) {
+    environment.push_back("ENGINE_NO_MESSAGE_BOX=1");
+    return RunChild({GAMECLIENT_PATH}, m_Game.Path(), environment, 60000, onOutput);
   }
   EngineTest::TempDir m_Game;
 };
@@ -115,8 +151,8 @@ TEST_F(ClientProcessTest, ClosingTheWindowEndsTheProgramWithZero) {
     function Init()
       AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
     end)");
-  // SDL turns the termination request into the window's close.
-  const ChildResult r = RunClient([](const std::string& out) { return out.find("running") != std::string::npos; });
+  // The termination request closes the window.
+  const ChildResult r = RunClient(SignalAfter("running", SIGTERM));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("running"), std::string::npos);
 }
@@ -132,6 +168,218 @@ TEST_F(ClientProcessTest, RunShStartsTheSampleOnAVirtualDisplayWhenThereIsNone) 
   for (size_t at = r.out.find("hello: fps "); at != std::string::npos; at = r.out.find("hello: fps ", at + 1)) ++lines;
   EXPECT_GE(lines, 2u) << r.out;
   EXPECT_NE(r.out.find("samples/hello/"), std::string::npos) << r.out;  // its working directory
+}
+
+// How long a client may take to end once asked to, beyond the time the
+// check names: under AddressSanitizer the leak check at exit takes seconds
+// of its own.
+#ifdef ENGINE_ASAN
+constexpr double kExitAllowance = 10.0;
+#else
+constexpr double kExitAllowance = 0.0;
+#endif
+
+// A game that logs every frame into the HTML log and says on standard output
+// when it runs.
+const char* const kLoggingGame = R"(
+frames = 0
+function Frame()
+  frames = frames + 1
+  PrintLog('frame ' .. frames)
+  if frames == 3 then io.write('running\n') io.flush() end
+end
+function Init()
+  AppFramework.Instance().LogFlag = true
+  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
+end)";
+
+const char* const kErrorInInit = "function Init()\n  error('no such level')\nend\n";
+
+// The HTML log a game left, whole: every line it wrote ends its item.
+void ExpectClosedLog(const std::string& log) {
+  EXPECT_NE(log.find("\tframe 3</font></li>"), std::string::npos) << log;
+  EXPECT_EQ(log.size() >= 7 ? log.substr(log.size() - 7) : log, "</li>\n\n") << log;
+}
+
+TEST_F(ClientProcessTest, RunShRunsAnyGameOnItsOwnDisplayAndAlwaysEndsIt) {
+  m_Game.Write("assets/Data/Level.txt", "level one");
+  struct Case {
+    const char* what;
+    const char* main;
+    int signal;
+    int status;
+    const char* err;  // in standard error
+    bool packs;       // the assets are packed (only when newer than the package)
+  };
+  const Case cases[] = {
+      {"an error in Init", kErrorInInit, 0, 1,
+       "main.lua:2: no such level\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
+       "错误: main.lua:line 2 [main.lua:2: no such level]\n",
+       true},
+      {"SIGTERM mid-run", kLoggingGame, SIGTERM, 0, "run.sh: building the client", false},
+      {"SIGINT mid-run", kLoggingGame, SIGINT, 0, "run.sh: building the client", false},
+  };
+  const std::string script = std::string(ENGINE_SOURCE_DIR) + "/scripts/run.sh";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Game.Write("main.lua", c.main);
+    std::remove(m_Game.File("log.html").c_str());
+    // No display and nothing said about message boxes: run.sh starts the
+    // display and keeps boxes off it.
+    const ChildResult r = RunChild({"/bin/bash", script, m_Game.Path()}, m_Game.Path(),
+                                   {"DISPLAY", "ENGINE_NO_MESSAGE_BOX", std::string("ENGINE_BUILD_DIR=") + ENGINE_BUILD_DIR},
+                                   60000, c.signal ? SignalAfter("running", c.signal) : OutputWatch());
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("run.sh: packing") != std::string::npos, c.packs) << r.err;
+    if (!c.signal) continue;
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, 1.0 + kExitAllowance);
+    ExpectClosedLog(m_Game.Read("log.html"));
+  }
+  // The package is named after the game's folder; paths in it are lower case.
+  const std::string package = m_Game.Path() + "/" + m_Game.Path().substr(m_Game.Path().rfind('/') + 1) + ".pkg";
+  EXPECT_EQ(RunChild({PKGTOOL_PATH, "list", package}, m_Game.Path(), {}, 20000).out, "data/level.txt\t9\n");
+}
+
+TEST_F(ClientProcessTest, TheDisplayGoingAwayEndsTheClientWithOne) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  m_Game.Write("main.lua", kLoggingGame);
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("running") == std::string::npos) return 0;
+        display.Kill();
+        return kActedItself;
+      },
+      {"DISPLAY=" + display.Name()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_GE(r.secondsAfterAction, 0.0);
+  EXPECT_LT(r.secondsAfterAction, 5.0 + kExitAllowance);
+  EXPECT_NE(r.err.find("The connection to the display " + display.Name() + " was lost: the client ends."),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisplayGoes) {
+  m_Game.Write("main.lua", kErrorInInit);
+  struct Case {
+    const char* what;
+    int signal;  // 0: the display is killed instead
+    double seconds;
+  };
+  const Case cases[] = {{"SIGTERM", SIGTERM, 1.0}, {"SIGINT", SIGINT, 1.0}, {"the display killed", 0, 5.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineTest::VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    bool shown = false;
+    // A display and no ENGINE_NO_MESSAGE_BOX: the box shows.
+    const ChildResult r = RunChild(
+        {GAMECLIENT_PATH}, m_Game.Path(), {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX"}, 60000,
+        [&](const std::string&, const std::string& err) {
+          if (err.find("错误: ") == std::string::npos || WindowsNamed(display.Name(), "错误").empty()) return 0;
+          shown = true;
+          if (c.signal) return c.signal;
+          display.Kill();
+          return kActedItself;
+        });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, c.seconds + kExitAllowance);
+    EXPECT_NE(r.err.find("错误: main.lua:line 2 [main.lua:2: no such level]"), std::string::npos) << r.err;
+    if (c.signal) {
+      EXPECT_EQ(WindowsNamed(display.Name(), "错误"), "");  // no box left behind
+    }
+  }
+}
+
+// The report of the bad games' runtime error, which docs/GETTING_STARTED.md
+// shows.
+const char* const kRuntimeErrorReport =
+    "main.lua:12: attempt to index global 'Hero' (a nil value)\n"
+    "stack traceback:\n"
+    "\tmain.lua:12: in function 'MakeScene'\n"
+    "\tmain.lua:40: in function <main.lua:38>\n";
+
+TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
+  // Line 12 of a function called by Init on line 40, as the docs show it.
+  std::string runtimeError = "-- A game whose scene needs a hero it never made.\n";
+  for (int line = 2; line <= 10; ++line) runtimeError += "\n";
+  runtimeError += "function MakeScene()\n  Hero:Show()\nend\n";  // 11 to 13
+  for (int line = 14; line <= 37; ++line) runtimeError += "\n";
+  runtimeError += "function Init()\n  local scene = 1\n  MakeScene()\nend\n";  // 38 to 41
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> said;  // each on standard output or error; "{dir}" is the game's folder
+    int status = 1;  // 0: the game goes on, and is then asked to end
+    const char* logged = nullptr;  // in the HTML log
+  };
+  const Case cases[] = {
+      {"no main.lua", {{"Main.txt", "function Init() end"}}, {"错误: main.lua not found in {dir}\n"}},
+      {"no Init", {{"main.lua", "function init() end\n"}},
+       {"错误: main.lua in {dir} has no global function Init: the engine runs main.lua, then calls Init()"}},
+      {"a syntax error", {{"main.lua", "function Init()\n  local x = = 1\nend\n"}},
+       {"Description: LuaScriptVM::DoFile时出错，文件为：main.lua 错误原因为：main.lua:2: unexpected symbol near '='"}},
+      {"a runtime error", {{"main.lua", runtimeError}},
+       {kRuntimeErrorReport, "错误: main.lua:line 40 [main.lua:12: attempt to index global 'Hero' (a nil value)]"}},
+      {"an error in a click handler",
+       {{"main.lua", "function OnClick(args)\n  error('the button is broken')\nend\n"
+                     "function Update()\n"
+                     "  desktop:HandleMouseMove(10, 10) desktop:HandleMouseDown(0) desktop:HandleMouseUp(0)\n"
+                     "end\n"
+                     "function Init()\n"
+                     "  local ui = UISystem.Instance()\n"
+                     "  desktop = ui:CreateControl('Desktop') desktop:SetSize(960, 640)\n"
+                     "  ui:AddDesktop(desktop) ui:SwitchToDesktop(0)\n"
+                     "  local button = ui:CreateControl('ImageElement')\n"
+                     "  button.AutoSize = false button:SetSize(100, 100) desktop:AddChild(button)\n"
+                     "  button:SubscribeScriptedEvent('UIControl::MouseClickEvent', 'OnClick')\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Update')\n"
+                     "end\n"}},
+       {"main.lua:2: the button is broken\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
+        "\t[C]: in function 'HandleMouseUp'\n\tmain.lua:5: in function <main.lua:4>\n",
+        "[main.lua:2: the button is broken]"}},
+      // A picture that does not show is no reason to end the game.
+      {"an icon named .png",
+       {{"hero.png", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x68\x04\0\0\x16\0\0\0", 22)},
+        {"main.lua", "function Init()\n  SceneManager.Instance():CreateSceneNode('Sprite'):SetImage('hero.png')\n"
+                     "  print('running') io.flush()\nend\n"}},
+       {"(hero.png holds ICO data)"}, 0},
+      // A failing timer is logged, with its traceback, and the game goes on.
+      {"an error in a timer, the HTML log on",
+       {{"main.lua", "function Tick()\n  broke = true\n  error('the timer broke')\nend\n"
+                     "function Frame() if broke and not said then said = true print('running') io.flush() end end\n"
+                     "function Init()\n  AppFramework.Instance().LogFlag = true\n"
+                     "  TimerManager.Instance():CreateTimer(0.1, 'Tick', 0)\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')\nend\n"}},
+       {"main.lua:3: the timer broke\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:3: in function <main.lua:1>\n"},
+       0, "main.lua:3: the timer broke\nstack traceback:"},
+      {"a damaged package",
+       {{"game.pkg", std::string(4096, 'x')},
+        {"main.lua", "function Init()\n  FileSystem.Instance():Load(AppFramework.Instance():GetAppPath(), 'game',\n"
+                     "                             FileVersion.ms_InvalidFileVersion)\nend\n"}},
+       // "读取<path>game.pkg文件随机数据时出错！", under the line of Init that loads it
+       {"\xE8\xAF\xBB\xE5\x8F\x96{dir}game.pkg", "stack traceback:\n\t[C]: in function 'Load'\n\tmain.lua:2:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineTest::TempDir game;
+    for (const auto& file : c.files) game.Write(file.first, file.second);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000,
+                                   c.status == 0 ? SignalAfter("running", SIGTERM) : OutputWatch());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (std::string text : c.said) {
+      const size_t at = text.find("{dir}");
+      if (at != std::string::npos) text.replace(at, 5, game.Path() + "/");
+      EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n---\n" << r.out << r.err;
+    }
+    if (c.logged) {
+      EXPECT_NE(game.Read("log.html").find(c.logged), std::string::npos) << game.Read("log.html");
+    }
+  }
 }
 
 TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {

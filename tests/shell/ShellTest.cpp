@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -470,7 +471,7 @@ TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   }
 }
 
-TEST_F(ShellTest, TheShowcasePagesOfGettingStartedRunInTheSample) {
+TEST_F(ShellTest, GettingStartedsPagesRunInTheSampleAndTheEventsItNamesExist) {
   int pages = 0;
   for (const EngineTest::DocSnippet& snippet :
        EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md")) {
@@ -490,6 +491,18 @@ TEST_F(ShellTest, TheShowcasePagesOfGettingStartedRunInTheSample) {
     ASSERT_TRUE(Platform::Synthetic::PushClick(480, 284));
     RunFrames(3);
   }
+  // Every event the page names is one a control takes.
+  const std::string doc = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
+  int events = 0;
+  for (size_t at = doc.find("UIControl::"); at != std::string::npos; at = doc.find("UIControl::", at + 1)) {
+    const std::string name = doc.substr(at, doc.find_first_of("`\"", at) - at);
+    SCOPED_TRACE(name);
+    ++events;
+    EXPECT_EQ(Eval("(function() for _, n in ipairs(UISystem.Instance():CreateControl('ImageElement'):GetEvents()) do "
+                   "if n == '" + name + "' then return true end end return false end)()"),
+              "true");
+  }
+  EXPECT_GT(events, 0);
 }
 
 // --- the whole program in this process -------------------------------------
@@ -499,14 +512,19 @@ struct Record {
 };
 Record g_Record;
 
-// Closes its own window after a few frames, and notes when Shutdown runs.
+// Closes its own window after a few frames (or has the client asked to
+// stop, as SIGTERM and SIGINT do), and notes when Shutdown runs.
 class ClosingApp : public Win32App {
  public:
   static AppFramework* Create() { return new ClosingApp(); }
   void RunFrame() override {
     Win32App::RunFrame();
-    if (++m_Frames == 3) Platform::Synthetic::PushQuit();
+    if (++m_Frames == 3) {
+      if (ms_Stop) Platform::RequestStop();
+      else Platform::Synthetic::PushQuit();
+    }
   }
+  static bool ms_Stop;
   void Shutdown() override {
     g_Record.steps.push_back(ThreadPool::Instance() ? "Shutdown with the core running" : "Shutdown after the core");
     Win32App::Shutdown();
@@ -517,12 +535,24 @@ class ClosingApp : public Win32App {
   int m_Frames = 0;
 };
 
-TEST_F(ShellTest, ClosingTheWindowShutsDownBeforeTheCoreAndEndsWithZero) {
+bool ClosingApp::ms_Stop = false;
+
+TEST_F(ShellTest, ClosingTheWindowOrAStopRequestShutsDownBeforeTheCoreAndEndsWithZero) {
   m_Dir.Write("main.lua", kEmptyGame);
-  g_Record = Record();
-  EXPECT_EQ(GameClientMain(&ClosingApp::Create), 0);
-  EXPECT_EQ(ThreadPool::Instance(), nullptr);  // the core has shut down
-  EXPECT_EQ(g_Record.steps, std::vector<std::string>({"Shutdown with the core running", "deleted"}));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "a stop request" : "the window closed");
+    ClosingApp::ms_Stop = stop;
+    g_Record = Record();
+    EXPECT_EQ(GameClientMain(&ClosingApp::Create), 0);
+    EXPECT_EQ(ThreadPool::Instance(), nullptr);  // the core has shut down
+    EXPECT_EQ(g_Record.steps, std::vector<std::string>({"Shutdown with the core running", "deleted"}));
+    ClosingApp::ms_Stop = false;
+    Platform::ResetInputState();
+  }
+  // The entry point took SIGTERM and SIGINT; the next test finds them as
+  // they were.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
@@ -536,7 +566,7 @@ TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
       {"function Init() error(42, 0) end", "main.lua:line 1 [42]\n"},
       {"function OnClick() error('x') end\nfunction Init() OnClick() end",
        "main.lua:line 1(global OnClick)\n [main.lua:1: x]\n"},
-      {nullptr, "attempt to call a nil value"},
+      {nullptr, "main.lua not found in "},
       {"this is not lua", "LuaScriptVM::DoFile"},
       {"function Init() local s = AppFramework.Instance():CreateScriptRenderStep('s')\n"
        "s:SetUpdateFunc(nil, 'Update') end\nfunction Update() error('in update') end",

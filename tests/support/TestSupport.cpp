@@ -1,5 +1,11 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +57,56 @@ std::string ThrownDescription(const std::function<void()>& action) {
     return at == std::string::npos ? text : text.substr(at + field.size());
   }
   return "";
+}
+
+VirtualDisplay::VirtualDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The server writes its display number on this descriptor once it
+    // takes clients.
+    close(ready[0]);
+    const std::string fd = std::to_string(ready[1]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  if (pid < 0) {
+    close(ready[0]);
+    return;
+  }
+  m_Pid = pid;
+  std::string number;
+  pollfd wait = {ready[0], POLLIN, 0};
+  char buffer[16];
+  while (number.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+    const ssize_t n = read(ready[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, size_t(n));
+  }
+  close(ready[0]);
+  const size_t end = number.find('\n');
+  if (end == std::string::npos || end == 0) {
+    Kill();
+    return;
+  }
+  m_Name = ":" + number.substr(0, end);
+}
+
+VirtualDisplay::~VirtualDisplay() { Kill(); }
+
+void VirtualDisplay::Kill() {
+  if (m_Pid <= 0) return;
+  kill(m_Pid, SIGTERM);
+  waitpid(m_Pid, nullptr, 0);
+  m_Pid = -1;
 }
 
 std::vector<DocSnippet> ReadDocSnippets(const std::string& markdownPath) {

@@ -34,6 +34,29 @@ std::string ReadFile(const std::string& path);
 // throws none.
 std::string ThrownDescription(const std::function<void()>& action);
 
+// An X server of the test's own (Xvfb), for tests that need a display no
+// other test draws on, or that take the display away under a client.
+class VirtualDisplay {
+ public:
+  // Starts the server and waits until it takes clients; Name() is empty
+  // when it could not start.
+  VirtualDisplay();
+  // Ends the server when it still runs.
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":<number>", the value of DISPLAY for it.
+  const std::string& Name() const { return m_Name; }
+  // Kills the server (as when a session ends under its clients) and waits
+  // for it.
+  void Kill();
+
+ private:
+  int m_Pid = -1;
+  std::string m_Name;
+};
+
 // A fenced code block of a Markdown document: the word after its opening
 // fence ("lua", "sh", ...), its text with a final line end, and the line of
 // the document where its text begins.

@@ -13,6 +13,7 @@ extern "C" {
 #include "CorvaneException.h"
 #include "CorvaneRandom.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 
 namespace Glimmet {
 
@@ -176,9 +177,15 @@ void LuaScriptVM::SetLuaState(lua_State* state) {
 namespace {
 
 // Runs the chunk a loader left on the stack (status: the loader's). A load
-// or run failure prints and throws "<prefix><subject> 错误原因为：<error>".
+// or run failure prints and throws "<prefix><subject> 错误原因为：<error>",
+// the error being Lua's own message; a run failure leaves its traceback as
+// the thread's script-error report.
 bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, const char* subject, int line) {
-  if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
+  if (status == 0) {
+    lua_pushcfunction(state, &Script::ReportingMessageHandler);
+    lua_insert(state, -2);
+    status = lua_pcall(state, 0, LUA_MULTRET, lua_gettop(state) - 1);
+  }
   if (status == 0) {
     lua_settop(state, top);
     return true;
