@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -378,6 +379,91 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
     }
     if (c.logged) {
       EXPECT_NE(game.Read("log.html").find(c.logged), std::string::npos) << game.Read("log.html");
+    }
+  }
+}
+
+// The fenced blocks of docs/GETTING_STARTED.md.
+std::vector<EngineTest::DocSnippet> GettingStarted() {
+  return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
+}
+
+// Copies a folder of the source tree, whole.
+void CopyTree(const std::string& from, const std::string& to) {
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHandler) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const std::string game = m_Game.Path() + "/template";
+  CopyTree(std::string(ENGINE_SOURCE_DIR) + "/samples/template", game);
+  bool clicked = false;
+  const ChildResult r = RunChild(
+      {"/bin/bash", std::string(ENGINE_SOURCE_DIR) + "/scripts/run.sh", game}, game,
+      {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX=1", std::string("ENGINE_BUILD_DIR=") + ENGINE_BUILD_DIR}, 120000,
+      [&](const std::string& out, const std::string&) {
+        if (out.find("template: click 1") != std::string::npos) return SIGTERM;
+        if (!clicked && out.find("template: started") != std::string::npos) {
+          // The button: 160 x 48, centred, 40 pixels above the window's bottom.
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "mousemove", "--window", "%1",
+                    "480", "576", "click", "1"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+          clicked = true;
+        }
+        return 0;
+      });
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("template: click 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("run.sh: packing " + game + "/assets into " + game + "/template.pkg"), std::string::npos) << r.err;
+}
+
+TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {
+  // The commands run from a folder laid out as the source tree: its scripts,
+  // its build, and a copy of the template for the commands to change.
+  const std::string root = m_Game.Path();
+  std::filesystem::create_directory_symlink(std::string(ENGINE_SOURCE_DIR) + "/scripts", root + "/scripts");
+  std::filesystem::create_directory_symlink(ENGINE_BUILD_DIR, root + "/build");
+  std::filesystem::create_directory(root + "/samples");
+  CopyTree(std::string(ENGINE_SOURCE_DIR) + "/samples/template", root + "/samples/template");
+  int commands = 0;
+  for (const EngineTest::DocSnippet& snippet : GettingStarted()) {
+    if (snippet.language != "sh") continue;
+    std::istringstream lines(snippet.text);
+    std::string line;
+    for (int offset = 0; std::getline(lines, line); ++offset) {
+      if (line.empty() || line[0] == '#') continue;
+      SCOPED_TRACE("GETTING_STARTED.md line " + std::to_string(snippet.line + offset) + ": " + line);
+      ++commands;
+      // A game runs until it is asked to end, as a player would close it.
+      const ChildResult r = RunChild({"/bin/bash", "-c", line}, root, {"DISPLAY", "ENGINE_NO_MESSAGE_BOX", "ENGINE_BUILD_DIR"},
+                                     120000, SignalAfter("template: started", SIGTERM));
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
+  }
+  EXPECT_GT(commands, 0);
+}
+
+TEST(GettingStarted, EveryLuaOrTextSnippetIsTheTemplatesOwnOrRunsElsewhere) {
+  const std::string game = std::string(ENGINE_SOURCE_DIR) + "/samples/template/";
+  const std::string mainLua = EngineTest::ReadFile(game + "main.lua");
+  const std::string table = EngineTest::ReadFile(game + "assets/tables/items.txt");
+  ASSERT_FALSE(mainLua.empty());
+  for (const EngineTest::DocSnippet& snippet : GettingStarted()) {
+    SCOPED_TRACE("GETTING_STARTED.md line " + std::to_string(snippet.line));
+    if (snippet.language == "sh") continue;  // RunShRunsEveryCommandOfGettingStarted
+    if (snippet.language == "lua") {
+      // A page of the sample runs in the shell's suite; any other piece is
+      // the template's, which its own test runs.
+      if (snippet.text.rfind("-- showcase/", 0) == 0) continue;
+      EXPECT_NE(mainLua.find(snippet.text), std::string::npos) << snippet.text;
+    } else if (snippet.language == "text") {
+      // The table file, or the report the bad games' table makes.
+      if (snippet.text == kRuntimeErrorReport) continue;
+      EXPECT_EQ(snippet.text, table);
+    } else {
+      ADD_FAILURE() << "a " << snippet.language << " snippet that no test runs";
     }
   }
 }
