@@ -33,8 +33,10 @@ namespace Script {
 
 // --- plain registration steps (ScriptRegistry.cpp) ------------------------
 
+// `plainValues`: script-owned values of the class need no destructor.
 ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type_info& type, size_t size,
-                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases);
+                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases,
+                      bool plainValues);
 void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry);
 void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* getter, FunctionEntry* setter);
 void AddOperator(lua_State* L, ClassRep* rep, Operator op, FunctionEntry* entry);
@@ -81,7 +83,8 @@ class Class {
   Class(lua_State* L, const char* name)
       : m_L(L),
         m_Rep(CreateClass(L, name, ClassIndex<T>(), typeid(T), sizeof(T), std::is_polymorphic_v<T>,
-                          &CompleteAddress<T>, {BaseLink{ClassIndex<Bases>(), &UpCast<T, Bases>, nullptr}...})) {}
+                          &CompleteAddress<T>, {BaseLink{ClassIndex<Bases>(), &UpCast<T, Bases>, nullptr}...},
+                          std::is_trivially_destructible_v<T> && !kIsCounted<T>)) {}
 
   // A constructor taking A...: T(a...) makes a script-owned value.
   template <typename... A>

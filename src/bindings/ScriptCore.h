@@ -97,6 +97,12 @@ struct ClassRep {
   bool polymorphic = false;
   void* (*toComplete)(void*) = nullptr;  // address of the most derived object
   int metatableRef = LUA_NOREF;          // metatable of instances
+  // The same metatable without __gc, for script-owned values of a class
+  // that needs no destructor: the collector then frees them without a
+  // finalizer. Its __metatable field names metatableRef's table, so that
+  // getmetatable shows scripts one metatable per class. LUA_NOREF for other
+  // classes.
+  int valueMetatableRef = LUA_NOREF;
   int membersRef = LUA_NOREF;            // name -> method closure | property
   int classObjectRef = LUA_NOREF;        // the class object (env: statics)
   OverloadSet* ops[kOperatorCount] = {};

@@ -39,6 +39,10 @@ struct FunctionEntry {
   int (*score)(lua_State* L, int base) = nullptr;
   const Signature* signature = nullptr;
   int arity = 0;  // script arguments taken
+  // Whether `score` depends only on the kinds of the arguments (ArgumentKind),
+  // not on their values: then a resolution holds for every call with
+  // arguments of the same kinds.
+  bool scoredByKind = true;
   StateData* state = nullptr;
   // The function, member function or data member pointer that is called.
   alignas(8) unsigned char target[16] = {};
@@ -72,7 +76,11 @@ class OverloadSet {
   OverloadSet(const OverloadSet&) = delete;
   OverloadSet& operator=(const OverloadSet&) = delete;
 
-  void Add(FunctionEntry* entry) { m_Entries.push_back(entry); }
+  void Add(FunctionEntry* entry) {
+    m_Entries.push_back(entry);
+    m_ScoredByKind = m_ScoredByKind && entry->scoredByKind;
+    m_Last = Resolution();
+  }
   // Resolves and calls with the arguments from `base` to the top. Returns
   // the number of results, or kFailed with the error text in the state.
   int Call(lua_State* L, int base) const;
@@ -82,6 +90,15 @@ class OverloadSet {
   const std::vector<FunctionEntry*>& Entries() const { return m_Entries; }
 
  private:
+  static constexpr int kRememberedArgs = 6;
+  // The last call's resolution: the kinds of its arguments and the entry
+  // that won for them.
+  struct Resolution {
+    int count = -1;
+    uintptr_t kinds[kRememberedArgs] = {};
+    const FunctionEntry* entry = nullptr;
+  };
+
   // Fills the state's error text with `head` and the candidates (only those
   // scoring `tiedScore` when it is not negative); kFailed.
   int Fail(lua_State* L, const char* head, int base, int count, int tiedScore) const;
@@ -90,7 +107,24 @@ class OverloadSet {
   std::string m_Name;
   const void* m_Owner;  // the class or scope that made it (for overload merging)
   std::vector<FunctionEntry*> m_Entries;
+  bool m_ScoredByKind = true;  // every entry's
+  mutable Resolution m_Last;
 };
+
+// What the scores of a value as an argument follow from: its Lua type, and
+// for one of the layer's objects its class, constness and whether it can
+// still be used.
+inline uintptr_t ArgumentKind(lua_State* L, int index) {
+  const int type = lua_type(L, index);
+  if (type == LUA_TUSERDATA) {
+    if (const ObjectHeader* header = ToObject(L, index)) {
+      // Class records are at least 8-byte aligned: the low bits are free.
+      return reinterpret_cast<uintptr_t>(header->cls) | (header->isConst ? 1u : 0u) |
+             (!header->ptr || IsDead(header) ? 2u : 0u);
+    }
+  }
+  return (uintptr_t(type + 1) << 3) | 4u;
+}
 
 // The stack offsets of a parameter list: a lua_State* parameter takes none.
 template <typename... P>
@@ -109,6 +143,13 @@ struct ParamLayout {
   static constexpr std::array<int, sizeof...(P) + 1> kOffsets = Offsets();
   static constexpr int kArity = kOffsets[sizeof...(P)];
 };
+
+// Whether a parameter's score follows from the kind of its argument alone;
+// a conversion of the type's own may look at the value.
+template <typename A>
+struct ScoredByKind : std::true_type {};
+template <typename T>
+struct ScoredByKind<CustomArg<T>> : std::false_type {};
 
 // Conversion, scoring and description of one parameter list and result.
 template <typename R, typename... P>
@@ -131,6 +172,7 @@ struct Binder {
     return true;
   }
   static int Score(lua_State* L, int base) { return ScoreImpl(L, base, Seq{}); }
+  static constexpr bool kScoredByKind = (ScoredByKind<Arg<P>>::value && ...);
 
   static constexpr DescribeFn kParams[sizeof...(P) + 1] = {&Arg<P>::Describe..., nullptr};
   static constexpr DescribeFn ResultDescriber() {
@@ -171,6 +213,7 @@ FunctionEntry* NewEntry(StateData* state, F target) {
   entry->score = &B::Score;
   entry->signature = &B::kSignature;
   entry->arity = B::Layout::kArity;
+  entry->scoredByKind = B::kScoredByKind;
   entry->state = state;
   entry->Store(target);
   return entry;
@@ -274,7 +317,8 @@ struct FieldSetInvoker {
 
 // Constructors: a new script-owned value when called through the class
 // object, the engine part of a script class instance through `__init`.
-ObjectHeader* ConstructTarget(lua_State* L);
+// Throws when `target` is an instance whose engine part is built already.
+void CheckConstructTarget(const ObjectHeader* target);
 void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete,
                         void* owned, void (*release)(void*), const Corvane::MemoryObject* watched);
 
@@ -285,17 +329,17 @@ struct ConstructorInvoker {
   using B = Binder<void, A...>;
   static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
     StateData* state = e->state;
-    const bool newValue = ToObject(L, 1)->holding == Holding::ClassObject;
-    auto call = [L, state](A... args) {
-      ObjectHeader* target = ConstructTarget(L);
-      if (target->holding == Holding::ClassObject) {
+    ObjectHeader* target = ToObject(L, 1);
+    const bool newValue = target->holding == Holding::ClassObject;
+    auto call = [L, state, target, newValue](A... args) {
+      CheckConstructTarget(target);
+      if (newValue) {
         if constexpr (kIsCounted<T>) {
           PushCounted<T>(L, state, new T(std::forward<A>(args)...));
         } else {
-          ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T));
+          ObjectHeader* header =
+              NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T), ValueDestroyer<T>());
           new (header->ptr) T(std::forward<A>(args)...);
-          header->owned = header->ptr;
-          header->release = &DestroyValue<T>;
         }
       } else {
         T* object = new T(std::forward<A>(args)...);

@@ -4,6 +4,7 @@
 // Lua errors are raised with longjmp: every Lua C function here raises only
 // from a frame that holds no C++ object with a destructor, and every C++
 // exception is caught before it could cross a Lua frame.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -516,6 +517,18 @@ int OverloadSet::Call(lua_State* L, int base) const {
     }
     return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
   }
+  // Scripts call a set with the same kinds of arguments again and again:
+  // the entry that won for them last time wins again, with no scoring. Its
+  // own conversion still checks every argument.
+  uintptr_t kinds[kRememberedArgs];
+  const bool remember = m_ScoredByKind && count <= kRememberedArgs;
+  if (remember) {
+    for (int i = 0; i < count; ++i) kinds[i] = ArgumentKind(L, base + i);
+    if (m_Last.entry && m_Last.count == count && std::equal(kinds, kinds + count, m_Last.kinds)) {
+      const int results = m_Last.entry->invoke(L, m_Last.entry, base);
+      if (results != kNoMatch) return results;
+    }
+  }
   const FunctionEntry* best = nullptr;
   int bestScore = 0;
   bool tie = false;
@@ -533,6 +546,11 @@ int OverloadSet::Call(lua_State* L, int base) const {
   }
   if (!best) return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
   if (tie) return Fail(L, "Ambiguous, candidates:\n", base, count, bestScore);
+  if (remember) {
+    m_Last.count = count;
+    std::copy(kinds, kinds + count, m_Last.kinds);
+    m_Last.entry = best;
+  }
   const int results = best->invoke(L, best, base);
   if (results == kNoMatch)  // scored but did not convert: cannot happen
     return Fail(L, "No matching overload found, candidates:\n", base, count, -1);
@@ -653,8 +671,47 @@ void PushObjectTable(lua_State* L, int index, ObjectHeader* header) {
 
 // --- registration ----------------------------------------------------------------
 
+namespace {
+
+// Pushes an instance metatable over the members table at `members`: the
+// lookups, the operators, and __gc unless `collect` is false.
+void PushInstanceMetatable(lua_State* L, const StateData* state, const ClassRep* rep, int members, bool collect) {
+  lua_createtable(L, 0, kOperatorCount + 3);
+  lua_pushvalue(L, members);
+  lua_pushcclosure(L, InstanceIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, members);
+  lua_pushcclosure(L, InstanceNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  if (collect) {
+    lua_pushcfunction(L, CollectObject);
+    lua_setfield(L, -2, "__gc");
+  }
+  for (int op = 0; op < kOperatorCount; ++op) {
+    if (op == kOpToString && !rep->ops[op]) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->operatorRefs[op]);
+    lua_setfield(L, -2, kOperatorNames[op]);
+  }
+}
+
+// Sets field `name` of the class's instance metatables to the value on top
+// (popped).
+void SetInInstanceMetatables(lua_State* L, const ClassRep* rep, const char* name) {
+  for (int ref : {rep->metatableRef, rep->valueMetatableRef}) {
+    if (ref == LUA_NOREF) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
 ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type_info& type, size_t size,
-                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases) {
+                      bool polymorphic, void* (*toComplete)(void*), std::vector<BaseLink> bases,
+                      bool plainValues) {
   StateData* state = RequireStateData(L);
   if (FindClass(state, index)) throw std::logic_error(std::string("class registered twice: ") + name);
   for (BaseLink& base : bases) {
@@ -699,20 +756,14 @@ ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type
   lua_pushvalue(L, -1);
   rep->membersRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  // Instance metatable.
-  lua_createtable(L, 0, kOperatorCount + 3);
-  lua_pushvalue(L, -2);
-  lua_pushcclosure(L, InstanceIndex, 1);
-  lua_setfield(L, -2, "__index");
-  lua_pushvalue(L, -2);
-  lua_pushcclosure(L, InstanceNewIndex, 1);
-  lua_setfield(L, -2, "__newindex");
-  lua_pushcfunction(L, CollectObject);
-  lua_setfield(L, -2, "__gc");
-  for (int op = 0; op < kOperatorCount; ++op) {
-    if (op == kOpToString && !rep->ops[op]) continue;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, state->operatorRefs[op]);
-    lua_setfield(L, -2, kOperatorNames[op]);
+  // Instance metatables.
+  const int members = lua_gettop(L);
+  PushInstanceMetatable(L, state, rep, members, true);
+  if (plainValues) {
+    PushInstanceMetatable(L, state, rep, members, false);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "__metatable");
+    rep->valueMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   rep->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_pop(L, 1);  // members
@@ -786,10 +837,8 @@ void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* g
 void AddOperator(lua_State* L, ClassRep* rep, Operator op, FunctionEntry* entry) {
   OwnSet(rep->state, rep->ops[op], rep, kOperatorNames[op])->Add(entry);
   if (op == kOpToString) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->metatableRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, rep->state->operatorRefs[op]);
-    lua_setfield(L, -2, kOperatorNames[op]);
-    lua_pop(L, 1);
+    SetInInstanceMetatables(L, rep, kOperatorNames[op]);
   }
 }
 

@@ -18,10 +18,10 @@ namespace {
 
 char g_OwnerKey;  // key of the owner in a reference's table
 
-ObjectHeader* NewHeader(lua_State* L, ClassRep* cls, size_t bytes) {
+ObjectHeader* NewHeader(lua_State* L, ClassRep* cls, size_t bytes, int metatableRef) {
   auto* header = static_cast<ObjectHeader*>(lua_newuserdata(L, bytes));
   *header = ObjectHeader{kObjectMagic, Holding::Reference, 0, 0, 0, cls, nullptr, nullptr, nullptr, nullptr};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
   lua_setmetatable(L, -2);
   return header;
 }
@@ -57,24 +57,31 @@ ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr
   }
   if (!cls) ThrowUnregistered();
   if (state->engineBackedInstances > 0 && PushBackReference(L, state, complete)) return nullptr;
-  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader));
+  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
   header->ptr = ptr;
   header->isConst = isConst ? 1 : 0;
   if (watched) header->watch = watched->WatchLifetime();
   return header;
 }
 
-ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align) {
+ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align,
+                             void (*destroy)(void*)) {
   ClassRep* cls = FindClass(state, index);
   if (!cls) ThrowUnregistered();
   // Lua 5.1 hands out userdata blocks aligned to 8 bytes; stricter types get
   // room to move up to their alignment.
   const size_t slack = align > 8 ? align - 8 : 0;
-  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader) + slack + size);
+  // A userdata whose metatable has __gc costs the collector a finalizer
+  // call and keeps its block for one more cycle: values that need no
+  // destructor go without.
+  const int metatable = !destroy && cls->valueMetatableRef != LUA_NOREF ? cls->valueMetatableRef : cls->metatableRef;
+  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader) + slack + size, metatable);
   uintptr_t storage = reinterpret_cast<uintptr_t>(header + 1);
   storage = (storage + align - 1) & ~uintptr_t(align - 1);
   header->holding = Holding::Value;
   header->ptr = reinterpret_cast<void*>(storage);
+  header->owned = destroy ? header->ptr : nullptr;
+  header->release = destroy;
   return header;
 }
 
@@ -168,11 +175,9 @@ void DescribeClass(const StateData* state, int index, const char* suffix, std::s
 
 // --- script class instances ------------------------------------------------------
 
-ObjectHeader* ConstructTarget(lua_State* L) {
-  ObjectHeader* target = ToObject(L, 1);
+void CheckConstructTarget(const ObjectHeader* target) {
   if (target->holding != Holding::ClassObject && target->ptr)
     throw std::logic_error("the engine part of this instance is already built");
-  return target;
 }
 
 void AttachEngineObject(lua_State* L, StateData* state, int index, void* object, void* complete, void* owned,

@@ -38,8 +38,11 @@ ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr
                             const std::type_info* dynamicType, void* complete, bool isConst,
                             const Corvane::MemoryObject* watched);
 // Pushes a new userdata for a value of class `index` and returns its header;
-// header->ptr is the (aligned) storage to construct the value in.
-ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align);
+// header->ptr is the (aligned) storage to construct the value in, which
+// `destroy` ends when the script lets go of it. A value without `destroy`
+// (its type needs no destructor) is collected without a finalizer.
+ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align,
+                             void (*destroy)(void*));
 void ReleaseCounted(void* refObject);
 // A result that points into the object at `ownerIndex` keeps that object
 // alive while the result lives.
@@ -57,6 +60,14 @@ void DescribeType(const std::type_info& type, const char* suffix, std::string& o
 template <typename T>
 void DestroyValue(void* p) {
   static_cast<T*>(p)->~T();
+}
+// What ends a script-owned value of T: nothing for a type without a
+// destructor of its own.
+template <typename T>
+constexpr auto ValueDestroyer() {
+  using Destroy = void (*)(void*);
+  if constexpr (std::is_trivially_destructible_v<T>) return Destroy(nullptr);
+  else return Destroy(&DestroyValue<T>);
 }
 template <typename T>
 void DeleteObject(void* p) {
@@ -126,10 +137,8 @@ void PushCopy(lua_State* L, StateData* state, V&& value) {
     if (!FindClass(state, ClassIndex<T>())) ThrowUnregistered();  // before anything is made
     PushCounted<T>(L, state, new T(std::forward<V>(value)));
   } else {
-    ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T));
+    ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T), ValueDestroyer<T>());
     new (header->ptr) T(std::forward<V>(value));
-    header->owned = header->ptr;
-    header->release = &DestroyValue<T>;
   }
 }
 

@@ -93,6 +93,31 @@ TEST_F(ScriptTest, OverloadResolutionPrefersTheClosestConversion) {
   EXPECT_EQ(Eval("ObjectType('a')"), "4");
 }
 
+// A set remembers what won for the last call's kinds of arguments: a call
+// with other kinds, or with an object that has since died, is resolved anew.
+TEST_F(ScriptTest, EveryCallIsResolvedForItsOwnArguments) {
+  using namespace Glimmet::Script;
+  Function(L, "Touch", +[](Fixture::Vec&) { return 1; });
+  Function(L, "Touch", +[](const Fixture::Vec&) { return 2; });
+  Function(L, "ConstZero", +[]() -> const Fixture::Vec& { return Fixture::Vec::ZERO; });
+  Function(L, "Probe", +[](const Fixture::Gadget& g) { return g.value; });
+  Function(L, "Probe", +[](const std::string&) { return -1; });
+  EXPECT_EQ(Run("out = {}\n"
+                "local args = {Circle(), Widget(), Circle(), Circle(), Widget()}\n"
+                "for i, a in ipairs(args) do out[#out + 1] = Kind(a) end\n"
+                "for i, a in ipairs({'t', Vec(), 12, Vec(), 't', {}}) do out[#out + 1] = Choose(a) end\n"
+                "for i, a in ipairs({Vec(), ConstZero(), ConstZero(), Vec()}) do out[#out + 1] = Touch(a) end"),
+            "");
+  EXPECT_EQ(Eval("table.concat(out, ',')"), "2,1,2,2,1,1,3,2,3,1,2,1,2,2,1");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Run("Pick(1)"), "Ambiguous, candidates:\nint Pick(int)\nint Pick(float)");
+  EXPECT_EQ(Eval("Pick(true)"), "error: No matching overload found, candidates:\nint Pick(int)\nint Pick(float)");
+  ASSERT_EQ(Run("g = Gadget.Make(); first = Probe(g) + Probe(g)"), "");
+  EXPECT_EQ(Eval("first"), "14");
+  ASSERT_EQ(Run("Gadget.Destroy(g)"), "");
+  EXPECT_EQ(Eval("Probe(g)"), "error: Trying to use a destroyed object of class 'Gadget'");
+  EXPECT_EQ(Eval("Probe('x')"), "-1");
+}
+
 TEST_F(ScriptTest, AMutableObjectPrefersTheOverloadTakingItMutably) {
   using namespace Glimmet::Script;
   Function(L, "Touch", +[](Fixture::Vec&) { return 1; });

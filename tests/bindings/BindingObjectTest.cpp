@@ -91,6 +91,25 @@ TEST_F(ScriptTest, ReferencesToDestroyedEngineObjectsRaiseInsteadOfReadingFreedM
   EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
 }
 
+// A value that needs no destructor is collected without a finalizer; scripts
+// still see one metatable per class, and every value keeps its own contents.
+TEST_F(ScriptTest, PlainValuesNeedNoFinalizer) {
+  EXPECT_EQ(Eval("debug.getmetatable(Vec(1, 2)).__gc"), "nil");
+  EXPECT_EQ(Eval("getmetatable(Vec(1, 2)) == getmetatable(Corners().LeftTop)"), "true");
+  EXPECT_EQ(Eval("getmetatable(Vec(1, 2)) == getmetatable(Vec.ZERO)"), "true");
+  // References and values with a destructor keep theirs (the ASan run checks
+  // that the long name is freed).
+  EXPECT_EQ(Eval("type(debug.getmetatable(Corners().LeftTop).__gc)"), "function");
+  EXPECT_EQ(Eval("type(debug.getmetatable(Widget()).__gc)"), "function");
+  ASSERT_EQ(Run("local w = Widget(); w.name = string.rep('n', 200); w = nil; collectgarbage(); collectgarbage()"), "");
+  ASSERT_EQ(Run("kept = {}\n"
+                "for i = 1, 2000 do local v = Vec(i, -i); v:Scale(Vec(1, 1)); kept[i] = v; Vec(0, 0) end\n"
+                "collectgarbage(); collectgarbage()"),
+            "");
+  EXPECT_EQ(Eval("kept[1].x .. ',' .. kept[1000].y .. ',' .. kept[2000].x"), "1,-1000,2000");
+  EXPECT_EQ(Eval("Angle(3)"), "Angle 3");  // the text form reaches plain values too
+}
+
 TEST_F(ScriptTest, ForeignUserdataNeverPassesAsAnObject) {
   EXPECT_EQ(Run("Vec.Length(io.stdout)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
   EXPECT_EQ(Run("Vec.Length(newproxy())"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
