@@ -143,17 +143,48 @@ GLESRenderer::GLESRenderer() {
   m_BlendCache = {-1, -1};
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
   ResetSamplerState();
+  CreateQuadIndices();
+  m_bIndexedQuads = true;
 }
 
 GLESRenderer::~GLESRenderer() {
   Corvane::MemoryManager::Free(m_pVertices);
   m_pVertices = nullptr;
+  DestroyQuadIndices();
   DestroyShaders();
 }
 
+void GLESRenderer::CreateQuadIndices() {
+  constexpr int kQuads = VERTEX_ARRAY_SIZE / 4;
+  static_assert(kQuads * 4 <= 65536, "quad indices are 16-bit");
+  std::vector<GLushort> indices(size_t(kQuads) * 6);
+  for (int q = 0; q < kQuads; ++q) {
+    const GLushort first = GLushort(q * 4);
+    GLushort* out = &indices[size_t(q) * 6];
+    out[0] = first;
+    out[1] = GLushort(first + 3);
+    out[2] = GLushort(first + 1);
+    out[3] = GLushort(first + 2);
+    out[4] = GLushort(first + 3);
+    out[5] = first;
+  }
+  glGenBuffers(1, &m_QuadIndexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLESRenderer::DestroyQuadIndices() {
+  if (m_QuadIndexBuffer) glDeleteBuffers(1, &m_QuadIndexBuffer);
+  m_QuadIndexBuffer = 0;
+}
+
 void GLESRenderer::OnResetDevice() {
-  // The old context's program names went with it: make new ones.
+  // The old context's program and buffer names went with it: make new ones.
   for (ShaderProgram& record : m_Programs) record = ShaderProgram();
+  m_QuadIndexBuffer = 0;
+  CreateQuadIndices();
   CreateShaders();
   m_BlendCache = {-1, -1};
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
@@ -187,6 +218,28 @@ ITexture* GLESRenderer::NewTexture() { return new GLESTexture(); }
 
 ITexture* GLESRenderer::NewTextureRef(void* handle, unsigned width, unsigned height) {
   return new GLESTextureRef(handle, width, height);
+}
+
+int GLESRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const Vector2& origin,
+                                    ITexture* texture) {
+  if (item.Kind & RenderItem::KIND_TRIANGLE_BIT) return IRenderer::WriteItemVertices(vertices, item, origin, texture);
+  // What WriteVertex does for each corner, with the texture asked for its
+  // size once.
+  const float width = texture ? float(texture->Width()) : 0.0f;
+  const float height = texture ? float(texture->Height()) : 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    Vertex& v = vertices[c];
+    const Vector3& p = item.Quad.Corners[c];
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    v.color = item.Colors[c];
+    if (texture) {
+      v.u = (item.TexCoords[c].x + origin.x) / width;
+      v.v = 1.0f - (item.TexCoords[c].y + origin.y) / height;
+    }
+  }
+  return 4;
 }
 
 void GLESRenderer::WriteVertex(Vertex* vertex, const Vector3& position, const Vector2& texCoord,
@@ -399,6 +452,13 @@ bool GLESRenderer::BindTexture(const ShaderProgram& record, ITexture* texture) {
 
 void GLESRenderer::DrawArrays(int first, int count) { glDrawArrays(GL_TRIANGLES, first, count); }
 
+void GLESRenderer::DrawQuads(int first, int count) {
+  const GLsizei indices = GLsizei(count / 4 * 6);
+  const uintptr_t offset = uintptr_t(first / 4 * 6) * sizeof(GLushort);
+  glDrawRangeElements(GL_TRIANGLES, GLuint(first), GLuint(first + count - 1), indices, GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(offset));
+}
+
 void GLESRenderer::FlushBatches() {
   if (m_VertexCount == 0 || m_Batches.empty()) return;
   if (!m_pActiveCamera) {
@@ -409,6 +469,7 @@ void GLESRenderer::FlushBatches() {
     return;
   }
   int inUse = -1;
+  bool indicesBound = false;
   for (const Batch& batch : m_Batches) {
     if (batch.vertexCount == 0) continue;
     if (batch.shaderType < 0 || batch.shaderType >= ShaderSize) continue;
@@ -417,8 +478,19 @@ void GLESRenderer::FlushBatches() {
       BindProgram(m_Programs[batch.shaderType]);
       inUse = batch.shaderType;
     }
-    if (BindTexture(m_Programs[batch.shaderType], batch.texture)) DrawArrays(batch.firstVertex, batch.vertexCount);
+    if (!BindTexture(m_Programs[batch.shaderType], batch.texture)) continue;
+    if (!batch.indexedQuads) {
+      DrawArrays(batch.firstVertex, batch.vertexCount);
+      continue;
+    }
+    if (!indicesBound) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+      indicesBound = true;
+    }
+    DrawQuads(batch.firstVertex, batch.vertexCount);
   }
+  // Other drawing code may hand glDrawElements indices of its own.
+  if (indicesBound) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   if (inUse >= 0) glUseProgram(0);
   m_VertexCount = 0;
   m_Batches.clear();

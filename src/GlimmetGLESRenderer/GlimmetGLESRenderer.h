@@ -1,7 +1,8 @@
 // The OpenGL 2.0 renderer: four shader programs (user interface or scene,
-// normal or grey), one client-side vertex array drawn with one glDrawArrays
-// per batch, and caches of the blend pair and sampler states last handed to
-// OpenGL. Construct it only while the OpenGL context is current and GLEW is
+// normal or grey), one client-side vertex array drawn with one draw call per
+// batch (the list's quads from four vertices each through one index buffer
+// shared by all quads, triangles and immediate draws with glDrawArrays), and
+// caches of the blend pair and sampler states last handed to OpenGL. Construct it only while the OpenGL context is current and GLEW is
 // initialised; textures and cameras reach it through the singleton.
 #pragma once
 
@@ -68,17 +69,29 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   // made in, the only one that may reach OpenGL.
   bool IsRenderThread() const { return std::this_thread::get_id() == m_RenderThread; }
 
+ protected:
+  // A quad's four corners straight into the array; triangles the base way.
+  int WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin,
+                        ITexture* texture) override;
+
  private:
+  // The index buffer of every quad the vertex array can hold: 0, 3, 1,
+  // 2, 3, 0 over each four vertices.
+  void CreateQuadIndices();
+  void DestroyQuadIndices();
   // glUseProgram, the camera's matrix and the vertex attributes.
   void BindProgram(const ShaderProgram& record);
   // u_UseTex, and the texture on unit 0 with its sampler states. False when
   // the texture has no OpenGL name yet.
   bool BindTexture(const ShaderProgram& record, ITexture* texture);
   void DrawArrays(int first, int count);
+  // The quads of `count` vertices from `first` (a multiple of four).
+  void DrawQuads(int first, int count);
 
   std::thread::id m_RenderThread = std::this_thread::get_id();
   int m_SamplerCache[4] = {2, 2, 2, 2};
   Vertex* m_pVertices = nullptr;
+  unsigned int m_QuadIndexBuffer = 0;
   int m_MaxTextureSize = 0;
   ShaderProgram m_Programs[ShaderSize];
 };

@@ -153,7 +153,7 @@ TEST_F(RendererDrawing, TextureWithoutOpenGLNameIsSkippedAndOthersDraw) {
   m_Renderer->AddRenderItem(&ref);
   m_Renderer->AddRenderItem(&unloaded);
   m_Renderer->Render();
-  EXPECT_EQ(GLCalls::drawArrays, 1);
+  EXPECT_EQ(GLCalls::Draws(), 1);
   EXPECT_TRUE(PixelNear(ReadPixel(30, 30), kRedPixel));
   EXPECT_TRUE(PixelNear(ReadPixel(120, 30), kClear));
   EXPECT_TRUE(PixelNear(ReadPixel(220, 30), kClear));
@@ -188,10 +188,12 @@ TEST_F(RendererDrawing, BorderAddressingThrowsWhenDrawn) {
 struct BatchCase {
   const char* name;
   // One letter per entry: 'a' and 'b' textured quads of two textures with
-  // program 0, 'g' texture a with the grey program, 'u' untextured,
-  // 'C'/'c' clip push and pop, 'B'/'b' blend push and pop ('x' for pop).
+  // program 0, 'g' texture a with the grey program, 'u' untextured, 't' a
+  // triangle of texture a, 'C'/'c' clip push and pop, 'B'/'b' blend push
+  // and pop ('x' for pop).
   const char* items;
   int draws;
+  int arrays;    // of them glDrawArrays (triangles); the rest indexed quads
   int programs;  // glUseProgram with a program
 };
 
@@ -200,12 +202,13 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
   std::unique_ptr<ITexture> tb(m_Renderer->CreateTexture(4, 4, PF_A8B8G8R8));
   TextureImage ia(ta.get()), ib(tb.get());
   const BatchCase cases[] = {
-      {"same texture and program", "aaaa", 1, 1},
-      {"texture change", "aab", 2, 1},
-      {"untextured between", "aua", 3, 1},
-      {"program change and back", "aaga", 3, 3},
-      {"clip item flushes", "aaCaca", 3, 3},
-      {"blend item flushes", "aBax", 2, 2},
+      {"same texture and program", "aaaa", 1, 0, 1},
+      {"texture change", "aab", 2, 0, 1},
+      {"untextured between", "aua", 3, 0, 1},
+      {"program change and back", "aaga", 3, 0, 3},
+      {"clip item flushes", "aaCaca", 3, 0, 3},
+      {"blend item flushes", "aBax", 2, 0, 2},
+      {"triangles apart from quads", "aatta", 3, 1, 1},
   };
   CountUseProgram counting;
   for (const BatchCase& c : cases) {
@@ -219,6 +222,10 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
         case 'b': items.push_back(ColorQuad(Rect(0, 0, 8, 8), 0xFFFFFFFFu, 0, &ib)); break;
         case 'g': items.push_back(ColorQuad(Rect(0, 0, 8, 8), 0xFFFFFFFFu, 1, &ia)); break;
         case 'u': items.push_back(ColorQuad(Rect(0, 0, 8, 8), kRed)); break;
+        case 't':
+          items.push_back(ColorQuad(Rect(0, 0, 8, 8), 0xFFFFFFFFu, 0, &ia));
+          items.back().Kind = 6;
+          break;
         default: break;
       }
     }
@@ -234,7 +241,8 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
     }
     GLCalls::Reset();
     m_Renderer->Render();
-    EXPECT_EQ(GLCalls::drawArrays, c.draws);
+    EXPECT_EQ(GLCalls::Draws(), c.draws);
+    EXPECT_EQ(GLCalls::drawArrays, c.arrays);
     EXPECT_EQ(GLCalls::useProgram, c.programs);
     // Every program switch, and the end of every flush, goes through 0.
     EXPECT_GE(GLCalls::useProgramZero, 1);
@@ -252,32 +260,59 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
 }
 
 TEST_F(RendererDrawing, VertexBudgetOverflowFlushesAndDrawsEveryQuad) {
-  // 3500 quads in a 50 x 70 grid of 8 x 8 cells, the last one alone at the end.
+  // 6000 quads (four vertices each: more than the budget holds) in a 60 x 100
+  // grid of 5 x 5 cells, the last one blue.
   std::vector<RenderItem> items;
-  items.reserve(3500);
-  for (int i = 0; i < 3500; ++i) {
-    const float x = float((i % 70) * 10), y = float((i / 70) * 10);
-    items.push_back(ColorQuad(Rect(x, y, x + 8, y + 8), i == 3499 ? kBlue : kRed));
+  items.reserve(6000);
+  for (int i = 0; i < 6000; ++i) {
+    const float x = float((i % 100) * 6), y = float((i / 100) * 6);
+    items.push_back(ColorQuad(Rect(x, y, x + 5, y + 5), i == 5999 ? kBlue : kRed));
   }
   for (RenderItem& item : items) m_Renderer->AddRenderItem(&item);
   m_Renderer->Render();
-  EXPECT_EQ(GLCalls::drawArrays, 2);
-  EXPECT_TRUE(PixelNear(ReadPixel(4, 4), kRedPixel));
-  EXPECT_TRUE(PixelNear(ReadPixel(69 * 10 + 4, 49 * 10 + 4), kBluePixel));
-  EXPECT_TRUE(PixelNear(ReadPixel(68 * 10 + 4, 49 * 10 + 4), kRedPixel));
+  EXPECT_EQ(GLCalls::drawQuads, 2);
+  EXPECT_TRUE(PixelNear(ReadPixel(2, 2), kRedPixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(99 * 6 + 2, 59 * 6 + 2), kBluePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(98 * 6 + 2, 59 * 6 + 2), kRedPixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(0 * 6 + 2, 55 * 6 + 2), kRedPixel));
 }
 
-// Checks that every vertex the walk writes lies inside the array.
+TEST_F(RendererDrawing, QuadsAfterATriangleKeepTheirCorners) {
+  // A quad, a triangle (three vertices: the next quad starts past a gap),
+  // then a quad: each covers what it should.
+  RenderItem first = ColorQuad(Rect(10, 10, 60, 60), kRed);
+  RenderItem triangle = ColorQuad(Rect(100, 10, 150, 60), kBlue);
+  triangle.Kind = 6;
+  RenderItem last = ColorQuad(Rect(200, 10, 250, 60), kBlue);
+  for (RenderItem* item : {&first, &triangle, &last}) m_Renderer->AddRenderItem(item);
+  m_Renderer->Render();
+  EXPECT_EQ(GLCalls::drawQuads, 2);
+  EXPECT_EQ(GLCalls::drawArrays, 1);
+  EXPECT_TRUE(PixelNear(ReadPixel(55, 55), kRedPixel));
+  // Corners 0, 3, 1: left-top, right-bottom, left-bottom.
+  EXPECT_TRUE(PixelNear(ReadPixel(105, 55), kBluePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(145, 15), kClear));
+  for (auto [x, y] : {std::pair{205, 15}, {245, 55}, {245, 15}, {205, 55}})
+    EXPECT_TRUE(PixelNear(ReadPixel(x, y), kBluePixel)) << x << "," << y;
+}
+
+// Checks that every item the walk writes lies inside the array.
 class BoundedRenderer : public GLESRenderer {
- public:
-  void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
-                   const Corvane::Vector2& origin, uint32_t color, ITexture* texture) override {
+ protected:
+  int WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin,
+                        ITexture* texture) override {
     Vertex* base = nullptr;
     LockVertexBuffer(base);
-    const long index = long(vertex - base);
-    if (index < 0 || index >= VERTEX_ARRAY_SIZE) ++outside;
-    else GLESRenderer::WriteVertex(vertex, position, texCoord, origin, color, texture);
+    const long index = long(vertices - base);
+    const long count = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) ? 3 : 4;
+    if (index < 0 || index + count > VERTEX_ARRAY_SIZE) {
+      ++outside;
+      return int(count);
+    }
+    return GLESRenderer::WriteItemVertices(vertices, item, origin, texture);
   }
+
+ public:
   int outside = 0;
 };
 
@@ -296,7 +331,7 @@ TEST_F(RendererDrawing, WithoutActiveCameraNothingIsDrawnOrWrittenOutside) {
   }
   renderer.DrawColorQuad(Quad3D(Rect(10, 10, 110, 60), 0.0f), Corvane::QuadColor(Corvane::Color(kRed)), 0);
   EXPECT_EQ(renderer.outside, 0);
-  EXPECT_EQ(GLCalls::drawArrays, 0);
+  EXPECT_EQ(GLCalls::Draws(), 0);
   EXPECT_TRUE(PixelNear(ReadPixel(60, 35), kClear));
 }
 

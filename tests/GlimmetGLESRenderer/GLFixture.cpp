@@ -29,11 +29,18 @@ void glBlendFunc(GLenum source, GLenum destination) {
 namespace GlimmetTest {
 
 int GLCalls::drawArrays = 0;
+int GLCalls::drawQuads = 0;
 int GLCalls::blendFunc = 0;
 int GLCalls::useProgram = 0;
 int GLCalls::useProgramZero = 0;
 
 namespace {
+PFNGLDRAWRANGEELEMENTSPROC g_RealDrawRangeElements = nullptr;
+void GLAPIENTRY CountingDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                          const void* indices) {
+  ++GLCalls::drawQuads;
+  g_RealDrawRangeElements(mode, start, end, count, type, indices);
+}
 PFNGLUSEPROGRAMPROC g_RealUseProgram = nullptr;
 void GLAPIENTRY CountingUseProgram(GLuint program) {
   ++(program ? GLCalls::useProgram : GLCalls::useProgramZero);
@@ -64,6 +71,9 @@ void GLFixture::SetUp() {
   ASSERT_EQ(chdir(m_WorkDir.Path().c_str()), 0);
   OpenContext();
   if (IsSkipped() || HasFatalFailure()) return;
+  m_RealDrawRangeElements = __glewDrawRangeElements;
+  g_RealDrawRangeElements = m_RealDrawRangeElements;
+  __glewDrawRangeElements = &CountingDrawRangeElements;
   m_Renderer = std::make_unique<GLESRenderer>();
   m_Renderer->SetWinSize(float(kWidth), float(kHeight));
   // The framework's drawing state.
@@ -85,6 +95,7 @@ void GLFixture::SetUp() {
 void GLFixture::TearDown() {
   m_Camera.reset();
   m_Renderer.reset();
+  if (m_RealDrawRangeElements) __glewDrawRangeElements = m_RealDrawRangeElements;
   if (!m_SavedWorkDir.empty()) {
     EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
   }

@@ -23,10 +23,12 @@ namespace GlimmetTest {
 // through definitions in this binary, the later ones through GLEW's pointers.
 struct GLCalls {
   static int drawArrays;
+  static int drawQuads;  // glDrawRangeElements, with the shared quad indices
   static int blendFunc;
   static int useProgram;      // with a program
   static int useProgramZero;  // glUseProgram(0)
-  static void Reset() { drawArrays = blendFunc = useProgram = useProgramZero = 0; }
+  static void Reset() { drawArrays = drawQuads = blendFunc = useProgram = useProgramZero = 0; }
+  static int Draws() { return drawArrays + drawQuads; }
 };
 
 // While alive, glUseProgram goes through the counter.
@@ -101,6 +103,7 @@ class GLFixture : public testing::Test {
   std::unique_ptr<Glimmet::GLESRenderer> m_Renderer;
   std::unique_ptr<SizedControl> m_Desktop;
   std::unique_ptr<Glimmet::GLESUICamera> m_Camera;
+  PFNGLDRAWRANGEELEMENTSPROC m_RealDrawRangeElements = nullptr;
 };
 
 // The fixture with a user interface that draws with its renderer.

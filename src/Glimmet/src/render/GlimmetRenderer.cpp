@@ -271,13 +271,20 @@ void IRenderer::ClearRenderList() {
   m_SpecialPayloads.clear();
 }
 
-void IRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const Vector2& origin,
-                                  ITexture* texture) {
-  const int n = IsTriangle(item.Kind) ? 3 : 6;
+int IRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const Vector2& origin,
+                                 ITexture* texture) {
+  const bool triangle = IsTriangle(item.Kind);
+  if (m_bIndexedQuads && !triangle) {
+    for (int c = 0; c < 4; ++c)
+      WriteVertex(vertices + c, item.Quad.Corners[c], item.TexCoords[c], origin, item.Colors[c], texture);
+    return 4;
+  }
+  const int n = triangle ? 3 : 6;
   for (int i = 0; i < n; ++i) {
     const int c = kQuadCorners[i];
     WriteVertex(vertices + i, item.Quad.Corners[c], item.TexCoords[c], origin, item.Colors[c], texture);
   }
+  return n;
 }
 
 void IRenderer::Render() {
@@ -353,9 +360,12 @@ void IRenderer::Render() {
       continue;
     }
 
+    // Indexed quads and triangles never share a batch.
+    const bool indexed = m_bIndexedQuads && !IsTriangle(kind);
     if (previousKind == RenderItem::KIND_NONE || previousKind == RenderItem::KIND_CUSTOM_DRAW) {
       program = item->ShaderType;
-      pending = Batch{nullptr, m_VertexCount, 0, program};
+      if (indexed) m_VertexCount = (m_VertexCount + 3) & ~3;
+      pending = Batch{nullptr, m_VertexCount, 0, program, indexed};
       current = nullptr;
     }
 
@@ -371,22 +381,24 @@ void IRenderer::Render() {
       current = nullptr;
     }
 
-    bool newBatch = textureChanged;
+    bool newBatch = textureChanged || indexed != pending.indexedQuads;
     if (item->ShaderType != program) {
       program = item->ShaderType;
       newBatch = true;
     }
     if (newBatch) {
       closePending();
-      pending = Batch{current, m_VertexCount, 0, program};
+      // Quad indices count from a multiple of four: after triangles the
+      // next quads start at the next one (the vertices between are unused).
+      if (indexed) m_VertexCount = (m_VertexCount + 3) & ~3;
+      pending = Batch{current, m_VertexCount, 0, program, indexed};
     }
 
     if (!locked) {
       if (!LockVertexBuffer(vertices)) return;
       locked = true;
     }
-    WriteItemVertices(vertices + m_VertexCount, *item, origin, texture);
-    m_VertexCount += IsTriangle(kind) ? 3 : 6;
+    m_VertexCount += WriteItemVertices(vertices + m_VertexCount, *item, origin, texture);
 
     previousKind = kind;
     if (m_VertexCount >= VERTEX_BUDGET - 6) flush();

@@ -238,6 +238,10 @@ class IRenderer : public Corvane::MemoryObject {
     int firstVertex = 0;
     int vertexCount = 0;
     int shaderType = -1;
+    // Quads of four vertices each, drawn through the shared quad indices
+    // (only from a renderer that draws quads so); firstVertex is then a
+    // multiple of four.
+    bool indexedQuads = false;
   };
   struct BlendPair {
     int source;
@@ -257,6 +261,18 @@ class IRenderer : public Corvane::MemoryObject {
   bool m_bAsyncLoad = false;
   ICamera* m_pActiveCamera = nullptr;
   BlendPair m_BlendCache = {-1, -1};
+  // Set by a renderer that draws the list's quads from four vertices each
+  // (corners in corner order) through one index list shared by all quads
+  // (0, 3, 1, 2, 3, 0 for each): the walk then writes four vertices per
+  // quad and keeps quads and triangles in separate batches.
+  bool m_bIndexedQuads = false;
+
+  // Writes the vertices of one drawable and returns how many: four corners
+  // in corner order for a quad when m_bIndexedQuads is set, else six
+  // (corners 0, 3, 1, 2, 3, 0) or three for a triangle (0, 3, 1), each
+  // through WriteVertex. A renderer may write them its own faster way.
+  virtual int WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin,
+                                ITexture* texture);
 
  private:
   // What the renderer's own items carry; the item's ShaderType slot holds
@@ -274,7 +290,6 @@ class IRenderer : public Corvane::MemoryObject {
   // The payload of one of this renderer's own items; null for an item of a
   // special kind that the renderer did not make.
   const SpecialPayload* FindPayload(const RenderItem* item) const;
-  void WriteItemVertices(Vertex* vertices, const RenderItem& item, const Corvane::Vector2& origin, ITexture* texture);
   // Writes `count` vertices from the front of the buffer, corner `order[i]`
   // for vertex i (no texture coordinates when `texCoords` is null), and
   // draws them at once.
