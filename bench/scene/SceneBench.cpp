@@ -27,32 +27,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-class TextureImage : public Image {
- public:
-  explicit TextureImage(ITexture* texture) : Image("texture"), m_pTexture(texture) {}
-  bool Load() override { return true; }
-  void UnLoad() override {}
-  Corvane::Size GetSize() const override { return Corvane::Size(kSide, kSide); }
-  void GetTexture(ITexture*& texture, float& x, float& y) override {
-    texture = m_pTexture;
-    x = y = 0.0f;
-  }
-  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
-  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
-  bool AlphaHit(const Vector2&) override { return false; }
-
- private:
-  ITexture* m_pTexture;
-};
-
-class BenchSprite : public Sprite {
- public:
-  void Give(Image* image) {
-    image->IncRefCount();
-    AttachImage(image);
-  }
-};
-
 struct Placement {
   float x, y, angle;
 };
