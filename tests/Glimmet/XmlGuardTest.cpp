@@ -50,6 +50,18 @@ TEST(XmlGuard, DepthWalkAgreesWithTheBuiltDocument) {
       "<a><b>\xF0\x9F",
       // Text after a 0 byte is not part of the document.
       std::string("<a/>\0<b><c/></b>", 16),
+      // Names, values and text the walk steps over itself, next to those it
+      // leaves to the parser: entities whose ';' lies past the quote or the
+      // '<', names with bytes above 0x7F (DEL included), white space around
+      // '=', a repeated name whose first value holds an entity.
+      "<a:b.c-d e:f='1' g\t=\n\"2\"><h/>text<i/></a:b.c-d>",
+      "<a x=\"&#1\" y=\"2;\"><b/></a>",
+      "<a>&#1<b>;<c/></a>",
+      "<a>x &amp; y<b/></a>",
+      "<a\xC3\xA9 \xC3\xA9=\"1\"><b/></a\xC3\xA9>",
+      "<a\x7F><b/></a\x7F>",
+      "<a><b x=\"&amp;\" x=\"1\">" + deep,
+      "<a><b x=\"1\" y=2 z=\"3\"><c/></b></a>",
   };
   for (const std::string& text : cases) {
     TiXmlDocument document;

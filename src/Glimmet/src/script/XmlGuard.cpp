@@ -74,32 +74,108 @@ const char* SkipLeaf(Markup markup, const char* p, TiXmlEncoding& encoding, bool
   }
 }
 
+// Whether byte c reads as itself wherever TinyXML reads text (attribute
+// values, element text): not the end of the text, not the start of an
+// entity and not part of a multi-byte character, whose length TinyXML takes
+// from its first byte.
+inline bool IsPlainByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u != 0 && u != '&' && u < 0x80u;
+}
+
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// TinyXML's white-space skipping: ASCII white space here (where every
+// locale agrees with TinyXML's test), anything from a byte above 0x7F on
+// (byte-order marks, other locales' spaces) through TinyXML itself.
+inline const char* SkipSpace(const char* p, TiXmlEncoding encoding) {
+  if (!p) return nullptr;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  return static_cast<unsigned char>(*p) < 0x7Fu ? p : Lexer::SkipWhiteSpace(p, encoding);
+}
+
+// A name as TinyXML reads it (a letter or '_', then letters, digits, '_',
+// '-', '.' and ':'); a name with bytes above 0x7F (all letters to TinyXML)
+// through TinyXML's own reader. The end of the name, which starts at `p`;
+// null where no name starts.
+const char* SkipName(const char* p, TiXmlEncoding encoding, std::string& scratch) {
+  if (!IsAsciiLetter(*p) && *p != '_') return Lexer::ReadName(p, &scratch, encoding);
+  const char* q = p + 1;
+  while (IsAsciiLetter(*q) || (*q >= '0' && *q <= '9') || *q == '_' || *q == '-' || *q == '.' || *q == ':') ++q;
+  return static_cast<unsigned char>(*q) < 0x7Fu ? q : Lexer::ReadName(p, &scratch, encoding);
+}
+
+// The common attribute, name="plain text" or name='plain text': the name
+// read as above and the value as TinyXML reads plain bytes (each one
+// itself, up to the quote). Where the attribute at `p` is that, the
+// position after it, with the end of its name in `nameEnd`; null for any
+// other attribute, which TinyXML's own attribute parser must then read.
+const char* SkipPlainAttribute(const char* p, const char*& nameEnd, TiXmlEncoding encoding, std::string& scratch) {
+  p = SkipName(p, encoding, scratch);
+  if (!p || !*p) return nullptr;
+  nameEnd = p;
+  p = SkipSpace(p, encoding);
+  if (!p || *p != '=') return nullptr;
+  p = SkipSpace(p + 1, encoding);
+  if (!p || (*p != '"' && *p != '\'')) return nullptr;
+  const char quote = *p++;
+  while (*p != quote) {
+    if (!IsPlainByte(*p)) return nullptr;
+    ++p;
+  }
+  return p + 1;
+}
+
+// Element text of plain bytes up to the next '<' (where TinyXML's text node
+// ends, however it treats white space): that '<'; null for any other text.
+const char* SkipPlainText(const char* p) {
+  while (*p != '<') {
+    if (!IsPlainByte(*p)) return nullptr;
+    ++p;
+  }
+  return p;
+}
+
+// A stretch of the text (a name); the walk keeps these instead of copies.
+struct Span {
+  const char* begin;
+  size_t size;
+  bool operator==(const Span& other) const {
+    return size == other.size && std::memcmp(begin, other.begin, size) == 0;
+  }
+};
+
 // Walks one element and everything inside it, as TinyXML's element parser
 // and its content reader do, with an explicit stack of the open elements'
-// end tags instead of recursion. Null where TinyXML stops with an error
-// (it then reads nothing more of the document), or once the nesting passes
-// `stopAbove`.
+// names instead of recursion. Null where TinyXML stops with an error (it
+// then reads nothing more of the document), or once the nesting passes
+// `stopAbove`. Plain attributes, plain text and ASCII names are stepped
+// over without TinyXML's readers (which build what the walk throws away);
+// anything else goes through them.
 const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, size_t stopAbove) {
   const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
-  std::vector<std::string> open;  // end tags of the elements whose content is being read
-  // Names of the element's attributes so far; searched like the parser
-  // searches its own list.
-  std::vector<std::string> attributes;
-  std::string name;
+  std::vector<Span> open;  // names of the elements whose content is being read
+  // Names of the element's attributes so far; compared like the parser
+  // compares its own list.
+  std::vector<Span> attributes;
+  std::string scratch;
+  TiXmlAttribute attribute;
+  TiXmlText text("");
   for (;;) {
     // An element starts at p.
     deepest = std::max(deepest, open.size() + 1);
     if (deepest > stopAbove) return nullptr;
-    p = Lexer::SkipWhiteSpace(p, encoding);
+    p = SkipSpace(p, encoding);
     if (!p || !*p || *p != '<') return nullptr;
-    p = Lexer::SkipWhiteSpace(p + 1, encoding);
-    name.clear();
-    p = Lexer::ReadName(p, &name, encoding);
+    p = SkipSpace(p + 1, encoding);
+    const char* nameStart = p;
+    p = SkipName(p, encoding, scratch);
     if (!p || !*p) return nullptr;
+    const Span name{nameStart, size_t(p - nameStart)};
     attributes.clear();
     bool hasContent = false;
     for (;;) {
-      p = Lexer::SkipWhiteSpace(p, encoding);
+      p = SkipSpace(p, encoding);
       if (!p || !*p) return nullptr;
       if (*p == '/') {
         ++p;
@@ -112,26 +188,34 @@ const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, 
         hasContent = true;
         break;
       }
-      TiXmlAttribute attribute;
-      p = attribute.Parse(p, nullptr, encoding);
+      const char* attributeStart = p;
+      const char* nameEnd = nullptr;
+      if (const char* next = SkipPlainAttribute(p, nameEnd, encoding, scratch)) {
+        p = next;
+      } else {
+        p = attribute.Parse(p, nullptr, encoding);
+        nameEnd = attributeStart + attribute.NameTStr().size();
+      }
+      if (!p || !*p) return nullptr;
       // TinyXML refuses an attribute name given twice.
-      if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
-        return nullptr;
-      attributes.push_back(attribute.NameTStr());
+      const Span attributeName{attributeStart, size_t(nameEnd - attributeStart)};
+      if (std::find(attributes.begin(), attributes.end(), attributeName) != attributes.end()) return nullptr;
+      attributes.push_back(attributeName);
     }
-    if (hasContent) open.push_back("</" + name);
+    if (hasContent) open.push_back(name);
 
     // Content of the innermost open element, until a child element starts
     // (the outer loop takes it) or the end tag closes it.
     bool childStarts = false;
     while (!open.empty() && !childStarts) {
       const char* withWhiteSpace = p;
-      p = Lexer::SkipWhiteSpace(p, encoding);
+      p = SkipSpace(p, encoding);
       while (p && *p) {
         if (*p != '<') {
-          TiXmlText text("");
-          p = text.Parse(condensed ? p : withWhiteSpace, nullptr, encoding);
-        } else if (Lexer::StringEqual(p, "</", false, encoding)) {
+          const char* start = condensed ? p : withWhiteSpace;
+          const char* next = SkipPlainText(start);
+          p = next ? next : text.Parse(start, nullptr, encoding);
+        } else if (p[1] == '/') {
           break;
         } else {
           const Markup markup = Identify(p, encoding);
@@ -143,13 +227,15 @@ const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, 
           p = SkipLeaf(markup, p, encoding, false);
         }
         withWhiteSpace = p;
-        p = Lexer::SkipWhiteSpace(p, encoding);
+        p = SkipSpace(p, encoding);
       }
       if (childStarts) break;
       if (!p || !*p) return nullptr;
-      const std::string& endTag = open.back();
-      if (!Lexer::StringEqual(p, endTag.c_str(), false, encoding)) return nullptr;
-      p = Lexer::SkipWhiteSpace(p + endTag.size(), encoding);
+      // The end tag: "</" and the name, compared byte by byte up to the
+      // text's end.
+      const Span& endName = open.back();
+      if (std::strncmp(p + 2, endName.begin, endName.size) != 0) return nullptr;
+      p = SkipSpace(p + 2 + endName.size, encoding);
       if (!p || *p != '>') return nullptr;
       ++p;
       open.pop_back();
