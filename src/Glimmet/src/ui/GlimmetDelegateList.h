@@ -237,12 +237,20 @@ class DelegateListsById {
   bool IsEmpty() const { return m_Lists.empty(); }
   List* Find(uint32_t id) const {
     if (m_Lists.empty()) return nullptr;
+    // An element raises the same event or notifies the same property again
+    // and again: the last answer is kept until the lists change.
+    if (m_LastValid && m_LastId == id) return m_LastList;
     auto found = m_Lists.find(id);
-    return found == m_Lists.end() ? nullptr : found->second;
+    m_LastId = id;
+    m_LastList = found == m_Lists.end() ? nullptr : found->second;
+    m_LastValid = true;
+    return m_LastList;
   }
   // Appends the entries (duplicates allowed).
   void Add(uint32_t id, const List& entries) {
-    if (!entries.IsEmpty()) List::Add(&entries, m_Lists[id]);
+    if (entries.IsEmpty()) return;
+    m_LastValid = false;
+    List::Add(&entries, m_Lists[id]);
   }
   // One matching entry per given entry goes; an emptied list goes too.
   void Remove(uint32_t id, const List& entries) {
@@ -250,16 +258,21 @@ class DelegateListsById {
     if (found == m_Lists.end()) return;
     List::Remove(found->second, &entries);
     if (!found->second->IsEmpty()) return;
+    m_LastValid = false;
     List::Free(found->second);
     m_Lists.erase(found);
   }
   void Clear() {
+    m_LastValid = false;
     for (auto& entry : m_Lists) List::Free(entry.second);
     m_Lists.clear();
   }
 
  private:
   std::map<uint32_t, List*> m_Lists;
+  mutable uint32_t m_LastId = 0;
+  mutable List* m_LastList = nullptr;
+  mutable bool m_LastValid = false;
 };
 
 // Script functions subscribed by name (a property name, an event name as the

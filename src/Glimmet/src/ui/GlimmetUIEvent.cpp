@@ -150,7 +150,7 @@ uint32_t NameID(const std::string& name) { return uint32_t(Corvane::StringUtil::
 GlobalEventHandler::~GlobalEventHandler() { Clear(); }
 
 UIEventHandlerList* GlobalEventHandler::Find(std::string_view name, uint32_t id) const {
-  if (m_Lists.empty()) return nullptr;
+  if (!MayHaveHandlers(id)) return nullptr;
   auto bucket = m_Lists.find(id);
   if (bucket == m_Lists.end()) return nullptr;
   for (const NamedList& entry : bucket->second)
@@ -159,7 +159,9 @@ UIEventHandlerList* GlobalEventHandler::Find(std::string_view name, uint32_t id)
 }
 
 UIEventHandlerList*& GlobalEventHandler::Slot(const std::string& name) {
-  std::vector<NamedList>& bucket = m_Lists[NameID(name)];
+  const uint32_t id = NameID(name);
+  m_IdBits |= uint64_t(1) << (id % 64);
+  std::vector<NamedList>& bucket = m_Lists[id];
   for (NamedList& entry : bucket)
     if (entry.name == name) return entry.list;
   bucket.push_back(NamedList{name, nullptr});
@@ -176,7 +178,10 @@ void GlobalEventHandler::Drop(const std::string& name) {
     entries.erase(it);
     break;
   }
-  if (entries.empty()) m_Lists.erase(bucket);
+  if (!entries.empty()) return;
+  m_Lists.erase(bucket);
+  m_IdBits = 0;
+  for (const auto& remaining : m_Lists) m_IdBits |= uint64_t(1) << (remaining.first % 64);
 }
 
 void GlobalEventHandler::Subscribe(const std::string& name, const UIEventHandlerList& list) {
@@ -205,7 +210,7 @@ void GlobalEventHandler::UnsubscribeScripted(const std::string& name, const std:
   ScriptHandlers::Release(handler);
 }
 
-void GlobalEventHandler::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
+void GlobalEventHandler::RaiseListed(const UIEvent& event, UIEventArgs* args) {
   UIEventHandlerList::Invoke(Find(event.GetName(), event.GetID()), args);
 }
 
@@ -214,6 +219,7 @@ void GlobalEventHandler::Clear() {
   for (auto& bucket : m_Lists)
     for (NamedList& entry : bucket.second) UIEventHandlerList::Free(entry.list);
   m_Lists.clear();
+  m_IdBits = 0;
 }
 
 }  // namespace Glimmet

@@ -333,7 +333,9 @@ class GlobalEventHandler : public Corvane::Singleton<GlobalEventHandler>, public
   // Whether the descriptor's qualified name has a list.
   bool HasHandlers(const UIEvent& event) const { return Find(event.GetName(), event.GetID()) != nullptr; }
   // The list of the descriptor's qualified name, when there is one.
-  void RaiseEvent(const UIEvent& event, UIEventArgs* args);
+  void RaiseEvent(const UIEvent& event, UIEventArgs* args) {
+    if (MayHaveHandlers(event.GetID())) RaiseListed(event, args);
+  }
   // Every script handler and every list goes.
   void Clear();
 
@@ -342,6 +344,9 @@ class GlobalEventHandler : public Corvane::Singleton<GlobalEventHandler>, public
     std::string name;
     UIEventHandlerList* list;
   };
+
+  bool MayHaveHandlers(uint32_t id) const { return (m_IdBits >> (id % 64) & 1u) != 0; }
+  void RaiseListed(const UIEvent& event, UIEventArgs* args);
 
   // The list of a name whose id (the hash of the name, as a descriptor's)
   // is `id`, or null.
@@ -352,6 +357,9 @@ class GlobalEventHandler : public Corvane::Singleton<GlobalEventHandler>, public
   // Raising looks the lists up by the descriptor's id, an integer search,
   // and confirms the name: names of equal id share a bucket.
   std::map<uint32_t, std::vector<NamedList>> m_Lists;
+  // Bit (id % 64) of every id in m_Lists: most events raised have no
+  // global handlers, and most of those are told by one test.
+  uint64_t m_IdBits = 0;
   ScriptHandlerMap<ScriptEventHandler> m_ScriptHandlers;
 };
 
