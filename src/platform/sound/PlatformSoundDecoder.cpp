@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "CorvaneDataStream.h"
 #include "CorvaneOperationSystem.h"
@@ -23,6 +26,17 @@ const char* const kDecodeFailed = "failed to decode";
 
 // Frames decoded per call while a whole sound is read.
 constexpr int64_t kChunkFrames = 16384;
+
+// std::lrint for a value inside the 16-bit range: the same instruction
+// glibc's lrintf runs (the current rounding mode), without a library call
+// per sample.
+inline int16_t RoundSample(float v) {
+#if defined(__SSE__)
+  return int16_t(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+  return int16_t(std::lrint(v));
+#endif
+}
 
 }  // namespace
 
@@ -52,6 +66,9 @@ struct SoundDecoder::Impl {
   int64_t size = 0;
   int64_t position = 0;
   int64_t calleePosition = 0;
+  // The frame count the file's header states (not trusted: only a size to
+  // reserve for, within the caller's limit).
+  int64_t statedFrames = 0;
 
   ~Impl() { Close(); }
 
@@ -162,6 +179,7 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
   if (info.samplerate < kMinFrequency || info.samplerate > kMaxFrequency) return fail(kBadFrequency);
   m_Channels = info.channels;
   m_Frequency = info.samplerate;
+  m_Impl->statedFrames = std::max<int64_t>(info.frames, 0);
   return true;
 }
 
@@ -183,7 +201,7 @@ int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
     int16_t* to = out + done * m_Channels;
     for (int64_t i = 0; i < count; ++i) {
       const float v = block[i] * 32768.0f;
-      to[i] = v >= 32767.0f ? int16_t(32767) : v <= -32768.0f ? int16_t(-32768) : int16_t(std::lrint(v));
+      to[i] = v >= 32767.0f ? int16_t(32767) : v <= -32768.0f ? int16_t(-32768) : RoundSample(v);
     }
     done += got;
     if (got < want) {
@@ -202,6 +220,9 @@ bool SoundDecoder::ReadAll(std::vector<int16_t>& samples, int64_t maxBytes) {
   if (!m_Impl->file) return false;
   const int64_t frameBytes = int64_t(m_Channels) * int64_t(sizeof(int16_t));
   const int64_t maxFrames = std::max<int64_t>(maxBytes, 0) / frameBytes;
+  // Room for what the header states (and the one chunk past it that tells
+  // the end) up front: the samples are then never moved while they grow.
+  samples.reserve(size_t((std::min(m_Impl->statedFrames, maxFrames) + kChunkFrames) * m_Channels));
   int64_t frames = 0;
   for (;;) {
     // One chunk past the limit tells a file that ends exactly there from
