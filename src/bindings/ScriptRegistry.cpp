@@ -78,10 +78,10 @@ namespace {
 int InstanceIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  // Members are functions or property entries (light userdata): the entry
-  // test comes first, as property reads are the hottest path here.
-  if (void* property = lua_touserdata(L, -1)) return ReadProperty(L, static_cast<PropertyEntry*>(property));
-  if (lua_isfunction(L, -1)) return 1;
+  // Members are functions or property entries (light userdata).
+  const int type = lua_type(L, -1);
+  if (type == LUA_TFUNCTION) return 1;
+  if (type == LUA_TLIGHTUSERDATA) return ReadProperty(L, static_cast<PropertyEntry*>(lua_touserdata(L, -1)));
   lua_pop(L, 1);
   ObjectHeader* header = ToObject(L, 1);
   if (header && header->hasEnv) {
