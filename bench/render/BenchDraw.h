@@ -1,6 +1,9 @@
-// The baselines' one draw: a vertex array of the renderer's layout drawn
-// with one of its programs, one texture and one camera matrix, in a single
-// glDrawArrays (shared by the render and scene benchmarks).
+// The baselines' one draw: quads of four vertices each (corners left-top,
+// left-bottom, right-top, right-bottom) in a vertex array of the renderer's
+// layout, drawn as the renderer draws them (triangles 0, 3, 1 and 2, 3, 0
+// of each, through one index buffer) with one of its programs, one texture
+// and one camera matrix, in a single call (shared by the render and scene
+// benchmarks).
 #pragma once
 
 #include <GL/glew.h>
@@ -10,8 +13,32 @@
 #include "CorvaneMatrix.h"
 #include "GlimmetGLESRenderer.h"
 
+// The index buffer of `quads` quads, made on the first call in the current
+// context (one context per benchmark binary) and grown when asked for more.
+inline GLuint BenchQuadIndices(size_t quads) {
+  static GLuint buffer = 0;
+  static size_t made = 0;
+  if (buffer && made >= quads) return buffer;
+  std::vector<GLushort> indices(quads * 6);
+  for (size_t q = 0; q < quads; ++q) {
+    const GLushort first = GLushort(q * 4);
+    const GLushort corners[6] = {first, GLushort(first + 3), GLushort(first + 1), GLushort(first + 2),
+                                 GLushort(first + 3), first};
+    for (int k = 0; k < 6; ++k) indices[q * 6 + size_t(k)] = corners[k];
+  }
+  if (!buffer) glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  made = quads;
+  return buffer;
+}
+
 inline void DrawWithProgram(const Glimmet::GLESRenderer::ShaderProgram& program, const Corvane::Matrix4& viewPrj,
                             const std::vector<Glimmet::IRenderer::Vertex>& vertices, unsigned textureName) {
+  const size_t quads = vertices.size() / 4;
+  const GLuint indices = BenchQuadIndices(quads);
   glUseProgram(program.program);
   glUniformMatrix4fv(program.mvpMatrix, 1, GL_FALSE, &viewPrj.m[0][0]);
   const char* base = reinterpret_cast<const char*>(vertices.data());
@@ -25,6 +52,8 @@ inline void DrawWithProgram(const Glimmet::GLESRenderer::ShaderProgram& program,
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textureName);
   glUniform1i(program.texture, 0);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+  glDrawRangeElements(GL_TRIANGLES, 0, GLuint(quads * 4 - 1), GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glUseProgram(0);
 }

@@ -1,6 +1,6 @@
 // The batching walk against a hand-written loop that fills the same vertex
-// layout and draws it with one glDrawArrays, and the depth sort against a
-// plain stable sort of the depths. Both drawing benchmarks finish the frame
+// layout and draws it in one indexed call, as the renderer draws quads, and
+// the depth sort against a plain stable sort of the depths. Both drawing benchmarks finish the frame
 // (glFinish), so the rasteriser's work is in both and equal.
 #include <FreeImage.h>
 #include <GL/glew.h>
@@ -145,10 +145,10 @@ void BM_Render_Baseline(benchmark::State& state) {
     state.SkipWithError("no OpenGL context");
     return;
   }
-  std::vector<IRenderer::Vertex> vertices(size_t(kQuads) * 6);
+  std::vector<IRenderer::Vertex> vertices(size_t(kQuads) * 4);
   const GLESRenderer::ShaderProgram& program = s.renderer->GetShaderProgram(IRenderer::UI_NormalShader);
   const GLESTexture* texture = static_cast<const GLESTexture*>(s.texture.get());
-  const int corners[6] = {0, 3, 1, 2, 3, 0};
+  const int corners[4] = {0, 1, 2, 3};
   for (auto _ : state) {
     IRenderer::Vertex* v = vertices.data();
     for (const RenderItem& item : s.items) {

@@ -291,8 +291,8 @@ void BM_ArmatureUpdate_Baseline(benchmark::State& state) {
     float a, b, c, d, tx, ty;
   };
   std::vector<Matrix> matrices(kUpdateBones);
-  std::vector<IRenderer::Vertex> vertices(size_t(kArmatures) * kUpdateBones * 6);
-  const int order[6] = {0, 3, 1, 2, 3, 0};
+  std::vector<IRenderer::Vertex> vertices(size_t(kArmatures) * kUpdateBones * 4);
+  const int order[4] = {0, 1, 2, 3};
   const float kRadians = 3.14159265f / 180.0f;
   int frame = 0;
   for (auto _ : state) {

@@ -1,7 +1,7 @@
 // A frame of a scene of N turning sprites of one texture (the scene
 // manager's update and render, then glFinish) against a hand-written loop
-// that writes the same rotated corners into one vertex array and draws it
-// with one glDrawArrays. Time per sprite is the figure to compare.
+// that writes the same rotated corners into one vertex array and draws them
+// as the renderer does, in one indexed call. Time per sprite is the figure to compare.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -86,15 +86,14 @@ void BM_SceneSprites_Baseline(benchmark::State& state) {
   Camera* camera = scene->GetCamera();
   SetUpCamera(camera);
   const std::vector<Placement> placements = Placements(count);
-  std::vector<IRenderer::Vertex> vertices(size_t(count) * 6);
+  std::vector<IRenderer::Vertex> vertices(size_t(count) * 4);
   const GLESRenderer::ShaderProgram& program = w.renderer->GetShaderProgram(IRenderer::Scene_NormalShader);
   const GLESTexture* texture = static_cast<const GLESTexture*>(w.texture.get());
-  // Corners left-top, left-bottom, right-top, right-bottom, drawn as the
-  // triangles 0, 3, 1 and 2, 3, 0; texture v counts from the bottom row.
+  // Corners left-top, left-bottom, right-top, right-bottom; texture v counts
+  // from the bottom row.
   const float half = kSide / 2.0f;
   const float cx[4] = {-half, -half, half, half}, cy[4] = {half, -half, half, -half};
   const float cu[4] = {0, 0, 1, 1}, cv[4] = {1, 0, 1, 0};
-  const int order[6] = {0, 3, 1, 2, 3, 0};
   float turn = 0.0f;
   for (auto _ : state) {
     turn += 1.0f;
@@ -102,7 +101,7 @@ void BM_SceneSprites_Baseline(benchmark::State& state) {
     for (const Placement& p : placements) {
       const float a = (p.angle + turn) * kDegreesToRadians;
       const float c = std::cos(a), s = std::sin(a);
-      for (int k : order) {
+      for (int k = 0; k < 4; ++k) {
         v->x = cx[k] * c - cy[k] * s + p.x;
         v->y = cx[k] * s + cy[k] * c + p.y;
         v->z = 0.0f;
