@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CorvaneConverter.h"
 #include "CorvaneVector.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class Element : public Glimmet::UIPropertySet, public Glimmet::UIEventSet, publi
   }
 
   Element() {
-    static const Glimmet::UIPropertyOps ops = Glimmet::MakePropertyOps<Element, &Get, &Set>();
-    Translate().BindOperations(&ops);
+    Translate().BindOperations(
+        &Glimmet::UIValueOps<Glimmet::UIValue::Vector2, &Element::GetTranslate, &Element::SetTranslate>);
     static Glimmet::UIPropertyTable table;
     if (table.Size() == 0) {
       RegisterProperty(&Translate(), &table);
@@ -46,6 +46,7 @@ class Element : public Glimmet::UIPropertySet, public Glimmet::UIEventSet, publi
     SetEventTable(Glimmet::UIControlManager::GetEventTable("Button"));
   }
 
+  const Vector2& GetTranslate() const { return m_Translate; }
   void SetTranslate(const Vector2& v) {
     if (v == m_Translate) return;
     m_Translate = v;
@@ -56,9 +57,6 @@ class Element : public Glimmet::UIPropertySet, public Glimmet::UIEventSet, publi
   Corvane::RefObject* GetRefObject() override { return this; }
 
  private:
-  static std::string Get(const Element& e) { return Corvane::Converter::Vector22String(e.m_Translate); }
-  static void Set(Element& e, const std::string& text) { e.SetTranslate(Corvane::Converter::String2Vector2(text)); }
-
   Vector2 m_Translate;
 };
 

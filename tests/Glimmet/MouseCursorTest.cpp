@@ -32,7 +32,7 @@ TEST(MouseCursorTest, TheHotPointIsAFractionOfTheSizeFromTheTranslate) {
   ASSERT_EQ(cursor, ui.GetMouseCursor());
   cursor->SetSize(32, 32);
   Counter counter;
-  cursor->AddPropertyObserver(Glimmet::MouseCursorProperty::HotPoint(),
+  cursor->AddPropertyObserver(Glimmet::UIMouseCursorProperty::HotPoint,
                               Glimmet::UIPropertySet::ObserverList{
                                   Glimmet::UIPropertySet::Observer(&counter, &Counter::OnChanged)});
   cursor->SetHotPoint(0.5f, 0.5f);

@@ -277,8 +277,8 @@ class PlaybackTest : public ::testing::Test {
     return target->GetStoryboardInstance();
   }
   void Listen(StoryboardInstance* instance) {
-    instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent(), {UIEventHandler(&log, &EventLog::OnKeyFrame)});
-    instance->SubscribeEvent(StoryboardInstance::FinishedEvent(), {UIEventHandler(&log, &EventLog::OnFinished)});
+    instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent, {UIEventHandler(&log, &EventLog::OnKeyFrame)});
+    instance->SubscribeEvent(StoryboardInstance::FinishedEvent, {UIEventHandler(&log, &EventLog::OnFinished)});
   }
   void Step(float seconds) { ui.PreUpdate(seconds); }
   float X() const { return visual->GetTranslateX(); }
@@ -442,7 +442,7 @@ TEST_F(PlaybackTest, AVisualDestroyedByAHandlerEndsItsUpdateAndFinishesWithoutAT
   Add("Jump", KeyX(0, 0) + KeyX(12, 5) + KeyX(24, 9));
   StoryboardInstance* instance = Start("Jump");
   Meddler meddler{&visual, {}};
-  instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent(), {UIEventHandler(&meddler, &Meddler::DropVisual)});
+  instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent, {UIEventHandler(&meddler, &Meddler::DropVisual)});
   const int before = Glimmet::Visual::GetTotalCount();
   Step(5.0f);  // the first key frame's handler releases the last reference
   EXPECT_EQ(meddler.calls, 1);
@@ -470,7 +470,7 @@ TEST_F(PlaybackTest, AHandlerThatRestartsTheStoryboardEndsTheOldRun) {
   StoryboardInstance* first = Start("Jump");
   Meddler meddler;
   meddler.restartWith = "Anims.Other";
-  first->SubscribeEvent(StoryboardInstance::KeyFrameEvent(), {UIEventHandler(&meddler, &Meddler::Restart)});
+  first->SubscribeEvent(StoryboardInstance::KeyFrameEvent, {UIEventHandler(&meddler, &Meddler::Restart)});
   Step(5.0f);
   // The old run stopped at its first handler; the new one started at 0.
   EXPECT_EQ(meddler.calls, 1);
@@ -505,7 +505,7 @@ TEST_F(PlaybackTest, AnInstanceRemovedByAnotherInstancesHandlerIsNotAdvanced) {
     }
   } stopper{a.Get(), b.Get()};
   for (StoryboardInstance* instance : {first, second})
-    instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent(),
+    instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent,
                              {UIEventHandler(&stopper, &Stopper::OnKeyFrame)});
   Step(1.0f);
   EXPECT_EQ(int(a->GetTranslateX() == 100.0f) + int(b->GetTranslateX() == 100.0f), 1);

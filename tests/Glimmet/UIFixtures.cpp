@@ -1,11 +1,10 @@
 #include "UIFixtures.h"
 
-#include "CorvaneConverter.h"
+#include "GlimmetUIValue.h"
 #include "ScriptClass.h"
 
 namespace UITest {
 
-using Corvane::Converter;
 using Glimmet::BoundUIProperty;
 using Glimmet::UIEvent;
 using Glimmet::UIEventTable;
@@ -13,23 +12,9 @@ using Glimmet::UIPropertyTable;
 
 namespace {
 
-std::string GetValueText(const FixtureElement& e) { return Converter::Int2String(e.GetValue()); }
-void SetValueText(FixtureElement& e, const std::string& text) { e.SetValue(Converter::String2Int(text)); }
-std::string GetPositionText(const FixtureElement& e) { return Converter::Vector22String(e.GetPosition()); }
-void SetPositionText(FixtureElement& e, const std::string& text) { e.SetPosition(Converter::String2Vector2(text)); }
-std::string GetCaptionText(const FixtureElement& e) { return e.GetCaption(); }
-void SetCaptionText(FixtureElement& e, const std::string& text) { e.SetCaption(text); }
-
-const Glimmet::UIPropertyOps kValueOps =
-    Glimmet::MakePropertyOps<FixtureElement, &GetValueText, &SetValueText>();
-const Glimmet::UIPropertyOps kPositionOps =
-    Glimmet::MakePropertyOps<FixtureElement, &GetPositionText, &SetPositionText>();
-const Glimmet::UIPropertyOps kCaptionOps =
-    Glimmet::MakePropertyOps<FixtureElement, &GetCaptionText, &SetCaptionText>();
-
-BoundUIProperty& MakeProperty(const char* name, const char* type, const Glimmet::UIPropertyOps* ops) {
+BoundUIProperty& MakeProperty(const char* name, const char* type, const Glimmet::UIPropertyOps& ops) {
   auto* property = new BoundUIProperty("FixtureElement", name, type, nullptr, "", true, "");
-  property->BindOperations(ops);
+  property->BindOperations(&ops);
   return *property;
 }
 
@@ -57,15 +42,20 @@ const UIEventTable& EventTable() {
 }  // namespace
 
 BoundUIProperty& FixtureElement::ValueProperty() {
-  static BoundUIProperty& property = MakeProperty("Value", "Int", &kValueOps);
+  static BoundUIProperty& property = MakeProperty(
+      "Value", "Int", Glimmet::UIValueOps<Glimmet::UIValue::Int, &FixtureElement::GetValue, &FixtureElement::SetValue>);
   return property;
 }
 BoundUIProperty& FixtureElement::PositionProperty() {
-  static BoundUIProperty& property = MakeProperty("Position", "Vector2", &kPositionOps);
+  static BoundUIProperty& property = MakeProperty(
+      "Position", "Vector2",
+      Glimmet::UIValueOps<Glimmet::UIValue::Vector2, &FixtureElement::GetPosition, &FixtureElement::SetPosition>);
   return property;
 }
 BoundUIProperty& FixtureElement::CaptionProperty() {
-  static BoundUIProperty& property = MakeProperty("Caption", "String", &kCaptionOps);
+  static BoundUIProperty& property = MakeProperty(
+      "Caption", "String",
+      Glimmet::UIValueOps<Glimmet::UIValue::String, &FixtureElement::GetCaption, &FixtureElement::SetCaption>);
   return property;
 }
 const UIEvent& FixtureElement::ClickEvent() {

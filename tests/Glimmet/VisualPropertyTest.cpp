@@ -5,7 +5,6 @@
 #include <string>
 
 #include "GlimmetUISystem.h"
-#include "GlimmetVisualProperty.h"
 #include "QuadVisual.h"
 
 namespace {
@@ -100,8 +99,8 @@ TEST_F(VisualPropertyTest, EveryDescriptorIsBoundAndWritesItsDefaultAtConstructi
   }
   // A receiver of another class is left alone.
   Glimmet::UIPropertySet other;
-  Glimmet::UIVisualProperty::Opacity::Descriptor().Set(&other, "0.5");
-  EXPECT_EQ(Glimmet::UIVisualProperty::Opacity::Descriptor().Get(&other), "");
+  Glimmet::UIVisualProperty::Opacity.Descriptor().Set(&other, "0.5");
+  EXPECT_EQ(Glimmet::UIVisualProperty::Opacity.Descriptor().Get(&other), "");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUISystem.h"
-#include "GlimmetVisualProperty.h"
 #include "QuadVisual.h"
 #include "TestSupport.h"
 

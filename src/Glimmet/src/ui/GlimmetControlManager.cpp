@@ -12,13 +12,12 @@
 #include "GlimmetDesktop.h"
 #include "GlimmetImageElement.h"
 #include "GlimmetMouseCursor.h"
+#include "GlimmetStoryboardInstance.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetTooltip.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
-#include "GlimmetUIControlProperty.h"
 #include "GlimmetUserControl.h"
-#include "GlimmetVisualProperty.h"
 
 namespace Glimmet {
 
@@ -161,23 +160,20 @@ void RetireTables() {
   Tables<Table>().clear();
 }
 
-template <typename T>
-UIControl* Make() {
-  return new T;
-}
-
-// The classes made by name. The other control types get theirs with their
-// classes.
-const struct {
-  const char* typeName;
-  UIControlManager::Factory factory;
-} kFactories[] = {
-    {"Desktop", &Make<Desktop>},
-    {"ImageElement", &Make<ImageElement>},
-    {"SimpleTooltip", &Make<SimpleTooltip>},
-    {"TextBox", &Make<TextBox>},
-    {"Tooltip", &Make<Tooltip>},
-    {"UserControl", &Make<UserControl>},
+// The classes of the user interface made by name or bound here: a factory
+// for each class made by name, the declaration of each class that keeps
+// catalogue rows or raises events of its own.
+const UIControlManager::ClassEntry kClassEntries[] = {
+    {"Visual", nullptr, &Visual::ms_Declaration},
+    {"UIControl", nullptr, &UIControl::ms_Declaration},
+    {"Desktop", &UIControlManager::Make<Desktop>, &Desktop::ms_Declaration},
+    {"ImageElement", &UIControlManager::Make<ImageElement>, &ImageElement::ms_Declaration},
+    {"MouseCursor", nullptr, &MouseCursor::ms_Declaration},
+    {"SimpleTooltip", &UIControlManager::Make<SimpleTooltip>, nullptr},
+    {"StoryboardInstance", nullptr, &StoryboardInstance::ms_Declaration},
+    {"TextBox", &UIControlManager::Make<TextBox>, &TextBox::ms_Declaration},
+    {"Tooltip", &UIControlManager::Make<Tooltip>, &Tooltip::ms_Declaration},
+    {"UserControl", &UIControlManager::Make<UserControl>, nullptr},
 };
 
 // Marks a template as being made for the scope of its making.
@@ -223,18 +219,12 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 };
 
 UIControlManager::UIControlManager() {
-  UIVisualProperty::BindOperations();
-  UIControlProperty::BindOperations();
-  DesktopProperty::BindOperations();
-  ImageElementProperty::BindOperations();
-  MouseCursorProperty::BindOperations();
-  TextBoxProperty::BindOperations();
+  for (const ClassEntry& entry : kClassEntries) RegisterClass(entry);
   for (const char* typeName : kControlTypeNames) {
     RegisterProperties(typeName);
     RegisterEvents(typeName);
   }
   RegisterEvents("StoryboardInstance");
-  for (const auto& entry : kFactories) RegisterFactory(entry.typeName, entry.factory);
 }
 
 UIControlManager::~UIControlManager() {
@@ -366,6 +356,11 @@ void UIControlManager::SetDesktopsMute(bool mute) {
     for (int i = 0; i < desktop->GetLogicChildrenCount(); ++i)
       if (UIControl* child = desktop->GetLogicChild(i)) child->RecursiveSetMuteChildren(mute);
   }
+}
+
+void UIControlManager::RegisterClass(const ClassEntry& entry) {
+  if (entry.declaration) entry.declaration->Bind();
+  if (entry.factory) RegisterFactory(entry.typeName, entry.factory);
 }
 
 bool UIControlManager::RegisterFactory(const std::string& typeName, Factory factory) {

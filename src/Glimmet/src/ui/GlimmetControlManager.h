@@ -30,8 +30,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   static constexpr int kControlTypeCount = 51;
   static const char* const kControlTypeNames[kControlTypeCount];
 
-  // Registers the properties and the events of every control type, then
-  // the events of StoryboardInstance, and the factories of the classes.
+  // Binds the declaration and registers the factory of every class it
+  // knows (std::logic_error when a declaration names what the catalogue
+  // lacks), then fills the property and event tables of every control
+  // type and the events of StoryboardInstance.
   UIControlManager();
   // Forgets every desktop, template and UID, then empties the process-wide
   // tables. Elements that outlive the manager keep their tables, emptied:
@@ -47,8 +49,26 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   UIControl* CreateControl(const std::string& typeName) const;
   // A factory allocates and constructs one control of its type name.
   using Factory = UIControl* (*)();
+  template <class T>
+  static UIControl* Make() {
+    return new T;
+  }
   // False, keeping the one there, when the name has a factory already.
   bool RegisterFactory(const std::string& typeName, Factory factory);
+
+  // A class the manager makes or binds: its factory (null for a class that
+  // is not made by name) and its declaration (null for a class that keeps
+  // no catalogue row and raises no event of its own).
+  struct ClassEntry {
+    const char* typeName;
+    Factory factory;
+    UIDeclaration* declaration;
+  };
+  // Binds the class's declaration, then registers its factory. A handle
+  // whose row or event the catalogue lacks throws std::logic_error naming
+  // it, before anything is registered. The manager's start runs this for
+  // every class it knows.
+  void RegisterClass(const ClassEntry& entry);
   bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
 
   // The control registered under the id, or null. A control leaves the

@@ -18,9 +18,8 @@
 #include "GlimmetTooltip.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUISystem.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
@@ -32,6 +31,19 @@ using Corvane::Vector2;
 
 CORVANE_IMPLEMENT_CLASS_TYPE(Desktop, "Desktop", UIControl::GetStaticClassType());
 
+// --- the declaration: the desktop's catalogue rows and events ----------------------------------
+
+UIDeclaration Desktop::ms_Declaration{"Desktop"};
+UIEventHandle Desktop::DragStartEvent{ms_Declaration, "Desktop::DragStartEvent"};
+UIEventHandle Desktop::DragDropEvent{ms_Declaration, "Desktop::DragDropEvent"};
+UIEventHandle Desktop::DragDropCancelEvent{ms_Declaration, "Desktop::DragDropCancelEvent"};
+UIPropertyHandle DesktopProperty::ClickBringToFront{
+    Desktop::ms_Declaration, "ClickBringToFront",
+    UIValueOps<UIValue::Bool, &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront>};
+UIPropertyHandle DesktopProperty::ShowTooltip{
+    Desktop::ms_Declaration, "ShowTooltip",
+    UIValueOps<UIValue::Bool, &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip>};
+
 namespace {
 
 const char* const kUnknownButton = "无法识别的系统按键类型";
@@ -42,40 +54,6 @@ const char* const kUnknownInnerNode = "无法识别的Desktop.InnerControl的子
 constexpr int kUnknownInnerNodeLine = 1667;
 const char* const kInnerControlElement = "InnerControl";
 const char* const kSimpleTooltipType = "SimpleTooltip";
-
-// The desktop's events in their order.
-enum DesktopEvent : int { kDragStart, kDragDrop, kDragDropCancel, kDesktopEventCount };
-const char* const kDesktopEventNames[kDesktopEventCount] = {
-    "Desktop::DragStartEvent",
-    "Desktop::DragDropEvent",
-    "Desktop::DragDropCancelEvent",
-};
-
-const UIEvent& DesktopEventOf(int event) {
-  static const UIEvent* const* const events = [] {
-    static const UIEvent* resolved[kDesktopEventCount];
-    for (int i = 0; i < kDesktopEventCount; ++i) resolved[i] = UIEventCatalogue::Find(kDesktopEventNames[i]);
-    return resolved;
-  }();
-  return *events[event];
-}
-
-BoundUIProperty& ClickBringToFrontDescriptor() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("Desktop", "ClickBringToFront");
-  return descriptor;
-}
-
-BoundUIProperty& ShowTooltipDescriptor() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("Desktop", "ShowTooltip");
-  return descriptor;
-}
-
-std::string GetClickBringToFrontText(const Desktop& d) { return Converter::Bool2String(d.GetIsClickBringToFront()); }
-void SetClickBringToFrontText(Desktop& d, const std::string& text) {
-  d.SetIsClickBringToFront(Converter::String2Bool(text));
-}
-std::string GetShowTooltipText(const Desktop& d) { return Converter::Bool2String(d.GetIsShowTooltip()); }
-void SetShowTooltipText(Desktop& d, const std::string& text) { d.SetIsShowTooltip(Converter::String2Bool(text)); }
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -286,16 +264,6 @@ void Desktop::RegisterEvents(UIEventTable* table) {
   if (table) UIControlManager::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
 }
 
-void DesktopProperty::BindOperations() {
-  static const UIPropertyOps kClickBringToFront = MakePropertyOps<Desktop, &GetClickBringToFrontText,
-                                                                  &SetClickBringToFrontText>(
-      &UIVisualProperty::StepInterpolation);
-  static const UIPropertyOps kShowTooltip =
-      MakePropertyOps<Desktop, &GetShowTooltipText, &SetShowTooltipText>(&UIVisualProperty::StepInterpolation);
-  ClickBringToFrontDescriptor().BindOperations(&kClickBringToFront);
-  ShowTooltipDescriptor().BindOperations(&kShowTooltip);
-}
-
 void Desktop::ReleaseControlReferences() {
   // Letting go may delete controls, whose destructors must find nothing of
   // theirs here.
@@ -317,14 +285,14 @@ void Desktop::SetIsClickBringToFront(bool on) {
   if (on == GetIsClickBringToFront()) return;
   KeepAlive alive(*this);
   SetFlag(FLAG_CLICK_BRING_TO_FRONT, on);
-  NotifyPropertyObservers(ClickBringToFrontDescriptor());
+  NotifyPropertyObservers(DesktopProperty::ClickBringToFront);
 }
 
 void Desktop::SetIsShowTooltip(bool on) {
   if (on == GetIsShowTooltip()) return;
   KeepAlive alive(*this);
   SetFlag(FLAG_SHOW_TOOLTIP, on);
-  NotifyPropertyObservers(ShowTooltipDescriptor());
+  NotifyPropertyObservers(DesktopProperty::ShowTooltip);
 }
 
 SimpleTooltip* Desktop::GetSimpleTooltip() const { return dynamic_cast<SimpleTooltip*>(m_SimpleTooltip.Get()); }
@@ -700,14 +668,14 @@ UIDragDopEventArgs& Desktop::DragArgs() {
   return m_DragArgs;
 }
 
-void Desktop::RaiseDesktopEvent(int event, UIDragDopEventArgs& args) {
+void Desktop::RaiseDesktopEvent(const UIEvent& event, UIDragDopEventArgs& args) {
   KeepAlive alive(*this);
-  RaiseEvent(DesktopEventOf(event), &args);
+  RaiseEvent(event, &args);
 }
 
-void Desktop::OnDragStart(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragStart, args); }
-void Desktop::OnDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragDrop, args); }
-void Desktop::OnCancelDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(kDragDropCancel, args); }
+void Desktop::OnDragStart(UIDragDopEventArgs& args) { RaiseDesktopEvent(DragStartEvent, args); }
+void Desktop::OnDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(DragDropEvent, args); }
+void Desktop::OnCancelDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(DragDropCancelEvent, args); }
 
 void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
   Pass pass(*this);

@@ -122,6 +122,13 @@ class Desktop : public UIControl {
   static void RegisterProperties(UIPropertyTable* table);
   static void RegisterEvents(UIEventTable* table);
 
+  // The desktop's rows of the catalogue (DesktopProperty) and its three
+  // drag events, bound by the control manager.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle DragStartEvent;
+  static UIEventHandle DragDropEvent;
+  static UIEventHandle DragDropCancelEvent;
+
   // --- input: true when the desktop consumed it ----------------------------------------
 
   // A pointer move in window coordinates: moves the mouse cursor, tracks
@@ -272,7 +279,7 @@ class Desktop : public UIControl {
   UIDragDopEventArgs& DragArgs();
   // Raises one of the desktop's three events (by its place in their
   // order) on the desktop alone.
-  void RaiseDesktopEvent(int event, UIDragDopEventArgs& args);
+  void RaiseDesktopEvent(const UIEvent& event, UIDragDopEventArgs& args);
 
   // A counted reference to a control, except to the desktop itself, which
   // must not keep itself alive: the pointer is then plain.
@@ -325,10 +332,10 @@ class Desktop : public UIControl {
   size_t m_PassesInUse = 0;
 };
 
-// The property texts of the desktop's two switches.
+// The desktop's two switches, flag bits 32 and 33.
 struct DesktopProperty {
-  // Binds "ClickBringToFront" and "ShowTooltip"; idempotent.
-  static void BindOperations();
+  static UIPropertyHandle ClickBringToFront;
+  static UIPropertyHandle ShowTooltip;
 };
 
 }  // namespace Glimmet

@@ -4,9 +4,8 @@
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUISystem.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
@@ -16,24 +15,15 @@ using Corvane::Vector2;
 
 CORVANE_IMPLEMENT_CLASS_TYPE(ImageElement, "ImageElement", UIControl::GetStaticClassType());
 
+UIDeclaration ImageElement::ms_Declaration{"ImageElement"};
+UIPropertyHandle ImageElementProperty::Image{
+    ImageElement::ms_Declaration, "Image",
+    UIValueOps<UIValue::Image, &ImageElement::GetImage, &ImageElement::SetImageObject>};
+UIPropertyHandle ImageElementProperty::AutoSize{
+    ImageElement::ms_Declaration, "AutoSize",
+    UIValueOps<UIValue::Bool, &ImageElement::GetAutoSize, &ImageElement::SetAutoSize>};
+
 namespace {
-
-const char* const kOwner = "ImageElement";
-
-BoundUIProperty& ImageDescriptor() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find(kOwner, "Image");
-  return descriptor;
-}
-
-BoundUIProperty& AutoSizeDescriptor() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find(kOwner, "AutoSize");
-  return descriptor;
-}
-
-std::string GetImageText(const ImageElement& e) { return Converter::Image2String(e.GetImage()); }
-void SetImageText(ImageElement& e, const std::string& text) { e.SetImageObject(Converter::String2Image(text)); }
-std::string GetAutoSizeText(const ImageElement& e) { return Converter::Bool2String(e.GetAutoSize()); }
-void SetAutoSizeText(ImageElement& e, const std::string& text) { e.SetAutoSize(Converter::String2Bool(text)); }
 
 // One use of the image: loaded while someone uses it.
 void Use(Image* image) {
@@ -50,15 +40,6 @@ void Unuse(Image* image) {
 
 }  // namespace
 
-void ImageElementProperty::BindOperations() {
-  static const UIPropertyOps kImage =
-      MakePropertyOps<ImageElement, &GetImageText, &SetImageText>(&UIVisualProperty::StepInterpolation);
-  static const UIPropertyOps kAutoSize =
-      MakePropertyOps<ImageElement, &GetAutoSizeText, &SetAutoSizeText>(&UIVisualProperty::StepInterpolation);
-  ImageDescriptor().BindOperations(&kImage);
-  AutoSizeDescriptor().BindOperations(&kAutoSize);
-}
-
 ImageElement::ImageElement() { Flags() |= FLAG_AUTO_SIZE; }
 
 ImageElement::~ImageElement() {
@@ -74,7 +55,7 @@ void ImageElement::SetImageObject(Image* image) {
   m_Image = image;
   Unuse(old.Get());
   Use(image);
-  NotifyPropertyObservers(ImageDescriptor());
+  NotifyPropertyObservers(ImageElementProperty::Image);
   Flags() |= FLAG_BACKGROUND_DIRTY;
   if (GetAutoSize()) SetSizeValue(m_Image ? m_Image->GetSize() : Size());
 }
@@ -85,7 +66,7 @@ void ImageElement::SetAutoSize(bool autoSize) {
   if (autoSize == GetAutoSize()) return;
   KeepAlive hold(*this);
   SetFlag(FLAG_AUTO_SIZE, autoSize);
-  NotifyPropertyObservers(AutoSizeDescriptor());
+  NotifyPropertyObservers(ImageElementProperty::AutoSize);
   Flags() |= FLAG_NEEDS_LAYOUT | FLAG_BACKGROUND_DIRTY;
   InvalidateUpdate(this);
 }

@@ -24,6 +24,10 @@ class ImageElement : public UIControl {
 
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
+  // Its rows of the catalogue (ImageElementProperty), bound by the control
+  // manager.
+  static UIDeclaration ms_Declaration;
+
   Image* GetImage() const { return m_Image.Get(); }
   // The element holds its image and one use of it (loaded while used); with
   // AutoSize on, its size becomes the image's (0 x 0 without one).
@@ -40,10 +44,9 @@ class ImageElement : public UIControl {
   Corvane::RefPointer<Image> m_Image;
 };
 
-// The property texts of ImageElement.
 struct ImageElementProperty {
-  // Binds the descriptors of owner "ImageElement"; idempotent.
-  static void BindOperations();
+  static UIPropertyHandle Image;
+  static UIPropertyHandle AutoSize;
 };
 
 }  // namespace Glimmet

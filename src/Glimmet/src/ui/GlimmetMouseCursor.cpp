@@ -1,9 +1,7 @@
 #include "GlimmetMouseCursor.h"
 
-#include "GlimmetConverter.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUIEvent.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
@@ -12,26 +10,15 @@ using Corvane::Vector2;
 
 namespace {
 
-std::string GetHotPointText(const MouseCursor& c) { return Converter::Vector22String(c.GetHotPoint()); }
-void SetHotPointText(MouseCursor& c, const std::string& text) {
-  c.SetHotPointVector(Converter::String2Vector2(text));
-}
-
 // Opacities at or below this draw nothing.
 constexpr float kVisibleOpacity = 0.000001f;
 
 }  // namespace
 
-BoundUIProperty& MouseCursorProperty::HotPoint() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("MouseCursor", "HotPoint");
-  return descriptor;
-}
-
-void MouseCursorProperty::BindOperations() {
-  static const UIPropertyOps kHotPoint = MakePropertyOps<MouseCursor, &GetHotPointText, &SetHotPointText>(
-      &UIVisualProperty::Translate::Interpolation);
-  HotPoint().BindOperations(&kHotPoint);
-}
+UIDeclaration MouseCursor::ms_Declaration{"MouseCursor"};
+UIPropertyHandle UIMouseCursorProperty::HotPoint{
+    MouseCursor::ms_Declaration, "HotPoint",
+    UITweenOps<UIValue::Vector2, &MouseCursor::GetHotPoint, &MouseCursor::SetHotPointVector>};
 
 // The tables of the class it reports, "ImageElement": made empty now when
 // the control manager does not exist yet, and filled when it starts. A
@@ -43,7 +30,7 @@ MouseCursor::~MouseCursor() { ShowSystemPointer(true); }
 void MouseCursor::SetHotPointVector(const Vector2& hotPoint) {
   if (hotPoint == m_HotPoint) return;
   m_HotPoint = hotPoint;
-  NotifyPropertyObservers(MouseCursorProperty::HotPoint());
+  NotifyPropertyObservers(UIMouseCursorProperty::HotPoint);
 }
 
 Vector2 MouseCursor::GetAbsHotPoint() const {

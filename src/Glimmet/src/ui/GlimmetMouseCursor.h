@@ -21,6 +21,10 @@ class MouseCursor : public ImageElement, public Corvane::Singleton<MouseCursor> 
 
   using Corvane::Singleton<MouseCursor>::Instance;
 
+  // Its row of the catalogue (UIMouseCursorProperty), bound by the control
+  // manager.
+  static UIDeclaration ms_Declaration;
+
   const Corvane::Vector2& GetHotPoint() const { return m_HotPoint; }
   // Moves the pointer position the cursor reports, not the cursor.
   void SetHotPointVector(const Corvane::Vector2& hotPoint);
@@ -48,11 +52,9 @@ class MouseCursor : public ImageElement, public Corvane::Singleton<MouseCursor> 
   bool m_SystemPointerHidden = false;
 };
 
-// The property text of the hot point: notified on change, in no class table.
-struct MouseCursorProperty {
-  static BoundUIProperty& HotPoint();
-  // Binds the descriptor; idempotent.
-  static void BindOperations();
+// The hot point: notified on change, in no class table.
+struct UIMouseCursorProperty {
+  static UIPropertyHandle HotPoint;
 };
 
 }  // namespace Glimmet

@@ -4,7 +4,6 @@
 
 #include "CorvaneMath.h"
 #include "GlimmetControlManager.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetVisual.h"
 
@@ -13,21 +12,18 @@ namespace Glimmet {
 namespace {
 
 const char* const kClassName = "StoryboardInstance";
-const char* const kKeyFrameEventName = "StoryboardInstance::KeyFrameEvent";
-const char* const kFinishedEventName = "StoryboardInstance::FinishedEvent";
 constexpr float kDefaultAnimatedFPS = 24.0f;
 // Whole frames beyond this are as good as "past every key time": key times
 // are 32-bit, and the bound keeps the frame count inside a 64-bit integer.
 constexpr float kFrameCountCap = 1e18f;
 
-const UIEvent& CatalogueEvent(const char* name) {
-  const UIEvent* event = UIEventCatalogue::Find(name);
-  return *event;
-}
-
 }  // namespace
 
 // --- StoryboardInstance ---------------------------------------------------------------------
+
+UIDeclaration StoryboardInstance::ms_Declaration{"StoryboardInstance"};
+UIEventHandle StoryboardInstance::KeyFrameEvent{ms_Declaration, "StoryboardInstance::KeyFrameEvent"};
+UIEventHandle StoryboardInstance::FinishedEvent{ms_Declaration, "StoryboardInstance::FinishedEvent"};
 
 StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
     : m_pStoryboard(storyboard), m_NextKeyFrame(storyboard ? storyboard->GetKeyFrames().size() : 0) {
@@ -35,16 +31,6 @@ StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
 }
 
 StoryboardInstance::~StoryboardInstance() = default;
-
-const UIEvent& StoryboardInstance::KeyFrameEvent() {
-  static const UIEvent& event = CatalogueEvent(kKeyFrameEventName);
-  return event;
-}
-
-const UIEvent& StoryboardInstance::FinishedEvent() {
-  static const UIEvent& event = CatalogueEvent(kFinishedEventName);
-  return event;
-}
 
 float StoryboardInstance::GetAnimatedFPS() {
   const UISystem* ui = UISystem::Instance();
@@ -77,7 +63,7 @@ void StoryboardInstance::Play() {
   const HandlerWalkScope<Visual> target(m_pTarget);
   const Run run{m_pTarget, m_Run};
   // The key frame stays the next one: the first update reaches it again.
-  if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent(), 0);
+  if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent, 0);
 }
 
 void StoryboardInstance::Pause() { m_Paused = true; }
@@ -140,7 +126,7 @@ void StoryboardInstance::Update(float seconds) {
     // set, and the current ones of properties this key frame left alone.
     if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target)
       BeginSegment(frames[m_NextKeyFrame], run.target);
-    RaiseKeyFrameEvent(KeyFrameEvent(), reached.keyTime);
+    RaiseKeyFrameEvent(KeyFrameEvent, reached.keyTime);
     if (!GoesOn(run) || !(seconds >= Corvane::Math::INFINITESIMAL)) return;
   }
 }
@@ -231,7 +217,7 @@ void StoryboardInstanceManager::Update(float seconds) {
   for (const auto& instance : finished) {
     const Storyboard* storyboard = instance->GetStoryboard();
     const bool none = !storyboard || storyboard->GetKeyFrames().empty();
-    instance->RaiseKeyFrameEvent(StoryboardInstance::FinishedEvent(),
+    instance->RaiseKeyFrameEvent(StoryboardInstance::FinishedEvent,
                                  none ? 0 : storyboard->GetKeyFrames().back().keyTime);
   }
 }

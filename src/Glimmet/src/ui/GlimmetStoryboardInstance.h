@@ -28,6 +28,7 @@
 #include "GlimmetKeySpline.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetUIEvent.h"
+#include "GlimmetUIProperty.h"
 
 namespace Glimmet {
 
@@ -85,8 +86,10 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   // The user interface's AnimatedFPS, or the default 24 without one.
   static float GetAnimatedFPS();
 
-  static const UIEvent& KeyFrameEvent();
-  static const UIEvent& FinishedEvent();
+  // Its two events, bound by the control manager.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle KeyFrameEvent;
+  static UIEventHandle FinishedEvent;
 
  protected:
   Corvane::RefObject* GetRefObject() override { return this; }

@@ -1,30 +1,14 @@
 #include "GlimmetTextBox.h"
 
-#include "GlimmetConverter.h"
-#include "GlimmetUICatalogue.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
 CORVANE_IMPLEMENT_CLASS_TYPE(TextBox, "TextBox", UIControl::GetStaticClassType());
 
-namespace {
-
-BoundUIProperty& CanEditDescriptor() {
-  static BoundUIProperty& descriptor = *UIPropertyCatalogue::Find("TextBox", "CanEdit");
-  return descriptor;
-}
-
-std::string GetCanEditText(const TextBox& box) { return Converter::Bool2String(box.GetCanEdit()); }
-void SetCanEditText(TextBox& box, const std::string& text) { box.SetCanEdit(Converter::String2Bool(text)); }
-
-}  // namespace
-
-void TextBoxProperty::BindOperations() {
-  static const UIPropertyOps kCanEdit =
-      MakePropertyOps<TextBox, &GetCanEditText, &SetCanEditText>(&UIVisualProperty::StepInterpolation);
-  CanEditDescriptor().BindOperations(&kCanEdit);
-}
+UIDeclaration TextBox::ms_Declaration{"TextBox"};
+UIPropertyHandle TextBoxProperty::CanEdit{
+    TextBox::ms_Declaration, "CanEdit", UIValueOps<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit>};
 
 TextBox::TextBox() { Flags() |= FLAG_CAN_EDIT | FLAG_FOCUSABLE; }
 
@@ -32,7 +16,7 @@ void TextBox::SetCanEdit(bool canEdit) {
   if (canEdit == GetCanEdit()) return;
   KeepAlive hold(*this);
   SetFlag(FLAG_CAN_EDIT, canEdit);
-  NotifyPropertyObservers(CanEditDescriptor());
+  NotifyPropertyObservers(TextBoxProperty::CanEdit);
   Flags() |= FLAG_OVERLAY_DIRTY;
 }
 

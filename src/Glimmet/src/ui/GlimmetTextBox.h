@@ -18,14 +18,16 @@ class TextBox : public UIControl {
   TextBox();
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
+  // Its rows of the catalogue (TextBoxProperty), bound by the control
+  // manager.
+  static UIDeclaration ms_Declaration;
+
   bool GetCanEdit() const { return HasFlag(FLAG_CAN_EDIT); }
   void SetCanEdit(bool canEdit);
 };
 
-// The property texts of TextBox.
 struct TextBoxProperty {
-  // Binds the descriptor "CanEdit"; idempotent.
-  static void BindOperations();
+  static UIPropertyHandle CanEdit;
 };
 
 }  // namespace Glimmet

@@ -1,7 +1,6 @@
 #include "GlimmetTooltip.h"
 
 #include "GlimmetDesktop.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUISystem.h"
 
 namespace Glimmet {
@@ -14,14 +13,8 @@ using Corvane::Vector2;
 CORVANE_IMPLEMENT_CLASS_TYPE(Tooltip, "Tooltip", UIControl::GetStaticClassType());
 CORVANE_IMPLEMENT_CLASS_TYPE(SimpleTooltip, "SimpleTooltip", Tooltip::GetStaticClassType());
 
-namespace {
-
-const UIEvent& FillDataEvent() {
-  static const UIEvent& event = *UIEventCatalogue::Find("Tooltip::FillDataEvent");
-  return event;
-}
-
-}  // namespace
+UIDeclaration Tooltip::ms_Declaration{"Tooltip"};
+UIEventHandle Tooltip::FillDataEvent{ms_Declaration, "Tooltip::FillDataEvent"};
 
 Tooltip::Tooltip() {
   SetVisibility(Visibility::Hidden);
@@ -76,7 +69,7 @@ void Tooltip::UpdatePosition() {
   SetTranslateVector(at);
 }
 
-void Tooltip::OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent(), &args); }
+void Tooltip::OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
 
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   UIControl* target = GetTargetControl();

@@ -26,6 +26,10 @@ class Tooltip : public UIControl {
 
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
+  // Its event, bound by the control manager.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle FillDataEvent;
+
   // The control described; the tooltip holds it until it is given another.
   UIControl* GetTargetControl() const { return m_Target.Get(); }
   void SetTargetControl(UIControl* control) { m_Target = control; }

@@ -1,6 +1,8 @@
 #include "GlimmetUICatalogue.h"
 
 #include <deque>
+#include <stdexcept>
+#include <string>
 
 namespace Glimmet {
 
@@ -347,6 +349,47 @@ const UIEvent* UIEventCatalogue::Find(std::string_view qualifiedName) {
   for (const UIEvent& event : Events())
     if (event.GetName() == qualifiedName) return &event;
   return nullptr;
+}
+
+// --- the classes' handles on the catalogue ----------------------------------------------
+
+UIPropertyHandle::UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations)
+    : m_Owner(declaration.m_Owner), m_Name(name), m_Operations(&operations) {
+  (declaration.m_LastProperty ? declaration.m_LastProperty->m_Next : declaration.m_FirstProperty) = this;
+  declaration.m_LastProperty = this;
+}
+
+BoundUIProperty& UIPropertyHandle::Row() const {
+  BoundUIProperty* row = UIPropertyCatalogue::Find(m_Owner, m_Name);
+  if (!row) throw std::logic_error(std::string("no property row ") + m_Owner + "::" + m_Name + " in the catalogue");
+  return *row;
+}
+
+BoundUIProperty& UIPropertyHandle::Bind() const {
+  BoundUIProperty& row = Row();
+  row.BindOperations(m_Operations);
+  m_Descriptor = &row;
+  return row;
+}
+
+UIEventHandle::UIEventHandle(UIDeclaration& declaration, const char* qualifiedName) : m_Name(qualifiedName) {
+  (declaration.m_LastEvent ? declaration.m_LastEvent->m_Next : declaration.m_FirstEvent) = this;
+  declaration.m_LastEvent = this;
+}
+
+const UIEvent& UIEventHandle::Bind() const {
+  const UIEvent* event = UIEventCatalogue::Find(m_Name);
+  if (!event) throw std::logic_error(std::string("no event ") + m_Name + " in the catalogue");
+  m_Event = event;
+  return *event;
+}
+
+void UIDeclaration::Bind() {
+  // Every name is looked up before any row is bound: a declaration that
+  // fails binds nothing.
+  for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next) handle->Row();
+  for (const UIEventHandle* handle = m_FirstEvent; handle; handle = handle->m_Next) handle->Bind();
+  for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next) handle->Bind();
 }
 
 }  // namespace Glimmet

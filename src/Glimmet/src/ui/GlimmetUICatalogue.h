@@ -3,7 +3,9 @@
 // are the vocabulary of layout, style and storyboard files and of scripts;
 // their ids key the per-element handler maps. The descriptors live for the
 // whole run. Which class registers which of them is the control manager's
-// table (GlimmetControlManager.cpp).
+// table (GlimmetControlManager.cpp); the classes reach theirs through the
+// handles of their declarations (UIDeclaration), which also give each
+// property row its value operations.
 #pragma once
 
 #include <cstddef>

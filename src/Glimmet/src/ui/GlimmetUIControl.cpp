@@ -13,10 +13,8 @@
 #include "GlimmetRenderCache.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyleInstance.h"
-#include "GlimmetUICatalogue.h"
-#include "GlimmetUIControlProperty.h"
 #include "GlimmetUISystem.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
@@ -28,88 +26,80 @@ using Corvane::Vector2;
 
 CORVANE_IMPLEMENT_CLASS_TYPE(UIControl, "UIControl", Visual::GetStaticClassType());
 
+// --- the declaration: UIControl's catalogue rows and events --------------------------------------
+
+UIDeclaration UIControl::ms_Declaration{"UIControl"};
+UIEventHandle UIControl::PreviewGotKeyboardFocusEvent{ms_Declaration, "UIControl::PreviewGotKeyboardFocusEvent"};
+UIEventHandle UIControl::PreviewLostKeyboardFocusEvent{ms_Declaration, "UIControl::PreviewLostKeyboardFocusEvent"};
+UIEventHandle UIControl::PreviewKeyDownEvent{ms_Declaration, "UIControl::PreviewKeyDownEvent"};
+UIEventHandle UIControl::PreviewKeyUpEvent{ms_Declaration, "UIControl::PreviewKeyUpEvent"};
+UIEventHandle UIControl::PreviewKeyCharEvent{ms_Declaration, "UIControl::PreviewKeyCharEvent"};
+UIEventHandle UIControl::PreviewMouseDownEvent{ms_Declaration, "UIControl::PreviewMouseDownEvent"};
+UIEventHandle UIControl::PreviewMouseUpEvent{ms_Declaration, "UIControl::PreviewMouseUpEvent"};
+UIEventHandle UIControl::PreviewMouseWheelEvent{ms_Declaration, "UIControl::PreviewMouseWheelEvent"};
+UIEventHandle UIControl::GotFocusEvent{ms_Declaration, "UIControl::GotFocusEvent"};
+UIEventHandle UIControl::LostFocusEvent{ms_Declaration, "UIControl::LostFocusEvent"};
+UIEventHandle UIControl::GotKeyboardFocusEvent{ms_Declaration, "UIControl::GotKeyboardFocusEvent"};
+UIEventHandle UIControl::LostKeyboardFocusEvent{ms_Declaration, "UIControl::LostKeyboardFocusEvent"};
+UIEventHandle UIControl::GotMouseCaptureEvent{ms_Declaration, "UIControl::GotMouseCaptureEvent"};
+UIEventHandle UIControl::LostMouseCaptureEvent{ms_Declaration, "UIControl::LostMouseCaptureEvent"};
+UIEventHandle UIControl::KeyDownEvent{ms_Declaration, "UIControl::KeyDownEvent"};
+UIEventHandle UIControl::KeyUpEvent{ms_Declaration, "UIControl::KeyUpEvent"};
+UIEventHandle UIControl::KeyCharEvent{ms_Declaration, "UIControl::KeyCharEvent"};
+UIEventHandle UIControl::MouseEnterEvent{ms_Declaration, "UIControl::MouseEnterEvent"};
+UIEventHandle UIControl::MouseLeaveEvent{ms_Declaration, "UIControl::MouseLeaveEvent"};
+UIEventHandle UIControl::MouseDownEvent{ms_Declaration, "UIControl::MouseDownEvent"};
+UIEventHandle UIControl::MouseUpEvent{ms_Declaration, "UIControl::MouseUpEvent"};
+UIEventHandle UIControl::MouseClickEvent{ms_Declaration, "UIControl::MouseClickEvent"};
+UIEventHandle UIControl::MouseDoubleClickEvent{ms_Declaration, "UIControl::MouseDoubleClickEvent"};
+UIEventHandle UIControl::MouseMoveEvent{ms_Declaration, "UIControl::MouseMoveEvent"};
+UIEventHandle UIControl::MouseWheelEvent{ms_Declaration, "UIControl::MouseWheelEvent"};
+UIEventHandle UIControl::DragEnterEvent{ms_Declaration, "UIControl::DragEnterEvent"};
+UIEventHandle UIControl::DragLeaveEvent{ms_Declaration, "UIControl::DragLeaveEvent"};
+UIEventHandle UIControl::ToolTipOpeningEvent{ms_Declaration, "UIControl::ToolTipOpeningEvent"};
+UIEventHandle UIControl::ToolTipClosingEvent{ms_Declaration, "UIControl::ToolTipClosingEvent"};
+UIEventHandle UIControl::RenderSizeChangedEvent{ms_Declaration, "UIControl::RenderSizeChangedEvent"};
+UIEventHandle UIControl::LayoutEvent{ms_Declaration, "UIControl::LayoutEvent"};
+
+UIPropertyHandle UIControlProperty::UID{
+    UIControl::ms_Declaration, "UID", UIValueOps<UIValue::String, &UIControl::GetUID, &UIControl::SetUID>};
+UIPropertyHandle UIControlProperty::Enable{
+    UIControl::ms_Declaration, "Enable", UIValueOps<UIValue::Bool, &UIControl::GetEnable, &UIControl::SetEnableValue>};
+UIPropertyHandle UIControlProperty::Clip{
+    UIControl::ms_Declaration, "Clip", UIValueOps<UIValue::Bool, &UIControl::GetClip, &UIControl::SetClip>};
+UIPropertyHandle UIControlProperty::Margin{
+    UIControl::ms_Declaration, "Margin", UITweenOps<UIValue::Rect, &UIControl::GetMargin, &UIControl::SetMargin>};
+UIPropertyHandle UIControlProperty::HorizontalLayout{
+    UIControl::ms_Declaration, "HLayout",
+    UIValueOps<UIValue::HorizontalLayout, &UIControl::GetHorizontal, &UIControl::SetHorizontal>};
+UIPropertyHandle UIControlProperty::VerticalLayout{
+    UIControl::ms_Declaration, "VLayout",
+    UIValueOps<UIValue::VerticalLayout, &UIControl::GetVertical, &UIControl::SetVertical>};
+UIPropertyHandle UIControlProperty::Background{
+    UIControl::ms_Declaration, "Background",
+    UIValueOps<UIValue::Brush, &UIControl::GetBackground, &UIControl::SetBackgroundBrush>};
+UIPropertyHandle UIControlProperty::Focusable{
+    UIControl::ms_Declaration, "Focusable",
+    UIValueOps<UIValue::Bool, &UIControl::GetFocusable, &UIControl::SetFocusable>};
+UIPropertyHandle UIControlProperty::KeyboardFocused{
+    UIControl::ms_Declaration, "KeyboardFocused", UIValueOps<UIValue::Bool, &UIControl::IsKeyboardFocused, nullptr>};
+UIPropertyHandle UIControlProperty::MouseCaptured{
+    UIControl::ms_Declaration, "MouseCaptured", UIValueOps<UIValue::Bool, &UIControl::IsMouseCapture, nullptr>};
+UIPropertyHandle UIControlProperty::Style{
+    UIControl::ms_Declaration, "Style", UIValueOps<UIValue::String, &UIControl::GetStyle, &UIControl::SetStyle>};
+UIPropertyHandle UIControlProperty::AllowDrag{
+    UIControl::ms_Declaration, "AllowDrag",
+    UIValueOps<UIValue::Bool, &UIControl::GetAllowDrag, &UIControl::SetAllowDrag>};
+UIPropertyHandle UIControlProperty::AllowDrop{
+    UIControl::ms_Declaration, "AllowDrop",
+    UIValueOps<UIValue::Bool, &UIControl::GetAllowDrop, &UIControl::SetAllowDrop>};
+UIPropertyHandle UIControlProperty::Tooltip{
+    UIControl::ms_Declaration, "Tooltip", UIValueOps<UIValue::String, &UIControl::GetToolTip, &UIControl::SetToolTip>};
+UIPropertyHandle UIControlProperty::TooltipText{
+    UIControl::ms_Declaration, "TooltipText",
+    UIValueOps<UIValue::String, &UIControl::GetToolTipText, &UIControl::SetToolTipText>};
+
 namespace {
-
-// UIControl's events in the catalogue's order, which is also the order of
-// the event methods.
-enum ControlEvent : int {
-  kPreviewGotKeyboardFocus,
-  kPreviewLostKeyboardFocus,
-  kPreviewKeyDown,
-  kPreviewKeyUp,
-  kPreviewKeyChar,
-  kPreviewMouseDown,
-  kPreviewMouseUp,
-  kPreviewMouseWheel,
-  kGotFocus,
-  kLostFocus,
-  kGotKeyboardFocus,
-  kLostKeyboardFocus,
-  kGotMouseCapture,
-  kLostMouseCapture,
-  kKeyDown,
-  kKeyUp,
-  kKeyChar,
-  kMouseEnter,
-  kMouseLeave,
-  kMouseDown,
-  kMouseUp,
-  kMouseClick,
-  kMouseDoubleClick,
-  kMouseMove,
-  kMouseWheel,
-  kDragEnter,
-  kDragLeave,
-  kToolTipOpening,
-  kToolTipClosing,
-  kRenderSizeChanged,
-  kLayout,
-  kControlEventCount,
-};
-
-const char* const kControlEventNames[kControlEventCount] = {
-    "UIControl::PreviewGotKeyboardFocusEvent",
-    "UIControl::PreviewLostKeyboardFocusEvent",
-    "UIControl::PreviewKeyDownEvent",
-    "UIControl::PreviewKeyUpEvent",
-    "UIControl::PreviewKeyCharEvent",
-    "UIControl::PreviewMouseDownEvent",
-    "UIControl::PreviewMouseUpEvent",
-    "UIControl::PreviewMouseWheelEvent",
-    "UIControl::GotFocusEvent",
-    "UIControl::LostFocusEvent",
-    "UIControl::GotKeyboardFocusEvent",
-    "UIControl::LostKeyboardFocusEvent",
-    "UIControl::GotMouseCaptureEvent",
-    "UIControl::LostMouseCaptureEvent",
-    "UIControl::KeyDownEvent",
-    "UIControl::KeyUpEvent",
-    "UIControl::KeyCharEvent",
-    "UIControl::MouseEnterEvent",
-    "UIControl::MouseLeaveEvent",
-    "UIControl::MouseDownEvent",
-    "UIControl::MouseUpEvent",
-    "UIControl::MouseClickEvent",
-    "UIControl::MouseDoubleClickEvent",
-    "UIControl::MouseMoveEvent",
-    "UIControl::MouseWheelEvent",
-    "UIControl::DragEnterEvent",
-    "UIControl::DragLeaveEvent",
-    "UIControl::ToolTipOpeningEvent",
-    "UIControl::ToolTipClosingEvent",
-    "UIControl::RenderSizeChangedEvent",
-    "UIControl::LayoutEvent",
-};
-
-const UIEvent& EventOf(int event) {
-  // Every row is in the catalogue: a miss is a build fault.
-  static const UIEvent* const* const events = [] {
-    static const UIEvent* resolved[kControlEventCount];
-    for (int i = 0; i < kControlEventCount; ++i) resolved[i] = UIEventCatalogue::Find(kControlEventNames[i]);
-    return resolved;
-  }();
-  return *events[event];
-}
 
 // Opacities at or below this draw nothing.
 constexpr float kVisibleOpacity = 0.000001f;
@@ -429,7 +419,7 @@ void UIControl::CopyPropertiesTo(Visual* from, Visual* to) {
   if (!from || !to) return;
   const UIPropertyTable* table = from->GetPropertyTable();
   if (!table) return;
-  const UIProperty* uid = &UIControlProperty::UID::Descriptor();
+  const UIProperty* uid = &UIControlProperty::UID.Descriptor();
   for (const auto& entry : table->Entries()) {
     if (entry.second == uid) continue;
     const std::string text = entry.second->Get(from);
@@ -456,19 +446,19 @@ void UIControl::StoreLayoutValue(T& stored, const T& value, UIProperty& descript
 
 void UIControl::SetVisibility(Visibility::TYPE visibility) {
   if (visibility == GetVisibility()) return;
-  StoreLayoutValue(Data().visibility, visibility, UIVisualProperty::Visibility::Descriptor());
+  StoreLayoutValue(Data().visibility, visibility, UIVisualProperty::Visibility);
 }
 
 void UIControl::SetSizeValue(const Size& size) {
   if (HasFlag(FLAG_SIZE_LOCK) || size == GetSize()) return;
-  StoreLayoutValue(Data().size, size, UIVisualProperty::Size::Descriptor());
+  StoreLayoutValue(Data().size, size, UIVisualProperty::Size);
 }
 
 void UIControl::SetEnable(bool enable, bool recursive) {
   if (enable == GetEnable()) return;
   const KeepAlive alive(*this);
   SetFlag(FLAG_ENABLE, enable);
-  NotifyPropertyObservers(UIControlProperty::Enable::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Enable);
   SetShaderType(enable ? IRenderer::UI_NormalShader : IRenderer::UI_GrayShader);
   if (!recursive) return;
   for (const RefPointer<UIControl>& child : HeldControlChildren(this)) child->SetEnable(enable, true);
@@ -477,7 +467,7 @@ void UIControl::SetEnable(bool enable, bool recursive) {
 void UIControl::SetClip(bool clip) {
   if (clip == GetClip()) return;
   SetFlag(FLAG_CLIP, clip);
-  NotifyPropertyObservers(UIControlProperty::Clip::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Clip);
 }
 
 void UIControl::SetUID(const std::string& uid) {
@@ -485,28 +475,28 @@ void UIControl::SetUID(const std::string& uid) {
   // The registry moves first: a refusal leaves the old text.
   if (UIControlManager* manager = UIControlManager::Instance()) manager->ChangeControlUID(uid, this, m_Data.uid);
   m_Data.uid = uid;
-  NotifyPropertyObservers(UIControlProperty::UID::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::UID);
 }
 
 void UIControl::SetMargin(const Rect& margin) {
   if (HasFlag(FLAG_SIZE_LOCK) || margin == m_Data.margin) return;
-  StoreLayoutValue(m_Data.margin, margin, UIControlProperty::Margin::Descriptor());
+  StoreLayoutValue(m_Data.margin, margin, UIControlProperty::Margin);
 }
 
 void UIControl::SetHorizontal(int horizontal) {
   if (horizontal == m_Data.horizontal) return;
-  StoreLayoutValue(m_Data.horizontal, horizontal, UIControlProperty::HorizontalLayout::Descriptor());
+  StoreLayoutValue(m_Data.horizontal, horizontal, UIControlProperty::HorizontalLayout);
 }
 
 void UIControl::SetVertical(int vertical) {
   if (vertical == m_Data.vertical) return;
-  StoreLayoutValue(m_Data.vertical, vertical, UIControlProperty::VerticalLayout::Descriptor());
+  StoreLayoutValue(m_Data.vertical, vertical, UIControlProperty::VerticalLayout);
 }
 
 void UIControl::SetBackgroundBrush(Brush* brush) {
   if (brush == m_Data.background.Get()) return;
   m_Data.background = brush;
-  NotifyPropertyObservers(UIControlProperty::Background::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Background);
   Flags() |= FLAG_BACKGROUND_DIRTY;
 }
 
@@ -529,19 +519,19 @@ void UIControl::DrawBackground() {
 void UIControl::SetFocusable(bool focusable) {
   if (focusable == GetFocusable()) return;
   SetFlag(FLAG_FOCUSABLE, focusable);
-  NotifyPropertyObservers(UIControlProperty::Focusable::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Focusable);
 }
 
 void UIControl::SetAllowDrag(bool allow) {
   if (allow == GetAllowDrag()) return;
   SetFlag(FLAG_ALLOW_DRAG, allow);
-  NotifyPropertyObservers(UIControlProperty::AllowDrag::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::AllowDrag);
 }
 
 void UIControl::SetAllowDrop(bool allow) {
   if (allow == GetAllowDrop()) return;
   SetFlag(FLAG_ALLOW_DROP, allow);
-  NotifyPropertyObservers(UIControlProperty::AllowDrop::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::AllowDrop);
 }
 
 void UIControl::SetStyle(const std::string& name) {
@@ -556,13 +546,13 @@ void UIControl::SetStyle(const std::string& name) {
   }
   m_DataEx.styleInstance = styles ? styles->ApplyStyle(this, name) : nullptr;
   m_Data.style = name;
-  NotifyPropertyObservers(UIControlProperty::Style::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Style);
 }
 
 void UIControl::SetToolTip(const std::string& uid) {
   if (uid == m_Data.toolTip) return;
   m_Data.toolTip = uid;
-  NotifyPropertyObservers(UIControlProperty::Tooltip::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::Tooltip);
 }
 
 const std::string& UIControl::GetToolTipText() {
@@ -579,7 +569,7 @@ void UIControl::SetWideToolTipText(const Corvane::WString& text) {
   if (text == m_Data.toolTipText) return;
   m_Data.toolTipText = text;
   Flags() |= FLAG_TOOLTIP_TEXT_STALE;
-  NotifyPropertyObservers(UIControlProperty::TooltipText::Descriptor());
+  NotifyPropertyObservers(UIControlProperty::TooltipText);
 }
 
 float UIControl::GetDepth() const { return m_pRenderCache->GetDepth(); }
@@ -588,84 +578,82 @@ void UIControl::SetDepth(float depth) { m_pRenderCache->SetDepth(depth); }
 
 // --- the event methods --------------------------------------------------------------------------------------
 
-void UIControl::Raise(int event, UIEventArgs& args) { RaiseEvent(EventOf(event), &args); }
-
-void UIControl::OnPreviewGotKeyboardFocus(UIControlEventArgs& args) { Raise(kPreviewGotKeyboardFocus, args); }
-void UIControl::OnPreviewLostKeyboardFocus(UIControlEventArgs& args) { Raise(kPreviewLostKeyboardFocus, args); }
-void UIControl::OnPreviewKeyDown(UIKeyEventArgs& args) { Raise(kPreviewKeyDown, args); }
-void UIControl::OnPreviewKeyUp(UIKeyEventArgs& args) { Raise(kPreviewKeyUp, args); }
-void UIControl::OnPreviewKeyChar(UIKeyEventArgs& args) { Raise(kPreviewKeyChar, args); }
-void UIControl::OnPreviewMouseDown(UIMouseButtonEventArgs& args) { Raise(kPreviewMouseDown, args); }
-void UIControl::OnPreviewMouseUp(UIMouseButtonEventArgs& args) { Raise(kPreviewMouseUp, args); }
-void UIControl::OnPreviewMouseWheel(UIMouseButtonEventArgs& args) { Raise(kPreviewMouseWheel, args); }
-void UIControl::OnGotFocus(UIControlEventArgs& args) { Raise(kGotFocus, args); }
-void UIControl::OnLostFocus(UIControlEventArgs& args) { Raise(kLostFocus, args); }
+void UIControl::OnPreviewGotKeyboardFocus(UIControlEventArgs& args) { RaiseEvent(PreviewGotKeyboardFocusEvent, &args); }
+void UIControl::OnPreviewLostKeyboardFocus(UIControlEventArgs& args) { RaiseEvent(PreviewLostKeyboardFocusEvent, &args); }
+void UIControl::OnPreviewKeyDown(UIKeyEventArgs& args) { RaiseEvent(PreviewKeyDownEvent, &args); }
+void UIControl::OnPreviewKeyUp(UIKeyEventArgs& args) { RaiseEvent(PreviewKeyUpEvent, &args); }
+void UIControl::OnPreviewKeyChar(UIKeyEventArgs& args) { RaiseEvent(PreviewKeyCharEvent, &args); }
+void UIControl::OnPreviewMouseDown(UIMouseButtonEventArgs& args) { RaiseEvent(PreviewMouseDownEvent, &args); }
+void UIControl::OnPreviewMouseUp(UIMouseButtonEventArgs& args) { RaiseEvent(PreviewMouseUpEvent, &args); }
+void UIControl::OnPreviewMouseWheel(UIMouseButtonEventArgs& args) { RaiseEvent(PreviewMouseWheelEvent, &args); }
+void UIControl::OnGotFocus(UIControlEventArgs& args) { RaiseEvent(GotFocusEvent, &args); }
+void UIControl::OnLostFocus(UIControlEventArgs& args) { RaiseEvent(LostFocusEvent, &args); }
 
 void UIControl::OnGotKeyboardFocus(UIControlEventArgs& args) {
   Flags() |= FLAG_KEYBOARD_FOCUSED;
-  Raise(kGotKeyboardFocus, args);
+  RaiseEvent(GotKeyboardFocusEvent, &args);
 }
 
 void UIControl::OnLostKeyboardFocus(UIControlEventArgs& args) {
   Flags() &= ~uint64_t(FLAG_KEYBOARD_FOCUSED);
-  Raise(kLostKeyboardFocus, args);
+  RaiseEvent(LostKeyboardFocusEvent, &args);
 }
 
 void UIControl::OnGotMouseCapture(UIControlEventArgs& args) {
   Flags() |= FLAG_MOUSE_CAPTURED;
-  Raise(kGotMouseCapture, args);
+  RaiseEvent(GotMouseCaptureEvent, &args);
 }
 
 void UIControl::OnLostMouseCapture(UIControlEventArgs& args) {
   Flags() &= ~uint64_t(FLAG_MOUSE_CAPTURED);
-  Raise(kLostMouseCapture, args);
+  RaiseEvent(LostMouseCaptureEvent, &args);
 }
 
-void UIControl::OnKeyDown(UIKeyEventArgs& args) { Raise(kKeyDown, args); }
-void UIControl::OnKeyUp(UIKeyEventArgs& args) { Raise(kKeyUp, args); }
-void UIControl::OnKeyChar(UIKeyEventArgs& args) { Raise(kKeyChar, args); }
+void UIControl::OnKeyDown(UIKeyEventArgs& args) { RaiseEvent(KeyDownEvent, &args); }
+void UIControl::OnKeyUp(UIKeyEventArgs& args) { RaiseEvent(KeyUpEvent, &args); }
+void UIControl::OnKeyChar(UIKeyEventArgs& args) { RaiseEvent(KeyCharEvent, &args); }
 
 void UIControl::OnMouseEnter(UIMouseEventArgs& args) {
   Flags() |= FLAG_MOUSE_OVER;
   args.m_bHandled = true;
-  Raise(kMouseEnter, args);
+  RaiseEvent(MouseEnterEvent, &args);
 }
 
 void UIControl::OnMouseLeave(UIMouseEventArgs& args) {
   Flags() &= ~uint64_t(FLAG_MOUSE_OVER);
   args.m_bHandled = true;
-  Raise(kMouseLeave, args);
+  RaiseEvent(MouseLeaveEvent, &args);
 }
 
 void UIControl::OnMouseDown(UIMouseButtonEventArgs& args) {
   if (args.m_MouseKey == Mouse::LeftButton && args.m_pOriginalControl == this) Flags() |= FLAG_MOUSE_CAPTURED;
-  Raise(kMouseDown, args);
+  RaiseEvent(MouseDownEvent, &args);
 }
 
 void UIControl::OnMouseUp(UIMouseButtonEventArgs& args) {
   if (args.m_MouseKey == Mouse::LeftButton && args.m_pOriginalControl == this)
     Flags() &= ~uint64_t(FLAG_MOUSE_CAPTURED);
-  Raise(kMouseUp, args);
+  RaiseEvent(MouseUpEvent, &args);
 }
 
-void UIControl::OnMouseClick(UIMouseButtonEventArgs& args) { Raise(kMouseClick, args); }
-void UIControl::OnMouseDoubleClick(UIMouseButtonEventArgs& args) { Raise(kMouseDoubleClick, args); }
-void UIControl::OnMouseMove(UIMouseEventArgs& args) { Raise(kMouseMove, args); }
-void UIControl::OnMouseWheel(UIMouseButtonEventArgs& args) { Raise(kMouseWheel, args); }
-void UIControl::OnDragEnter(UIDragDopEventArgs& args) { Raise(kDragEnter, args); }
-void UIControl::OnDragLeave(UIDragDopEventArgs& args) { Raise(kDragLeave, args); }
-void UIControl::OnToolTipOpening(UITooltipEventArgs& args) { Raise(kToolTipOpening, args); }
-void UIControl::OnToolTipClosing(UITooltipEventArgs& args) { Raise(kToolTipClosing, args); }
+void UIControl::OnMouseClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseClickEvent, &args); }
+void UIControl::OnMouseDoubleClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseDoubleClickEvent, &args); }
+void UIControl::OnMouseMove(UIMouseEventArgs& args) { RaiseEvent(MouseMoveEvent, &args); }
+void UIControl::OnMouseWheel(UIMouseButtonEventArgs& args) { RaiseEvent(MouseWheelEvent, &args); }
+void UIControl::OnDragEnter(UIDragDopEventArgs& args) { RaiseEvent(DragEnterEvent, &args); }
+void UIControl::OnDragLeave(UIDragDopEventArgs& args) { RaiseEvent(DragLeaveEvent, &args); }
+void UIControl::OnToolTipOpening(UITooltipEventArgs& args) { RaiseEvent(ToolTipOpeningEvent, &args); }
+void UIControl::OnToolTipClosing(UITooltipEventArgs& args) { RaiseEvent(ToolTipClosingEvent, &args); }
 
 void UIControl::OnRenderSizeChanged(UIControlEventArgs& args) {
   InvalidateTransform();
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
   MarkRenderLayersDirty();
-  Raise(kRenderSizeChanged, args);
+  RaiseEvent(RenderSizeChangedEvent, &args);
 }
 
-void UIControl::OnLayout(UIControlEventArgs& args) { Raise(kLayout, args); }
+void UIControl::OnLayout(UIControlEventArgs& args) { RaiseEvent(LayoutEvent, &args); }
 
 // --- layout ----------------------------------------------------------------------------------------------------
 

@@ -143,6 +143,41 @@ class UIControl : public Visual {
   static void RegisterProperties(UIPropertyTable* table);
   static void RegisterEvents(UIEventTable* table);
 
+  // UIControl's rows of the catalogue (UIControlProperty) and its events,
+  // one per event method below, bound by the control manager.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle PreviewGotKeyboardFocusEvent;
+  static UIEventHandle PreviewLostKeyboardFocusEvent;
+  static UIEventHandle PreviewKeyDownEvent;
+  static UIEventHandle PreviewKeyUpEvent;
+  static UIEventHandle PreviewKeyCharEvent;
+  static UIEventHandle PreviewMouseDownEvent;
+  static UIEventHandle PreviewMouseUpEvent;
+  static UIEventHandle PreviewMouseWheelEvent;
+  static UIEventHandle GotFocusEvent;
+  static UIEventHandle LostFocusEvent;
+  static UIEventHandle GotKeyboardFocusEvent;
+  static UIEventHandle LostKeyboardFocusEvent;
+  static UIEventHandle GotMouseCaptureEvent;
+  static UIEventHandle LostMouseCaptureEvent;
+  static UIEventHandle KeyDownEvent;
+  static UIEventHandle KeyUpEvent;
+  static UIEventHandle KeyCharEvent;
+  static UIEventHandle MouseEnterEvent;
+  static UIEventHandle MouseLeaveEvent;
+  static UIEventHandle MouseDownEvent;
+  static UIEventHandle MouseUpEvent;
+  static UIEventHandle MouseClickEvent;
+  static UIEventHandle MouseDoubleClickEvent;
+  static UIEventHandle MouseMoveEvent;
+  static UIEventHandle MouseWheelEvent;
+  static UIEventHandle DragEnterEvent;
+  static UIEventHandle DragLeaveEvent;
+  static UIEventHandle ToolTipOpeningEvent;
+  static UIEventHandle ToolTipClosingEvent;
+  static UIEventHandle RenderSizeChangedEvent;
+  static UIEventHandle LayoutEvent;
+
   // --- Visual's operations ----------------------------------------------------------
 
   // The layout step (while AutoLayout is set), then Visual's update.
@@ -403,9 +438,6 @@ class UIControl : public Visual {
   // Steps 2 to 4 of arranging one child; true when its render size
   // changed (and RenderSizeChangedEvent is still to be raised).
   bool PlaceChild(UIControl* child, const Corvane::Rect& available);
-  // Raises one of UIControl's events (by its place in the catalogue's
-  // order) on this control unless muted.
-  void Raise(int event, UIEventArgs& args);
 
   // Inside the control rather than allocated beside it: the layout walk
   // and the clean frame read them for every child, and one object less to
@@ -415,6 +447,31 @@ class UIControl : public Visual {
   // Owned. Held here rather than in the records: a clean frame reaches it
   // straight from the control.
   RenderCache* m_pRenderCache;
+};
+
+// The fifteen properties UIControl adds to Visual's, in the catalogue's
+// order. Set goes through the control's setter, so that it compares,
+// notifies and asks for layout or drawing as the setter does.
+struct UIControlProperty {
+  static UIPropertyHandle UID;
+  // Through the property the change always reaches the children.
+  static UIPropertyHandle Enable;
+  static UIPropertyHandle Clip;
+  static UIPropertyHandle Margin;
+  static UIPropertyHandle HorizontalLayout;
+  static UIPropertyHandle VerticalLayout;
+  // A reference that names no brush clears the background.
+  static UIPropertyHandle Background;
+  static UIPropertyHandle Focusable;
+  // The desktop's input routing owns these two: files and styles cannot
+  // set them.
+  static UIPropertyHandle KeyboardFocused;
+  static UIPropertyHandle MouseCaptured;
+  static UIPropertyHandle Style;
+  static UIPropertyHandle AllowDrag;
+  static UIPropertyHandle AllowDrop;
+  static UIPropertyHandle Tooltip;
+  static UIPropertyHandle TooltipText;
 };
 
 }  // namespace Glimmet

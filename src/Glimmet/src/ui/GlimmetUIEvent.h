@@ -55,6 +55,36 @@ class UIEvent {
   uint32_t m_ID;
 };
 
+class UIDeclaration;
+
+// A class's handle on one event of the catalogue, by qualified name
+// ("Desktop::DragStartEvent"): the class raises it through the handle, which
+// stands wherever the descriptor is wanted. It links itself into its class's
+// declaration (GlimmetUIProperty.h), which the control manager binds.
+class UIEventHandle {
+ public:
+  // The name is static.
+  UIEventHandle(UIDeclaration& declaration, const char* qualifiedName);
+  UIEventHandle(const UIEventHandle&) = delete;
+  UIEventHandle& operator=(const UIEventHandle&) = delete;
+
+  // The descriptor. A handle used before any control manager started binds
+  // itself then.
+  const UIEvent& Event() const { return m_Event ? *m_Event : Bind(); }
+  operator const UIEvent&() const { return Event(); }
+  const char* GetName() const { return m_Name; }
+
+  // Finds the event; std::logic_error naming it when the catalogue has none.
+  const UIEvent& Bind() const;
+
+ private:
+  friend class UIDeclaration;
+
+  const char* m_Name;
+  mutable const UIEvent* m_Event = nullptr;
+  UIEventHandle* m_Next = nullptr;
+};
+
 // A class event table: qualified name (byte order) to descriptor.
 class UIEventTable {
  public:

@@ -78,34 +78,19 @@ class UIProperty {
 };
 
 // The value operations of one property, supplied by the class that owns the
-// value. Null operations read empty text and take nothing; a null
-// interpolation steps to the target text at the key frame.
+// value (UIValueOps, GlimmetUIValue.h, makes them from a value kind and the
+// class's getter and setter). Null operations read empty text and take
+// nothing; a null interpolation steps to the target text at the key frame.
 struct UIPropertyOps {
   std::string (*get)(const UIPropertyReceiver& receiver);
   void (*set)(UIPropertyReceiver& receiver, const std::string& text);
   std::string (*interpolate)(const std::string& from, const std::string& to, float t);
 };
 
-// Typed value operations turned into checked ones: a receiver that is not an
-// Owner reads empty text and takes no value.
-template <typename Owner, std::string (*Getter)(const Owner&)>
-std::string CheckedPropertyGet(const UIPropertyReceiver& receiver) {
-  const Owner* owner = dynamic_cast<const Owner*>(&receiver);
-  return owner ? Getter(*owner) : std::string();
-}
-template <typename Owner, void (*Setter)(Owner&, const std::string&)>
-void CheckedPropertySet(UIPropertyReceiver& receiver, const std::string& text) {
-  if (Owner* owner = dynamic_cast<Owner*>(&receiver)) Setter(*owner, text);
-}
-template <typename Owner, std::string (*Getter)(const Owner&), void (*Setter)(Owner&, const std::string&)>
-constexpr UIPropertyOps MakePropertyOps(std::string (*interpolate)(const std::string&, const std::string&,
-                                                                   float) = nullptr) {
-  return UIPropertyOps{&CheckedPropertyGet<Owner, Getter>, &CheckedPropertySet<Owner, Setter>, interpolate};
-}
-
 // A descriptor whose value operations its owner binds: the descriptors of
-// the catalogue are these, and owners bind their operations when they are
-// built. Until then it reads empty text and takes nothing.
+// the catalogue are these, and the handles of the classes bind them when
+// the control manager starts. Until then it reads empty text and takes
+// nothing.
 class BoundUIProperty : public UIProperty {
  public:
   using UIProperty::UIProperty;
@@ -119,6 +104,79 @@ class BoundUIProperty : public UIProperty {
 
  private:
   const UIPropertyOps* m_Ops = nullptr;
+};
+
+class UIEventHandle;
+class UIPropertyHandle;
+
+// What a class of the user interface declares of itself: the catalogue rows
+// whose values it keeps (UIPropertyHandle) and the events it raises
+// (UIEventHandle). The handles are defined beside the class, one line each,
+// and link themselves into their class's declaration when the program
+// starts; the control manager binds the declaration of every class it knows
+// when it starts. docs/DEVELOPING.md ("Adding a control") has the recipe.
+class UIDeclaration {
+ public:
+  // `owner`: the owner text of the class's rows, as the catalogue writes it
+  // (the class's type name but for "Combobox", "Menu" and "MouseCursor").
+  constexpr explicit UIDeclaration(const char* owner) : m_Owner(owner) {}
+  UIDeclaration(const UIDeclaration&) = delete;
+  UIDeclaration& operator=(const UIDeclaration&) = delete;
+
+  // Resolves every handle against the catalogue and gives each property row
+  // its handle's value operations. A row or event the catalogue does not
+  // hold throws std::logic_error naming it, and nothing is bound: a fault of
+  // the class's declaration, found the first time a control manager starts.
+  // Binding again changes nothing.
+  void Bind();
+
+  const char* GetOwner() const { return m_Owner; }
+
+ private:
+  friend class UIEventHandle;
+  friend class UIPropertyHandle;
+
+  const char* m_Owner;
+  UIPropertyHandle* m_FirstProperty = nullptr;
+  UIPropertyHandle* m_LastProperty = nullptr;
+  UIEventHandle* m_FirstEvent = nullptr;
+  UIEventHandle* m_LastEvent = nullptr;
+};
+
+// A class's handle on one row of the property catalogue: the row (its
+// declaration's owner text and the row's name) and the value operations the
+// class gives it. Setters notify through it, and it stands wherever the
+// descriptor is wanted.
+class UIPropertyHandle {
+ public:
+  // Links the handle into the declaration of its class. The name and the
+  // operations are static.
+  UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations);
+  UIPropertyHandle(const UIPropertyHandle&) = delete;
+  UIPropertyHandle& operator=(const UIPropertyHandle&) = delete;
+
+  // The row's descriptor, bound to this handle's operations. A handle used
+  // before any control manager started binds itself then.
+  BoundUIProperty& Descriptor() const { return m_Descriptor ? *m_Descriptor : Bind(); }
+  operator UIProperty&() const { return Descriptor(); }
+  const char* GetOwner() const { return m_Owner; }
+  const char* GetName() const { return m_Name; }
+
+  // Finds the row and gives it this handle's operations; std::logic_error
+  // naming the row ("owner::name") when the catalogue has none.
+  BoundUIProperty& Bind() const;
+
+ private:
+  friend class UIDeclaration;
+
+  // The row, or std::logic_error naming it.
+  BoundUIProperty& Row() const;
+
+  const char* m_Owner;
+  const char* m_Name;
+  const UIPropertyOps* m_Operations;
+  mutable BoundUIProperty* m_Descriptor = nullptr;
+  UIPropertyHandle* m_Next = nullptr;
 };
 
 // A class property table: property name (byte order, case-sensitive) to

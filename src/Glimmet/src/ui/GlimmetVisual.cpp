@@ -15,7 +15,7 @@
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
-#include "GlimmetVisualProperty.h"
+#include "GlimmetUIValue.h"
 
 namespace Glimmet {
 
@@ -24,6 +24,51 @@ using Corvane::Transform2;
 using Corvane::Vector2;
 
 CORVANE_IMPLEMENT_CLASS_TYPE(Visual, "Visual", nullptr);
+
+// --- the declaration: Visual's catalogue rows and events ---------------------------------------
+
+UIDeclaration Visual::ms_Declaration{"Visual"};
+UIEventHandle Visual::LoadedEvent{ms_Declaration, "Visual::LoadedEvent"};
+UIEventHandle Visual::MovedEvent{ms_Declaration, "Visual::MovedEvent"};
+
+UIPropertyHandle UIVisualProperty::Name{
+    Visual::ms_Declaration, "Name", UIValueOps<UIValue::String, &Visual::GetName, &Visual::SetName>};
+UIPropertyHandle UIVisualProperty::Visibility{
+    Visual::ms_Declaration, "Visibility",
+    UIValueOps<UIValue::Visibility, &Visual::GetVisibility, &Visual::SetVisibility>};
+UIPropertyHandle UIVisualProperty::AlwaysOnTop{
+    Visual::ms_Declaration, "AlwaysOnTop", UIValueOps<UIValue::Bool, &Visual::GetAlwaysOnTop, &Visual::SetAlwaysOnTop>};
+UIPropertyHandle UIVisualProperty::Pick{
+    Visual::ms_Declaration, "Pick", UIValueOps<UIValue::Bool, &Visual::GetPick, &Visual::SetPick>};
+UIPropertyHandle UIVisualProperty::AlphaHit{
+    Visual::ms_Declaration, "AlphaHit", UIValueOps<UIValue::Bool, &Visual::GetAlphaHit, &Visual::SetAlphaHit>};
+UIPropertyHandle UIVisualProperty::Opacity{
+    Visual::ms_Declaration, "Opacity", UITweenOps<UIValue::Real, &Visual::GetOpacity, &Visual::SetOpacity>};
+UIPropertyHandle UIVisualProperty::VertexColor{
+    Visual::ms_Declaration, "VertexColor",
+    UITweenOps<UIValue::OpaqueQuadColor, &Visual::GetVertexColor, &Visual::SetVertexQuadColor>};
+UIPropertyHandle UIVisualProperty::Translate{
+    Visual::ms_Declaration, "Translate",
+    UITweenOps<UIValue::Vector2, &Visual::GetTranslate, &Visual::SetTranslateVector>};
+UIPropertyHandle UIVisualProperty::Scale{
+    Visual::ms_Declaration, "Scale", UITweenOps<UIValue::Vector2, &Visual::GetScale, &Visual::SetScaleVector>};
+UIPropertyHandle UIVisualProperty::Skew{
+    Visual::ms_Declaration, "Skew", UITweenOps<UIValue::Vector2, &Visual::GetSkew, &Visual::SetSkewVector>};
+UIPropertyHandle UIVisualProperty::TransformPoint{
+    Visual::ms_Declaration, "TransformPoint",
+    UITweenOps<UIValue::Vector2, &Visual::GetTransformPoint, &Visual::SetTransformPointVector>};
+UIPropertyHandle UIVisualProperty::Size{
+    Visual::ms_Declaration, "Size", UITweenOps<UIValue::Size, &Visual::GetSize, &Visual::SetSizeValue>};
+UIPropertyHandle UIVisualProperty::ZOrder{
+    Visual::ms_Declaration, "ZOrder", UIValueOps<UIValue::Int, &Visual::GetZOrder, &Visual::SetZOrder>};
+UIPropertyHandle UIVisualProperty::ShaderType{
+    Visual::ms_Declaration, "ShaderType", UIValueOps<UIValue::Int, &Visual::GetShaderType, &Visual::SetShaderType>};
+UIPropertyHandle UIVisualProperty::Storyboard{
+    Visual::ms_Declaration, "Storyboard", UIValueOps<UIValue::String, &Visual::GetStoryboard, &Visual::SetStoryboard>};
+UIPropertyHandle UIVisualProperty::Tag{
+    Visual::ms_Declaration, "Tag", UIValueOps<UIValue::Int, &Visual::GetTag, &Visual::SetTag>};
+UIPropertyHandle UIVisualProperty::TagExt{
+    Visual::ms_Declaration, "TagExt", UIValueOps<UIValue::Int, &Visual::GetTagExt, &Visual::SetTagExt>};
 
 namespace {
 
@@ -40,21 +85,9 @@ const char* const kSubscriberMissing = "事件的Subscriber属性没有找到";
 const char* const kTreeTooDeep = "控件树的层数超过了上限：";
 const char* const kLayoutTooDeep = "界面XML的控件嵌套层数超过了上限：";
 
-const char* const kLoadedEvent = "Visual::LoadedEvent";
-const char* const kMovedEvent = "Visual::MovedEvent";
 
 // Opacities at or below this draw nothing.
 constexpr float kVisibleOpacity = 0.000001f;
-
-const UIEvent& LoadedEvent() {
-  static const UIEvent& event = *UIEventCatalogue::Find(kLoadedEvent);
-  return event;
-}
-
-const UIEvent& MovedEvent() {
-  static const UIEvent& event = *UIEventCatalogue::Find(kMovedEvent);
-  return event;
-}
 
 // Child controls being loaded inside one another, over every load in
 // progress: a layout that nests (or, through templates, repeats) past the
@@ -457,13 +490,13 @@ void Visual::RegisterProperties(UIPropertyTable* table) {
 void Visual::SetName(const std::string& name) {
   if (name == m_pData->name) return;
   m_pData->name = name;
-  NotifyPropertyObservers(UIVisualProperty::Name::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Name);
 }
 
 void Visual::SetVisibility(Visibility::TYPE visibility) {
   if (visibility == m_pData->visibility) return;
   m_pData->visibility = visibility;
-  NotifyPropertyObservers(UIVisualProperty::Visibility::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Visibility);
 }
 
 void Visual::SetAlwaysOnTop(bool alwaysOnTop) {
@@ -475,7 +508,7 @@ void Visual::SetAlwaysOnTop(bool alwaysOnTop) {
 void Visual::SetPick(bool pick) {
   if (pick == GetPick()) return;
   SetFlag(FLAG_PICK, pick);
-  NotifyPropertyObservers(UIVisualProperty::Pick::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Pick);
 }
 
 void Visual::SetAlphaHit(bool alphaHit) { SetFlag(FLAG_ALPHA_HIT, alphaHit); }
@@ -485,14 +518,14 @@ void Visual::SetOpacity(float opacity) {
   // Not-a-number never equals: it counts as a change.
   if (opacity == m_pData->opacity) return;
   m_pData->opacity = opacity;
-  NotifyPropertyObservers(UIVisualProperty::Opacity::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Opacity);
 }
 
 void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
   if (color == m_pData->vertexColor) return;
   const KeepAlive alive(*this);
   m_pData->vertexColor = color;
-  NotifyPropertyObservers(UIVisualProperty::VertexColor::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::VertexColor);
   MarkRenderLayersDirty();
 }
 
@@ -507,27 +540,27 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
 void Visual::SetTranslateVector(const Vector2& translate) {
   if (translate == m_pData->translate) return;
   const KeepAlive alive(*this);
-  StorePlacement(m_pData->translate, translate, UIVisualProperty::Translate::Descriptor());
+  StorePlacement(m_pData->translate, translate, UIVisualProperty::Translate);
   UIVisualEventArgs args(this);
   OnMoved(args);
 }
 
 void Visual::SetScaleVector(const Vector2& scale) {
-  if (scale != m_pData->scale) StorePlacement(m_pData->scale, scale, UIVisualProperty::Scale::Descriptor());
+  if (scale != m_pData->scale) StorePlacement(m_pData->scale, scale, UIVisualProperty::Scale);
 }
 
 void Visual::SetSkewVector(const Vector2& skew) {
-  if (skew != m_pData->skew) StorePlacement(m_pData->skew, skew, UIVisualProperty::Skew::Descriptor());
+  if (skew != m_pData->skew) StorePlacement(m_pData->skew, skew, UIVisualProperty::Skew);
 }
 
 void Visual::SetTransformPointVector(const Vector2& point) {
   if (point != m_pData->transformPoint)
-    StorePlacement(m_pData->transformPoint, point, UIVisualProperty::TransformPoint::Descriptor());
+    StorePlacement(m_pData->transformPoint, point, UIVisualProperty::TransformPoint);
 }
 
 void Visual::SetSizeValue(const Corvane::Size& size) {
   if (!HasFlag(FLAG_SIZE_LOCK) && size != m_pData->size)
-    StorePlacement(m_pData->size, size, UIVisualProperty::Size::Descriptor());
+    StorePlacement(m_pData->size, size, UIVisualProperty::Size);
 }
 
 void Visual::SetZOrder(int zOrder) {
@@ -539,19 +572,19 @@ void Visual::SetZOrder(int zOrder) {
 void Visual::SetShaderType(int shaderType) {
   if (shaderType == m_pData->shaderType) return;
   m_pData->shaderType = shaderType;
-  NotifyPropertyObservers(UIVisualProperty::ShaderType::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::ShaderType);
 }
 
 void Visual::SetTag(int tag) {
   if (tag == m_pData->tag) return;
   m_pData->tag = tag;
-  NotifyPropertyObservers(UIVisualProperty::Tag::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Tag);
 }
 
 void Visual::SetTagExt(int tagExt) {
   if (tagExt == m_pData->tagExt) return;
   m_pData->tagExt = tagExt;
-  NotifyPropertyObservers(UIVisualProperty::TagExt::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::TagExt);
 }
 
 StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
@@ -562,7 +595,7 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   // nothing, as one that names no resource.
   auto* storyboard = dynamic_cast<Storyboard*>(Converter::String2Resource(reference));
   if (!storyboard) {
-    NotifyPropertyObservers(UIVisualProperty::Storyboard::Descriptor());
+    NotifyPropertyObservers(UIVisualProperty::Storyboard);
     return nullptr;
   }
   if (!IsKindOf(storyboard->GetTargetType())) return nullptr;
@@ -575,13 +608,13 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   // none) meanwhile: only the instance still playing here runs on.
   if (m_pDataEx->storyboardInstance != instance) return nullptr;
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
-  NotifyPropertyObservers(UIVisualProperty::Storyboard::Descriptor());
+  NotifyPropertyObservers(UIVisualProperty::Storyboard);
   return instance.Get();
 }
 
-void Visual::OnLoaded(UIVisualEventArgs& args) { RaiseEvent(LoadedEvent(), &args); }
+void Visual::OnLoaded(UIVisualEventArgs& args) { RaiseEvent(LoadedEvent, &args); }
 
-void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent(), &args); }
+void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent, &args); }
 
 // --- cloning ------------------------------------------------------------------------------------
 

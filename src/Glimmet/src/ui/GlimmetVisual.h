@@ -328,6 +328,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Adds Visual's seventeen descriptors to a class table.
   static void RegisterProperties(UIPropertyTable* table);
 
+  // Visual's rows of the catalogue (UIVisualProperty) and its two events,
+  // bound by the control manager.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle LoadedEvent;
+  static UIEventHandle MovedEvent;
+
   // The child-list primitives. InsertChildAt places the child by the order
   // rule and takes one reference, without looking at a previous parent;
   // RemoveChildAt unlinks the child from `parent` and releases the list's
@@ -432,6 +438,30 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // and whether its last reference went during one.
   int m_KeepAliveDepth = 0;
   bool m_DeleteAfterWalk = false;
+};
+
+// Visual's seventeen properties, in the catalogue's order: layout files,
+// styles, storyboards, data exchange and the scripts' Get/SetPropertyValue
+// all go through them.
+struct UIVisualProperty {
+  static UIPropertyHandle Name;
+  static UIPropertyHandle Visibility;
+  static UIPropertyHandle AlwaysOnTop;
+  static UIPropertyHandle Pick;
+  static UIPropertyHandle AlphaHit;
+  static UIPropertyHandle Opacity;
+  // Tweened with opaque corners.
+  static UIPropertyHandle VertexColor;
+  static UIPropertyHandle Translate;
+  static UIPropertyHandle Scale;
+  static UIPropertyHandle Skew;
+  static UIPropertyHandle TransformPoint;
+  static UIPropertyHandle Size;
+  static UIPropertyHandle ZOrder;
+  static UIPropertyHandle ShaderType;
+  static UIPropertyHandle Storyboard;
+  static UIPropertyHandle Tag;
+  static UIPropertyHandle TagExt;
 };
 
 }  // namespace Glimmet

@@ -1,0 +1,85 @@
+#include "GlimmetUIValue.h"
+
+#include "GlimmetConverter.h"
+
+namespace Glimmet {
+namespace UIValue {
+
+namespace {
+
+constexpr int kRealDecimals = 2;
+
+// The integer part of the blend plus a half: rounded half up for t in 0..1.
+int BlendChannel(int from, int to, float t) { return int(float(to) * t + float(from) * (1.0f - t) + 0.5f); }
+
+Corvane::Color BlendColour(Corvane::Color from, Corvane::Color to, float t, bool opaque) {
+  return Corvane::Color(BlendChannel(from.GetR(), to.GetR(), t), BlendChannel(from.GetG(), to.GetG(), t),
+                        BlendChannel(from.GetB(), to.GetB(), t),
+                        opaque ? 0xFF : BlendChannel(from.GetA(), to.GetA(), t));
+}
+
+Corvane::QuadColor BlendCorners(const Corvane::QuadColor& a, const Corvane::QuadColor& b, float t, bool opaque) {
+  return Corvane::QuadColor(BlendColour(a.LeftTop, b.LeftTop, t, opaque),
+                            BlendColour(a.LeftBottom, b.LeftBottom, t, opaque),
+                            BlendColour(a.RightTop, b.RightTop, t, opaque),
+                            BlendColour(a.RightBottom, b.RightBottom, t, opaque));
+}
+
+}  // namespace
+
+std::string Bool::Write(bool value) { return Converter::Bool2String(value); }
+bool Bool::Read(const std::string& text) { return Converter::String2Bool(text); }
+
+std::string Int::Write(int value) { return Converter::Int2String(value); }
+int Int::Read(const std::string& text) { return Converter::String2Int(text); }
+
+std::string Real::Write(float value) { return Converter::Real2String(value, kRealDecimals); }
+float Real::Read(const std::string& text) { return Converter::String2Real(text); }
+float Real::Blend(float from, float to, float t) { return (1.0f - t) * from + t * to; }
+
+std::string Vector2::Write(const Corvane::Vector2& value) { return Converter::Vector22String(value); }
+Corvane::Vector2 Vector2::Read(const std::string& text) { return Converter::String2Vector2(text); }
+Corvane::Vector2 Vector2::Blend(const Corvane::Vector2& from, const Corvane::Vector2& to, float t) {
+  return Corvane::Vector2(Real::Blend(from.x, to.x, t), Real::Blend(from.y, to.y, t));
+}
+
+std::string Size::Write(const Corvane::Size& value) { return Converter::Size2String(value); }
+Corvane::Size Size::Read(const std::string& text) { return Converter::String2Size(text); }
+Corvane::Size Size::Blend(const Corvane::Size& from, const Corvane::Size& to, float t) {
+  return Corvane::Size(Real::Blend(from.width, to.width, t), Real::Blend(from.height, to.height, t));
+}
+
+std::string Rect::Write(const Corvane::Rect& value) { return Converter::Rect2String(value); }
+Corvane::Rect Rect::Read(const std::string& text) { return Converter::String2Rect(text); }
+Corvane::Rect Rect::Blend(const Corvane::Rect& from, const Corvane::Rect& to, float t) {
+  return Corvane::Rect(Real::Blend(from.left, to.left, t), Real::Blend(from.top, to.top, t),
+                       Real::Blend(from.right, to.right, t), Real::Blend(from.bottom, to.bottom, t));
+}
+
+std::string QuadColor::Write(const Corvane::QuadColor& value) { return Converter::QuadColor2String(value); }
+Corvane::QuadColor QuadColor::Read(const std::string& text) { return Converter::String2QuadColor(text); }
+Corvane::QuadColor QuadColor::Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t) {
+  return BlendCorners(from, to, t, false);
+}
+
+Corvane::QuadColor OpaqueQuadColor::Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t) {
+  return BlendCorners(from, to, t, true);
+}
+
+std::string Visibility::Write(int value) { return Converter::Visibility2String(value); }
+Glimmet::Visibility::TYPE Visibility::Read(const std::string& text) { return Converter::String2Visibility(text); }
+
+std::string HorizontalLayout::Write(int value) { return Converter::HorizontalLayout2String(value); }
+int HorizontalLayout::Read(const std::string& text) { return Converter::String2HorizontalLayout(text); }
+
+std::string VerticalLayout::Write(int value) { return Converter::VerticalLayout2String(value); }
+int VerticalLayout::Read(const std::string& text) { return Converter::String2VerticalLayout(text); }
+
+std::string Brush::Write(const Glimmet::Brush* value) { return Converter::Brush2String(value); }
+Glimmet::Brush* Brush::Read(const std::string& text) { return Converter::String2Brush(text); }
+
+std::string Image::Write(const Glimmet::Image* value) { return Converter::Image2String(value); }
+Glimmet::Image* Image::Read(const std::string& text) { return Converter::String2Image(text); }
+
+}  // namespace UIValue
+}  // namespace Glimmet

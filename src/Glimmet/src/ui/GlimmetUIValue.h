@@ -1,0 +1,218 @@
+// The text forms of property values, one kind per value type, and the value
+// operations a property handle gets from a kind with its class's getter and
+// setter. Layout files, styles, storyboards, data exchange and scripts all
+// see a property's value through its kind, so one row of a class's
+// declaration is one line:
+//
+//   UIPropertyHandle TextBoxProperty::CanEdit{
+//       TextBox::ms_Declaration, "CanEdit", UIValueOps<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit>};
+//
+// A kind is a struct in UIValue with
+//   using Type = ...;                          what the getter gives and the setter takes
+//   static std::string Write(const Type&);     the value's text (Get)
+//   static Type Read(const std::string&);      the text's value (Set): total, unreadable text gives
+//                                              the kind's fallback, never an error
+// and, when storyboards can blend it,
+//   static Type Blend(const Type& from, const Type& to, float t);
+// A row names its kind through UIValueOps (its value steps to the target
+// text at a key frame) or, when storyboards tween it, UITweenOps. Adding a kind: declare it here, define
+// it in GlimmetUIValue.cpp, and give it its cases in the kinds' table test
+// (tests/Glimmet/UIValueTest.cpp).
+//
+// Include this header in the source file that defines a class's handles,
+// not in the class's header.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "CorvaneColor.h"
+#include "CorvaneRect.h"
+#include "CorvaneVector.h"
+#include "GlimmetUIEnums.h"
+#include "GlimmetUIProperty.h"
+
+namespace Glimmet {
+
+class Brush;
+class Image;
+
+namespace UIValue {
+
+// "true" or "false"; exactly "true" or "True" reads true.
+struct Bool {
+  using Type = bool;
+  static std::string Write(bool value);
+  static bool Read(const std::string& text);
+};
+
+// "%d" both ways; unreadable text is 0, "12.7" reads 12.
+struct Int {
+  using Type = int;
+  static std::string Write(int value);
+  static int Read(const std::string& text);
+};
+
+// Written with two decimals ("5.00"), read with "%f"; unreadable text is 0.
+// Blended as a real.
+struct Real {
+  using Type = float;
+  static std::string Write(float value);
+  static float Read(const std::string& text);
+  static float Blend(float from, float to, float t);
+};
+
+// The text itself (UTF-8).
+struct String {
+  using Type = std::string;
+  static std::string Write(const std::string& value) { return value; }
+  static std::string Read(const std::string& text) { return text; }
+};
+
+// "X:%f Y:%f", components that cannot be read 0. Blended per component.
+struct Vector2 {
+  using Type = Corvane::Vector2;
+  static std::string Write(const Corvane::Vector2& value);
+  static Corvane::Vector2 Read(const std::string& text);
+  static Corvane::Vector2 Blend(const Corvane::Vector2& from, const Corvane::Vector2& to, float t);
+};
+
+// "W:%f H:%f", components that cannot be read 0. Blended per component.
+struct Size {
+  using Type = Corvane::Size;
+  static std::string Write(const Corvane::Size& value);
+  static Corvane::Size Read(const std::string& text);
+  static Corvane::Size Blend(const Corvane::Size& from, const Corvane::Size& to, float t);
+};
+
+// "L:%f T:%f R:%f B:%f", components that cannot be read 0. Blended per
+// component.
+struct Rect {
+  using Type = Corvane::Rect;
+  static std::string Write(const Corvane::Rect& value);
+  static Corvane::Rect Read(const std::string& text);
+  static Corvane::Rect Blend(const Corvane::Rect& from, const Corvane::Rect& to, float t);
+};
+
+// Four corner colours: "0x%x" when the corners are equal, else
+// "LT:0x%x LB:0x%x RT:0x%x RB:0x%x"; empty or unreadable text is white.
+// Blended per corner and 8-bit channel, rounded half up.
+struct QuadColor {
+  using Type = Corvane::QuadColor;
+  static std::string Write(const Corvane::QuadColor& value);
+  static Corvane::QuadColor Read(const std::string& text);
+  static Corvane::QuadColor Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t);
+};
+
+// QuadColor whose blend leaves every corner opaque: the vertex colours of
+// a visual.
+struct OpaqueQuadColor : QuadColor {
+  static Corvane::QuadColor Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t);
+};
+
+// "Visible", "Collapsed", "Hidden"; anything else reads Visible, and a value
+// outside them writes empty text.
+struct Visibility {
+  using Type = Glimmet::Visibility::TYPE;
+  static std::string Write(int value);
+  static Glimmet::Visibility::TYPE Read(const std::string& text);
+};
+
+// A ControlLayout half: "Left", "Right", "Center", "Stretch" (reads Left
+// otherwise) and "Top", "Bottom", "Center", "Stretch" (reads Top); a value
+// outside them writes empty text.
+struct HorizontalLayout {
+  using Type = int;
+  static std::string Write(int value);
+  static int Read(const std::string& text);
+};
+struct VerticalLayout {
+  using Type = int;
+  static std::string Write(int value);
+  static int Read(const std::string& text);
+};
+
+// A brush by its resource reference "Group.Name" ("GlimmetSystem" is the
+// user interface's system group); empty text for none, and text that names
+// no brush reads none.
+struct Brush {
+  using Type = Glimmet::Brush*;
+  static std::string Write(const Glimmet::Brush* value);
+  static Glimmet::Brush* Read(const std::string& text);
+};
+
+// An image of the user interface's image group by its name; empty text for
+// none, and a name of no image reads the empty image.
+struct Image {
+  using Type = Glimmet::Image*;
+  static std::string Write(const Glimmet::Image* value);
+  static Glimmet::Image* Read(const std::string& text);
+};
+
+}  // namespace UIValue
+
+namespace UIValueDetail {
+
+template <class C, class M>
+C OwnerOf(M C::*);
+
+// The value operations of a getter and a setter (null for a read-only row)
+// of one class, through a kind, with its blend when `Tweened`. The class is the more derived one of the
+// getter's and the setter's; a receiver of another class reads empty text
+// and takes nothing.
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+struct Operations {
+  using GetterOwner = decltype(OwnerOf(Getter));
+  static constexpr bool kReadOnly = std::is_same_v<decltype(Setter), std::nullptr_t>;
+  template <bool, class = void>
+  struct SetterOwnerOf {
+    using type = GetterOwner;
+  };
+  template <class Unused>
+  struct SetterOwnerOf<false, Unused> {
+    using type = decltype(OwnerOf(Setter));
+  };
+  using SetterOwner = typename SetterOwnerOf<kReadOnly>::type;
+  static_assert(std::is_base_of_v<GetterOwner, SetterOwner> || std::is_base_of_v<SetterOwner, GetterOwner>,
+                "the getter and the setter of a row belong to one class");
+  using Owner = std::conditional_t<std::is_base_of_v<GetterOwner, SetterOwner>, SetterOwner, GetterOwner>;
+
+  static std::string Get(const UIPropertyReceiver& receiver) {
+    const Owner* owner = dynamic_cast<const Owner*>(&receiver);
+    if (!owner) return std::string();
+    // A getter that rebuilds a cached form of its value is not const.
+    if constexpr (std::is_invocable_v<decltype(Getter), const Owner&>)
+      return Kind::Write((owner->*Getter)());
+    else
+      return Kind::Write((const_cast<Owner*>(owner)->*Getter)());
+  }
+  static void Set(UIPropertyReceiver& receiver, const std::string& text) {
+    if constexpr (!kReadOnly) {
+      if (Owner* owner = dynamic_cast<Owner*>(&receiver)) (owner->*Setter)(Kind::Read(text));
+    }
+  }
+  static std::string Interpolate(const std::string& from, const std::string& to, float t) {
+    return Kind::Write(Kind::Blend(Kind::Read(from), Kind::Read(to), t));
+  }
+  static constexpr UIPropertyOps Make() {
+    UIPropertyOps ops{&Get, nullptr, nullptr};
+    if constexpr (!kReadOnly) ops.set = &Set;
+    if constexpr (Tweened) ops.interpolate = &Interpolate;
+    return ops;
+  }
+};
+
+}  // namespace UIValueDetail
+
+// The value operations of a row: Get writes what the getter gives in the
+// kind's text form, Set reads the text by the kind's rule and hands it to
+// the setter (nullptr: a read-only row, which takes nothing), and
+// Interpolation steps to the target text at the key frame...
+template <class Kind, auto Getter, auto Setter>
+inline constexpr UIPropertyOps UIValueOps = UIValueDetail::Operations<Kind, Getter, Setter, false>::Make();
+// ... or, for a row that storyboards tween, reads both texts, blends them by
+// the kind's Blend at t and writes the result.
+template <class Kind, auto Getter, auto Setter>
+inline constexpr UIPropertyOps UITweenOps = UIValueDetail::Operations<Kind, Getter, Setter, true>::Make();
+
+}  // namespace Glimmet

@@ -1,0 +1,76 @@
+// The value kinds of the properties: how a text reads and writes back, and
+// how the kinds that storyboards tween blend two texts. The kinds' edge
+// cases live here; a class's own rows are tested with the class. A new kind
+// adds its rows to these tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GlimmetUIValue.h"
+
+namespace {
+
+namespace UIValue = Glimmet::UIValue;
+
+template <class Kind>
+std::string ReadWrite(const std::string& text) {
+  return Kind::Write(Kind::Read(text));
+}
+
+template <class Kind>
+std::string Blend(const std::string& from, const std::string& to, float t) {
+  return Kind::Write(Kind::Blend(Kind::Read(from), Kind::Read(to), t));
+}
+
+TEST(UIValue, TextsReadByTheKindsRuleAndWriteItsForm) {
+  struct Case {
+    std::string (*readWrite)(const std::string&);
+    const char* text;
+    const char* written;
+  } const cases[] = {
+      {&ReadWrite<UIValue::Bool>, "True", "true"},
+      {&ReadWrite<UIValue::Bool>, "true", "true"},
+      {&ReadWrite<UIValue::Bool>, "TRUE", "false"},
+      {&ReadWrite<UIValue::Bool>, " true", "false"},
+      {&ReadWrite<UIValue::Bool>, "1", "false"},
+      {&ReadWrite<UIValue::Int>, "12.7", "12"},
+      {&ReadWrite<UIValue::Int>, "x", "0"},
+      {&ReadWrite<UIValue::Real>, "abc", "0.00"},
+      {&ReadWrite<UIValue::Real>, "-90.00000f", "-90.00"},
+      {&ReadWrite<UIValue::QuadColor>, "0XFF00FF00", "0xffffffff"},
+      {&ReadWrite<UIValue::QuadColor>, "", "0xffffffff"},
+      {&ReadWrite<UIValue::QuadColor>, "LT:0xff0000ff", "LT:0xff0000ff LB:0xffffffff RT:0xffffffff RB:0xffffffff"},
+      {&ReadWrite<UIValue::QuadColor>, "LT:0x1 LB:0x1 RT:0x1 RB:0x1", "0x1"},
+      {&ReadWrite<UIValue::Vector2>, "Y:2", "X:0.000000 Y:0.000000"},
+      {&ReadWrite<UIValue::Size>, "W:3", "W:3.000000 H:0.000000"},
+      {&ReadWrite<UIValue::Rect>, "L:1 T:2 R:x", "L:1.000000 T:2.000000 R:0.000000 B:0.000000"},
+      {&ReadWrite<UIValue::HorizontalLayout>, "Middle", "Left"},
+      {&ReadWrite<UIValue::VerticalLayout>, "Stretch", "Stretch"},
+      {&ReadWrite<UIValue::Visibility>, "Collapsed", "Collapsed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.readWrite(c.text), c.written) << c.text;
+}
+
+TEST(UIValue, TweenedKindsBlendTheirComponents) {
+  struct Case {
+    std::string (*blend)(const std::string&, const std::string&, float);
+    const char* from;
+    const char* to;
+    float t;
+    const char* result;
+  } const cases[] = {
+      // Every channel, alpha included, rounded half up.
+      {&Blend<UIValue::QuadColor>, "0xff000000", "0xff0000ff", 0.5f, "0xff000080"},
+      {&Blend<UIValue::QuadColor>, "0x0", "0xff0000ff", 0.5f, "0x80000080"},
+      {&Blend<UIValue::QuadColor>, "LT:0x0", "0x0", 0.25f, "LT:0x0 LB:0xbfbfbfbf RT:0xbfbfbfbf RB:0xbfbfbfbf"},
+      // A visual's corners stay opaque.
+      {&Blend<UIValue::OpaqueQuadColor>, "0x0", "0x0", 0.5f, "0xff000000"},
+      {&Blend<UIValue::Real>, "0", "10", 0.25f, "2.50"},
+      {&Blend<UIValue::Vector2>, "X:0 Y:4", "X:2", 0.5f, "X:1.000000 Y:2.000000"},
+      {&Blend<UIValue::Size>, "W:0 H:0", "W:4 H:8", 0.75f, "W:3.000000 H:6.000000"},
+      {&Blend<UIValue::Rect>, "", "L:4 T:8 R:12 B:16", 0.5f, "L:2.000000 T:4.000000 R:6.000000 B:8.000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.blend(c.from, c.to, c.t), c.result) << c.from << " " << c.to;
+}
+
+}  // namespace
