@@ -152,6 +152,9 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
       {"MisspeltRow", &g_MisspeltRow, "TabControl::ActivePage"},
       {"MisspeltEvent", &g_MisspeltEvent, "TabControl::TabPageChangeEvent"},
   };
+  // RegisterClass is the step a starting manager runs for each entry of its
+  // lists (kClassEntries, then RegisterControlClasses): a miss here stops
+  // the start with the same error.
   for (const Case& c : cases) {
     try {
       manager.RegisterClass({c.typeName, &UIControlManager::Make<TabControl>, c.declaration});

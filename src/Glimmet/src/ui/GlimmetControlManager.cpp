@@ -220,6 +220,7 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 
 UIControlManager::UIControlManager() {
   for (const ClassEntry& entry : kClassEntries) RegisterClass(entry);
+  RegisterControlClasses(*this);
   for (const char* typeName : kControlTypeNames) {
     RegisterProperties(typeName);
     RegisterEvents(typeName);

@@ -31,9 +31,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   static const char* const kControlTypeNames[kControlTypeCount];
 
   // Binds the declaration and registers the factory of every class it
-  // knows (std::logic_error when a declaration names what the catalogue
-  // lacks), then fills the property and event tables of every control
-  // type and the events of StoryboardInstance.
+  // knows, the user interface's and then the controls'
+  // (std::logic_error when a declaration names what the catalogue lacks),
+  // then fills the property and event tables of every control type and the
+  // events of StoryboardInstance.
   UIControlManager();
   // Forgets every desktop, template and UID, then empties the process-wide
   // tables. Elements that outlive the manager keep their tables, emptied:
@@ -130,5 +131,11 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // The names of the templates being made now.
   mutable std::set<std::string> m_TemplatesInProgress;
 };
+
+// The classes of the controls area, which every control manager registers
+// after the user interface's own. A link-time hook: it is defined in
+// controls/GlimmetControlClasses.cpp, an area above this one, so the
+// manager declares it here, calls it, and includes nothing of that area.
+void RegisterControlClasses(UIControlManager& manager);
 
 }  // namespace Glimmet

@@ -1,0 +1,12 @@
+// The factory-and-bind entries of the controls: every control manager
+// registers them when it starts, after the user interface's own classes.
+// One line per control, bases before the classes derived from them:
+//
+//   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
+#include "GlimmetControlManager.h"
+
+namespace Glimmet {
+
+void RegisterControlClasses(UIControlManager& manager) { (void)manager; }
+
+}  // namespace Glimmet
