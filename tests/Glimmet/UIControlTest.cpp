@@ -503,4 +503,58 @@ TEST_F(UIControlTest, SetStyleCancelsTheOldInstanceAndKeepsNoneWhenApplyingThrow
   EXPECT_EQ(styles.GetInstanceCount(), 0u);
 }
 
+// --- the bubbling raise --------------------------------------------------------------------------
+
+TEST_F(UIControlTest, ARoutedRaiseBubblesUntilHandledAndAHandlerMayCutTheRoute) {
+  // top > middle > bottom; each element's handler logs its name, and the
+  // global handler logs "*" once per element reached.
+  struct Step {
+    std::vector<std::string>* log;
+    std::string name;
+    bool handle = false;
+    bool detach = false;
+    void OnEvent(UIEventArgs* args) {
+      log->push_back(name);
+      if (handle) args->m_bHandled = true;
+      if (detach) {
+        UIControl* self = static_cast<UIControlEventArgs*>(args)->m_pOriginalControl;
+        self->GetVisualParent()->RemoveChild(self);
+      }
+    }
+  };
+  std::vector<std::string> log;
+  const RefPointer<TestControl> top(TestControl::Make("top"));
+  TestControl* middle = TestControl::Make("middle");
+  TestControl* bottom = TestControl::Make("bottom");
+  top->AddChild(middle, true);
+  middle->AddChild(bottom, true);
+  Step steps[] = {{&log, "bottom"}, {&log, "middle"}, {&log, "top"}, {&log, "*"}};
+  const Glimmet::UIEvent& event = Event("UIControl::LayoutEvent");
+  TestControl* elements[] = {bottom, middle, top.Get()};
+  for (int i = 0; i < 3; ++i) elements[i]->SubscribeEvent(event, {Glimmet::UIEventHandler(&steps[i], &Step::OnEvent)});
+  ui.SubscribeGlobalEvent(event.GetName(), Glimmet::UIEventHandler(&steps[3], &Step::OnEvent));
+
+  UIControlEventArgs args(bottom);
+  UIControl::RaiseRoutedEvent(bottom, event, &args);
+  EXPECT_EQ(log, (std::vector<std::string>{"bottom", "*", "middle", "*", "top", "*"}));
+
+  log.clear();
+  steps[1].handle = true;  // the middle's handler ends it, the global handler still runs there
+  UIControlEventArgs handled(bottom);
+  UIControl::RaiseRoutedEvent(bottom, event, &handled);
+  EXPECT_EQ(log, (std::vector<std::string>{"bottom", "*", "middle", "*"}));
+  log.clear();
+  UIControl::RaiseRoutedEvent(bottom, event, &handled);  // handled before the first step
+  EXPECT_EQ(log, std::vector<std::string>());
+
+  // The bottom's handler takes it out of the tree (its last hold): the
+  // walk ends there, and the bottom goes when the walk lets it go.
+  steps[1].handle = false;
+  steps[0].detach = true;
+  UIControlEventArgs cut(bottom);
+  UIControl::RaiseRoutedEvent(bottom, event, &cut);
+  EXPECT_EQ(log, (std::vector<std::string>{"bottom", "*"}));
+  EXPECT_EQ(middle->GetVisualChildrenCount(), 0);
+}
+
 }  // namespace

@@ -47,6 +47,24 @@ TEST(UIValue, TextsReadByTheKindsRuleAndWriteItsForm) {
       {&ReadWrite<UIValue::HorizontalLayout>, "Middle", "Left"},
       {&ReadWrite<UIValue::VerticalLayout>, "Stretch", "Stretch"},
       {&ReadWrite<UIValue::Visibility>, "Collapsed", "Collapsed"},
+      // Beyond 32 bits a number is the nearest 32-bit one.
+      {&ReadWrite<UIValue::Int>, "99999999999", "2147483647"},
+      {&ReadWrite<UIValue::Int>, " -99999999999x", "-2147483648"},
+      {&ReadWrite<UIValue::Color>, "0xff0000ff", "0xff0000ff"},
+      {&ReadWrite<UIValue::Color>, "ff0000ff", "0x0"},
+      {&ReadWrite<UIValue::Color>, "0x1ffffffff", "0xffffffff"},
+      {&ReadWrite<UIValue::TextAlignStyle>, "", "MiddleCenter"},
+      {&ReadWrite<UIValue::TextAlignStyle>, "x", "MiddleLeft"},
+      {&ReadWrite<UIValue::TextAlignStyle>, "BottomRight", "BottomRight"},
+      {&ReadWrite<UIValue::Alignment>, "top", "None"},
+      {&ReadWrite<UIValue::Orientation>, "Horizontal", "Horizontal"},
+      {&ReadWrite<UIValue::ItemDirection>, "2", "Auto"},
+      {&ReadWrite<UIValue::MenuItemRole>, "", "TopLevelHeader"},
+      {&ReadWrite<UIValue::DockType>, "Bottom", "Bottom"},
+      {&ReadWrite<UIValue::StepOrientation>, "Clockwise", "Clockwise"},
+      {&ReadWrite<UIValue::DDXType>, "Hex", "Int"},
+      // No font manager here: no name reads a font.
+      {&ReadWrite<UIValue::Font>, "Arial", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.readWrite(c.text), c.written) << c.text;
 }
@@ -65,6 +83,11 @@ TEST(UIValue, TweenedKindsBlendTheirComponents) {
       {&Blend<UIValue::QuadColor>, "LT:0x0", "0x0", 0.25f, "LT:0x0 LB:0xbfbfbfbf RT:0xbfbfbfbf RB:0xbfbfbfbf"},
       // A visual's corners stay opaque.
       {&Blend<UIValue::OpaqueQuadColor>, "0x0", "0x0", 0.5f, "0xff000000"},
+      // Beyond 0..1 each channel stops at its bounds.
+      {&Blend<UIValue::QuadColor>, "0x0", "0xff0000ff", 2.0f, "0xff0000ff"},
+      {&Blend<UIValue::QuadColor>, "0x800000ff", "0x0", -1.0f, "0xff0000ff"},
+      {&Blend<UIValue::Color>, "0xff000000", "0xff0000ff", 0.5f, "0xff000080"},
+      {&Blend<UIValue::Int>, "1", "4", 0.5f, "3"},
       {&Blend<UIValue::Real>, "0", "10", 0.25f, "2.50"},
       {&Blend<UIValue::Vector2>, "X:0 Y:4", "X:2", 0.5f, "X:1.000000 Y:2.000000"},
       {&Blend<UIValue::Size>, "W:0 H:0", "W:4 H:8", 0.75f, "W:3.000000 H:6.000000"},

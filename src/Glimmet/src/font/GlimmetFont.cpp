@@ -75,6 +75,7 @@ IFont::~IFont() = default;
 char IFont::ms_NoGlyphTag = 0;
 
 void IFont::ResetGlyphCache() const {
+  ++m_GlyphGeneration;
   m_GlyphIndex.clear();
   GlyphCache().swap(m_Glyphs);
   m_Glyphs.max_load_factor(1.0f);

@@ -166,6 +166,9 @@ class IFont : public Corvane::IResource {
     return FindOrCreateGlyph(codePoint);
   }
   size_t GetCachedGlyphCount() const { return m_Glyphs.size(); }
+  // Changes whenever the glyph cache is emptied: a layout made at another
+  // generation holds glyphs that are gone.
+  uint32_t GetGlyphGeneration() const { return m_GlyphGeneration; }
 
   // Settings. Nothing here re-renders: size and italics take effect after
   // Recreate; bold, bold strength, anti-aliasing and the real stroke reach
@@ -267,6 +270,7 @@ class IFont : public Corvane::IResource {
   }
 
   mutable GlyphCache m_Glyphs;
+  mutable uint32_t m_GlyphGeneration = 0;
   // False only for a font whose GetKerning answers (0, 0) for every pair.
   bool m_bHasKerning = true;
   float m_Ascender = 0.0f;

@@ -61,7 +61,8 @@ FontManager::FontManager() : m_FontGroup(FONT_GROUP_NAME) { CreateDefaultFont();
 FontManager::~FontManager() {
   ResetFont();
   m_FontGroup.DestroyAllResource();
-  delete m_pDefaultFont;
+  // Controls may still hold it by count: the last of them deletes it.
+  if (m_pDefaultFont) m_pDefaultFont->DecRefCount();
   m_pDefaultFont = nullptr;
   // Families go with their last font; none should be left.
   for (auto& entry : m_Families) delete entry.second;
@@ -84,7 +85,9 @@ void FontManager::CreateDefaultFont() {
     font = new FreeTypeFont(DEFAULT_FONT_NAME, DEFAULT_FONT_SIZE, true, FontStyle::NONE, std::string());
   }
   font->Load();
-  delete m_pDefaultFont;
+  // The manager's count, as a group holds its fonts.
+  font->IncRefCount();
+  if (m_pDefaultFont) m_pDefaultFont->DecRefCount();
   m_pDefaultFont = font;
 }
 

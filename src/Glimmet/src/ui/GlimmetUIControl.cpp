@@ -655,6 +655,19 @@ void UIControl::OnRenderSizeChanged(UIControlEventArgs& args) {
 
 void UIControl::OnLayout(UIControlEventArgs& args) { RaiseEvent(LayoutEvent, &args); }
 
+void UIControl::RaiseRoutedEvent(UIControl* control, const UIEvent& event, UIEventArgs* args) {
+  RaiseRoutedFrom(control, event, args);
+}
+
+void UIControl::RaiseRoutedFrom(Visual* element, const UIEvent& event, UIEventArgs* args) {
+  if (!element || args->m_bHandled) return;
+  // Held until the ancestors' handlers have run too: the parent is read
+  // from a living element, and a parent outlives the children it holds.
+  const KeepAlive alive(*element);
+  element->RaiseEvent(event, args);
+  RaiseRoutedFrom(element->GetVisualParent(), event, args);
+}
+
 // --- layout ----------------------------------------------------------------------------------------------------
 
 void UIControl::CalculateChildLayout(const Rect& available, Vector2& position, Size& size) {

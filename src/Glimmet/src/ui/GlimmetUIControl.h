@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CorvaneColor.h"
@@ -73,7 +74,30 @@ class UIControl : public Visual {
     FLAG_CONTENT_DIRTY = 0x1000000,
     FLAG_OVERLAY_DIRTY = 0x2000000,
     FLAG_LAYERS_DIRTY = FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY | FLAG_OVERLAY_DIRTY,
+    // What Visual and UIControl use of the word.
+    FLAG_BASE_BITS = 0x3FFFFFF,
   };
+  // The bits the concrete controls keep their own states and Booleans in,
+  // above the bases' bits: each class takes bits its own bases leave free
+  // and says so with static_assert(UIControl::ClassBitsFree<Base>(bits)).
+  enum : uint64_t {
+    FLAG_CLASS_BIT26 = uint64_t(1) << 26,
+    FLAG_CLASS_BIT27 = uint64_t(1) << 27,
+    FLAG_CLASS_BIT28 = uint64_t(1) << 28,
+    FLAG_CLASS_BIT29 = uint64_t(1) << 29,
+    FLAG_CLASS_BIT32 = uint64_t(1) << 32,
+    FLAG_CLASS_BIT33 = uint64_t(1) << 33,
+  };
+  // Whether `bits` lie outside every bit the class `Base` (UIControl or a
+  // control declaring `kClassFlags`, the class bits it and its bases use)
+  // has taken.
+  template <class Base>
+  static constexpr bool ClassBitsFree(uint64_t bits) {
+    if constexpr (std::is_same_v<Base, UIControl>)
+      return (bits & FLAG_BASE_BITS) == 0;
+    else
+      return (bits & (FLAG_BASE_BITS | Base::kClassFlags)) == 0;
+  }
   // Controls that take keyboard input: the framework's focus handlers test it.
   static constexpr uint64_t kTakesKeyboardInput = FLAG_FOCUSABLE;
 
@@ -276,6 +300,14 @@ class UIControl : public Visual {
   virtual void OnRenderSizeChanged(UIControlEventArgs& args);
   virtual void OnLayout(UIControlEventArgs& args);
 
+  // The bubbling raise of a control's own event: the event's handlers
+  // (UIEventSet::RaiseEvent) on the control, then on each visual ancestor
+  // in turn, until the arguments are marked handled (tested before each,
+  // the first included). m_pControl is left as it is. Each element stays
+  // alive while its handlers run; a handler that takes the control out of
+  // its parent ends the walk where the control then stands.
+  static void RaiseRoutedEvent(UIControl* control, const UIEvent& event, UIEventArgs* args);
+
   // Called once at the start of the next frame for a control that asked the
   // user interface to queue it.
   virtual void HandlePostedEvent() {}
@@ -432,6 +464,8 @@ class UIControl : public Visual {
   // tells its observers and asks for a layout at the next update.
   template <typename T>
   void StoreLayoutValue(T& stored, const T& value, UIProperty& descriptor);
+  // RaiseRoutedEvent from an element up.
+  static void RaiseRoutedFrom(Visual* element, const UIEvent& event, UIEventArgs* args);
   // The layout step of Update and ForceLayout: placed by the control
   // parent, or as a root.
   void PlaceSelf();

@@ -1,6 +1,13 @@
 #include "GlimmetUIValue.h"
 
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
 #include "GlimmetConverter.h"
+#include "GlimmetFont.h"
+#include "GlimmetFontManager.h"
 
 namespace Glimmet {
 namespace UIValue {
@@ -9,8 +16,12 @@ namespace {
 
 constexpr int kRealDecimals = 2;
 
-// The integer part of the blend plus a half: rounded half up for t in 0..1.
-int BlendChannel(int from, int to, float t) { return int(float(to) * t + float(from) * (1.0f - t) + 0.5f); }
+// The integer part of the blend plus a half: rounded half up for t in 0..1;
+// a t outside it ends at the channel's bounds instead of wrapping.
+int BlendChannel(int from, int to, float t) {
+  const float value = float(to) * t + float(from) * (1.0f - t) + 0.5f;
+  return value <= 0.0f ? 0 : value >= 255.0f ? 255 : int(value);
+}
 
 Corvane::Color BlendColour(Corvane::Color from, Corvane::Color to, float t, bool opaque) {
   return Corvane::Color(BlendChannel(from.GetR(), to.GetR(), t), BlendChannel(from.GetG(), to.GetG(), t),
@@ -25,13 +36,25 @@ Corvane::QuadColor BlendCorners(const Corvane::QuadColor& a, const Corvane::Quad
                             BlendColour(a.RightBottom, b.RightBottom, t, opaque));
 }
 
+// Blanks skipped as formatted scanning skips them.
+const char* SkipBlanks(const std::string& text) {
+  const char* p = text.c_str();
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
 }  // namespace
 
 std::string Bool::Write(bool value) { return Converter::Bool2String(value); }
 bool Bool::Read(const std::string& text) { return Converter::String2Bool(text); }
 
 std::string Int::Write(int value) { return Converter::Int2String(value); }
-int Int::Read(const std::string& text) { return Converter::String2Int(text); }
+int Int::Read(const std::string& text) {
+  // strtoll saturates where "%d" would wrap a number beyond 32 bits.
+  const long long value = std::strtoll(SkipBlanks(text), nullptr, 10);
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+}
+int Int::Blend(int from, int to, float t) { return int(double(from) * (1.0 - t) + double(to) * t + 0.5); }
 
 std::string Real::Write(float value) { return Converter::Real2String(value, kRealDecimals); }
 float Real::Read(const std::string& text) { return Converter::String2Real(text); }
@@ -62,6 +85,21 @@ Corvane::QuadColor QuadColor::Blend(const Corvane::QuadColor& from, const Corvan
   return BlendCorners(from, to, t, false);
 }
 
+std::string Color::Write(const Corvane::Color& value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", unsigned(value.GetColor()));
+  return text;
+}
+Corvane::Color Color::Read(const std::string& text) {
+  const char* p = SkipBlanks(text);
+  if (p[0] != '0' || p[1] != 'x') return Corvane::Color(0u);
+  const unsigned long long value = std::strtoull(p + 2, nullptr, 16);
+  return Corvane::Color(uint32_t(value > 0xFFFFFFFFull ? 0xFFFFFFFFull : value));
+}
+Corvane::Color Color::Blend(const Corvane::Color& from, const Corvane::Color& to, float t) {
+  return BlendColour(from, to, t, false);
+}
+
 Corvane::QuadColor OpaqueQuadColor::Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t) {
   return BlendCorners(from, to, t, true);
 }
@@ -77,6 +115,12 @@ int VerticalLayout::Read(const std::string& text) { return Converter::String2Ver
 
 std::string Brush::Write(const Glimmet::Brush* value) { return Converter::Brush2String(value); }
 Glimmet::Brush* Brush::Read(const std::string& text) { return Converter::String2Brush(text); }
+
+std::string Font::Write(const Glimmet::IFont* value) { return value ? value->GetName() : std::string(); }
+Glimmet::IFont* Font::Read(const std::string& text) {
+  FontManager* fonts = FontManager::Instance();
+  return fonts && !text.empty() ? fonts->GetFont(text) : nullptr;
+}
 
 std::string Image::Write(const Glimmet::Image* value) { return Converter::Image2String(value); }
 Glimmet::Image* Image::Read(const std::string& text) { return Converter::String2Image(text); }

@@ -29,12 +29,14 @@
 #include "CorvaneColor.h"
 #include "CorvaneRect.h"
 #include "CorvaneVector.h"
+#include "GlimmetConverter.h"
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIProperty.h"
 
 namespace Glimmet {
 
 class Brush;
+class IFont;
 class Image;
 
 namespace UIValue {
@@ -46,11 +48,13 @@ struct Bool {
   static bool Read(const std::string& text);
 };
 
-// "%d" both ways; unreadable text is 0, "12.7" reads 12.
+// "%d" both ways; unreadable text is 0, "12.7" reads 12, and a number
+// beyond 32 bits the nearest 32-bit one. Blended as a real rounded half up.
 struct Int {
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
+  static int Blend(int from, int to, float t);
 };
 
 // Written with two decimals ("5.00"), read with "%f"; unreadable text is 0.
@@ -104,6 +108,15 @@ struct QuadColor {
   static Corvane::QuadColor Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t);
 };
 
+// One colour 0xAABBGGRR: "0x%x" both ways (the "0x" is required);
+// unreadable text is 0. Blended per 8-bit channel as the corner colours.
+struct Color {
+  using Type = Corvane::Color;
+  static std::string Write(const Corvane::Color& value);
+  static Corvane::Color Read(const std::string& text);
+  static Corvane::Color Blend(const Corvane::Color& from, const Corvane::Color& to, float t);
+};
+
 // QuadColor whose blend leaves every corner opaque: the vertex colours of
 // a visual.
 struct OpaqueQuadColor : QuadColor {
@@ -130,6 +143,49 @@ struct VerticalLayout {
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
+};
+
+// The named values of the controls' enumerations, each read by its whole
+// name (case-sensitive) and written by name; text that names none reads the
+// enumeration's fallback, and a value outside the names writes the
+// fallback's name (ItemDirection: every other value is Auto).
+template <class Enum, Enum (*ReadName)(const std::string&), std::string (*WriteName)(int)>
+struct NamedValue {
+  using Type = Enum;
+  static std::string Write(int value) { return WriteName(value); }
+  static Enum Read(const std::string& text) { return ReadName(text); }
+};
+// "Left", "Right", "Center", "Top", "Bottom", "None"; fallback None.
+using Alignment = NamedValue<Glimmet::Alignment::TYPE, &Converter::String2Alignment, &Converter::Alignment2String>;
+// "Vertical", "Horizontal"; fallback Vertical.
+using Orientation =
+    NamedValue<Glimmet::Orientation::TYPE, &Converter::String2Orientation, &Converter::Orientation2String>;
+// "Up", "Down", every other text and value Auto.
+using ItemDirection =
+    NamedValue<Glimmet::ItemDirection::TYPE, &Converter::String2ItemDirection, &Converter::ItemDirection2String>;
+// "TopLevelItem", "TopLevelHeader", "SubMenuItem", "SubMenuHeader";
+// fallback TopLevelHeader.
+using MenuItemRole =
+    NamedValue<Glimmet::MenuItemRole::TYPE, &Converter::String2MenuItemRole, &Converter::MenuItemRole2String>;
+// "Left", "Right", "Top", "Bottom", "None"; fallback None.
+using DockType = NamedValue<Glimmet::DockType::TYPE, &Converter::String2DockType, &Converter::DockType2String>;
+// "Left2Right" ... "CounterClockwise"; fallback Left2Right.
+using StepOrientation = NamedValue<Glimmet::StepOrientation::TYPE, &Converter::String2StepOrientation,
+                                   &Converter::StepOrientation2String>;
+// "TopLeft" ... "BottomJustified"; empty text MiddleCenter, other text and
+// values MiddleLeft.
+using TextAlignStyle =
+    NamedValue<TextFormat::AlignStyle, &Converter::String2TextFormat, &Converter::TextFormat2String>;
+// "Int", "Bool", "String", "Real", "Size" ("UInt" and "Hex" read Int);
+// fallback Int.
+using DDXType = NamedValue<DDXTYPE::TYPE, &Converter::String2DDXType, &Converter::DDXType2String>;
+
+// A font of the font manager by its name; empty text for none, and a name
+// of no font reads none.
+struct Font {
+  using Type = Glimmet::IFont*;
+  static std::string Write(const Glimmet::IFont* value);
+  static Glimmet::IFont* Read(const std::string& text);
 };
 
 // A brush by its resource reference "Group.Name" ("GlimmetSystem" is the

@@ -1,0 +1,155 @@
+#include "GlimmetButton.h"
+
+#include "GlimmetBrush.h"
+#include "GlimmetMouseCursor.h"
+#include "GlimmetRenderer.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Vector2;
+
+namespace {
+
+// Where the mouse cursor points, in desktop coordinates.
+Vector2 CursorPosition() {
+  const MouseCursor* cursor = MouseCursor::Instance();
+  return cursor ? cursor->GetAbsHotPoint() : Vector2(0.0f, 0.0f);
+}
+
+}  // namespace
+
+CORVANE_IMPLEMENT_CLASS_TYPE(Button, "Button", Label::GetStaticClassType());
+
+UIDeclaration Button::ms_Declaration{"Button"};
+UIEventHandle Button::ClickEvent{ms_Declaration, "Button::ClickEvent"};
+UIEventHandle Button::DoubleClickEvent{ms_Declaration, "Button::DoubleClickEvent"};
+UIPropertyHandle ButtonProperty::NormalBrush{
+    Button::ms_Declaration, "NormalBrush", UIValueOps<UIValue::Brush, &Button::GetNormalBrush, &Button::SetNormalBrush>};
+UIPropertyHandle ButtonProperty::CoverBrush{
+    Button::ms_Declaration, "CoverBrush", UIValueOps<UIValue::Brush, &Button::GetCoverBrush, &Button::SetCoverBrush>};
+UIPropertyHandle ButtonProperty::PressBrush{
+    Button::ms_Declaration, "PressBrush", UIValueOps<UIValue::Brush, &Button::GetPressBrush, &Button::SetPressBrush>};
+UIPropertyHandle ButtonProperty::DisableBrush{
+    Button::ms_Declaration, "DisableBrush",
+    UIValueOps<UIValue::Brush, &Button::GetDisableBrush, &Button::SetDisableBrush>};
+UIPropertyHandle ButtonProperty::PressTextColor{
+    Button::ms_Declaration, "PressTextColor",
+    UITweenOps<UIValue::QuadColor, &Button::GetPressTextColor, &Button::SetPressTextColor>};
+
+Button::Button() { Flags() &= ~uint64_t(FLAG_PRESSED); }
+
+Button::~Button() = default;
+
+// --- properties ------------------------------------------------------------------------------------------------
+
+void Button::StoreBrush(RefPointer<Brush>& stored, Brush* brush, UIProperty& descriptor) {
+  if (brush == stored.Get()) return;
+  const KeepAlive alive(*this);
+  stored = brush;
+  NotifyPropertyObservers(descriptor);
+  Flags() |= FLAG_BACKGROUND_DIRTY;
+}
+
+void Button::SetNormalBrush(Brush* brush) { StoreBrush(m_NormalBrush, brush, ButtonProperty::NormalBrush); }
+void Button::SetCoverBrush(Brush* brush) { StoreBrush(m_CoverBrush, brush, ButtonProperty::CoverBrush); }
+void Button::SetPressBrush(Brush* brush) { StoreBrush(m_PressBrush, brush, ButtonProperty::PressBrush); }
+void Button::SetDisableBrush(Brush* brush) { StoreBrush(m_DisableBrush, brush, ButtonProperty::DisableBrush); }
+
+void Button::SetPressTextColor(const QuadColor& colours) {
+  if (colours == m_PressTextColor) return;
+  const KeepAlive alive(*this);
+  m_PressTextColor = colours;
+  NotifyPropertyObservers(ButtonProperty::PressTextColor);
+  Flags() |= FLAG_CONTENT_DIRTY;
+}
+
+void Button::SetEnable(bool enable, bool recursive) {
+  if (enable != GetEnable()) Flags() |= FLAG_BACKGROUND_DIRTY;
+  UIControl::SetEnable(enable, recursive);
+}
+
+// --- input -----------------------------------------------------------------------------------------------------
+
+void Button::OnMouseEnter(UIMouseEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseEnter(args);
+  Flags() |= FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY;
+}
+
+void Button::OnMouseLeave(UIMouseEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseLeave(args);
+  Flags() |= FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY;
+}
+
+void Button::OnMouseDown(UIMouseButtonEventArgs& args) {
+  if (args.m_MouseKey == Mouse::LeftButton) {
+    Flags() |= FLAG_PRESSED | FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY;
+    m_PressPoint = CursorPosition();
+  }
+  UIControl::OnMouseDown(args);
+}
+
+void Button::OnMouseUp(UIMouseButtonEventArgs& args) {
+  if (args.m_MouseKey == Mouse::LeftButton) {
+    Flags() &= ~uint64_t(FLAG_PRESSED);
+    Flags() |= FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY;
+  }
+  UIControl::OnMouseUp(args);
+}
+
+void Button::OnMouseClick(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseClick(args);
+  if (!GetEnable() || args.m_MouseKey != Mouse::LeftButton) return;
+  const Vector2 at = CursorPosition();
+  const float half = kClickHalfSize;
+  if (at.x < m_PressPoint.x - half || at.x >= m_PressPoint.x + half || at.y < m_PressPoint.y - half ||
+      at.y >= m_PressPoint.y + half)
+    return;
+  UIControlEventArgs click(this);
+  OnClick(click);
+}
+
+void Button::OnMouseDoubleClick(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseDoubleClick(args);
+  if (!GetEnable() || args.m_MouseKey != Mouse::LeftButton) return;
+  UIControlEventArgs click(this);
+  OnDoubleClick(click);
+}
+
+void Button::OnClick(UIControlEventArgs& args) { RaiseEvent(ClickEvent, &args); }
+void Button::OnDoubleClick(UIControlEventArgs& args) { RaiseEvent(DoubleClickEvent, &args); }
+
+// --- drawing ---------------------------------------------------------------------------------------------------
+
+Brush* Button::StateBrush() const {
+  if (!GetEnable()) return m_DisableBrush ? m_DisableBrush.Get() : m_NormalBrush.Get();
+  if (IsPressedInside()) return m_PressBrush.Get();
+  if (IsMouseOver()) return m_CoverBrush.Get();
+  return m_NormalBrush.Get();
+}
+
+bool Button::AlphaHitTest(const Vector2& point) {
+  Brush* brush = StateBrush();
+  ControlData().background = brush;
+  if (!brush) return true;
+  const Corvane::Size& size = GetRenderSize();
+  return brush->AlphaHitTest(Rect(0.0f, 0.0f, size.width, size.height), point);
+}
+
+void Button::BuildBackgroundLayer() {
+  const bool grey = !GetEnable() && !m_DisableBrush;
+  SetShaderType(grey ? IRenderer::UI_GrayShader : IRenderer::UI_NormalShader);
+  ControlData().background = StateBrush();
+  DrawBackground();
+}
+
+void Button::BuildContentLayer() { DrawTextLayout(IsPressedInside() ? m_PressTextColor : GetTextColor()); }
+
+}  // namespace Glimmet
