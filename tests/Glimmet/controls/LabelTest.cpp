@@ -175,7 +175,7 @@ TEST(Label, ItsFontOutlivesTheFontGroupAndItsLayoutTheFontsGlyphs) {
 
   // The font manager drops every glyph (as a device reset does): the
   // layout is made again before it is drawn.
-  Glimmet::IFont* font = label->GetFont();
+  const Glimmet::IFont* font = label->GetFont();
   Glimmet::FontManager::Instance()->ResetFont();
   label->Draw(1.0f, nullptr);
   ASSERT_EQ(Lines(*label), std::vector<std::u16string>{u"held"});

@@ -76,14 +76,14 @@ class Button : public Label {
   // A change tells the property's observers and redraws the layer it
   // shows in.
 
-  Brush* GetNormalBrush() const { return m_NormalBrush.Get(); }
-  void SetNormalBrush(Brush* brush);
-  Brush* GetCoverBrush() const { return m_CoverBrush.Get(); }
-  void SetCoverBrush(Brush* brush);
-  Brush* GetPressBrush() const { return m_PressBrush.Get(); }
-  void SetPressBrush(Brush* brush);
-  Brush* GetDisableBrush() const { return m_DisableBrush.Get(); }
-  void SetDisableBrush(Brush* brush);
+  const Brush* GetNormalBrush() const { return m_NormalBrush.Get(); }
+  void SetNormalBrush(const Brush* brush);
+  const Brush* GetCoverBrush() const { return m_CoverBrush.Get(); }
+  void SetCoverBrush(const Brush* brush);
+  const Brush* GetPressBrush() const { return m_PressBrush.Get(); }
+  void SetPressBrush(const Brush* brush);
+  const Brush* GetDisableBrush() const { return m_DisableBrush.Get(); }
+  void SetDisableBrush(const Brush* brush);
   const Corvane::QuadColor& GetPressTextColor() const { return m_PressTextColor; }
   void SetPressTextColor(const Corvane::QuadColor& colours);
 
@@ -92,7 +92,7 @@ class Button : public Label {
   const Corvane::Vector2& GetPressPoint() const { return m_PressPoint; }
 
  private:
-  void StoreBrush(Corvane::RefPointer<Brush>& stored, Brush* brush, UIProperty& descriptor);
+  void StoreBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
   // The brush of the current state (null when that state has none).
   Brush* StateBrush() const;
   bool IsPressedInside() const { return HasFlag(FLAG_PRESSED) && IsMouseOver(); }

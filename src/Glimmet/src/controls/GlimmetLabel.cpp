@@ -111,9 +111,10 @@ void Label::StoreAndLayout(T& stored, const T& value, UIProperty& descriptor) {
   LayoutText();
 }
 
-void Label::SetFontObject(IFont* font) {
+void Label::SetFontObject(const IFont* font) {
   if (font == m_Font.Get()) return;
-  Corvane::RefPointer<IFont> held(font);
+  // Held by count, which a constant font still takes.
+  Corvane::RefPointer<IFont> held(const_cast<IFont*>(font));
   StoreAndLayout(m_Font, held, LabelProperty::Font);
 }
 

@@ -81,9 +81,9 @@ class Label : public UIControl {
   // UTF-8, rebuilt from the wide text when stale.
   const std::string& GetText();
   const Corvane::WString& GetWideText() const { return m_Text; }
-  IFont* GetFont() const { return m_Font.Get(); }
+  const IFont* GetFont() const { return m_Font.Get(); }
   // Null: the default font.
-  void SetFontObject(IFont* font);
+  void SetFontObject(const IFont* font);
   // The font of that name in the font manager's group; a name it does not
   // hold sets no font.
   void SetFont(const std::string& name);

@@ -1,0 +1,56 @@
+// Label and Button as a game script sees them: loaded from a scheme text,
+// a click handler named in the layout counting clicks into a label, and
+// what only the binding shows (nil brushes, enumeration constants, a value
+// of the wrong kind).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
+
+namespace {
+
+TEST(LabelScript, AClickHandlerOfTheLayoutCountsIntoALabel) {
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  Glimmet::UISystem ui;
+  lua_State* L = ui.GetLuaState();
+  EXPECT_EQ(ResultOf(L, R"(
+    Handlers = {clicks = 0}
+    function Handlers:OnClick(args)
+      self.clicks = self.clicks + 1
+      UISystem.Instance():FindControl("count").Text = "clicked " .. self.clicks
+    end
+    local ui = UISystem.Instance()
+    ui:LoadSchemeXMLFromMemory([[
+      <UISystem>
+        <Desktop Name="main" Size="W:1024 H:768">
+          <Label UID="count" Size="W:200 H:20" Text="clicked 0"/>
+          <Button UID="go" Size="W:100 H:40" Margin="L:100 T:100 R:0 B:0" Text="Go"
+                  NormalBrush="GlimmetSystem.Red">
+            <Events><Event Name="Button::ClickEvent" Subscriber="Handlers:OnClick"/></Events>
+          </Button>
+        </Desktop>
+      </UISystem>]])
+    local desktop = ui:GetDesktop("main")
+    desktop:Update(0)
+    desktop:HandleMouseMove(150, 120)
+    desktop:HandleMouseDown(Mouse.LeftButton)
+    desktop:HandleMouseUp(Mouse.LeftButton)
+
+    local label, button = ui:FindControl("count"), ui:FindControl("go")
+    local seen = {label.Text, class_info(button).name, tostring(button.NormalBrush ~= nil)}
+    button.NormalBrush = nil
+    table.insert(seen, tostring(button.NormalBrush))
+    label.TextAlignStyle = TextFormat.BottomRight
+    table.insert(seen, tostring(label.TextAlignStyle))
+    local ok, message = pcall(function() label.Text = {} end)
+    table.insert(seen, tostring(ok) .. " " .. tostring(string.find(message, "No matching overload found", 1, true) ~= nil))
+    __result = table.concat(seen, "|")
+  )"),
+            "clicked 1|Button|true|nil|68|false true");
+  Glimmet::Script::SetErrorFunction(nullptr);
+}
+
+}  // namespace
