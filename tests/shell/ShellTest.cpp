@@ -412,11 +412,23 @@ Showcase.Add{
   update = function(page, dt) testFrames = (testFrames or 0) + 1 end,
 })";
 
+// The pages of the sample's own showcase, in their order ("images.lua", ...).
+std::vector<std::string> SamplePages() {
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ENGINE_SOURCE_DIR) + "/samples/hello/showcase"))
+    if (entry.path().extension() == ".lua") pages.push_back(entry.path().filename().string());
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
 TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   m_Dir.Write("showcase/zz_test.lua", kTestPage);
   StartSample();
   m_App->RunFrame();
-  EXPECT_EQ(Eval("#Showcase.pages .. ' ' .. testPage .. ' ' .. Showcase.current"), "2 Page Test 1");
+  // The test's page comes last.
+  const std::string last = std::to_string(SamplePages().size() + 1);
+  ASSERT_LE(SamplePages().size() + 1, 8u);
+  EXPECT_EQ(Eval("#Showcase.pages .. ' ' .. testPage .. ' ' .. Showcase.current"), last + " Page Test 1");
   EXPECT_EQ(Eval("testFrames"), "nil");  // a page updates only while it shows
   // The third sun of the Images page (bottom right, above the strip): its
   // click paints the sky the third colour and leaves the scene alone.
@@ -437,11 +449,13 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   const Turn turns[] = {
       {"Tab turns to the next page", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
       {"a digit picks its page", [] { return Synthetic::PushText("1"); }, "1"},
-      {"a digit without a page does nothing", [] { return Synthetic::PushText("7"); }, "1"},
+      {"a digit without a page does nothing", [] { return Synthetic::PushText("9"); }, "1"},
       {"the strip's sun turns the page", [] { return Synthetic::PushClick(40, 604); }, "2"},
+      {"the last page's digit", [&] { return Synthetic::PushText(last); }, last.c_str()},
       {"Tab wraps round", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "1"},
       {"Esc takes the keys from every control", [] { return Synthetic::PushKeyStroke(VK_ESCAPE); }, "1"},
       {"and the desktop takes them back", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
+      {"back to the test's page", [&] { return Synthetic::PushText(last); }, last.c_str()},
   };
   for (const Turn& turn : turns) {
     SCOPED_TRACE(turn.what);
@@ -457,11 +471,29 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "1 1");
 }
 
+TEST_F(ShellTest, TheSampleGamesNextColourButtonPaintsTheSkyAndItsLabelCounts) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Labels and buttons", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  testing::internal::CaptureStdout();
+  // The button lies centred, 200 x 56, 200 pixels below the window's top.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(480, 228));
+  RunFrames(3);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("hello: next colour 2"), std::string::npos) << printed;
+  EXPECT_EQ(CentrePixel(), std::vector<int>({0x2E, 0x4A, 0x7A}));
+  EXPECT_EQ(Eval("UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Clicks').Text"), "1 click");
+  // The sky was the controls' to change: the scene took no click.
+  EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
-  const char* const cases[][2] = {{"test", "2"}, {"2", "2"}, {"Images", "1"}, {"no such page", "1"}};
+  const std::string last = std::to_string(SamplePages().size() + 1);
+  const std::string cases[][2] = {{"test", last}, {"2", "2"}, {"Images", "1"}, {"no such page", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    ASSERT_EQ(setenv("HELLO_PAGE", c[0], 1), 0);
+    ASSERT_EQ(setenv("HELLO_PAGE", c[0].c_str(), 1), 0);
     m_Dir.Write("showcase/zz_test.lua", kTestPage);
     StartSample();
     unsetenv("HELLO_PAGE");
@@ -483,10 +515,11 @@ TEST_F(ShellTest, GettingStartedsPagesRunInTheSampleAndTheEventsItNamesExist) {
   }
   ASSERT_GT(pages, 0);
   StartSample();
-  EXPECT_EQ(Eval("#Showcase.pages"), std::to_string(pages + 1));
+  const int all = pages + int(SamplePages().size());
+  EXPECT_EQ(Eval("#Showcase.pages"), std::to_string(all));
   // Each page shows and takes a click in its middle without a script error
   // (the render step would raise it).
-  for (int page = 2; page <= pages + 1; ++page) {
+  for (int page = 2; page <= all; ++page) {
     ASSERT_EQ(Eval("Showcase:Show(" + std::to_string(page) + ")"), "true");
     ASSERT_TRUE(Platform::Synthetic::PushClick(480, 284));
     RunFrames(3);
