@@ -86,8 +86,8 @@ class Desktop : public UIControl {
     FLAG_LEFT_ALT = 0x40000000,
     FLAG_RIGHT_ALT = 0x80000000,
     // A press brings the pressed window to the front.
-    FLAG_CLICK_BRING_TO_FRONT = uint64_t(1) << 32,
-    FLAG_SHOW_TOOLTIP = uint64_t(1) << 33,
+    FLAG_CLICK_BRING_TO_FRONT = FLAG_CLASS_BIT32,
+    FLAG_SHOW_TOOLTIP = FLAG_CLASS_BIT33,
   };
 
   // The buttons and modifier keys held (GetSystemKeys).

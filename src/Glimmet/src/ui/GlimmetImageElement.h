@@ -16,7 +16,8 @@ class ImageElement : public UIControl {
 
  public:
   // The AutoSize bit of the shared flag word.
-  static constexpr uint64_t FLAG_AUTO_SIZE = 0x4000000;
+  static constexpr uint64_t FLAG_AUTO_SIZE = FLAG_CLASS_BIT26;
+  static_assert(ClassBitsFree<UIControl>(FLAG_AUTO_SIZE), "ImageElement's bit is UIControl's");
 
   ImageElement();
   // Gives back its use of the image.

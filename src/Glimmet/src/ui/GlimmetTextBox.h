@@ -12,7 +12,8 @@ class TextBox : public UIControl {
 
  public:
   // The CanEdit bit of the shared flag word.
-  static constexpr uint64_t FLAG_CAN_EDIT = 0x10000000;
+  static constexpr uint64_t FLAG_CAN_EDIT = FLAG_CLASS_BIT28;
+  static_assert(ClassBitsFree<UIControl>(FLAG_CAN_EDIT), "TextBox's bit is UIControl's");
 
   // Editable and focusable.
   TextBox();
