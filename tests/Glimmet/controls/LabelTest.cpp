@@ -192,6 +192,23 @@ TEST(Label, ItsFontOutlivesTheFontGroupAndItsLayoutTheFontsGlyphs) {
     for (const Glimmet::GlyphEntry& glyph : line.m_Glyphs) EXPECT_EQ(glyph.m_pGlyph, font->GetGlyph(glyph.m_CodePoint));
 }
 
+TEST(Label, ALabelMayOutliveTheUserInterfaceAndItsFonts) {
+  RefPointer<Label> kept;
+  {
+    Glimmet::UISystem ui;
+    Glimmet::IFont* sans = ui.CreateFreeTypeFont("sans", kDejaVu, 0, true, 16);
+    ASSERT_NE(sans, nullptr);
+    ASSERT_TRUE(sans->Load());
+    kept = Make<Label>(ui, "Label");
+    kept->SetRenderSize(Corvane::Size(100, 20));
+    kept->SetFontObject(sans);
+    kept->SetText("kept");
+  }
+  // Its font and the font's file go with it (ASan watches).
+  EXPECT_EQ(kept->GetText(), "kept");
+  kept.Reset();
+}
+
 TEST(Label, BombPulsesTheScaleAndComesBackToRestExactly) {
   Glimmet::UISystem ui;
   const RefPointer<Label> label = Make<Label>(ui, "Label");

@@ -64,8 +64,8 @@ FontManager::~FontManager() {
   // Controls may still hold it by count: the last of them deletes it.
   if (m_pDefaultFont) m_pDefaultFont->DecRefCount();
   m_pDefaultFont = nullptr;
-  // Families go with their last font; none should be left.
-  for (auto& entry : m_Families) delete entry.second;
+  // Families go with their last font: one still listed serves a font that
+  // a control holds by count, and goes when that font does.
   m_Families.clear();
 }
 
