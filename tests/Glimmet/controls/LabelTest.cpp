@@ -107,6 +107,22 @@ TEST(LabelRows, TextsReadByTheRowsKinds) {
   EXPECT_EQ(button->FindProperty("LineGap")->Interpolation("0", "8", 0.5f), "8");
 }
 
+TEST(LabelRows, AButtonsStateBrushesOutliveTheirGroup) {
+  Glimmet::UISystem ui;
+  ASSERT_NE(ui.CreateResourceGroup("Skin"), nullptr);
+  ASSERT_NE(ui.CreateSolidColorBrush("Skin", "Face", Corvane::QuadColor(Corvane::Color(0xFF0000FFu))), nullptr);
+  const RefPointer<Button> button = Make<Button>(ui, "Button");
+  button->SetRenderSize(Corvane::Size(100, 40));
+  for (const char* row : {"NormalBrush", "CoverBrush", "PressBrush", "DisableBrush"})
+    button->SetPropertyValue(row, "Skin.Face");
+  ui.GetResourceGroup("Skin")->DestroyAllResource();
+  // Still there to draw and to hit-test (ASan watches).
+  EXPECT_NE(button->GetNormalBrush(), nullptr);
+  button->Draw(1.0f, nullptr);
+  EXPECT_TRUE(button->AlphaHitTest(Corvane::Vector2(50, 20)));
+  EXPECT_NE(button->GetBackground(), nullptr);
+}
+
 TEST(Label, EscapedLineFeedsAreStoredAsLineFeedsAndCompareAsPassedIn) {
   Glimmet::UISystem ui;
   const RefPointer<Label> label = Make<Label>(ui, "Label");

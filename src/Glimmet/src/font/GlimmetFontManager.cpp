@@ -158,6 +158,10 @@ void FontManager::ResetFont() {
   if (m_pDefaultFont) m_pDefaultFont->ClearCodePoint();
   for (auto& entry : m_FontGroup)
     if (entry.second->IsKindOf(IFont::GetStaticType())) static_cast<IFont*>(entry.second)->ClearCodePoint();
+  // Before their pages go: fonts outside the group hold cells too.
+  std::set<FreeTypeFont*> withCells;
+  withCells.swap(m_FontsWithCells);
+  for (FreeTypeFont* font : withCells) font->ClearCodePoint();
   Corvane::ScopedLock lock(m_Lock);
   for (auto& entry : m_ImageSets) delete entry.second;
   m_ImageSets.clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "CorvaneMemoryObject.h"
@@ -65,6 +66,11 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   // Drops every glyph of every font and deletes every page: glyphs are made
   // again on next use, on pages numbered from 0 again.
   void ResetFont();
+  // A FreeType font that took a cell of these pages: ResetFont empties it
+  // too, filed in the group or not (a control may hold a font the group
+  // let go). A font going forgets itself.
+  void NoteFontWithCells(FreeTypeFont* font) { m_FontsWithCells.insert(font); }
+  void ForgetFont(FreeTypeFont* font) { m_FontsWithCells.erase(font); }
 
   // Font definitions. LoadFromXml reads the children of a "Fonts" element;
   // a bad definition throws, and the fonts read before it stay.
@@ -81,6 +87,7 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   FreeTypeFont* m_pDefaultFont = nullptr;
   std::map<std::string, FreeTypeFontFamily*> m_Families;
   std::map<int, FreeTypeFontImageSet*> m_ImageSets;
+  std::set<FreeTypeFont*> m_FontsWithCells;
   mutable Corvane::Mutex m_Lock;
 };
 

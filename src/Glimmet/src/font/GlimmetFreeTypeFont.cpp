@@ -359,6 +359,7 @@ FreeTypeFont::FreeTypeFont(const std::string& name, int size, bool antiAliased, 
 }
 
 FreeTypeFont::~FreeTypeFont() {
+  if (FontManager* manager = FontManager::Instance()) manager->ForgetFont(this);
   ClearCodePoint();
   if (m_pFamily) {
     if (m_Size) {
@@ -635,6 +636,7 @@ FontGlyph* FreeTypeFont::StoreGlyph(const GlyphBitmap& bitmap) {
   const float y = corner.top + FreeTypeFontImageSet::CELL_MARGIN;
   cell->SetCell(Rect(x, y, x + float(bitmap.m_Width), y + float(bitmap.m_Rows)));
   m_Cells.push_back(Cell{cell, cellSize});
+  manager->NoteFontWithCells(this);
   auto* glyph = new FontGlyph(cell, bitmap.m_Advance, Vector2(float(bitmap.m_Left), -float(bitmap.m_Top)));
   if (bitmap.m_Width > 0 && bitmap.m_Rows > 0) {
     if (ITexture* texture = cell->GetPage() ? cell->GetPage()->GetPageTexture() : nullptr)
