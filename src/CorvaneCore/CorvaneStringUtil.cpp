@@ -1,5 +1,6 @@
 #include "CorvaneStringUtil.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -199,17 +200,37 @@ std::string StringUtil::RepairUtf8(const std::string& text, size_t* replaced) {
   if (replaced) *replaced = 0;
   std::string repaired;
   repaired.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  // Well-formed stretches are copied whole when a malformed byte (or the
+  // end) closes them, and ASCII is stepped over eight bytes at a time: the
+  // interface files this reads are mostly ASCII and seldom malformed.
+  size_t kept = 0;
+  size_t i = 0;
+  while (i < size) {
+    uint64_t word;
+    if (size - i >= sizeof(word)) {
+      std::memcpy(&word, data + i, sizeof(word));
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof(word);
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const size_t start = i;
-    const uint32_t cp = DecodeUtf8(text, i);
+    const uint32_t cp = DecodeUtf8(data, size, i);
     // A malformed sequence takes one byte; U+FFFD written out takes three.
     if (cp == 0xFFFDu && i - start == 1) {
+      repaired.append(data + kept, start - kept);
       AppendUtf8(repaired, cp);
+      kept = i;
       if (replaced) ++*replaced;
-    } else {
-      repaired.append(text, start, i - start);
     }
   }
+  repaired.append(data + kept, size - kept);
   return repaired;
 }
 

@@ -123,3 +123,26 @@ TEST(StringUtil, DecodeUtf8ReadsEachMalformedByteAsReplacement) {
   EXPECT_EQ(StringUtil::Utf8LeadLength(0xE4), 3u);
   EXPECT_EQ(StringUtil::Utf8LeadLength(0xFF), 8u);
 }
+
+// Repair keeps every well-formed sequence and writes U+FFFD for each byte the
+// decoder reads as malformed, wherever the byte falls against the eight-byte
+// steps over ASCII.
+TEST(StringUtil, RepairUtf8ReplacesEachMalformedByteAnywhere) {
+  const std::string ascii = "0123456789abcdefg";  // two whole steps and one byte
+  const std::string bad = "\xE4" "a";              // a lead cut by ASCII
+  const std::string fffd = "\xEF\xBF\xBD";
+  for (size_t at = 0; at <= ascii.size(); ++at) {
+    const std::string text = ascii.substr(0, at) + bad + ascii.substr(at);
+    size_t replaced = 0;
+    EXPECT_EQ(StringUtil::RepairUtf8(text, &replaced), ascii.substr(0, at) + fffd + "a" + ascii.substr(at)) << at;
+    EXPECT_EQ(replaced, 1u) << at;
+  }
+  size_t replaced = 9;
+  const std::string good = ascii + "\xC3\xA9\xE4\xBD\xA0" + fffd + ascii + "\xF0\x9F\x98\x80";
+  EXPECT_EQ(StringUtil::RepairUtf8(good, &replaced), good);
+  EXPECT_EQ(replaced, 0u);
+  EXPECT_EQ(StringUtil::RepairUtf8(ascii + "\xC0\xAF" + ascii + "\xE4\xBD", &replaced),
+            ascii + fffd + fffd + ascii + fffd + fffd);
+  EXPECT_EQ(replaced, 4u);
+  EXPECT_EQ(StringUtil::RepairUtf8(""), "");
+}

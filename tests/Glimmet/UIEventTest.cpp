@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GlimmetControlManager.h"
+#include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
 #include "UIFixtures.h"
 
@@ -151,6 +153,41 @@ TEST_F(UIEventTest, AnElementReleasedByItsHandlerLivesUntilTheRaiseEnds) {
   owner->Click();
   EXPECT_EQ(handlers.seen, (std::vector<std::string>{"3", "3"}));
   EXPECT_EQ(FixtureElement::ms_Destroyed, destroyed + 1);
+}
+
+// A visual counts its walks itself, raises included: released by a handler
+// of an inner raise, it stays through the outer raise's handlers and goes
+// when the outer raise ends; a raise that releases nothing leaves the count
+// as it found it.
+TEST_F(UIEventTest, AVisualReleasedInANestedRaiseLivesUntilTheOuterRaiseEnds) {
+  Glimmet::UIControlManager manager;
+  const Glimmet::UIEvent& loaded = *Glimmet::UIControlManager::GetEventTable("Button")->Find("Visual::LoadedEvent");
+  const Glimmet::UIEvent& moved = *Glimmet::UIControlManager::GetEventTable("Button")->Find("Visual::MovedEvent");
+  const int32_t before = Glimmet::Visual::GetTotalCount();
+  Corvane::RefPointer<Glimmet::UIControl> owner(new Glimmet::UIControl);
+  owner->SetEventTable(Glimmet::UIControlManager::GetEventTable("Button"));
+  struct Handlers {
+    Corvane::RefPointer<Glimmet::UIControl>* owner;
+    Glimmet::UIControl* control;
+    const Glimmet::UIEvent* inner;
+    std::vector<std::string> seen;
+    void Outer(UIEventArgs* args) { control->RaiseEvent(*inner, args); }
+    void Release(UIEventArgs*) { owner->Reset(); }
+    void Read(UIEventArgs*) { seen.push_back(control->IsReleasedDuringWalk() ? "released" : "held"); }
+  } handlers{&owner, owner.Get(), &moved, {}};
+  owner->SubscribeEvent(loaded, {UIEventHandler(&handlers, &Handlers::Read)});
+  Glimmet::UIVisualEventArgs args;
+  owner->RaiseEvent(loaded, &args);
+  owner->RaiseEvent(loaded, &args);
+  EXPECT_FALSE(owner->IsReleasedDuringWalk());
+  owner->SubscribeEvent(loaded, {UIEventHandler(&handlers, &Handlers::Outer), UIEventHandler(&handlers, &Handlers::Read)});
+  owner->SubscribeEvent(moved, {UIEventHandler(&handlers, &Handlers::Release), UIEventHandler(&handlers, &Handlers::Read)});
+  global.Subscribe(moved.GetName(), {UIEventHandler(&handlers, &Handlers::Read)});
+  handlers.seen.clear();
+  owner->RaiseEvent(loaded, &args);
+  EXPECT_EQ(handlers.seen, (std::vector<std::string>{"held", "released", "released", "released"}));
+  EXPECT_FALSE(owner);
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before);
 }
 
 TEST_F(UIEventTest, ClearingTheGlobalHandlersMidRaiseStopsTheRest) {

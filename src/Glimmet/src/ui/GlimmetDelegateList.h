@@ -57,6 +57,17 @@ inline void ReleaseAfterCalling(Corvane::RefObject* element, bool held) {
   if (held) element->DecRefCount();
 }
 
+// What an element that defers its own deletion past the walks of its
+// handlers counts (see Visual): the walks in progress, and whether its last
+// reference went during one. Such an element's BeginHandlerWalk is ++depth
+// and its EndHandlerWalk is --depth followed, at zero with deleteAfterWalk
+// set, by the deferred deletion: a walker given the count may take the
+// first step and the common end itself, without a virtual call.
+struct HandlerWalkCount {
+  int depth = 0;
+  bool deleteAfterWalk = false;
+};
+
 // The scope of one walk of an element's handlers: the element's
 // BeginHandlerWalk on the way in, its EndHandlerWalk on the way out (also
 // when a handler throws). The element may be gone after the scope: nothing
@@ -187,12 +198,10 @@ class DelegateList : public Corvane::MemoryObject {
     WalkScope scope(this);
     // Entries appended by a handler wait for the next walk.
     const size_t count = m_Slots.size();
-    for (size_t i = 0; i < count; ++i) {
-      if (!m_Slots[i].live) continue;
-      // A copy: a handler that appends may move the slots.
-      const Entry entry = m_Slots[i].entry;
-      entry(args...);
-    }
+    // Called in place: a delegate is read only before its target starts,
+    // so a handler that appends (and so moves the slots) harms no one.
+    for (size_t i = 0; i < count; ++i)
+      if (m_Slots[i].live) m_Slots[i].entry(args...);
   }
 
   void RemoveFirst(const Entry& entry) {

@@ -43,6 +43,8 @@ struct UIEventSet::UIEventSetData : public Corvane::MemoryObject {
 
 UIEventSet::UIEventSet() : m_Data(new UIEventSetData) {}
 
+UIEventSet::UIEventSet(HandlerWalkCount* walks) : m_Data(new UIEventSetData), m_Walks(walks) {}
+
 UIEventSet::~UIEventSet() {
   RemoveAllEventHandler();
   delete m_Data;
@@ -82,6 +84,30 @@ void UIEventSet::UnsubscribeScriptEventHandler(const std::string& name, const UI
   if (const UIEvent* event = m_EventTable->Find(name)) UnsubscribeEvent(list, *event);
 }
 
+// The hold of a raise: a HandlerWalkScope that, for an element counting its
+// walks, counts them inline and calls its EndHandlerWalk only for the
+// walk that must delete it (events are raised far more often than elements
+// go).
+class UIEventSet::RaiseHold {
+ public:
+  explicit RaiseHold(UIEventSet& set) : m_Set(set), m_Walks(set.m_Walks) {
+    if (m_Walks) ++m_Walks->depth;
+    else m_Held = set.BeginHandlerWalk();
+  }
+  ~RaiseHold() {
+    if (!m_Walks) m_Set.EndHandlerWalk(m_Held);
+    else if (m_Walks->depth == 1 && m_Walks->deleteAfterWalk) m_Set.EndHandlerWalk(true);
+    else --m_Walks->depth;
+  }
+  RaiseHold(const RaiseHold&) = delete;
+  RaiseHold& operator=(const RaiseHold&) = delete;
+
+ private:
+  UIEventSet& m_Set;
+  HandlerWalkCount* m_Walks;
+  bool m_Held = false;
+};
+
 void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
   UIEventSetData& data = *m_Data;
   if (data.mute) return;
@@ -90,7 +116,7 @@ void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
   if (!list && (!global || !global->HasHandlers(event))) return;
   // Held until the global handlers have run too: they are told about this
   // element as well.
-  const HandlerWalkScope<UIEventSet> walk(*this);
+  const RaiseHold hold(*this);
   UIEventHandlerList::Invoke(list, args);
   // A handler may have ended the user interface meanwhile.
   if (list) global = GlobalEventHandler::Instance();

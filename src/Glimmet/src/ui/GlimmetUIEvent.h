@@ -273,6 +273,9 @@ using UIEventHandler = UIEventHandlerList::Entry;
 class UIEventSet {
  public:
   UIEventSet();
+  // For an element that counts its handler walks itself (see
+  // HandlerWalkCount): raising holds it through the count.
+  explicit UIEventSet(HandlerWalkCount* walks);
   virtual ~UIEventSet();
   UIEventSet(const UIEventSet&) = delete;
   UIEventSet& operator=(const UIEventSet&) = delete;
@@ -338,9 +341,11 @@ class UIEventSet {
   template <typename>
   friend class HandlerWalkScope;
   struct UIEventSetData;
+  class RaiseHold;
 
   const UIEventTable* m_EventTable = nullptr;
   UIEventSetData* m_Data;
+  HandlerWalkCount* m_Walks = nullptr;
 };
 
 // The handlers of events by qualified name, called for every element that

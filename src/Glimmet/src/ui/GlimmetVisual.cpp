@@ -156,7 +156,7 @@ VisualDataEx::~VisualDataEx() = default;
 
 // --- life ---------------------------------------------------------------------------
 
-Visual::Visual() : m_pData(new VisualData), m_pDataEx(new VisualDataEx) {
+Visual::Visual() : UIEventSet(&m_Walks), m_pData(new VisualData), m_pDataEx(new VisualDataEx) {
   ms_LiveCount.fetch_add(1, std::memory_order_relaxed);
   m_pData->flags = FLAG_PICK | FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY | FLAG_REDRAW | FLAG_NEEDS_UPDATE;
 }
@@ -171,21 +171,21 @@ Visual::~Visual() {
 }
 
 void Visual::DeleteSelf() {
-  if (m_KeepAliveDepth > 0) {
-    m_DeleteAfterWalk = true;
+  if (m_Walks.depth > 0) {
+    m_Walks.deleteAfterWalk = true;
     return;
   }
   delete this;
 }
 
 bool Visual::BeginHandlerWalk() {
-  ++m_KeepAliveDepth;
+  ++m_Walks.depth;
   return true;
 }
 
 void Visual::EndHandlerWalk(bool) {
-  if (--m_KeepAliveDepth > 0 || !m_DeleteAfterWalk) return;
-  m_DeleteAfterWalk = false;
+  if (--m_Walks.depth > 0 || !m_Walks.deleteAfterWalk) return;
+  m_Walks.deleteAfterWalk = false;
   // Someone may have taken a reference again meanwhile.
   if (GetRefCount() == 0) delete this;
 }

@@ -380,7 +380,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void DeleteSelf() override;
   // Whether its last reference went during a walk scope still open: it is
   // deleted when the scope ends, and work on it should stop.
-  bool IsReleasedDuringWalk() const { return m_DeleteAfterWalk && GetRefCount() == 0; }
+  bool IsReleasedDuringWalk() const { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
 
  protected:
   uint64_t& Flags() { return m_pData->flags; }
@@ -401,7 +401,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   Corvane::RefObject* GetRefObject() override { return this; }
   // A visual keeps itself alive through its handlers more cheaply than by a
   // counted hold: it counts the walks in progress, and a release to zero
-  // meanwhile deletes it when the last walk ends.
+  // meanwhile deletes it when the last walk ends. Its event set is given
+  // the count, so that raising an event takes the common steps inline.
   bool BeginHandlerWalk() override;
   void EndHandlerWalk(bool held) override;
 
@@ -436,8 +437,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   VisualDataEx* m_pDataEx;
   // Walks of this visual's handlers (and KeepAlive scopes) in progress,
   // and whether its last reference went during one.
-  int m_KeepAliveDepth = 0;
-  bool m_DeleteAfterWalk = false;
+  HandlerWalkCount m_Walks;
 };
 
 // Visual's seventeen properties, in the catalogue's order: layout files,
