@@ -71,7 +71,9 @@ void BM_SceneSprites(benchmark::State& state) {
   w.renderer->ClearRenderList();
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_SceneSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// A frame of 10,000 sprites takes a good part of the run time a round
+// allows: a second a run gives every round several frames.
+BENCHMARK(BM_SceneSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The same rotated squares written straight into one vertex array of the
 // renderer's layout and drawn with the scene program in one call.
@@ -116,6 +118,6 @@ void BM_SceneSprites_Baseline(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_SceneSprites_Baseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneSprites_Baseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
