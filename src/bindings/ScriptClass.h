@@ -72,6 +72,48 @@ constexpr int FirstDisagreement(const Constant (&list)[N]) {
   return -1;
 }
 
+// --- counts scripts take (ScriptCounts.cpp) -------------------------------
+
+// Notes that L's state took one count of `object`.
+void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object);
+// Takes one of the counts L's state noted for `object` off its ledger; false
+// when it holds none (it never took one, gave them all back, or the object
+// it took them of is gone).
+bool TakeBackCount(lua_State* L, const Corvane::MemoryObject* object);
+// Throws the script error of a give-back without a count taken, naming the
+// class of the object at `index` and the method.
+[[noreturn]] void ThrowNoCountTaken(lua_State* L, int index, const char* method);
+
+template <typename T>
+void IncRefCountOf(T& object) {
+  object.IncRefCount();
+}
+template <typename T>
+void DecRefCountOf(T& object) {
+  object.DecRefCount();
+}
+
+// IncRefCount and DecRefCount as scripts call them: the state notes every
+// count it takes and gives back only those; one more DecRefCount is a script
+// error and touches nothing. Described as `void Name(T&)`.
+template <typename T, void (*kTake)(T&), void (*kGiveBack)(T&), bool kGive>
+struct CountInvoker {
+  static_assert(std::is_base_of_v<Corvane::MemoryObject, T>, "counted script objects are engine objects");
+  using B = Binder<void, T&>;
+  static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
+    auto call = [L, base](T& object) {
+      if constexpr (kGive) {
+        if (!TakeBackCount(L, &object)) ThrowNoCountTaken(L, base, "DecRefCount");
+        kGiveBack(object);
+      } else {
+        kTake(object);
+        NoteCountTaken(L, &object);
+      }
+    };
+    return B::Run(L, e->state, base, call, typename B::Seq{});
+  }
+};
+
 template <typename Derived, typename Base>
 void* UpCast(void* p) {
   return static_cast<Base*>(static_cast<Derived*>(p));
@@ -97,6 +139,17 @@ class Class {
   template <typename F>
   Class& Method(const char* name, F f) {
     AddMethod(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, f));
+    return *this;
+  }
+  // "IncRefCount" and "DecRefCount" for scripts, each state giving back only
+  // the counts it took. kTake and kGiveBack are the engine's operations (by
+  // default T's own IncRefCount and DecRefCount).
+  template <void (*kTake)(T&) = &IncRefCountOf<T>, void (*kGiveBack)(T&) = &DecRefCountOf<T>>
+  Class& CountedByScripts() {
+    AddMethod(m_L, m_Rep, "IncRefCount",
+              NewEntry<CountInvoker<T, kTake, kGiveBack, false>>(m_Rep->state, NoTarget{}));
+    AddMethod(m_L, m_Rep, "DecRefCount",
+              NewEntry<CountInvoker<T, kTake, kGiveBack, true>>(m_Rep->state, NoTarget{}));
     return *this;
   }
   // A read-only property.

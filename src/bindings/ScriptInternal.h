@@ -20,6 +20,14 @@ struct PropertyEntry {
   ~PropertyEntry();
 };
 
+// The counts a state took of one engine object through its script
+// IncRefCount and not yet given back (ScriptCounts.cpp). The watch tells an
+// entry of a destroyed object from one of a new object at its address.
+struct TakenCounts {
+  Corvane::LifetimeWatch* watch = nullptr;
+  int count = 0;
+};
+
 class StateData {
  public:
   StateData();
@@ -43,7 +51,13 @@ class StateData {
   lua_CFunction errorFunction = nullptr;
   int engineBackedInstances = 0;
   std::shared_ptr<int> alive;  // ScriptObjects watch it to know the state is open
+  std::unordered_map<const Corvane::MemoryObject*, TakenCounts> takenCounts;
+  size_t takenCountsSwept = 0;  // entries after the last sweep of dead ones
 };
+
+// Lets go of the watches of the state's taken counts (the counts stay
+// taken: the objects may still be in use by the engine).
+void ReleaseTakenCounts(StateData* state);
 
 // Raises the state's error text as a Lua error.
 int RaiseStateError(lua_State* L, StateData* state);

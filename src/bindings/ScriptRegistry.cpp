@@ -276,7 +276,10 @@ StateData::StateData() : alive(std::make_shared<int>(0)) {
   g_StateEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-StateData::~StateData() { g_StateEpoch.fetch_add(1, std::memory_order_relaxed); }
+StateData::~StateData() {
+  ReleaseTakenCounts(this);
+  g_StateEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Open(lua_State* L) {
   auto* state = new StateData;

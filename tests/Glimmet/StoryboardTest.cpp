@@ -522,10 +522,11 @@ class StoryboardScriptTest : public PlaybackTest {
     PlaybackTest::SetUp();
     L = ui.GetLuaState();
     ASSERT_NE(L, nullptr);
-    // The script holds the visual's only reference from here on.
+    // The script holds the visual's only reference from here on: a count it
+    // took itself, so that it may give it back.
     Glimmet::Script::Push(L, static_cast<Glimmet::Visual*>(visual.Get()));
     lua_setglobal(L, "visual");
-    visual->IncRefCount();
+    ASSERT_EQ(RunChunk(L, "visual:IncRefCount()"), "");
     raw = visual.Get();
     visual = nullptr;
   }

@@ -3,8 +3,10 @@
 // a script form, lifetimes).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "QuadVisual.h"
@@ -88,6 +90,49 @@ TEST_F(VisualScriptTest, SizeAssignmentRunsTheClassesOwnSetter) {
 TEST_F(VisualScriptTest, ChildIteratorsHaveNoScriptForm) {
   EXPECT_NE(Result("v:GetVisualChildrenBegin()").find("Trying to use unregistered class"), std::string::npos);
   EXPECT_NE(Result("v:GetVisualChildrenREnd()").find("Trying to use unregistered class"), std::string::npos);
+}
+
+// A script gives back only the counts it took: one DecRefCount more is a
+// script error that touches nothing, whoever else holds the visual, and
+// another state cannot give back this state's counts.
+TEST_F(VisualScriptTest, AScriptGivesBackOnlyTheCountsItTook) {
+  visual->AddChildDefault(a.Get());
+  const int held = a->GetRefCount();
+  EXPECT_EQ(Result(R"(
+    a:IncRefCount() a:IncRefCount()
+    a:DecRefCount() a:DecRefCount()
+    local ok, err = pcall(a.DecRefCount, a)
+    local never = select(2, pcall(b.DecRefCount, b))
+    __result = tostring(ok) .. ' ' .. err .. ' | ' .. never
+  )"),
+            "false std::runtime_error: 'Visual:DecRefCount: this script holds no count of the Visual to give back "
+            "(only counts it took with IncRefCount)' | std::runtime_error: 'Visual:DecRefCount: this script holds "
+            "no count of the Visual to give back (only counts it took with IncRefCount)'");
+  EXPECT_EQ(a->GetRefCount(), held);
+  EXPECT_EQ(a->GetVisualParent(), visual.Get());
+
+  ASSERT_EQ(Result("a:IncRefCount() __result = ''"), "");
+  const std::unique_ptr<lua_State, void (*)(lua_State*)> other(Glimmet::CreateLuaState(), &lua_close);
+  Glimmet::Script::Push(other.get(), static_cast<Visual*>(a.Get()));
+  lua_setglobal(other.get(), "a");
+  EXPECT_NE(ResultOf(other.get(), "a:DecRefCount()").find("holds no count"), std::string::npos);
+  EXPECT_EQ(a->GetRefCount(), held + 1);
+  EXPECT_EQ(Result("a:DecRefCount() __result = 'given back'"), "given back");
+  EXPECT_EQ(a->GetRefCount(), held);
+}
+
+// A count taken of a visual the engine destroyed anyway is not owed to a
+// new visual that happens to take its address.
+TEST_F(VisualScriptTest, CountsOfADestroyedVisualAreNotOwedToItsSuccessor) {
+  ASSERT_EQ(Result("a:IncRefCount() __result = ''"), "");
+  Visual* raw = a.Get();
+  a = nullptr;
+  raw->DeleteSelf();  // the engine ends it whatever its counts
+  EXPECT_NE(Result("a:DecRefCount()").find("destroyed object"), std::string::npos);
+  RefPointer<QuadVisual> next = QuadVisual::Make("next");
+  SetGlobal("n", next.Get());
+  EXPECT_NE(Result("n:DecRefCount()").find("holds no count"), std::string::npos);
+  EXPECT_EQ(next->GetRefCount(), 1);
 }
 
 TEST_F(VisualScriptTest, AVisualTheEngineDestroyedRaisesAScriptError) {

@@ -10,6 +10,8 @@
 #include "GLFixture.h"
 #include "GlimmetBrush.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
 #include "TestControl.h"
 
 namespace GlimmetTest {
@@ -84,6 +86,30 @@ TEST_F(UIControlPixels, ADisabledControlDrawsInTheLuminanceOfItsColour) {
   EXPECT_NEAR(grey.r, 76, 1);
   EXPECT_NEAR(grey.g, 76, 1);
   EXPECT_NEAR(grey.b, 76, 1);
+}
+
+// A script that gives back more counts than it took fails each time, and
+// the control its parent holds goes on being drawn.
+TEST_F(UIControlPixels, AScriptCannotGiveBackTheCountItsParentHolds) {
+  TestControl* control = Add(m_Root.Get(), 10, 20, 100, 50, kRed);
+  lua_State* L = m_UI->GetLuaState();
+  Glimmet::Script::Push(L, static_cast<Glimmet::UIControl*>(control));
+  lua_setglobal(L, "c");
+  const int held = control->GetRefCount();
+  const std::string result = ResultOf(L, R"(
+    c:IncRefCount()
+    c:DecRefCount()
+    local ok, err = pcall(c.DecRefCount, c)
+    -- However often it insists: the parent's counts are not the script's.
+    for i = 1, 3 do ok = ok or pcall(c.DecRefCount, c) end
+    __result = tostring(ok) .. ' ' .. err
+  )");
+  EXPECT_EQ(result.rfind("false std::runtime_error: 'UIControl:DecRefCount: ", 0), 0u) << result;
+  EXPECT_EQ(control->GetRefCount(), held);
+  Draw();
+  EXPECT_TRUE(PixelNear(ReadPixel(10, 20), Pixel{255, 0, 0}));
+  EXPECT_TRUE(PixelNear(ReadPixel(109, 69), Pixel{255, 0, 0}));
+  EXPECT_EQ(ResultOf(L, "__result = c:GetLogicParent().Name"), "root");
 }
 
 }  // namespace

@@ -13,10 +13,6 @@ using Script::Class;
 
 namespace {
 
-// The reference-count operations answer nothing to scripts.
-void IncRefCount(Visual& v) { v.IncRefCount(); }
-void DecRefCount(Visual& v) { v.DecRefCount(); }
-
 // The started instance is an event set to scripts.
 UIEventSet* SetUIStoryBoard(Visual& v, const std::string& reference) { return v.SetStoryboard(reference); }
 void SetStoryboard(Visual& v, const std::string& reference) { v.SetStoryboard(reference); }
@@ -29,8 +25,7 @@ void RegisterVisual(lua_State* L) {
   using ReverseChildIterator = Visual::ChildList::reverse_iterator;
   using ConstReverseChildIterator = Visual::ChildList::const_reverse_iterator;
   Class<Visual, UIPropertySet, UIEventSet>(L, "Visual")
-      .Method("IncRefCount", &IncRefCount)
-      .Method("DecRefCount", &DecRefCount)
+      .CountedByScripts()  // a script gives back only the counts it took
       .Method("Update", &Visual::Update)
       .Method("Render", &Visual::Render)
       .Method("Render", &Visual::RenderClipped)
