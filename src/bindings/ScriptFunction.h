@@ -395,8 +395,10 @@ struct DownCastInvoker {
   using Source = DownCastSource<From>;
   using Base = typename Source::Base;
   using R = typename Source::template Out<T>;
-  static_assert(std::is_polymorphic_v<Base> && std::is_base_of_v<Base, T>,
-                "a down-cast goes from a polymorphic base to a class derived from it");
+  // A base of the source class casts too (Visual from a UIControl): every
+  // source object is one, so only nil gives nil.
+  static_assert(std::is_polymorphic_v<Base> && (std::is_base_of_v<Base, T> || std::is_base_of_v<T, Base>),
+                "a down-cast goes from a polymorphic base to a class derived from it, or to a base of it");
 
   static constexpr DescribeFn kParams[2] = {&Arg<From>::Describe, nullptr};
   static constexpr Signature kSignature{&Result<R>::Describe, kParams, 1};

@@ -1,14 +1,21 @@
 // The desktop and the mouse cursor as scripts see them: script handlers of
 // the desktop's drag events and of clicks log the input a script drives,
-// one of them stopping the bubble; the members only the binding shows.
+// one of them stopping the bubble; the members only the binding shows. And
+// the user-interface core beyond single classes: the down-cast functions and
+// IsEqual, the child iterators that have no script form, what a failing
+// handler's error names, and what a handler may do to the user interface
+// that is running it (close it, drop a control it hands on).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "DesktopFixture.h"
 #include "GlimmetMouseCursor.h"
+#include "GlimmetUIEvent.h"
 #include "LuaTestSupport.h"
 #include "ScriptCall.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -97,6 +104,157 @@ TEST_F(DesktopScriptTest, TheDesktopAndCursorMembersOnlyTheBindingShows) {
     __result = gone.Name
   )").find("error"),
             std::string::npos);
+}
+
+// The same desktop with arguments objects of four classes, for the casts,
+// and the clicks and throws of the handler tests.
+class UICoreScriptTest : public DesktopScriptTest {
+ protected:
+  void SetUp() override {
+    DesktopScriptTest::SetUp();
+    Push("mouse", &mouse);
+    Push("press", &press);
+    Push("key", &key);
+    Push("drag", &drag);
+  }
+  template <typename T>
+  void Push(const char* name, T* value) {
+    Glimmet::Script::Push(L, value);
+    lua_setglobal(L, name);
+  }
+  // The description of the Exception `action` throws, with what it printed.
+  std::string Thrown(const std::function<void()>& action, std::string* printed = nullptr) {
+    testing::internal::CaptureStdout();
+    const std::string description = EngineTest::ThrownDescription(action);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printed) *printed = out;
+    return description;
+  }
+  void Click(float x, float y) {
+    f.desktop->HandleMouseMove(x, y);
+    f.desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
+    f.desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+  }
+
+  Glimmet::UIMouseEventArgs mouse;
+  Glimmet::UIMouseButtonEventArgs press;
+  Glimmet::UIKeyEventArgs key;
+  Glimmet::UIDragDopEventArgs drag;
+};
+
+// Each row casts one value and names what came back: the class scripts see
+// it as, or nil.
+TEST_F(UICoreScriptTest, CastsGiveTheirObjectOnlyWhenItIsOfTheirClass) {
+  ASSERT_EQ(Result(R"(
+    image = UISystem.Instance():CreateControl('ImageElement')
+    window:AddChild(image)
+    red = Converter.String2Brush('GlimmetSystem.Red')
+    function Seen(value) return value == nil and 'nil' or class_info(value).name end
+  )"),
+            "nil");
+  const struct {
+    const char* cast;
+    const char* seen;
+  } kRows[] = {
+      {"Desktop(desktop)", "Desktop"},
+      {"Desktop(button)", "nil"},
+      {"Desktop(nil)", "nil"},
+      {"ImageElement(image)", "ImageElement"},
+      {"ImageElement(window)", "nil"},
+      {"UIControl(button)", "UIControl"},
+      {"UIControl(image)", "ImageElement"},
+      {"Visual(button)", "Visual"},
+      {"Visual(nil)", "nil"},
+      {"UIMouseButtonEventArgs(press)", "UIMouseButtonEventArgs"},
+      {"UIMouseButtonEventArgs(mouse)", "nil"},
+      {"UIMouseEventArgs(press)", "UIMouseButtonEventArgs"},
+      {"UIKeyEventArgs(mouse)", "nil"},
+      {"UIKeyEventArgs(key)", "UIKeyEventArgs"},
+      {"UIMouseCursorEventArgs(press)", "UIMouseButtonEventArgs"},
+      {"UIMouseCursorEventArgs(key)", "nil"},
+      {"UIControlEventArgs(key)", "UIKeyEventArgs"},
+      {"UIDragDopEventArgs(drag)", "UIDragDopEventArgs"},
+      {"UIDragDopEventArgs(key)", "nil"},
+      {"UIVisualEventArgs(drag)", "nil"},
+      {"StoryboardKeyFrameArgs(nil)", "nil"},
+      {"Brush(red)", "SolidColorBrush"},
+      {"SolidColorBrush(red)", "SolidColorBrush"},
+      {"TextureBrush(red)", "nil"},
+      {"NineGridTextureBrush(nil)", "nil"},
+  };
+  for (const auto& row : kRows)
+    EXPECT_EQ(Result(std::string("__result = Seen(") + row.cast + ")"), row.seen) << row.cast;
+  // A cast of its own object gives that very object.
+  EXPECT_EQ(Result("__result = tostring(IsEqual(ImageElement(image), image)) .. ' ' .. "
+                   "tostring(IsEqual(Visual(button), button)) .. ' ' .. tostring(IsEqual(Desktop(desktop), desktop))"),
+            "true true true");
+  // Writing through a cast reaches the engine's own arguments object.
+  ASSERT_EQ(Result("UIMouseButtonEventArgs(press).m_WheelChange = 2.5 __result = ''"), "");
+  EXPECT_EQ(press.m_WheelChange, 2.5f);
+  EXPECT_NE(Result("Desktop(7)").find("No matching overload found"), std::string::npos);
+}
+
+TEST_F(UICoreScriptTest, CastsTakeTheirClassesGlobalsAndTheClassesStay) {
+  EXPECT_EQ(Result(R"(
+    local kinds = {}
+    for _, name in ipairs({'UIControl', 'Visual', 'Desktop', 'ImageElement', 'UIKeyEventArgs',
+                           'UIMouseCursorEventArgs', 'TextureBrush', 'IsEqual'}) do
+      table.insert(kinds, type(_G[name]))
+    end
+    for _, name in ipairs({'UISystem', 'MouseCursor', 'Converter', 'UICamera', 'UIEventArgs'}) do
+      table.insert(kinds, name .. ':' .. type(_G[name]))
+    end
+    __result = table.concat(kinds, ' ') .. ' | ' .. tostring(UISystem.Instance() ~= nil) .. ' ' ..
+               tostring(MouseCursor.Instance() ~= nil) .. ' ' .. Converter.Int2String(5) .. ' ' ..
+               class_info(button).name .. ' ' .. class_info(desktop).name
+  )"),
+            "function function function function function function function function "
+            "UISystem:userdata MouseCursor:userdata Converter:userdata UICamera:userdata UIEventArgs:userdata | "
+            "true true 5 UIControl Desktop");
+}
+
+TEST_F(UICoreScriptTest, IsEqualTellsOneControlWhereEqualityRaises) {
+  EXPECT_EQ(Result(R"(
+    local a = window:GetLogicChild('button')
+    local b = desktop:GetLogicChildRecursive('button')
+    local ok, err = pcall(function() return a == b end)
+    __result = tostring(IsEqual(nil, nil)) .. ' ' .. tostring(IsEqual(a, nil)) .. ' ' .. tostring(IsEqual(a, b)) ..
+               ' ' .. tostring(IsEqual(a, window)) .. ' ' .. tostring(ok) .. ' ' .. tostring(err)
+  )"),
+            "true false true false false No such operator defined");
+}
+
+// The guide's comparison snippet, run as written with a control named
+// 'ok' in a window, its prints collected.
+TEST_F(UICoreScriptTest, TheGuidesComparisonSnippetPrintsWhatItSays) {
+  std::string snippet;
+  for (const auto& s : EngineTest::ReadDocSnippets(std::string(ENGINE_TEST_DATA_DIR) +
+                                                   "/../../../docs/SCRIPT_BINDINGS.md"))
+    if (s.language == "lua" && s.text.find("IsEqual(a, b)") != std::string::npos) snippet = s.text;
+  ASSERT_FALSE(snippet.empty());
+  f.button->SetName("ok");
+  EXPECT_EQ(Result("local printed = {} "
+                   "print = function(...) local t = {} for i = 1, select('#', ...) do "
+                   "t[i] = tostring(select(i, ...)) end table.insert(printed, table.concat(t, ' ')) end\n" +
+                   snippet + "\n__result = table.concat(printed, '|')"),
+            "true true false|true");
+}
+
+TEST_F(UICoreScriptTest, ChildIteratorsStayRegisteredWithoutAScriptForm) {
+  EXPECT_EQ(Result(R"(
+    local names = {}
+    for _, kind in ipairs({'Visual', 'Logic'}) do
+      for _, part in ipairs({'Begin', 'End', 'RBegin', 'REnd'}) do
+        local name = 'Get' .. kind .. 'Children' .. part
+        local ok, err = pcall(function() return window[name](window) end)
+        if ok or not string.find(err, 'Trying to use unregistered class', 1, true) then
+          table.insert(names, name .. ': ' .. tostring(err))
+        end
+      end
+    end
+    __result = #names == 0 and 'all raise' or table.concat(names, '; ')
+  )"),
+            "all raise");
 }
 
 }  // namespace

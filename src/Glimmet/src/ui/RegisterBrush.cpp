@@ -20,21 +20,26 @@ void SetTextureBrushImage(TextureBrush& brush, const Image* image) { brush.SetIm
 
 }  // namespace
 
-void RegisterBrush(lua_State* L) { Class<Brush, Corvane::IResource>(L, "Brush"); }
+void RegisterBrush(lua_State* L) {
+  Class<Brush, Corvane::IResource>(L, "Brush").DownCastFrom<const Corvane::IResource*>();
+}
 
 void RegisterTextureBrush(lua_State* L) {
   Class<TextureBrush, Brush>(L, "TextureBrush")
+      .DownCastFrom<const Corvane::IResource*>()
       .Property("Image", &GetTextureBrushImage, &SetTextureBrushImage)
       .Method("SetImage", &TextureBrush::SetImageByName);
 }
 
 void RegisterNineGridTextureBrush(lua_State* L) {
   Class<NineGridTextureBrush, TextureBrush>(L, "NineGridTextureBrush")
+      .DownCastFrom<const Corvane::IResource*>()
       .Property("Margin", &NineGridTextureBrush::GetMargin, &NineGridTextureBrush::SetMargin);
 }
 
 void RegisterCenterStretchBrush(lua_State* L) {
   Class<CenterStretchBrush, TextureBrush>(L, "CenterStretchBrush")
+      .DownCastFrom<const Corvane::IResource*>()
       .Property("HeaderLength", &CenterStretchBrush::GetHeaderLength, &CenterStretchBrush::SetHeaderLength)
       .Property("TailerLength", &CenterStretchBrush::GetTailerLength, &CenterStretchBrush::SetTailerLength)
       .Property("StretchOrientation", &CenterStretchBrush::GetStretchOrientation,
@@ -44,12 +49,14 @@ void RegisterCenterStretchBrush(lua_State* L) {
 
 void RegisterClipTextureBrush(lua_State* L) {
   Class<ClipTextureBrush, TextureBrush>(L, "ClipTextureBrush")
+      .DownCastFrom<const Corvane::IResource*>()
       .Property("StretchOrientation", &ClipTextureBrush::GetStretchOrientation,
                 &ClipTextureBrush::SetStretchOrientation);
 }
 
 void RegisterSolidColorBrush(lua_State* L) {
   Class<SolidColorBrush, Brush>(L, "SolidColorBrush")
+      .DownCastFrom<const Corvane::IResource*>()
       .Property("Color", &SolidColorBrush::GetColor, &SolidColorBrush::SetColor);
 }
 

@@ -27,6 +27,7 @@ UIControl* PickVisualControl(Desktop& d, float x, float y) {
 
 void RegisterDesktop(lua_State* L) {
   Class<Desktop, UIControl>(L, "Desktop")
+      .DownCastFrom<UIControl*>()
       .Property("IsClickBringToFront", &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront)
       .Property("IsShowTooltip", &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip)
       .Property("DefaultToolTip", &GetDefaultToolTip, &SetDefaultToolTip)

@@ -2,12 +2,23 @@
 // class's name (the class stays registered), after every class whose name it
 // takes. A class declares its cast where it is registered (DownCastFrom);
 // here it only takes its place in the order, one line each.
+#include "GlimmetVisual.h"
 #include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// In this order, each line `Script::DownCast(L, "Name");` once its class is
-// built:
+namespace {
+
+// Whether two references are one engine object (nil is nil): scripts
+// compare controls with it, since == between two references is no
+// operator of theirs.
+bool IsEqual(Visual* a, Visual* b) { return a == b; }
+
+}  // namespace
+
+// In this order, each line `DownCast(L, "Name");` once its class is built
+// (the lines below hold their places):
 // - from a UIControl: ArmatureUI, BrushElement, Button, CapabilityTable,
 //   CheckBox, CombinedElement, ComboBox, Container, CoolingButton, Desktop,
 //   EffectProgressBar, HScrollBar, HScrollText, IconGrid, ImageElement,
@@ -29,6 +40,39 @@ namespace Glimmet {
 // - from an IResource: Brush, TextureBrush, ClipTextureBrush,
 //   CenterStretchBrush, NineGridTextureBrush, SolidColorBrush;
 // - then the global function IsEqual.
-void RegisterDownCasts(lua_State*) {}
+void RegisterDownCasts(lua_State* L) {
+  using Script::DownCast;
+  DownCast(L, "Desktop");
+  DownCast(L, "ImageElement");
+  DownCast(L, "UIControl");
+  DownCast(L, "Visual");
+  DownCast(L, "UIVisualEventArgs");
+  DownCast(L, "UIControlEventArgs");
+  DownCast(L, "UITooltipEventArgs");
+  DownCast(L, "UIProgressBarValueChangedEventArgs");
+  DownCast(L, "UITrackBarValueChangedEventArgs");
+  DownCast(L, "UIScrollBarEventArgs");
+  DownCast(L, "UITextBoxCharArgs");
+  DownCast(L, "UIComboboxSelectChangedEventArgs");
+  DownCast(L, "UIMenuItemClickEventArgs");
+  DownCast(L, "UITreeViewSelectedChangeEventArgs");
+  DownCast(L, "UIListViewPageChangeEventArgs");
+  DownCast(L, "UITabControlPageChangeEventArgs");
+  DownCast(L, "UIScrolledLotterySelectedEventArgs");
+  DownCast(L, "UIKeyEventArgs");
+  DownCast(L, "UIMouseEventArgs");
+  DownCast(L, "UIMouseButtonEventArgs");
+  // Names no class: it views the arguments as mouse arguments.
+  DownCast(L, "UIMouseCursorEventArgs", "UIMouseEventArgs");
+  DownCast(L, "UIDragDopEventArgs");
+  DownCast(L, "StoryboardKeyFrameArgs");
+  DownCast(L, "Brush");
+  DownCast(L, "TextureBrush");
+  DownCast(L, "ClipTextureBrush");
+  DownCast(L, "CenterStretchBrush");
+  DownCast(L, "NineGridTextureBrush");
+  DownCast(L, "SolidColorBrush");
+  Script::Function(L, "IsEqual", &IsEqual);
+}
 
 }  // namespace Glimmet

@@ -15,6 +15,7 @@ void SetImage(ImageElement& e, const Image* image) { e.SetImageObject(const_cast
 
 void RegisterImageElement(lua_State* L) {
   Script::Class<ImageElement, UIControl>(L, "ImageElement")
+      .DownCastFrom<UIControl*>()
       .Property("Image", &GetImage, &SetImage)
       .Method("SetImage", &ImageElement::SetImage)
       .Property("AutoSize", &ImageElement::GetAutoSize, &ImageElement::SetAutoSize);

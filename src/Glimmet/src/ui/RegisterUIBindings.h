@@ -51,7 +51,7 @@ void RegisterDesktop(lua_State* L);
 void RegisterImageElement(lua_State* L);
 void RegisterStoryboard(lua_State* L);
 void RegisterMouseCursor(lua_State* L);
-// Empty until the down-casts are written, each at its place.
+// The down-casts of the classes built so far, each at its place, and IsEqual.
 void RegisterDownCasts(lua_State* L);
 void RegisterConverter(lua_State* L);
 void RegisterUISystem(lua_State* L);

@@ -29,6 +29,7 @@ void RegisterUIControl(lua_State* L) {
   using ReverseIterator = UIControl::LogicChildList::reverse_iterator;
   using ConstReverseIterator = UIControl::LogicChildList::const_reverse_iterator;
   Class<UIControl, Visual>(L, "UIControl")
+      .DownCastFrom<UIControl*>()
       .Method("ForceLayout", &UIControl::ForceLayout)
       .Property("UID", &UIControl::GetUID, &UIControl::SetUID)
       .Property("Enable", &UIControl::GetEnable, &UIControl::SetEnableValue)

@@ -32,17 +32,21 @@ void RegisterUIEventArgs(lua_State* L) {
 }
 
 void RegisterUIVisualEventArgs(lua_State* L) {
-  Class<UIVisualEventArgs, UIEventArgs>(L, "UIVisualEventArgs").ReadOnlyField("m_pVisual", &UIVisualEventArgs::m_pVisual);
+  Class<UIVisualEventArgs, UIEventArgs>(L, "UIVisualEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
+      .ReadOnlyField("m_pVisual", &UIVisualEventArgs::m_pVisual);
 }
 
 void RegisterUIControlEventArgs(lua_State* L) {
   Class<UIControlEventArgs, UIEventArgs>(L, "UIControlEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pOriginalControl", &UIControlEventArgs::m_pOriginalControl)
       .ReadOnlyField("m_pControl", &UIControlEventArgs::m_pControl);
 }
 
 void RegisterStoryboardKeyFrameArgs(lua_State* L) {
   Class<StoryboardKeyFrameArgs, UIEventArgs>(L, "StoryboardKeyFrameArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pStoryboardInstance", &StoryboardKeyFrameArgs::m_pStoryboardInstance)
       .ReadOnlyField("m_pTarget", &StoryboardKeyFrameArgs::m_pTarget)
       .ReadOnlyField("m_pFrameNum", &StoryboardKeyFrameArgs::m_pFrameNum);
@@ -50,6 +54,7 @@ void RegisterStoryboardKeyFrameArgs(lua_State* L) {
 
 void RegisterUITooltipEventArgs(lua_State* L) {
   Class<UITooltipEventArgs, UIEventArgs>(L, "UITooltipEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &UITooltipEventArgs::m_pControl)
       .ReadOnlyField("m_pTooltip", &UITooltipEventArgs::m_pTooltip);
 }
@@ -57,6 +62,7 @@ void RegisterUITooltipEventArgs(lua_State* L) {
 void RegisterUIProgressBarValueChangedEventArgs(lua_State* L) {
   using Args = UIProgressBarValueChangedEventArgs;
   Class<Args, UIEventArgs>(L, "UIProgressBarValueChangedEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_OldValue", &Args::m_OldValue)
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
@@ -65,6 +71,7 @@ void RegisterUIProgressBarValueChangedEventArgs(lua_State* L) {
 void RegisterUITrackBarValueChangedEventArgs(lua_State* L) {
   using Args = UITrackBarValueChangedEventArgs;
   Class<Args, UIEventArgs>(L, "UITrackBarValueChangedEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_OldValue", &Args::m_OldValue)
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
@@ -73,6 +80,7 @@ void RegisterUITrackBarValueChangedEventArgs(lua_State* L) {
 void RegisterUIScrollBarEventArgs(lua_State* L) {
   using Args = UIScrollBarEventArgs;
   Class<Args, UIEventArgs>(L, "UIScrollBarEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_OldValue", &Args::m_OldValue)
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
@@ -80,6 +88,7 @@ void RegisterUIScrollBarEventArgs(lua_State* L) {
 
 void RegisterUITextBoxCharArgs(lua_State* L) {
   Class<UITextBoxCharArgs, UIEventArgs>(L, "UITextBoxCharArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
       .Field("m_Ignore", &UITextBoxCharArgs::m_Ignore);
 }
@@ -87,57 +96,68 @@ void RegisterUITextBoxCharArgs(lua_State* L) {
 void RegisterUIComboboxSelectChangedEventArgs(lua_State* L) {
   using Args = UIComboboxSelectChangedEventArgs;
   Class<Args, UIEventArgs>(L, "UIComboboxSelectChangedEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_OldValue", &Args::m_OldValue)
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
 }
 
 void RegisterUIMenuItemClickEventArgs(lua_State* L) {
-  Class<UIMenuItemClickEventArgs, UIEventArgs>(L, "UIMenuItemClickEventArgs");
+  Class<UIMenuItemClickEventArgs, UIEventArgs>(L, "UIMenuItemClickEventArgs")
+      .DownCastFrom<const UIEventArgs&>();
 }
 
 void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
   Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>(L, "UITreeViewSelectedChangeEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
 }
 
 void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
   Class<UIListViewPageChangeEventArgs, UIEventArgs>(L, "UIListViewPageChangeEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
       .ReadOnlyField("m_pNewPage", &UIListViewPageChangeEventArgs::m_pNewPage);
 }
 
 void RegisterUITabControlPageChangeEventArgs(lua_State* L) {
   Class<UITabControlPageChangeEventArgs, UIEventArgs>(L, "UITabControlPageChangeEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
 }
 
 void RegisterUIScrolledLotterySelectedEventArgs(lua_State* L) {
   using Args = UIScrolledLotterySelectedEventArgs;
   Class<Args, UIEventArgs>(L, "UIScrolledLotterySelectedEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_SelectedIndex", &Args::m_SelectedIndex);
 }
 
 void RegisterUIKeyEventArgs(lua_State* L) {
   Class<UIKeyEventArgs, UIControlEventArgs>(L, "UIKeyEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .Field("m_ScanCode", &UIKeyEventArgs::m_ScanCode)
       .Field("m_VirtualCode", &UIKeyEventArgs::m_VirtualCode);
 }
 
 // GetPosition reads the mouse cursor now, not the event.
 void RegisterUIMouseEventArgs(lua_State* L) {
-  Class<UIMouseEventArgs, UIControlEventArgs>(L, "UIMouseEventArgs").Method("GetPosition", &UIMouseEventArgs::GetPosition);
+  Class<UIMouseEventArgs, UIControlEventArgs>(L, "UIMouseEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
+      .Method("GetPosition", &UIMouseEventArgs::GetPosition);
 }
 
 void RegisterUIMouseButtonEventArgs(lua_State* L) {
   Class<UIMouseButtonEventArgs, UIMouseEventArgs>(L, "UIMouseButtonEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .Field("m_MouseKey", &UIMouseButtonEventArgs::m_MouseKey)
       .Field("m_WheelChange", &UIMouseButtonEventArgs::m_WheelChange);
 }
 
 void RegisterUIDragDopEventArgs(lua_State* L) {
   Class<UIDragDopEventArgs, UIEventArgs>(L, "UIDragDopEventArgs")
+      .DownCastFrom<const UIEventArgs&>()
       .Field("m_pSrcControl", &UIDragDopEventArgs::m_pSrcControl)
       .Field("m_pDesControl", &UIDragDopEventArgs::m_pDesControl)
       .Field("m_UserData", &UIDragDopEventArgs::m_UserData);

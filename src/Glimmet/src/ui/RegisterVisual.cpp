@@ -3,6 +3,7 @@
 // only: a call raises "Trying to use unregistered class", and scripts walk
 // children by count and index.
 #include "GlimmetStoryboardInstance.h"
+#include "GlimmetUIControl.h"
 #include "GlimmetVisual.h"
 #include "RegisterUIBindings.h"
 #include "ScriptClass.h"
@@ -25,6 +26,7 @@ void RegisterVisual(lua_State* L) {
   using ReverseChildIterator = Visual::ChildList::reverse_iterator;
   using ConstReverseChildIterator = Visual::ChildList::const_reverse_iterator;
   Class<Visual, UIPropertySet, UIEventSet>(L, "Visual")
+      .DownCastFrom<UIControl*>()
       .CountedByScripts()  // a script gives back only the counts it took
       .Method("Update", &Visual::Update)
       .Method("Render", &Visual::Render)
