@@ -257,4 +257,83 @@ TEST_F(UICoreScriptTest, ChildIteratorsStayRegisteredWithoutAScriptForm) {
             "all raise");
 }
 
+TEST_F(UICoreScriptTest, AFailingHandlersErrorNamesTheHandlerAndTheEvent) {
+  ASSERT_EQ(Result("T = {} button:SubscribeScriptedEvent('UIControl::MouseClickEvent', 'T:Missing') __result = ''"),
+            "");
+  std::string printed;
+  const std::string thrown = Thrown([&] { Click(117, 112); }, &printed);
+  for (const std::string& text : {thrown, printed}) {
+    EXPECT_NE(text.find("'T:Missing'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'UIControl::MouseClickEvent'"), std::string::npos) << text;
+  }
+  // A global handler names its event the same way.
+  ASSERT_EQ(Result("UISystem.Instance():SubscribeGlobalScriptedEvent('UIControl::MouseClickEvent', 'Nowhere') "
+                   "button:UnSubscribeScriptedEvent('UIControl::MouseClickEvent', 'T:Missing') __result = ''"),
+            "");
+  DesktopTest::FakeClock::now += 1000;  // a click of its own, not a double click
+  const std::string global = Thrown([&] { Click(117, 112); });
+  EXPECT_NE(global.find("event handler 'Nowhere' of 'UIControl::MouseClickEvent'"), std::string::npos) << global;
+}
+
+// Closing the user interface from a handler would close the script state
+// under the handler: it is a script error, and nothing is closed.
+TEST_F(UICoreScriptTest, DestroyFromAClickHandlerIsAScriptErrorAndTheNextFrameRuns) {
+  ASSERT_EQ(Result(R"(
+    log = ''
+    function OnClick(args)
+      local ok, err = pcall(function() UISystem.Instance():Destroy() end)
+      log = log .. tostring(ok) .. ' ' .. err
+      UISystem.Instance():Destroy()
+    end
+    button:SubscribeScriptedEvent('UIControl::MouseClickEvent', 'OnClick')
+    __result = ''
+  )"),
+            "");
+  const std::string thrown = Thrown([&] { Click(117, 112); });
+  EXPECT_NE(thrown.find("UISystem::Destroy: a script of the user interface's state is running"), std::string::npos)
+      << thrown;
+  const std::string log = Result("__result = log");
+  EXPECT_EQ(log.rfind("false ", 0), 0u) << log;
+  EXPECT_NE(log.find("UISystem::Destroy: a script of the user interface's state is running"), std::string::npos)
+      << log;
+  // Nothing was closed: the same state, the same desktop, the next frame.
+  EXPECT_EQ(f.ui.GetLuaState(), L);
+  EXPECT_EQ(f.Find("button"), f.button);
+  f.ui.PreUpdate(0.016f);
+  f.ui.Update(0.016f);
+  EXPECT_EQ(Result("__result = window:GetLogicChild('button').Name"), "button");
+  // Outside any script the user interface closes as before.
+  f.ui.Destroy();
+  EXPECT_EQ(f.ui.GetLuaState(), nullptr);
+}
+
+// A handler hands a control on through the drag arguments and lets it go:
+// later handlers (the fixture's global log among them) still read it, and
+// once the raise ends the field no longer names it.
+TEST_F(UICoreScriptTest, AControlAHandlerWritesIntoTheDragArgumentsLivesUntilTheRaiseEnds) {
+  const int before = Glimmet::Visual::GetTotalCount();
+  ASSERT_EQ(Result(R"(
+    log = ''
+    function Hand(args)
+      kept = args
+      args.m_pDesControl = other
+      args.m_pSrcControl = other
+      desktop:RemoveChild(other)
+      other = nil
+    end
+    function Read(args) log = log .. args.m_pDesControl.Name .. ' ' .. args.m_pSrcControl.Name end
+    desktop:SubscribeScriptedEvent('Desktop::DragStartEvent', 'Hand')
+    desktop:SubscribeScriptedEvent('Desktop::DragStartEvent', 'Read')
+    desktop:DoDragDrop(button)
+    __result = log .. ' | ' .. tostring(kept.m_pDesControl) .. ' ' .. tostring(kept.m_pSrcControl)
+  )"),
+            "other other | nil nil");
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 1);
+  // A control the engine holds anyway stays named.
+  EXPECT_EQ(Result("function Point(args) args.m_pDesControl = window end "
+                   "desktop:SubscribeScriptedEvent('Desktop::DragDropCancelEvent', 'Point') "
+                   "desktop:CancelDragDrop() __result = kept.m_pDesControl.Name"),
+            "window");
+}
+
 }  // namespace

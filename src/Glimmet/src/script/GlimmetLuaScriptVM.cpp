@@ -169,6 +169,11 @@ LuaScriptVM::~LuaScriptVM() {
   m_LuaState = nullptr;
 }
 
+bool LuaScriptVM::IsRunning() const {
+  lua_Debug frame;
+  return m_LuaState && lua_getstack(m_LuaState, 0, &frame) != 0;
+}
+
 void LuaScriptVM::SetLuaState(lua_State* state) {
   if (m_LuaState && m_LuaState != state) lua_close(m_LuaState);
   m_LuaState = state;

@@ -52,6 +52,10 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
   ~LuaScriptVM() override;
 
   lua_State* GetLuaState() const { return m_LuaState; }
+  // Whether a call into the main state is under way (a script, a handler,
+  // a coroutine it resumed): closing the state now would pull it from
+  // under that call.
+  bool IsRunning() const;
   // Takes `state` as the main state, closing the one held before.
   void SetLuaState(lua_State* state);
 
@@ -65,8 +69,11 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
   // Calls the handler named `handler` in the main state with the engine's own
   // object(s). False when the name is empty; a script error is printed and
   // thrown as Exception; true otherwise (results are ignored). Defined with
-  // the interface objects they pass, in ui/.
-  bool ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args);
+  // the interface objects they pass, in ui/. `event`, when given, is the
+  // qualified name of the event raised: the error then names the handler and
+  // the event.
+  bool ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args,
+                                   const std::string& event = std::string());
   bool ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner, UIProperty* property);
 
   // The value on top of the stack of `state` (the main state when null) as

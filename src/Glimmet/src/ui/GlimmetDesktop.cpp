@@ -670,6 +670,7 @@ UIDragDopEventArgs& Desktop::DragArgs() {
 
 void Desktop::RaiseDesktopEvent(const UIEvent& event, UIDragDopEventArgs& args) {
   KeepAlive alive(*this);
+  const UIDragDopEventArgs::RaiseScope raise(args);
   RaiseEvent(event, &args);
 }
 

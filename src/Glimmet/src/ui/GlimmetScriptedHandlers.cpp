@@ -14,12 +14,24 @@
 
 namespace Glimmet {
 
-bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args) {
+namespace {
+
+// "event handler 'T:F' of 'Class::NameEvent' failed:" and the script's error
+// on the next line.
+const char* const kHandlerFailedHead = "event handler '";
+const char* const kHandlerFailedEvent = "' of '";
+
+}  // namespace
+
+bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args,
+                                              const std::string& event) {
   if (handler.empty() || !m_LuaState) return false;
   Script::HandlerCall call(m_LuaState, handler);
   call.Arg(args);
-  if (!call.Invoke()) CORVANE_THROW_AT(82, call.Error());
-  return true;
+  if (call.Invoke()) return true;
+  // A log of many handlers must tell which one failed, and on what.
+  if (event.empty()) CORVANE_THROW_AT(82, call.Error());
+  CORVANE_THROW_AT(82, kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
 }
 
 bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,

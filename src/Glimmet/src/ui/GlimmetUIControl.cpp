@@ -640,8 +640,14 @@ void UIControl::OnMouseClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseCli
 void UIControl::OnMouseDoubleClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseDoubleClickEvent, &args); }
 void UIControl::OnMouseMove(UIMouseEventArgs& args) { RaiseEvent(MouseMoveEvent, &args); }
 void UIControl::OnMouseWheel(UIMouseButtonEventArgs& args) { RaiseEvent(MouseWheelEvent, &args); }
-void UIControl::OnDragEnter(UIDragDopEventArgs& args) { RaiseEvent(DragEnterEvent, &args); }
-void UIControl::OnDragLeave(UIDragDopEventArgs& args) { RaiseEvent(DragLeaveEvent, &args); }
+void UIControl::OnDragEnter(UIDragDopEventArgs& args) {
+  const UIDragDopEventArgs::RaiseScope raise(args);
+  RaiseEvent(DragEnterEvent, &args);
+}
+void UIControl::OnDragLeave(UIDragDopEventArgs& args) {
+  const UIDragDopEventArgs::RaiseScope raise(args);
+  RaiseEvent(DragLeaveEvent, &args);
+}
 void UIControl::OnToolTipOpening(UITooltipEventArgs& args) { RaiseEvent(ToolTipOpeningEvent, &args); }
 void UIControl::OnToolTipClosing(UITooltipEventArgs& args) { RaiseEvent(ToolTipClosingEvent, &args); }
 

@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "CorvaneStringUtil.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetUIControl.h"
 
 namespace Glimmet {
 
@@ -29,8 +32,43 @@ bool UIEventTable::Insert(const UIEvent* event) {
   return m_Map.emplace(event->GetName(), event).second;
 }
 
+// --- drag arguments ------------------------------------------------------------------------------
+
+UIDragDopEventArgs::UIDragDopEventArgs() = default;
+
+UIDragDopEventArgs::~UIDragDopEventArgs() = default;
+
+void UIDragDopEventArgs::SetSrcControl(UIControl* control) {
+  Hold(control);
+  m_pSrcControl = control;
+}
+
+void UIDragDopEventArgs::SetDesControl(UIControl* control) {
+  Hold(control);
+  m_pDesControl = control;
+}
+
+void UIDragDopEventArgs::Hold(UIControl* control) {
+  if (control) m_Held.emplace_back(control);
+}
+
+void UIDragDopEventArgs::ReleaseHolds() {
+  // A field whose control only the holds keep would point at a dead control
+  // once they go.
+  for (UIControl* field : {m_pSrcControl, m_pDesControl}) {
+    const auto holds = std::count_if(m_Held.begin(), m_Held.end(),
+                                     [field](const Corvane::RefPointer<UIControl>& h) { return h.Get() == field; });
+    if (holds == 0 || field->GetRefCount() > holds) continue;
+    if (m_pSrcControl == field) m_pSrcControl = nullptr;
+    if (m_pDesControl == field) m_pDesControl = nullptr;
+  }
+  // Released outside the list: a control's end may raise again.
+  std::vector<Corvane::RefPointer<UIControl>> held;
+  held.swap(m_Held);
+}
+
 void ScriptEventHandler::OnEvent(UIEventArgs* args) {
-  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedEventHandler(m_Function, args);
+  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedEventHandler(m_Function, args, m_Event);
 }
 
 // --- the per-element set ------------------------------------------------------------
@@ -134,8 +172,10 @@ bool UIEventSet::IsHaveScriptedEventByName(const std::string& name) const {
 }
 
 void UIEventSet::SubscribeScriptedEvent(const std::string& name, const std::string& function) {
-  if (ScriptEventHandler* handler = m_Data->scriptHandlers.Add(name, function))
+  if (ScriptEventHandler* handler = m_Data->scriptHandlers.Add(name, function)) {
+    handler->SetEvent(name);
     SubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});
+  }
 }
 
 void UIEventSet::UnSubscribeScriptedEvent(const std::string& name, const std::string& function) {
@@ -225,8 +265,10 @@ void GlobalEventHandler::Unsubscribe(const std::string& name, const UIEventHandl
 void GlobalEventHandler::UnsubscribeAll(const std::string& name) { Drop(name); }
 
 void GlobalEventHandler::SubscribeScripted(const std::string& name, const std::string& function) {
-  if (ScriptEventHandler* handler = m_ScriptHandlers.Add(name, function))
+  if (ScriptEventHandler* handler = m_ScriptHandlers.Add(name, function)) {
+    handler->SetEvent(name);
     Subscribe(name, UIEventHandlerList{ScriptEntry(handler)});
+  }
 }
 
 void GlobalEventHandler::UnsubscribeScripted(const std::string& name, const std::string& function) {

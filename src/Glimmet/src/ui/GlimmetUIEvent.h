@@ -162,9 +162,44 @@ class UITooltipEventArgs : public UIEventArgs {
 // The desktop keeps one for a whole drag.
 class UIDragDopEventArgs : public UIEventArgs {
  public:
+  UIDragDopEventArgs();
+  ~UIDragDopEventArgs() override;
+  UIDragDopEventArgs(const UIDragDopEventArgs&) = delete;
+  UIDragDopEventArgs& operator=(const UIDragDopEventArgs&) = delete;
+
   UIControl* m_pSrcControl = nullptr;
   UIControl* m_pDesControl = nullptr;
   void* m_UserData = nullptr;
+
+  // A handler's write of a control field (the scripts' m_pSrcControl and
+  // m_pDesControl): the control is held until the raise running the handler
+  // ends, so that no later handler nor the raiser reads a control the handler
+  // let go of meanwhile. When the hold was its last, the field reads null
+  // afterwards, never a dead control.
+  void SetSrcControl(UIControl* control);
+  void SetDesControl(UIControl* control);
+
+  // Around a raise of these arguments: the outermost one lets go of what
+  // handlers wrote.
+  class RaiseScope {
+   public:
+    explicit RaiseScope(UIDragDopEventArgs& args) : m_Args(args) { ++m_Args.m_Raising; }
+    ~RaiseScope() {
+      if (--m_Args.m_Raising == 0) m_Args.ReleaseHolds();
+    }
+    RaiseScope(const RaiseScope&) = delete;
+    RaiseScope& operator=(const RaiseScope&) = delete;
+
+   private:
+    UIDragDopEventArgs& m_Args;
+  };
+
+ private:
+  void Hold(UIControl* control);
+  void ReleaseHolds();
+
+  std::vector<Corvane::RefPointer<UIControl>> m_Held;
+  int m_Raising = 0;
 };
 
 class StoryboardKeyFrameArgs : public UIEventArgs {
@@ -257,12 +292,15 @@ class ScriptEventHandler : public Corvane::MemoryObject {
  public:
   explicit ScriptEventHandler(const std::string& function) : m_Function(function) {}
   const std::string& GetFunction() const { return m_Function; }
+  // The qualified name of the event it is subscribed to, for its errors.
+  void SetEvent(const std::string& event) { m_Event = event; }
   // Calls the function in the main state with the arguments object; a
-  // script error leaves as Exception.
+  // script error leaves as Exception naming the function and the event.
   void OnEvent(UIEventArgs* args);
 
  private:
   std::string m_Function;
+  std::string m_Event;
 };
 
 // Native handlers and script functions of an event, called with the

@@ -54,6 +54,8 @@ const char kStyleElement[] = "Style";
 const char* const kTypeAttribute = "Type";
 const char kTextName[] = "text";
 
+const char* const kDestroyWhileScriptRuns =
+    "UISystem::Destroy: a script of the user interface's state is running; the state cannot close under it";
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
 const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame";
 
@@ -109,7 +111,7 @@ UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroup
 }
 
 UISystem::~UISystem() {
-  Destroy();
+  DestroyAll();
   // The cursor's image belongs to the groups emptied below: it lets go first.
   m_MouseCursor->SetImageObject(nullptr);
   m_StyleInstanceManager.Reset();
@@ -216,6 +218,11 @@ void UISystem::Render() {
 }
 
 void UISystem::Destroy() {
+  if (m_ScriptVM && m_ScriptVM->IsRunning()) CORVANE_THROW(kDestroyWhileScriptRuns);
+  DestroyAll();
+}
+
+void UISystem::DestroyAll() {
   if (m_DDXManager) m_DDXManager->UnBindAll();
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
   m_ActiveDesktop = nullptr;

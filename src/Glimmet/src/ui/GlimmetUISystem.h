@@ -83,7 +83,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // Clears the bindings, the global event handlers, the desktops, the
   // storyboards, the fonts, the resource groups and the images, releases the
   // queued controls and closes the main state; a second call finds nothing
-  // to close. The system group stays; the renderer goes.
+  // to close. The system group stays; the renderer goes. Refused with
+  // Exception, nothing cleared, while a call into the main state runs (a
+  // script asking from a handler): the state would close under it.
   void Destroy();
   // Clears the same and gives the script machine a new main state with every
   // engine binding (nothing else: the framework adds its own API). The
@@ -462,6 +464,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool SaveSchemeToNode(TiXmlElement* parent, const std::string& desktopName = std::string());
 
  private:
+  // Destroy's work, without its refusal (the destructor).
+  void DestroyAll();
   // Destroys every named font (before the images they may hold).
   void ClearFonts();
   // Lets go of both work lists.

@@ -155,11 +155,21 @@ void RegisterUIMouseButtonEventArgs(lua_State* L) {
       .Field("m_WheelChange", &UIMouseButtonEventArgs::m_WheelChange);
 }
 
+namespace {
+
+// The control fields a handler writes are held until its raise ends.
+UIControl* GetDragSource(const UIDragDopEventArgs& args) { return args.m_pSrcControl; }
+void SetDragSource(UIDragDopEventArgs& args, UIControl* control) { args.SetSrcControl(control); }
+UIControl* GetDragTarget(const UIDragDopEventArgs& args) { return args.m_pDesControl; }
+void SetDragTarget(UIDragDopEventArgs& args, UIControl* control) { args.SetDesControl(control); }
+
+}  // namespace
+
 void RegisterUIDragDopEventArgs(lua_State* L) {
   Class<UIDragDopEventArgs, UIEventArgs>(L, "UIDragDopEventArgs")
       .DownCastFrom<const UIEventArgs&>()
-      .Field("m_pSrcControl", &UIDragDopEventArgs::m_pSrcControl)
-      .Field("m_pDesControl", &UIDragDopEventArgs::m_pDesControl)
+      .Property("m_pSrcControl", &GetDragSource, &SetDragSource)
+      .Property("m_pDesControl", &GetDragTarget, &SetDragTarget)
       .Field("m_UserData", &UIDragDopEventArgs::m_UserData);
 }
 
