@@ -42,8 +42,10 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 // - then the global function IsEqual.
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
+  DownCast(L, "Button");
   DownCast(L, "Desktop");
   DownCast(L, "ImageElement");
+  DownCast(L, "Label");
   DownCast(L, "UIControl");
   DownCast(L, "Visual");
   DownCast(L, "UIVisualEventArgs");
