@@ -2,6 +2,7 @@
 // objects passed, the down-casts over the class names, members without a
 // script type, the frustum's field order and refused assignments.
 #include "GlimmetScene.h"
+#include "ScriptCall.h"
 #include "LuaTestSupport.h"
 #include "SceneFakes.h"
 
@@ -51,6 +52,12 @@ TEST_F(SceneScript, IteratorsRaiseAndRefusedActivationIsQuiet) {
                                      "n:GetChildrenBegin()");
   EXPECT_NE(error.find("Trying to use unregistered class"), std::string::npos) << error;
 
+  // The tiled map's cast holds its global: its constants have no script name.
+  for (const char* constant : {"gzip", "isometric", "base64"}) {
+    const std::string hidden = RunChunk(L(), std::string("local x = TMXTiledMap.") + constant);
+    EXPECT_NE(hidden.find("attempt to index global 'TMXTiledMap' (a function value)"), std::string::npos) << hidden;
+  }
+
   EXPECT_EQ(ResultOf(L(), R"(
     local f = Frustum(-1, 1, -2, 2, 0.1, 100, true)
     local g = Frustum(false)
@@ -70,6 +77,88 @@ TEST_F(SceneScript, IteratorsRaiseAndRefusedActivationIsQuiet) {
     m.ActiveScene = m:GetScene("no")
     __result = tostring(m.ActiveScene) .. " " .. tostring(m:SetActiveScene("no")))"),
             "nil false");
+}
+
+// A node the script makes is the script's: it lives while the script or a
+// parent holds it, is freed when neither does, and the script gives back only
+// the counts it took.
+TEST_F(SceneScript, ANodeLivesWhileTheScriptOrAParentHoldsIt) {
+  Corvane::RefPointer<Scene> scene(new Scene());
+  Script::Push(L(), static_cast<SceneNode*>(scene.Get()));
+  lua_setglobal(L(), "scene");
+  ASSERT_EQ(RunChunk(L(), R"(
+    kept = SceneManager.Instance():CreateSceneNode("Sprite")
+    kept.Name = "kept"
+    scene:AddChild(kept)
+    local dropped = SceneManager.Instance():CreateSceneNode("SceneNode")
+    dropped.Name = "dropped"
+    scene:AddChild(dropped))"),
+            "");
+  SceneNode* kept = scene->GetChild("kept");
+  SceneNode* dropped = scene->GetChild("dropped");
+  ASSERT_TRUE(kept && dropped);
+  Corvane::LifetimeWatch* keptWatch = kept->WatchLifetime();
+  Corvane::LifetimeWatch* droppedWatch = dropped->WatchLifetime();
+
+  // The parent holds the one the script dropped; the script's reference
+  // holds the one the parent lets go.
+  EXPECT_EQ(RunChunk(L(), "collectgarbage() scene:RemoveChild(kept) collectgarbage()"), "");
+  EXPECT_TRUE(keptWatch->IsAlive());
+  EXPECT_TRUE(droppedWatch->IsAlive());
+  EXPECT_EQ(dropped->GetRefCount(), 1);
+
+  // Giving back more than it took is an error and frees nothing.
+  const std::string error = ResultOf(L(), R"(
+    kept:IncRefCount()
+    kept:DecRefCount()
+    local ok, err = pcall(kept.DecRefCount, kept)
+    __result = tostring(ok) .. " " .. err)");
+  EXPECT_NE(error.find("false"), std::string::npos) << error;
+  EXPECT_NE(error.find("Sprite:DecRefCount: this script holds no count of the Sprite"), std::string::npos) << error;
+  EXPECT_TRUE(keptWatch->IsAlive());
+
+  // Dropped by the script and held by no parent: freed by the collector.
+  EXPECT_EQ(RunChunk(L(), "kept = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_FALSE(keptWatch->IsAlive());
+  scene = nullptr;
+  EXPECT_FALSE(droppedWatch->IsAlive());
+  keptWatch->ReleaseHolder();
+  droppedWatch->ReleaseHolder();
+}
+
+// A chain as deep as a script cares to build: the tree refuses to grow past
+// its depth bound (either way round), and what was built updates, renders and
+// is released without exhausting the stack.
+TEST_F(SceneScript, ADeepChainIsRefusedPastTheBoundAndStillUpdatesRendersAndGoes) {
+  const std::string result = ResultOf(L(), R"(
+    local m = SceneManager.Instance()
+    local scene = m:CreateSceneNode("Scene")
+    scene.Name = "deep"
+    m:AddScene(scene)
+    m.ActiveScene = scene
+    local leaf, built, refusal = scene, 0, ""
+    for i = 1, 100000 do
+      local n = m:CreateSceneNode("Sprite")
+      local ok, err = pcall(leaf.AddChild, leaf, n)
+      if not ok then refusal = err break end
+      leaf, built = n, built + 1
+    end
+    -- Grown from the top, a loose chain stops at the bound as well, and
+    -- cannot be hung under the scene whole.
+    local top, above = m:CreateSceneNode("SceneNode"), 0
+    for i = 1, 100000 do
+      local n = m:CreateSceneNode("SceneNode")
+      if not pcall(n.AddChild, n, top) then break end
+      top, above = n, above + 1
+    end
+    local hung = pcall(scene.AddChild, scene, top)
+    m:Update(0.016)
+    m:Render()
+    __result = built .. " " .. above .. " " .. tostring(hung) .. " " .. refusal)");
+  EXPECT_EQ(result.rfind("512 512 false ", 0), 0u) << result;
+  EXPECT_NE(result.find("deeper than 512 levels"), std::string::npos) << result;
+  EXPECT_GT(m_Renderer.renders, 0);
+  EXPECT_EQ(RunChunk(L(), "SceneManager.Instance():RemoveAllScene() collectgarbage() collectgarbage()"), "");
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ bool ArtFont::AddCodePoint(unsigned codePoint, const std::string& imageName) {
   m_CodePoints.emplace(codePoint, imageName);
   // The glyph loads its image: a file image knows its size only then.
   auto* glyph = new FontGlyph(image, 0.0f, Vector2(0.0f, 0.0f));
+  // The image is the user interface's: a script may destroy it in its group
+  // while the font still draws it.
+  glyph->HoldImage();
   glyph->SetAdvance(glyph->GetImageWidth());
   CacheGlyph(codePoint, glyph);
   if (glyph->GetImageHeight() > m_Height) m_Height = glyph->GetImageHeight();

@@ -57,6 +57,13 @@ FontGlyph::FontGlyph(Image* image, float advance, const Vector2& offset)
   m_ImageHeight = m_pImage->GetHeight();
 }
 
+// Only an image its owners hold by count is joined: one at count 0 belongs to
+// an owner that deletes it itself (the image manager's empty image), and a
+// hold would make the glyph the one to delete it.
+void FontGlyph::HoldImage() {
+  if (m_pImage && static_cast<const Corvane::RefObject*>(m_pImage)->GetRefCount() > 0) m_Hold.Reset(m_pImage);
+}
+
 FontGlyph::~FontGlyph() {
   if (!m_pImage) return;
   m_pImage->DecRefCount();

@@ -47,6 +47,9 @@ class FontGlyph : public Corvane::RefObject {
   FontGlyph& operator=(const FontGlyph&) = delete;
 
   Image* GetImage() const { return m_pImage; }
+  // Holds the image alive for the glyph's life too: for an image the glyph
+  // does not own (an art font's, filed in a group a script may destroy).
+  void HoldImage();
   float GetAdvance() const { return m_Advance; }
   void SetAdvance(float advance) { m_Advance = advance; }
   const Corvane::Vector2& GetOffset() const { return m_Offset; }
@@ -57,6 +60,8 @@ class FontGlyph : public Corvane::RefObject {
 
  private:
   Image* m_pImage;
+  // Released after the destructor's body has given the use back.
+  Corvane::RefPointer<Image> m_Hold;
   float m_Advance;
   Corvane::Vector2 m_Offset;
   float m_ImageWidth = 0.0f;

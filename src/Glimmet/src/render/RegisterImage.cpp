@@ -8,7 +8,9 @@ namespace Glimmet {
 
 namespace {
 
-// Scripts change the use count and get nothing back.
+// The use count keeps an image loaded. A script gives back only the uses it
+// took (the count mechanism of the binding layer), so it can no longer
+// unload an image a brush, a glyph or a control is drawing.
 void IncImageUse(Image& image) { image.IncRefCount(); }
 void DecImageUse(Image& image) { image.DecRefCount(); }
 bool ImageAlphaHit(const Image& image, const Corvane::Vector2& point) {
@@ -26,8 +28,7 @@ void ImageToMemory(const Image& image, PixelFormat format, void* destination, un
 
 void RegisterImage(lua_State* L) {
   Script::Class<Image, Corvane::IResource>(L, "Image")
-      .Method("IncRefCount", &IncImageUse)
-      .Method("DecRefCount", &DecImageUse)
+      .CountedByScripts<&IncImageUse, &DecImageUse>()
       .Method("GetRefCount", &Image::GetRefCount)
       .Property("Size", &Image::GetSize)
       .Property("Width", &Image::GetWidth)
@@ -37,10 +38,25 @@ void RegisterImage(lua_State* L) {
       .Method("AlphaHit", &ImageAlphaHit);
 }
 
-// The image kinds scripts get from the user interface; their own members
-// join here.
-void RegisterFileImage(lua_State* L) { Script::Class<FileImage, Image>(L, "FileImage"); }
-void RegisterGrayImage(lua_State* L) { Script::Class<GrayImage, Image>(L, "GrayImage"); }
+// An area of a texture file.
+void RegisterFileImage(lua_State* L) {
+  Script::Class<FileImage, Image>(L, "FileImage")
+      .Property("FullImage", &FileImage::GetFullImage)
+      .Property("Area", &FileImage::GetArea, &FileImage::SetArea)
+      .Property("TextureFileName", &FileImage::GetTextureFileName);
+}
+
+// A grey copy of a texture file's area or of a named image.
+void RegisterGrayImage(lua_State* L) {
+  Script::Class<GrayImage, Image>(L, "GrayImage")
+      .Property("FullImage", &GrayImage::GetFullImage)
+      .Property("Area", &GrayImage::GetArea, &GrayImage::SetArea)
+      .Method("IsUseSrcImageName", &GrayImage::IsUseSrcImageName)
+      .Property("SrcImageName", &GrayImage::GetSrcImageName)
+      .Property("TextureFileName", &GrayImage::GetTextureFileName);
+}
+
+// An image over a texture the engine was handed: only the members of Image.
 void RegisterRefImage(lua_State* L) { Script::Class<RefImage, Image>(L, "RefImage"); }
 
 }  // namespace Glimmet

@@ -15,7 +15,6 @@ void RegisterGrayImage(lua_State* L);
 void RegisterRefImage(lua_State* L);
 void RegisterImageFile(lua_State* L);
 void RegisterImageManager(lua_State* L);
-// Empty until textures and the renderer have their script classes.
 void RegisterITexture(lua_State* L);
 void RegisterIRenderer(lua_State* L);
 void RegisterICamera(lua_State* L);

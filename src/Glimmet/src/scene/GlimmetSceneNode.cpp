@@ -1,9 +1,14 @@
 #include "GlimmetSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 #include <tinyxml.h>
 
 #include "CorvaneConverter.h"
+#include "CorvaneException.h"
 #include "GlimmetSceneManager.h"
 
 using Corvane::Converter;
@@ -19,6 +24,31 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
+
+// Update, Render, saving, the transform walks and destruction each go down
+// (or up) the tree by recursion, a few frames per level. A tree no deeper
+// than this stays far inside the main thread's stack, sanitizers included;
+// no scene a game draws comes near it.
+constexpr int kMaxTreeDepth = 512;
+
+// The number of levels below `node` (0 for a leaf), walked without recursion.
+int SubtreeHeight(const SceneNode* node) {
+  int height = 0;
+  std::vector<std::pair<const SceneNode*, int>> pending{{node, 0}};
+  while (!pending.empty()) {
+    const auto [current, level] = pending.back();
+    pending.pop_back();
+    height = std::max(height, level);
+    for (int i = 0, n = current->GetChildrenCount(); i < n; ++i) pending.emplace_back(current->GetChild(i), level + 1);
+  }
+  return height;
+}
+
+int DepthOf(const SceneNode* node) {
+  int depth = 0;
+  for (const SceneNode* p = node->GetParent(); p; p = p->GetParent()) ++depth;
+  return depth;
+}
 
 }  // namespace
 
@@ -142,6 +172,9 @@ void SceneNode::SetRotation(const Corvane::Degree& angle, const Vector3& axis) {
 
 void SceneNode::AddChild(SceneNode* child) {
   if (!child || child == this || child->IsChildRecursive(this)) return;
+  if (DepthOf(this) + 1 + SubtreeHeight(child) > kMaxTreeDepth)
+    CORVANE_THROW("SceneNode::AddChild: '" + child->GetName() + "' under '" + GetName() +
+                  "' would make the scene tree deeper than " + std::to_string(kMaxTreeDepth) + " levels");
   RefPointer<SceneNode> hold(child);
   if (SceneNode* old = child->GetParent()) old->RemoveChild(child);
   child->m_pDataEx->parent = this;

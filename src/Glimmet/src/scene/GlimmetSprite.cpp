@@ -66,11 +66,12 @@ void Sprite::ReleaseImage() {
   m_RenderItem.Image = nullptr;
   image->DecRefCount();
   image->UnLoad();
-  delete image;
+  m_Image.Reset();
 }
 
 void Sprite::AttachImage(Image* image) {
   ReleaseImage();
+  m_Image.Reset(image);
   m_RenderItem.Image = image;
   if (!image) return;
   const Size size = image->GetSize();

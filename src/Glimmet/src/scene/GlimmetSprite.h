@@ -30,7 +30,7 @@ class Sprite : public SceneNode {
   };
 
   Sprite();
-  // Releases the image: its use count drops, it is unloaded and deleted.
+  // Releases the image: its use count drops, it is unloaded and let go.
   ~Sprite() override;
 
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
@@ -94,7 +94,8 @@ class Sprite : public SceneNode {
   // which it has loaded: sets the texture coordinates over its whole size
   // and, with auto-size on, the sprite's size.
   void AttachImage(Image* image);
-  // Lowers the image's use count, unloads and deletes it.
+  // Lowers the image's use count, unloads it and lets it go (it is deleted
+  // unless another holder keeps it).
   void ReleaseImage();
 
  private:
@@ -110,6 +111,8 @@ class Sprite : public SceneNode {
   float m_Opacity = 1.0f;
   Corvane::QuadColor m_BaseColor;
   Corvane::QuadColor m_DrawColor;
+  // Holds the image the render item draws for as long as it draws it.
+  Corvane::RefPointer<Image> m_Image;
   // Queued by address: it must not change until the list has been drawn.
   RenderItem m_RenderItem;
 };

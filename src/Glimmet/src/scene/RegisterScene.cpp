@@ -50,14 +50,24 @@ struct Conversion<SceneNode::ChildList::const_reverse_iterator>
 
 }  // namespace Script
 
+namespace {
+
+// A node a script makes is the script's: its reference holds the one count,
+// so a node never added is freed when the script drops it, and one added
+// lives on in its parent.
+Corvane::RefPointer<SceneNode> CreateNodeForScript(SceneManager& manager, const std::string& typeName) {
+  return Corvane::RefPointer<SceneNode>(manager.CreateSceneNode(typeName));
+}
+
+}  // namespace
+
 void RegisterSceneNode(lua_State* L) {
   using namespace Script;
   using Node = SceneNode;
   using ChildList = SceneNode::ChildList;
   // Scripts walk the children with GetChild(index): the iterators raise.
   Class<Node>(L, "SceneNode")
-      .Method("IncRefCount", &Node::IncRefCount)
-      .Method("DecRefCount", &Node::DecRefCount)
+      .CountedByScripts()
       .Property("Name", &Node::GetName, &Node::SetName)
       .Property("Visible", &Node::GetVisible, &Node::SetVisible)
       .Property("Pick", &Node::GetPick, &Node::SetPick)
@@ -132,7 +142,7 @@ void RegisterSceneManager(lua_State* L) {
       .Static("Instance", &Manager::Instance)
       .Method("Update", &Manager::Update)
       .Method("Render", &Manager::Render)
-      .Method("CreateSceneNode", &Manager::CreateSceneNode)
+      .Method("CreateSceneNode", &CreateNodeForScript)
       .Method("AddScene", &Manager::AddScene)
       .Method("RemoveScene", static_cast<void (Manager::*)(Scene*)>(&Manager::RemoveScene))
       .Method("RemoveScene", static_cast<void (Manager::*)(const std::string&)>(&Manager::RemoveScene))

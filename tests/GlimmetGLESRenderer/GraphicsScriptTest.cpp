@@ -1,0 +1,147 @@
+// The graphics classes as scripts use them over the real renderer: textures
+// and their sampler states, the members of file and grey images, and a
+// resource group driven whole from a script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CorvaneFileSystem.h"
+#include "GLFixture.h"
+#include "GraphicsContextScope.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+
+namespace GlimmetTest {
+namespace {
+
+class GraphicsScript : public UIGLFixture {
+ protected:
+  // Files the scripts write are read back through the file system.
+  void SetUp() override {
+    UIGLFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_Files = std::make_unique<Corvane::FileSystem>();
+    m_Files->SetAppPath(m_WorkDir.Path() + "/");
+  }
+  void TearDown() override {
+    UIGLFixture::TearDown();
+    m_Files.reset();
+  }
+  std::unique_ptr<Corvane::FileSystem> m_Files;
+  lua_State* L() const { return m_UI->GetLuaState(); }
+  std::string Result(const std::string& code) { return ResultOf(L(), code); }
+  // The error a chunk raises, "" when it raises none.
+  std::string Error(const std::string& code) { return RunChunk(L(), code); }
+};
+
+TEST_F(GraphicsScript, TexturesAreMadeSampledSavedAndReloaded) {
+  EXPECT_EQ(Result(R"(
+    local r = UISystem.Instance():GetRenderer()
+    local t = r:CreateTexture(64, 64, PixelFormat.PF_A8R8G8B8)
+    t:SetSamplerState(ITexture.SS_MINFILTER, ITexture.FT_Point)
+    local states = {}
+    for s = ITexture.SS_MINFILTER, ITexture.SS_ADDRESSINGMODE_T do states[#states + 1] = t:GetSamplerState(s) end
+    local wide = r:CreateTexture(64, 32, PixelFormat.PF_A8R8G8B8)
+    local saved = wide:SaveToFile("wide.png")
+    local back = r:CreateTexture("wide.png")
+    __result = table.concat({t.Width, t.Height, table.concat(states, ","), tostring(saved), back.Width, back.Height,
+      ITexture.SS_MAGFILTER, ITexture.AM_Clamp, ITexture.SamplerState_Num, IRenderer.Scene_NormalShader,
+      IRenderer.ShaderSize, tostring(r:CreateTexture("missing.png"))}, " "))"),
+            "64 64 1,2,2,2 true 64 32 1 2 4 2 4 nil");
+
+  // What a script cannot do to a texture: raise, touch nothing.
+  struct Case {
+    const char* code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"t:SetSamplerState(ITexture.SamplerState_Num, 1)", "sampler state 4 is not one of"},
+      {"t:GetSamplerState(-1)", "sampler state -1 is not one of"},
+      {"r:CreateTexture(8, 8, 99)", "pixel format 99 is not a PixelFormat constant"},
+      {"local d = 1.5 r:StepDepth(d)", "No matching overload found"},
+      {"t.Width = 3", "property 'Width' is read only"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Error(std::string("local r = UISystem.Instance():GetRenderer()\n"
+                                                "local t = r:CreateTexture(8, 8, PixelFormat.PF_A8R8G8B8)\n") +
+                                    c.code);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+  }
+  // Nil addresses: nothing read or written; a point outside: no hit.
+  EXPECT_EQ(Result(R"(
+    local r = UISystem.Instance():GetRenderer()
+    local t = r:CreateTexture(8, 8, PixelFormat.PF_A8R8G8B8)
+    t:LoadFromMemory(nil, 8, 8, PixelFormat.PF_A8R8G8B8)
+    t:LoadPartToMemory(0, 0, PixelFormat.PF_A8R8G8B8, nil, 8, 8)
+    __result = tostring(r:CreateRefTexture(nil, 8, 8)) .. " " .. tostring(t:AlphaHit(Vector2(100, 100)))
+      .. " " .. tostring(t:AlphaHit(Rect(0, 0, 8, 8), Vector2(5, 5))))"),
+            "nil false false");
+}
+
+TEST_F(GraphicsScript, ImagesShowTheirAreaFileAndSource) {
+  EXPECT_EQ(Result(R"(
+    local ui = UISystem.Instance()
+    ui:GetRenderer():CreateTexture(64, 32, PixelFormat.PF_A8R8G8B8):SaveToFile("sheet.png")
+    local part = ui:CreateFileImage("part", "sheet.png", Rect(0, 0, 16, 16))
+    local whole = ui:CreateFileImage("whole", "sheet.png")
+    whole:Load()
+    local grey = ui:CreateGrayImage("grey", "part")
+    local a = part.Area
+    __result = table.concat({tostring(part.FullImage), a.Left, a.Top, a.Right, a.Bottom, part.TextureFileName,
+      tostring(whole.FullImage), tostring(grey:IsUseSrcImageName()), grey.SrcImageName}, " "))"),
+            "false 0 0 16 16 sheet.png true true part");
+  const std::string error = Error("UISystem.Instance():FindImage('part').FullImage = true");
+  EXPECT_NE(error.find("property 'FullImage' is read only"), std::string::npos) << error;
+}
+
+TEST_F(GraphicsScript, AGroupIsDrivenWholeFromAScript) {
+  EXPECT_EQ(Result(R"(
+    local ui = UISystem.Instance()
+    ui:GetRenderer():CreateTexture(16, 16, PixelFormat.PF_A8R8G8B8):SaveToFile("tile.png")
+    local g = ui:CreateResourceGroup("Tiles")
+    local names = {}
+    for _, n in ipairs({"b", "a", "c", "d"}) do
+      local image = ui:CreateFileImage(n, "tile.png")
+      g:AddResource(image)
+    end
+    local renamed = g:ChangeResourceName("d", "e")
+    g:RemoveResouce("a")
+    g:RemoveResouce(g:GetResource("b"))
+    __result = table.concat({g:GetResource("c").Name, g:GetResource(0).Name, g:GetResourceCount(), tostring(renamed),
+      tostring(g.RemoveResource), tostring(g:empty())}, " "))"),
+            "c c 2 true nil false");
+  for (const char* code : {"UISystem.Instance():GetResourceGroup('Tiles'):begin()",
+                           "local g = UISystem.Instance():GetResourceGroup('Tiles') g['end'](g)"}) {
+    const std::string error = Error(code);
+    EXPECT_NE(error.find("Trying to use unregistered class"), std::string::npos) << error;
+  }
+  // The group's own refusals reach the script with their texts.
+  const std::string error = Error("UISystem.Instance():GetResourceGroup('Tiles'):DestroyResource('nope')");
+  EXPECT_NE(error.find("资源组内销毁不存在的资源"), std::string::npos) << error;
+}
+
+// An image a brush holds outlives the group's destroy; an image's use count
+// gives back only what the script took.
+TEST_F(GraphicsScript, ABrushKeepsTheImageTheGroupDestroyed) {
+  EXPECT_EQ(Result(R"(
+    local ui = UISystem.Instance()
+    ui:GetRenderer():CreateTexture(32, 16, PixelFormat.PF_A8R8G8B8):SaveToFile("brush.png")
+    local g = ui:CreateResourceGroup("Art")
+    g:AddResource(ui:CreateFileImage("pic", "brush.png"))
+    local brush = ui:CreateTextureBrush("Art", "b", "pic")
+    local image = g:GetResource("pic")
+    brush.Image = image
+    g:DestroyResource("pic")
+    collectgarbage()
+    image:Load()
+    image:IncRefCount()
+    image:DecRefCount()
+    local ok, err = pcall(image.DecRefCount, image)
+    __result = image.Width .. " " .. image.Height .. " " .. tostring(ok) .. " " .. tostring(g:GetResource("pic")))"),
+            "32 16 false nil");
+}
+
+}  // namespace
+}  // namespace GlimmetTest
