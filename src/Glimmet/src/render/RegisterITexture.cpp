@@ -15,18 +15,19 @@ namespace Glimmet {
 namespace {
 
 // A texture keeps exactly four sampler states: another index is the script's
-// mistake, not a value to read or a write to drop.
-ITexture::SamplerState CheckedSamplerState(ITexture::SamplerState state, const char* method) {
+// mistake, not a value to read or a write to drop. The index is taken as a
+// plain number: the enumeration cannot hold every number a script passes.
+int CheckedSamplerState(int state, const char* method) {
   if (state < ITexture::SS_MINFILTER || state >= ITexture::SamplerState_Num)
-    throw std::out_of_range(std::string("ITexture:") + method + ": sampler state " + std::to_string(int(state)) +
+    throw std::out_of_range(std::string("ITexture:") + method + ": sampler state " + std::to_string(state) +
                             " is not one of ITexture.SS_MINFILTER to ITexture.SS_ADDRESSINGMODE_T (0 to 3)");
   return state;
 }
 
-unsigned long GetTextureSampler(const ITexture& texture, ITexture::SamplerState state) {
+unsigned long GetTextureSampler(const ITexture& texture, int state) {
   return static_cast<unsigned long>(texture.GetSamplerState(CheckedSamplerState(state, "GetSamplerState")));
 }
-void SetTextureSampler(ITexture& texture, ITexture::SamplerState state, unsigned long value) {
+void SetTextureSampler(ITexture& texture, int state, unsigned long value) {
   texture.SetSamplerState(CheckedSamplerState(state, "SetSamplerState"), static_cast<int>(value));
 }
 
