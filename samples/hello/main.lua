@@ -77,6 +77,7 @@ Hello = {
   secondStarted = 0,
   pulses = 0,     -- pulses that have ended
   pulse = nil,    -- id of the running pulse: effects are looked up, not kept
+  pulseOn = true, -- a click on the scene pulses the colour (the toggles page turns it off)
   quitAfter = tonumber(os.getenv("HELLO_QUIT_AFTER") or ""),
   text = TextCanvas(), -- lines of text drawn over the frame
   fpsLine = "fps: --",
@@ -235,7 +236,7 @@ function Hello:TouchEnded(touch, event)
   if sounds:PlaySound(self.clickSound, SoundSourceType.UI, false, false, true) then
     self.clickSounds = self.clickSounds + 1
   end
-  self:StartPulse()
+  if self.pulseOn then self:StartPulse() end
   return true
 end
 

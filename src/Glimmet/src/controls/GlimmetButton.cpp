@@ -46,19 +46,12 @@ Button::~Button() = default;
 
 // --- properties ------------------------------------------------------------------------------------------------
 
-void Button::StoreBrush(RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor) {
-  if (brush == stored.Get()) return;
-  const KeepAlive alive(*this);
-  // Held by count, which a constant brush still takes.
-  stored = const_cast<Brush*>(brush);
-  NotifyPropertyObservers(descriptor);
-  Flags() |= FLAG_BACKGROUND_DIRTY;
+void Button::SetNormalBrush(const Brush* brush) { StoreHeldBrush(m_NormalBrush, brush, ButtonProperty::NormalBrush); }
+void Button::SetCoverBrush(const Brush* brush) { StoreHeldBrush(m_CoverBrush, brush, ButtonProperty::CoverBrush); }
+void Button::SetPressBrush(const Brush* brush) { StoreHeldBrush(m_PressBrush, brush, ButtonProperty::PressBrush); }
+void Button::SetDisableBrush(const Brush* brush) {
+  StoreHeldBrush(m_DisableBrush, brush, ButtonProperty::DisableBrush);
 }
-
-void Button::SetNormalBrush(const Brush* brush) { StoreBrush(m_NormalBrush, brush, ButtonProperty::NormalBrush); }
-void Button::SetCoverBrush(const Brush* brush) { StoreBrush(m_CoverBrush, brush, ButtonProperty::CoverBrush); }
-void Button::SetPressBrush(const Brush* brush) { StoreBrush(m_PressBrush, brush, ButtonProperty::PressBrush); }
-void Button::SetDisableBrush(const Brush* brush) { StoreBrush(m_DisableBrush, brush, ButtonProperty::DisableBrush); }
 
 void Button::SetPressTextColor(const QuadColor& colours) {
   if (colours == m_PressTextColor) return;

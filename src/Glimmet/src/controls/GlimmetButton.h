@@ -92,7 +92,6 @@ class Button : public Label {
   const Corvane::Vector2& GetPressPoint() const { return m_PressPoint; }
 
  private:
-  void StoreBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
   // The brush of the current state (null when that state has none).
   Brush* StateBrush() const;
   bool IsPressedInside() const { return HasFlag(FLAG_PRESSED) && IsMouseOver(); }

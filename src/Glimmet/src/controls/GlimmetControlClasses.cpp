@@ -4,14 +4,18 @@
 //
 //   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
 #include "GlimmetButton.h"
+#include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetLabel.h"
+#include "GlimmetRadioButton.h"
 
 namespace Glimmet {
 
 void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
   manager.RegisterClass({"Button", &UIControlManager::Make<Button>, &Button::ms_Declaration});
+  manager.RegisterClass({"RadioButton", &UIControlManager::Make<RadioButton>, &RadioButton::ms_Declaration});
+  manager.RegisterClass({"CheckBox", &UIControlManager::Make<CheckBox>, &CheckBox::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -1,9 +1,26 @@
+// The script class of the radio button (its two brushes, its state and its
+// group) and the two group operations of the user interface's facade.
+#include "GlimmetBrush.h"
+#include "GlimmetRadioButton.h"
+#include "GlimmetUISystem.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterRadioButton(lua_State*) {}
+void RegisterRadioButton(lua_State* L) {
+  Script::Class<RadioButton, UIControl>(L, "RadioButton")
+      .DownCastFrom<UIControl*>()
+      .Property("UnSelectedBrush", &RadioButton::GetUnSelectedBrush, &RadioButton::SetUnSelectedBrush)
+      .Property("SelectedBrush", &RadioButton::GetSelectedBrush, &RadioButton::SetSelectedBrush)
+      .Property("Selected", &RadioButton::GetSelected, &RadioButton::SetSelected)
+      .Property("GroupID", &RadioButton::GetGroupID, &RadioButton::SetGroupID);
+}
+
+void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade) {
+  facade.Static("GetSelectedRadioButton", &UISystem::GetSelectedRadioButton)
+      .Static("SetRadioButtonState", &UISystem::SetRadioButtonState);
+}
 
 }  // namespace Glimmet

@@ -500,6 +500,15 @@ void UIControl::SetBackgroundBrush(Brush* brush) {
   Flags() |= FLAG_BACKGROUND_DIRTY;
 }
 
+bool UIControl::StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor) {
+  if (brush == stored.Get()) return false;
+  const KeepAlive alive(*this);
+  stored = const_cast<Brush*>(brush);
+  NotifyPropertyObservers(descriptor);
+  Flags() |= FLAG_BACKGROUND_DIRTY;
+  return true;
+}
+
 void UIControl::SetBackground(const std::string& name, const std::string& group) {
   UISystem* ui = UISystem::Instance();
   Corvane::ResourceGroup* found = ui ? ui->GetResourceGroup(group) : nullptr;

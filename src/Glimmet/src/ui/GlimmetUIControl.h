@@ -456,6 +456,10 @@ class UIControl : public Visual {
   // The background layer most controls draw: the Background brush over the
   // render rectangle, tinted by the vertex colours; nothing without one.
   void DrawBackground();
+  // Stores a brush the control holds by count (a constant brush still
+  // takes one), tells the property's observers and marks the background
+  // dirty; false, doing nothing, when the brush is the stored one.
+  bool StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
   UIControlData& ControlData() { return m_Data; }
   UIControlDataEx& ControlDataEx() { return m_DataEx; }
 

@@ -54,6 +54,7 @@ class StyleManager;
 class StoryboardInstanceManager;
 class UIControl;
 class UIControlManager;
+class RadioButton;
 
 class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObject {
  public:
@@ -64,6 +65,17 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   UISystem();
   // Destroy, then the groups and the managers in the reverse order.
   ~UISystem() override;
+
+  // --- Radio-button groups ---
+  // The groups live with the radio buttons (controls/GlimmetRadioButton.cpp
+  // defines these two). The first button of the group, in the order its
+  // buttons joined, that is selected; null when none is.
+  static RadioButton* GetSelectedRadioButton(int group);
+  // RadioButton::SetSelected with the value on every button of the group,
+  // in that order: true leaves the last enabled one selected. A button a
+  // handler moves to another group meanwhile is passed over; one it
+  // releases lives until the walk ends.
+  static void SetRadioButtonState(int group, bool selected);
 
   // --- Frame and lifetime ---
   // Once per frame, before the render steps update: the deferred callbacks

@@ -56,4 +56,14 @@ void RegisterDownCasts(lua_State* L);
 void RegisterConverter(lua_State* L);
 void RegisterUISystem(lua_State* L);
 
+class UISystem;
+namespace Script {
+template <typename T, typename... Bases>
+class Class;
+}
+// The radio buttons' two group operations in the facade's class scope,
+// after Instance: the groups live with the radio buttons, so the controls
+// area defines this (controls/RegisterRadioButton.cpp).
+void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade);
+
 }  // namespace Glimmet

@@ -83,8 +83,10 @@ void SwitchToDesktopByName(UISystem& ui, const std::string& name) { ui.SwitchToD
 
 void RegisterUISystem(lua_State* L) {
   using namespace Script;
-  Class<UISystem>(L, "UISystem")
-      .Static("Instance", &UISystem::Instance)
+  Class<UISystem> facade(L, "UISystem");
+  facade.Static("Instance", &UISystem::Instance);
+  AddRadioButtonGroupStatics(facade);
+  facade
       // --- Frame and lifetime ---
       .Method("PreUpdate", &UISystem::PreUpdate)
       .Method("Update", &UISystem::Update)

@@ -1,0 +1,61 @@
+-- Check and radio buttons ("CheckBox", "RadioButton"): three radio buttons
+-- of one group pick the colour of the sparks a click on the scene throws
+-- (each burst's particle list: gold, ice or lime), the chosen one drawn in
+-- its own colour and the others grey; a "Pulse" check box turns the
+-- brighter pulse of the sky after each click on and off.
+local group = 7  -- the sparks' group of radio buttons
+local sparks = {
+  { name = "Gold", list = "particles/burst.plist", brush = "GlimmetSystem.Goldenrod" },
+  { name = "Ice", list = "particles/burst_ice.plist", brush = "GlimmetSystem.DeepSkyBlue" },
+  { name = "Lime", list = "particles/burst_lime.plist", brush = "GlimmetSystem.LimeGreen" },
+}
+
+local function MakeLabel(ui, text, left, top, width)
+  local label = ui:CreateControl("Label")
+  label:SetSize(width, 32)
+  label.Margin = Rect(left, top, 0, 0)
+  label.Text = text
+  return label
+end
+
+Showcase.Add{
+  name = "Toggles",
+  build = function(page)
+    local ui = UISystem.Instance()
+    page:AddChild(MakeLabel(ui, "The sparks' colour (click the sky to see them):", 300, 120, 400))
+    for i, spark in ipairs(sparks) do
+      local left = 300 + (i - 1) * 130
+      local radio = ui:CreateControl("RadioButton")
+      radio.Name = spark.name
+      radio:SetSize(28, 28)
+      radio.Margin = Rect(left, 172, 0, 0)
+      radio.GroupID = group
+      radio:SetPropertyValue("UnSelectedBrush", "GlimmetSystem.DimGray")
+      radio:SetPropertyValue("SelectedBrush", spark.brush)
+      page:AddChild(radio)
+      page:AddChild(MakeLabel(ui, spark.name, left + 40, 170, 80))
+      radio:SubscribeScriptedEvent("RadioButton::SelectedEvent", Showcase.On(function(args)
+        Hello.burstList = spark.list
+        PrintLog("hello: " .. spark.name .. " sparks")
+      end))
+      radio.Selected = Hello.burstList == spark.list
+    end
+
+    local pulse = ui:CreateControl("CheckBox")
+    pulse.Name = "Pulse"
+    pulse:SetSize(200, 40)
+    pulse.Margin = Rect(300, 260, 0, 0)
+    pulse.TextAlignStyle = TextFormat.MiddleCenter
+    pulse:SetPropertyValue("UnCheckedBrush", "GlimmetSystem.DimGray")
+    pulse:SetPropertyValue("CoverBrush", "GlimmetSystem.SlateGray")
+    pulse:SetPropertyValue("CheckedBrush", "GlimmetSystem.SeaGreen")
+    pulse.CheckedTextColor = QuadColor(Color(255, 236, 170, 255))
+    pulse.Checked = Hello.pulseOn
+    pulse.Text = Hello.pulseOn and "Pulse: on" or "Pulse: off"
+    page:AddChild(pulse)
+    pulse:SubscribeScriptedEvent("CheckBox::CheckChangedEvent", Showcase.On(function(args)
+      Hello.pulseOn = pulse.Checked
+      pulse.Text = Hello.pulseOn and "Pulse: on" or "Pulse: off"
+    end))
+  end,
+}
