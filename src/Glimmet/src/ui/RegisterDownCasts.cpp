@@ -43,9 +43,11 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
   DownCast(L, "Button");
+  DownCast(L, "CheckBox");
   DownCast(L, "Desktop");
   DownCast(L, "ImageElement");
   DownCast(L, "Label");
+  DownCast(L, "RadioButton");
   DownCast(L, "UIControl");
   DownCast(L, "Visual");
   DownCast(L, "UIVisualEventArgs");
