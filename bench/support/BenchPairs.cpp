@@ -23,7 +23,7 @@
 
 namespace {
 
-// Keeps the time of the one run a spec selects; prints nothing.
+// Keeps the time of the one run a filter selects; prints nothing.
 class TimeCollector : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
@@ -57,13 +57,13 @@ class TimeCollector : public benchmark::BenchmarkReporter {
 };
 
 // A filter that selects exactly `name`.
-std::string ExactSpec(const std::string& name) {
-  std::string spec = "^";
+std::string ExactFilter(const std::string& name) {
+  std::string filter = "^";
   for (char c : name) {
-    if (std::strchr(".[]()*+?{}|^$\\", c)) spec += '\\';
-    spec += c;
+    if (std::strchr(".[]()*+?{}|^$\\", c)) filter += '\\';
+    filter += c;
   }
-  return spec + "$";
+  return filter + "$";
 }
 
 std::string JsonText(const std::string& text) {
@@ -89,7 +89,7 @@ struct PairTimes {
 // One run of `name`: its time, or a negative value with `error` set.
 double RunOne(TimeCollector& collector, const std::string& name, std::string& error) {
   collector.Reset();
-  if (benchmark::RunSpecifiedBenchmarks(&collector, ExactSpec(name)) != 1) {
+  if (benchmark::RunSpecifiedBenchmarks(&collector, ExactFilter(name)) != 1) {
     error = "no benchmark named " + name;
     return -1.0;
   }
