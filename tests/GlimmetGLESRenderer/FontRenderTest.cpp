@@ -157,3 +157,27 @@ TEST_F(FontRenderTest, TextCanvasesDrawOverTheWholeWindowAndForgetFontsThatWent)
 }
 
 }  // namespace
+
+namespace {
+
+// Text queued before a font reset (what DestroyAllFont does first) still
+// draws from its glyph pages, which go only once the list has been drawn.
+TEST_F(FontRenderTest, TextQueuedBeforeAFontResetDrawsFromRetiredPages) {
+  FreeTypeFont* font = m_Fonts->CreateFreeTypeFont("sans", kDejaVu, FontStyle::NONE, true, 32);
+  ASSERT_TRUE(font->Load());
+  Clear();
+  const TextLineLayout line = font->LayoutText(u"MMM");
+  RenderCache cache;
+  font->DrawText(cache, RenderCache::Content, line, Vector2(40, 40), QuadColor(Corvane::Color(0xFFFFFFFFu)));
+  cache.RebuildLayer(RenderCache::Content, 1.0f, 0, nullptr, Corvane::Transform2::IDENTITY);
+  m_Fonts->ResetFont();
+  m_Fonts->GetFontGroup()->DestroyAllResource();
+  EXPECT_GT(m_Fonts->GetRetiredPageSetCount(), 0u);
+  m_Renderer->Render();
+  EXPECT_GT(CountNear(Rect(40, 40, 160, 100), Pixel{255, 255, 255}, 16), 60);
+  m_Renderer->ClearRenderList();
+  m_Fonts->ReleaseRetiredPages();
+  EXPECT_EQ(m_Fonts->GetRetiredPageSetCount(), 0u);
+}
+
+}  // namespace

@@ -5,11 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CorvaneFileSystem.h"
 #include "GLFixture.h"
 #include "GraphicsContextScope.h"
+#include "GlimmetFont.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetRenderCache.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 
@@ -141,6 +144,39 @@ TEST_F(GraphicsScript, ABrushKeepsTheImageTheGroupDestroyed) {
     local ok, err = pcall(image.DecRefCount, image)
     __result = image.Width .. " " .. image.Height .. " " .. tostring(ok) .. " " .. tostring(g:GetResource("pic")))"),
             "32 16 false nil");
+}
+
+// An art font draws its glyphs from the user interface's images: a script
+// that destroys one leaves the font drawing it.
+TEST_F(GraphicsScript, AnArtFontStillDrawsAGlyphWhoseImageTheScriptDestroyed) {
+  std::vector<uint8_t> red(16 * 16 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  std::unique_ptr<Glimmet::ITexture> texture(m_Renderer->CreateTexture(16, 16, Glimmet::PF_A8B8G8R8));
+  texture->LoadFromMemory(red.data(), 16, 16, Glimmet::PF_A8B8G8R8);
+  ASSERT_TRUE(texture->SaveToFile(m_WorkDir.File("red.png")));
+  ASSERT_EQ(Error(R"(
+    local ui = UISystem.Instance()
+    ui:CreateFileImage("glyphA", "red.png")
+    local font = ui:CreateArtFont("art")
+    font:AddCodePoint(65, "glyphA")
+    ui:DestroyImage("glyphA")
+    collectgarbage())"),
+            "");
+  EXPECT_EQ(m_UI->FindImage("glyphA"), nullptr);
+  Glimmet::IFont* font = m_UI->FindFont("art");
+  ASSERT_NE(font, nullptr);
+  Clear();
+  Glimmet::RenderCache cache;
+  font->DrawText(cache, Glimmet::RenderCache::Content, font->LayoutText(u"AA"), Corvane::Vector2(100, 100),
+                 Corvane::QuadColor(Corvane::Color(0xFFFFFFFFu)));
+  cache.RebuildLayer(Glimmet::RenderCache::Content, 1.0f, 0, nullptr, Corvane::Transform2::IDENTITY);
+  m_Renderer->Render();
+  m_Renderer->ClearRenderList();
+  // Two 16 x 16 glyphs near the pen.
+  int drawn = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 80; x < 160; ++x) drawn += bool(PixelNear(ReadPixel(x, y), Pixel{255, 0, 0}, 2));
+  EXPECT_GE(drawn, 2 * 14 * 14);
 }
 
 }  // namespace

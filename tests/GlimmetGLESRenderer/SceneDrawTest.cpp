@@ -6,6 +6,11 @@
 #include "GlimmetScene.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetSprite.h"
+#include "CorvaneFileSystem.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetLuaScriptVM.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
 #include "GraphicsContextScope.h"
 
 using namespace Glimmet;
@@ -124,6 +129,47 @@ TEST_F(SceneDrawing, HalfOpacityBlendsOverTheClearColour) {
     return Pixel{mix(p.r, kClear.r), mix(p.g, kClear.g), mix(p.b, kClear.b)};
   };
   ExpectQuadrants({blend(kRed), blend(kGreen), blend(kBlue), blend(kWhite)});
+}
+
+// A node a script made, added to the scene and then dropped by the script,
+// is the scene's: it survives the collector and draws; a give-back the
+// script never took is refused and the node still draws.
+TEST_F(SceneDrawing, ANodeAScriptAddedAndDroppedStillDraws) {
+  Corvane::FileSystem files;
+  files.SetAppPath(m_WorkDir.Path() + "/");
+  ImageManager images;
+  {
+    std::unique_ptr<Image> quadrants(QuadrantImage());
+    ITexture* texture = nullptr;
+    float x = 0.0f, y = 0.0f;
+    quadrants->GetTexture(texture, x, y);
+    ASSERT_TRUE(texture->SaveToFile(m_WorkDir.File("quadrants.png")));
+  }
+  lua_State* L = CreateLuaState();
+  Script::Push(L, static_cast<SceneNode*>(m_Scene));
+  lua_setglobal(L, "scene");
+  ASSERT_EQ(RunChunk(L, R"(
+    local s = SceneManager.Instance():CreateSceneNode("Sprite")
+    s.Name = "made"
+    s:SetImage("quadrants.png")
+    s:SetScale(4, 4, 1)
+    scene:AddChild(s)
+    s = nil
+    collectgarbage()
+    collectgarbage())"),
+            "");
+  ASSERT_NE(m_Scene->GetChild("made"), nullptr);
+  Frame();
+  ExpectQuadrants({kRed, kGreen, kBlue, kWhite});
+
+  const std::string error = RunChunk(L, "scene:GetChild('made'):DecRefCount()");
+  EXPECT_NE(error.find("Sprite:DecRefCount: this script holds no count"), std::string::npos) << error;
+  Frame();
+  ExpectQuadrants({kRed, kGreen, kBlue, kWhite});
+  lua_close(L);
+  // The sprite's image goes before the image cache and the files do.
+  m_Renderer->ClearRenderList();
+  m_Scene->RemoveChild(std::string("made"));
 }
 
 }  // namespace

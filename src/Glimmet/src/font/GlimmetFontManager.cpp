@@ -60,6 +60,7 @@ FontManager::FontManager() : m_FontGroup(FONT_GROUP_NAME) { CreateDefaultFont();
 
 FontManager::~FontManager() {
   ResetFont();
+  ReleaseRetiredPages();
   m_FontGroup.DestroyAllResource();
   // Controls may still hold it by count: the last of them deletes it.
   if (m_pDefaultFont) m_pDefaultFont->DecRefCount();
@@ -163,8 +164,22 @@ void FontManager::ResetFont() {
   withCells.swap(m_FontsWithCells);
   for (FreeTypeFont* font : withCells) font->ClearCodePoint();
   Corvane::ScopedLock lock(m_Lock);
-  for (auto& entry : m_ImageSets) delete entry.second;
+  for (auto& entry : m_ImageSets) m_RetiredSets.push_back(entry.second);
   m_ImageSets.clear();
+}
+
+void FontManager::ReleaseRetiredPages() {
+  std::vector<FreeTypeFontImageSet*> retired;
+  {
+    Corvane::ScopedLock lock(m_Lock);
+    retired.swap(m_RetiredSets);
+  }
+  for (FreeTypeFontImageSet* set : retired) delete set;
+}
+
+size_t FontManager::GetRetiredPageSetCount() const {
+  Corvane::ScopedLock lock(m_Lock);
+  return m_RetiredSets.size();
 }
 
 bool FontManager::LoadFromXml(const TiXmlElement* fonts) {

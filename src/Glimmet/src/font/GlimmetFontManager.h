@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneMutex.h"
@@ -63,9 +64,15 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   // The glyph pages of a cell size, made with their first page on first use.
   FreeTypeFontImageSet* GetFontImageSet(int cellSize);
   size_t GetFontImageSetCount() const;
-  // Drops every glyph of every font and deletes every page: glyphs are made
+  // Drops every glyph of every font and retires every page: glyphs are made
   // again on next use, on pages numbered from 0 again.
   void ResetFont();
+  // Deletes the pages ResetFont retired. Text queued before the reset (or
+  // kept in a layer not yet rebuilt) still draws from them, so they go only
+  // once the renderer has drawn its list: the user interface calls this
+  // after each frame's Render, and the manager when it goes.
+  void ReleaseRetiredPages();
+  size_t GetRetiredPageSetCount() const;
   // A FreeType font that took a cell of these pages: ResetFont empties it
   // too, filed in the group or not (a control may hold a font the group
   // let go). A font going forgets itself.
@@ -87,6 +94,7 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   FreeTypeFont* m_pDefaultFont = nullptr;
   std::map<std::string, FreeTypeFontFamily*> m_Families;
   std::map<int, FreeTypeFontImageSet*> m_ImageSets;
+  std::vector<FreeTypeFontImageSet*> m_RetiredSets;
   std::set<FreeTypeFont*> m_FontsWithCells;
   mutable Corvane::Mutex m_Lock;
 };

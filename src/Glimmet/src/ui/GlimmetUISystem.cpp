@@ -210,11 +210,14 @@ void UISystem::Render() {
   if (!renderer || !desktop) return;
   const Corvane::RefPointer<Desktop> hold(desktop);
   renderer->ClearRenderList();
+  if (m_FontManager) m_FontManager->ReleaseRetiredPages();
   renderer->SetQueuingFlag(true);
   renderer->SetActiveCamera(desktop->GetCamera());
   desktop->RenderClipped(1.0f, nullptr);
   m_MouseCursor->RenderClipped(1.0f, nullptr);
   renderer->Render();
+  // Nothing queued draws from the pages a font reset retired any more.
+  if (m_FontManager) m_FontManager->ReleaseRetiredPages();
 }
 
 void UISystem::Destroy() {
