@@ -88,6 +88,7 @@ TEST_F(GraphicsScript, ImagesShowTheirAreaFileAndSource) {
     local ui = UISystem.Instance()
     ui:GetRenderer():CreateTexture(64, 32, PixelFormat.PF_A8R8G8B8):SaveToFile("sheet.png")
     local part = ui:CreateFileImage("part", "sheet.png", Rect(0, 0, 16, 16))
+    partImage = part
     local whole = ui:CreateFileImage("whole", "sheet.png")
     whole:Load()
     local grey = ui:CreateGrayImage("grey", "part")
@@ -97,6 +98,9 @@ TEST_F(GraphicsScript, ImagesShowTheirAreaFileAndSource) {
             "false 0 0 16 16 sheet.png true true part");
   const std::string error = Error("UISystem.Instance():FindImage('part').FullImage = true");
   EXPECT_NE(error.find("property 'FullImage' is read only"), std::string::npos) << error;
+  const std::string format = Error("partImage:LoadFromMemory(nil, 16, 16, 42)");
+  EXPECT_NE(format.find("Image:LoadFromMemory: pixel format 42 is not a PixelFormat constant"), std::string::npos)
+      << format;
 }
 
 TEST_F(GraphicsScript, AGroupIsDrivenWholeFromAScript) {

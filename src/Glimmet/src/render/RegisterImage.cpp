@@ -2,6 +2,7 @@
 // its alpha test. Scripts get images from the user interface and brushes.
 #include "GlimmetImage.h"
 #include "RegisterRenderBindings.h"
+#include "RegisterTextureChecks.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -18,9 +19,11 @@ bool ImageAlphaHit(const Image& image, const Corvane::Vector2& point) {
 }
 // A script can pass no address but nil: nothing is read or written then.
 void ImageFromMemory(Image& image, const void* data, unsigned width, unsigned height, PixelFormat format) {
+  CheckScriptPixelFormat(format, "Image:LoadFromMemory");
   if (data) image.LoadFromMemory(data, width, height, format);
 }
 void ImageToMemory(const Image& image, PixelFormat format, void* destination, unsigned width, unsigned height) {
+  CheckScriptPixelFormat(format, "Image:LoadToMemory");
   if (destination) const_cast<Image&>(image).LoadToMemory(format, destination, width, height);
 }
 

@@ -1,4 +1,4 @@
-// What the texture and renderer script classes check of a script's
+// What the image, texture and renderer script classes check of a script's
 // arguments before the engine sees them.
 #pragma once
 
