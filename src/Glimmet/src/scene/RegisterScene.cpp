@@ -7,6 +7,7 @@
 #include "GlimmetTMXTiledMap.h"
 #include "RegisterSceneBindings.h"
 #include "ScriptClass.h"
+#include "UnregisteredIterator.h"
 
 using Corvane::Degree;
 using Corvane::QuadColor;
@@ -21,30 +22,23 @@ using Corvane::Vector3;
 namespace Glimmet {
 namespace Script {
 
-template <typename Iterator>
-struct ChildIteratorConversion {
-  static int Score(lua_State*, int) { return -1; }
-  static bool Fetch(lua_State*, int, Iterator&) { return false; }
-  static void Push(lua_State*, const Iterator&) { ThrowUnregistered(); }
-};
-
 template <>
-struct Conversion<SceneNode::ChildList::iterator> : ChildIteratorConversion<SceneNode::ChildList::iterator> {
+struct Conversion<SceneNode::ChildList::iterator> : UnregisteredIteratorConversion<SceneNode::ChildList::iterator> {
   static const char* Name() { return "SceneNode::iterator"; }
 };
 template <>
 struct Conversion<SceneNode::ChildList::const_iterator>
-    : ChildIteratorConversion<SceneNode::ChildList::const_iterator> {
+    : UnregisteredIteratorConversion<SceneNode::ChildList::const_iterator> {
   static const char* Name() { return "SceneNode::const_iterator"; }
 };
 template <>
 struct Conversion<SceneNode::ChildList::reverse_iterator>
-    : ChildIteratorConversion<SceneNode::ChildList::reverse_iterator> {
+    : UnregisteredIteratorConversion<SceneNode::ChildList::reverse_iterator> {
   static const char* Name() { return "SceneNode::reverse_iterator"; }
 };
 template <>
 struct Conversion<SceneNode::ChildList::const_reverse_iterator>
-    : ChildIteratorConversion<SceneNode::ChildList::const_reverse_iterator> {
+    : UnregisteredIteratorConversion<SceneNode::ChildList::const_reverse_iterator> {
   static const char* Name() { return "SceneNode::const_reverse_iterator"; }
 };
 

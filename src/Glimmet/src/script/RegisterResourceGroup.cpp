@@ -7,6 +7,7 @@
 #include "CorvaneResourceGroup.h"
 #include "RegisterCoreBindings.h"
 #include "ScriptClass.h"
+#include "UnregisteredIterator.h"
 
 // The group's iterators have no script class: begin and end are registered
 // with their signatures, and calling one raises the binding's
@@ -14,20 +15,13 @@
 namespace Glimmet {
 namespace Script {
 
-template <typename Iterator>
-struct GroupIteratorConversion {
-  static int Score(lua_State*, int) { return -1; }
-  static bool Fetch(lua_State*, int, Iterator&) { return false; }
-  static void Push(lua_State*, const Iterator&) { ThrowUnregistered(); }
-};
-
 template <>
-struct Conversion<Corvane::ResourceGroup::iterator> : GroupIteratorConversion<Corvane::ResourceGroup::iterator> {
+struct Conversion<Corvane::ResourceGroup::iterator> : UnregisteredIteratorConversion<Corvane::ResourceGroup::iterator> {
   static const char* Name() { return "ResourceGroup::iterator"; }
 };
 template <>
 struct Conversion<Corvane::ResourceGroup::const_iterator>
-    : GroupIteratorConversion<Corvane::ResourceGroup::const_iterator> {
+    : UnregisteredIteratorConversion<Corvane::ResourceGroup::const_iterator> {
   static const char* Name() { return "ResourceGroup::const_iterator"; }
 };
 
