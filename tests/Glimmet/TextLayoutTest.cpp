@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "FontFakes.h"
 #include "GlimmetFont.h"
 #include "GlimmetImage.h"
 #include "GlimmetRenderCache.h"
@@ -20,59 +21,7 @@ using Corvane::WString;
 
 namespace {
 
-class SizedImage : public Image {
- public:
-  SizedImage(float width, float height) : Image("glyph"), m_Size(width, height) {}
-  bool Load() override {
-    SetLoaded(true);
-    return true;
-  }
-  void UnLoad() override { SetLoaded(false); }
-  Corvane::Size GetSize() const override { return m_Size; }
-  void GetTexture(ITexture*& texture, float& x, float& y) override {
-    texture = nullptr;
-    x = y = 0;
-  }
-  void LoadFromMemory(const void*, unsigned, unsigned, PixelFormat) override {}
-  void LoadToMemory(PixelFormat, void*, unsigned, unsigned) override {}
-  bool AlphaHit(const Vector2&) override { return false; }
-
- private:
-  Corvane::Size m_Size;
-};
-
-class FakeFont : public IFont {
- public:
-  FakeFont() : IFont("fake", FontStyle::NONE, true, 16) {
-    m_Ascender = 16.0f;
-    m_Descender = -4.0f;
-    m_Height = 20.0f;
-    m_UnderlinePosition = 2.0f;
-    m_UnderlineThickness = 1.0f;
-  }
-  ~FakeFont() override { ResetGlyphCache(); }
-
-  bool Load() override { return true; }
-  void UnLoad() override {}
-  bool Recreate() override { return true; }
-  void ClearCodePoint() override { ResetGlyphCache(); }
-  bool IsCodepointAvailable(unsigned c) const override { return c == ' ' || (c >= 'A' && c <= 'z'); }
-  bool RenderGlyphToBuffer(unsigned, uint32_t*, int, int, int, int, int, uint32_t, bool, Vector2&) override {
-    return false;
-  }
-  void GetKerning(unsigned previous, unsigned c, float& x, float& y) const override {
-    x = (previous == 'A' && c == 'V') ? -3.0f : 0.0f;
-    y = 0.0f;
-  }
-  FontGlyph* CreateGlyph(unsigned c) override {
-    const bool space = c == ' ';
-    m_Images.push_back(std::make_unique<SizedImage>(space ? 0.0f : 10.0f, space ? 0.0f : 14.0f));
-    return new FontGlyph(m_Images.back().get(), space ? 8.0f : 10.0f, Vector2(0.0f, -14.0f));
-  }
-
- private:
-  std::vector<std::unique_ptr<SizedImage>> m_Images;
-};
+using GlimmetTest::FakeFont;
 
 const QuadColor kWhite(Corvane::Color(0xFFFFFFFFu));
 

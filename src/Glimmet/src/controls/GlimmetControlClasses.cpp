@@ -6,8 +6,10 @@
 #include "GlimmetButton.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetHScrollText.h"
 #include "GlimmetLabel.h"
 #include "GlimmetRadioButton.h"
+#include "GlimmetScrollLottery.h"
 
 namespace Glimmet {
 
@@ -16,6 +18,8 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Button", &UIControlManager::Make<Button>, &Button::ms_Declaration});
   manager.RegisterClass({"RadioButton", &UIControlManager::Make<RadioButton>, &RadioButton::ms_Declaration});
   manager.RegisterClass({"CheckBox", &UIControlManager::Make<CheckBox>, &CheckBox::ms_Declaration});
+  manager.RegisterClass({"HScrollText", &UIControlManager::Make<HScrollText>, &HScrollText::ms_Declaration});
+  manager.RegisterClass({"ScrollLottery", &UIControlManager::Make<ScrollLottery>, &ScrollLottery::ms_Declaration});
 }
 
 }  // namespace Glimmet

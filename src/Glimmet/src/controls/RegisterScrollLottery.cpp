@@ -1,9 +1,26 @@
+// The script class of the reel: its images, speeds, direction and item
+// size, starting and stopping it, and whether it moves.
+#include "GlimmetImage.h"
+#include "GlimmetScrollLottery.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterScrollLottery(lua_State*) {}
+void RegisterScrollLottery(lua_State* L) {
+  Script::Class<ScrollLottery, UIControl>(L, "ScrollLottery")
+      .DownCastFrom<UIControl*>()
+      .Property("ImageList", &ScrollLottery::GetImageList, &ScrollLottery::SetImageList)
+      .Property("Acceleration", &ScrollLottery::GetAcceleration, &ScrollLottery::SetAcceleration)
+      .Property("MaxVelocity", &ScrollLottery::GetMaxVelocity, &ScrollLottery::SetMaxVelocity)
+      .Property("MoveOrientation", &ScrollLottery::GetMoveOrientation, &ScrollLottery::SetMoveOrientation)
+      .Property("ItemSize", &ScrollLottery::GetItemSize, &ScrollLottery::SetItemSize)
+      .Method("PushImage", &ScrollLottery::PushImage)
+      .Method("PushImage", &ScrollLottery::PushImageEx)
+      .Method("PopImage", &ScrollLottery::PopImage)
+      .Method("StartMove", &ScrollLottery::StartMove)
+      .Method("StopMove", &ScrollLottery::StopMove)
+      .Property("IsMoving", &ScrollLottery::GetIsMoving);
+}
 
 }  // namespace Glimmet

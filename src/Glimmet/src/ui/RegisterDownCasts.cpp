@@ -45,9 +45,11 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Button");
   DownCast(L, "CheckBox");
   DownCast(L, "Desktop");
+  DownCast(L, "HScrollText");
   DownCast(L, "ImageElement");
   DownCast(L, "Label");
   DownCast(L, "RadioButton");
+  DownCast(L, "ScrollLottery");
   DownCast(L, "UIControl");
   DownCast(L, "Visual");
   DownCast(L, "UIVisualEventArgs");
