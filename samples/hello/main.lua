@@ -33,6 +33,8 @@
 --                 own, e.g.
 --                   control:SubscribeScriptedEvent("UIControl::MouseClickEvent",
 --                                                  Showcase.On(function(args) ... end))
+--                 Showcase.Label(text, left, top, width) makes a one-line
+--                 label for a page.
 --   assets/       the pictures, sounds and particle lists, packed into
 --                 hello.pkg by the build (scripts/run.sh packs it too).
 --
@@ -307,6 +309,15 @@ function Showcase.On(fn)
   local name = "handler" .. Showcase.handlers
   Showcase[name] = function(self, ...) return fn(...) end
   return "Showcase:" .. name
+end
+
+-- A one-line label `width` wide at (left, top) of the control it joins.
+function Showcase.Label(text, left, top, width)
+  local label = UISystem.Instance():CreateControl("Label")
+  label:SetSize(width, 32)
+  label.Margin = Rect(left, top, 0, 0)
+  label.Text = text
+  return label
 end
 
 -- Runs every file of showcase/ (in name order), then builds each page:

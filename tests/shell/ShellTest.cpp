@@ -432,13 +432,15 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   EXPECT_EQ(Eval("testFrames"), "nil");  // a page updates only while it shows
   // The third sun of the Images page (bottom right, above the strip): its
   // click paints the sky the third colour and leaves the scene alone.
+  EXPECT_EQ(Eval("tostring(Showcase:Show('Images'))"), "true");
   const int sunX = 608 + 16 + 2 * 64 + 20, sunY = 512;
   ASSERT_TRUE(Platform::Synthetic::PushClick(sunX, sunY));
   RunFrames(2);
   m_App->RunFrame();
   EXPECT_EQ(CentrePixel(), std::vector<int>({0x8C, 0x3B, 0x3B}));
   EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
-  EXPECT_EQ(Eval("Showcase.pages[1]:GetLogicChild(0):GetLogicChild(2).Width"), "56");
+  EXPECT_EQ(Eval("Showcase.pages[Showcase.current]:GetLogicChild(0):GetLogicChild(2).Width"), "56");
+  EXPECT_EQ(Eval("tostring(Showcase:Show(1))"), "true");
 
   struct Turn {
     const char* what;
@@ -488,9 +490,26 @@ TEST_F(ShellTest, TheSampleGamesNextColourButtonPaintsTheSkyAndItsLabelCounts) {
   EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
 }
 
+TEST_F(ShellTest, TheSampleGamesReelSpinsAtAClickAndStopsOnAPrize) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Animated", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string prize = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Prize').Text";
+  const std::string moving = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Reel').IsMoving";
+  // The reel lies 96 x 80 at (200, 200).
+  ASSERT_TRUE(Platform::Synthetic::PushClick(248, 240));
+  RunFrames(2);
+  EXPECT_EQ(Eval(prize), "Spinning...");
+  EXPECT_EQ(Eval(moving), "true");
+  RunUntil("string.sub(" + prize + ", 1, 6)", "Prize:");
+  EXPECT_EQ(Eval(moving), "false");
+  EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   const std::string last = std::to_string(SamplePages().size() + 1);
-  const std::string cases[][2] = {{"test", last}, {"2", "2"}, {"Images", "1"}, {"no such page", "1"}};
+  const std::string cases[][2] = {{"test", last}, {"3", "3"}, {"Images", "2"}, {"no such page", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
     ASSERT_EQ(setenv("HELLO_PAGE", c[0].c_str(), 1), 0);

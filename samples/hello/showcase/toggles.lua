@@ -10,19 +10,11 @@ local sparks = {
   { name = "Lime", list = "particles/burst_lime.plist", brush = "GlimmetSystem.LimeGreen" },
 }
 
-local function MakeLabel(ui, text, left, top, width)
-  local label = ui:CreateControl("Label")
-  label:SetSize(width, 32)
-  label.Margin = Rect(left, top, 0, 0)
-  label.Text = text
-  return label
-end
-
 Showcase.Add{
   name = "Toggles",
   build = function(page)
     local ui = UISystem.Instance()
-    page:AddChild(MakeLabel(ui, "The sparks' colour (click the sky to see them):", 300, 120, 400))
+    page:AddChild(Showcase.Label("The sparks' colour (click the sky to see them):", 300, 120, 400))
     for i, spark in ipairs(sparks) do
       local left = 300 + (i - 1) * 130
       local radio = ui:CreateControl("RadioButton")
@@ -33,7 +25,7 @@ Showcase.Add{
       radio:SetPropertyValue("UnSelectedBrush", "GlimmetSystem.DimGray")
       radio:SetPropertyValue("SelectedBrush", spark.brush)
       page:AddChild(radio)
-      page:AddChild(MakeLabel(ui, spark.name, left + 40, 170, 80))
+      page:AddChild(Showcase.Label(spark.name, left + 40, 170, 80))
       radio:SubscribeScriptedEvent("RadioButton::SelectedEvent", Showcase.On(function(args)
         Hello.burstList = spark.list
         PrintLog("hello: " .. spark.name .. " sparks")

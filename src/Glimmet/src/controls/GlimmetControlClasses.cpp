@@ -10,6 +10,7 @@
 #include "GlimmetLabel.h"
 #include "GlimmetRadioButton.h"
 #include "GlimmetScrollLottery.h"
+#include "GlimmetTouchTail.h"
 
 namespace Glimmet {
 
@@ -20,6 +21,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"CheckBox", &UIControlManager::Make<CheckBox>, &CheckBox::ms_Declaration});
   manager.RegisterClass({"HScrollText", &UIControlManager::Make<HScrollText>, &HScrollText::ms_Declaration});
   manager.RegisterClass({"ScrollLottery", &UIControlManager::Make<ScrollLottery>, &ScrollLottery::ms_Declaration});
+  manager.RegisterClass({"TouchTail", &UIControlManager::Make<TouchTail>, nullptr});
 }
 
 }  // namespace Glimmet
