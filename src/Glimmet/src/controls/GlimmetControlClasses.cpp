@@ -8,8 +8,10 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetHScrollText.h"
 #include "GlimmetLabel.h"
+#include "GlimmetPanel.h"
 #include "GlimmetRadioButton.h"
 #include "GlimmetScrollLottery.h"
+#include "GlimmetStackPanel.h"
 #include "GlimmetTouchTail.h"
 
 namespace Glimmet {
@@ -22,6 +24,10 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"HScrollText", &UIControlManager::Make<HScrollText>, &HScrollText::ms_Declaration});
   manager.RegisterClass({"ScrollLottery", &UIControlManager::Make<ScrollLottery>, &ScrollLottery::ms_Declaration});
   manager.RegisterClass({"TouchTail", &UIControlManager::Make<TouchTail>, nullptr});
+  manager.RegisterClass({"Container", nullptr, &Container::ms_Declaration});
+  manager.RegisterClass({"Panel", &UIControlManager::Make<Panel>, nullptr});
+  manager.RegisterClass({"StackPanel", &UIControlManager::Make<StackPanel>, &StackPanel::ms_Declaration});
+  manager.RegisterClass({"WrapPanel", &UIControlManager::Make<WrapPanel>, &WrapPanel::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -1,9 +1,14 @@
+// The script class of the containers' base: dragging by the left button.
+#include "GlimmetPanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterContainer(lua_State*) {}
+void RegisterContainer(lua_State* L) {
+  Script::Class<Container, UIControl>(L, "Container")
+      .DownCastFrom<UIControl*>()
+      .Property("CanMove", &Container::GetCanMove, &Container::SetCanMove);
+}
 
 }  // namespace Glimmet

@@ -1,9 +1,10 @@
+// The script class of the plain panel: no members of its own.
+#include "GlimmetPanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterPanel(lua_State*) {}
+void RegisterPanel(lua_State* L) { Script::Class<Panel, Container>(L, "Panel").DownCastFrom<UIControl*>(); }
 
 }  // namespace Glimmet

@@ -343,6 +343,9 @@ class UIControl : public Visual {
   // A control without a control parent: at (0, 0) with its Size.
   static void LayoutAsRoot(UIControl* control);
   const Corvane::Vector2& GetLayoutPoint() const { return m_DataEx.layoutPoint; }
+  // The control's own place needs no computing until it asks again: a
+  // container that places its children itself says so for each.
+  void MarkLaidOut() { Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT); }
   // No observers: the layout's own result.
   void SetLayoutPoint(const Corvane::Vector2& point);
   void SetLayoutPointXY(float x, float y) { SetLayoutPoint(Corvane::Vector2(x, y)); }

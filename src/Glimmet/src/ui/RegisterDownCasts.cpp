@@ -44,14 +44,18 @@ void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
   DownCast(L, "Button");
   DownCast(L, "CheckBox");
+  DownCast(L, "Container");
   DownCast(L, "Desktop");
   DownCast(L, "HScrollText");
   DownCast(L, "ImageElement");
   DownCast(L, "Label");
+  DownCast(L, "Panel");
   DownCast(L, "RadioButton");
   DownCast(L, "ScrollLottery");
+  DownCast(L, "StackPanel");
   DownCast(L, "UIControl");
   DownCast(L, "Visual");
+  DownCast(L, "WrapPanel");
   DownCast(L, "UIVisualEventArgs");
   DownCast(L, "UIControlEventArgs");
   DownCast(L, "UITooltipEventArgs");

@@ -1,0 +1,78 @@
+#include "GlimmetPanel.h"
+
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::RefPointer;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(Container, "Container", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(Panel, "Panel", Container::GetStaticClassType());
+
+UIDeclaration Container::ms_Declaration{"Container"};
+UIPropertyHandle ContainerProperty::CanMove{
+    Container::ms_Declaration, "CanMove", UIValueOps<UIValue::Bool, &Container::GetCanMove, &Container::SetCanMove>};
+
+Container::Container() { Flags() &= ~uint64_t(FLAG_FOCUSABLE | FLAG_CAN_MOVE); }
+
+Container::~Container() = default;
+
+void Container::SetCanMove(bool canMove) {
+  if (canMove == GetCanMove()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_CAN_MOVE, canMove);
+  NotifyPropertyObservers(ContainerProperty::CanMove);
+}
+
+void Container::OnMouseDown(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseDown(args);
+  if (args.m_MouseKey != Mouse::LeftButton) return;
+  // A frame that collapsed (a scale of 0) maps the cursor nowhere: the old
+  // origin stays rather than a point that is no number.
+  const Vector2 at = args.GetPosition(this);
+  if (IsFiniteValue(at.x) && IsFiniteValue(at.y)) m_DragOrigin = at;
+}
+
+void Container::OnMouseMove(UIMouseEventArgs& args) {
+  const KeepAlive alive(*this);
+  const UISystem* ui = UISystem::Instance();
+  if (GetCanMove() && IsMouseCapture() && args.m_pOriginalControl == this && ui && ui->GetLeftButtonDown()) {
+    args.m_bHandled = true;
+    const Vector2 at = args.GetPosition(this);
+    const Vector2 moved(at.x - m_DragOrigin.x, at.y - m_DragOrigin.y);
+    if (IsFiniteValue(moved.x) && IsFiniteValue(moved.y)) {
+      const Vector2& translate = GetTranslate();
+      SetTranslateVector(Vector2(translate.x + moved.x, translate.y + moved.y));
+    }
+  }
+  UIControl::OnMouseMove(args);
+}
+
+Panel::Panel() = default;
+
+Panel::~Panel() = default;
+
+void Panel::BuildBackgroundLayer() { DrawBackground(); }
+
+void Panel::RequestArrange() {
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void Panel::StoreArrangedFlag(uint64_t flag, bool on, UIProperty& row) {
+  if (on == HasFlag(flag)) return;
+  const KeepAlive alive(*this);
+  SetFlag(flag, on);
+  NotifyPropertyObservers(row);
+  RequestArrange();
+}
+
+void Panel::TellResized(const std::vector<Resized>& resized) {
+  for (const Resized& r : resized)
+    if (IsStillChild(r.child.Get())) r.child->SetRenderSize(r.size);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,131 @@
+// The two layout panels. A StackPanel puts its children one after another
+// in a column (Vertical) or a row (Horizontal), Space apart inside its
+// Border, aligns each across the stacking direction, and with AutoSize sets
+// its own Size to fit them. A WrapPanel fills rows (Horizontal) or columns
+// (Vertical) and opens a new one before a child that would cross its
+// Border, aligns the children inside their line, and with AutoSize grows
+// its render size across the wrapping direction.
+//
+// Children keep their declared size along the stacking or wrapping
+// direction; Hidden children take no room, Collapsed ones take their full
+// room. Any child's request for a layout places every child again, since
+// each place depends on the siblings before it. A changed value places the
+// children again at the next update; a value that is no finite number is
+// refused and the panel keeps the one it had.
+#pragma once
+
+#include "GlimmetPanel.h"
+
+namespace Glimmet {
+
+class StackPanel : public Panel {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  enum : uint64_t {
+    FLAG_AUTO_SIZE = FLAG_CLASS_BIT27,
+  };
+  static constexpr uint64_t kClassFlags = Panel::kClassFlags | FLAG_AUTO_SIZE;
+  static_assert(ClassBitsFree<Panel>(FLAG_AUTO_SIZE), "StackPanel's bit is Container's");
+
+  StackPanel();
+  ~StackPanel() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+
+  // With AutoSize, the size the children need along the stacking direction
+  // (Border included) and the declared size across it, placed by the
+  // control's margin and layout.
+  void CalculateChildLayout(const Corvane::Rect& available, Corvane::Vector2& position,
+                            Corvane::Size& size) override;
+  void ArrangeChildren() override;
+  // Every child again.
+  void ArrangeChild(UIControl* child) override;
+
+  const Corvane::Rect& GetBorder() const { return m_Border; }
+  void SetBorder(const Corvane::Rect& border);
+  Orientation::TYPE GetOrientation() const { return m_Orientation; }
+  // Vertical or Horizontal; any other value throws Exception and stores
+  // nothing.
+  void SetOrientation(Orientation::TYPE orientation);
+  float GetSpace() const { return m_Space; }
+  void SetSpace(float space);
+  Alignment::TYPE GetAlignment() const { return m_Alignment; }
+  void SetAlignment(Alignment::TYPE alignment);
+  bool GetAutoSize() const { return HasFlag(FLAG_AUTO_SIZE); }
+  void SetAutoSize(bool autoSize);
+
+ private:
+  Corvane::Rect m_Border;
+  Orientation::TYPE m_Orientation = Orientation::Vertical;
+  float m_Space = 5.0f;
+  Alignment::TYPE m_Alignment = Alignment::None;
+};
+
+struct StackPanelProperty {
+  static UIPropertyHandle Border;
+  static UIPropertyHandle Orientation;
+  static UIPropertyHandle Space;
+  static UIPropertyHandle Alignment;
+  static UIPropertyHandle AutoSize;
+};
+
+class WrapPanel : public Panel {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  enum : uint64_t {
+    FLAG_AUTO_SIZE = FLAG_CLASS_BIT27,
+  };
+  static constexpr uint64_t kClassFlags = Panel::kClassFlags | FLAG_AUTO_SIZE;
+  static_assert(ClassBitsFree<Panel>(FLAG_AUTO_SIZE), "WrapPanel's bit is Container's");
+
+  WrapPanel();
+  ~WrapPanel() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+
+  // With AutoSize, the declared size grown across the wrapping direction to
+  // hold the lines; the position is the declared size's.
+  void CalculateChildLayout(const Corvane::Rect& available, Corvane::Vector2& position,
+                            Corvane::Size& size) override;
+  // A child first wider (taller) than what is left of its row (column)
+  // opens a new line, also the first child: a child wider than the whole
+  // panel comes below an empty line. An orientation other than the two
+  // places nothing: every child stays at (0, 0).
+  void ArrangeChildren() override;
+  void ArrangeChild(UIControl* child) override;
+
+  const Corvane::Rect& GetBorder() const { return m_Border; }
+  void SetBorder(const Corvane::Rect& border);
+  Orientation::TYPE GetOrientation() const { return m_Orientation; }
+  void SetOrientation(Orientation::TYPE orientation);
+  float GetVSpace() const { return m_VSpace; }
+  void SetVSpace(float space);
+  float GetHSpace() const { return m_HSpace; }
+  void SetHSpace(float space);
+  Alignment::TYPE GetAlignment() const { return m_Alignment; }
+  void SetAlignment(Alignment::TYPE alignment);
+  bool GetAutoSize() const { return HasFlag(FLAG_AUTO_SIZE); }
+  void SetAutoSize(bool autoSize);
+
+ private:
+  Corvane::Rect m_Border;
+  Orientation::TYPE m_Orientation = Orientation::Vertical;
+  float m_VSpace = 5.0f;
+  float m_HSpace = 5.0f;
+  Alignment::TYPE m_Alignment = Alignment::None;
+};
+
+struct WrapPanelProperty {
+  static UIPropertyHandle Border;
+  static UIPropertyHandle Orientation;
+  static UIPropertyHandle VSpace;
+  static UIPropertyHandle HSpace;
+  static UIPropertyHandle Alignment;
+  static UIPropertyHandle AutoSize;
+};
+
+}  // namespace Glimmet
