@@ -1,12 +1,15 @@
-// Panels drawn through the real renderer: a Panel's Background over its
-// rectangle and nothing outside, and a movable panel dragged by the
-// desktop's press and move showing at its new place.
+// Panels and a scroll bar drawn through the real renderer: a Panel's
+// Background over its rectangle and nothing outside, a movable panel
+// dragged by the desktop's press and move showing at its new place, and a
+// VScrollBar's bar over its Background at the place its value gives.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetButton.h"
 #include "GlimmetPanel.h"
+#include "GlimmetScrollBar.h"
 #include "GlimmetUISystem.h"
 
 namespace GlimmetTest {
@@ -16,6 +19,8 @@ using Corvane::RefPointer;
 using Glimmet::Mouse;
 
 constexpr Pixel kRedPixel = {255, 0, 0};
+constexpr Pixel kLimePixel = {0, 255, 0};
+constexpr Pixel kBluePixel = {0, 0, 255};
 
 class PanelPixels : public UIGLFixture {
  protected:
@@ -66,6 +71,24 @@ TEST_F(PanelPixels, ARedPanelFillsItsRectangleAndADragMovesIt) {
   EXPECT_TRUE(PixelNear(ReadPixel(21, 21), kRedPixel));
   EXPECT_TRUE(PixelNear(ReadPixel(119, 69), kRedPixel));
   EXPECT_TRUE(PixelNear(ReadPixel(120, 40), kClear));
+}
+
+TEST_F(PanelPixels, AScrollBarsBarShowsAtItsValueOverTheTrack) {
+  auto* bar = static_cast<Glimmet::VScrollBar*>(m_UI->CreateControl("VScrollBar"));
+  bar->SetMargin(Corvane::Rect(200, 0, 0, 0));
+  bar->SetPropertyValue("Background", "GlimmetSystem.Blue");
+  bar->GetInnerBar()->SetPropertyValue("NormalBrush", "GlimmetSystem.Lime");
+  bar->SetMaxMinimum(10, 0);
+  bar->SetLargeChange(2);
+  bar->SetValue(5);
+  m_DesktopControl->AddChild(bar, true);
+  Frame();
+  // The bar: 12 high from y 44 (20 + 0.5 x (80 - 20 - 12)), across the
+  // whole width.
+  for (int y : {44, 50, 55}) EXPECT_TRUE(PixelNear(ReadPixel(210, y), kLimePixel)) << y;
+  EXPECT_TRUE(PixelNear(ReadPixel(201, 50), kLimePixel));
+  for (int y : {40, 43, 56, 60}) EXPECT_TRUE(PixelNear(ReadPixel(210, y), kBluePixel)) << y;
+  EXPECT_TRUE(PixelNear(ReadPixel(221, 50), kClear));
 }
 
 }  // namespace

@@ -507,6 +507,39 @@ TEST_F(ShellTest, TheSampleGamesReelSpinsAtAClickAndStopsOnAPrize) {
   EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
 }
 
+TEST_F(ShellTest, TheSampleGamesPanelsPageSwatchesVolumeAndDraggedWindow) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Panels", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  testing::internal::CaptureStdout();
+  // The third swatch: the window at (60, 72), its grid 16 and 128 into it,
+  // cells 56 wide and 14 apart.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(60 + 16 + 2 * 70 + 28, 72 + 128 + 28));
+  RunFrames(3);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("hello: swatch 3"), std::string::npos) << printed;
+  EXPECT_EQ(Eval("Hello.current .. ' ' .. Hello.clicks"), "3 0");
+  // The volume bar's down button, at the foot of the 400-high bar at (640, 104).
+  const std::string level = "string.format('%.2f', SoundManager.Instance():GetVolume(SoundSourceType.UI))";
+  const std::string before = Eval(level);
+  ASSERT_TRUE(Platform::Synthetic::PushClick(654, 104 + 400 - 14));
+  RunFrames(3);
+  EXPECT_NE(Eval(level), before);
+  EXPECT_NE(Eval("UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Click volume').Value"), "0");
+  // The window follows a drag from an empty spot of its own.
+  namespace Synthetic = Platform::Synthetic;
+  ASSERT_TRUE(Synthetic::PushMouseMove(70, 520));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 70, 520));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseMove(90, 530));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, 90, 530));
+  RunFrames(2);
+  const std::string window = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Window').Translate";
+  EXPECT_EQ(Eval("string.format('%.1f,%.1f', " + window + ".x, " + window + ".y)"), "20.0,10.0");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   const std::string last = std::to_string(SamplePages().size() + 1);
   const std::string cases[][2] = {{"test", last}, {"3", "3"}, {"Images", "2"}, {"no such page", "1"}};

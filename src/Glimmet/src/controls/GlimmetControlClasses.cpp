@@ -7,9 +7,11 @@
 #include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetHScrollText.h"
+#include "GlimmetIconGrid.h"
 #include "GlimmetLabel.h"
 #include "GlimmetPanel.h"
 #include "GlimmetRadioButton.h"
+#include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTouchTail.h"
@@ -28,6 +30,10 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Panel", &UIControlManager::Make<Panel>, nullptr});
   manager.RegisterClass({"StackPanel", &UIControlManager::Make<StackPanel>, &StackPanel::ms_Declaration});
   manager.RegisterClass({"WrapPanel", &UIControlManager::Make<WrapPanel>, &WrapPanel::ms_Declaration});
+  manager.RegisterClass({"IconGrid", &UIControlManager::Make<IconGrid>, &IconGrid::ms_Declaration});
+  manager.RegisterClass({"ScrollBar", nullptr, &ScrollBar::ms_Declaration});
+  manager.RegisterClass({"HScrollBar", &UIControlManager::Make<HScrollBar>, nullptr});
+  manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});
 }
 
 }  // namespace Glimmet

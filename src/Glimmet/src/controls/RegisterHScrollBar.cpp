@@ -1,9 +1,12 @@
+// The script class of the horizontal scroll bar: ScrollBar's members only.
+#include "GlimmetScrollBar.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterHScrollBar(lua_State*) {}
+void RegisterHScrollBar(lua_State* L) {
+  Script::Class<HScrollBar, ScrollBar>(L, "HScrollBar").DownCastFrom<UIControl*>();
+}
 
 }  // namespace Glimmet

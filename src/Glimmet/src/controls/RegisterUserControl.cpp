@@ -1,9 +1,14 @@
+// The script class of the user control: its template name.
+#include "GlimmetUserControl.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterUserControl(lua_State*) {}
+void RegisterUserControl(lua_State* L) {
+  Script::Class<UserControl, UIControl>(L, "UserControl")
+      .DownCastFrom<UIControl*>()
+      .Property("Type", &UserControl::GetType, &UserControl::SetType);
+}
 
 }  // namespace Glimmet

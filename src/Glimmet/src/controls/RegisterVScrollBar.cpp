@@ -1,9 +1,12 @@
+// The script class of the vertical scroll bar: ScrollBar's members only.
+#include "GlimmetScrollBar.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterVScrollBar(lua_State*) {}
+void RegisterVScrollBar(lua_State* L) {
+  Script::Class<VScrollBar, ScrollBar>(L, "VScrollBar").DownCastFrom<UIControl*>();
+}
 
 }  // namespace Glimmet

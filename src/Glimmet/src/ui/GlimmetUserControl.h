@@ -25,6 +25,8 @@ class UserControl : public UIControl {
   void LoadXML(const TiXmlElement* element) override;
   // An element named after the template with the properties that differ
   // from the template's; it makes the control again through the template.
+  // Without a template name the element is "UserControl", which loads back
+  // (an element without a name would not).
   void SaveXML(TiXmlNode* parent, bool withChildren) override;
   // A fresh instance of the template (changes made since are not carried).
   Visual* Clone() override;
@@ -33,6 +35,8 @@ class UserControl : public UIControl {
   Visual* MakeStartElement() const override;
   // The user control itself when the point hits it, never a child.
   UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // The Background brush over the render rectangle.
+  void BuildBackgroundLayer() override { DrawBackground(); }
 
  private:
   std::string m_Type;

@@ -1,0 +1,352 @@
+#include "GlimmetScrollBar.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "CorvaneException.h"
+#include "GlimmetButton.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(ScrollBar, "ScrollBar", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(HScrollBar, "HScrollBar", ScrollBar::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(VScrollBar, "VScrollBar", ScrollBar::GetStaticClassType());
+
+UIDeclaration ScrollBar::ms_Declaration{"ScrollBar"};
+UIEventHandle ScrollBar::ScrolledEvent{ms_Declaration, "ScrollBar::ScrolledEvent"};
+UIPropertyHandle ScrollBarProperty::Maximum{
+    ScrollBar::ms_Declaration, "Maximum", UIValueOps<UIValue::Real, &ScrollBar::GetMaximum, &ScrollBar::SetMaximum>};
+UIPropertyHandle ScrollBarProperty::Minimum{
+    ScrollBar::ms_Declaration, "Minimum", UIValueOps<UIValue::Real, &ScrollBar::GetMinimum, &ScrollBar::SetMinimum>};
+UIPropertyHandle ScrollBarProperty::LargeChange{
+    ScrollBar::ms_Declaration, "LargeChange",
+    UIValueOps<UIValue::Real, &ScrollBar::GetLargeChange, &ScrollBar::SetLargeChange>};
+UIPropertyHandle ScrollBarProperty::SmallChange{
+    ScrollBar::ms_Declaration, "SmallChange",
+    UIValueOps<UIValue::Real, &ScrollBar::GetSmallChange, &ScrollBar::SetSmallChange>};
+UIPropertyHandle ScrollBarProperty::Value{
+    ScrollBar::ms_Declaration, "Value", UITweenOps<UIValue::Real, &ScrollBar::GetValue, &ScrollBar::SetValue>};
+UIPropertyHandle ScrollBarProperty::BarAutoSize{
+    ScrollBar::ms_Declaration, "BarAutoSize",
+    UIValueOps<UIValue::Bool, &ScrollBar::GetBarAutoSize, &ScrollBar::SetBarAutoSize>};
+
+namespace {
+
+const char kInnerElement[] = "InnerControl";
+const char kNoType[] = "ScrollBar.InnerControl子节点的类型为空！";
+const char kNoName[] = "ScrollBar.InnerControl子节点的Name属性没有找到！";
+const char kUnknownPart[] = "无法识别的ScrollBar.InnerControl的子节点！";
+const char kUpName[] = "UpButton";
+const char kDownName[] = "DownButton";
+const char kBarName[] = "Bar";
+
+bool IsFinite(float v) { return v - v == 0.0f; }
+
+// The axis of a vector or a size.
+float Along(bool vertical, const Vector2& v) { return vertical ? v.y : v.x; }
+float Along(bool vertical, const Size& s) { return vertical ? s.height : s.width; }
+Vector2 With(bool vertical, const Vector2& v, float along) {
+  return vertical ? Vector2(v.x, along) : Vector2(along, v.y);
+}
+
+RefPointer<Button> MakePart(const char* name) {
+  UIControlManager* manager = UIControlManager::Instance();
+  RefPointer<Button> part(manager ? dynamic_cast<Button*>(manager->CreateControl("Button")) : nullptr);
+  if (!part) return part;
+  part->SetName(name);
+  return part;
+}
+
+}  // namespace
+
+// --- ScrollBar ----------------------------------------------------------------------------------------------------
+
+ScrollBar::ScrollBar() {
+  Flags() |= FLAG_BAR_AUTO_SIZE;
+  m_UpButton = MakePart(kUpName);
+  m_DownButton = MakePart(kDownName);
+  m_Bar = MakePart(kBarName);
+  for (Button* part : {m_UpButton.Get(), m_DownButton.Get(), m_Bar.Get()})
+    if (part) InsertChildAt(this, part, true);
+  if (m_Bar) {
+    m_Bar->SubscribeEvent(MouseMoveEvent, {UIEventHandler(this, &ScrollBar::HandleBarMouseMove)});
+    m_Bar->SubscribeEvent(MouseDownEvent, {UIEventHandler(this, &ScrollBar::HandleBarMouseDown)});
+  }
+  if (m_UpButton) m_UpButton->SubscribeEvent(MouseDownEvent, {UIEventHandler(this, &ScrollBar::HandleUpButtonDown)});
+  if (m_DownButton)
+    m_DownButton->SubscribeEvent(MouseDownEvent, {UIEventHandler(this, &ScrollBar::HandleDownButtonDown)});
+}
+
+ScrollBar::~ScrollBar() {
+  // A script may keep a part after the bar is gone: it must call nothing
+  // of the bar any more.
+  if (m_Bar) {
+    m_Bar->UnsubscribeEvent({UIEventHandler(this, &ScrollBar::HandleBarMouseMove)}, MouseMoveEvent);
+    m_Bar->UnsubscribeEvent({UIEventHandler(this, &ScrollBar::HandleBarMouseDown)}, MouseDownEvent);
+  }
+  if (m_UpButton) m_UpButton->UnsubscribeEvent({UIEventHandler(this, &ScrollBar::HandleUpButtonDown)}, MouseDownEvent);
+  if (m_DownButton)
+    m_DownButton->UnsubscribeEvent({UIEventHandler(this, &ScrollBar::HandleDownButtonDown)}, MouseDownEvent);
+  for (Button* part : {m_UpButton.Get(), m_DownButton.Get(), m_Bar.Get()})
+    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+}
+
+void ScrollBar::HandleBarMouseDown(UIEventArgs* args) {
+  if (auto* mouse = dynamic_cast<UIMouseButtonEventArgs*>(args)) OnBarMouseDown(*mouse);
+}
+void ScrollBar::HandleBarMouseMove(UIEventArgs* args) {
+  if (auto* mouse = dynamic_cast<UIMouseEventArgs*>(args)) OnBarMouseMove(*mouse);
+}
+void ScrollBar::HandleUpButtonDown(UIEventArgs* args) {
+  if (auto* mouse = dynamic_cast<UIMouseButtonEventArgs*>(args)) OnUpButtonClick(*mouse);
+}
+void ScrollBar::HandleDownButtonDown(UIEventArgs* args) {
+  if (auto* mouse = dynamic_cast<UIMouseButtonEventArgs*>(args)) OnDownButtonClick(*mouse);
+}
+
+// --- properties ----------------------------------------------------------------------------------------------------
+
+void ScrollBar::StoreRange(float& stored, float value, UIProperty& row) {
+  if (value == stored || !IsFinite(value)) return;
+  const KeepAlive alive(*this);
+  stored = value;
+  NotifyPropertyObservers(row);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void ScrollBar::SetMaximum(float maximum) { StoreRange(m_Maximum, maximum, ScrollBarProperty::Maximum); }
+void ScrollBar::SetMinimum(float minimum) { StoreRange(m_Minimum, minimum, ScrollBarProperty::Minimum); }
+void ScrollBar::SetLargeChange(float change) { StoreRange(m_LargeChange, change, ScrollBarProperty::LargeChange); }
+void ScrollBar::SetSmallChange(float change) { StoreRange(m_SmallChange, change, ScrollBarProperty::SmallChange); }
+
+void ScrollBar::SetMaxMinimum(float maximum, float minimum) {
+  const KeepAlive alive(*this);
+  SetMaximum(maximum);
+  SetMinimum(minimum);
+}
+
+void ScrollBar::SetLargeSmallChange(float largeChange, float smallChange) {
+  const KeepAlive alive(*this);
+  SetLargeChange(largeChange);
+  SetSmallChange(smallChange);
+}
+
+void ScrollBar::SetBarAutoSize(bool autoSize) {
+  if (autoSize == GetBarAutoSize()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_BAR_AUTO_SIZE, autoSize);
+  NotifyPropertyObservers(ScrollBarProperty::BarAutoSize);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void ScrollBar::SetValue(float value) {
+  if (!IsFinite(value)) return;
+  value = std::max(std::min(value, m_Maximum), m_Minimum);
+  if (value == m_Value) return;
+  // The handlers may let the bar go: it stays until the raise is over.
+  const KeepAlive alive(*this);
+  UIScrollBarEventArgs args;
+  args.m_pControl = this;
+  args.m_OldValue = m_Value;
+  args.m_NewValue = value;
+  m_Value = value;
+  NotifyPropertyObservers(ScrollBarProperty::Value);
+  UpdateBarPosition();
+  OnScrolled(args);
+}
+
+void ScrollBar::OnScrolled(UIScrollBarEventArgs& args) { RaiseEvent(ScrolledEvent, &args); }
+
+// --- inner parts ---------------------------------------------------------------------------------------------------
+
+void ScrollBar::LoadInnerControlsXML(const TiXmlElement* element) {
+  if (!element) return;
+  const KeepAlive alive(*this);
+  for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+    // Comments and stray text are nothing of the layout.
+    const TiXmlElement* child = node->ToElement();
+    if (!child) continue;
+    const char* type = child->Value();
+    if (!type || !*type) CORVANE_THROW(kNoType);
+    const char* name = child->Attribute("Name");
+    if (!name) CORVANE_THROW(kNoName);
+    Button* part = nullptr;
+    if (std::strcmp(type, "Button") == 0) {
+      if (std::strcmp(name, kUpName) == 0) part = m_UpButton.Get();
+      else if (std::strcmp(name, kDownName) == 0) part = m_DownButton.Get();
+      else if (std::strcmp(name, kBarName) == 0) part = m_Bar.Get();
+    }
+    if (!part) CORVANE_THROW(kUnknownPart);
+    const RefPointer<Button> held(part);
+    part->LoadXML(child);
+  }
+}
+
+void ScrollBar::SaveInnerControlsXML(TiXmlElement* element) {
+  if (!element) return;
+  auto inner = std::make_unique<TiXmlElement>(kInnerElement);
+  for (Button* part : {m_UpButton.Get(), m_DownButton.Get(), m_Bar.Get()})
+    if (part) part->SaveXML(inner.get(), false);
+  element->LinkEndChild(inner.release());
+}
+
+void ScrollBar::CopyInnerControls(ScrollBar* other) {
+  if (!other) return;
+  CopyPropertiesTo(m_UpButton.Get(), other->m_UpButton.Get());
+  CopyPropertiesTo(m_DownButton.Get(), other->m_DownButton.Get());
+  CopyPropertiesTo(m_Bar.Get(), other->m_Bar.Get());
+}
+
+void ScrollBar::CopyExtrasTo(Visual* clone) {
+  if (auto* other = dynamic_cast<ScrollBar*>(clone)) CopyInnerControls(other);
+}
+
+void ScrollBar::BuildBackgroundLayer() { DrawBackground(); }
+
+// --- layout and input, both directions ----------------------------------------------------------------------
+
+void ScrollBar::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const Size& own = GetRenderSize();
+  const Rect available(0.0f, 0.0f, own.width, own.height);
+  // Held: a part told of its new size runs its handlers.
+  const RefPointer<Button> parts[] = {m_UpButton, m_DownButton, m_Bar};
+  for (const RefPointer<Button>& part : parts) {
+    if (!part) continue;
+    Vector2 at;
+    Size size;
+    part->CalculateChildLayout(available, at, size);
+    part->MarkLaidOut();
+    part->SetLayoutPoint(at);
+    part->SetRenderSize(size);
+  }
+  UpdateBarPosition();
+}
+
+void ScrollBar::ArrangeChild(UIControl*) { arrange(); }
+
+void ScrollBar::PlaceBar(bool vertical) {
+  if (!m_UpButton || !m_DownButton || !m_Bar) return;
+  const float top = Along(vertical, m_UpButton->GetRenderSize());
+  const float bottom = Along(vertical, m_DownButton->GetLayoutPoint());
+  const float track = std::max(bottom - top, 0.0f);
+  const float range = m_Maximum - m_Minimum;
+  const Vector2& translate = m_Bar->GetTranslate();
+  if (!(range > 0.0f) || !IsFinite(range)) {
+    // No length or place follows from an empty or inverted range: the bar
+    // stays, kept inside its track.
+    const float length = std::min(Along(vertical, m_Bar->GetRenderSize()), track);
+    const float at = std::min(std::max(Along(vertical, translate), top), top + track - length);
+    m_Bar->SetTranslateVector(With(vertical, translate, at));
+    return;
+  }
+  if (GetBarAutoSize()) {
+    const float page = std::max(std::min(m_LargeChange, m_Maximum), m_Minimum);
+    const float length = std::min(page / range * track, track);
+    if (vertical) m_Bar->SetRenderHeight(length);
+    else m_Bar->SetRenderWidth(length);
+  }
+  const float length = Along(vertical, m_Bar->GetRenderSize());
+  // A Value left outside a range changed since shows at the track's end.
+  const float ratio = std::min(std::max((m_Value - m_Minimum) / range, 0.0f), 1.0f);
+  m_Bar->SetTranslateVector(With(vertical, translate, top + ratio * (track - length)));
+}
+
+void ScrollBar::PageTowards(bool vertical, UIMouseButtonEventArgs& args) {
+  if (args.m_MouseKey != Mouse::LeftButton) return;
+  const KeepAlive alive(*this);
+  args.m_bHandled = true;
+  const Vector2 at = args.GetPosition(this);
+  if (!m_Bar || !IsFinite(at.x) || !IsFinite(at.y)) return;
+  if (Along(vertical, m_Bar->GetTranslate()) > Along(vertical, at)) SetValue(m_Value - m_LargeChange);
+  else SetValue(m_Value + m_LargeChange);
+}
+
+void ScrollBar::PressBar(bool vertical, UIMouseButtonEventArgs& args) {
+  if (args.m_MouseKey != Mouse::LeftButton || !m_Bar) return;
+  const Vector2 at = args.GetPosition(this);
+  if (IsFinite(at.x) && IsFinite(at.y)) m_PressCursor = Along(vertical, at);
+  m_PressTranslate = Along(vertical, m_Bar->GetTranslate());
+  args.m_bHandled = true;
+}
+
+void ScrollBar::DragBar(bool vertical, UIMouseEventArgs& args) {
+  if (!m_Bar || !m_UpButton || !m_DownButton || !m_Bar->IsMouseCapture()) return;
+  const KeepAlive alive(*this);
+  args.m_bHandled = true;
+  const Vector2 at = args.GetPosition(this);
+  if (!IsFinite(at.x) || !IsFinite(at.y)) return;
+  const float top = Along(vertical, m_UpButton->GetRenderSize());
+  const float bottom = Along(vertical, m_DownButton->GetLayoutPoint()) - Along(vertical, m_Bar->GetRenderSize());
+  const float place = std::min(std::max(m_PressTranslate + (Along(vertical, at) - m_PressCursor), top), bottom);
+  m_Bar->SetTranslateVector(With(vertical, m_Bar->GetTranslate(), place));
+  const float ratio = bottom == top ? 0.0f : (place - top) / (bottom - top);
+  SetValue(m_Minimum + ratio * (m_Maximum - m_Minimum));
+}
+
+void ScrollBar::Step(bool up, UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  args.m_bHandled = true;
+  const float value = up ? std::max(m_Value - m_SmallChange, m_Minimum) : std::min(m_Value + m_SmallChange, m_Maximum);
+  if (value != m_Value) SetValue(value);
+}
+
+// --- HScrollBar and VScrollBar ----------------------------------------------------------------------------------
+
+namespace {
+
+// The parts of a new bar: buttons 20 x 20 at the two ends, the bar across
+// the whole breadth of the track.
+void LayOutParts(ScrollBar& bar, bool vertical) {
+  for (Button* button : {bar.GetInnerUpButton(), bar.GetInnerDownButton()})
+    if (button) button->SetSize(20.0f, 20.0f);
+  if (vertical) {
+    if (Button* up = bar.GetInnerUpButton()) up->SetVertical(ControlLayout::V_TOP);
+    if (Button* down = bar.GetInnerDownButton()) down->SetVertical(ControlLayout::V_BOTTOM);
+    if (Button* thumb = bar.GetInnerBar()) thumb->SetHorizontal(ControlLayout::H_STRETCH);
+  } else {
+    if (Button* up = bar.GetInnerUpButton()) up->SetHorizontal(ControlLayout::H_LEFT);
+    if (Button* down = bar.GetInnerDownButton()) down->SetHorizontal(ControlLayout::H_RIGHT);
+    if (Button* thumb = bar.GetInnerBar()) thumb->SetVertical(ControlLayout::V_STRETCH);
+  }
+}
+
+}  // namespace
+
+HScrollBar::HScrollBar() {
+  SetSize(100.0f, 20.0f);
+  LayOutParts(*this, false);
+}
+HScrollBar::~HScrollBar() = default;
+void HScrollBar::OnMouseDown(UIMouseButtonEventArgs& args) { PageTowards(false, args); }
+void HScrollBar::UpdateBarPosition() { PlaceBar(false); }
+void HScrollBar::OnBarMouseDown(UIMouseButtonEventArgs& args) { PressBar(false, args); }
+void HScrollBar::OnBarMouseMove(UIMouseEventArgs& args) { DragBar(false, args); }
+void HScrollBar::OnUpButtonClick(UIMouseButtonEventArgs& args) { Step(true, args); }
+void HScrollBar::OnDownButtonClick(UIMouseButtonEventArgs& args) { Step(false, args); }
+
+VScrollBar::VScrollBar() {
+  SetSize(20.0f, 100.0f);
+  LayOutParts(*this, true);
+}
+VScrollBar::~VScrollBar() = default;
+void VScrollBar::OnMouseDown(UIMouseButtonEventArgs& args) { PageTowards(true, args); }
+void VScrollBar::UpdateBarPosition() { PlaceBar(true); }
+void VScrollBar::OnBarMouseDown(UIMouseButtonEventArgs& args) { PressBar(true, args); }
+void VScrollBar::OnBarMouseMove(UIMouseEventArgs& args) { DragBar(true, args); }
+void VScrollBar::OnUpButtonClick(UIMouseButtonEventArgs& args) { Step(true, args); }
+void VScrollBar::OnDownButtonClick(UIMouseButtonEventArgs& args) { Step(false, args); }
+
+}  // namespace Glimmet
