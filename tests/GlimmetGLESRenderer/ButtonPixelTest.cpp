@@ -26,35 +26,22 @@ constexpr Pixel kBluePixel = {0, 0, 255};
 // Red through the grey shader: its luminance.
 constexpr Pixel kGreyRedPixel = {76, 76, 76};
 
-class ButtonPixels : public UIGLFixture {
+class ButtonPixels : public UIDesktopGLFixture {
  protected:
   void SetUp() override {
-    UIGLFixture::SetUp();
+    UIDesktopGLFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_DesktopControl = static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop"));
-    m_DesktopControl->SetSize(float(kWidth), float(kHeight));
     m_Button = static_cast<Button*>(m_UI->CreateControl("Button"));
     m_Button->SetSize(100, 40);
     m_Button->SetMargin(Corvane::Rect(100, 100, 0, 0));
     m_DesktopControl->AddChild(m_Button, true);
   }
-  void TearDown() override {
-    m_DesktopControl.Reset();
-    UIGLFixture::TearDown();
-  }
   // One frame, then the pixel at the button's centre.
   Pixel Frame() {
-    Clear();
-    m_DesktopControl->Update(0.0f);
-    m_Renderer->ClearRenderList();
-    m_Renderer->SetQueuingFlag(true);
-    m_Renderer->SetActiveCamera(m_DesktopControl->GetCamera());
-    m_DesktopControl->RenderClipped(1.0f, nullptr);
-    m_Renderer->Render();
+    DrawDesktop();
     return ReadPixel(150, 120);
   }
 
-  RefPointer<Glimmet::Desktop> m_DesktopControl;
   Button* m_Button = nullptr;
 };
 

@@ -10,6 +10,7 @@
 
 #include "GlimmetGLESCamera.h"
 #include "GlimmetGLESRenderer.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetGLESTexture.h"
 #include "GlimmetImage.h"
 #include "GlimmetUIControl.h"
@@ -121,6 +122,34 @@ class UIGLFixture : public GLFixture {
   }
 
   std::unique_ptr<Glimmet::UISystem> m_UI;
+};
+
+// The user-interface fixture with a desktop of the window's size, drawn a
+// frame at a time.
+class UIDesktopGLFixture : public UIGLFixture {
+ protected:
+  void SetUp() override {
+    UIGLFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_DesktopControl = static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop"));
+    m_DesktopControl->SetSize(float(kWidth), float(kHeight));
+  }
+  void TearDown() override {
+    m_DesktopControl.Reset();
+    UIGLFixture::TearDown();
+  }
+  // Clears the window and draws the desktop after an update of no time.
+  void DrawDesktop() {
+    Clear();
+    m_DesktopControl->Update(0.0f);
+    m_Renderer->ClearRenderList();
+    m_Renderer->SetQueuingFlag(true);
+    m_Renderer->SetActiveCamera(m_DesktopControl->GetCamera());
+    m_DesktopControl->RenderClipped(1.0f, nullptr);
+    m_Renderer->Render();
+  }
+
+  Corvane::RefPointer<Glimmet::Desktop> m_DesktopControl;
 };
 
 ::testing::AssertionResult PixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 1);

@@ -2,7 +2,11 @@
 -- of one group pick the colour of the sparks a click on the scene throws
 -- (each burst's particle list: gold, ice or lime), the chosen one drawn in
 -- its own colour and the others grey; a "Pulse" check box turns the
--- brighter pulse of the sky after each click on and off.
+-- brighter pulse of the sky after each click on and off; a "Burst" button
+-- ("ScaleButton") swells under the press and throws sparks into the sky
+-- once it has shrunk back, and a "Flash" button ("CoolingButton") pulses
+-- the sky at once, then cools down for three seconds under a dark cover
+-- that clears clockwise.
 local group = 7  -- the sparks' group of radio buttons
 local sparks = {
   { name = "Gold", list = "particles/burst.plist", brush = "GlimmetSystem.Goldenrod" },
@@ -48,6 +52,41 @@ Showcase.Add{
     pulse:SubscribeScriptedEvent("CheckBox::CheckChangedEvent", Showcase.On(function(args)
       Hello.pulseOn = pulse.Checked
       pulse.Text = Hello.pulseOn and "Pulse: on" or "Pulse: off"
+    end))
+
+    local burst = ui:CreateControl("ScaleButton")
+    burst.Name = "Burst"
+    burst:SetSize(140, 48)
+    burst.Margin = Rect(300, 340, 0, 0)
+    burst.Text = "Burst"
+    burst.TextAlignStyle = TextFormat.MiddleCenter
+    burst.MaxScale = Vector2(1.2, 1.2)
+    burst.ScaleTime = 0.08
+    burst:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
+    burst:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+    burst:SetPropertyValue("PressBrush", "GlimmetSystem.RoyalBlue")
+    page:AddChild(burst)
+    burst:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
+      Hello:Burst(Vector2(480, 240))
+    end))
+
+    local flash = ui:CreateControl("CoolingButton")
+    flash.Name = "Flash"
+    flash:SetSize(140, 48)
+    flash.Margin = Rect(470, 340, 0, 0)
+    flash.Text = "Flash"
+    flash.TextAlignStyle = TextFormat.MiddleCenter
+    flash.CoolingTime = 3
+    flash:SetPropertyValue("NormalBrush", "GlimmetSystem.DarkOrange")
+    flash:SetPropertyValue("CoverBrush", "GlimmetSystem.Orange")
+    flash:SetPropertyValue("PressBrush", "GlimmetSystem.OrangeRed")
+    flash:SetPropertyValue("CoolingBrush", "GlimmetSystem.DimGray")
+    page:AddChild(flash)
+    -- A click while it cools does nothing: the game decides that.
+    flash:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
+      if flash:IsinCooling() then return end
+      Hello:StartPulse()
+      flash:StartCooling()
     end))
   end,
 }

@@ -12,16 +12,6 @@ using Corvane::Rect;
 using Corvane::RefPointer;
 using Corvane::Vector2;
 
-namespace {
-
-// Where the mouse cursor points, in desktop coordinates.
-Vector2 CursorPosition() {
-  const MouseCursor* cursor = MouseCursor::Instance();
-  return cursor ? cursor->GetAbsHotPoint() : Vector2(0.0f, 0.0f);
-}
-
-}  // namespace
-
 CORVANE_IMPLEMENT_CLASS_TYPE(Button, "Button", Label::GetStaticClassType());
 
 UIDeclaration Button::ms_Declaration{"Button"};
@@ -39,6 +29,17 @@ UIPropertyHandle ButtonProperty::DisableBrush{
 UIPropertyHandle ButtonProperty::PressTextColor{
     Button::ms_Declaration, "PressTextColor",
     UITweenOps<UIValue::QuadColor, &Button::GetPressTextColor, &Button::SetPressTextColor>};
+
+Vector2 Button::CursorPosition() {
+  const MouseCursor* cursor = MouseCursor::Instance();
+  return cursor ? cursor->GetAbsHotPoint() : Vector2(0.0f, 0.0f);
+}
+
+bool Button::IsNearPressPoint(const Vector2& at) const {
+  const float half = kClickHalfSize;
+  return at.x >= m_PressPoint.x - half && at.x < m_PressPoint.x + half && at.y >= m_PressPoint.y - half &&
+         at.y < m_PressPoint.y + half;
+}
 
 Button::Button() { Flags() &= ~uint64_t(FLAG_PRESSED); }
 
@@ -100,11 +101,7 @@ void Button::OnMouseClick(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseClick(args);
   if (!GetEnable() || args.m_MouseKey != Mouse::LeftButton) return;
-  const Vector2 at = CursorPosition();
-  const float half = kClickHalfSize;
-  if (at.x < m_PressPoint.x - half || at.x >= m_PressPoint.x + half || at.y < m_PressPoint.y - half ||
-      at.y >= m_PressPoint.y + half)
-    return;
+  if (!IsNearPressPoint(CursorPosition())) return;
   UIControlEventArgs click(this);
   OnClick(click);
 }
@@ -124,7 +121,7 @@ void Button::OnDoubleClick(UIControlEventArgs& args) { RaiseEvent(DoubleClickEve
 
 Brush* Button::StateBrush() const {
   if (!GetEnable()) return m_DisableBrush ? m_DisableBrush.Get() : m_NormalBrush.Get();
-  if (IsPressedInside()) return m_PressBrush.Get();
+  if (ShowsPressed()) return m_PressBrush.Get();
   if (IsMouseOver()) return m_CoverBrush.Get();
   return m_NormalBrush.Get();
 }
@@ -144,6 +141,6 @@ void Button::BuildBackgroundLayer() {
   DrawBackground();
 }
 
-void Button::BuildContentLayer() { DrawTextLayout(IsPressedInside() ? m_PressTextColor : GetTextColor()); }
+void Button::BuildContentLayer() { DrawTextLayout(ShowsPressed() ? m_PressTextColor : GetTextColor()); }
 
 }  // namespace Glimmet

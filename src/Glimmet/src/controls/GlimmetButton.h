@@ -62,8 +62,7 @@ class Button : public Label {
   // The state brush as Background; disabled without DisableBrush, the
   // normal brush greyed.
   void BuildBackgroundLayer() override;
-  // The text in PressTextColor while pressed under the cursor, else in
-  // TextColor.
+  // The text in PressTextColor while it shows pressed, else in TextColor.
   void BuildContentLayer() override;
 
   // --- Button's operations -------------------------------------------------------
@@ -91,10 +90,18 @@ class Button : public Label {
   // The cursor's position at the last left press, in desktop coordinates.
   const Corvane::Vector2& GetPressPoint() const { return m_PressPoint; }
 
+ protected:
+  // Where the mouse cursor points, in desktop coordinates.
+  static Corvane::Vector2 CursorPosition();
+  // Whether `at` lies in [press - 10, press + 10) on both axes.
+  bool IsNearPressPoint(const Corvane::Vector2& at) const;
+  // Whether the button shows its pressed look (PressBrush, PressTextColor):
+  // here while pressed under the cursor.
+  virtual bool ShowsPressed() const { return HasFlag(FLAG_PRESSED) && IsMouseOver(); }
+
  private:
   // The brush of the current state (null when that state has none).
   Brush* StateBrush() const;
-  bool IsPressedInside() const { return HasFlag(FLAG_PRESSED) && IsMouseOver(); }
 
   Corvane::RefPointer<Brush> m_NormalBrush;
   Corvane::RefPointer<Brush> m_CoverBrush;

@@ -6,11 +6,13 @@
 #include "GlimmetButton.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetCoolingButton.h"
 #include "GlimmetHScrollText.h"
 #include "GlimmetIconGrid.h"
 #include "GlimmetLabel.h"
 #include "GlimmetPanel.h"
 #include "GlimmetRadioButton.h"
+#include "GlimmetScaleButton.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
 #include "GlimmetStackPanel.h"
@@ -21,6 +23,7 @@ namespace Glimmet {
 void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
   manager.RegisterClass({"Button", &UIControlManager::Make<Button>, &Button::ms_Declaration});
+  manager.RegisterClass({"ScaleButton", &UIControlManager::Make<ScaleButton>, &ScaleButton::ms_Declaration});
   manager.RegisterClass({"RadioButton", &UIControlManager::Make<RadioButton>, &RadioButton::ms_Declaration});
   manager.RegisterClass({"CheckBox", &UIControlManager::Make<CheckBox>, &CheckBox::ms_Declaration});
   manager.RegisterClass({"HScrollText", &UIControlManager::Make<HScrollText>, &HScrollText::ms_Declaration});
@@ -34,6 +37,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"ScrollBar", nullptr, &ScrollBar::ms_Declaration});
   manager.RegisterClass({"HScrollBar", &UIControlManager::Make<HScrollBar>, nullptr});
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});
+  manager.RegisterClass({"CoolingButton", &UIControlManager::Make<CoolingButton>, &CoolingButton::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -1,9 +1,19 @@
+// The script class of the cooling button: the cool-down's length and cover,
+// and starting it.
+#include "GlimmetBrush.h"
+#include "GlimmetCoolingButton.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterCoolingButton(lua_State*) {}
+void RegisterCoolingButton(lua_State* L) {
+  Script::Class<CoolingButton, Button>(L, "CoolingButton")
+      .DownCastFrom<UIControl*>()
+      .Property("CoolingTime", &CoolingButton::GetCoolingTime, &CoolingButton::SetCoolingTime)
+      .Property("CoolingBrush", &CoolingButton::GetCoolingBrush, &CoolingButton::SetCoolingBrush)
+      .Method("IsinCooling", &CoolingButton::IsinCooling)
+      .Method("StartCooling", &CoolingButton::StartCooling);
+}
 
 }  // namespace Glimmet

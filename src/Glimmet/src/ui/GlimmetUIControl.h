@@ -85,6 +85,8 @@ class UIControl : public Visual {
     FLAG_CLASS_BIT27 = uint64_t(1) << 27,
     FLAG_CLASS_BIT28 = uint64_t(1) << 28,
     FLAG_CLASS_BIT29 = uint64_t(1) << 29,
+    FLAG_CLASS_BIT30 = uint64_t(1) << 30,
+    FLAG_CLASS_BIT31 = uint64_t(1) << 31,
     FLAG_CLASS_BIT32 = uint64_t(1) << 32,
     FLAG_CLASS_BIT33 = uint64_t(1) << 33,
   };

@@ -45,6 +45,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Button");
   DownCast(L, "CheckBox");
   DownCast(L, "Container");
+  DownCast(L, "CoolingButton");
   DownCast(L, "Desktop");
   DownCast(L, "HScrollBar");
   DownCast(L, "HScrollText");
@@ -53,6 +54,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Label");
   DownCast(L, "Panel");
   DownCast(L, "RadioButton");
+  DownCast(L, "ScaleButton");
   DownCast(L, "ScrollBar");
   DownCast(L, "ScrollLottery");
   DownCast(L, "StackPanel");
