@@ -80,6 +80,7 @@ Hello = {
   pulses = 0,     -- pulses that have ended
   pulse = nil,    -- id of the running pulse: effects are looked up, not kept
   pulseOn = true, -- a click on the scene pulses the colour (the toggles page turns it off)
+  pulseLift = 0.45, -- how near white the pulse goes (the bars page's slider sets it)
   quitAfter = tonumber(os.getenv("HELLO_QUIT_AFTER") or ""),
   text = TextCanvas(), -- lines of text drawn over the frame
   fpsLine = "fps: --",
@@ -247,7 +248,7 @@ function Hello:StartPulse()
   local running = self.pulse and effects:GetEffectScript(self.pulse)
   if running then running:Interrupt() end
   local pulse = effects:CreateEffectScript("HelloPulse")
-  pulse:SetArgs("lift", 0.45)
+  pulse:SetArgs("lift", self.pulseLift)
   pulse:TakeOff()
   self.pulse = pulse.ID
 end

@@ -11,12 +11,14 @@
 #include "GlimmetIconGrid.h"
 #include "GlimmetLabel.h"
 #include "GlimmetPanel.h"
+#include "GlimmetProgressBar.h"
 #include "GlimmetRadioButton.h"
 #include "GlimmetScaleButton.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTouchTail.h"
+#include "GlimmetTrackBar.h"
 
 namespace Glimmet {
 
@@ -24,6 +26,10 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
   manager.RegisterClass({"Button", &UIControlManager::Make<Button>, &Button::ms_Declaration});
   manager.RegisterClass({"ScaleButton", &UIControlManager::Make<ScaleButton>, &ScaleButton::ms_Declaration});
+  manager.RegisterClass({"ProgressBar", &UIControlManager::Make<ProgressBar>, &ProgressBar::ms_Declaration});
+  manager.RegisterClass(
+      {"EffectProgressBar", &UIControlManager::Make<EffectProgressBar>, &EffectProgressBar::ms_Declaration});
+  manager.RegisterClass({"TrackBar", &UIControlManager::Make<TrackBar>, &TrackBar::ms_Declaration});
   manager.RegisterClass({"RadioButton", &UIControlManager::Make<RadioButton>, &RadioButton::ms_Declaration});
   manager.RegisterClass({"CheckBox", &UIControlManager::Make<CheckBox>, &CheckBox::ms_Declaration});
   manager.RegisterClass({"HScrollText", &UIControlManager::Make<HScrollText>, &HScrollText::ms_Declaration});

@@ -1,9 +1,19 @@
+// The script class of the progress bar with a trail: the trail's brush,
+// speed and value, and emptying the bar at once.
+#include "GlimmetBrush.h"
+#include "GlimmetProgressBar.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterEffectProgressBar(lua_State*) {}
+void RegisterEffectProgressBar(lua_State* L) {
+  Script::Class<EffectProgressBar, ProgressBar>(L, "EffectProgressBar")
+      .DownCastFrom<UIControl*>()
+      .Property("EffectBrush", &EffectProgressBar::GetEffectBrush, &EffectProgressBar::SetEffectBrush)
+      .Property("EffectSpeed", &EffectProgressBar::GetEffectSpeed, &EffectProgressBar::SetEffectSpeed)
+      .Property("EffectValue", &EffectProgressBar::GetEffectValue)
+      .Method("Clear", &EffectProgressBar::Clear);
+}
 
 }  // namespace Glimmet
