@@ -307,7 +307,7 @@ TEST_F(EffectTest, ScriptApiOfTimersAndEffects) {
   EXPECT_EQ(Eval(R"((function()
     local order = {}
     for _, name in ipairs(class_names()) do
-      if name:find('Timer') or name:find('Effect') or name:find('RenderStep') then order[#order + 1] = name end
+      if name:find('Timer') or name:find('EffectScript') or name:find('RenderStep') then order[#order + 1] = name end
     end
     return table.concat(order, ' ')
   end)())"),
