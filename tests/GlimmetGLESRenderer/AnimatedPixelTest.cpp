@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "DesktopPixels.h"
 #include "GLFixture.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetHScrollText.h"
@@ -48,41 +49,7 @@ void WriteSolidPng(const EngineTest::TempDir& dir, const std::string& path, uint
 
 bool IsRed(const Pixel& p) { return p.r > 150 && p.g < 80 && p.b < 80; }
 
-class AnimatedPixels : public UIGLFixture {
- protected:
-  void SetUp() override {
-    UIGLFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    m_Files = std::make_unique<Corvane::FileSystem>();
-    m_DesktopControl = static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop"));
-    m_DesktopControl->SetSize(float(kWidth), float(kHeight));
-  }
-  void TearDown() override {
-    m_DesktopControl.Reset();
-    UIGLFixture::TearDown();
-    m_Files.reset();
-  }
-  template <class Control>
-  Control* Add(const char* type, float x, float y, float width, float height) {
-    auto* control = static_cast<Control*>(m_UI->CreateControl(type));
-    control->SetSize(width, height);
-    control->SetMargin(Corvane::Rect(x, y, 0, 0));
-    m_DesktopControl->AddChild(control, true);
-    m_DesktopControl->Update(0.0f);
-    return control;
-  }
-  void Frame() {
-    Clear();
-    m_Renderer->ClearRenderList();
-    m_Renderer->SetQueuingFlag(true);
-    m_Renderer->SetActiveCamera(m_DesktopControl->GetCamera());
-    m_DesktopControl->RenderClipped(1.0f, nullptr);
-    m_Renderer->Render();
-  }
-
-  std::unique_ptr<Corvane::FileSystem> m_Files;
-  RefPointer<Glimmet::Desktop> m_DesktopControl;
-};
+class AnimatedPixels : public DesktopPixels {};
 
 TEST_F(AnimatedPixels, AMarqueeHalfPastItsLeftEdgeIsRedOnlyInsideItself) {
   auto* marquee = Add<Glimmet::HScrollText>("HScrollText", 100, 100, 200, 40);

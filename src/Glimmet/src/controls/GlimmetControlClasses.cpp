@@ -16,6 +16,7 @@
 #include "GlimmetScaleButton.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
+#include "GlimmetSpriteUI.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
@@ -44,6 +45,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"HScrollBar", &UIControlManager::Make<HScrollBar>, nullptr});
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});
   manager.RegisterClass({"CoolingButton", &UIControlManager::Make<CoolingButton>, &CoolingButton::ms_Declaration});
+  manager.RegisterClass({"SpriteUI", &UIControlManager::Make<SpriteUI>, nullptr});
 }
 
 }  // namespace Glimmet

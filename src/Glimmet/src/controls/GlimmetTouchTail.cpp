@@ -5,6 +5,7 @@
 
 #include "CorvaneMath.h"
 #include "GlimmetImage.h"
+#include "GlimmetOwnImage.h"
 #include "GlimmetRenderCache.h"
 
 namespace Glimmet {
@@ -99,12 +100,7 @@ float TouchTail::HalfWidth(float life) const {
 
 // --- the image -------------------------------------------------------------------------------------------------
 
-void TouchTail::ReleaseImage() {
-  const Corvane::RefPointer<FileImage> image = std::move(m_Image);
-  if (!image) return;
-  image->DecRefCount();
-  image->UnLoad();
-}
+void TouchTail::ReleaseImage() { ReleaseOwnImage(m_Image); }
 
 void TouchTail::SetImage(const std::string& fileName, const Rect& area) {
   if (fileName == m_ImageName) {
@@ -121,9 +117,7 @@ void TouchTail::SetImage(const std::string& fileName, const Rect& area) {
   m_ImageName = fileName;
   m_Area = area;
   if (fileName.empty()) return;
-  m_Image = new FileImage(area, fileName, fileName);
-  m_Image->IncRefCount();
-  m_Image->Load();
+  m_Image = TakeOwnImage(fileName, area);
   if (area == Rect::ZERO) {
     const Corvane::Size size = m_Image->GetSize();
     m_Area = Rect(0.0f, 0.0f, size.width, size.height);
