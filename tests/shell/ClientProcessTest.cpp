@@ -172,12 +172,14 @@ TEST_F(ClientProcessTest, RunShStartsTheSampleOnAVirtualDisplayWhenThereIsNone) 
 }
 
 // How long a client may take to end once asked to, beyond the time the
-// check names: under AddressSanitizer the leak check at exit takes seconds
-// of its own.
+// check names. These checks tell an ending client from one that hangs, not a
+// fast one from a slow one: a loaded test machine takes a second more now and
+// then, and under AddressSanitizer the leak check at exit takes seconds of its
+// own.
 #ifdef ENGINE_ASAN
-constexpr double kExitAllowance = 10.0;
+constexpr double kExitAllowance = 12.0;
 #else
-constexpr double kExitAllowance = 0.0;
+constexpr double kExitAllowance = 2.0;
 #endif
 
 // A game that logs every frame into the HTML log and says on standard output
