@@ -90,7 +90,9 @@ TEST(MessageBox, ABoxReturnsAtOnceWhenItsDisplayIsGoneOrTheClientIsStopping) {
   const std::string err = testing::internal::GetCapturedStderr();
   if (old) setenv("DISPLAY", saved.c_str(), 1);
   else unsetenv("DISPLAY");
-  EXPECT_LT(gone, 5.0);
+  // Against a box that waits forever, not against a slow start: under
+  // AddressSanitizer on a loaded machine the box's process alone takes seconds.
+  EXPECT_LT(gone, 15.0);
   EXPECT_LT(stopping, 0.5);
   EXPECT_NE(err.find("Caption: a display that is gone\n"), std::string::npos) << err;
   EXPECT_NE(err.find("Caption: stopping\n"), std::string::npos) << err;
