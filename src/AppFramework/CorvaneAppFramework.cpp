@@ -33,6 +33,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetSceneManager.h"
+#include "GlimmetTextBox.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUISystem.h"
@@ -170,6 +171,7 @@ bool AppFramework::Init() {
   SubscribeFocusHandlers();
   // The user interface draws its own pointer; the window's gives way to it.
   Glimmet::MouseCursor::SetSystemPointerHook(&Platform::ShowCursor);
+  Glimmet::TextBox::SetClipboard(&Platform::SetClipboardText, &Platform::GetClipboardText);
   m_SoundManager->Init();
   m_EventRecordManager->Init(GetDocumentPath() + "log.bin");
   if (ui) RegisterScriptBindings(ui->GetLuaState());
@@ -202,6 +204,7 @@ void AppFramework::Shutdown() {
   }
   Platform::ShowCursor(true);
   Glimmet::MouseCursor::SetSystemPointerHook(nullptr);
+  Glimmet::TextBox::SetClipboard(nullptr, nullptr);
   if (Glimmet::ArmatureManager* armatures = Glimmet::ArmatureManager::Instance()) armatures->UnloadAll();
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance()) images->Clear();
   m_Renderer.Reset();

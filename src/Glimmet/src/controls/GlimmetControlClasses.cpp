@@ -18,6 +18,7 @@
 #include "GlimmetScrollLottery.h"
 #include "GlimmetSpriteUI.h"
 #include "GlimmetStackPanel.h"
+#include "GlimmetTextBox.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
 
@@ -46,6 +47,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});
   manager.RegisterClass({"CoolingButton", &UIControlManager::Make<CoolingButton>, &CoolingButton::ms_Declaration});
   manager.RegisterClass({"SpriteUI", &UIControlManager::Make<SpriteUI>, nullptr});
+  manager.RegisterClass({"TextBox", &UIControlManager::Make<TextBox>, &TextBox::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -63,10 +63,15 @@ void Label::SetText(const std::string& utf8) { SetWideText(Corvane::Converter::S
 
 void Label::SetWideText(const WString& text) {
   if (text == m_Text) return;
+  WString stored = text;
+  ReplaceLineFeedEscapes(stored);
+  StoreWideText(stored);
+}
+
+void Label::StoreWideText(const WString& text) {
   const KeepAlive alive(*this);
   Flags() |= FLAG_TEXT_STALE;
   m_Text = text;
-  ReplaceLineFeedEscapes(m_Text);
   NotifyPropertyObservers(LabelProperty::Text);
   LayoutText();
   UIControlEventArgs args(this);

@@ -100,6 +100,7 @@ class Label : public UIControl {
   const std::string& GetTextMask();
   void SetTextMask(const std::string& utf8);
   void SetWideTextMask(const Corvane::WString& mask);
+  const Corvane::WString& GetWideTextMask() const { return m_Mask; }
 
   // A pulse of the scale to (scale, scale) and back over `time` seconds,
   // largest halfway; a new pulse during one keeps the first rest scale. A
@@ -113,6 +114,9 @@ class Label : public UIControl {
   // The layout drawn into the content layer in `colours`; nothing for an
   // empty text or before the first layout.
   void DrawTextLayout(const Corvane::QuadColor& colours);
+  // SetWideText's work after the escapes: the text stored as it stands,
+  // its observers told, the text laid out and TextChangedEvent raised.
+  void StoreWideText(const Corvane::WString& text);
 
  private:
   // Stores a changed value, tells its observers and lays the text out.

@@ -1,9 +1,21 @@
+// The script class of the text box: editing, its colours, caret and
+// selection. Label.Text on a box reaches the box's own text setter.
+#include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTextBox(lua_State*) {}
+void RegisterTextBox(lua_State* L) {
+  Script::Class<TextBox, Label>(L, "TextBox")
+      .DownCastFrom<UIControl*>()
+      .Property("CanEdit", &TextBox::GetCanEdit, &TextBox::SetCanEdit)
+      .Property("MultiLineEdit", &TextBox::GetMultiLineEdit, &TextBox::SetMultiLineEdit)
+      .Property("SelectedColor", &TextBox::GetSelectedColor, &TextBox::SetSelectedColor)
+      .Property("CursorPos", &TextBox::GetCursorPos, &TextBox::SetCursorPos)
+      .Property("CursorColor", &TextBox::GetCursorColor, &TextBox::SetCursorColor)
+      .Property("CursorWidth", &TextBox::GetCursorWidth, &TextBox::SetCursorWidth)
+      .Method("GetSelectedText", &TextBox::GetSelectedText);
+}
 
 }  // namespace Glimmet

@@ -235,6 +235,8 @@ class IFont : public Corvane::IResource {
   Corvane::WString GetTextFromLength(const Corvane::WString& text, float width, float scale) const;
   // The rest of the text after that part.
   Corvane::WString GetTextOutOfLength(const Corvane::WString& text, float width, float scale) const;
+  // What the drawn stroke or shadow adds to every advance.
+  float GetExtra() const;
   // Four space advances at the scale; the font size when there is no space.
   float GetTabWidth(float scale) const;
   // The first start + k x tab width (k = 1, 2, ...) beyond x.
@@ -264,8 +266,6 @@ class IFont : public Corvane::IResource {
   void ResetGlyphCache() const;
   // Stores a glyph for a code point, replacing what was cached.
   void CacheGlyph(unsigned codePoint, FontGlyph* glyph) const;
-  // What the drawn stroke or shadow adds to every advance.
-  float GetExtra() const;
   // GetKerning without the call when the font has no kerning at all.
   void Kerning(unsigned previous, unsigned codePoint, float& x, float& y) const {
     if (m_bHasKerning)

@@ -13,7 +13,6 @@
 #include "GlimmetImageElement.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetStoryboardInstance.h"
-#include "GlimmetTextBox.h"
 #include "GlimmetTooltip.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
@@ -171,7 +170,6 @@ const UIControlManager::ClassEntry kClassEntries[] = {
     {"MouseCursor", nullptr, &MouseCursor::ms_Declaration},
     {"SimpleTooltip", &UIControlManager::Make<SimpleTooltip>, nullptr},
     {"StoryboardInstance", nullptr, &StoryboardInstance::ms_Declaration},
-    {"TextBox", &UIControlManager::Make<TextBox>, &TextBox::ms_Declaration},
     {"Tooltip", &UIControlManager::Make<Tooltip>, &Tooltip::ms_Declaration},
     {"UserControl", &UIControlManager::Make<UserControl>, nullptr},
 };

@@ -14,7 +14,6 @@
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetRenderer.h"
-#include "GlimmetTextBox.h"
 #include "GlimmetTooltip.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
@@ -599,9 +598,7 @@ void Desktop::SetFocusControl(UIControl* control) {
 
 void Desktop::SetKeyFocusControl(UIControl* control) {
   if (control == m_KeyFocusControl.Get()) return;
-  if (control && control->GetClassType()->IsKindOf(TextBox::GetStaticClassType()) &&
-      !static_cast<TextBox*>(control)->GetCanEdit())
-    return;
+  if (control && !control->AcceptsKeyboardFocus()) return;
   Pass pass(*this);
   pass.Hold(control);
   if (UIControl* old = pass.Hold(m_KeyFocusControl.Get())) {

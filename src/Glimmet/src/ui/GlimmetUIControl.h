@@ -273,6 +273,9 @@ class UIControl : public Visual {
   virtual void OnPreviewMouseWheel(UIMouseButtonEventArgs& args);
   virtual void OnGotFocus(UIControlEventArgs& args);
   virtual void OnLostFocus(UIControlEventArgs& args);
+  // Whether the desktop may give the control the keyboard focus now (a
+  // read-only text box refuses it).
+  virtual bool AcceptsKeyboardFocus() const { return true; }
   // Set and clear KeyboardFocused.
   virtual void OnGotKeyboardFocus(UIControlEventArgs& args);
   virtual void OnLostKeyboardFocus(UIControlEventArgs& args);

@@ -60,6 +60,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "ScrollBar");
   DownCast(L, "ScrollLottery");
   DownCast(L, "StackPanel");
+  DownCast(L, "TextBox");
   DownCast(L, "TrackBar");
   DownCast(L, "UIControl");
   DownCast(L, "UserControl");
