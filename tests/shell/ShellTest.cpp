@@ -21,7 +21,9 @@
 #include "GameClientMain.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetTextBox.h"
 #include "GlimmetUISystem.h"
+#include "PlatformDesktop.h"
 #include "PlatformEvents.h"
 #include "PlatformKeys.h"
 #include "PlatformMessageBox.h"
@@ -227,6 +229,42 @@ TEST_F(ShellTest, TypedTextBackspaceAndEscReachTheUserInterface) {
   EXPECT_EQ(desktop->GetKeyFocusControl(), nullptr);
   EXPECT_EQ(m_UI->m_Chars, std::u16string(u"a\u4E2D\b"));  // Esc types nothing
   m_UI->SetActiveDesktop(nullptr);
+}
+
+TEST_F(ShellTest, TextFromTheInputMethodAndThePlatformClipboardReachATextBox) {
+  Start(kInputGame);
+  Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
+  Corvane::RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui->CreateControl("Desktop")));
+  desktop->SetSize(960, 640);
+  ui->SetActiveDesktop(desktop.Get());
+  auto* box = static_cast<Glimmet::TextBox*>(ui->CreateControl("TextBox"));
+  Glimmet::IFont* font = ui->CreateFreeTypeFont("zenhei", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0, true, 16);
+  font->Load();
+  box->SetFontObject(font);
+  box->SetSize(200, 30);
+  desktop->AddChild(box, true);
+  desktop->Update(0.0f);
+  desktop->SetKeyFocusControl(box);
+  struct Chars {
+    std::vector<std::string> seen;
+    void On(Glimmet::UIEventArgs* args) { seen.push_back(static_cast<Glimmet::UITextBoxCharArgs*>(args)->m_Char); }
+  } chars;
+  box->SubscribeEvent(Glimmet::TextBox::CharEvent, {Glimmet::UIEventHandler(&chars, &Chars::On)});
+
+  using namespace Platform;
+  ASSERT_TRUE(Synthetic::PushText("\xE4\xBD\xA0\xE5\xA5\xBD"));
+  RunFrames(3);
+  // One character event per character the input method hands over.
+  EXPECT_EQ(chars.seen, (std::vector<std::string>{"\xE4\xBD\xA0", "\xE5\xA5\xBD"}));
+  EXPECT_EQ(box->GetWideText(), u"\u4F60\u597D");
+  EXPECT_EQ(box->GetCursorPos(), 2);
+  // Ctrl+V pastes what the platform's clipboard holds, as one event.
+  ASSERT_TRUE(SetClipboardText("xyz"));
+  ASSERT_TRUE(Synthetic::PushKeyStroke('V', KEYMOD_CTRL));
+  RunFrames(3);
+  EXPECT_EQ(box->GetText(), "\xE4\xBD\xA0\xE5\xA5\xBDxyz");
+  EXPECT_EQ(chars.seen.size(), 3u);
+  ui->SetActiveDesktop(nullptr);
 }
 
 TEST_F(ShellTest, MinimisedTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
@@ -538,6 +576,27 @@ TEST_F(ShellTest, TheSampleGamesPanelsPageSwatchesVolumeAndDraggedWindow) {
   RunFrames(2);
   const std::string window = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Window').Translate";
   EXPECT_EQ(Eval("string.format('%.1f,%.1f', " + window + ".x, " + window + ".y)"), "20.0,10.0");
+}
+
+TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Typing", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string page = Eval("Showcase.current");
+  // The box lies centred, 400 x 40, 180 pixels below the window's top: a
+  // click right of its text gives it the keys with the caret at the end.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(640, 200));
+  RunFrames(3);
+  // A digit the box takes does not turn the page.
+  ASSERT_TRUE(Platform::Synthetic::PushText("a1"));
+  RunFrames(3);
+  const std::string echo = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Echo').Text";
+  EXPECT_EQ(Eval(echo), "You typed: Hello, \xE4\xBD\xA0\xE5\xA5\xBD" "a1");
+  EXPECT_EQ(Eval("Showcase.current"), page);
+  ASSERT_TRUE(Platform::Synthetic::PushKeyStroke(Platform::VK_BACK));
+  RunFrames(3);
+  EXPECT_EQ(Eval(echo), "You typed: Hello, \xE4\xBD\xA0\xE5\xA5\xBD" "a");
 }
 
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {

@@ -1,5 +1,7 @@
 #include "GlimmetLabel.h"
 
+#include <utility>
+
 #include "CorvaneConverter.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
@@ -65,13 +67,13 @@ void Label::SetWideText(const WString& text) {
   if (text == m_Text) return;
   WString stored = text;
   ReplaceLineFeedEscapes(stored);
-  StoreWideText(stored);
+  StoreWideText(std::move(stored));
 }
 
-void Label::StoreWideText(const WString& text) {
+void Label::StoreWideText(WString text) {
   const KeepAlive alive(*this);
   Flags() |= FLAG_TEXT_STALE;
-  m_Text = text;
+  m_Text = std::move(text);
   NotifyPropertyObservers(LabelProperty::Text);
   LayoutText();
   UIControlEventArgs args(this);

@@ -116,7 +116,7 @@ class Label : public UIControl {
   void DrawTextLayout(const Corvane::QuadColor& colours);
   // SetWideText's work after the escapes: the text stored as it stands,
   // its observers told, the text laid out and TextChangedEvent raised.
-  void StoreWideText(const Corvane::WString& text);
+  void StoreWideText(Corvane::WString text);
 
  private:
   // Stores a changed value, tells its observers and lays the text out.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
@@ -141,6 +142,13 @@ float TextBox::GetCaretX(int line, int count, const TextBlockLayout& layout) {
   const IFont* font = layout.m_pFont;
   const float scale = layout.m_ScaleX;
   const float extra = font ? font->GetExtra() : 0.0f;
+  // The whole line measures as the layout measured it (typing at the end
+  // asks this at every key), unless a tab's kerning reset or a scale or an
+  // extra make the walk differ.
+  if (count == GlyphCount(*l) && scale == 1.0f && extra == 0.0f &&
+      std::none_of(l->m_Glyphs.begin(), l->m_Glyphs.end(),
+                   [](const GlyphEntry& entry) { return entry.m_CodePoint == kTab; }))
+    return l->m_Width;
   float advance = 0.0f, edge = 0.0f;
   unsigned previous = 0;
   for (int i = 0; i < count; ++i) {
@@ -334,9 +342,30 @@ class TextBox::PlaceWalker {
 };
 
 TextBox::Place TextBox::PlaceOfIndex(int index) const {
+  const std::vector<TextLine>& lines = GetTextLayout().m_Lines;
+  const WString& text = GetWideText();
+  const size_t end = size_t(std::max(0, std::min(index, TextLength())));
+  if (!lines.empty() && GetWideTextMask().empty() && !GetAutoNewLine()) {
+    // One line per line feed: the index's line is found by its line feeds,
+    // and a line with an entry for every character needs no walk.
+    size_t start = 0, line = 0;
+    for (size_t feed = text.find(kLineFeed); feed != WString::npos && feed < end; feed = text.find(kLineFeed, start)) {
+      start = feed + 1;
+      ++line;
+    }
+    if (line < lines.size()) {
+      const TextLine& l = lines[line];
+      size_t stop = text.find(kLineFeed, start);
+      if (stop == WString::npos) stop = text.size();
+      if (size_t(GlyphCount(l)) == stop - start) return Place{int(line), int(end - start)};
+      int column = 0;
+      for (size_t i = start; i < end; ++i)
+        if (column < GlyphCount(l) && l.m_Glyphs[size_t(column)].m_CodePoint == text[i]) ++column;
+      return Place{int(line), column};
+    }
+  }
   PlaceWalker walker(*this);
-  const int end = std::min(index, TextLength());
-  for (int i = 0; i < end; ++i) walker.Pass(size_t(i));
+  for (size_t i = 0; i < end; ++i) walker.Pass(i);
   return walker.Now();
 }
 
@@ -447,9 +476,9 @@ void TextBox::SetWideText(const WString& text) {
   else if (!GetWideText().empty()) MoveCaret(TextLength());
 }
 
-void TextBox::ReplaceText(const WString& text, int caret) {
+void TextBox::ReplaceText(WString text, int caret) {
   const KeepAlive alive(*this);
-  if (text != GetWideText()) StoreWideText(text);
+  if (text != GetWideText()) StoreWideText(std::move(text));
   ClearSelection();
   MoveCaret(caret);
 }
@@ -460,7 +489,7 @@ void TextBox::DeleteSelection() {
   const int end = ClampIndex(std::max(m_SelectionStart, m_SelectionEnd));
   WString edited = GetWideText();
   edited.erase(size_t(start), size_t(end - start));
-  ReplaceText(edited, start);
+  ReplaceText(std::move(edited), start);
 }
 
 void TextBox::HandleBackspace() {
@@ -474,7 +503,7 @@ void TextBox::HandleBackspace() {
   if (from == caret) return;
   WString edited = GetWideText();
   edited.erase(size_t(from), size_t(caret - from));
-  ReplaceText(edited, from);
+  ReplaceText(std::move(edited), from);
 }
 
 void TextBox::HandleDelete() {
@@ -487,7 +516,7 @@ void TextBox::HandleDelete() {
   const int to = StepOn(caret);
   WString edited = GetWideText();
   edited.erase(size_t(caret), size_t(to - caret));
-  ReplaceText(edited, caret);
+  ReplaceText(std::move(edited), caret);
 }
 
 void TextBox::HandleTab() {
@@ -495,7 +524,7 @@ void TextBox::HandleTab() {
   const int at = m_Caret < 0 ? 0 : ClampIndex(m_Caret);
   WString edited = GetWideText();
   edited.insert(size_t(at), 1, kTab);
-  ReplaceText(edited, at + 1);
+  ReplaceText(std::move(edited), at + 1);
 }
 
 void TextBox::InsertText(const WString& text, UIKeyEventArgs& args) {
@@ -520,7 +549,7 @@ void TextBox::InsertText(const WString& text, UIKeyEventArgs& args) {
   }
   if (int64_t(edited.size()) + int64_t(text.size()) > int64_t(INT_MAX)) return;
   edited.insert(size_t(point), text);
-  ReplaceText(edited, int(int64_t(point) + int64_t(text.size())));
+  ReplaceText(std::move(edited), int(int64_t(point) + int64_t(text.size())));
   args.m_bHandled = true;
   m_BlinkTime = 0.0f;
 }
@@ -532,8 +561,10 @@ void TextBox::TypeCharacter(uint32_t codePoint, UIKeyEventArgs& args) {
     UISystem* ui = UISystem::Instance();
     font = ui ? ui->GetDefaultFont() : nullptr;
   }
-  // No font to ask: nothing is shown, so nothing is typed.
-  if (!font || !font->IsCodepointAvailable(codePoint)) return;
+  // No font to ask: nothing is shown, so nothing is typed. A glyph in the
+  // font's cache answers without asking the font's file.
+  if (!font || (!(codePoint <= 0xFFFF && font->GetGlyph(codePoint)) && !font->IsCodepointAvailable(codePoint)))
+    return;
   WString text;
   if (codePoint > 0xFFFF) {
     const uint32_t v = codePoint - 0x10000;

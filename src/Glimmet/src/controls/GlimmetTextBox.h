@@ -190,7 +190,7 @@ class TextBox : public Label {
   // An edit: the text stored as it stands (no escapes), the selection
   // cleared and the caret moved to `caret`, before the view follows (which
   // may throw).
-  void ReplaceText(const Corvane::WString& text, int caret);
+  void ReplaceText(Corvane::WString text, int caret);
   // Key and mouse input that must not end the routing: a justified box's
   // error is printed and the input dropped.
   template <typename Fn>

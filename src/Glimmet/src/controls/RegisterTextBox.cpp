@@ -2,6 +2,7 @@
 // selection. Label.Text on a box reaches the box's own text setter.
 #include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -16,6 +17,10 @@ void RegisterTextBox(lua_State* L) {
       .Property("CursorColor", &TextBox::GetCursorColor, &TextBox::SetCursorColor)
       .Property("CursorWidth", &TextBox::GetCursorWidth, &TextBox::SetCursorWidth)
       .Method("GetSelectedText", &TextBox::GetSelectedText);
+}
+
+void AddTextBoxCharArgsControl(Script::Class<UITextBoxCharArgs, UIEventArgs>& args) {
+  args.ReadOnlyField("m_pControl", &UITextBoxCharArgs::m_pControl);
 }
 
 }  // namespace Glimmet

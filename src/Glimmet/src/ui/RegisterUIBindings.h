@@ -66,4 +66,10 @@ class Class;
 // area defines this (controls/RegisterRadioButton.cpp).
 void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade);
 
+class UIEventArgs;
+class UITextBoxCharArgs;
+// The character event's m_pControl, typed by the text box, which the
+// controls area defines (controls/RegisterTextBox.cpp).
+void AddTextBoxCharArgsControl(Script::Class<UITextBoxCharArgs, UIEventArgs>& args);
+
 }  // namespace Glimmet

@@ -87,9 +87,10 @@ void RegisterUIScrollBarEventArgs(lua_State* L) {
 }
 
 void RegisterUITextBoxCharArgs(lua_State* L) {
-  Class<UITextBoxCharArgs, UIEventArgs>(L, "UITextBoxCharArgs")
-      .DownCastFrom<const UIEventArgs&>()
-      .ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
+  Class<UITextBoxCharArgs, UIEventArgs> args(L, "UITextBoxCharArgs");
+  args.DownCastFrom<const UIEventArgs&>();
+  AddTextBoxCharArgsControl(args);
+  args.ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
       .Field("m_Ignore", &UITextBoxCharArgs::m_Ignore);
 }
 
