@@ -6,6 +6,7 @@
 // (100, 100) on a 1024 x 768 desktop, in a 16-pixel sans font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,37 @@ TEST_F(TextBoxInput, UpAndDownKeepTheColumnAndIndicesStepOverLineFeeds) {
   m_Desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
   m_Desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
   EXPECT_EQ(m_Box->GetCursorPos(), 7);
+}
+
+TEST_F(TextBoxInput, WrappedAndMaskedTextsPlaceTheCaretOnTheirOwnLines) {
+  m_Box->SetSize(60, 120);
+  m_Box->SetAutoNewLine(true);
+  m_Desktop->Update(0.0f);
+  Focus();
+  m_Box->SetText("aaaaaaaaaaaaaaa");
+  const std::vector<Glimmet::TextLine>& lines = m_Box->GetTextLayout().m_Lines;
+  ASSERT_GE(lines.size(), 3u);
+  const int first = int(lines[0].m_Glyphs.size());
+  const int last = int(lines.back().m_Glyphs.size());
+  Key(36);  // Home: the last line's start
+  EXPECT_EQ(m_Box->GetCursorPos(), 15 - last);
+  m_Box->SetCursorPos(1);
+  Key(35);  // End of the first line: before its break
+  EXPECT_EQ(m_Box->GetCursorPos(), first);
+  Key(40);
+  EXPECT_EQ(m_Box->GetCursorPos(), first + std::min(first, int(lines[1].m_Glyphs.size())));
+
+  // A mask shows one character for each, line feeds included: one line.
+  m_Box->SetAutoNewLine(false);
+  m_Box->SetTextMask("*");
+  m_Box->SetText("ab\ncd");
+  ASSERT_EQ(m_Box->GetTextLayout().m_Lines.size(), 1u);
+  Key(36);
+  EXPECT_EQ(m_Box->GetCursorPos(), 0);
+  Key(35);
+  EXPECT_EQ(m_Box->GetCursorPos(), 5);
+  Key(40);  // one line: nothing below
+  EXPECT_EQ(m_Box->GetCursorPos(), 5);
 }
 
 TEST_F(TextBoxInput, CaretAndSelectionStayInTheText) {

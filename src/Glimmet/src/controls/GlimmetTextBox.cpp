@@ -388,6 +388,11 @@ int TextBox::IndexOfPlace(int line, int column, bool last) const {
     }
   }
   if (best >= 0) return best;
+  // A line broken at the width begins where the line above ends.
+  if (column == 0 && line > 0) {
+    const TextLine* above = LineAt(GetTextLayout(), line - 1);
+    if (above) return IndexOfPlace(line - 1, GlyphCount(*above), true);
+  }
   return line <= 0 ? 0 : length;
 }
 
