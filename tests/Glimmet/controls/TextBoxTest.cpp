@@ -179,6 +179,31 @@ TEST(TextBoxGeometry, TheViewScrollsByAlignment) {
   }
 }
 
+TEST(TextBoxRows, ANewBoxReadsItsDefaultsAndTheRowsBlendAsTheirKinds) {
+  Glimmet::UISystem ui;
+  const RefPointer<TextBox> box(static_cast<TextBox*>(ui.CreateControl("TextBox")));
+  struct Case {
+    const char* row;
+    const char* reads;
+  } const defaults[] = {{"CanEdit", "true"},
+                        {"MultiLineEdit", "false"},
+                        {"SelectedColor", "0x7fff0000"},
+                        {"CursorColor", "0xff0000ff"},
+                        {"CursorWidth", "1"},
+                        {"TextAlignStyle", "MiddleLeft"}};
+  for (const Case& c : defaults) {
+    EXPECT_EQ(box->GetPropertyValue(c.row), c.reads) << c.row;
+    EXPECT_STREQ(box->FindProperty(c.row)->GetDefaultValue(), c.reads) << c.row;
+  }
+  EXPECT_TRUE(box->GetFocusable());
+  EXPECT_EQ(box->FindProperty("CursorWidth")->Interpolation("1", "4", 0.5f), "3");
+  EXPECT_EQ(box->FindProperty("CursorColor")->Interpolation("0xff000000", "0xff0000ff", 0.5f), "0xff000080");
+  box->SetPropertyValue("MultiLineEdit", "True");
+  EXPECT_TRUE(box->GetMultiLineEdit());
+  box->SetPropertyValue("CursorWidth", "x");
+  EXPECT_EQ(box->GetCursorWidth(), 0);
+}
+
 // --- keys and typing -------------------------------------------------------------------------------------------
 
 TEST_F(TextBoxInput, TypingPutsCharactersAtTheCaretAndAHandlerMayVetoThem) {
