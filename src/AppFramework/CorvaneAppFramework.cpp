@@ -305,8 +305,11 @@ void AppFramework::RunFrame() {
     m_Flags &= ~kSortRenderSteps;
   }
   {
+    // Steps created during the frame join from the next one: a step that
+    // makes steps every update cannot keep the frame from ending.
     StepWalk walk(this);
-    for (size_t i = 0; i < m_RenderSteps.size(); ++i) {
+    m_FrameSteps = m_RenderSteps.size();
+    for (size_t i = 0; i < m_FrameSteps; ++i) {
       RenderStep* step = m_RenderSteps[i].Get();
       if (!step) continue;
       step->Update(dt);
@@ -321,7 +324,7 @@ void AppFramework::RunFrame() {
   if (!(m_Flags & kInBackground)) {
     if (m_Renderer) m_Renderer->ClearFrame();
     StepWalk walk(this);
-    for (size_t i = 0; i < m_RenderSteps.size(); ++i) {
+    for (size_t i = 0; i < m_FrameSteps && i < m_RenderSteps.size(); ++i) {
       if (RenderStep* step = m_RenderSteps[i].Get()) step->Render();
     }
   }
@@ -382,7 +385,9 @@ void AppFramework::DestroyRenderStep(const std::string& name) {
       // the object until the pass ends, and leave an empty slot meanwhile.
       m_RetiredSteps.push_back(std::move(step));
     } else {
-      m_RenderSteps.erase(m_RenderSteps.begin() + (&step - m_RenderSteps.data()));
+      const size_t at = size_t(&step - m_RenderSteps.data());
+      if (at < m_FrameSteps) --m_FrameSteps;
+      m_RenderSteps.erase(m_RenderSteps.begin() + at);
     }
     return;
   }
@@ -400,14 +405,16 @@ void AppFramework::ClearRenderSteps() {
     return;
   }
   m_RenderSteps.clear();
+  m_FrameSteps = 0;
 }
 
 void AppFramework::EndStepWalk() {
   if (--m_StepWalkDepth > 0) return;
   if (m_RetiredSteps.empty()) return;
-  m_RenderSteps.erase(std::remove_if(m_RenderSteps.begin(), m_RenderSteps.end(),
-                                     [](const RefPointer<RenderStep>& s) { return s.IsNull(); }),
-                      m_RenderSteps.end());
+  const auto isEmpty = [](const RefPointer<RenderStep>& s) { return s.IsNull(); };
+  m_FrameSteps -= size_t(std::count_if(m_RenderSteps.begin(),
+                                       m_RenderSteps.begin() + std::min(m_FrameSteps, m_RenderSteps.size()), isEmpty));
+  m_RenderSteps.erase(std::remove_if(m_RenderSteps.begin(), m_RenderSteps.end(), isEmpty), m_RenderSteps.end());
   // Releasing may run destructors that touch the list: release a moved-out
   // batch.
   std::vector<RefPointer<RenderStep>> retired;

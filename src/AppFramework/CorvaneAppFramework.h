@@ -46,6 +46,7 @@ class TimerManager;
 class AppFramework : public MemoryObject {
  public:
   enum Orientation { Portrait = 0, PortraitUpsideDown = 1, LandscapeLeft = 2, LandscapeRight = 3 };
+  friend constexpr bool IsEnumValue(Orientation, long long v) { return v >= Portrait && v <= LandscapeRight; }
   enum TargetPlatform { TargetDesktop = 0 };
 
   // Bits of the flag word.
@@ -252,6 +253,9 @@ class AppFramework : public MemoryObject {
 
   int m_StepWalkDepth = 0;
   std::vector<RefPointer<RenderStep>> m_RetiredSteps;
+  // The steps this frame's passes walk: those listed when its update pass
+  // began (the first ones of the list; steps created since follow them).
+  size_t m_FrameSteps = 0;
 
   static inline int ms_ScreenWidth = 960;
   static inline int ms_ScreenHeight = 640;

@@ -32,9 +32,11 @@ namespace Corvane {
 
 class SoundSourceType {
  public:
-  // A number from a script can be any int: the fixed type keeps every value
-  // a valid TYPE, and the manager treats those outside 0 to 3 as no type.
+  // Scripts pass these numbers only (Count standing for no type); the fixed
+  // type keeps any int from engine code a valid TYPE, and the manager treats
+  // those outside 0 to 3 as no type.
   enum TYPE : int32_t { MainScene = 0, FightScene = 1, Fight = 2, UI = 3, Count = 4 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= MainScene && v <= Count; }
 };
 
 class SoundBuffer : public MemoryObject {

@@ -150,6 +150,8 @@ template <typename A>
 struct ScoredByKind : std::true_type {};
 template <typename T>
 struct ScoredByKind<CustomArg<T>> : std::false_type {};
+template <typename E>
+struct ScoredByKind<EnumArg<E>> : std::false_type {};
 
 // Conversion, scoring and description of one parameter list and result.
 template <typename R, typename... P>

@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -98,16 +99,37 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
     owner->watch->AddHolder();
     result->watch = owner->watch;
   }
-  if (owner->holding != Holding::Value && owner->holding != Holding::Heap) return;
-  const char* begin = static_cast<const char*>(owner->ptr);
-  const char* inside = static_cast<const char*>(result->ptr);
-  if (inside < begin || inside >= begin + owner->cls->size) return;
   const int resultIndex = lua_gettop(L);
-  PushObjectTable(L, resultIndex, result);
-  lua_pushlightuserdata(L, &g_OwnerKey);
-  lua_pushvalue(L, ownerIndex);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  if (ownerIndex < 0) ownerIndex = resultIndex + ownerIndex + 1;
+  // A reference taken through a reference into a script-owned value points
+  // into that same value: the value the first reference keeps is the owner,
+  // however long the chain.
+  int kept = 0;
+  if (owner->holding == Holding::Reference && owner->hasEnv) {
+    lua_getfenv(L, ownerIndex);
+    lua_pushlightuserdata(L, &g_OwnerKey);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (ObjectHeader* root = ToObject(L, -1)) {
+      owner = root;
+      ownerIndex = lua_gettop(L);
+      kept = 1;
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  if ((owner->holding == Holding::Value || owner->holding == Holding::Heap) && owner->ptr && owner->cls) {
+    const char* begin = static_cast<const char*>(owner->ptr);
+    const char* inside = static_cast<const char*>(result->ptr);
+    if (inside >= begin && inside < begin + owner->cls->size) {
+      PushObjectTable(L, resultIndex, result);
+      lua_pushlightuserdata(L, &g_OwnerKey);
+      lua_pushvalue(L, ownerIndex);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, kept);
 }
 
 void PushStringList(lua_State* L, const std::vector<std::string>& list) {
@@ -146,6 +168,14 @@ int64_t NumberToInteger(lua_Number n) {
   if (n >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
   if (n <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(n);
+}
+
+int CheckFixedIndex(lua_Number n, int size) {
+  // Compared as a number: NaN and values beyond int fail before any cast.
+  if (n == n && n > -1.0 && n < double(size)) return static_cast<int>(n);
+  char text[96];
+  std::snprintf(text, sizeof text, "index %.17g outside 0..%d", double(n), size - 1);
+  throw std::out_of_range(text);
 }
 
 void DescribeType(const std::type_info& type, const char* suffix, std::string& out) {

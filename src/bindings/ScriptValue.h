@@ -180,6 +180,71 @@ struct NumberArg {
   static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
 };
 
+// Every enum parameter takes the enum's own values only: a number that is
+// none of them matches no overload (a cast would make a value the engine's
+// switches and tables never expect). The enum lists its values beside
+// itself, found by argument-dependent lookup (a hidden friend for an enum
+// inside a class):
+//
+//   struct Visibility {
+//     enum TYPE : int { Visible = 0, Collapsed = 1, Hidden = 2 };
+//     friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Visible && v <= Hidden; }
+//   };
+template <typename E, typename = void>
+struct DeclaresEnumValues : std::false_type {};
+template <typename E>
+struct DeclaresEnumValues<E, std::void_t<decltype(IsEnumValue(E{}, 0LL))>> : std::true_type {};
+
+template <typename E>
+struct EnumArg {
+  static_assert(DeclaresEnumValues<E>::value,
+                "a script passes this enum: declare its values beside it, IsEnumValue(E, long long)");
+  using Holder = E;
+  static bool IsValue(lua_State* L, int i) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    const lua_Number n = lua_tonumber(L, i);
+    return n == n && IsEnumValue(E{}, static_cast<long long>(NumberToInteger(n)));
+  }
+  static int Score(lua_State* L, int i) { return IsValue(L, i) ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (!IsValue(L, i)) return false;
+    h = static_cast<E>(NumberToInteger(lua_tonumber(L, i)));
+    return true;
+  }
+  static E Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "enum"; }
+};
+
+// An index a script passes into a fixed array of N elements (a matrix's
+// rows): a number whose integer part lies in 0..N-1, as every such index is
+// checked. Anything else (NaN, -1, N, 2^31) raises a script error naming
+// the range; described as int.
+template <int N>
+struct FixedIndex {
+  int value = 0;
+};
+// Throws std::out_of_range unless n's integer part lies in 0..size-1.
+int CheckFixedIndex(lua_Number n, int size);
+
+template <int N>
+struct FixedIndexArg {
+  using Holder = FixedIndex<N>;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    h.value = CheckFixedIndex(lua_tonumber(L, i), N);
+    return true;
+  }
+  static Holder Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += "int"; }
+};
+template <typename T>
+struct IsFixedIndex : std::false_type {};
+template <int N>
+struct IsFixedIndex<FixedIndex<N>> : std::true_type {
+  static constexpr int kSize = N;
+};
+
 struct BoolArg {
   using Holder = bool;
   static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN ? 0 : -1; }
@@ -438,7 +503,11 @@ constexpr auto SelectArg() {
     }
   } else if constexpr (std::is_same_v<D, bool>) {
     return TypeTag<BoolArg>{};
-  } else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>) {
+  } else if constexpr (std::is_enum_v<D>) {
+    return TypeTag<EnumArg<D>>{};
+  } else if constexpr (IsFixedIndex<D>::value) {
+    return TypeTag<FixedIndexArg<IsFixedIndex<D>::kSize>>{};
+  } else if constexpr (std::is_arithmetic_v<D>) {
     return TypeTag<NumberArg<D>>{};
   } else if constexpr (std::is_same_v<D, std::string>) {
     return TypeTag<StringArg>{};

@@ -305,13 +305,38 @@ TEST_F(RenderStepTest, StepsMayDestroyAndCreateStepsWhileTheListIsWalked) {
   )"), "");
   m_App->RunFrame();
   m_App->RunFrame();
-  EXPECT_EQ(Calls(), "self;new;new");
+  EXPECT_EQ(Calls(), "self;new");  // the step made in the first frame runs from the second
   const int id = 1;
   const float x = 0, y = 0;
   m_App->DispatchTouchBegan(1, &id, &x, &y);
   m_App->DispatchTouchBegan(1, &id, &x, &y);
-  EXPECT_EQ(Calls(), "self;new;new;grab");
+  EXPECT_EQ(Calls(), "self;new;grab");
   EXPECT_EQ(m_App->GetRenderStepCount(), 1u);
+}
+
+// A step whose every update creates another step with its own handlers: each
+// frame ends, the steps it made run (update and render) from the next one.
+TEST_F(RenderStepTest, StepsCreatedDuringAFrameRunFromTheNext) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    updates, renders = 0, 0
+    function Breed() updates = updates + 1 Spawn() end
+    function Draw() renders = renders + 1 local s = app:CreateScriptRenderStep('drawn') end
+    function Spawn()
+      local step = app:CreateScriptRenderStep('bred')
+      step:SetUpdateFunc(nil, 'Breed') step:SetRenderFunc(nil, 'Draw')
+    end
+    Spawn()
+  )"), "");
+  std::string perFrame;
+  for (int frame = 0; frame < 3; ++frame) {
+    m_App->RunFrame();
+    perFrame += Eval("updates .. '/' .. renders") + " ";
+  }
+  // Frame one runs the first step, which makes one more; every frame doubles
+  // the bred steps, and each render made an empty step besides.
+  EXPECT_EQ(perFrame, "1/1 3/3 7/7 ");
+  EXPECT_EQ(m_App->GetRenderStepCount(), 8u + 7u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // pair "AV" kerns by -3.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +33,23 @@ TEST(TextMeasure, TabsStopEveryFourSpacesAndKerningCountsInTheWidth) {
   EXPECT_FLOAT_EQ(font.GetTabPos(0.0f, 1.0f, 0.0f), 32.0f);
   EXPECT_FLOAT_EQ(font.GetTabPos(32.0f, 1.0f, 0.0f), 64.0f);  // strictly beyond
   EXPECT_FLOAT_EQ(font.GetTabPos(40.0f, 1.0f, 5.0f), 69.0f);
+
+  // Where no float stop lies beyond x (x or the start infinite or NaN, or
+  // so large a tab width no longer moves it), x itself; below that the next
+  // stop, however far out.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, start, want;
+  };
+  const Case far[] = {
+      {inf, 0.0f, inf},          {-inf, 0.0f, -inf},        {0.0f, inf, 0.0f},           {5.0f, -inf, 5.0f},
+      {9.2233720e18f, 0.0f, 9.2233720e18f}, {std::numeric_limits<float>::max(), 0.0f, std::numeric_limits<float>::max()},
+      {1.0e6f, 0.0f, 1000032.0f}, {-100.0f, 0.0f, 32.0f},
+  };
+  for (const Case& c : far) EXPECT_EQ(font.GetTabPos(c.x, 1.0f, c.start), c.want) << c.x << " from " << c.start;
+  EXPECT_TRUE(std::isnan(font.GetTabPos(nan, 1.0f, 0.0f)));
+  EXPECT_EQ(font.GetTabPos(3.0f, 1.0f, nan), 3.0f);
 
   // "a", tab, "b": b starts at 32 and ends at 42.
   EXPECT_FLOAT_EQ(font.CalcTextExtent(u"a\tb", 1.0f), 42.0f);

@@ -62,7 +62,7 @@ TEST_F(GraphicsScript, TexturesAreMadeSampledSavedAndReloaded) {
   const Case cases[] = {
       {"t:SetSamplerState(ITexture.SamplerState_Num, 1)", "sampler state 4 is not one of"},
       {"t:GetSamplerState(-1)", "sampler state -1 is not one of"},
-      {"r:CreateTexture(8, 8, 99)", "pixel format 99 is not a PixelFormat constant"},
+      {"r:CreateTexture(8, 8, 99)", "No matching overload found"},
       {"local d = 1.5 r:StepDepth(d)", "No matching overload found"},
       {"t.Width = 3", "property 'Width' is read only"},
   };
@@ -99,7 +99,10 @@ TEST_F(GraphicsScript, ImagesShowTheirAreaFileAndSource) {
   const std::string error = Error("UISystem.Instance():FindImage('part').FullImage = true");
   EXPECT_NE(error.find("property 'FullImage' is read only"), std::string::npos) << error;
   const std::string format = Error("partImage:LoadFromMemory(nil, 16, 16, 42)");
-  EXPECT_NE(format.find("Image:LoadFromMemory: pixel format 42 is not a PixelFormat constant"), std::string::npos)
+  // PF_COUNT (42) is no format: no overload takes it.
+  EXPECT_NE(format.find("No matching overload found, candidates:\nvoid LoadFromMemory(Image&, void const*, unsigned int, "
+                        "unsigned int, enum)"),
+            std::string::npos)
       << format;
 }
 

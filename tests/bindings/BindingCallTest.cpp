@@ -176,3 +176,45 @@ TEST_F(ScriptTest, ValueKindsConvertThroughTheirOwnDeclaredForm) {
   EXPECT_EQ(Eval("Which('5%') .. Which(5)"), "12");
   EXPECT_EQ(Run("Halve('fifty')"), "No matching overload found, candidates:\nPercent Halve(Percent)");
 }
+
+// An enum parameter takes only the enum's own values; any other number (a
+// gap between values, beyond the type, NaN) matches no overload instead of
+// being cast into the enum. Fields of enum type are written the same way.
+TEST_F(ScriptTest, EnumParametersTakeOnlyTheEnumsValues) {
+  struct Case {
+    const char* call;
+    const char* result;
+  };
+  const std::string fruitNoMatch = "error: No matching overload found, candidates:\nint FruitNumber(enum)";
+  const std::string seasonNoMatch = "error: No matching overload found, candidates:\nint SeasonNumber(enum)";
+  const Case cases[] = {
+      {"FruitNumber(1)", "1"},         {"FruitNumber(4)", "4"},     {"FruitNumber(2.5)", "2"},
+      {"FruitNumber(0)", nullptr},     {"FruitNumber(3)", nullptr}, {"FruitNumber(2^32 + 1)", nullptr},
+      {"FruitNumber(0/0)", nullptr},   {"FruitNumber('1')", nullptr},
+      {"SeasonNumber(0)", "0"},        {"SeasonNumber(3)", "3"},    {"SeasonNumber(4)", nullptr},
+      {"SeasonNumber(-1)", nullptr},   {"SeasonNumber(138)", nullptr}, {"SeasonNumber(1e300)", nullptr},
+      {"SeasonNumber(-1/0)", nullptr},
+  };
+  for (const Case& c : cases) {
+    const bool fruit = std::string(c.call).rfind("Fruit", 0) == 0;
+    EXPECT_EQ(Eval(c.call), c.result ? c.result : fruit ? fruitNoMatch : seasonNoMatch) << c.call;
+  }
+  // The same set called with a value, then a non-value, then a value again.
+  EXPECT_EQ(Eval("FruitNumber(2) + FruitNumber(4)"), "6");
+  EXPECT_EQ(Eval("FruitNumber(5)"), fruitNoMatch);
+  EXPECT_EQ(Eval("FruitNumber(1)"), "1");
+  Glimmet::Script::Class<Fixture::Basket>(L, "Basket").Constructor<>().Field("fruit", &Fixture::Basket::fruit);
+  ASSERT_EQ(Run("b = Basket(); b.fruit = 4"), "");
+  EXPECT_NE(Run("b.fruit = 3"), "");
+  EXPECT_EQ(Eval("b.fruit"), "4");
+}
+
+// An index into a fixed array: its integer part within 0..N-1, anything
+// else a script error naming the range.
+TEST_F(ScriptTest, FixedArrayIndicesAreCheckedBeforeTheCall) {
+  EXPECT_EQ(Eval("Pick3(0) .. Pick3(2) .. Pick3(2.9) .. Pick3(-0.5)"), "0220");
+  for (const char* index : {"-1", "3", "2^31", "2^63", "0/0", "1/0"})
+    EXPECT_EQ(Eval(std::string("Pick3(") + index + ")").rfind("error: std::exception: 'index ", 0), 0u) << index;
+  EXPECT_EQ(Eval("Pick3(3)"), "error: std::exception: 'index 3 outside 0..2'");
+  EXPECT_EQ(Eval("Pick3('1')"), "error: No matching overload found, candidates:\nint Pick3(int)");
+}

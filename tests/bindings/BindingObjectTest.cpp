@@ -40,6 +40,20 @@ TEST_F(ScriptTest, ReferencesIntoScriptValuesKeepTheirOwnerAlive) {
   EXPECT_EQ(Eval("a.x"), "1");
 }
 
+// A reference taken through a reference points into the same script value:
+// it keeps that value alive, however long the chain, for methods and for
+// fields read and written (the ASan run checks no freed block is reached).
+TEST_F(ScriptTest, ReferencesTakenThroughReferencesKeepTheValueAlive) {
+  ASSERT_EQ(Run("chain = Vec(1, 1):Offset(1, 0):Offset(0, 1):Offset(1, 1)\n"
+                "field = Corners().RightBottom:Offset(1, 1)\n"
+                "written = Corners().LeftTop:Offset(0, 0)"),
+            "");
+  ASSERT_EQ(Run("collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Run("chain:Offset(1, 1); written.x = 5; field.y = field.y + 1"), "");
+  ASSERT_EQ(Run("for i = 1, 4 do Vec(9, 9); Corners() end collectgarbage(); collectgarbage()"), "");
+  EXPECT_EQ(Eval("chain.x .. ',' .. chain.y .. ',' .. field.x .. ',' .. field.y .. ',' .. written.x"), "4,4,2,3,5");
+}
+
 TEST_F(ScriptTest, CountedObjectsLiveWhileScriptOrEngineHoldThem) {
   const int before = Counted::ms_Alive;
   EXPECT_EQ(Run("local c = Counted(5); Counted.Keep(c)"), "");

@@ -94,6 +94,10 @@ int Which(int) { return 2; }
 Vec Negate(const Vec& v) { return Vec(-v.x, -v.y); }
 std::string Describe(const Vec& v) { return "Vec(" + std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + ")"; }
 
+int FruitNumber(Fruit::TYPE fruit) { return fruit; }
+int SeasonNumber(Season season) { return season; }
+int Pick3(Glimmet::Script::FixedIndex<3> index) { return index.value; }
+
 }  // namespace
 
 void RegisterFixtures(lua_State* L) {
@@ -147,6 +151,10 @@ void RegisterFixtures(lua_State* L) {
       .Static("Make", &MakeGadget)
       .Static("Destroy", &DestroyGadget)
       .Static("ValueOf", &GadgetValue);
+
+  Function(L, "FruitNumber", &FruitNumber);
+  Function(L, "SeasonNumber", &SeasonNumber);
+  Function(L, "Pick3", &Pick3);
 
   Function(L, "Halve", &Halve);
   Function(L, "Which", static_cast<int (*)(const Percent&)>(&Which));

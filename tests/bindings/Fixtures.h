@@ -140,6 +140,19 @@ struct World {
 };
 World& TheWorld();
 
+// Enumerations scripts pass: one with a fixed type and gaps among its
+// values, one without a fixed type (any number outside 0..3 cast into it
+// would be undefined).
+struct Fruit {
+  enum TYPE : int { Apple = 1, Pear = 2, Plum = 4 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v == Apple || v == Pear || v == Plum; }
+};
+enum Season { Spring, Summer, Autumn, Winter };
+constexpr bool IsEnumValue(Season, long long v) { return v >= Spring && v <= Winter; }
+struct Basket {
+  Fruit::TYPE fruit = Fruit::Apple;
+};
+
 // A value kind with a script form of its own: the text "50%" (a number is
 // taken too, less willingly).
 struct Percent {

@@ -385,6 +385,41 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
   }
 }
 
+// Games that once crashed or hung the client through its script API, each
+// call inside pcall: the client runs them to their end, every wrong call a
+// script error (the ASan+UBSan client of the sanitizer run finds no memory
+// error either).
+TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) {
+  struct Case {
+    const char* game;
+    const char* which;  // REPRO_WHICH, when the game reads it
+    const char* said;
+  };
+  const Case cases[] = {
+      {"font-gettabpos-infinite-loop", nullptr, "REPRO GetTabPos: true inf\n"},
+      {"matrix-row-column-index", "getrow", "REPRO survived: false std::exception: 'index 5 outside 0..3'"},
+      {"matrix-row-column-index", "getcolumn", "REPRO survived: false std::exception: 'index -1 outside 0..3'"},
+      {"matrix-row-column-index", "setcolumn", "REPRO survived: false std::exception: 'index 65535 outside 0..3'"},
+      {"matrix-row-column-index", "setrow", "REPRO survived: false std::exception: 'index 100000 outside 0..3'"},
+      {"matrix-row-column-index", "matrix3", "REPRO survived: false std::exception: 'index 100000 outside 0..2'"},
+      {"orientation-enum-out-of-range", nullptr,
+       "REPRO survived: false No matching overload found, candidates:\nvoid SetOrientation(AppFramework&, enum)"},
+      {"rect-reference-of-reference", nullptr, "REPRO OffsetX: true\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));
+    EngineTest::TempDir game;
+    game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game + "/main.lua"));
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1"};
+    if (c.which) environment.push_back(std::string("REPRO_WHICH=") + c.which);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), environment, 120000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("REPRO survived"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+  }
+}
+
 // The fenced blocks of docs/GETTING_STARTED.md.
 std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");

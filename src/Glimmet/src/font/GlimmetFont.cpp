@@ -133,12 +133,18 @@ float IFont::GetTabPos(float x, float scale, float start) const {
   const float width = GetTabWidth(scale);
   // No stop lies beyond x when the stops do not move forward.
   if (!(width > 0.0f) || !std::isfinite(width)) return x;
+  // No stop lies beyond an infinite or undefined x, nor counts from such a
+  // start.
+  if (!std::isfinite(x) || !std::isfinite(start)) return x;
   double k = std::floor((double(x) - start) / width) + 1.0;
   if (k < 1.0) k = 1.0;
-  // Float steps may land on x itself or one stop too far.
-  while (float(start + k * width) <= x) k += 1.0;
-  while (k > 1.0 && float(start + (k - 1.0) * width) > x) k -= 1.0;
-  return float(start + k * width);
+  // Float steps may land on x itself or one stop too far: one step mends
+  // either. Far out, where a step no longer moves the float, there is no
+  // stop a float tells apart from x.
+  if (float(start + k * width) <= x) k += 1.0;
+  if (k > 1.0 && float(start + (k - 1.0) * width) > x) k -= 1.0;
+  const float stop = float(start + k * width);
+  return stop > x && std::isfinite(stop) ? stop : x;
 }
 
 float IFont::CalcTextExtent(const WString& text, float scale) const {

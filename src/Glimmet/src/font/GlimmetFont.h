@@ -32,6 +32,8 @@ class RenderCache;
 // The style bits of a font; combined by addition.
 struct FontStyle {
   enum TYPE : int { NONE = 0, BOLD = 1, ITALIC = 2, UNDERLINE = 4, STROKE = 8, SHADOW = 16 };
+  // Any mix of the styles.
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= 0 && v < 2 * SHADOW; }
 };
 
 // One glyph: the image that holds its pixels, how far the pen moves, and

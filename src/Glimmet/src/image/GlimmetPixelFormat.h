@@ -65,6 +65,8 @@ enum PixelFormat : int {
   PF_SHORT_L = PF_L16,
   PF_BYTE_A = PF_A8,
 };
+// PF_COUNT is no format.
+constexpr bool IsEnumValue(PixelFormat, long long v) { return v >= PF_UNKNOWN && v < PF_COUNT; }
 
 // Flag bits of a format's description.
 enum PixelFormatFlags : uint32_t {

@@ -33,6 +33,7 @@ struct ParticlePosType {
     // Particles follow the emitter.
     Free = 2,
   };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= World && v <= Free; }
 };
 
 // A property list's first "dict": key text to value text, byte for byte.

@@ -74,6 +74,25 @@ void AddAxisRotations(Class<M>& cls) {
       .Method("MakeZRotation", static_cast<MakeRadian>(&M::MakeZRotation));
 }
 
+// Rows and columns by an index the script passes: checked against the
+// matrix's size before the engine's unchecked accessors see it.
+template <typename M, typename V, int N>
+struct RowsAndColumns {
+  using Index = Script::FixedIndex<N>;
+  static V GetRow(const M& m, Index i) { return m.GetRow(i.value); }
+  static V GetColumn(const M& m, Index i) { return m.GetColumn(i.value); }
+  static void SetRow(M& m, Index i, const V& v) { m.SetRow(i.value, v); }
+  static void SetColumn(M& m, Index i, const V& v) { m.SetColumn(i.value, v); }
+};
+template <typename M, typename V, int N>
+void AddRowsAndColumns(Class<M>& cls) {
+  using Access = RowsAndColumns<M, V, N>;
+  cls.Method("GetColumn", &Access::GetColumn)
+      .Method("GetRow", &Access::GetRow)
+      .Method("SetColumn", &Access::SetColumn)
+      .Method("SetRow", &Access::SetRow);
+}
+
 // The engine inverts a 4 x 4 matrix with a fixed affine test; the number
 // scripts pass is part of the entry's signature only.
 bool InverseSelf4(Matrix4& matrix, float) { return matrix.InverseSelf(); }
@@ -136,12 +155,9 @@ void RegisterMatrix3(lua_State* L) {
       .Operator<OpMul, float>()
       .Operator<OpMul, const M&>()
       .Operator<OpMul, const Vector3&>()
-      .Operator<OpEq, const M&>()
-      .Method("GetColumn", &M::GetColumn)
-      .Method("GetRow", &M::GetRow)
-      .Method("SetColumn", &M::SetColumn)
-      .Method("SetRow", &M::SetRow)
-      .Method("FromAxes", &M::FromAxes)
+      .Operator<OpEq, const M&>();
+  AddRowsAndColumns<M, Vector3, 3>(cls);
+  cls.Method("FromAxes", &M::FromAxes)
       .Method("TransformPoint", &M::TransformPoint)
       .Method("TransformVector", &M::TransformVector)
       .Method("TransposeMultiply", &M::TransposeMultiply)
@@ -233,12 +249,9 @@ void RegisterMatrix4(lua_State* L) {
       .Static("MakeMatrixPerspectiveOffCenterRH", &M::MakeMatrixPerspectiveOffCenterRH)
       .Constructor<>()
       .Constructor<const Matrix3&>()
-      .Constructor<const Transform3&>()
-      .Method("GetColumn", &M::GetColumn)
-      .Method("GetRow", &M::GetRow)
-      .Method("SetColumn", &M::SetColumn)
-      .Method("SetRow", &M::SetRow)
-      .Operator<OpAdd, const M&>()
+      .Constructor<const Transform3&>();
+  AddRowsAndColumns<M, Vector4, 4>(cls);
+  cls.Operator<OpAdd, const M&>()
       .Operator<OpSub, const M&>()
       .Operator<OpMul, float>()
       .Operator<OpMul, const M&>()

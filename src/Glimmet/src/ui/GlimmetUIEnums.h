@@ -8,6 +8,7 @@ namespace Glimmet {
 
 struct Visibility {
   enum TYPE : int { Visible = 0, Collapsed = 1, Hidden = 2 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Visible && v <= Hidden; }
 };
 
 // One horizontal and one vertical value combine into a byte of flags: the
@@ -15,6 +16,9 @@ struct Visibility {
 struct ControlLayout {
   enum Horizontal : int { H_LEFT = 1, H_RIGHT = 2, H_CENTER = 4, H_STRETCH = 8 };
   enum Vertical : int { V_TOP = 16, V_BOTTOM = 32, V_CENTER = 64, V_STRETCH = 128 };
+  // Any mix of a half's own bits: a bit of the other half would change it.
+  friend constexpr bool IsEnumValue(Horizontal, long long v) { return v >= 0 && (v & ~0xFLL) == 0; }
+  friend constexpr bool IsEnumValue(Vertical, long long v) { return v >= 0 && (v & ~0xF0LL) == 0; }
 };
 
 struct Alignment {
@@ -27,6 +31,7 @@ struct DockType {
 
 struct Orientation {
   enum TYPE : int { Vertical = 0, Horizontal = 1 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v == Vertical || v == Horizontal; }
 };
 
 struct MenuItemRole {
@@ -48,6 +53,7 @@ struct StepOrientation {
     Clockwise = 4,
     CounterClockwise = 5,
   };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Left2Right && v <= CounterClockwise; }
 };
 
 // Text alignment in a box: one vertical bit (top 0x10, middle 0x20, bottom
@@ -67,6 +73,12 @@ struct TextFormat {
     BottomRight = 0x44,
     BottomJustified = 0x48,
   };
+  // One vertical bit and one horizontal bit.
+  friend constexpr bool IsEnumValue(AlignStyle, long long v) {
+    const long long vertical = v & 0x70, horizontal = v & 0x0F;
+    return v >= 0 && (v & ~0x7FLL) == 0 && (vertical == 0x10 || vertical == 0x20 || vertical == 0x40) &&
+           (horizontal == 1 || horizontal == 2 || horizontal == 4 || horizontal == 8);
+  }
 };
 
 // How a storyboard key frame leads to the next.
@@ -85,6 +97,7 @@ struct DDXTYPE {
     DDX_FLOAT = 5,
     DDX_SIZE = 6,
   };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= DDX_CHAR && v <= DDX_SIZE; }
 };
 
 // Mouse buttons as the desktop and the mouse-button event arguments carry
@@ -99,6 +112,7 @@ struct Mouse {
     MouseButtonCount = 5,
     NoButton = 6,
   };
+  friend constexpr bool IsEnumValue(MouseButton, long long v) { return v >= LeftButton && v <= NoButton; }
 };
 
 }  // namespace Glimmet

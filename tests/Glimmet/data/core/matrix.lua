@@ -143,3 +143,25 @@ expect {
   {"Matrix4.MakeMatrixLookAtRH(Vector3(0, 0, 5), Vector3.ZERO, Vector3.UNIT_Y):TransformPoint(Vector3.ZERO)", is("Vector3", {Z = -5})},
   {"Matrix4.IDENTITY == Matrix3.IDENTITY", no_match("bool __eq(Matrix4 const&, Matrix4 const&)")},
 }
+
+-- Rows and columns by a script's index: outside 0..size-1 (NaN too) an error
+-- and the matrix untouched; inside, the row or column.
+local indexCases = {}
+for _, kind in ipairs({{"Matrix3", 3, "Vector3(7, 7, 7)"}, {"Matrix4", 4, "Vector4(7, 7, 7, 7)"}}) do
+  local name, size, vector = kind[1], kind[2], kind[3]
+  local outside = {{"-1", "%-1"}, {tostring(size), tostring(size)}, {"2^31", "2147483648"}, {"0/0", "%-?nan"}}
+  for _, index in ipairs(outside) do
+    for _, call in ipairs({"GetRow(%s)", "GetColumn(%s)", "SetRow(%s, " .. vector .. ")", "SetColumn(%s, " .. vector .. ")"}) do
+      indexCases[#indexCases + 1] = {
+        "local m = " .. name .. ".IDENTITY * 1 local ok, e = pcall(function() m:" .. call:format(index[1]) ..
+          " end) assert(m == " .. name .. ".IDENTITY, 'matrix changed') return e",
+        matches("^std::exception: 'index " .. index[2] .. " outside 0%.%." .. (size - 1) .. "'$")}
+    end
+  end
+  for i = 0, size - 1 do
+    indexCases[#indexCases + 1] = {
+      "local m = " .. name .. "() m:SetRow(" .. i .. ", " .. vector .. ") m:SetColumn(" .. i .. ", " .. vector ..
+        ") return m:GetRow(" .. i .. ").X + m:GetColumn(" .. i .. ").Y + m:GetRow(" .. i .. ").Z", 21}
+  end
+end
+expect(indexCases)
