@@ -23,10 +23,12 @@ struct ControlLayout {
 
 struct Alignment {
   enum TYPE : int { Left = 0, Right = 1, Center = 2, Top = 3, Bottom = 4, None = 5 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Left && v <= None; }
 };
 
 struct DockType {
   enum TYPE : int { Left = 0, Right = 1, Top = 2, Bottom = 3, None = 4 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Left && v <= None; }
 };
 
 struct Orientation {
@@ -36,11 +38,13 @@ struct Orientation {
 
 struct MenuItemRole {
   enum TYPE : int { TopLevelItem = 0, TopLevelHeader = 1, SubMenuItem = 2, SubMenuHeader = 3 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= TopLevelItem && v <= SubMenuHeader; }
 };
 
 // The direction in which a drop-down list or a submenu opens.
 struct ItemDirection {
   enum TYPE : int { Up = 0, Down = 1, Auto = 2 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= Up && v <= Auto; }
 };
 
 // The fill direction of progress bars, clipped brushes and reels.
@@ -84,6 +88,7 @@ struct TextFormat {
 // How a storyboard key frame leads to the next.
 struct InterpolationType {
   enum TYPE : int { None = 0, Spline = 1 };
+  friend constexpr bool IsEnumValue(TYPE, long long v) { return v == None || v == Spline; }
 };
 
 // The value type of a data-exchange binding.
