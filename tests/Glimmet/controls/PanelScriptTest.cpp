@@ -65,8 +65,12 @@ TEST(PanelScript, ALayoutsPanelsAndVolumeBarAnswerTheScriptClicksAndADrag) {
       local bar = volume:GetInnerBar()
       local seen = {class_info(window).name, class_info(stack).name, class_info(volume).name,
                     class_info(bar).name .. " " .. bar.Name, tostring(window.CanMove)}
+      -- 7 is none of the orientation's values: the binding layer refuses it
+      -- before the setter sees it, and the stack keeps its orientation.
+      local before = stack.Orientation
       local ok, why = pcall(function() stack.Orientation = 7 end)
-      table.insert(seen, tostring(ok) .. " " .. tostring(string.find(why, "StackPanel的m_Orientation参数非法！", 1, true) ~= nil))
+      table.insert(seen, tostring(ok) .. " " .. tostring(string.find(why, "No matching overload found", 1, true) ~= nil
+                                                         and stack.Orientation == before))
       desktop:Update(0)
       local function click(x, y)
         desktop:HandleMouseMove(x, y)
