@@ -465,7 +465,7 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   m_App->RunFrame();
   // The test's page comes last.
   const std::string last = std::to_string(SamplePages().size() + 1);
-  ASSERT_LE(SamplePages().size() + 1, 8u);
+  ASSERT_LE(SamplePages().size() + 1, 9u);  // a digit picks it
   EXPECT_EQ(Eval("#Showcase.pages .. ' ' .. testPage .. ' ' .. Showcase.current"), last + " Page Test 1");
   EXPECT_EQ(Eval("testFrames"), "nil");  // a page updates only while it shows
   // The third sun of the Images page (bottom right, above the strip): its
@@ -489,7 +489,7 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   const Turn turns[] = {
       {"Tab turns to the next page", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
       {"a digit picks its page", [] { return Synthetic::PushText("1"); }, "1"},
-      {"a digit without a page does nothing", [] { return Synthetic::PushText("9"); }, "1"},
+      {"a digit without a page does nothing", [] { return Synthetic::PushText("0"); }, "1"},
       {"the strip's sun turns the page", [] { return Synthetic::PushClick(40, 604); }, "2"},
       {"the last page's digit", [&] { return Synthetic::PushText(last); }, last.c_str()},
       {"Tab wraps round", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "1"},
