@@ -5,6 +5,7 @@
 #include "CorvaneConverter.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
+#include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
@@ -72,11 +73,7 @@ const std::string& HScrollText::GetText() {
 }
 
 void HScrollText::UpdateTextSize() {
-  IFont* font = m_Font.Get();
-  if (!font) {
-    UISystem* ui = UISystem::Instance();
-    font = ui ? ui->GetDefaultFont() : nullptr;
-  }
+  IFont* font = FontOrDefault(m_Font.Get());
   Flags() |= FLAG_CONTENT_DIRTY;
   if (!font) return;
   m_Layout = font->LayoutText(m_Text);

@@ -5,6 +5,7 @@
 #include "CorvaneConverter.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
+#include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
@@ -89,11 +90,7 @@ const std::string& Label::GetText() {
 }
 
 void Label::LayoutText() {
-  IFont* font = m_Font.Get();
-  if (!font) {
-    UISystem* ui = UISystem::Instance();
-    font = ui ? ui->GetDefaultFont() : nullptr;
-  }
+  IFont* font = FontOrDefault(m_Font.Get());
   if (!font) return;
   LabelTextSettings settings;
   settings.m_AlignStyle = m_AlignStyle;

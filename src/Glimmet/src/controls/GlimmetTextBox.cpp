@@ -9,6 +9,7 @@
 #include "CorvaneException.h"
 #include "CorvaneStringUtil.h"
 #include "GlimmetRenderCache.h"
+#include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
@@ -561,11 +562,7 @@ void TextBox::InsertText(const WString& text, UIKeyEventArgs& args) {
 
 void TextBox::TypeCharacter(uint32_t codePoint, UIKeyEventArgs& args) {
   const TextBlockLayout& layout = GetTextLayout();
-  const IFont* font = layout.m_pFont;
-  if (!font) {
-    UISystem* ui = UISystem::Instance();
-    font = ui ? ui->GetDefaultFont() : nullptr;
-  }
+  const IFont* font = FontOrDefault(layout.m_pFont);
   // No font to ask: nothing is shown, so nothing is typed. A glyph in the
   // font's cache answers without asking the font's file.
   if (!font || (!(codePoint <= 0xFFFF && font->GetGlyph(codePoint)) && !font->IsCodepointAvailable(codePoint)))
@@ -857,11 +854,7 @@ void TextBox::BuildOverlayLayer() {
     caret.right = caret.left + w;
     caret.bottom = std::round(line.m_TopLeft.y + line.m_Height);
   } else {
-    const IFont* font = layout.m_pFont;
-    if (!font) {
-      UISystem* ui = UISystem::Instance();
-      font = ui ? ui->GetDefaultFont() : nullptr;
-    }
+    const IFont* font = FontOrDefault(layout.m_pFont);
     const float h = font ? font->GetFontHeight(1.0f) : 0.0f;
     const int style = GetTextAlignStyle();
     if (style & LabelTextSettings::Center) caret.left = size.width * 0.5f;
