@@ -39,7 +39,8 @@
 --                 hello.pkg by the build (scripts/run.sh packs it too).
 --
 -- One page shows at a time; the strip names it. The player flips pages with
--- the keys 1 to 9, Tab (the next page) or a click on the sun in the strip.
+-- the keys 1 to 9 (the first nine pages), Tab (the next page), Backspace (the
+-- page before) or a click on the sun in the strip.
 -- A click on a page's controls goes to them; anywhere else it goes to the
 -- scene.
 --
@@ -366,10 +367,14 @@ function Showcase:Next()
   return self:Show(self.current + 1)
 end
 
+function Showcase:Previous()
+  return self:Show(self.current - 1)
+end
+
 -- The line the strip shows.
 function Showcase:Caption()
   if self.current == 0 then return "No pages: add a file to showcase/" end
-  return string.format("%s   (page %d of %d: a digit picks a page, Tab or the sun turns it)",
+  return string.format("%s   (page %d of %d: a digit picks a page, Tab, Backspace or the sun turns it)",
                        self.entries[self.current].name, self.current, #self.pages)
 end
 
@@ -378,11 +383,14 @@ function Showcase:Update(dt)
   if entry and entry.update then entry.update(self.pages[self.current], dt) end
 end
 
--- A typed character that no control kept: 1 to 9 pick a page, Tab the next.
+-- A typed character that no control kept: 1 to 9 pick a page, Tab the next,
+-- Backspace the one before.
 function Showcase:OnKeyChar(args)
   local character = args.m_ScanCode
   if character == 9 then
     self:Next()
+  elseif character == 8 then
+    self:Previous()
   elseif character >= 49 and character <= 57 and character - 48 <= #self.pages then
     self:Show(character - 48)
   else

@@ -463,9 +463,8 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
   m_Dir.Write("showcase/zz_test.lua", kTestPage);
   StartSample();
   m_App->RunFrame();
-  // The test's page comes last.
+  // The test's page comes last: past the ninth, no digit picks it.
   const std::string last = std::to_string(SamplePages().size() + 1);
-  ASSERT_LE(SamplePages().size() + 1, 9u);  // a digit picks it
   EXPECT_EQ(Eval("#Showcase.pages .. ' ' .. testPage .. ' ' .. Showcase.current"), last + " Page Test 1");
   EXPECT_EQ(Eval("testFrames"), "nil");  // a page updates only while it shows
   // The third sun of the Images page (bottom right, above the strip): its
@@ -491,11 +490,13 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
       {"a digit picks its page", [] { return Synthetic::PushText("1"); }, "1"},
       {"a digit without a page does nothing", [] { return Synthetic::PushText("0"); }, "1"},
       {"the strip's sun turns the page", [] { return Synthetic::PushClick(40, 604); }, "2"},
-      {"the last page's digit", [&] { return Synthetic::PushText(last); }, last.c_str()},
+      {"Backspace turns back", [] { return Synthetic::PushKeyStroke(VK_BACK); }, "1"},
+      {"and wraps round to the last page", [] { return Synthetic::PushKeyStroke(VK_BACK); }, last.c_str()},
       {"Tab wraps round", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "1"},
       {"Esc takes the keys from every control", [] { return Synthetic::PushKeyStroke(VK_ESCAPE); }, "1"},
       {"and the desktop takes them back", [] { return Synthetic::PushKeyStroke(VK_TAB); }, "2"},
-      {"back to the test's page", [&] { return Synthetic::PushText(last); }, last.c_str()},
+      {"Backspace from the second page", [] { return Synthetic::PushKeyStroke(VK_BACK); }, "1"},
+      {"and again, to the test's page", [] { return Synthetic::PushKeyStroke(VK_BACK); }, last.c_str()},
   };
   for (const Turn& turn : turns) {
     SCOPED_TRACE(turn.what);
