@@ -3,8 +3,10 @@
 // One line per control, bases before the classes derived from them:
 //
 //   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
+#include "GlimmetAddressData.h"
 #include "GlimmetButton.h"
 #include "GlimmetCheckBox.h"
+#include "GlimmetCombinedElement.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetCoolingButton.h"
 #include "GlimmetHScrollText.h"
@@ -19,6 +21,7 @@
 #include "GlimmetSpriteUI.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextBox.h"
+#include "GlimmetTextElement.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
 
@@ -48,6 +51,14 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"CoolingButton", &UIControlManager::Make<CoolingButton>, &CoolingButton::ms_Declaration});
   manager.RegisterClass({"SpriteUI", &UIControlManager::Make<SpriteUI>, nullptr});
   manager.RegisterClass({"TextBox", &UIControlManager::Make<TextBox>, &TextBox::ms_Declaration});
+  manager.RegisterClass({"TextElement", &UIControlManager::Make<TextElement>, &TextElement::ms_Declaration});
+  manager.RegisterClass(
+      {"MemoryAddressData", &UIControlManager::Make<MemoryAddressData>, &MemoryAddressData::ms_Declaration});
+  manager.RegisterClass(
+      {"ScriptAddressData", &UIControlManager::Make<ScriptAddressData>, &ScriptAddressData::ms_Declaration});
+  manager.RegisterClass({"TabElement", &UIControlManager::Make<TabElement>, nullptr});
+  manager.RegisterClass({"BrushElement", &UIControlManager::Make<BrushElement>, nullptr});
+  manager.RegisterClass({"CombinedElement", &UIControlManager::Make<CombinedElement>, &CombinedElement::ms_Declaration});
 }
 
 }  // namespace Glimmet

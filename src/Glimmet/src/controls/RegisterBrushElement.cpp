@@ -1,9 +1,15 @@
+// The script class of the brush element: its one brush.
+#include "GlimmetBrush.h"
+#include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterBrushElement(lua_State*) {}
+void RegisterBrushElement(lua_State* L) {
+  Script::Class<BrushElement, UIControl>(L, "BrushElement")
+      .DownCastFrom<UIControl*>()
+      .Property("Brush", &BrushElement::GetBrush, &BrushElement::SetBrush);
+}
 
 }  // namespace Glimmet

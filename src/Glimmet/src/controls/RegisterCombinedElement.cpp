@@ -1,9 +1,24 @@
+// The script class of the element row: its alignment and spacing, and the
+// adds (AddBrush takes a width and a height, or a Size).
+#include "GlimmetBrush.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterCombinedElement(lua_State*) {}
+void RegisterCombinedElement(lua_State* L) {
+  Script::Class<CombinedElement, UIControl>(L, "CombinedElement")
+      .DownCastFrom<UIControl*>()
+      .Property("Alignment", &CombinedElement::GetAlignment, &CombinedElement::SetAlignment)
+      .Property("Space", &CombinedElement::GetSpace, &CombinedElement::SetSpace)
+      .Method("AddText", &CombinedElement::AddText)
+      .Method("AddBrush", &CombinedElement::AddBrush)
+      .Method("AddBrush", &CombinedElement::AddBrushEx)
+      .Method("AddImage", &CombinedElement::AddImage)
+      .Method("AddUIControl", &CombinedElement::AddUIControl);
+}
 
 }  // namespace Glimmet

@@ -1,9 +1,18 @@
+// The script class of the element that shows a script value: its refresh
+// and the value it holds (any script value, kept by reference).
+#include "GlimmetAddressData.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterScriptAddressData(lua_State*) {}
+void RegisterScriptAddressData(lua_State* L) {
+  Script::Class<ScriptAddressData, TextElement>(L, "ScriptAddressData")
+      .DownCastFrom<UIControl*>()
+      .Property("Interval", &ScriptAddressData::GetInterval, &ScriptAddressData::SetInterval)
+      .Property("DDXType", &ScriptAddressData::GetDDXType, &ScriptAddressData::SetDDXType)
+      .Property("Pause", &ScriptAddressData::GetPause, &ScriptAddressData::SetPause)
+      .Property("Address", &ScriptAddressData::GetAddress, &ScriptAddressData::SetAddress);
+}
 
 }  // namespace Glimmet

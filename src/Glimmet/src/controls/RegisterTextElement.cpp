@@ -1,9 +1,17 @@
+// The script class of the text element: its text, colours and font.
+#include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTextElement(lua_State*) {}
+void RegisterTextElement(lua_State* L) {
+  Script::Class<TextElement, UIControl>(L, "TextElement")
+      .DownCastFrom<UIControl*>()
+      .Property("Text", &TextElement::GetText, &TextElement::SetText)
+      .Property("TextColor", &TextElement::GetTextColor, &TextElement::SetTextColor)
+      .Property("Font", &TextElement::GetFont, &TextElement::SetFontObject)
+      .Method("SetFont", &TextElement::SetFont);
+}
 
 }  // namespace Glimmet

@@ -53,6 +53,27 @@ T Load(const void* address) {
 
 }  // namespace
 
+std::string DDXFixedValueText(DDXTYPE::TYPE type, const void* address) {
+  switch (type) {
+    case DDXTYPE::DDX_CHAR:
+      return Converter::Int2String(Load<int8_t>(address));
+    case DDXTYPE::DDX_SHORT:
+      return Converter::Int2String(Load<int16_t>(address));
+    case DDXTYPE::DDX_INT:
+      return Converter::Int2String(Load<int32_t>(address));
+    case DDXTYPE::DDX_BOOL:
+      return Converter::Bool2String(Load<uint8_t>(address) != 0);
+    case DDXTYPE::DDX_FLOAT:
+      return Converter::Real2String(Load<float>(address), kFloatDecimals);
+    case DDXTYPE::DDX_SIZE:
+      return Converter::Size2String(
+          Corvane::Size(Load<float>(address), Load<float>(static_cast<const char*>(address) + sizeof(float))));
+    case DDXTYPE::DDX_STRING:
+      break;
+  }
+  return std::string();
+}
+
 bool DDXTypeMatches(DDXTYPE::TYPE type, const UIProperty* property) {
   if (!property) return false;
   const std::string typeName = property->GetType();
@@ -105,27 +126,10 @@ class ClientObserver : public DDXManager::Observer {
 
   // The client's value in the property's text form.
   std::string Read() const {
-    switch (m_Type) {
-      case DDXTYPE::DDX_CHAR:
-        return Converter::Int2String(Load<int8_t>(m_Address));
-      case DDXTYPE::DDX_SHORT:
-        return Converter::Int2String(Load<int16_t>(m_Address));
-      case DDXTYPE::DDX_INT:
-        return Converter::Int2String(Load<int32_t>(m_Address));
-      case DDXTYPE::DDX_BOOL:
-        return Converter::Bool2String(Load<uint8_t>(m_Address) != 0);
-      case DDXTYPE::DDX_STRING: {
-        // Never past the buffer, even when the client left no zero in it.
-        const char* text = static_cast<const char*>(m_Address);
-        return std::string(text, strnlen(text, m_Capacity));
-      }
-      case DDXTYPE::DDX_FLOAT:
-        return Converter::Real2String(Load<float>(m_Address), kFloatDecimals);
-      case DDXTYPE::DDX_SIZE:
-        return Converter::Size2String(Corvane::Size(Load<float>(m_Address),
-                                                    Load<float>(static_cast<char*>(m_Address) + sizeof(float))));
-    }
-    return std::string();
+    if (m_Type != DDXTYPE::DDX_STRING) return DDXFixedValueText(m_Type, m_Address);
+    // Never past the buffer, even when the client left no zero in it.
+    const char* text = static_cast<const char*>(m_Address);
+    return std::string(text, strnlen(text, m_Capacity));
   }
 
  protected:

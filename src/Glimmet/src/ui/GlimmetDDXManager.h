@@ -29,6 +29,12 @@ class UIPropertySet;
 // type may be made on the property ("String" properties take every type).
 bool DDXTypeMatches(DDXTYPE::TYPE type, const UIProperty* property);
 
+// The text of a value in memory of a fixed-size type (every type but
+// DDX_STRING, whose layout its reader knows): decimal for the integers,
+// "true"/"false" for a byte, two decimals for a float, "W:%f H:%f" for a
+// Size; empty for DDX_STRING and for a type outside the table.
+std::string DDXFixedValueText(DDXTYPE::TYPE type, const void* address);
+
 class DDXManager : public Corvane::Singleton<DDXManager>, public Corvane::MemoryObject {
  public:
   DDXManager();

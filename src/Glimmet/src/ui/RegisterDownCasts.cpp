@@ -42,8 +42,10 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 // - then the global function IsEqual.
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
+  DownCast(L, "BrushElement");
   DownCast(L, "Button");
   DownCast(L, "CheckBox");
+  DownCast(L, "CombinedElement");
   DownCast(L, "Container");
   DownCast(L, "CoolingButton");
   DownCast(L, "Desktop");
@@ -53,14 +55,17 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "IconGrid");
   DownCast(L, "ImageElement");
   DownCast(L, "Label");
+  DownCast(L, "MemoryAddressData");
   DownCast(L, "Panel");
   DownCast(L, "ProgressBar");
   DownCast(L, "RadioButton");
   DownCast(L, "ScaleButton");
+  DownCast(L, "ScriptAddressData");
   DownCast(L, "ScrollBar");
   DownCast(L, "ScrollLottery");
   DownCast(L, "StackPanel");
   DownCast(L, "TextBox");
+  DownCast(L, "TextElement");
   DownCast(L, "TrackBar");
   DownCast(L, "UIControl");
   DownCast(L, "UserControl");

@@ -1,0 +1,145 @@
+#include "GlimmetAddressData.h"
+
+#include "CorvaneLog.h"
+#include "CorvaneRect.h"
+#include "GlimmetConverter.h"
+#include "GlimmetDDXManager.h"
+#include "GlimmetUIValue.h"
+#include "ScriptValue.h"
+
+namespace Glimmet {
+
+using Corvane::Size;
+
+namespace {
+
+constexpr int kFloatDecimals = 2;
+const char kScriptValueFailed[] = "ScriptAddressData: the held value does not show as its DDXType: ";
+
+}  // namespace
+
+bool AddressRefresh::Due(float dt) {
+  elapsed += dt;
+  if (!(elapsed >= interval)) return false;
+  // A negative Interval taken off would let the gathered time grow without
+  // end, to be paid out one refresh per frame once a real Interval is set.
+  if (interval > 0.0f) elapsed -= interval;
+  else elapsed = 0.0f;
+  return true;
+}
+
+CORVANE_IMPLEMENT_CLASS_TYPE(MemoryAddressData, "MemoryAddressData", TextElement::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(ScriptAddressData, "ScriptAddressData", TextElement::GetStaticClassType());
+
+UIDeclaration MemoryAddressData::ms_Declaration{"MemoryAddressData"};
+UIPropertyHandle MemoryAddressDataProperty::Interval{
+    MemoryAddressData::ms_Declaration, "Interval",
+    UIValueOps<UIValue::Real, &MemoryAddressData::GetInterval, &MemoryAddressData::SetInterval>};
+UIPropertyHandle MemoryAddressDataProperty::DDXType{
+    MemoryAddressData::ms_Declaration, "DDXType",
+    UIValueOps<UIValue::DDXType, &MemoryAddressData::GetDDXType, &MemoryAddressData::SetDDXType>};
+UIPropertyHandle MemoryAddressDataProperty::Pause{
+    MemoryAddressData::ms_Declaration, "Pause",
+    UIValueOps<UIValue::Bool, &MemoryAddressData::GetPause, &MemoryAddressData::SetPause>};
+
+UIDeclaration ScriptAddressData::ms_Declaration{"ScriptAddressData"};
+UIPropertyHandle ScriptAddressDataProperty::Interval{
+    ScriptAddressData::ms_Declaration, "Interval",
+    UIValueOps<UIValue::Real, &ScriptAddressData::GetInterval, &ScriptAddressData::SetInterval>};
+UIPropertyHandle ScriptAddressDataProperty::DDXType{
+    ScriptAddressData::ms_Declaration, "DDXType",
+    UIValueOps<UIValue::DDXType, &ScriptAddressData::GetDDXType, &ScriptAddressData::SetDDXType>};
+UIPropertyHandle ScriptAddressDataProperty::Pause{
+    ScriptAddressData::ms_Declaration, "Pause",
+    UIValueOps<UIValue::Bool, &ScriptAddressData::GetPause, &ScriptAddressData::SetPause>};
+
+// The three setters of both classes: store, tell the row's observers, and
+// for Pause switched off ask for the next update.
+#define GLIMMET_ADDRESS_DATA_SETTERS(Class)                            \
+  void Class::SetInterval(float seconds) {                             \
+    if (seconds == m_Refresh.interval) return;                         \
+    const KeepAlive alive(*this);                                      \
+    m_Refresh.interval = seconds;                                      \
+    NotifyPropertyObservers(Class##Property::Interval);                \
+  }                                                                    \
+  void Class::SetDDXType(DDXTYPE::TYPE type) {                         \
+    if (type == m_Refresh.type) return;                                \
+    const KeepAlive alive(*this);                                      \
+    m_Refresh.type = type;                                             \
+    NotifyPropertyObservers(Class##Property::DDXType);                 \
+  }                                                                    \
+  void Class::SetPause(bool pause) {                                   \
+    if (pause == m_Refresh.pause) return;                              \
+    const KeepAlive alive(*this);                                      \
+    m_Refresh.pause = pause;                                           \
+    NotifyPropertyObservers(Class##Property::Pause);                   \
+    if (!pause) InvalidateUpdate(this);                                \
+  }
+
+GLIMMET_ADDRESS_DATA_SETTERS(MemoryAddressData)
+GLIMMET_ADDRESS_DATA_SETTERS(ScriptAddressData)
+
+#undef GLIMMET_ADDRESS_DATA_SETTERS
+
+// --- MemoryAddressData -----------------------------------------------------------------------------------------
+
+MemoryAddressData::MemoryAddressData() { InvalidateUpdate(this); }
+
+MemoryAddressData::~MemoryAddressData() = default;
+
+void MemoryAddressData::Update(float dt) {
+  const KeepAlive alive(*this);
+  if (!m_Refresh.pause && m_Address && m_Refresh.Due(dt)) SetText(FormatValue());
+  TextElement::Update(dt);
+  if (!m_Refresh.pause) InvalidateUpdate(this);
+}
+
+std::string MemoryAddressData::FormatValue() const {
+  if (!m_Address) return std::string();
+  // The engine's byte strings are std::string objects.
+  if (m_Refresh.type == DDXTYPE::DDX_STRING) return *static_cast<const std::string*>(m_Address);
+  return DDXFixedValueText(m_Refresh.type, m_Address);
+}
+
+// --- ScriptAddressData -----------------------------------------------------------------------------------------
+
+ScriptAddressData::ScriptAddressData() { InvalidateUpdate(this); }
+
+ScriptAddressData::~ScriptAddressData() = default;
+
+void ScriptAddressData::Update(float dt) {
+  const KeepAlive alive(*this);
+  if (!m_Refresh.pause && m_Address.IsValid() && m_Refresh.Due(dt)) {
+    // A script's mistake is no reason to stop the frame: it is reported
+    // like an error of a timer's handler, and the old text stays.
+    try {
+      SetText(FormatValue());
+    } catch (const Script::CastError& error) {
+      Corvane::LogFront::Write(kScriptValueFailed + std::string(error.what()));
+    }
+  }
+  TextElement::Update(dt);
+  if (!m_Refresh.pause) InvalidateUpdate(this);
+}
+
+std::string ScriptAddressData::FormatValue() const {
+  const int type = m_Address.Type();
+  if (type == LUA_TNONE || type == LUA_TNIL || (type == LUA_TBOOLEAN && !m_Address.As<bool>())) return std::string();
+  switch (m_Refresh.type) {
+    case DDXTYPE::DDX_CHAR:
+    case DDXTYPE::DDX_SHORT:
+    case DDXTYPE::DDX_INT:
+      return Converter::Int2String(m_Address.As<int>());
+    case DDXTYPE::DDX_BOOL:
+      return Converter::Bool2String(m_Address.As<bool>());
+    case DDXTYPE::DDX_STRING:
+      return m_Address.As<std::string>();
+    case DDXTYPE::DDX_FLOAT:
+      return Converter::Real2String(m_Address.As<float>(), kFloatDecimals);
+    case DDXTYPE::DDX_SIZE:
+      return Converter::Size2String(m_Address.As<Size>());
+  }
+  return std::string();
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,216 @@
+#include "GlimmetCombinedElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CorvaneConverter.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetFont.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetPanel.h"
+#include "GlimmetTextElement.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::WString;
+
+namespace {
+
+constexpr int kUtf8CodePage = 65001;
+// What a tab element without a font advances the row, whatever its count.
+constexpr float kTabAdvanceWithoutFont = 40.0f;
+const char kTabElementType[] = "TabElement";
+const char kTextElementType[] = "TextElement";
+const char kBrushElementType[] = "BrushElement";
+const char kImageElementType[] = "ImageElement";
+
+// A new element of the factory's, of the class asked for; null when the
+// factory gives none.
+template <class Element>
+RefPointer<Element> MakeElement(const char* type) {
+  UIControlManager* manager = UIControlManager::Instance();
+  return RefPointer<Element>(dynamic_cast<Element*>(manager ? manager->CreateControl(type) : nullptr));
+}
+
+}  // namespace
+
+CORVANE_IMPLEMENT_CLASS_TYPE(CombinedElement, "CombinedElement", UIControl::GetStaticClassType());
+
+UIDeclaration CombinedElement::ms_Declaration{"CombinedElement"};
+UIPropertyHandle CombinedElementProperty::Alignment{
+    CombinedElement::ms_Declaration, "Alignment",
+    UIValueOps<UIValue::Alignment, &CombinedElement::GetAlignment, &CombinedElement::SetAlignment>};
+UIPropertyHandle CombinedElementProperty::Space{
+    CombinedElement::ms_Declaration, "Space",
+    UIValueOps<UIValue::Real, &CombinedElement::GetSpace, &CombinedElement::SetSpace>};
+
+CombinedElement::CombinedElement() = default;
+
+CombinedElement::~CombinedElement() = default;
+
+// --- properties ------------------------------------------------------------------------------------------------
+
+void CombinedElement::SetAlignment(Alignment::TYPE alignment) {
+  if (alignment == m_Alignment) return;
+  const KeepAlive alive(*this);
+  m_Alignment = alignment;
+  NotifyPropertyObservers(CombinedElementProperty::Alignment);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void CombinedElement::SetSpace(float space) {
+  if (space == m_Space || !IsFiniteValue(space)) return;
+  const KeepAlive alive(*this);
+  m_Space = space;
+  NotifyPropertyObservers(CombinedElementProperty::Space);
+  ArrangeChildren();
+}
+
+// --- adding ----------------------------------------------------------------------------------------------------
+
+TextElement* CombinedElement::AddText(const std::string& utf8, const QuadColor& colours, const IFont* font) {
+  return AddTextElements(Corvane::Converter::String2WString(utf8, kUtf8CodePage), colours, font);
+}
+
+TextElement* CombinedElement::AddTextElements(const WString& text, const QuadColor& colours, const IFont* font) {
+  const KeepAlive alive(*this);
+  const size_t tabs = std::min(text.find_first_not_of(u'\t'), text.size());
+  if (tabs > 0) {
+    if (const RefPointer<TabElement> tab = MakeElement<TabElement>(kTabElementType)) {
+      tab->SetFont(font);
+      tab->SetTabCount(int(std::min<size_t>(tabs, size_t(INT32_MAX))));
+      Append(tab.Get());
+    }
+  }
+  if (tabs == text.size()) return nullptr;
+  const RefPointer<TextElement> element = MakeElement<TextElement>(kTextElementType);
+  if (!element) return nullptr;
+  element->SetWideText(text.substr(tabs));
+  element->SetTextColor(colours);
+  element->SetFontObject(font);
+  Append(element.Get());
+  return element.Get();
+}
+
+BrushElement* CombinedElement::AddBrush(const Brush* brush, float width, float height) {
+  return AddBrushEx(brush, Size(width, height));
+}
+
+BrushElement* CombinedElement::AddBrushEx(const Brush* brush, const Size& size) {
+  const KeepAlive alive(*this);
+  const RefPointer<BrushElement> element = MakeElement<BrushElement>(kBrushElementType);
+  if (!element) return nullptr;
+  element->SetBrush(brush);
+  element->SetSizeValue(size);
+  Append(element.Get());
+  return element.Get();
+}
+
+ImageElement* CombinedElement::AddImage(const Image* image) {
+  if (!image) return nullptr;
+  const KeepAlive alive(*this);
+  const RefPointer<ImageElement> element = MakeElement<ImageElement>(kImageElementType);
+  if (!element) return nullptr;
+  element->SetImageObject(const_cast<Image*>(image));
+  Append(element.Get());
+  return element.Get();
+}
+
+UIControl* CombinedElement::AddUIControl(UIControl* control) {
+  if (!control) return nullptr;
+  const KeepAlive alive(*this);
+  Append(control);
+  return control;
+}
+
+void CombinedElement::Append(UIControl* child) {
+  const RefPointer<UIControl> held(child);
+  AddChild(child, true);
+  // Strictly taller only: an equal height changes nothing.
+  const Size& own = GetSize();
+  const float height = child->GetSize().height;
+  if (own.height < height) SetSizeValue(Size(own.width, height));
+  ArrangeChildren();
+}
+
+// --- layout ----------------------------------------------------------------------------------------------------
+
+Size CombinedElement::MeasureRow() const {
+  Size extent(0.0f, 0.0f);
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it) {
+    const UIControl* child = it->Get();
+    if (child->GetVisibility() == Visibility::Hidden) continue;
+    const Size& size = child->GetSize();
+    extent.width += size.width + m_Space;
+    extent.height = std::max(extent.height, size.height);
+  }
+  return extent;
+}
+
+void CombinedElement::CalculateChildLayout(const Rect& available, Vector2& position, Size& size) {
+  const Size& own = GetSize();
+  ComputeLayoutRect(this, available, own.width, own.height, position, size);
+  size = MeasureRow();
+  MarkLaidOut();
+}
+
+float CombinedElement::TabAdvance(const TabElement& tab, float x) const {
+  const IFont* font = tab.GetFont();
+  if (!font) return kTabAdvanceWithoutFont;
+  const int count = tab.GetTabCount();
+  if (count <= 0) return 0.0f;
+  const float scale = GetScaleX();
+  const float width = font->GetTabWidth(scale);
+  // Stops that do not move forward (a space of no advance, a font of size
+  // 0, a mirrored row) advance nothing: there is no next stop to find.
+  if (!(width > 0.0f) || !std::isfinite(width)) return 0.0f;
+  const float first = font->GetTabPos(x, scale, 0.0f);
+  return (first - x) + float(count - 1) * width;
+}
+
+void CombinedElement::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const Size extent = MeasureRow();
+  SetSizeValue(extent);
+  if (IsReleasedDuringWalk()) return;
+  const float rowHeight = extent.height;
+  // Over a held copy: a child told of its new render size runs handlers,
+  // which may change the row or take a child away.
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  float x = 0.0f;
+  for (const RefPointer<UIControl>& held : children) {
+    UIControl* child = held.Get();
+    if (child->GetLogicParent() != this) continue;
+    if (child->GetVisibility() == Visibility::Hidden) {
+      child->MarkLaidOut();
+      continue;
+    }
+    child->SetLayoutPoint(Vector2(0.0f, 0.0f));
+    child->SetRenderSize(child->GetSize());
+    child->MarkLaidOut();
+    if (IsReleasedDuringWalk()) return;
+    if (child->GetLogicParent() != this) continue;
+    const float c = child->GetRenderSize().height;
+    switch (m_Alignment) {
+      case Alignment::Center: child->SetLayoutPoint(Vector2(x, RoundHalfAway(0.5f * (rowHeight - c)))); break;
+      case Alignment::Top: child->SetLayoutPoint(Vector2(x, 0.0f)); break;
+      case Alignment::Bottom: child->SetLayoutPoint(Vector2(x, RoundHalfAway(rowHeight - c))); break;
+      default: break;
+    }
+    if (child->GetClassType()->IsKindOf(TabElement::GetStaticClassType()))
+      x += TabAdvance(static_cast<const TabElement&>(*child), x);
+    else
+      x += child->GetRenderSize().width + m_Space;
+  }
+}
+
+void CombinedElement::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+}  // namespace Glimmet

@@ -1,0 +1,95 @@
+// A row of elements (and any other controls) side by side, left to right,
+// Space apart, each placed vertically by the row's Alignment: the line unit
+// of rich text, tooltips, tree items and script-built rows.
+//
+// The row measures itself from its children's Size: its width is the sum of
+// (width + Space) over the children that are not Hidden (Space after the
+// last one too), its height the tallest of them. A TabElement advances the
+// row to its next tab stops instead of by its width (but is measured by its
+// Size like any child). The row arranges itself after every add and every
+// Space change, when a child asks for a layout, and whenever the layout
+// runs; an Alignment change waits for the next update.
+#pragma once
+
+#include <string>
+
+#include "CorvaneColor.h"
+#include "CorvaneStringUtil.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUIEnums.h"
+
+namespace Glimmet {
+
+class Brush;
+class BrushElement;
+class IFont;
+class Image;
+class ImageElement;
+class TabElement;
+class TextElement;
+
+class CombinedElement : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  CombinedElement();
+  ~CombinedElement() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  // Its rows of the catalogue (CombinedElementProperty), bound by the
+  // control manager.
+  static UIDeclaration ms_Declaration;
+
+  // Placed by the common rule with its own Size; the size it reports is
+  // the row's extent.
+  void CalculateChildLayout(const Corvane::Rect& available, Corvane::Vector2& position,
+                            Corvane::Size& size) override;
+  // Takes the row's extent as its Size, then places every child: each
+  // keeps its Size as render size and sits at the row's x, at the height
+  // the Alignment gives (Center halves rounded away from zero); Left, Right
+  // and None leave every child at (0, 0).
+  void ArrangeChildren() override;
+  // The whole row again: every place depends on the children before it.
+  void ArrangeChild(UIControl* child) override;
+
+  Alignment::TYPE GetAlignment() const { return m_Alignment; }
+  void SetAlignment(Alignment::TYPE alignment);
+  float GetSpace() const { return m_Space; }
+  // A value that is no finite number is refused.
+  void SetSpace(float space);
+
+  // Every add appends at the end of the row, grows the row's height when
+  // the new child is taller, and arranges the row.
+
+  // The UTF-8 text converted, then AddTextElements.
+  TextElement* AddText(const std::string& utf8, const Corvane::QuadColor& colours, const IFont* font);
+  // Leading tabs become one TabElement (font and count); the rest of the
+  // text, tabs inside it included, one TextElement, which is returned; null
+  // when nothing is left after the tabs.
+  TextElement* AddTextElements(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
+  BrushElement* AddBrush(const Brush* brush, float width, float height);
+  BrushElement* AddBrushEx(const Brush* brush, const Corvane::Size& size);
+  // Null for a null image.
+  ImageElement* AddImage(const Image* image);
+  // The control itself, or null for null.
+  UIControl* AddUIControl(UIControl* control);
+
+  // The row's extent from its children's Size, Hidden ones left out.
+  Corvane::Size MeasureRow() const;
+
+ private:
+  // Appends a child, grows the row's height to it when taller, arranges.
+  void Append(UIControl* child);
+  // How far a tab element moves the row on from x.
+  float TabAdvance(const TabElement& tab, float x) const;
+
+  Alignment::TYPE m_Alignment = Alignment::Bottom;
+  float m_Space = 0.0f;
+};
+
+struct CombinedElementProperty {
+  static UIPropertyHandle Alignment;
+  static UIPropertyHandle Space;
+};
+
+}  // namespace Glimmet

@@ -1,0 +1,141 @@
+#include "GlimmetTextElement.h"
+
+#include "CorvaneConverter.h"
+#include "GlimmetBrush.h"
+#include "GlimmetControlFont.h"
+#include "GlimmetFontManager.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::QuadColor;
+using Corvane::WString;
+
+namespace {
+
+constexpr int kUtf8CodePage = 65001;
+// A new tab element's size: the default width, no height.
+constexpr float kTabElementWidth = 10.0f;
+
+}  // namespace
+
+CORVANE_IMPLEMENT_CLASS_TYPE(TextElement, "TextElement", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(TabElement, "TabElement", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(BrushElement, "BrushElement", UIControl::GetStaticClassType());
+
+UIDeclaration TextElement::ms_Declaration{"TextElement"};
+UIPropertyHandle TextElementProperty::Font{
+    TextElement::ms_Declaration, "Font", UIValueOps<UIValue::Font, &TextElement::GetFont, &TextElement::SetFontObject>};
+UIPropertyHandle TextElementProperty::Text{
+    TextElement::ms_Declaration, "Text", UIValueOps<UIValue::String, &TextElement::GetText, &TextElement::SetText>};
+UIPropertyHandle TextElementProperty::TextColor{
+    TextElement::ms_Declaration, "TextColor",
+    UITweenOps<UIValue::QuadColor, &TextElement::GetTextColor, &TextElement::SetTextColor>};
+
+// --- TextElement -----------------------------------------------------------------------------------------------
+
+TextElement::TextElement() = default;
+
+TextElement::~TextElement() = default;
+
+const std::string& TextElement::GetText() {
+  m_TextUtf8 = Corvane::Converter::WString2String(m_Text, kUtf8CodePage);
+  return m_TextUtf8;
+}
+
+void TextElement::SetText(const std::string& utf8) {
+  SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
+}
+
+void TextElement::SetWideText(const WString& text) {
+  if (text == m_Text) return;
+  const KeepAlive alive(*this);
+  m_Text = text;
+  NotifyPropertyObservers(TextElementProperty::Text);
+  UpdateTextSize();
+}
+
+void TextElement::SetTextColor(const QuadColor& colours) {
+  if (colours == m_TextColor) return;
+  const KeepAlive alive(*this);
+  m_TextColor = colours;
+  NotifyPropertyObservers(TextElementProperty::TextColor);
+  Flags() |= FLAG_BACKGROUND_DIRTY;
+}
+
+void TextElement::SetFontObject(const IFont* font) {
+  if (font == m_Font.Get()) return;
+  const KeepAlive alive(*this);
+  // Held by count, which a constant font still takes.
+  m_Font = const_cast<IFont*>(font);
+  NotifyPropertyObservers(TextElementProperty::Font);
+  UpdateTextSize();
+}
+
+void TextElement::SetFont(const std::string& name) {
+  FontManager* fonts = FontManager::Instance();
+  SetFontObject(fonts ? fonts->GetFont(name) : nullptr);
+}
+
+void TextElement::UpdateTextSize() {
+  IFont* font = FontOrDefault(m_Font.Get());
+  if (!font) return;
+  m_Layout = font->LayoutText(m_Text);
+  m_LayoutFont = font;
+  m_LayoutGeneration = font->GetGlyphGeneration();
+  Flags() |= FLAG_BACKGROUND_DIRTY;
+  SetSizeValue(Corvane::Size(m_Layout.m_Width, m_Layout.m_Height));
+}
+
+void TextElement::Draw(float opacity, const Corvane::Rect* clip) {
+  if (IsLayoutStale()) {
+    UpdateTextSize();
+    // No font to lay out with: the old glyphs must not be drawn.
+    if (IsLayoutStale()) {
+      m_Layout = TextLineLayout();
+      m_LayoutFont.Reset();
+      Flags() |= FLAG_BACKGROUND_DIRTY;
+    }
+  }
+  UIControl::Draw(opacity, clip);
+}
+
+void TextElement::BuildBackgroundLayer() {
+  DrawBackground();
+  if (m_Text.empty() || !m_LayoutFont) return;
+  m_LayoutFont->DrawText(*GetRenderCache(), RenderCache::Background, m_Layout, m_Layout.m_Position, m_TextColor);
+}
+
+// --- TabElement ------------------------------------------------------------------------------------------------
+
+TabElement::TabElement() { Data().size = Corvane::Size(kTabElementWidth, 0.0f); }
+
+TabElement::~TabElement() = default;
+
+void TabElement::SetFont(const IFont* font) {
+  if (font == m_Font.Get()) return;
+  m_Font = const_cast<IFont*>(font);
+  RequestLayout();
+}
+
+void TabElement::SetTabCount(int count) {
+  if (count == m_TabCount) return;
+  m_TabCount = count;
+  RequestLayout();
+}
+
+void TabElement::RequestLayout() {
+  Flags() |= FLAG_NEEDS_LAYOUT;
+  InvalidateUpdate(this);
+}
+
+// --- BrushElement ----------------------------------------------------------------------------------------------
+
+BrushElement::BrushElement() = default;
+
+BrushElement::~BrushElement() = default;
+
+void BrushElement::SetBrush(const Brush* brush) { SetBackgroundBrush(const_cast<Brush*>(brush)); }
+
+}  // namespace Glimmet

@@ -1,0 +1,130 @@
+// The smallest controls: each shows one thing. A TextElement is one line of
+// text in one font and four corner colours, sized to the line; a
+// BrushElement shows its Background brush; a TabElement stands for a run of
+// leading tab characters in a row (CombinedElement reads its font and
+// count, nothing else does). Images are ImageElement's (the interface core
+// keeps it, since the mouse cursor is one).
+//
+// Fonts are held by count: a font its group destroys lives on while an
+// element still measures with it, and a line whose font dropped its glyphs
+// is laid out again before it is drawn.
+#pragma once
+
+#include <string>
+
+#include "CorvaneColor.h"
+#include "CorvaneStringUtil.h"
+#include "GlimmetFont.h"
+#include "GlimmetUIControl.h"
+
+namespace Glimmet {
+
+class Brush;
+class IFont;
+
+class TextElement : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  TextElement();
+  ~TextElement() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  // Its rows of the catalogue (TextElementProperty), bound by the control
+  // manager.
+  static UIDeclaration ms_Declaration;
+
+  // A line whose font's glyphs were dropped is laid out again first.
+  void Draw(float opacity, const Corvane::Rect* clip) override;
+  // The Background brush over the render rectangle, then the line in its
+  // four colours, both into the background layer.
+  void BuildBackgroundLayer() override;
+  // Glyphs are measured again after the device was reset.
+  void OnResetDevice() override { UpdateTextSize(); }
+
+  // Setters do nothing for an unchanged value; a change tells the row's
+  // observers (unless muted), then lays the line out again (the colour only
+  // redraws).
+
+  // UTF-8, converted from the wide text on every read.
+  const std::string& GetText();
+  // Converted to wide text and handed to SetWideText.
+  void SetText(const std::string& utf8);
+  const Corvane::WString& GetWideText() const { return m_Text; }
+  void SetWideText(const Corvane::WString& text);
+  const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
+  void SetTextColor(const Corvane::QuadColor& colours);
+  // Null: the user interface's default font.
+  const IFont* GetFont() const { return m_Font.Get(); }
+  void SetFontObject(const IFont* font);
+  // The font of that name in the font manager's group; a name it does not
+  // hold sets no font.
+  void SetFont(const std::string& name);
+
+  // Lays the text out as one line with the element's font (the default
+  // font without one) and takes the line's width and height as the
+  // element's Size. Without either font the old line and size stay.
+  void UpdateTextSize();
+  const TextLineLayout& GetTextLayout() const { return m_Layout; }
+
+ private:
+  bool IsLayoutStale() const {
+    return m_LayoutFont && m_LayoutFont->GetGlyphGeneration() != m_LayoutGeneration;
+  }
+
+  Corvane::RefPointer<IFont> m_Font;
+  Corvane::WString m_Text;
+  std::string m_TextUtf8;
+  Corvane::QuadColor m_TextColor;
+  TextLineLayout m_Layout;
+  // The font the line's glyphs belong to, and its glyph generation then.
+  Corvane::RefPointer<IFont> m_LayoutFont;
+  uint32_t m_LayoutGeneration = 0;
+};
+
+struct TextElementProperty {
+  static UIPropertyHandle Font;
+  static UIPropertyHandle Text;
+  static UIPropertyHandle TextColor;
+};
+
+// A run of tab characters at the start of a row's text: a row advances to
+// its next tab stops at it. 10 x 0 when made; draws nothing.
+class TabElement : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  TabElement();
+  ~TabElement() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  // Each change asks the row for a layout (no observers: no rows).
+  const IFont* GetFont() const { return m_Font.Get(); }
+  void SetFont(const IFont* font);
+  int GetTabCount() const { return m_TabCount; }
+  void SetTabCount(int count);
+
+ private:
+  void RequestLayout();
+
+  Corvane::RefPointer<IFont> m_Font;
+  int m_TabCount = 0;
+};
+
+// One brush, the control's Background, over its render rectangle.
+class BrushElement : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  BrushElement();
+  ~BrushElement() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  void BuildBackgroundLayer() override { DrawBackground(); }
+
+  const Brush* GetBrush() const { return GetBackground(); }
+  // The Background brush's setter.
+  void SetBrush(const Brush* brush);
+};
+
+}  // namespace Glimmet
