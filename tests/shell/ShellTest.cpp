@@ -600,6 +600,24 @@ TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
   EXPECT_EQ(Eval(echo), "You typed: Hello, \xE4\xBD\xA0\xE5\xA5\xBD" "a");
 }
 
+TEST_F(ShellTest, TheSampleGamesRowsPageCountsClicksOnTheSkyInItsStatusRow) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Rows", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
+  const std::string count = find + "('Click count').Text";
+  const std::string next = "BrushElement(" + find + "('Next sky')).Brush.Name";
+  EXPECT_EQ(Eval(count), "0");
+  EXPECT_EQ(Eval(next), "Sky2");
+  // Below the rows the page is the sky's: the scene takes the click.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(700, 450));
+  RunUntil(count, "1");
+  EXPECT_EQ(Eval(count), "1");
+  EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.current"), "1 2");
+  EXPECT_EQ(Eval(next), "Sky3");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   const std::string last = std::to_string(SamplePages().size() + 1);
   const std::string cases[][2] = {{"test", last}, {"3", "3"}, {"Images", "2"}, {"no such page", "1"}};
