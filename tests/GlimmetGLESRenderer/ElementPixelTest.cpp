@@ -10,6 +10,7 @@
 #include "DesktopPixels.h"
 #include "GlimmetCombinedElement.h"
 #include "GlimmetImageElement.h"
+#include "LuaTestSupport.h"
 #include "GlimmetBrush.h"
 #include "PngFiles.h"
 #include "TestSupport.h"
@@ -68,6 +69,26 @@ TEST_F(ElementPixels, AnImageElementStretchesItsPictureOverItsSize) {
   };
   for (const Probe& p : probes)
     EXPECT_TRUE(PixelNear(ReadPixel(p.x, p.y), p.colour, kStretchTolerance)) << p.x << "," << p.y;
+}
+
+TEST_F(ElementPixels, AnImageElementAScriptPutsOnTheDesktopIsDrawn) {
+  WriteFourColourPng(m_WorkDir, "four.png");
+  ASSERT_NE(m_UI->CreateFileImage("four", m_WorkDir.File("four.png")), nullptr);
+  m_UI->SetActiveDesktop(m_DesktopControl.Get());
+  ASSERT_EQ(RunChunk(m_UI->GetLuaState(), R"(
+    local ui = UISystem.Instance()
+    local image = ui:CreateControl("ImageElement")
+    image:SetImage("four")
+    image.AutoSize = false
+    image:SetSize(64, 64)
+    image.Margin = Rect(300, 200, 0, 0)
+    ui:GetActiveDesktop():AddChild(image)
+  )"),
+            "");
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(316, 216), kRedPixel, kStretchTolerance));
+  EXPECT_TRUE(PixelNear(ReadPixel(348, 248), kWhitePixel, kStretchTolerance));
+  EXPECT_TRUE(PixelNear(ReadPixel(380, 216), kClear));
 }
 
 TEST_F(ElementPixels, ARowShowsItsBrushesSpaceApartOnItsBottom) {

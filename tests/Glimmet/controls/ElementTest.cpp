@@ -246,7 +246,9 @@ TEST_F(Elements, AHiddenChildTakesNoRoomAndACollapsedOneDoes) {
     const bool counted = middle == Visibility::Collapsed;
     EXPECT_EQ(row->GetSize(), counted ? Size(30.0f, 30.0f) : Size(20.0f, 10.0f)) << middle;
     EXPECT_EQ(last->GetLayoutPoint().x, counted ? 20.0f : 10.0f) << middle;
-    if (!counted) EXPECT_EQ(hidden->GetLayoutPoint(), before);
+    if (!counted) {
+      EXPECT_EQ(hidden->GetLayoutPoint(), before);
+    }
   }
 }
 
@@ -266,6 +268,28 @@ TEST_F(Elements, TheAddsGrowTheRowStrictlyAndRefuseNothingToAdd) {
   ASSERT_NE(swatch, nullptr);
   EXPECT_EQ(swatch->GetSize(), Size(5.0f, 6.0f));
   EXPECT_EQ(row->GetSize(), Size(20.0f, 25.0f));
+}
+
+TEST_F(Elements, AHandlerMayEmptyAndDropTheRowWhileItIsArranged) {
+  RefPointer<CombinedElement> row = Row(0.0f);
+  UIControl* first = Box(*row, 10.0f, 10.0f);
+  Box(*row, 20.0f, 10.0f);
+  Box(*row, 30.0f, 10.0f);
+  // A new size for the first child runs its handler mid-arrange: it takes
+  // every child away and lets go of the row (ASan watches the rest of the
+  // walk).
+  struct Dropper {
+    RefPointer<CombinedElement>* row;
+    void OnEvent(Glimmet::UIEventArgs*) {
+      (*row)->RemoveAllChildren();
+      row->Reset();
+    }
+  } dropper{&row};
+  first->SubscribeEvent(UIControl::RenderSizeChangedEvent, {Glimmet::UIEventHandler(&dropper, &Dropper::OnEvent)});
+  first->SetSize(12.0f, 10.0f);
+  CombinedElement* watched = row.Get();
+  watched->ArrangeChildren();
+  EXPECT_EQ(row.Get(), nullptr);
 }
 
 TEST_F(Elements, ATextElementTakesTheSizeOfItsLine) {
