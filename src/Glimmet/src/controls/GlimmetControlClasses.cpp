@@ -5,13 +5,16 @@
 //   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
 #include "GlimmetAddressData.h"
 #include "GlimmetButton.h"
+#include "GlimmetCapabilityTable.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetCombinedElement.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetCoolingButton.h"
 #include "GlimmetHScrollText.h"
 #include "GlimmetIconGrid.h"
+#include "GlimmetItemCell.h"
 #include "GlimmetLabel.h"
+#include "GlimmetMapControl.h"
 #include "GlimmetPanel.h"
 #include "GlimmetProgressBar.h"
 #include "GlimmetRadioButton.h"
@@ -59,6 +62,12 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"TabElement", &UIControlManager::Make<TabElement>, nullptr});
   manager.RegisterClass({"BrushElement", &UIControlManager::Make<BrushElement>, nullptr});
   manager.RegisterClass({"CombinedElement", &UIControlManager::Make<CombinedElement>, &CombinedElement::ms_Declaration});
+  manager.RegisterClass({"ItemCell", &UIControlManager::Make<ItemCell>, &ItemCell::ms_Declaration});
+  manager.RegisterClass(
+      {"CapabilityTable", &UIControlManager::Make<CapabilityTable>, &CapabilityTable::ms_Declaration});
+  manager.RegisterClass({"MapControl", &UIControlManager::Make<MapControl>, &MapControl::ms_Declaration});
+  manager.RegisterClass(
+      {"RadarMapControl", &UIControlManager::Make<RadarMapControl>, &RadarMapControl::ms_Declaration});
 }
 
 }  // namespace Glimmet

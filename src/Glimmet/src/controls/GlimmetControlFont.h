@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "GlimmetFont.h"
+#include "GlimmetFontManager.h"
 #include "GlimmetUISystem.h"
 
 namespace Glimmet {
@@ -15,5 +18,12 @@ inline IFont* FontOrDefault(IFont* own) {
 }
 
 inline const IFont* FontOrDefault(const IFont* own) { return own ? own : FontOrDefault(static_cast<IFont*>(nullptr)); }
+
+// The font manager's font of that name; none when there is none (or no
+// manager).
+inline IFont* FontNamed(const std::string& name) {
+  FontManager* fonts = FontManager::Instance();
+  return fonts ? fonts->GetFont(name) : nullptr;
+}
 
 }  // namespace Glimmet

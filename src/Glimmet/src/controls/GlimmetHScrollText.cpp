@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "CorvaneConverter.h"
-#include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
@@ -92,10 +91,7 @@ void HScrollText::SetFontObject(const IFont* font) {
   UpdateTextSize();
 }
 
-void HScrollText::SetFont(const std::string& name) {
-  FontManager* fonts = FontManager::Instance();
-  SetFontObject(fonts ? fonts->GetFont(name) : nullptr);
-}
+void HScrollText::SetFont(const std::string& name) { SetFontObject(FontNamed(name)); }
 
 void HScrollText::SetTextColor(const QuadColor& colours) {
   if (colours == m_TextColor) return;

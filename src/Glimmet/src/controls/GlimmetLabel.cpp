@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "CorvaneConverter.h"
-#include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
@@ -123,8 +122,7 @@ void Label::SetFontObject(const IFont* font) {
 }
 
 void Label::SetFont(const std::string& name) {
-  FontManager* fonts = FontManager::Instance();
-  if (IFont* font = fonts ? fonts->GetFont(name) : nullptr) SetFontObject(font);
+  if (IFont* font = FontNamed(name)) SetFontObject(font);
 }
 
 void Label::SetTextAlignStyle(TextFormat::AlignStyle style) {

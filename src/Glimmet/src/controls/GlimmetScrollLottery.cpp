@@ -7,6 +7,7 @@
 #include "CorvaneStringUtil.h"
 #include "GlimmetConverter.h"
 #include "GlimmetImage.h"
+#include "GlimmetOwnImage.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
@@ -29,16 +30,6 @@ constexpr float kRestSlack = 15.0f;
 constexpr int32_t kHeldOnlyByTheQueue = 2;
 // The list's separator, both ways.
 const char kListSeparator[] = ";";
-
-void UseImage(Image* image) {
-  image->IncRefCount();
-  image->Load();
-}
-
-void ReleaseImage(Image* image) {
-  image->DecRefCount();
-  image->UnLoad();
-}
 
 bool IsEmpty(const Rect& rect) { return !(rect.right > rect.left) || !(rect.bottom > rect.top); }
 
@@ -69,7 +60,7 @@ ScrollLottery::ScrollLottery() = default;
 ScrollLottery::~ScrollLottery() {
   std::vector<Item> items;
   items.swap(m_Items);
-  for (Item& item : items) ReleaseImage(item.image.Get());
+  for (Item& item : items) GiveImageUse(*item.image);
 }
 
 // --- items -----------------------------------------------------------------------------------------------------
@@ -80,7 +71,7 @@ void ScrollLottery::PushImage(const Image* image) {
   Item item;
   item.image = const_cast<Image*>(image);
   item.index = int(m_Items.size());
-  UseImage(item.image.Get());
+  TakeImageUse(*item.image);
   m_Items.push_back(std::move(item));
   Flags() |= FLAG_CONTENT_DIRTY;
 }
@@ -91,7 +82,7 @@ void ScrollLottery::PopImage() {
   if (m_Items.empty()) return;
   const Corvane::RefPointer<Image> image = std::move(m_Items.back().image);
   m_Items.pop_back();
-  ReleaseImage(image.Get());
+  GiveImageUse(*image);
   Flags() |= FLAG_CONTENT_DIRTY;
 }
 

@@ -44,6 +44,7 @@ void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
   DownCast(L, "BrushElement");
   DownCast(L, "Button");
+  DownCast(L, "CapabilityTable");
   DownCast(L, "CheckBox");
   DownCast(L, "CombinedElement");
   DownCast(L, "Container");
@@ -54,6 +55,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "HScrollText");
   DownCast(L, "IconGrid");
   DownCast(L, "ImageElement");
+  DownCast(L, "ItemCell");
   DownCast(L, "Label");
   DownCast(L, "MemoryAddressData");
   DownCast(L, "Panel");

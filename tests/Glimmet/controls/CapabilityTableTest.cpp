@@ -1,0 +1,130 @@
+// The ability chart: its polygon on the defaults, the ";" lists as texts
+// (empty items dropped, unreadable ones 0, a new count reallocated), when
+// nothing is drawn, and which texts change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GlimmetCapabilityTable.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::Color;
+using Corvane::RefPointer;
+using Corvane::Vector2;
+using Glimmet::CapabilityTable;
+using Glimmet::RenderCache;
+using Glimmet::RenderElement;
+
+// The content layer built afresh.
+std::vector<RenderElement> Chart(CapabilityTable& chart) {
+  RenderCache& cache = *chart.GetRenderCache();
+  cache.ClearLayer(RenderCache::Content);
+  chart.BuildContentLayer();
+  const auto& list = cache.GetElementList(RenderCache::Content);
+  return std::vector<RenderElement>(list.begin(), list.end());
+}
+
+// A triangle's points and colours in the order given (slots 0, 3, 1).
+struct Corner {
+  Vector2 at;
+  uint32_t colour;
+};
+std::vector<Corner> Corners(const RenderElement& t) {
+  return {{t.Positions[0], t.Colors.LeftTop.value},
+          {t.Positions[3], t.Colors.RightBottom.value},
+          {t.Positions[1], t.Colors.LeftBottom.value}};
+}
+
+class Chart200 : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_Chart = static_cast<CapabilityTable*>(m_UI.CreateControl("CapabilityTable"));
+    m_Chart->SetSize(200, 200);
+    m_Chart->Update(0.0f);
+  }
+  Glimmet::UISystem m_UI;
+  RefPointer<CapabilityTable> m_Chart;
+};
+
+TEST_F(Chart200, TheDefaultsDrawATriangleFromAWhiteHubToBlackTips) {
+  EXPECT_EQ(m_Chart->GetPropertyValue("ColorList"), "0xff000000;0xff000000;0xff000000");
+  EXPECT_EQ(m_Chart->GetPropertyValue("RadiusList"), "100.00;100.00;100.00");
+  EXPECT_EQ(m_Chart->GetPropertyValue("StartAngle"), "-90.00");
+  EXPECT_EQ(m_Chart->GetPropertyValue("CenterColor"), "0xffffffff");
+  const std::vector<RenderElement> chart = Chart(*m_Chart);
+  ASSERT_EQ(chart.size(), 3u);
+  const Vector2 hub(100, 100), tips[3] = {{100, 0}, {186.6025f, 150}, {13.3975f, 150}};
+  // (hub, tip i + 1, tip i) for each neighbour pair, then (hub, last, first).
+  const int pairs[3][2] = {{1, 0}, {2, 1}, {2, 0}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(chart[k].Kind, RenderElement::ColorTriangle);
+    EXPECT_EQ(chart[k].Image, nullptr);
+    const std::vector<Corner> c = Corners(chart[k]);
+    EXPECT_EQ(c[0].at, hub) << k;
+    EXPECT_EQ(c[0].colour, 0xffffffffu) << k;
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_NEAR(c[j + 1].at.x, tips[pairs[k][j]].x, 1e-3f) << k << " " << j;
+      EXPECT_NEAR(c[j + 1].at.y, tips[pairs[k][j]].y, 1e-3f) << k << " " << j;
+      EXPECT_EQ(c[j + 1].colour, 0xff000000u) << k << " " << j;
+    }
+  }
+  // The first axis from StartAngle, the tips' colours in axis order.
+  m_Chart->SetStartAngle(Corvane::Degree(0));
+  m_Chart->SetColorList("0xff0000ff;0xff00ff00;0xffff0000");
+  const std::vector<Corner> first = Corners(Chart(*m_Chart)[0]);
+  EXPECT_NEAR(first[2].at.x, 200, 1e-3f);
+  EXPECT_NEAR(first[2].at.y, 100, 1e-3f);
+  EXPECT_EQ(first[2].colour, 0xff0000ffu);
+  EXPECT_EQ(first[1].colour, 0xff00ff00u);
+}
+
+TEST_F(Chart200, ListsReadAsTheirTextsSay) {
+  struct Row {
+    const char* name;
+    const char* set;
+    const char* read;
+    size_t triangles;
+  } const rows[] = {
+      {"ColorList", "0xff0000ff;;0xff00ff00", "0xff0000ff;0xff00ff00", 0},  // two items: no chart
+      {"ColorList", "0x1;red;0x2;0xzz", "0x1;0x0;0x2;0x0", 0},             // four colours, three radii
+      {"RadiusList", "10;20.5;;30;40", "10.00;20.50;30.00;40.00", 4},
+      {"RadiusList", "1;nan;inf;-inf", "1.00;0.00;0.00;0.00", 4},
+      {"ColorList", ";;;", "", 0},
+      {"RadiusList", "5;6", "5.00;6.00", 0},
+      {"ColorList", "0x1;0x2", "0x1;0x2", 0},  // equal counts below three
+      {"CenterColor", "0xff00ff00", "0xff00ff00", 0},
+      {"CenterColor", "green", "0x0", 0},
+      {"StartAngle", "nan", "0.00", 0},
+  };
+  for (const Row& row : rows) {
+    m_Chart->SetPropertyValue(row.name, row.set);
+    EXPECT_EQ(m_Chart->GetPropertyValue(row.name), row.read) << row.name << " = " << row.set;
+    EXPECT_EQ(Chart(*m_Chart).size(), row.triangles) << row.name << " = " << row.set;
+  }
+  EXPECT_EQ(m_Chart->FindProperty("CenterColor")->Interpolation("0xff000000", "0xff0000ff", 0.5f), "0xff000080");
+}
+
+TEST_F(Chart200, TheTextAlreadyReportedChangesNothing) {
+  struct Log {
+    std::vector<std::string> seen;
+    void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty* property) { seen.push_back(property->GetName()); }
+  } log;
+  for (const char* row : {"ColorList", "RadiusList", "StartAngle"})
+    m_Chart->AddPropertyObserver(*m_Chart->FindProperty(row),
+                                 {Glimmet::UIPropertySet::Observer(&log, &Log::OnProperty)});
+  m_Chart->SetColorList(m_Chart->GetColorList());
+  m_Chart->SetRadiusList("100.00;100.00;100.00");
+  m_Chart->SetStartAngle(Corvane::Degree(-90.0000005f));
+  EXPECT_TRUE(log.seen.empty());
+  // Another spelling of the same values is another text: stored, told.
+  m_Chart->SetRadiusList("100;100;100");
+  m_Chart->SetColorList("0xFF000000;0xff000000;0xff000000");
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"RadiusList", "ColorList"}));
+  EXPECT_EQ(m_Chart->GetColorList(), "0xff000000;0xff000000;0xff000000");
+}
+
+}  // namespace
