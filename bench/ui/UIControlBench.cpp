@@ -14,6 +14,7 @@
 #include "GlimmetRenderer.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUISystem.h"
+#include "ListOnlyRenderer.h"
 
 namespace {
 
@@ -23,37 +24,6 @@ using Corvane::Size;
 using Corvane::Vector2;
 
 constexpr int kControls = 1000;
-
-// A renderer that keeps the render list and draws nothing: what is
-// measured is the queuing.
-class ListOnlyRenderer : public Glimmet::IRenderer {
- public:
-  void OnResetDevice() override {}
-  void ApplyDefaultState() override {}
-  void SetClearColor(float, float, float, float) override {}
-  void ClearFrame() override {}
-  void SetViewport(int, int, int, int) override {}
-  Glimmet::ICamera* CreateCamera() override { return nullptr; }
-  Glimmet::ICamera* CreateUICamera() override { return nullptr; }
-  Size GetMaxTextureSize() const override { return Size(2048.0f, 2048.0f); }
-  void WriteVertex(Vertex*, const Corvane::Vector3&, const Vector2&, const Vector2&, uint32_t,
-                   Glimmet::ITexture*) override {}
-  int ConvertBlendFactor(int) const override { return -1; }
-  void ResetSamplerState() override {}
-  void ApplySamplerState(Glimmet::ITexture*) override {}
-  void CreateShaders() override {}
-  void DestroyShaders() override {}
-  void EnableScissor(const Rect&) override {}
-  void DisableScissor() override {}
-  void SetBlendFunc(int, int) override {}
-  Glimmet::ITexture* NewTexture() override { return nullptr; }
-  Glimmet::ITexture* NewRenderTexture() override { return nullptr; }
-  Glimmet::ITexture* NewTextureRef(void*, unsigned, unsigned) override { return nullptr; }
-  bool LockVertexBuffer(Vertex*&) override { return false; }
-  void UnlockVertexBuffer() override {}
-  void DrawImmediate(int, Glimmet::ITexture*) override {}
-  void FlushBatches() override {}
-};
 
 // A control that looks like most: a background of nine pieces over its
 // rectangle, as a nine-grid brush draws it.
@@ -75,7 +45,7 @@ class PanelControl : public Glimmet::UIControl {
 struct UI {
   UI() { ui.SetRenderer(&renderer); }
   ~UI() { ui.SetRenderer(nullptr); }
-  ListOnlyRenderer renderer;
+  EngineBench::ListOnlyRenderer renderer;
   Glimmet::UISystem ui;
 };
 
