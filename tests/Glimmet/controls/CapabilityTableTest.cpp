@@ -2,6 +2,7 @@
 // (empty items dropped, unreadable ones 0, a new count reallocated), when
 // nothing is drawn, and which texts change nothing.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ TEST_F(Chart200, ListsReadAsTheirTextsSay) {
       {"ColorList", "0x1;red;0x2;0xzz", "0x1;0x0;0x2;0x0", 0},             // four colours, three radii
       {"RadiusList", "10;20.5;;30;40", "10.00;20.50;30.00;40.00", 4},
       {"RadiusList", "1;nan;inf;-inf", "1.00;0.00;0.00;0.00", 4},
-      {"ColorList", ";;;", "", 0},
+      {"ColorList", ";;;", ";", 0},
       {"RadiusList", "5;6", "5.00;6.00", 0},
       {"ColorList", "0x1;0x2", "0x1;0x2", 0},  // equal counts below three
       {"CenterColor", "0xff00ff00", "0xff00ff00", 0},
@@ -106,6 +107,28 @@ TEST_F(Chart200, ListsReadAsTheirTextsSay) {
     EXPECT_EQ(Chart(*m_Chart).size(), row.triangles) << row.name << " = " << row.set;
   }
   EXPECT_EQ(m_Chart->FindProperty("CenterColor")->Interpolation("0xff000000", "0xff0000ff", 0.5f), "0xff000080");
+}
+
+TEST_F(Chart200, ASavedLayoutLoadsBackAsItWas) {
+  struct Case {
+    const char* colours;
+    const char* radii;
+  } const cases[] = {
+      {"0x1;0x2;0x3;0x4", "1;2;3;4"},
+      {"", ""},  // empty lists stay empty: not the three default axes
+      {";", "5"},
+  };
+  for (const Case& c : cases) {
+    m_Chart->SetColorList(c.colours);
+    m_Chart->SetRadiusList(c.radii);
+    TiXmlElement saved("CapabilityTable");
+    m_Chart->SavePropertiesXML(&saved);
+    RefPointer<CapabilityTable> loaded(static_cast<CapabilityTable*>(m_UI.CreateControl("CapabilityTable")));
+    loaded->LoadPropertiesXML(&saved);
+    EXPECT_EQ(loaded->GetColorList(), m_Chart->GetColorList()) << c.colours;
+    EXPECT_EQ(loaded->GetRadiusList(), m_Chart->GetRadiusList()) << c.radii;
+    EXPECT_EQ(loaded->GetColors().size(), m_Chart->GetColors().size()) << c.colours;
+  }
 }
 
 TEST_F(Chart200, TheTextAlreadyReportedChangesNothing) {

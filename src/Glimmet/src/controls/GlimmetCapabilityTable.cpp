@@ -15,6 +15,9 @@ using Corvane::Vector2;
 namespace {
 
 const char kListSeparator[] = ";";
+// An empty list as text: a saver leaves an empty text out, and loading the
+// layout again would bring the three default axes back.
+const char kEmptyList[] = ";";
 // A tip's colour before its item is read.
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr size_t kDefaultAxes = 3;
@@ -67,6 +70,7 @@ void CapabilityTable::SetCenterColor(Color colour) {
 }
 
 std::string CapabilityTable::GetColorList() const {
+  if (m_Colors.empty()) return kEmptyList;
   std::string list;
   for (size_t i = 0; i < m_Colors.size(); ++i) {
     if (i) list += kListSeparator;
@@ -86,6 +90,7 @@ void CapabilityTable::SetColorList(const std::string& list) {
 }
 
 std::string CapabilityTable::GetRadiusList() const {
+  if (m_Radii.empty()) return kEmptyList;
   std::string list;
   for (size_t i = 0; i < m_Radii.size(); ++i) {
     if (i) list += kListSeparator;

@@ -36,12 +36,13 @@ class CapabilityTable : public UIControl {
 
   Corvane::Color GetCenterColor() const { return m_CenterColor; }
   void SetCenterColor(Corvane::Color colour);
-  // The colours "0x%x", joined by ";".
+  // The colours "0x%x", joined by ";"; an empty list is ";" (which reads
+  // back as one), so that a saved layout keeps it empty.
   std::string GetColorList() const;
   // Items split at ";" (empty ones dropped); an item that is no "0x%x"
   // number is 0. The text the chart already reports changes nothing.
   void SetColorList(const std::string& list);
-  // The lengths with two decimals, joined by ";".
+  // The lengths with two decimals, joined by ";"; ";" when empty.
   std::string GetRadiusList() const;
   // As SetColorList; an item that is no finite number is 0.
   void SetRadiusList(const std::string& list);
