@@ -624,26 +624,26 @@ TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
   unsetenv("HELLO_PAGE");
   m_App->RunFrame();
   const std::string cell = "ItemCell(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Item 1'))";
-  // The first cell, 64 x 64 at (60, 76), holds five; a click uses one and
+  // The first cell, 64 x 64 at (60, 112), holds five; a click uses one and
   // cools it down, a click while it cools uses none.
-  ASSERT_TRUE(Platform::Synthetic::PushClick(92, 108));
+  ASSERT_TRUE(Platform::Synthetic::PushClick(92, 144));
   RunFrames(2);
   EXPECT_EQ(Eval(cell + ".ItemNum .. ' ' .. tostring(" + cell + ":IsinCooling()) .. ' ' .. tostring(" + cell +
                  ".Checked)"),
             "4 true true");
-  ASSERT_TRUE(Platform::Synthetic::PushClick(92, 108));
+  ASSERT_TRUE(Platform::Synthetic::PushClick(92, 144));
   RunFrames(2);
   EXPECT_EQ(Eval(cell + ".ItemNum"), "4");
-  // The map, 320 x 240 at (60, 236), shows its 256 pixels 240 high from 40
+  // The map, 320 x 240 at (60, 270), shows its 256 pixels 240 high from 40
   // in: a drag to its middle puts the hero at (128, 128), and the radar
   // follows.
   namespace Synthetic = Platform::Synthetic;
-  ASSERT_TRUE(Synthetic::PushMouseMove(120, 300));
-  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 120, 300));
+  ASSERT_TRUE(Synthetic::PushMouseMove(120, 334));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 120, 334));
   RunFrames(1);
-  ASSERT_TRUE(Synthetic::PushMouseMove(60 + 160, 236 + 120));
+  ASSERT_TRUE(Synthetic::PushMouseMove(60 + 160, 270 + 120));
   RunFrames(1);
-  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, 60 + 160, 236 + 120));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, 60 + 160, 270 + 120));
   RunFrames(2);
   EXPECT_EQ(Eval("UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Radar'):GetPropertyValue("
                  "'HeroPosition')"),

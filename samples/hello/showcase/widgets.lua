@@ -31,14 +31,14 @@ Showcase.Add{
     local cover = ColourBrush(ui, "Cooling", 0, 0, 0, 160)
     local picked = ColourBrush(ui, "Picked", 255, 215, 0, 90)
 
-    page:AddChild(Showcase.Label("Click an item to use it:", 60, 40, 300))
+    page:AddChild(Showcase.Label("Click an item to use it:", 60, 76, 300))
     local checked = nil
     for i, item in ipairs(items) do
       ui:CreateFileImage("HelloItem" .. i, item.icon)
       local cell = ItemCell(ui:CreateControl("ItemCell"))
       cell.Name = "Item " .. i
       cell:SetSize(64, 64)
-      cell.Margin = Rect(60 + (i - 1) * 72, 76, 0, 0)
+      cell.Margin = Rect(60 + (i - 1) * 72, 112, 0, 0)
       cell:SetPropertyValue("Background", "GlimmetSystem.DimGray")
       cell.IconMargin = Rect(8, 8, 8, 8)
       cell:SetImage("HelloItem" .. i)
@@ -58,21 +58,21 @@ Showcase.Add{
       end))
     end
 
-    page:AddChild(Showcase.Label("Abilities:", 620, 40, 200))
+    page:AddChild(Showcase.Label("Abilities:", 640, 236, 200))
     local chart = CapabilityTable(ui:CreateControl("CapabilityTable"))
     chart.Name = "Abilities"
     chart:SetSize(240, 240)
-    chart.Margin = Rect(620, 70, 0, 0)
+    chart.Margin = Rect(640, 270, 0, 0)
     chart.CenterColor = Color(255, 255, 255, 255)
     chart.ColorList = "0xff3030e0;0xff30a0f0;0xff30d0d0;0xff40c040;0xffd0a030;0xffc040a0"
     chart.RadiusList = "110;80;100;60;95;70"
     page:AddChild(chart)
 
-    page:AddChild(Showcase.Label("Drag the hero over the map:", 60, 200, 320))
+    page:AddChild(Showcase.Label("Drag the hero over the map:", 60, 236, 320))
     local map = ui:CreateControl("MapControl")
     map.Name = "World map"
     map:SetSize(mapWidth, mapHeight)
-    map.Margin = Rect(60, 236, 0, 0)
+    map.Margin = Rect(60, 270, 0, 0)
     map:SetPropertyValue("Background", "GlimmetSystem.Black")
     map:SetPropertyValue("BackgroundImage", "HelloWorldMap")
     map:SetPropertyValue("HeroImage", "HelloHero")
@@ -82,7 +82,7 @@ Showcase.Add{
     local radar = ui:CreateControl("RadarMapControl")
     radar.Name = "Radar"
     radar:SetSize(160, 160)
-    radar.Margin = Rect(420, 276, 0, 0)
+    radar.Margin = Rect(420, 310, 0, 0)
     radar:SetPropertyValue("BackgroundImage", "HelloWorldMap")
     radar:SetPropertyValue("HeroImage", "HelloHero")
     radar:SetPropertyValue("Radius", "48")
