@@ -30,7 +30,8 @@ const char* const kArmatures = R"(
 <a name="loopy">
   <b name="p" parent="q"/><b name="q" parent="p"/><b name="orphan" parent="nobody"/>
 </a>
-<a name="odd"><b name="lost"><d name="nowhere" pX="0" pY="0"/></b></a>)";
+<a name="odd"><b name="lost"><d name="nowhere" pX="0" pY="0"/></b></a>
+<a name="late"><b name="child" parent="zed"/><b name="zed"/></a>)";
 
 const char* const kAnimations = R"(
 <a name="hero">
@@ -55,6 +56,12 @@ const char* const kAnimations = R"(
   </m>
 </a>
 <a name="loopy"/>
+<a name="late">
+  <m name="go" dr="4" to="0" drTW="4" lp="0">
+    <b name="zed" sc="0" dl="0"><f x="100" cX="1" cY="1" dI="-1" dr="2"/><f x="200" cX="1" cY="1" dI="-1" dr="2"/></b>
+    <b name="child" sc="0" dl="0"><f x="1" cX="1" cY="1" dI="0" dr="4"/></b>
+  </m>
+</a>
 <a name="odd">
   <m name="show" dr="2" to="0" drTW="2" lp="0">
     <b name="lost" sc="0" dl="0"><f cX="1" cY="1" dI="0" dr="1"/><f cX="1" cY="1" dI="3" dr="1"/></b>
@@ -166,6 +173,18 @@ TEST_F(ArmatureTest, FramesShowOnTheDisplays) {
   EXPECT_EQ(display->GetImageArea(), Corvane::Rect(8, 0, 16, 4));  // frame 5 shows display "b"
   EXPECT_EQ(body->GetDisplayRect(), Corvane::Rect(0, 0, 8, -4));
   EXPECT_EQ(arm->GetDisplay()->GetVertexColor().RightBottom.GetColor(), 0xFF0000FFu);
+}
+
+// A child bone whose name sorts before its parent's still composes its
+// first frame with the parent's new one, on a new movement and on a replay.
+TEST_F(ArmatureTest, ParentsTakeTheirFrameFirst) {
+  RefPointer<Armature> late = NewArmature("late");
+  late->SetAnimation("go");
+  EXPECT_FLOAT_EQ(late->GetBonePos("child").x, 101.0f);
+  Step(0.08f);  // frame 2: the parent moves on, the child holds its one frame
+  EXPECT_FLOAT_EQ(late->GetBonePos("zed").x, 200.0f);
+  late->Replay();
+  EXPECT_FLOAT_EQ(late->GetBonePos("child").x, 101.0f);
 }
 
 TEST_F(ArmatureTest, DisplaysThatCannotShowAreHidden) {
@@ -342,6 +361,7 @@ TEST_F(ArmatureTest, EffectsRideOnBones) {
   EXPECT_FALSE(placed->IsPlaying());
   m_Hero->Continue();
   EXPECT_TRUE(placed->IsPlaying());
+  follower->Pause();  // with no movement it would end at the next step
 
   // An effect's own end takes it off its armature.
   Step(1);
@@ -350,12 +370,34 @@ TEST_F(ArmatureTest, EffectsRideOnBones) {
   EXPECT_EQ(placed->GetRootBone()->GetParent(), nullptr);
   ASSERT_EQ(m_Hero->GetEffects().size(), 1u);
 
+  // A name finds effects only: the bones' displays (their names are empty)
+  // stay.
+  const int children = m_Hero->GetChildrenCount();
+  m_Hero->DetachEffect("");
   m_Hero->DetachEffect("nothing");
-  m_Hero->DetachEffect(follower->GetName());  // not a direct child: nothing
+  Step(0);
+  EXPECT_EQ(m_Hero->GetChildrenCount(), children);
   EXPECT_EQ(m_Hero->GetEffects().size(), 1u);
+
+  // A following effect ends off its armature's list as well, though its
+  // parent node is a bone's display.
+  follower->SetAnimation("burst");
+  Step(1);
+  Step(0);
+  EXPECT_TRUE(m_Hero->GetEffects().empty());
+  EXPECT_EQ(follower->GetRootBone()->GetParent(), nullptr);
+  EXPECT_EQ(follower->GetParent(), nullptr);
+
+  // By name a following effect is found too; DetachAllEffect unlinks all.
+  m_Hero->AttachEffect("body", follower.Get(), true);
+  m_Hero->DetachEffect(follower->GetName());
+  EXPECT_TRUE(m_Hero->GetEffects().empty());
+  m_Hero->AttachEffect("body", follower.Get(), true);
+  m_Hero->AttachEffect("arm", placed.Get());
   m_Hero->DetachAllEffect();
   EXPECT_TRUE(m_Hero->GetEffects().empty());
   EXPECT_EQ(follower->GetRootBone()->GetParent(), nullptr);
+  EXPECT_EQ(placed->GetRootBone()->GetParent(), nullptr);
 }
 
 TEST_F(ArmatureTest, DestroyAndReloadingLeaveNoLinkBehind) {

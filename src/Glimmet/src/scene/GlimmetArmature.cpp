@@ -54,6 +54,8 @@ void ForEachEffect(const std::vector<RefPointer<Armature>>& effects, Visit visit
 }  // namespace
 
 Armature::Armature() : m_RootBone(new ArmatureBone(kRootBoneName)) {
+  // The root bone knows its armature too: an effect on it finds its carrier.
+  m_RootBone->SetOwner(this);
   Flags() = (Flags() & ~uint32_t(FLAG_PLAYING | FLAG_FOLLOW)) | FLAG_RESORT | FLAG_LOADED_AUTO_PLAY;
   SetAutoSize(false);
   m_EndDelegate.Bind(this, &Armature::DefaultAnimationEnd);
@@ -180,13 +182,15 @@ void Armature::SetAnimation(const std::string& name, float speed) {
   m_Duration = movement->dr;
   m_Speed = speed >= 0.0f ? speed : DefaultSpeed(*movement);
   m_TweenInFrames = movement->to > 0 ? TruncateToInt32(float(movement->to) / m_Speed) : 0;
-  for (const auto& entry : m_Bones) {
-    const auto track = movement->bones.find(entry.first);
+  // Parents first: a child's first frame composes with its parent's new one.
+  for (ArmatureBoneBase* bone : m_RootBone->CollectTree()) {
+    if (bone == m_RootBone.Get()) continue;
+    const auto track = movement->bones.find(bone->GetName());
     if (track == movement->bones.end()) {
-      entry.second->ClearTrack();
+      bone->ClearTrack();
     } else {
       const ArmatureMovementBoneData& data = track->second;
-      entry.second->StartTrack(&data.frames, m_TweenInFrames, data.sc, data.dl);
+      bone->StartTrack(&data.frames, m_TweenInFrames, data.sc, data.dl);
     }
   }
 }
@@ -201,8 +205,8 @@ void Armature::Replay() {
   Flags() |= FLAG_PLAYING;
   m_Clock = 0.0f;
   m_CurrentFrame = 0;
-  for (const auto& entry : m_Bones)
-    if (entry.second->HasTrack()) entry.second->RestartTrack();
+  for (ArmatureBoneBase* bone : m_RootBone->CollectTree())
+    if (bone->HasTrack()) bone->RestartTrack();
 }
 
 void Armature::Continue(bool withEffects) {
@@ -305,13 +309,14 @@ void Armature::DetachEffect(Armature* effect) {
   }
 }
 
-void Armature::DetachEffect(const std::string& childName) {
-  SceneNode* child = GetChild(childName);
-  if (!child) return;
-  if (child->GetClassType()->IsKindOf(&ms_ClassType))
-    DetachEffect(static_cast<Armature*>(child));
-  else
-    ReleaseNode(child);
+void Armature::DetachEffect(const std::string& name) {
+  // Effects only: a bone's display or another child of the node is no
+  // effect to detach.
+  for (const auto& effect : m_Effects) {
+    if (effect->GetName() != name) continue;
+    DetachEffect(effect.Get());
+    return;
+  }
 }
 
 void Armature::DetachAllEffect() {
@@ -367,7 +372,7 @@ void Armature::Update(float seconds) {
   AdvanceAnimation(seconds);
   for (size_t i = 0; i < m_Effects.size(); ++i) {
     Armature* effect = m_Effects[i].Get();
-    const ArmatureBone* bone = effect->m_RootBone->GetParent();
+    const ArmatureBoneBase* bone = effect->m_RootBone->GetParent();
     if (!bone) continue;
     if (effect->GetFlags() & FLAG_FOLLOW)
       effect->m_RootBone->SetMatrix(bone->GetMatrix());
@@ -388,12 +393,26 @@ void Armature::DefaultAnimationEnd(Armature* armature, int) {
     armature->Replay();
     return;
   }
+  // An effect leaves its carrier's list too, also one that follows a bone
+  // (its parent node is then the bone's display).
+  if (Armature* carrier = armature->GetCarrier()) {
+    carrier->DetachEffect(armature);
+    return;
+  }
   SceneNode* parent = armature->GetParent();
-  if (!parent) return;
-  if (parent->GetClassType()->IsKindOf(&ms_ClassType))
-    static_cast<Armature*>(parent)->DetachEffect(armature);
-  else if (SceneManager* scenes = SceneManager::Instance())
-    scenes->AddAutoReleaseNode(armature);
+  // A plain child of another armature stays where it is.
+  if (!parent || parent->GetClassType()->IsKindOf(&ms_ClassType)) return;
+  if (SceneManager* scenes = SceneManager::Instance()) scenes->AddAutoReleaseNode(armature);
+}
+
+Armature* Armature::GetCarrier() const {
+  // Every bone of a scene armature is a scene bone.
+  const ArmatureBone* bone = static_cast<const ArmatureBone*>(m_RootBone->GetParent());
+  Armature* carrier = bone ? bone->GetOwner() : nullptr;
+  if (!carrier) return nullptr;
+  for (const auto& effect : carrier->m_Effects)
+    if (effect.Get() == this) return carrier;
+  return nullptr;
 }
 
 void Armature::CallScriptAnimationCallback(Armature* armature, int userValue) {

@@ -103,8 +103,8 @@ class Armature : public Sprite {
   // display). An effect that would ride on itself is refused.
   void AttachEffect(const std::string& bone, Armature* effect, bool follow);
   void DetachEffect(Armature* effect);
-  // The first direct child of that name.
-  void DetachEffect(const std::string& childName);
+  // The first effect of that name.
+  void DetachEffect(const std::string& name);
   void DetachAllEffect();
   bool IsHaveBone(const std::string& name) const { return m_Bones.count(name) != 0; }
   // The bone's origin in the armature's space; the root bone's for a name
@@ -125,6 +125,8 @@ class Armature : public Sprite {
   const ArmatureAnimationData* GetAnimationData() const { return m_AnimationData.Get(); }
   const ArmatureMovementData* GetMovement() const { return m_pMovement; }
   ArmatureBone* GetRootBone() const { return m_RootBone.Get(); }
+  // The armature whose effect list holds this one; null when none does.
+  Armature* GetCarrier() const;
   // The bone of that name, or null.
   ArmatureBone* GetBone(const std::string& name) const;
   const std::vector<Corvane::RefPointer<Armature>>& GetEffects() const { return m_Effects; }

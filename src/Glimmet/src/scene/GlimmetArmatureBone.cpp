@@ -55,51 +55,50 @@ int ColorChannel(const ArmatureFrameData& frame, int channel) {
 
 }  // namespace
 
-ArmatureBone::ArmatureBone(const std::string& name) : m_Name(name), m_Display(new Sprite()) {}
+ArmatureBoneBase::~ArmatureBoneBase() { ClearChildren(); }
 
-ArmatureBone::~ArmatureBone() {
-  ClearChildren();
-  if (SceneNode* parent = m_Display->GetParent()) parent->RemoveChild(m_Display.Get());
-}
-
-void ArmatureBone::AddChild(ArmatureBone* child) {
+void ArmatureBoneBase::AddChild(ArmatureBoneBase* child) {
   if (!child) return;
   m_Children.emplace_back(child);
   child->m_pParent = this;
 }
 
-void ArmatureBone::ClearChildren() {
+void ArmatureBoneBase::ClearChildren() {
   // The subtree is held here while its links are cut, so each bone is freed
   // later with no children left: no release runs down the chain.
   BoneList subtree;
   for (size_t i = 0; i < m_Children.size(); ++i) subtree.push_back(m_Children[i]);
   m_Children.clear();
   for (size_t i = 0; i < subtree.size(); ++i) {
-    ArmatureBone* bone = subtree[i].Get();
+    ArmatureBoneBase* bone = subtree[i].Get();
     bone->m_pParent = nullptr;
     for (auto& child : bone->m_Children) subtree.push_back(std::move(child));
     bone->m_Children.clear();
   }
 }
 
-void ArmatureBone::SetShaderType(int shaderType) {
-  std::vector<ArmatureBone*> stack{this};
+std::vector<ArmatureBoneBase*> ArmatureBoneBase::CollectTree() {
+  std::vector<ArmatureBoneBase*> tree;
+  std::vector<ArmatureBoneBase*> stack{this};
   while (!stack.empty()) {
-    ArmatureBone* bone = stack.back();
+    ArmatureBoneBase* bone = stack.back();
     stack.pop_back();
-    bone->m_Display->SetShaderType(shaderType);
+    tree.push_back(bone);
     for (auto it = bone->m_Children.rbegin(); it != bone->m_Children.rend(); ++it) stack.push_back(it->Get());
   }
+  return tree;
 }
 
-void ArmatureBone::HideDisplay() {
-  m_Display->SetImage(std::string(), Rect());
+void ArmatureBoneBase::SetShaderType(int shaderType) {
+  for (ArmatureBoneBase* bone : CollectTree()) bone->ShowShaderType(shaderType);
+}
+
+void ArmatureBoneBase::HideDisplay() {
+  HideImage();
   m_DisplayRect = Rect();
-  m_Display->SetVertexColor(Color(kWhite));
-  m_Display->SetOpacity(1.0f);
 }
 
-void ArmatureBone::StartTrack(const std::vector<ArmatureFrameData>* frames, int32_t tweenInFrames, float sc, float dl) {
+void ArmatureBoneBase::StartTrack(const std::vector<ArmatureFrameData>* frames, int32_t tweenInFrames, float sc, float dl) {
   if (!frames || frames->empty()) {
     if (m_DisplayIndex != -1) {
       m_DisplayIndex = -1;
@@ -127,7 +126,7 @@ void ArmatureBone::StartTrack(const std::vector<ArmatureFrameData>* frames, int3
   if (frames->size() == 1) m_Active = false;
 }
 
-void ArmatureBone::RestartTrack() {
+void ArmatureBoneBase::RestartTrack() {
   if (!m_pTrack || m_pTrack->empty()) return;
   m_Active = true;
   m_Tweening = false;
@@ -138,25 +137,25 @@ void ArmatureBone::RestartTrack() {
   if (m_pTrack->size() == 1) m_Active = false;
 }
 
-void ArmatureBone::ClearTrack() {
+void ArmatureBoneBase::ClearTrack() {
   m_DisplayIndex = -1;
   HideDisplay();
   m_pTrack = nullptr;
   m_Active = false;
 }
 
-void ArmatureBone::AdvanceFrames(int64_t frames) {
+void ArmatureBoneBase::AdvanceFrames(int64_t frames) {
   // Depth first, each bone before the bones below it, in child order.
-  std::vector<ArmatureBone*> stack{this};
+  std::vector<ArmatureBoneBase*> stack{this};
   while (!stack.empty()) {
-    ArmatureBone* bone = stack.back();
+    ArmatureBoneBase* bone = stack.back();
     stack.pop_back();
     if (!bone->StepTrack(frames)) continue;
     for (auto it = bone->m_Children.rbegin(); it != bone->m_Children.rend(); ++it) stack.push_back(it->Get());
   }
 }
 
-bool ArmatureBone::StepTrack(int64_t frames) {
+bool ArmatureBoneBase::StepTrack(int64_t frames) {
   if (!m_Active) return false;
   if (!m_pTrack || frames <= 0) return true;
   const size_t count = m_pTrack->size();
@@ -200,7 +199,7 @@ bool ArmatureBone::StepTrack(int64_t frames) {
   return true;
 }
 
-void ArmatureBone::BlendFrames(const ArmatureFrameData& to, const ArmatureFrameData& from, float ratio,
+void ArmatureBoneBase::BlendFrames(const ArmatureFrameData& to, const ArmatureFrameData& from, float ratio,
                                ArmatureFrameData& out) {
   out.x = Lerp(from.x, to.x, ratio);
   out.y = Lerp(from.y, to.y, ratio);
@@ -222,12 +221,12 @@ void ArmatureBone::BlendFrames(const ArmatureFrameData& to, const ArmatureFrameD
   out.colorMultiplier = LerpBytes(fromMultiplier, toMultiplier, ratio);
 }
 
-void ArmatureBone::InterpolateFrames(const ArmatureFrameData& to, const ArmatureFrameData& from, float ratio) {
+void ArmatureBoneBase::InterpolateFrames(const ArmatureFrameData& to, const ArmatureFrameData& from, float ratio) {
   BlendFrames(to, from, ratio, m_Blended);
   ApplyFrame(m_Blended);
 }
 
-ArmatureBone::Matrix ArmatureBone::LocalMatrix(const ArmatureFrameData& frame) {
+ArmatureBoneBase::Matrix ArmatureBoneBase::LocalMatrix(const ArmatureFrameData& frame) {
   Matrix m;
   if (frame.kX == 0.0f && frame.kY == 0.0f) {
     m.a = frame.cX;
@@ -244,7 +243,7 @@ ArmatureBone::Matrix ArmatureBone::LocalMatrix(const ArmatureFrameData& frame) {
   return m;
 }
 
-ArmatureBone::Matrix ArmatureBone::Compose(const Matrix& l, const Matrix& p) {
+ArmatureBoneBase::Matrix ArmatureBoneBase::Compose(const Matrix& l, const Matrix& p) {
   Matrix m;
   m.a = l.a * p.a + l.b * p.c;
   m.b = l.a * p.b + l.b * p.d;
@@ -255,34 +254,33 @@ ArmatureBone::Matrix ArmatureBone::Compose(const Matrix& l, const Matrix& p) {
   return m;
 }
 
-Color ArmatureBone::FrameColor(const ArmatureFrameData& frame) {
+Color ArmatureBoneBase::FrameColor(const ArmatureFrameData& frame) {
   if (!frame.hasColor) return Color(kWhite);
   return Color(ColorChannel(frame, ArmatureFrameData::RED), ColorChannel(frame, ArmatureFrameData::GREEN),
                ColorChannel(frame, ArmatureFrameData::BLUE), ColorChannel(frame, ArmatureFrameData::ALPHA));
 }
 
-void ArmatureBone::ApplyFrame(const ArmatureFrameData& frame) {
+void ArmatureBoneBase::ApplyFrame(const ArmatureFrameData& frame) {
   m_pLastApplied = &frame;
   if (frame.z != m_Z) {
     m_Z = frame.z;
-    m_Display->SetZOrder(frame.z);
-    if (m_pOwner) m_pOwner->MarkChildrenUnsorted();
+    ShowZOrder(frame.z);
   }
   Matrix matrix = LocalMatrix(frame);
   if (m_pParent) matrix = Compose(matrix, m_pParent->m_Matrix);
-  m_Display->SetVertexColor(FrameColor(frame));
+  ShowColor(FrameColor(frame));
   if (frame.dI != m_DisplayIndex) SetDisplayIndex(frame.dI);
   m_Matrix = matrix;
   const Rect& r = m_DisplayRect;
   auto map = [&](float x, float y) {
     return Vector2(matrix.a * x + matrix.c * y + matrix.tx, matrix.b * x + matrix.d * y + matrix.ty);
   };
-  m_Display->SetBaseShape(map(r.left, r.top), map(r.left, r.bottom), map(r.right, r.top), map(r.right, r.bottom));
+  ShowShape(map(r.left, r.top), map(r.left, r.bottom), map(r.right, r.top), map(r.right, r.bottom));
 }
 
-void ArmatureBone::SetDisplayIndex(int32_t index) {
+void ArmatureBoneBase::SetDisplayIndex(int32_t index) {
   m_DisplayIndex = index;
-  const ArmatureData* armature = m_pOwner ? m_pOwner->GetArmatureData() : nullptr;
+  const ArmatureData* armature = GetAtlasOwner();
   const ArmatureImageData* atlas = armature ? armature->GetImageData() : nullptr;
   if (index < 0 || !m_pDisplays || size_t(index) >= m_pDisplays->size() || !atlas) {
     HideDisplay();
@@ -294,8 +292,42 @@ void ArmatureBone::SetDisplayIndex(int32_t index) {
     HideDisplay();
     return;
   }
-  m_Display->SetImage(atlas->GetTextureFile(), *area);
+  ShowImage(atlas->GetTextureFile(), *area);
   m_DisplayRect = Rect(-display.pX, display.pY, area->GetWidth() - display.pX, display.pY - area->GetHeight());
+}
+
+// --- the scene's bone ------------------------------------------------------------
+
+ArmatureBone::ArmatureBone(const std::string& name) : ArmatureBoneBase(name), m_Display(new Sprite()) {}
+
+ArmatureBone::~ArmatureBone() {
+  if (SceneNode* parent = m_Display->GetParent()) parent->RemoveChild(m_Display.Get());
+}
+
+const ArmatureData* ArmatureBone::GetAtlasOwner() const { return m_pOwner ? m_pOwner->GetArmatureData() : nullptr; }
+
+void ArmatureBone::ShowZOrder(int32_t z) {
+  m_Display->SetZOrder(z);
+  if (m_pOwner) m_pOwner->MarkChildrenUnsorted();
+}
+
+void ArmatureBone::ShowColor(Color color) { m_Display->SetVertexColor(color); }
+
+void ArmatureBone::ShowImage(const std::string& textureFile, const Rect& area) {
+  m_Display->SetImage(textureFile, area);
+}
+
+void ArmatureBone::HideImage() {
+  m_Display->SetImage(std::string(), Rect());
+  m_Display->SetVertexColor(Color(kWhite));
+  m_Display->SetOpacity(1.0f);
+}
+
+void ArmatureBone::ShowShaderType(int shaderType) { m_Display->SetShaderType(shaderType); }
+
+void ArmatureBone::ShowShape(const Vector2& leftTop, const Vector2& leftBottom, const Vector2& rightTop,
+                             const Vector2& rightBottom) {
+  m_Display->SetBaseShape(leftTop, leftBottom, rightTop, rightBottom);
 }
 
 }  // namespace Glimmet

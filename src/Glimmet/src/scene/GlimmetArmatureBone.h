@@ -1,15 +1,21 @@
 // One bone of an armature: a node of the armature's bone tree with a 2x3
-// matrix in the armature's space, one display sprite (a child node of the
-// armature, never of the bone) and the state of its key-frame track in the
-// current movement.
+// matrix in the armature's space, one display (an image drawn onto four
+// corner points) and the state of its key-frame track in the current
+// movement.
 //
 // A track is stepped in whole frames: between two key frames the bone shows
 // their blend at k / duration, and each key frame becomes a matrix (skew,
 // scale, pivot and position, composed with the parent bone's), a colour,
-// a display image and the four corners of the display sprite. Parents are
-// stepped before their children, so a child composes with the matrix its
-// parent holds now. Walks of the bone tree use a stack of their own: a bone
-// chain from a file is as deep as the file makes it.
+// a display image and the four corners of the display. Parents are stepped
+// before their children, so a child composes with the matrix its parent
+// holds now. Walks of the bone tree use a stack of their own: a bone chain
+// from a file is as deep as the file makes it.
+//
+// ArmatureBoneBase is all of that but the display itself, so that a scene
+// armature (ArmatureBone, showing a scene Sprite) and an armature inside
+// the user interface step, blend and apply their frames by the very same
+// code; each kind says only how its display shows an image, a colour, a
+// z-order and four corners.
 #pragma once
 
 #include <string>
@@ -18,6 +24,7 @@
 #include "CorvaneColor.h"
 #include "CorvaneMemoryObject.h"
 #include "CorvaneRect.h"
+#include "CorvaneVector.h"
 #include "GlimmetArmatureData.h"
 
 namespace Glimmet {
@@ -25,40 +32,38 @@ namespace Glimmet {
 class Armature;
 class Sprite;
 
-class ArmatureBone : public Corvane::RefObject {
+class ArmatureBoneBase : public Corvane::RefObject {
  public:
   // A point (x, y) of the bone's space maps to (a x + c y + tx, b x + d y + ty)
   // in the armature's.
   struct Matrix {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
   };
-  using BoneList = std::vector<Corvane::RefPointer<ArmatureBone>>;
+  using BoneList = std::vector<Corvane::RefPointer<ArmatureBoneBase>>;
 
-  // A new display sprite, hidden; the track starts active.
-  explicit ArmatureBone(const std::string& name);
-  // Clears the children, takes the display out of its parent node.
-  ~ArmatureBone() override;
-  ArmatureBone(const ArmatureBone&) = delete;
-  ArmatureBone& operator=(const ArmatureBone&) = delete;
+  // The track starts active.
+  explicit ArmatureBoneBase(const std::string& name) : m_Name(name) {}
+  // Clears the children.
+  ~ArmatureBoneBase() override;
+  ArmatureBoneBase(const ArmatureBoneBase&) = delete;
+  ArmatureBoneBase& operator=(const ArmatureBoneBase&) = delete;
 
   const std::string& GetName() const { return m_Name; }
-  // The armature whose atlas the displays come from and whose children the
-  // displays re-sort; null for a root bone.
-  Armature* GetOwner() const { return m_pOwner; }
-  void SetOwner(Armature* owner) { m_pOwner = owner; }
   void SetDisplays(const std::vector<ArmatureDisplayData>* displays) { m_pDisplays = displays; }
 
-  ArmatureBone* GetParent() const { return m_pParent; }
+  ArmatureBoneBase* GetParent() const { return m_pParent; }
   // The link alone: the parent's children are not changed (an effect's root
   // bone points at the bone it is attached to).
-  void SetParent(ArmatureBone* parent) { m_pParent = parent; }
+  void SetParent(ArmatureBoneBase* parent) { m_pParent = parent; }
   // Appends the child (taking a reference) and points it here.
-  void AddChild(ArmatureBone* child);
+  void AddChild(ArmatureBoneBase* child);
   const BoneList& GetChildren() const { return m_Children; }
   // Unlinks and releases the whole subtree below this bone.
   void ClearChildren();
+  // This bone and every bone below it, each parent before its children,
+  // siblings in child order.
+  std::vector<ArmatureBoneBase*> CollectTree();
 
-  Sprite* GetDisplay() const { return m_Display.Get(); }
   const Matrix& GetMatrix() const { return m_Matrix; }
   void SetMatrix(const Matrix& matrix) { m_Matrix = matrix; }
   int32_t GetDisplayIndex() const { return m_DisplayIndex; }
@@ -104,6 +109,24 @@ class ArmatureBone : public Corvane::RefObject {
   // Opaque white without colour.
   static Corvane::Color FrameColor(const ArmatureFrameData& frame);
 
+ protected:
+  // What the display shows; each kind of bone draws through its own.
+  // The armature whose atlas the displays come from; null for none.
+  virtual const ArmatureData* GetAtlasOwner() const = 0;
+  // A new z-order for the display (the armature re-sorts its displays).
+  virtual void ShowZOrder(int32_t z) = 0;
+  // One colour on the display's four corners.
+  virtual void ShowColor(Corvane::Color color) = 0;
+  // An area of the atlas texture file.
+  virtual void ShowImage(const std::string& textureFile, const Corvane::Rect& area) = 0;
+  // No image, corners opaque white.
+  virtual void HideImage() = 0;
+  virtual void ShowShaderType(int shaderType) = 0;
+  // Corners left-top, left-bottom, right-top, right-bottom in the
+  // armature's space.
+  virtual void ShowShape(const Corvane::Vector2& leftTop, const Corvane::Vector2& leftBottom,
+                         const Corvane::Vector2& rightTop, const Corvane::Vector2& rightBottom) = 0;
+
  private:
   // Steps this bone's own track; false when it was inactive (its subtree is
   // then not stepped).
@@ -112,12 +135,10 @@ class ArmatureBone : public Corvane::RefObject {
   const ArmatureFrameData& FrameAt(size_t index) const { return (*m_pTrack)[index]; }
 
   std::string m_Name;
-  Armature* m_pOwner = nullptr;
   const std::vector<ArmatureFrameData>* m_pTrack = nullptr;
   int32_t m_TweenInFrames = 0;
-  ArmatureBone* m_pParent = nullptr;
+  ArmatureBoneBase* m_pParent = nullptr;
   BoneList m_Children;
-  Corvane::RefPointer<Sprite> m_Display;
   Corvane::Rect m_DisplayRect;
   int32_t m_FrameDuration = 0;
   int64_t m_Elapsed = 0;
@@ -133,6 +154,36 @@ class ArmatureBone : public Corvane::RefObject {
   const std::vector<ArmatureDisplayData>* m_pDisplays = nullptr;
   int32_t m_DisplayIndex = -1;
   int32_t m_Z = -1;
+};
+
+// A bone of a scene armature: its display is a scene Sprite, a child node
+// of the armature (never of the bone).
+class ArmatureBone : public ArmatureBoneBase {
+ public:
+  // A new display sprite, hidden.
+  explicit ArmatureBone(const std::string& name);
+  // Takes the display out of its parent node.
+  ~ArmatureBone() override;
+
+  // The armature whose atlas the displays come from and whose children the
+  // displays re-sort.
+  Armature* GetOwner() const { return m_pOwner; }
+  void SetOwner(Armature* owner) { m_pOwner = owner; }
+  Sprite* GetDisplay() const { return m_Display.Get(); }
+
+ protected:
+  const ArmatureData* GetAtlasOwner() const override;
+  void ShowZOrder(int32_t z) override;
+  void ShowColor(Corvane::Color color) override;
+  void ShowImage(const std::string& textureFile, const Corvane::Rect& area) override;
+  void HideImage() override;
+  void ShowShaderType(int shaderType) override;
+  void ShowShape(const Corvane::Vector2& leftTop, const Corvane::Vector2& leftBottom,
+                 const Corvane::Vector2& rightTop, const Corvane::Vector2& rightBottom) override;
+
+ private:
+  Armature* m_pOwner = nullptr;
+  Corvane::RefPointer<Sprite> m_Display;
 };
 
 }  // namespace Glimmet
