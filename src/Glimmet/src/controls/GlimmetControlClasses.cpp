@@ -4,6 +4,7 @@
 //
 //   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
 #include "GlimmetAddressData.h"
+#include "GlimmetArmatureUI.h"
 #include "GlimmetButton.h"
 #include "GlimmetCapabilityTable.h"
 #include "GlimmetCheckBox.h"
@@ -53,6 +54,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});
   manager.RegisterClass({"CoolingButton", &UIControlManager::Make<CoolingButton>, &CoolingButton::ms_Declaration});
   manager.RegisterClass({"SpriteUI", &UIControlManager::Make<SpriteUI>, nullptr});
+  manager.RegisterClass({"ArmatureUI", &UIControlManager::Make<ArmatureUI>, nullptr});
   manager.RegisterClass({"TextBox", &UIControlManager::Make<TextBox>, &TextBox::ms_Declaration});
   manager.RegisterClass({"TextElement", &UIControlManager::Make<TextElement>, &TextElement::ms_Declaration});
   manager.RegisterClass(

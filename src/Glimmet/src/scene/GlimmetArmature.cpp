@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cmath>
 #include <unordered_set>
 
 #include "CorvaneConverter.h"
@@ -30,12 +29,6 @@ constexpr char kAnimationNameAttribute[] = "AnimationName";
 constexpr char kLoadedAutoPlayAttribute[] = "LoadedAutoPlay";
 
 const std::string kNoName;
-
-// drTW / dr; a movement whose own speed is not a positive number plays at 1.
-float DefaultSpeed(const ArmatureMovementData& movement) {
-  const float speed = float(movement.drTW) / float(movement.dr);
-  return std::isfinite(speed) && speed > 0.0f ? speed : 1.0f;
-}
 
 // Calls `visit` on every armature riding on `root` through effects, at any
 // depth (a shared effect may be visited more than once).
@@ -138,25 +131,11 @@ bool Armature::LoadArmature(const std::string& name) {
 }
 
 void Armature::CreateBone(const std::string& name) {
-  const auto& bones = m_ArmatureData->GetBones();
-  // The chain from this bone up to the first ancestor that exists already,
-  // is missing from the data or closes a loop; made from the top down.
-  std::vector<const std::pair<const std::string, ArmatureBoneData>*> chain;
-  std::unordered_set<std::string> seen;
-  const std::string* next = &name;
-  for (;;) {
-    if (m_Bones.count(*next)) break;
-    const auto found = bones.find(*next);
-    if (found == bones.end() || !seen.insert(*next).second) break;
-    chain.push_back(&*found);
-    if (found->second.parent.empty()) break;
-    next = &found->second.parent;
-  }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    RefPointer<ArmatureBone> bone(new ArmatureBone((*it)->first));
+  for (const ArmatureBoneEntry* entry : BonesToMake(*m_ArmatureData, name, m_Bones)) {
+    RefPointer<ArmatureBone> bone(new ArmatureBone(entry->first));
     bone->SetOwner(this);
-    bone->SetDisplays(&(*it)->second.displays);
-    LinkBone(bone.Get(), (*it)->second);
+    bone->SetDisplays(&entry->second.displays);
+    LinkBone(bone.Get(), entry->second);
   }
 }
 
@@ -176,12 +155,8 @@ void Armature::SetAnimation(const std::string& name, float speed) {
   if (!movement) return;
   m_pMovement = movement;
   m_MovementOwner = m_AnimationData;
-  m_Clock = 0.0f;
   Flags() |= FLAG_PLAYING;
-  m_CurrentFrame = 0;
-  m_Duration = movement->dr;
-  m_Speed = speed >= 0.0f ? speed : DefaultSpeed(*movement);
-  m_TweenInFrames = movement->to > 0 ? TruncateToInt32(float(movement->to) / m_Speed) : 0;
+  m_Playback.Start(*movement, speed);
   // Parents first: a child's first frame composes with its parent's new one.
   for (ArmatureBoneBase* bone : m_RootBone->CollectTree()) {
     if (bone == m_RootBone.Get()) continue;
@@ -190,7 +165,7 @@ void Armature::SetAnimation(const std::string& name, float speed) {
       bone->ClearTrack();
     } else {
       const ArmatureMovementBoneData& data = track->second;
-      bone->StartTrack(&data.frames, m_TweenInFrames, data.sc, data.dl);
+      bone->StartTrack(&data.frames, m_Playback.GetTweenInFrames(), data.sc, data.dl);
     }
   }
 }
@@ -203,8 +178,7 @@ bool Armature::IsHaveAnimation(const std::string& name) const {
 
 void Armature::Replay() {
   Flags() |= FLAG_PLAYING;
-  m_Clock = 0.0f;
-  m_CurrentFrame = 0;
+  m_Playback.Rewind();
   for (ArmatureBoneBase* bone : m_RootBone->CollectTree())
     if (bone->HasTrack()) bone->RestartTrack();
 }
@@ -227,25 +201,11 @@ void Armature::Pause(bool withEffects) {
   });
 }
 
-int64_t Armature::FrameAt(float clock) const {
-  // Speed 0 holds the frame.
-  if (m_Speed == 0.0f) return m_CurrentFrame;
-  return TruncateToInt32(clock * ArmatureManager::ms_FPS / m_Speed);
-}
-
 void Armature::GoTo(int frame) {
-  if (!m_AnimationData || !m_pMovement || m_Duration == 0) return;
-  int64_t target = (int64_t(frame) - 1) % m_Duration + 1;
-  if (target < 0) target = 0;
-  if (target == m_CurrentFrame) return;
-  if (target < m_CurrentFrame) Replay();
-  float seconds = float(target - m_CurrentFrame) * m_Speed / ArmatureManager::ms_FPS;
-  // The clock must land on the target: a sum that rounds just below it
-  // moves up by the smallest steps that reach it.
-  if (IsPlaying() && m_Speed > 0.0f && std::isfinite(m_Speed))
-    for (int step = 0; step < 8 && FrameAt(m_Clock + seconds) < target; ++step)
-      seconds = std::nextafter(seconds, INFINITY);
-  Update(seconds);
+  int64_t target = 0;
+  if (!m_AnimationData || !m_pMovement || !m_Playback.JumpTarget(frame, target)) return;
+  if (target < m_Playback.GetFrame()) Replay();
+  Update(m_Playback.SecondsTo(target, IsPlaying()));
 }
 
 void Armature::Stop() {
@@ -349,13 +309,10 @@ void Armature::SetLoadedAutoPlayFlag(bool on) {
 
 void Armature::AdvanceAnimation(float seconds) {
   if (!IsPlaying()) return;
-  m_Clock += seconds;
-  const int64_t frame = FrameAt(m_Clock);
-  if (frame == m_CurrentFrame) return;
-  const int64_t delta = frame - m_CurrentFrame;
-  m_CurrentFrame = frame;
-  if (m_CurrentFrame >= int64_t(m_Duration) + m_TweenInFrames) {
-    m_TweenInFrames = 0;
+  const int64_t delta = m_Playback.Advance(seconds);
+  if (delta == 0) return;
+  if (m_Playback.IsAtEnd()) {
+    m_Playback.DropTweenIn();
     Flags() &= ~uint32_t(FLAG_PLAYING);
     m_RootBone->AdvanceFrames(delta);
     if (SceneManager* scenes = SceneManager::Instance()) scenes->AddFinishedNode(this);

@@ -22,6 +22,7 @@
 
 #include "CorvaneDelegate.h"
 #include "GlimmetArmatureBone.h"
+#include "GlimmetArmatureClock.h"
 #include "GlimmetArmatureData.h"
 #include "GlimmetSprite.h"
 
@@ -130,10 +131,10 @@ class Armature : public Sprite {
   // The bone of that name, or null.
   ArmatureBone* GetBone(const std::string& name) const;
   const std::vector<Corvane::RefPointer<Armature>>& GetEffects() const { return m_Effects; }
-  float GetClock() const { return m_Clock; }
-  float GetSpeed() const { return m_Speed; }
-  int64_t GetCurrentFrame() const { return m_CurrentFrame; }
-  int32_t GetTweenInFrames() const { return m_TweenInFrames; }
+  float GetClock() const { return m_Playback.GetClock(); }
+  float GetSpeed() const { return m_Playback.GetSpeed(); }
+  int64_t GetCurrentFrame() const { return m_Playback.GetFrame(); }
+  int32_t GetTweenInFrames() const { return m_Playback.GetTweenInFrames(); }
   const std::string& GetScriptCallback() const { return m_ScriptCallback; }
   int GetUserValue() const { return m_UserValue; }
   void SetEndDelegate(const EndDelegate& delegate) { m_EndDelegate = delegate; }
@@ -144,8 +145,6 @@ class Armature : public Sprite {
  private:
   void CreateBone(const std::string& name);
   void LinkBone(ArmatureBone* bone, const ArmatureBoneData& data);
-  // The whole frame the clock stands at, at the current speed.
-  int64_t FrameAt(float clock) const;
   // Whether `armature` rides on this one, directly or through effects.
   bool CarriesEffect(const Armature* armature) const;
   // Empties the effect list without detaching the effects from the scene.
@@ -163,11 +162,7 @@ class Armature : public Sprite {
   // movement outlives Destroy (its name and loop flag are still asked).
   const ArmatureMovementData* m_pMovement = nullptr;
   Corvane::RefPointer<ArmatureAnimationData> m_MovementOwner;
-  float m_Clock = 0.0f;
-  float m_Speed = 1.0f;
-  int64_t m_CurrentFrame = 0;
-  int32_t m_TweenInFrames = 0;
-  int32_t m_Duration = 0;
+  ArmatureClock m_Playback;
   std::string m_Path;
   EndDelegate m_EndDelegate;
   std::string m_ScriptCallback;

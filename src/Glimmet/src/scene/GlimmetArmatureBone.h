@@ -19,6 +19,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CorvaneColor.h"
@@ -31,6 +33,30 @@ namespace Glimmet {
 
 class Armature;
 class Sprite;
+
+using ArmatureBoneEntry = std::pair<const std::string, ArmatureBoneData>;
+
+// The bones to make, from the top down, so that bone `name` of `armature`
+// stands: it and its ancestors up to the first one that `built` (a map by
+// bone name) holds already, that the armature lacks or that closes a loop
+// of parents. Parents come from a file: a loop must end the walk.
+template <class BuiltMap>
+std::vector<const ArmatureBoneEntry*> BonesToMake(const ArmatureData& armature, const std::string& name,
+                                                  const BuiltMap& built) {
+  const auto& bones = armature.GetBones();
+  std::vector<const ArmatureBoneEntry*> chain;
+  std::unordered_set<std::string> seen;
+  const std::string* next = &name;
+  for (;;) {
+    if (built.count(*next)) break;
+    const auto found = bones.find(*next);
+    if (found == bones.end() || !seen.insert(*next).second) break;
+    chain.push_back(&*found);
+    if (found->second.parent.empty()) break;
+    next = &found->second.parent;
+  }
+  return std::vector<const ArmatureBoneEntry*>(chain.rbegin(), chain.rend());
+}
 
 class ArmatureBoneBase : public Corvane::RefObject {
  public:

@@ -42,6 +42,7 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 // - then the global function IsEqual.
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
+  DownCast(L, "ArmatureUI");
   DownCast(L, "BrushElement");
   DownCast(L, "Button");
   DownCast(L, "CapabilityTable");
