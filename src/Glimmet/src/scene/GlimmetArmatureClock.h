@@ -2,6 +2,11 @@
 // armature: seconds become whole frames at ArmatureManager::ms_FPS divided
 // by a speed factor, and a movement ends after its duration plus its
 // tween-in frames.
+//
+// The clock sums its steps in double precision and a frame counts as
+// reached a thousandth of a frame early: steps of a frame's length in
+// single precision (0.04 s is a little less than 0.04) would otherwise
+// reach each frame one step late.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +23,7 @@ class ArmatureClock {
   void Start(const ArmatureMovementData& movement, float speed);
   // Clock and frame 0 again; the tween-in is kept.
   void Rewind() {
-    m_Clock = 0.0f;
+    m_Clock = 0.0;
     m_Frame = 0;
   }
   // Runs the clock on; the whole frames it passed (0 while it stays inside
@@ -37,7 +42,7 @@ class ArmatureClock {
   // smallest steps that reach it.
   float SecondsTo(int64_t target, bool playing) const;
 
-  float GetClock() const { return m_Clock; }
+  float GetClock() const { return float(m_Clock); }
   float GetSpeed() const { return m_Speed; }
   int64_t GetFrame() const { return m_Frame; }
   int32_t GetTweenInFrames() const { return m_TweenInFrames; }
@@ -45,9 +50,9 @@ class ArmatureClock {
 
  private:
   // The whole frame the clock stands at, at the current speed.
-  int64_t FrameAt(float clock) const;
+  int64_t FrameAt(double clock) const;
 
-  float m_Clock = 0.0f;
+  double m_Clock = 0.0;
   float m_Speed = 1.0f;
   int64_t m_Frame = 0;
   int32_t m_TweenInFrames = 0;
