@@ -55,6 +55,10 @@ ArmatureBoneUI::ArmatureBoneUI(const std::string& name, ArmatureUI* owner,
     : ArmatureBoneBase(name), m_pOwner(owner), m_Sprite(new SpriteUI()) {
   SetDisplays(displays);
   m_Sprite->SetScale(m_Sprite->GetScaleX(), -1.0f);
+  // Mirrored about the armature's origin, not about the middle of the
+  // sprite's own (unused) size: the bones stay where their matrices put
+  // them.
+  m_Sprite->SetTransformPoint(0.0f, 0.0f);
   m_Sprite->SetPick(false);
   m_Sprite->SetAutoSize(false);
 }

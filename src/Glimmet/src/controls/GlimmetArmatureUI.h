@@ -38,7 +38,8 @@ class ArmatureUI;
 // armature control (never of the bone).
 class ArmatureBoneUI : public ArmatureBoneBase {
  public:
-  // A new sprite drawn upside down, not pickable, not sized to its image.
+  // A new sprite drawn upside down about the armature's origin, not
+  // pickable, not sized to its image.
   ArmatureBoneUI(const std::string& name, ArmatureUI* owner, const std::vector<ArmatureDisplayData>* displays);
   ~ArmatureBoneUI() override;
 

@@ -1,0 +1,141 @@
+// The armature control as a game script drives it: made from a layout file,
+// a folder and an armature loaded by name, a movement played to its end
+// with a script handler, the overload pairs, and a handler's error, which
+// leaves the other queued ends in place.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../ArmatureFixtures.h"
+#include "../RenderFakes.h"
+#include "CorvaneException.h"
+#include "GlimmetArmatureUI.h"
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
+
+namespace {
+
+using namespace GlimmetTest;
+
+const char* const kSkeleton = R"(<skeleton name="s"><armatures>
+  <a name="hero"><b name="body"><d name="a" pX="4" pY="2"/></b></a>
+  <a name="fx"><b name="spark"><d name="a" pX="0" pY="0"/></b></a>
+</armatures><animations>
+  <a name="hero"><m name="run" dr="4" to="0" drTW="4" lp="0">
+    <b name="body" sc="0" dl="0"><f x="0" cX="1" cY="1" dI="0" dr="2" twE="0"/><f x="8" cX="1" cY="1" dI="0" dr="2"/></b>
+  </m></a>
+  <a name="fx"><m name="burst" dr="2" to="0" drTW="2" lp="1">
+    <b name="spark" sc="0" dl="0"><f cX="1" cY="1" dI="0" dr="2"/></b>
+  </m></a>
+</animations></skeleton>)";
+
+class ArmatureUIScript : public ArmatureFolderFixture {
+ protected:
+  void SetUp() override {
+    ArmatureFolderFixture::SetUp();
+    Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+    m_Folder = WriteFolder("hero", kSkeleton);
+    m_Dir.Write("armature.xml", R"(<UISystem>
+  <Desktop Name="main" Size="W:960 H:640">
+    <ArmatureUI UID="hero" Name="hero" Margin="L:100 T:300 R:0 B:0"/>
+  </Desktop>
+</UISystem>)");
+  }
+  void TearDown() override {
+    Glimmet::Script::SetErrorFunction(nullptr);
+    ArmatureFolderFixture::TearDown();
+  }
+  std::string m_Folder;
+};
+
+TEST_F(ArmatureUIScript, LoadPlayAndEndThroughAScriptHandler) {
+  RecordingRenderer renderer;
+  Glimmet::UISystem ui;
+  ui.SetRenderer(&renderer);
+  ui.SetWorkingPath(m_Dir.Path() + "/");
+  lua_State* L = ui.GetLuaState();
+  ASSERT_EQ(RunChunk(L, "FOLDER = [[" + m_Folder + "]]"), "");
+  EXPECT_EQ(ResultOf(L, R"(
+    Fx = {log = {}}
+    function Fx:OnEnd(armature, value)
+      table.insert(self.log, class_info(armature).name .. " " .. armature:GetArmatureName() .. " " .. value)
+    end
+    local ui = UISystem.Instance()
+    assert(ui:LoadSchemeXML("armature.xml"))
+    local desktop = ui:GetDesktop("main")
+    local function frames(count, dt)
+      for i = 1, count do
+        ui:PreUpdate(dt)
+        desktop:Update(dt)
+      end
+    end
+    local seen = {}
+    local hero = ArmatureUI(ui:FindControl("hero"))
+    table.insert(seen, tostring(hero:SetPath(FOLDER .. "missing/")))
+    table.insert(seen, tostring(hero:SetPath(FOLDER)) .. " " .. tostring(hero:LoadArmature("hero"))
+                 .. " " .. tostring(hero:LoadArmature("nobody")))
+    hero:SetAnimation("run")
+    hero:SetScriptAnimationCallback("Fx:OnEnd", 7)
+    frames(3, 0.04)
+    table.insert(seen, tostring(hero:IsPlaying()) .. " " .. hero:GetBonePos("body").x)
+    frames(2, 0.04)
+    table.insert(seen, table.concat(Fx.log, ","))
+
+    -- Overload pairs: one and two arguments reach two operations.
+    local fx = ArmatureUI(ui:CreateControl("ArmatureUI"))
+    fx:LoadArmature("fx")
+    fx:SetAnimation("burst")
+    hero:AttachEffect("body", fx)
+    hero:SetAnimation("run", 0)
+    hero:Pause()
+    hero:Continue(false)
+    table.insert(seen, tostring(hero:IsPlaying()) .. " " .. tostring(fx:IsPlaying()))
+    hero:Continue()
+    table.insert(seen, tostring(fx:IsPlaying()))
+    hero:DetachEffect(nil)
+    hero:AttachEffect("body", fx, true)
+    table.insert(seen, tostring(IsEqual(fx:GetLogicParent(), hero)))
+    hero:DetachAllEffect()
+    local ok, message = pcall(function() hero:Continue(1, 2) end)
+    table.insert(seen, tostring(message:find("No matching overload found, candidates:", 1, true) ~= nil))
+    __result = table.concat(seen, "|")
+  )"),
+            "false|true true false|true 8|ArmatureUI hero 7|true false|true|false|true");
+  ui.SetRenderer(nullptr);
+}
+
+TEST_F(ArmatureUIScript, AHandlerErrorLeavesTheOtherEndsQueued) {
+  RecordingRenderer renderer;
+  Glimmet::UISystem ui;
+  ui.SetRenderer(&renderer);
+  ASSERT_TRUE(m_Manager->LoadFile(m_Folder));
+  lua_State* L = ui.GetLuaState();
+  ASSERT_EQ(RunChunk(L, R"(
+    ended = {}
+    function Fail(armature, value) error("end " .. value) end
+    function Note(armature, value) table.insert(ended, value) end
+    local ui = UISystem.Instance()
+    first = ArmatureUI(ui:CreateControl("ArmatureUI"))
+    second = ArmatureUI(ui:CreateControl("ArmatureUI"))
+    for _, a in ipairs({first, second}) do a:LoadArmature("hero") a:SetAnimation("run") end
+    first:SetScriptAnimationCallback("Fail", 1)
+    second:SetScriptAnimationCallback("Note", 2)
+    first:Update(1)
+    second:Update(1)
+  )"),
+            "");
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 2u);
+  try {
+    ui.PreUpdate(0.0f);
+    ADD_FAILURE() << "the handler's error did not surface";
+  } catch (const Corvane::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("end 1"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 1u);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(ResultOf(L, "__result = table.concat(ended, ',')"), "2");
+  ui.SetRenderer(nullptr);
+}
+
+}  // namespace
