@@ -2,8 +2,13 @@
 -- out into a long banner that ripples as if in the wind, and under it the
 -- same picture sheared into a leaning parallelogram. A click on the banner
 -- stills it, another sets it going again.
+--
+-- In the corner a flower sways on its stem ("ArmatureUI", an armature of
+-- assets/armatures/sprout/); a click on it sets a star twinkling on its
+-- head, an effect that follows the head and goes when it has played.
 local banner
 local waving, clock = true, 0
+local sproutFolder = "armatures/sprout/"
 
 -- The banner's corners: 480 pixels long, its far end narrower and, while
 -- it waves, rising and falling.
@@ -38,6 +43,30 @@ Showcase.Add{
     leaning.Margin = Rect(432, 320, 0, 0)
     leaning:SetBaseShape(Vector2(48, 0), Vector2(0, 96), Vector2(144, 0), Vector2(96, 96))
     page:AddChild(leaning)
+
+    -- The flower's origin is the foot of its stem; its armature draws
+    -- upwards from there, twice its size.
+    page:AddChild(Showcase.Label("Click the flower.", 780, 372, 160))
+    local corner = ui:CreateControl("Panel")
+    corner.Name = "Flower corner"
+    corner:SetSize(180, 170)
+    corner.Margin = Rect(760, 390, 0, 0)
+    local flower = ui:CreateControl("ArmatureUI")
+    flower.Name = "Flower"
+    flower:SetSize(0, 0)
+    flower:SetScale(2, 2)
+    flower.Margin = Rect(90, 160, 0, 0)
+    if flower:SetPath(sproutFolder) and flower:LoadArmature("sprout") then flower:SetAnimation("sway") end
+    corner:AddChild(flower)
+    corner:SubscribeScriptedEvent("UIControl::MouseClickEvent", Showcase.On(function(args)
+      local star = ui:CreateControl("ArmatureUI")
+      star:SetSize(0, 0)
+      if star:LoadArmature("twinkle") then
+        star:SetAnimation("burst")
+        flower:AttachEffect("head", star, true)
+      end
+    end))
+    page:AddChild(corner)
   end,
   update = function(page, dt)
     if not waving then return end
