@@ -86,6 +86,22 @@ TEST_F(AddressData, OneRefreshPerUpdateWithTheRemainderKept) {
   paused->Update(0.5f);
   EXPECT_EQ(paused->GetText(), "100");
 
+  // An Interval of 0 or less refreshes at every update and piles up no
+  // time for a later Interval to pay out.
+  const RefPointer<MemoryAddressData> eager = Make<MemoryAddressData>("MemoryAddressData");
+  eager->SetAddress(&value);
+  eager->SetInterval(-1.0f);
+  value = 200;
+  eager->Update(5.0f);
+  EXPECT_EQ(eager->GetText(), "200");
+  value = 201;
+  eager->Update(0.0f);
+  EXPECT_EQ(eager->GetText(), "201");
+  eager->SetInterval(1.0f);
+  value = 202;
+  eager->Update(0.5f);
+  EXPECT_EQ(eager->GetText(), "201");
+
   // Without an address the text is whatever it was given.
   const RefPointer<MemoryAddressData> none = Make<MemoryAddressData>("MemoryAddressData");
   none->SetText("given");
