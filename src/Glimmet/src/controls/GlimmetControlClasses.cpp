@@ -22,6 +22,7 @@
 #include "GlimmetScaleButton.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
+#include "GlimmetScrollablePanel.h"
 #include "GlimmetSpriteUI.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextBox.h"
@@ -49,6 +50,9 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"StackPanel", &UIControlManager::Make<StackPanel>, &StackPanel::ms_Declaration});
   manager.RegisterClass({"WrapPanel", &UIControlManager::Make<WrapPanel>, &WrapPanel::ms_Declaration});
   manager.RegisterClass({"IconGrid", &UIControlManager::Make<IconGrid>, &IconGrid::ms_Declaration});
+  manager.RegisterClass({"ScrolledContainer", &UIControlManager::Make<ScrolledContainer>, nullptr});
+  manager.RegisterClass(
+      {"ScrollablePanel", &UIControlManager::Make<ScrollablePanel>, &ScrollablePanel::ms_Declaration});
   manager.RegisterClass({"ScrollBar", nullptr, &ScrollBar::ms_Declaration});
   manager.RegisterClass({"HScrollBar", &UIControlManager::Make<HScrollBar>, nullptr});
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});

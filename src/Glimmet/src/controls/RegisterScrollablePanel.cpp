@@ -1,9 +1,21 @@
+// The script class of the scrolled panel: its two scroll switches, the
+// container's inset and its three inner parts.
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterScrollablePanel(lua_State*) {}
+void RegisterScrollablePanel(lua_State* L) {
+  Script::Class<ScrollablePanel, Panel>(L, "ScrollablePanel")
+      .DownCastFrom<UIControl*>()
+      .Property("CanVScroll", &ScrollablePanel::GetCanVScroll, &ScrollablePanel::SetCanVScroll)
+      .Property("CanHScroll", &ScrollablePanel::GetCanHScroll, &ScrollablePanel::SetCanHScroll)
+      .Property("ClipBorder", &ScrollablePanel::GetClipBorder, &ScrollablePanel::SetClipBorder)
+      .Method("GetInnerVScrollBar", &ScrollablePanel::GetInnerVScrollBar)
+      .Method("GetInnerHScrollBar", &ScrollablePanel::GetInnerHScrollBar)
+      .Method("GetInnerScrolledContainter", &ScrollablePanel::GetInnerScrolledContainter);
+}
 
 }  // namespace Glimmet

@@ -1,9 +1,14 @@
+// The script class of the scrolled viewport: its content offset. It keeps
+// its class object (no down-cast takes its name).
+#include "GlimmetScrollablePanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterScrolledContainer(lua_State*) {}
+void RegisterScrolledContainer(lua_State* L) {
+  Script::Class<ScrolledContainer, UIControl>(L, "ScrolledContainer")
+      .Property("ContentOffsetPT", &ScrolledContainer::GetContentOffsetPT, &ScrolledContainer::SetContentOffsetPT);
+}
 
 }  // namespace Glimmet

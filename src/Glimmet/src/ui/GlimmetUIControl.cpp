@@ -884,7 +884,8 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
     // round: the rectangle is the box they span.
     const Transform2& t = ex.absTransform;
     const Size& s = m_DataEx.renderSize;
-    ownClip = Spanned(t.TransformPoint(Vector2(0.0f, 0.0f)), t.TransformPoint(Vector2(s.width, s.height)));
+    const Vector2 o = GetClipOrigin();
+    ownClip = Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
     childClip = &ownClip;
     renderer = GraphicsContext::GetRenderer();
     if (renderer) renderer->SetClipArea(ownClip);

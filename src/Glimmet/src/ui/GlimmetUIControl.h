@@ -468,6 +468,9 @@ class UIControl : public Visual {
   // takes one), tells the property's observers and marks the background
   // dirty; false, doing nothing, when the brush is the stored one.
   bool StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
+  // The local point the Clip rectangle starts at (it spans the render size
+  // from there): a scrolled viewport's is its content offset.
+  virtual Corvane::Vector2 GetClipOrigin() const { return Corvane::Vector2(0.0f, 0.0f); }
   UIControlData& ControlData() { return m_Data; }
   UIControlDataEx& ControlDataEx() { return m_DataEx; }
 

@@ -64,6 +64,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "RadioButton");
   DownCast(L, "ScaleButton");
   DownCast(L, "ScriptAddressData");
+  DownCast(L, "ScrollablePanel");
   DownCast(L, "ScrollBar");
   DownCast(L, "ScrollLottery");
   DownCast(L, "StackPanel");
