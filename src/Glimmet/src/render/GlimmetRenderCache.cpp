@@ -1,5 +1,7 @@
 #include "GlimmetRenderCache.h"
 
+#include <algorithm>
+
 #include "GlimmetGraphicsContext.h"
 
 using Corvane::QuadColor;
@@ -95,8 +97,13 @@ void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const V
 void RenderCache::ClearLayer(int layer) {
   if (!IsLayer(layer)) return;
   m_Elements[layer].clear();
-  m_Items[layer].clear();
   m_ItemElements[layer].clear();
+  // A cleared layer is mostly drawn again at once with as many items: they
+  // wait aside to be written over rather than destroyed and made again.
+  if (!m_Items[layer].empty()) {
+    m_SpareItems[layer].swap(m_Items[layer]);
+    m_Items[layer].clear();
+  }
 }
 
 void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const Rect* clip,
@@ -104,8 +111,6 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   if (!IsLayer(layer)) return;
   std::vector<RenderItem>& items = m_Items[layer];
   std::vector<size_t>& itemElements = m_ItemElements[layer];
-  items.clear();
-  itemElements.clear();
   m_LastOpacity[layer] = opacity;
   m_LastShaderType[layer] = shaderType;
   const int alpha = OpacityToAlpha(opacity);
@@ -113,17 +118,30 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   float depth = m_Depth;
   const bool steps = m_Depth != 0.0f;
   const RenderElementList& elements = m_Elements[layer];
-  items.reserve(elements.size());
-  itemElements.reserve(elements.size());
+  itemElements.clear();
+  for (size_t index = 0; index < elements.size(); ++index)
+    if (elements[index].Kind >= RenderElement::TexturedQuad && elements[index].Kind <= RenderElement::ColorTriangle)
+      itemElements.push_back(index);
+  // A control redraws a changing layer every frame, mostly with as many
+  // elements as the frame before: the kept items are written over rather
+  // than destroyed and made again (each carries a watched quad). New ones
+  // are copied from a blank one: making one afresh zeroes it with a slow
+  // string store first.
+  static const RenderItem kBlank;
+  if (items.empty()) items.swap(m_SpareItems[layer]);
+  const size_t kept = std::min(items.size(), itemElements.size());
+  items.resize(itemElements.size(), kBlank);
+  size_t next = 0;
   for (size_t index = 0; index < elements.size(); ++index) {
     const RenderElement& element = elements[index];
     if (element.Kind >= RenderElement::TexturedQuad && element.Kind <= RenderElement::ColorTriangle) {
-      RenderItem item;
-      item.ShaderType = 0;
-      item.Image = nullptr;
+      RenderItem& item = items[next];
       const bool triangle = IsTriangleKind(element.Kind);
       const int* corners = triangle ? kTriangleCorners : kQuadCorners;
       const int cornerCount = triangle ? 3 : 4;
+      // What a new item holds, for the slots this element leaves alone.
+      if (next < kept) item = kBlank;
+      ++next;
       for (int i = 0; i < cornerCount; ++i) {
         const Vector2 p = element.Positions[corners[i]];
         item.Quad.Corners[corners[i]] = Vector3(transform.a * p.x + transform.c * p.y + transform.tx,
@@ -138,8 +156,6 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
         item.Image = element.Image;
       }
       item.ShaderType = shaderType;
-      items.push_back(item);
-      itemElements.push_back(index);
     }
     if (steps) {
       if (renderer)

@@ -80,6 +80,8 @@ class RenderCache : public Corvane::MemoryObject {
   RenderElementList m_Elements[LayerCount];
   // The element each item was made from.
   std::vector<size_t> m_ItemElements[LayerCount];
+  // The items of a cleared layer, for its next build to reuse.
+  std::vector<RenderItem> m_SpareItems[LayerCount];
 };
 
 }  // namespace Glimmet
