@@ -21,6 +21,7 @@ class StateData;
 class OverloadSet;
 struct ClassRep;
 struct FunctionEntry;
+struct PropertyEntry;
 
 // How a script object holds the engine object it stands for.
 enum class Holding : uint8_t {
@@ -86,6 +87,17 @@ struct BaseLink {
   ClassRep* rep;             // filled when the class is made
 };
 
+// One thing a class registration added, in the order it was added: what the
+// members table and the class scope (hash tables) cannot tell. The script API
+// walk and the reference read it.
+struct MemberRecord {
+  enum Kind : uint8_t { Method, Property, Static, Value, Constructor, Operator };
+  Kind kind;
+  std::string name;
+  const FunctionEntry* entry;        // Method, Static, Constructor, Operator
+  const PropertyEntry* property;     // Property
+};
+
 // One registered class of one Lua state (engine class or script class).
 struct ClassRep {
   std::string name;
@@ -108,6 +120,7 @@ struct ClassRep {
   OverloadSet* ops[kOperatorCount] = {};
   OverloadSet* constructors = nullptr;
   std::vector<std::string> attributes;   // property and field names
+  std::vector<MemberRecord> registered;  // the class's own, in registration order
   // Makes the class's down-cast function (Class::DownCastFrom); null when
   // scripts cannot cast to the class.
   FunctionEntry* (*downCast)(StateData* state) = nullptr;

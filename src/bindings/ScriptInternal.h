@@ -6,6 +6,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ScriptFunction.h"
@@ -42,6 +43,9 @@ class StateData {
   std::vector<std::unique_ptr<ClassRep>> classes;  // registration order
   std::vector<std::unique_ptr<OverloadSet>> sets;
   std::vector<std::unique_ptr<PropertyEntry>> properties;
+  // Global functions in registration order (name, overload): what the globals
+  // table cannot tell. The script API walk reads it.
+  std::vector<std::pair<std::string, const FunctionEntry*>> globalFunctions;
   std::string errorText;  // the message of the bound call that failed
   int operatorRefs[kOperatorCount];
   int classObjectMetaRef = LUA_NOREF;

@@ -817,6 +817,7 @@ OverloadSet* OwnSet(StateData* state, OverloadSet*& slot, const ClassRep* rep, c
 }  // namespace
 
 void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry) {
+  rep->registered.push_back({MemberRecord::Method, name, entry, nullptr});
   PushMembers(L, rep);
   AddToTable(L, lua_gettop(L), rep->state, rep, name, entry);
   lua_pop(L, 1);
@@ -835,9 +836,11 @@ void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* g
   lua_rawset(L, -3);
   lua_pop(L, 1);
   rep->attributes.push_back(name);
+  rep->registered.push_back({MemberRecord::Property, name, nullptr, property});
 }
 
 void AddOperator(lua_State* L, ClassRep* rep, Operator op, FunctionEntry* entry) {
+  rep->registered.push_back({MemberRecord::Operator, kOperatorNames[op], entry, nullptr});
   OwnSet(rep->state, rep->ops[op], rep, kOperatorNames[op])->Add(entry);
   if (op == kOpToString) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, rep->state->operatorRefs[op]);
@@ -853,6 +856,7 @@ Operator OperatorByName(const char* metamethod) {
 
 void AddConstructor(lua_State* L, ClassRep* rep, FunctionEntry* entry) {
   const bool first = rep->constructors == nullptr;
+  rep->registered.push_back({MemberRecord::Constructor, rep->name, entry, nullptr});
   OwnSet(rep->state, rep->constructors, rep, rep->name)->Add(entry);
   if (first) {
     // `Base.__init(self, ...)` builds the engine part of a script instance.
@@ -865,12 +869,14 @@ void AddConstructor(lua_State* L, ClassRep* rep, FunctionEntry* entry) {
 }
 
 void AddStatic(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry) {
+  rep->registered.push_back({MemberRecord::Static, name, entry, nullptr});
   PushStatics(L, rep);
   AddToTable(L, lua_gettop(L), rep->state, rep, name, entry);
   lua_pop(L, 1);
 }
 
 void SetStaticValue(lua_State* L, ClassRep* rep, const char* name) {
+  rep->registered.push_back({MemberRecord::Value, name, nullptr, nullptr});
   PushStatics(L, rep);
   lua_pushstring(L, name);
   lua_pushvalue(L, -3);
@@ -881,6 +887,7 @@ void SetStaticValue(lua_State* L, ClassRep* rep, const char* name) {
 void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry) {
   StateData* state = RequireStateData(L);
   entry->state = state;
+  state->globalFunctions.emplace_back(name, entry);
   AddToTable(L, LUA_GLOBALSINDEX, state, nullptr, name, entry);
 }
 

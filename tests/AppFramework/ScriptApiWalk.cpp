@@ -1,0 +1,517 @@
+#include "ScriptApiWalk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "ScriptInternal.h"
+
+namespace ScriptApi {
+
+using Glimmet::Script::ClassRep;
+using Glimmet::Script::FunctionEntry;
+using Glimmet::Script::MemberRecord;
+using Glimmet::Script::OverloadSet;
+using Glimmet::Script::StateData;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+bool IsIdentifier(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+// Splits "text ; ours: reason" into the text and the reason.
+std::string TakeNote(std::string& text, int line) {
+  const size_t mark = text.find(" ; ");
+  if (mark == std::string::npos) return "";
+  std::string note = Trim(text.substr(mark + 3));
+  text = Trim(text.substr(0, mark));
+  const bool ours = note.rfind("ours:", 0) == 0, slip = note.rfind("slip:", 0) == 0;
+  if ((!ours && !slip) || Trim(note.substr(5)).empty())
+    Fail(line, "a note must read \"; ours: <reason>\" or \"; slip: <what waits>\"");
+  return note;
+}
+
+// "(params) [const] -> result": true when it has that shape.
+bool IsFunctionText(const std::string& text) {
+  if (text.empty() || text[0] != '(') return false;
+  const size_t close = text.find(')');
+  const size_t arrow = text.find("->");
+  return close != std::string::npos && arrow != std::string::npos && arrow > close &&
+         !Trim(text.substr(arrow + 2)).empty();
+}
+
+// Drops a parameter's name: "float elapsed", "const Rect* clip".
+std::string WithoutName(std::string type) {
+  static const std::set<std::string> kTypeWords = {"int", "char", "short", "long", "float", "double",
+                                                   "bool", "unsigned", "signed", "void", "__int64"};
+  const size_t space = type.find_last_of(' ');
+  if (space == std::string::npos) return type;
+  const std::string last = type.substr(space + 1);
+  const std::string before = Trim(type.substr(0, space));
+  if (IsIdentifier(last) && !kTypeWords.count(last) && before != "const" && !before.empty())
+    return before;
+  return type;
+}
+
+// "const X&" -> "X const&", spaces before & and * dropped, then the alias
+// table, on the whole type or on its stem ("Tooltip*": the stem Tooltip).
+std::string CanonicalType(const std::map<std::string, std::string>& aliases, std::string type) {
+  type = Trim(type);
+  std::string out;
+  for (char c : type) {
+    if ((c == '&' || c == '*') && !out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  if (out.rfind("const ", 0) == 0) {
+    out = out.substr(6);
+    size_t tail = out.size();
+    while (tail > 0 && (out[tail - 1] == '&' || out[tail - 1] == '*')) --tail;
+    const std::string marks = out.substr(tail);
+    out = out.substr(0, tail);
+    if (!marks.empty()) out += " const" + marks;
+  }
+  auto alias = aliases.find(out);
+  if (alias != aliases.end()) return alias->second;
+  size_t tail = out.size();
+  while (tail > 0 && (out[tail - 1] == '&' || out[tail - 1] == '*')) --tail;
+  std::string stem = out.substr(0, tail);
+  std::string suffix = out.substr(tail);
+  if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, " const") == 0) {
+    stem.resize(stem.size() - 6);
+    suffix = " const" + suffix;
+  }
+  alias = aliases.find(stem);
+  return alias == aliases.end() ? out : alias->second + suffix;
+}
+
+// A parameter as scripts see it: a value passed by constant reference or a
+// constant pointer is passed the same way as by value or by pointer.
+std::string ScriptParameter(std::string type) {
+  const auto drop = [&](const char* what, const char* with) {
+    const size_t n = std::char_traits<char>::length(what);
+    if (type.size() >= n && type.compare(type.size() - n, n, what) == 0) type = type.substr(0, type.size() - n) + with;
+  };
+  drop(" const&", "");
+  drop(" const*", "*");
+  return type;
+}
+
+std::vector<std::string> SplitParameters(const std::string& list) {
+  std::vector<std::string> out;
+  int depth = 0;
+  std::string current;
+  for (char c : list) {
+    if (c == '<') ++depth;
+    if (c == '>') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(Trim(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!Trim(current).empty()) out.push_back(Trim(current));
+  return out;
+}
+
+// The layer's names of types without a script class carry the C++ type;
+// scripts only meet "Trying to use unregistered class" there.
+std::string LiveType(std::string text) {
+  for (size_t at; (at = text.find("[unregistered")) != std::string::npos;) {
+    int depth = 0;
+    size_t end = at;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '[') ++depth;
+      if (text[end] == ']' && --depth == 0) break;
+    }
+    text.replace(at, end + 1 - at, "?");
+  }
+  return text;
+}
+
+std::string Describe(void (*describe)(const StateData*, std::string&), const StateData* state) {
+  std::string out;
+  describe(state, out);
+  return LiveType(out);
+}
+
+// "R (P1, P2)" of an entry; with `self` (the names of a class and of its
+// bases), a first parameter of one of them is the object and is dropped.
+std::string LiveFunction(const FunctionEntry* entry, const std::set<std::string>* self = nullptr) {
+  const auto* signature = entry->signature;
+  int skip = 0;
+  if (self && signature->count > 0) {
+    std::string first = Describe(signature->params[0], entry->state);
+    while (!first.empty() && (first.back() == '&' || first.back() == '*')) first.pop_back();
+    if (first.size() > 6 && first.compare(first.size() - 6, 6, " const") == 0) first.resize(first.size() - 6);
+    if (self->count(first)) skip = 1;
+  }
+  std::string out = Describe(signature->result, entry->state) + " (";
+  for (int i = skip; i < signature->count; ++i) {
+    if (i > skip) out += ", ";
+    out += ScriptParameter(Describe(signature->params[i], entry->state));
+  }
+  return out + ")";
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+}  // namespace
+
+const ClassEntry* Manifest::Find(const std::string& name) const {
+  for (const ClassEntry& entry : classes)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+bool Manifest::IsCast(const std::string& name) const {
+  return std::any_of(globals.begin(), globals.end(),
+                     [&](const GlobalEntry& g) { return g.kind == "cast" && g.name == name; });
+}
+
+const LiveClass* Live::Find(const std::string& name) const {
+  for (const LiveClass& entry : classes)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+Manifest Parse(const std::string& text) {
+  Manifest manifest;
+  std::istringstream in(text);
+  int number = 0;
+  std::set<std::string> names;
+  for (std::string raw; std::getline(in, raw);) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const bool indented = !raw.empty() && raw[0] == ' ';
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const std::string note = TakeNote(line, number);
+    const size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space + 1));
+    if (indented) {
+      if (manifest.classes.empty() || manifest.classes.back().core) Fail(number, "a member row outside a class");
+      static const std::set<std::string> kKinds = {"method", "static", "r", "rw", "const", "value", "ctor"};
+      if (!kKinds.count(word)) Fail(number, "unknown member kind '" + word + "'");
+      Row row{word, "", rest, note, number};
+      if (word == "ctor") {
+        row.name = manifest.classes.back().name;
+      } else {
+        const size_t gap = rest.find(' ');
+        if (gap == std::string::npos) Fail(number, "a " + word + " row needs a name and a " + (word == "const" ? "value" : "type"));
+        row.name = rest.substr(0, gap);
+        row.text = Trim(rest.substr(gap + 1));
+        if (!IsIdentifier(row.name)) Fail(number, "'" + row.name + "' is not a member name");
+      }
+      const bool function = word == "method" || word == "static" || word == "ctor";
+      if (function && !IsFunctionText(row.text)) Fail(number, "'" + row.text + "' is not \"(parameters) -> result\"");
+      if (word == "const") {
+        char* end = nullptr;
+        std::strtol(row.text.c_str(), &end, 10);
+        if (row.text.empty() || *end) Fail(number, "'" + row.text + "' is not an integer");
+      }
+      manifest.classes.back().rows.push_back(row);
+      continue;
+    }
+    if (word == "alias") {
+      const size_t eq = rest.find(" = ");
+      if (eq == std::string::npos || Trim(rest.substr(0, eq)).empty() || Trim(rest.substr(eq + 3)).empty())
+        Fail(number, "an alias reads \"alias <type> = <type>\"");
+      manifest.aliases[Trim(rest.substr(0, eq))] = Trim(rest.substr(eq + 3));
+      continue;
+    }
+    if (word == "step") {
+      const size_t gap = rest.find(' ');
+      if (gap == std::string::npos || !IsIdentifier(Trim(rest.substr(gap + 1))))
+        Fail(number, "a step reads \"step <n|-> <function>\"");
+      manifest.steps.push_back({rest.substr(0, gap), Trim(rest.substr(gap + 1)), note, number});
+      continue;
+    }
+    if (manifest.steps.empty()) Fail(number, "'" + word + "' before the first step");
+    const int step = int(manifest.steps.size()) - 1;
+    if (word == "class" || word == "core") {
+      ClassEntry entry;
+      const size_t colon = rest.find(':');
+      entry.name = Trim(rest.substr(0, colon));
+      if (colon != std::string::npos) {
+        if (word == "core") Fail(number, "a core class lists no bases");
+        for (const std::string& base : SplitParameters(rest.substr(colon + 1))) entry.bases.push_back(base);
+        if (entry.bases.empty()) Fail(number, "':' without a base");
+      }
+      if (!IsIdentifier(entry.name)) Fail(number, "'" + entry.name + "' is not a class name");
+      for (const std::string& base : entry.bases)
+        if (!names.count(base)) Fail(number, "base '" + base + "' is not a class listed before");
+      if (!names.insert(entry.name).second) Fail(number, "class '" + entry.name + "' listed twice");
+      entry.core = word == "core";
+      entry.note = note;
+      entry.step = step;
+      entry.line = number;
+      manifest.classes.push_back(entry);
+      continue;
+    }
+    if (word == "cast" || word == "function") {
+      const size_t gap = rest.find(' ');
+      GlobalEntry entry{word, rest.substr(0, gap), gap == std::string::npos ? "" : Trim(rest.substr(gap + 1)), note,
+                        step, number};
+      if (!IsIdentifier(entry.name)) Fail(number, "'" + entry.name + "' is not a function name");
+      if (!(entry.text == "*" && word == "function") && !IsFunctionText(entry.text))
+        Fail(number, "'" + entry.text + "' is not \"(parameters) -> result\"");
+      manifest.globals.push_back(entry);
+      continue;
+    }
+    Fail(number, "unknown entry '" + word + "'");
+  }
+  if (manifest.steps.empty()) throw std::runtime_error("line " + std::to_string(number) + ": no step");
+  return manifest;
+}
+
+std::string CanonicalFunction(const Manifest& manifest, const std::string& text) {
+  const size_t close = text.find(')');
+  const size_t arrow = text.find("->", close);
+  std::string out = CanonicalType(manifest.aliases, text.substr(arrow + 2)) + " (";
+  bool first = true;
+  for (const std::string& parameter : SplitParameters(text.substr(1, close - 1))) {
+    if (!first) out += ", ";
+    out += ScriptParameter(CanonicalType(manifest.aliases, WithoutName(Trim(parameter))));
+    first = false;
+  }
+  return out + ")";
+}
+
+std::string Canonical(const Manifest& manifest, const Row& row) {
+  if (row.kind == "method" || row.kind == "static" || row.kind == "ctor") return CanonicalFunction(manifest, row.text);
+  if (row.kind == "r" || row.kind == "rw" || row.kind == "value") return CanonicalType(manifest.aliases, row.text);
+  return row.text;  // const: the integer
+}
+
+Live Read(lua_State* L) {
+  Live live;
+  StateData* state = Glimmet::Script::GetStateData(L);
+  if (!state) throw std::runtime_error("not a state of the binding layer");
+  for (const auto& owned : state->classes) {
+    const ClassRep* rep = owned.get();
+    if (rep->isScript) continue;
+    LiveClass cls;
+    cls.name = rep->name;
+    std::set<std::string> self;
+    std::vector<const ClassRep*> pending = {rep};
+    while (!pending.empty()) {
+      const ClassRep* next = pending.back();
+      pending.pop_back();
+      self.insert(next->name);
+      for (const auto& base : next->bases)
+        if (base.rep) pending.push_back(base.rep);
+    }
+    for (const auto& base : rep->bases) cls.bases.push_back(base.rep ? base.rep->name : "?");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->classObjectRef);
+    Glimmet::Script::PushStatics(L, rep);
+    for (const MemberRecord& record : rep->registered) {
+      Row row;
+      row.name = record.name;
+      switch (record.kind) {
+        case MemberRecord::Method:
+          row.kind = "method";
+          row.text = LiveFunction(record.entry, &self);
+          break;
+        case MemberRecord::Property:
+          row.kind = record.property->setter ? "rw" : "r";
+          row.text = Describe(record.property->getter->signature->result, state);
+          break;
+        case MemberRecord::Static:
+          row.kind = "static";
+          row.text = LiveFunction(record.entry);
+          break;
+        case MemberRecord::Constructor:
+          row.kind = "ctor";
+          row.text = LiveFunction(record.entry);
+          break;
+        case MemberRecord::Operator:
+          row.kind = "operator";
+          row.text = LiveFunction(record.entry);
+          break;
+        case MemberRecord::Value: {
+          lua_getfield(L, -1, record.name.c_str());
+          if (lua_type(L, -1) == LUA_TNUMBER) {
+            row.kind = "const";
+            row.text = Number(lua_tonumber(L, -1));
+          } else {
+            row.kind = "value";
+            const auto* header = Glimmet::Script::ToObject(L, -1);
+            row.text = header && header->cls ? header->cls->name : luaL_typename(L, -1);
+          }
+          lua_pop(L, 1);
+          break;
+        }
+      }
+      cls.rows.push_back(row);
+    }
+    lua_pop(L, 1);  // statics
+    lua_getglobal(L, rep->name.c_str());
+    cls.globalIsClassObject = lua_rawequal(L, -1, -2) != 0;
+    if (const OverloadSet* set = Glimmet::Script::BoundSet(L, -1, state))
+      for (const FunctionEntry* entry : set->Entries()) cls.globalSignatures.push_back(LiveFunction(entry));
+    lua_pop(L, 2);
+    live.classes.push_back(cls);
+  }
+  for (const auto& [name, entry] : state->globalFunctions) live.functions.emplace_back(name, LiveFunction(entry));
+  lua_pushnil(L);
+  while (lua_next(L, LUA_GLOBALSINDEX)) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1) && !Glimmet::Script::BoundSet(L, -1, state))
+      live.plainFunctions.insert(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+  return live;
+}
+
+namespace {
+
+// The lines only one side has, in order ("-" the manifest's, "+" the state's).
+std::vector<std::string> Difference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  const size_t n = want.size(), m = got.size();
+  std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;)
+      common[i][j] = want[i] == got[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+  std::vector<std::string> out;
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && want[i] == got[j]) {
+      ++i, ++j;
+    } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
+      out.push_back("state has " + got[j++]);
+    } else {
+      out.push_back("manifest has " + want[i++]);
+    }
+  }
+  return out;
+}
+
+// One comparable line per row: "Class.Name: kind text".
+std::string RowLine(const std::string& cls, const std::string& kind, const std::string& name, const std::string& text) {
+  return cls + "." + name + ": " + kind + " " + text;
+}
+
+// Rows compare in three groups, each in its own order: the object's members,
+// the class scope, the constructors.
+int Group(const std::string& kind) {
+  if (kind == "static" || kind == "const" || kind == "value") return 1;
+  if (kind == "ctor") return 2;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> Compare(const Manifest& given, const Live& live,
+                                 const std::set<std::string>& notYetRegistered) {
+  std::vector<std::string> failures;
+  // A type whose class is not registered yet reaches scripts as no class.
+  Manifest manifest = given;
+  for (const std::string& name : notYetRegistered) manifest.aliases.emplace(name, "?");
+  // Classes: the manifest's, in its order, against the state's up to the
+  // manifest's last class.
+  std::vector<std::string> want, got;
+  for (const ClassEntry& cls : manifest.classes)
+    if (!notYetRegistered.count(cls.name)) want.push_back(cls.name);
+  for (const std::string& name : notYetRegistered) {
+    if (!manifest.Find(name)) failures.push_back(name + ": listed as not yet registered but not in the manifest");
+    if (live.Find(name))
+      failures.push_back(name + ": registered now; take it off the list of classes not yet registered");
+  }
+  size_t end = 0;
+  for (size_t i = 0; i < live.classes.size(); ++i)
+    if (!manifest.classes.empty() && live.classes[i].name == manifest.classes.back().name) end = i + 1;
+  if (end == 0) end = live.classes.size();
+  for (size_t i = 0; i < end; ++i) got.push_back(live.classes[i].name);
+  for (const std::string& line : Difference(want, got)) failures.push_back("class order: " + line);
+
+  for (const ClassEntry& cls : manifest.classes) {
+    const LiveClass* have = live.Find(cls.name);
+    if (!have || notYetRegistered.count(cls.name)) continue;
+    // Its global: the class object, or the down-cast that replaced it.
+    const bool cast = manifest.IsCast(cls.name);
+    if (!cast && !have->globalIsClassObject)
+      failures.push_back(cls.name + ": the global " + cls.name + " is not its class object");
+    if (cast && have->globalSignatures.empty())
+      failures.push_back(cls.name + ": the global " + cls.name + " is not a down-cast function");
+    if (cls.core) continue;
+    if (cls.bases != have->bases) {
+      std::string text = cls.name + ": bases";
+      for (const std::string& b : cls.bases) text += " " + b;
+      text += " in the manifest, the state has";
+      for (const std::string& b : have->bases) text += " " + b;
+      if (have->bases.empty()) text += " none";
+      failures.push_back(text);
+    }
+    for (int group = 0; group < 3; ++group) {
+      std::vector<std::string> rowsWanted, rowsGot;
+      for (const Row& row : cls.rows) {
+        if (Group(row.kind) != group) continue;
+        // A field of a class not registered yet waits with its class.
+        const bool waits = std::any_of(notYetRegistered.begin(), notYetRegistered.end(), [&](const std::string& name) {
+          return row.text.find(name) != std::string::npos;
+        }) && std::none_of(have->rows.begin(), have->rows.end(), [&](const Row& r) { return r.name == row.name; });
+        if (!waits) rowsWanted.push_back(RowLine(cls.name, row.kind, row.name, Canonical(manifest, row)));
+      }
+      for (const Row& row : have->rows) {
+        if (Group(row.kind) != group) continue;
+        std::string kind = row.kind;
+        // A value whose type the manifest gives as a plain number.
+        const auto it = std::find_if(cls.rows.begin(), cls.rows.end(),
+                                     [&](const Row& r) { return r.kind == "value" && r.name == row.name; });
+        if (row.kind == "const" && it != cls.rows.end() && Canonical(manifest, *it) == "number")
+          rowsGot.push_back(RowLine(cls.name, "value", row.name, "number"));
+        else
+          rowsGot.push_back(RowLine(cls.name, kind, row.name, row.text));
+      }
+      for (const std::string& line : Difference(rowsWanted, rowsGot)) failures.push_back(line);
+    }
+  }
+
+  // Global functions: the engine's, in registration order.
+  std::vector<std::string> functionsWanted, functionsGot;
+  for (const GlobalEntry& g : manifest.globals) {
+    if (g.text == "*") {
+      if (!live.plainFunctions.count(g.name)) failures.push_back(g.name + ": no global function " + g.name);
+      continue;
+    }
+    if (notYetRegistered.count(g.name)) continue;
+    functionsWanted.push_back(g.name + ": " + g.kind + " " + CanonicalFunction(manifest, g.text));
+  }
+  std::set<std::string> manifestNames;
+  for (const GlobalEntry& g : manifest.globals) manifestNames.insert(g.name);
+  size_t last = 0;
+  for (size_t i = 0; i < live.functions.size(); ++i)
+    if (manifestNames.count(live.functions[i].first)) last = i + 1;
+  for (size_t i = 0; i < last; ++i) {
+    const auto& [name, signature] = live.functions[i];
+    const auto g = std::find_if(manifest.globals.begin(), manifest.globals.end(),
+                                [&](const GlobalEntry& e) { return e.name == name; });
+    functionsGot.push_back(name + ": " + (g == manifest.globals.end() ? "function" : g->kind) + " " + signature);
+  }
+  for (const std::string& line : Difference(functionsWanted, functionsGot)) failures.push_back("globals: " + line);
+  return failures;
+}
+
+std::map<std::string, std::string> Reference(const Manifest&, const Live&) { return {}; }
+
+}  // namespace ScriptApi
