@@ -1,6 +1,7 @@
 #include "ScriptApiWalk.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -512,6 +513,202 @@ std::vector<std::string> Compare(const Manifest& given, const Live& live,
   return failures;
 }
 
-std::map<std::string, std::string> Reference(const Manifest&, const Live&) { return {}; }
+namespace {
+
+// The pages of the reference: the classes of a run of steps each.
+struct Page {
+  const char* file;
+  const char* title;
+  const char* firstFunction;  // the page starts at this step
+};
+const Page kPages[] = {
+    {"core.md", "Core values and services", "RegisterRect"},
+    {"enums.md", "Enumerations", "RegisterUIEnums"},
+    {"resources.md", "Resources, fonts, images and brushes", "RegisterIResource"},
+    {"render.md", "Textures, renderer and input constants", "RegisterITexture"},
+    {"scene.md", "Scene", "RegisterArmatureManager"},
+    {"events.md", "Properties, events and touches", "RegisterUIPropertyReceiver"},
+    {"ui-core.md", "Visual, UIControl, Container and Desktop", "RegisterUICamera"},
+    {"controls.md", "Controls", "RegisterPanel"},
+    {"ui-system.md", "Storyboards, cursor, down-casts, Converter and UISystem", "RegisterStoryboard"},
+};
+
+// Where scripts trip, by class or "Class.Member".
+const std::map<std::string, std::string> kNotes = {
+    {"ResourceGroup.RemoveResouce", "Spelled so on purpose: scripts call it by this name."},
+    {"ResourceGroup.RemoveAllResouce", "Spelled so on purpose: scripts call it by this name."},
+    {"ResourceGroup.begin", "Raises \"Trying to use unregistered class\": walk a group with `GetResourceCount` and "
+                            "`GetResource(index)`."},
+    {"ResourceGroup.end", "Raises \"Trying to use unregistered class\", as `begin`."},
+    {"CenterStretchBrush.TailerLength", "Spelled so on purpose: scripts use this name."},
+    {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
+    {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},
+    {"UISystem.FindResource",
+     "Gives a read-only reference: `DestroyResource` does not take it (no matching overload). Destroy by group "
+     "and name instead: `ui:DestroyResource(group, name)`."},
+    {"Converter.String2Size_t", "Spelled so on purpose."},
+    {"Converter.Size_t2String", "Spelled so on purpose."},
+    {"ScrollablePanel.GetInnerScrolledContainter", "Spelled so on purpose."},
+    {"TouchScrollPanel.GetInnerScrolledContainter", "Spelled so on purpose."},
+    {"CoolingButton.IsinCooling", "Spelled so on purpose (lower-case i in `in`)."},
+    {"ItemCell.IsinCooling", "Spelled so on purpose (lower-case i in `in`)."},
+    {"Armature.GoTo", "Upper-case T, unlike `StoryboardInstance.Goto`; both forms exist."},
+    {"ArmatureUI.GoTo", "Upper-case T, unlike `StoryboardInstance.Goto`; both forms exist."},
+    {"StoryboardInstance.Goto", "Lower-case t, unlike `Armature.GoTo`; both forms exist."},
+    {"UIEventSet.AddEvent", "Not for scripts: its first parameter is an event, not the object, so "
+                            "`obj:AddEvent(...)` finds no matching overload."},
+    {"UIDragDopEventArgs", "Spelled so on purpose (Dop)."},
+    {"UIComboboxSelectChangedEventArgs", "Spelled so on purpose (lower-case b in Combobox)."},
+    {"UIDragDopEventArgs.m_pDesControl", "Spelled so on purpose (Des)."},
+    {"UIDragDopEventArgs.m_UserData", "Only nil can be stored; reading a pointer set by the engine raises "
+                                      "\"Trying to use unregistered class\"."},
+    {"TMXTiledMap", "Its constants (`orthogonal` ...) are hidden: the global `TMXTiledMap` is the down-cast "
+                    "function, so `TMXTiledMap.isometric` is an error. Compare `Orientation` with 0 "
+                    "(orthogonal), 1 (isometric) or 2 (hexagonal)."},
+    {"ArmatureManager.ms_FPS", "A copy taken when the state was made: assigning it changes only the script's copy."},
+    {"Visual", "Two references to one object are not `==` (comparing objects raises \"No such operator "
+               "defined\"): use `IsEqual(a, b)` or compare names."},
+};
+
+std::string Escape(std::string text) {
+  for (size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\|");
+  return text;
+}
+
+std::string KindText(const std::string& kind) {
+  if (kind == "method") return "method";
+  if (kind == "static") return "function of the class";
+  if (kind == "r") return "read-only";
+  if (kind == "rw") return "writable";
+  if (kind == "const") return "constant";
+  if (kind == "value") return "value";
+  if (kind == "ctor") return "constructor";
+  return kind;
+}
+
+// A row as scripts write it.
+std::string ScriptForm(const std::string& cls, const Row& row) {
+  if (row.kind == "method") return "`obj:" + row.name + row.text.substr(0, row.text.find(')') + 1) + "`" +
+                                   Escape(row.text.substr(row.text.find(')') + 1));
+  if (row.kind == "static") return "`" + cls + "." + row.name + row.text.substr(0, row.text.find(')') + 1) + "`" +
+                                   Escape(row.text.substr(row.text.find(')') + 1));
+  if (row.kind == "ctor") return "`" + cls + row.text.substr(0, row.text.find(')') + 1) + "`";
+  if (row.kind == "const") return "`" + cls + "." + row.name + "` = " + row.text;
+  if (row.kind == "value") return "`" + cls + "." + row.name + "`: " + Escape(row.text);
+  return "`obj." + row.name + "`: " + Escape(row.text);
+}
+
+std::string MemberNote(const std::string& cls, const Row& row, const std::string& liveText) {
+  std::vector<std::string> notes;
+  const auto known = kNotes.find(cls + "." + row.name);
+  if (known != kNotes.end()) notes.push_back(known->second);
+  if (row.name == "IncRefCount")
+    notes.push_back("Keeps the object alive until the same state gives the count back.");
+  if (row.name == "DecRefCount")
+    notes.push_back("Gives back only counts this state took with `IncRefCount`; one more raises an error.");
+  if (known == kNotes.end() && liveText.find('?') != std::string::npos) {
+    const size_t open = liveText.find('(');
+    if (liveText.substr(0, open).find('?') != std::string::npos)
+      notes.push_back("Its result has no script class: a call raises \"Trying to use unregistered class\".");
+    else
+      notes.push_back("A parameter has no script class: only nil can be passed for it.");
+  }
+  if (!row.note.empty()) notes.push_back(row.note.rfind("ours:", 0) == 0 ? "This engine's own: " + row.note.substr(6)
+                                                                         : "Differs for now: " + row.note.substr(6));
+  std::string out;
+  for (const std::string& note : notes) out += (out.empty() ? "" : " ") + note;
+  return Escape(out);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Reference(const Manifest& manifest, const Live& live) {
+  std::map<std::string, std::string> pages;
+  std::string index =
+      "# Script API reference\n\n"
+      "Generated from the engine's registrations and `tests/AppFramework/data/script_api.manifest` by\n"
+      "`scripts/api-reference.sh`; do not edit by hand.\n\n"
+      "Every class below reaches scripts with the members of its bases too. Things to know everywhere:\n\n"
+      "- **Down-casts.** For most user-interface, event-argument, brush and scene classes the global of the\n"
+      "  class's name is a function: `Button(control)` gives the control back (objects already reach scripts as\n"
+      "  their own class, so the cast is only a statement of intent). Such a class's own functions and\n"
+      "  constants cannot be reached through its global. Each class says which kind of global it has.\n"
+      "- **Comparing objects.** Two references to one engine object are not `==`; comparing objects raises\n"
+      "  \"No such operator defined\". Use `IsEqual(a, b)` (true for one object, and for nil with nil).\n"
+      "- **Dead references.** A reference to an object the engine destroyed raises \"Trying to use a destroyed\n"
+      "  object of class 'X'\" when used; it never reaches freed memory.\n"
+      "- **Counts.** `IncRefCount` keeps an object alive; each state gives back only the counts it took, and one\n"
+      "  `DecRefCount` more raises an error instead of freeing an object others hold.\n"
+      "- **No script class.** Members whose result has no script class (child iterators,\n"
+      "  `ResourceGroup.begin`) raise \"Trying to use unregistered class\"; walk children by count and index.\n"
+      "- **Spellings.** Names are kept exactly as scripts have always used them, misspellings included\n"
+      "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n\n";
+  for (const Page& page : kPages) index += std::string("- [") + page.title + "](" + page.file + ")\n";
+  pages["README.md"] = index;
+
+  size_t pageIndex = 0;
+  std::string* text = nullptr;
+  for (size_t stepIndex = 0; stepIndex < manifest.steps.size(); ++stepIndex) {
+    const Step& step = manifest.steps[stepIndex];
+    if (pageIndex < std::size(kPages) && step.function == kPages[pageIndex].firstFunction) {
+      text = &pages[kPages[pageIndex].file];
+      *text = std::string("# ") + kPages[pageIndex].title + "\n\n[All pages](README.md)\n";
+      ++pageIndex;
+    }
+    if (!text) continue;
+    for (const GlobalEntry& g : manifest.globals) {
+      if (g.step != int(stepIndex)) continue;
+      if (g.kind == "cast") {
+        *text += "\n- `" + g.name + Escape(g.text.substr(0, g.text.find(')') + 1)) + "`" +
+                 Escape(g.text.substr(g.text.find(')') + 1)) + ": down-cast function" +
+                 (g.note.empty() ? "" : " (" + Escape(g.note) + ")");
+      } else {
+        *text += "\n- `" + g.name + "`: global function" + (g.text == "*" ? "" : " " + Escape(g.text));
+      }
+    }
+    for (const ClassEntry& cls : manifest.classes) {
+      if (cls.step != int(stepIndex)) continue;
+      const LiveClass* have = live.Find(cls.name);
+      *text += "\n## " + cls.name + "\n\n";
+      if (!have) {
+        *text += "Not registered yet.\n";
+        continue;
+      }
+      std::string bases;
+      for (const std::string& base : have->bases) bases += (bases.empty() ? "`" : ", `") + base + "`";
+      *text += "Bases: " + (bases.empty() ? std::string("none") : bases) + ". Global `" + cls.name + "`: " +
+               (manifest.IsCast(cls.name) ? "a down-cast function." : "the class object.") + "\n";
+      const auto note = kNotes.find(cls.name);
+      if (note != kNotes.end()) *text += "\n" + note->second + "\n";
+      if (!cls.note.empty()) *text += "\n" + cls.note + "\n";
+      std::vector<Row> rows;
+      std::vector<std::string> liveTexts;
+      if (cls.core) {
+        for (const Row& row : have->rows)
+          if (row.kind != "operator") {
+            Row shown = row;
+            if (row.kind == "method" || row.kind == "static" || row.kind == "ctor") {
+              const size_t space = row.text.find(" (");
+              shown.text = row.text.substr(space + 1) + " -> " + row.text.substr(0, space);
+            }
+            rows.push_back(shown);
+            liveTexts.push_back(row.text);
+          }
+      } else {
+        rows = cls.rows;
+        for (const Row& row : rows) liveTexts.push_back(Canonical(manifest, row));
+      }
+      if (rows.empty()) {
+        *text += "\nNo members of its own.\n";
+        continue;
+      }
+      *text += "\n| Member | Kind | Script form | Notes |\n|---|---|---|---|\n";
+      for (size_t i = 0; i < rows.size(); ++i)
+        *text += "| `" + rows[i].name + "` | " + KindText(rows[i].kind) + " | " + ScriptForm(cls.name, rows[i]) +
+                 " | " + MemberNote(cls.name, rows[i], liveTexts[i]) + " |\n";
+    }
+  }
+  return pages;
+}
 
 }  // namespace ScriptApi

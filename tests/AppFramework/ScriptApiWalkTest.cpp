@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "GlimmetImageManager.h"
@@ -20,6 +25,7 @@
 namespace {
 
 const std::string kManifestPath = std::string(ENGINE_TEST_DATA_DIR) + "/script_api.manifest";
+const std::string kReferenceDir = std::string(ENGINE_TEST_DATA_DIR) + "/../../../docs/script-api";
 
 // Classes of the manifest whose registration is still waiting at its step.
 // The list shrinks as classes land; a class registered while still listed
@@ -50,11 +56,143 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-TEST(ScriptApiWalk, TheMainStateHoldsExactlyTheManifest) {
+// The engine's part of a state as text: its classes through UISystem, their
+// bases and rows, the globals of their names, the global functions.
+std::string EngineListing(const ScriptApi::Live& live) {
+  std::string out;
+  for (const ScriptApi::LiveClass& cls : live.classes) {
+    out += cls.name + (cls.globalIsClassObject ? " (class object)" : " (down-cast)") + "\n";
+    for (const std::string& base : cls.bases) out += "  base " + base + "\n";
+    for (const ScriptApi::Row& row : cls.rows) out += "  " + row.kind + " " + row.name + " " + row.text + "\n";
+    if (cls.name == "UISystem") break;
+  }
+  for (const auto& [name, signature] : live.functions) {
+    out += name + " " + signature + "\n";
+    if (name == "IsEqual") break;
+  }
+  return out;
+}
+
+void ExpectManifest(const ScriptApi::Manifest& manifest, const ScriptApi::Live& live, const char* which) {
+  const std::vector<std::string> failures = ScriptApi::Compare(manifest, live, kNotYetRegistered);
+  EXPECT_TRUE(failures.empty()) << which << ": " << failures.size() << " differences from " << kManifestPath
+                                << ":\n" << Joined(failures);
+}
+
+TEST(ScriptApiWalk, EveryMainStateHoldsExactlyTheManifest) {
   const ScriptApi::Manifest manifest = LoadManifest();
   const ScriptApi::Live first = ClientState();
-  const std::vector<std::string> failures = ScriptApi::Compare(manifest, first, kNotYetRegistered);
-  EXPECT_TRUE(failures.empty()) << failures.size() << " differences from " << kManifestPath << ":\n" << Joined(failures);
+  ExpectManifest(manifest, first, "the client's main state");
+  // A second state in a row, and the state a reset of the user interface
+  // makes (the engine's registrations alone), are the same.
+  const ScriptApi::Live second = ClientState();
+  EXPECT_TRUE(EngineListing(second) == EngineListing(first)) << "a second state differs from the first";
+  Glimmet::ImageManager images;
+  Glimmet::UISystem ui;
+  ui.Reset();
+  const ScriptApi::Live reset = ScriptApi::Read(ui.GetLuaState());
+  ExpectManifest(manifest, reset, "the state after UISystem::Reset");
+  EXPECT_TRUE(EngineListing(reset) == EngineListing(first)) << "the state after a reset differs from the first";
+}
+
+// Each case changes one entry of the manifest; the walk must fail on it and
+// name the class and the member.
+TEST(ScriptApiWalk, EachChangeToTheManifestFailsNamingClassAndMember) {
+  const std::string text = EngineTest::ReadFile(kManifestPath);
+  const ScriptApi::Live live = ClientState();
+  struct Case {
+    const char* change;
+    std::function<bool(std::string&)> apply;  // false: the manifest no longer has what it changes
+    const char* named;
+  };
+  const auto replace = [](const std::string& from, const std::string& to) {
+    return [from, to](std::string& manifest) {
+      const size_t at = manifest.find(from);
+      if (at == std::string::npos) return false;
+      manifest.replace(at, from.size(), to);
+      return true;
+    };
+  };
+  const Case cases[] = {
+      {"a member moved", replace("  r ID int\n  method SetTouchInfo", "  method SetTouchInfo"), "Touch.ID"},
+      {"an overload dropped", replace("  method Render (float opacity, const Rect* clip) -> nothing\n", ""),
+       "Visual.Render"},
+      {"a wrong base", replace("class CheckBox : Label", "class CheckBox : Button"), "CheckBox: bases"},
+      {"a wrong constant", replace("  const Hidden 2\n", "  const Hidden 3\n"), "Visibility.Hidden"},
+      {"an extra member", replace("class Label : UIControl\n", "class Label : UIControl\n  method Shout () -> nothing\n"),
+       "Label.Shout"},
+      {"writability flipped", replace("  rw Name const std::string&\n  method IsVisible", "  r Name const std::string&\n  method IsVisible"),
+       "Visual.Name"},
+      {"a wrong signature", replace("  method SetTouchInfo (int id, float x, float y)", "  method SetTouchInfo (int id, float x)"),
+       "Touch.SetTouchInfo"},
+      {"a down-cast missing", replace("cast Button (UIControl*) -> Button*\n", ""), "Button"},
+      {"a class out of order",
+       [&](std::string& manifest) {
+         const std::string moved = "class InterpolationType\n  const None 0\n  const Spline 1\n";
+         return replace(moved, "")(manifest) && replace("class PixelFormat\n", moved + "class PixelFormat\n")(manifest);
+       },
+       "class order: manifest has InterpolationType"},
+  };
+  for (const Case& c : cases) {
+    std::string changed = text;
+    ASSERT_TRUE(c.apply(changed)) << c.change << ": the manifest no longer has the entry this case changes";
+    const std::vector<std::string> failures = ScriptApi::Compare(ScriptApi::Parse(changed), live, kNotYetRegistered);
+    ASSERT_FALSE(failures.empty()) << c.change << " passed the walk";
+    EXPECT_NE(Joined(failures).find(c.named), std::string::npos) << c.change << ":\n" << Joined(failures);
+  }
+}
+
+TEST(ScriptApiWalk, AManifestLineThatDoesNotParseFailsWithItsNumber) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"step 1 RegisterRect\nclass Rect\n  methd X () -> nothing\n", "line 3: unknown member kind 'methd'"},
+      {"step 1 RegisterRect\nclass Rect\n  method X (int\n", "line 3: '(int' is not"},
+      {"step 1 RegisterRect\nclass B : A\n", "line 2: base 'A' is not a class listed before"},
+      {"# none\n  r X int\n", "line 2: a member row outside a class"},
+      {"step 1 RegisterRect\nclass A\n  const X one\n", "line 3: 'one' is not an integer"},
+      {"step 1 RegisterRect\nclass A\nclass A\n", "line 3: class 'A' listed twice"},
+      {"step 1 RegisterRect\nclass A ; because\n", "line 2: a note must read"},
+      {"alias x\n", "line 1: an alias reads"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ScriptApi::Parse(c.text);
+      ADD_FAILURE() << c.text << " parsed";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+// docs/script-api/ is written from the registrations and the manifest:
+// scripts/api-reference.sh (GLIMMET_UPDATE_REFERENCE=1) rewrites it.
+TEST(ScriptApiReference, TheCheckedInReferenceIsTheGeneratedOne) {
+  const ScriptApi::Manifest manifest = LoadManifest();
+  const std::map<std::string, std::string> pages = ScriptApi::Reference(manifest, ClientState());
+  ASSERT_FALSE(pages.empty());
+  const char* update = std::getenv("GLIMMET_UPDATE_REFERENCE");
+  if (update && *update && std::string(update) != "0") {
+    std::filesystem::create_directories(kReferenceDir);
+    for (const auto& entry : std::filesystem::directory_iterator(kReferenceDir))
+      if (entry.path().extension() == ".md" && !pages.count(entry.path().filename().string()))
+        std::filesystem::remove(entry.path());
+    for (const auto& [name, page] : pages) std::ofstream(kReferenceDir + "/" + name, std::ios::binary | std::ios::trunc) << page;
+    GTEST_SKIP() << "wrote " << kReferenceDir;
+  }
+  std::set<std::string> onDisk;
+  if (std::filesystem::is_directory(kReferenceDir))
+    for (const auto& entry : std::filesystem::directory_iterator(kReferenceDir))
+      if (entry.path().extension() == ".md") onDisk.insert(entry.path().filename().string());
+  for (const auto& [name, page] : pages) {
+    const bool same = onDisk.count(name) && EngineTest::ReadFile(kReferenceDir + "/" + name) == page;
+    EXPECT_TRUE(same) << "docs/script-api/" << name << " is not what the registrations give now; run "
+                      << "scripts/api-reference.sh and review the diff";
+    onDisk.erase(name);
+  }
+  for (const std::string& stale : onDisk)
+    ADD_FAILURE() << "docs/script-api/" << stale << " is no page of the reference any more; run scripts/api-reference.sh";
 }
 
 }  // namespace
