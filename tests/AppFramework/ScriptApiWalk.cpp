@@ -586,8 +586,11 @@ std::string KindText(const std::string& kind) {
   return kind;
 }
 
-// A row as scripts write it.
-std::string ScriptForm(const std::string& cls, const Row& row) {
+// A row as scripts write it; `hidden`: the class's global is a down-cast,
+// so nothing of its class scope is reachable.
+std::string ScriptForm(const std::string& cls, const Row& row, bool hidden) {
+  if (hidden && (row.kind == "const" || row.kind == "static" || row.kind == "value"))
+    return "`" + row.name + "` = " + Escape(row.text) + ", not reachable from scripts";
   if (row.kind == "method") return "`obj:" + row.name + row.text.substr(0, row.text.find(')') + 1) + "`" +
                                    Escape(row.text.substr(row.text.find(')') + 1));
   if (row.kind == "static") return "`" + cls + "." + row.name + row.text.substr(0, row.text.find(')') + 1) + "`" +
@@ -608,7 +611,9 @@ std::string MemberNote(const std::string& cls, const Row& row, const std::string
     notes.push_back("Gives back only counts this state took with `IncRefCount`; one more raises an error.");
   if (known == kNotes.end() && liveText.find('?') != std::string::npos) {
     const size_t open = liveText.find('(');
-    if (liveText.substr(0, open).find('?') != std::string::npos)
+    if (row.kind == "r" || row.kind == "rw")
+      notes.push_back("Its type has no script class: reading a value raises \"Trying to use unregistered class\".");
+    else if (liveText.substr(0, open).find('?') != std::string::npos)
       notes.push_back("Its result has no script class: a call raises \"Trying to use unregistered class\".");
     else
       notes.push_back("A parameter has no script class: only nil can be passed for it.");
@@ -680,7 +685,7 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
                (manifest.IsCast(cls.name) ? "a down-cast function." : "the class object.") + "\n";
       const auto note = kNotes.find(cls.name);
       if (note != kNotes.end()) *text += "\n" + note->second + "\n";
-      if (!cls.note.empty()) *text += "\n" + cls.note + "\n";
+      if (!cls.note.empty()) *text += "\n" + std::string(cls.note.rfind("ours:", 0) == 0 ? "This engine's own: " : "Differs for now: ") + cls.note.substr(6) + "\n";
       std::vector<Row> rows;
       std::vector<std::string> liveTexts;
       if (cls.core) {
@@ -704,7 +709,7 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       }
       *text += "\n| Member | Kind | Script form | Notes |\n|---|---|---|---|\n";
       for (size_t i = 0; i < rows.size(); ++i)
-        *text += "| `" + rows[i].name + "` | " + KindText(rows[i].kind) + " | " + ScriptForm(cls.name, rows[i]) +
+        *text += "| `" + rows[i].name + "` | " + KindText(rows[i].kind) + " | " + ScriptForm(cls.name, rows[i], manifest.IsCast(cls.name)) +
                  " | " + MemberNote(cls.name, rows[i], liveTexts[i]) + " |\n";
     }
   }
