@@ -31,10 +31,9 @@ const std::string kReferenceDir = std::string(ENGINE_TEST_DATA_DIR) + "/../../..
 // The list shrinks as classes land; a class registered while still listed
 // fails the walk, so the list cannot go stale.
 const std::set<std::string> kNotYetRegistered = {
-    "ScrollablePanel", "ScrolledContainer", "ComboBox",      "ItemCell",    "ListView",
-    "MenuBase",        "Menu",              "PopupMenu",     "MenuItem",    "Tooltip",
-    "NormalTooltip",   "SimpleTooltip",     "TouchScrollPanel", "RichTextBox", "TabPage",
-    "TabControl",      "TreeViewItem",      "TreeView",      "CapabilityTable", "ArmatureUI",
+    "ComboBox",      "ListView",         "MenuBase",    "Menu",    "PopupMenu",  "MenuItem",
+    "Tooltip",       "NormalTooltip",    "SimpleTooltip", "TouchScrollPanel", "RichTextBox", "TabPage",
+    "TabControl",    "TreeViewItem",     "TreeView",
 };
 
 ScriptApi::Manifest LoadManifest() { return ScriptApi::Parse(EngineTest::ReadFile(kManifestPath)); }
