@@ -280,41 +280,56 @@ void WrapPanel::ArrangeChildren() {
   const float limitY = own.height - m_Border.bottom;
   WrapCursor c{m_Border.left, m_Border.top, 0.0f};
   std::vector<Resized> resized;
-  // Every child takes its declared size. A line's children are moved once
-  // its thickness is known (when it ends), so that the alignment inside it
-  // moves nobody twice. Nothing runs a handler until the children are told
+  // Every child takes its declared size. Without an alignment inside the
+  // lines each child is placed as the walk reaches it; with one, a line's
+  // children are moved once its thickness is known (when it ends), so that
+  // nobody moves twice. Nothing runs a handler until the children are told
   // of their new sizes after the walk.
   const int count = GetLogicChildrenCount();
   const auto children = GetLogicChildrenBegin();
-  std::vector<Vector2> places(size_t(count), Vector2(0.0f, 0.0f));
+  const auto place = [&](UIControl* child, const Size& declared, const Vector2& at) {
+    child->SetLayoutPoint(at);
+    if (declared != child->GetRenderSize()) resized.push_back({RefPointer<UIControl>(child), declared});
+  };
+  // The current line's places, by index from its first child.
+  std::vector<Vector2> line;
   int lineStart = 0;
   const auto placeLine = [&](int last, float thickness) {
     for (int i = lineStart; i <= last; ++i) {
       UIControl* child = children[i].Get();
       if (child->GetVisibility() == Visibility::Hidden) continue;
       const Size declared = DeclaredSize(*child);
-      Vector2 at = places[size_t(i)];
-      if (aligns) {
-        const float room = thickness - (rows ? declared.height : declared.width);
-        const float shift = m_Alignment == Alignment::Center ? RoundHalfAway(room / 2.0f) : room;
-        (rows ? at.y : at.x) += shift;
-      }
-      child->SetLayoutPoint(at);
-      if (declared != child->GetRenderSize()) resized.push_back({RefPointer<UIControl>(child), declared});
+      Vector2 at = line[size_t(i - lineStart)];
+      const float room = thickness - (rows ? declared.height : declared.width);
+      (rows ? at.y : at.x) += m_Alignment == Alignment::Center ? RoundHalfAway(room / 2.0f) : room;
+      place(child, declared, at);
     }
     lineStart = last + 1;
+    line.clear();
   };
   for (int i = 0; i < count; ++i) {
     UIControl* child = children[i].Get();
     child->MarkLaidOut();
-    if (!known || child->GetVisibility() == Visibility::Hidden) continue;
+    const bool hidden = child->GetVisibility() == Visibility::Hidden;
+    if (!known || hidden) {
+      // A hidden child is left where it is; an orientation outside the two
+      // starts every child at (0, 0). Either keeps its slot in the line.
+      if (aligns) line.emplace_back(0.0f, 0.0f);
+      else if (!hidden) place(child, DeclaredSize(*child), Vector2(0.0f, 0.0f));
+      continue;
+    }
     const Size s = DeclaredSize(*child);
+    Vector2 at;
     float ended;
-    if (NextPlace(rows, m_Border, limitX, limitY, m_HSpace, m_VSpace, s.width, s.height, c, places[size_t(i)], ended))
-      placeLine(i - 1, ended);
+    const bool wrapped = NextPlace(rows, m_Border, limitX, limitY, m_HSpace, m_VSpace, s.width, s.height, c, at, ended);
+    if (!aligns) {
+      place(child, s, at);
+      continue;
+    }
+    if (wrapped) placeLine(i - 1, ended);
+    line.push_back(at);
   }
-  // An orientation outside the two leaves every child at (0, 0).
-  placeLine(count - 1, c.line);
+  if (aligns) placeLine(count - 1, c.line);
   TellResized(resized);
   if (!known || !GetAutoSize() || IsReleasedDuringWalk()) return;
   if (rows) SetRenderHeight(c.y + c.line + m_Border.bottom);

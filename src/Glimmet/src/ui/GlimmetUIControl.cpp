@@ -802,12 +802,6 @@ void UIControl::LayoutAsRoot(UIControl* control) {
   control->Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
 }
 
-void UIControl::SetLayoutPoint(const Vector2& point) {
-  if (point == m_DataEx.layoutPoint) return;
-  m_DataEx.layoutPoint = point;
-  InvalidateTransform();
-}
-
 void UIControl::SetRenderSize(const Size& size) {
   if (size == m_DataEx.renderSize) return;
   m_DataEx.renderSize = size;

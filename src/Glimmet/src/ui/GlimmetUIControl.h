@@ -350,9 +350,16 @@ class UIControl : public Visual {
   const Corvane::Vector2& GetLayoutPoint() const { return m_DataEx.layoutPoint; }
   // The control's own place needs no computing until it asks again: a
   // container that places its children itself says so for each.
-  void MarkLaidOut() { Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT); }
+  // Written only when set: a layout marks every child on each pass.
+  void MarkLaidOut() {
+    if (HasFlag(FLAG_NEEDS_LAYOUT)) Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
+  }
   // No observers: the layout's own result.
-  void SetLayoutPoint(const Corvane::Vector2& point);
+  void SetLayoutPoint(const Corvane::Vector2& point) {
+    if (point == m_DataEx.layoutPoint) return;
+    m_DataEx.layoutPoint = point;
+    InvalidateTransform();
+  }
   void SetLayoutPointXY(float x, float y) { SetLayoutPoint(Corvane::Vector2(x, y)); }
   const Corvane::Size& GetRenderSize() const { return m_DataEx.renderSize; }
   // A change raises RenderSizeChangedEvent.

@@ -222,8 +222,7 @@ void Visual::InvalidateUpdate(Visual* visual) {
     v->m_pData->flags |= FLAG_NEEDS_UPDATE;
 }
 
-void Visual::InvalidateTransform() {
-  if (HasFlag(FLAG_TRANSFORM_DIRTY)) return;
+void Visual::MarkTransformDirty() {
   Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
   for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateAbsTransform();

@@ -43,11 +43,14 @@ class Visual;
 // and test and set them directly.
 class VisualData : public Corvane::MemoryObject {
  public:
+  // The flags, the visibility and the size come first, side by side: a
+  // layout panel reads all three of every child and nothing else here.
   uint64_t flags = 0;
-  std::string name;
   Visibility::TYPE visibility = Visibility::Visible;
+  Corvane::Size size{10.0f, 10.0f};
   // Kept within 0..1.
   float opacity = 1.0f;
+  std::string name;
   Corvane::QuadColor vertexColor;
   Corvane::Vector2 translate;
   Corvane::Vector2 scale{1.0f, 1.0f};
@@ -55,7 +58,6 @@ class VisualData : public Corvane::MemoryObject {
   Corvane::Vector2 skew;
   // The pivot of scale and skew, as a fraction of the size.
   Corvane::Vector2 transformPoint{0.5f, 0.5f};
-  Corvane::Size size{10.0f, 10.0f};
   int32_t zOrder = 0;
   int32_t shaderType = 0;
   // The reference text ("Group.Name") of the storyboard last set.
@@ -366,7 +368,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Marks `visual` and its ancestors for the update pass, up to the first
   // that is marked already.
   static void InvalidateUpdate(Visual* visual);
-  void InvalidateTransform();
+  // Cheap when the transform is dirty already: layouts call it for every
+  // child they move.
+  void InvalidateTransform() {
+    if (!HasFlag(FLAG_TRANSFORM_DIRTY)) MarkTransformDirty();
+  }
   void InvalidateAbsTransform();
   void UpdateAbsTransform();
   // The point mapped through the inverse of `transform`; not-a-number
@@ -414,6 +420,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   using KeepAlive = HandlerWalkScope<Visual>;
 
  private:
+  // The rest of InvalidateTransform: marks this visual and every
+  // descendant's absolute transform.
+  void MarkTransformDirty();
   template <typename>
   friend class HandlerWalkScope;
   // Stops and forgets the storyboard instance playing on this visual.
