@@ -14,6 +14,13 @@
 #       Fuzzes TARGET for SECONDS from its seeds into a scratch corpus (no
 #       build). scripts/test.sh runs these two through
 #       ctest; any crash fails.
+#   scripts/fuzz.sh --planted TARGET SECONDS
+#       Fuzzes TARGET with its test-only fault planted (CHAOS_PLANTED_FAULT)
+#       and succeeds only when the fault is found within SECONDS: the proof
+#       that the harness reaches what it claims to. Nothing is saved.
+#
+# Paths handed to a harness are absolute: a harness may work in a folder of
+# its own.
 #
 # Seeds: fuzz/seeds/<name>/ (checked in) and the files the harness writes
 # with the engine's own writers when FUZZ_WRITE_SEEDS names a folder
@@ -45,7 +52,7 @@ seed_folders() {
     echo "fuzz_$name: writing its seeds failed" >&2
     return 1
   }
-  [ -d "fuzz/seeds/$name" ] && echo "fuzz/seeds/$name"
+  [ -d "fuzz/seeds/$name" ] && echo "$ENGINE_ROOT/fuzz/seeds/$name"
   echo "$generated"
 }
 
@@ -55,14 +62,14 @@ fuzz_options() {
   # to mutate quickly (regression inputs may be larger; they are replayed
   # whole).
   echo "-max_len=65536 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1"
-  [ -f "fuzz/$name.dict" ] && echo "-dict=fuzz/$name.dict"
+  [ -f "fuzz/$name.dict" ] && echo "-dict=$ENGINE_ROOT/fuzz/$name.dict"
   return 0
 }
 
 replay() {
   local name="$1" seeds="$2" bin="$FUZZ_TREE/bin/fuzz_$1"
   local folders files=()
-  folders="$(seed_folders "$name" "$seeds") fuzz/regressions/$name"
+  folders="$(seed_folders "$name" "$seeds") $ENGINE_ROOT/fuzz/regressions/$name"
   local folder file
   for folder in $folders; do
     for file in "$folder"/*; do [ -f "$file" ] && files+=("$file"); done
@@ -88,10 +95,34 @@ run() {
   echo "fuzz_$name: fuzzing for $seconds s"
   # shellcheck disable=SC2046
   "$bin" -max_total_time="$seconds" $(fuzz_options "$name") \
-    -artifact_prefix="fuzz/regressions/$name/" "$corpus" $folders
+    -artifact_prefix="$ENGINE_ROOT/fuzz/regressions/$name/" "$corpus" $folders
+}
+
+# planted NAME SECONDS: true when the planted fault is reported in time.
+planted() {
+  local name="$1" seconds="$2" scratch="$3" bin="$FUZZ_TREE/bin/fuzz_$1" log status=0 folders
+  folders=$(seed_folders "$name" "$scratch/seeds")
+  mkdir -p "$scratch/corpus" "$scratch/found"
+  log="$scratch/log"
+  # shellcheck disable=SC2046
+  CHAOS_PLANTED_FAULT=1 "$bin" -max_total_time="$seconds" $(fuzz_options "$name") \
+    -artifact_prefix="$scratch/found/" "$scratch/corpus" $folders >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] && grep -q 'PlantedFault::Peek' "$log"; then
+    echo "fuzz_$name: found the planted fault"
+    grep -m1 'runtime error\|ERROR: AddressSanitizer' "$log" || true
+    return 0
+  fi
+  tail -n 40 "$log"
+  echo "fuzz_$name: the planted fault was not found within $seconds s" >&2
+  return 1
 }
 
 case "${1:-}" in
+  --planted)
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    planted "$2" "$3" "$scratch"
+    ;;
   --replay)
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT

@@ -1,0 +1,398 @@
+// Game scripts are outside input: every input is a run of calls a script
+// could make, drawn from the whole script API of a main state (the engine's
+// registrations and the framework's, the same classes, members, attributes,
+// statics and constructors the checked-in list of the API is made from).
+// Each call takes well-typed arguments (objects of the classes its
+// signature names, numbers, strings) or hostile ones (nil, objects of
+// other classes or destroyed ones, NaN, infinities, huge integers, long and
+// invalid strings, tables, coroutines), runs inside pcall, and keeps the
+// objects it returns for later calls; collections and frames run between
+// calls. A script error is the clean refusal; a crash, a sanitizer report,
+// a leak or a hang is a finding.
+//
+// Members that legitimately end or block the process are left out by name,
+// each with its reason (kLeftOut below). With CHAOS_PLANTED_FAULT set, the
+// API gains a test-only class whose member reads outside its array: the
+// harness must find it within its bounded run (scripts/fuzz.sh --planted).
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CorvaneAppFramework.h"
+#include "FuzzSupport.h"
+#include "GlimmetUISystem.h"
+#include "ScriptClass.h"
+#include "ScriptInternal.h"
+
+namespace {
+
+// The application object of the harness: what would reach the platform
+// (ending the process, opening a browser) does nothing.
+class ChaosApp : public Corvane::AppFramework {
+ public:
+  void Terminate() override {}
+  std::string GetAppPath() override { return FuzzSupport::WorkFolder() + "/"; }
+  std::string GetDocumentPath() override { return FuzzSupport::WorkFolder() + "/"; }
+  std::string GetCachePath() override { return FuzzSupport::WorkFolder() + "/"; }
+  std::string GetVMVersion() override { return "1.0.0.0"; }
+  void SetLimitsFPS(float) override {}
+  bool LoadMainScript() override { return true; }
+  void OpenUrl(const std::string&) override {}
+  void Vibrate() override {}
+  int GetShout(int value) override { return value; }
+  void ScheduleLocalNotification(const std::string&) override {}
+  void CancelAllLocalNotifications() override {}
+  void SetKeyboardVisible(bool) override {}
+  void Log(const char*) override {}
+};
+
+Corvane::AppFramework* MakeChaosApp() { return new ChaosApp(); }
+
+// Members left out, "Class.member" (or "Class" for a whole class), with the
+// reason each may not run inside a fuzzing process.
+const char* const kLeftOut[][2] = {
+    {"AppFramework.Reset", "closes the script state the harness runs in, at the next frame"},
+    {"AppFramework.Terminate", "ends the client"},
+    {"AppFramework.OpenUrl", "opens a browser"},
+    {"UISystem.Destroy", "destroys the interface that owns the running state"},
+    {"OperationSystem.Sleep", "blocks the process for as long as the script asks"},
+    {"NetworkManager.Connect", "resolves real network names and connects to them"},
+    {"CurlManager", "sends real HTTP requests"},
+};
+
+// Reads out of bounds when asked: the fault the harness must find.
+struct PlantedFault {
+  int values[4] = {1, 2, 3, 4};
+  int Peek(int index) const { return values[index]; }
+};
+
+int ClassObject(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  Glimmet::Script::StateData* state = Glimmet::Script::GetStateData(L);
+  for (const auto& rep : state->classes) {
+    if (rep->name != name) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->classObjectRef);
+    return 1;
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+// member(class object, name): the class's method of that name, its own or
+// the nearest base's, without the tables class_info builds.
+int Member(lua_State* L) {
+  const Glimmet::Script::ObjectHeader* header = Glimmet::Script::ToObject(L, 1);
+  const char* name = luaL_checkstring(L, 2);
+  std::vector<const Glimmet::Script::ClassRep*> pending;
+  if (header && header->cls) pending.push_back(header->cls);
+  for (size_t next = 0; next < pending.size(); ++next) {
+    Glimmet::Script::PushMembers(L, pending[next]);
+    lua_getfield(L, -1, name);
+    if (lua_isfunction(L, -1)) return 1;
+    lua_pop(L, 2);
+    for (const auto& base : pending[next]->bases)
+      if (base.rep) pending.push_back(base.rep);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int RunFrame(lua_State*) {
+  Corvane::AppFramework::Instance()->RunFrame();
+  return 0;
+}
+
+// The driver: builds the catalogue once, then plays each input's bytes.
+const char* const kDriver = R"lua(
+local leftOut, classObject, member, runFrame, saved = ...
+local entries, classes, constructible = {}, {}, {}
+
+local probe = coroutine.create(function() end)
+-- The candidate signatures of a bound function: the parameter types of each.
+local function signatures(f)
+  local ok, message = pcall(f, probe)
+  local head = "No matching overload found, candidates:\n"
+  if ok or type(message) ~= "string" or message:sub(1, #head) ~= head then return {} end
+  local list = {}
+  for line in (message:sub(#head + 1) .. "\n"):gmatch("(.-)\n") do
+    local inside = line:match("%((.*)%)$")
+    local params = {}
+    if inside and inside ~= "" then
+      local depth, current = 0, ""
+      for ch in inside:gmatch(".") do
+        if ch == "<" or ch == "(" or ch == "[" then depth = depth + 1 end
+        if ch == ">" or ch == ")" or ch == "]" then depth = depth - 1 end
+        if ch == "," and depth == 0 then params[#params + 1] = current:gsub("^%s+", "") current = ""
+        else current = current .. ch end
+      end
+      params[#params + 1] = current:gsub("^%s+", "")
+    end
+    local kept = {}
+    for _, p in ipairs(params) do if p ~= "lua_State*" then kept[#kept + 1] = p end end
+    list[#list + 1] = kept
+  end
+  return list
+end
+
+-- The catalogue a previous state listed (the same registrations): only the
+-- functions are looked up again.
+local function restore()
+  local objects, statics = {}, {}
+  for line in saved:gmatch("[^\n]+") do
+    local class, kind, name, list = line:match("^([^\t]*)\t([^\t]*)\t([^\t]*)\t(.*)$")
+    objects[class] = objects[class] or classObject(class)
+    local cls = objects[class]
+    statics[class] = statics[class] or debug.getfenv(cls)
+    local params = {}
+    for p in list:gmatch("[^\1]+") do params[#params + 1] = p end
+    local e = {class = class, kind = kind, name = name ~= "" and name or nil, params = params}
+    if kind == "new" then e.f = cls if #params == 0 then constructible[class] = cls end
+    elseif kind == "method" then e.f = member(cls, name)
+    elseif kind == "static" then e.f = statics[class][name] end
+    entries[#entries + 1] = e
+  end
+end
+
+local function build()
+  for _, name in ipairs(class_names()) do
+    local cls = classObject(name)
+    if cls and not leftOut[name] then
+      classes[#classes + 1] = name
+      local info = class_info(cls)
+      local ok, message = pcall(cls, probe)
+      if not (not ok and message == "no constructor in class '" .. name .. "'") then
+        for _, params in ipairs(signatures(cls)) do
+          entries[#entries + 1] = {kind = "new", class = name, f = cls, params = params}
+          if #params == 0 then constructible[name] = cls end
+        end
+      end
+      for method, f in pairs(info.methods) do
+        if not leftOut[name .. "." .. method] then
+          for _, params in ipairs(signatures(f)) do
+            entries[#entries + 1] = {kind = "method", class = name, name = method, f = f, params = params}
+          end
+        end
+      end
+      for _, attribute in ipairs(info.attributes) do
+        entries[#entries + 1] = {kind = "get", class = name, name = attribute}
+        entries[#entries + 1] = {kind = "set", class = name, name = attribute}
+      end
+      local statics = debug.getfenv(cls)
+      for key, value in pairs(statics) do
+        if type(value) == "function" and key ~= "__init" and not leftOut[name .. "." .. key] then
+          for _, params in ipairs(signatures(value)) do
+            entries[#entries + 1] = {kind = "static", class = name, name = key, f = value, params = params}
+          end
+        end
+      end
+    end
+  end
+end
+
+if saved then restore() else build() end
+-- pairs() order differs between runs: inputs must mean the same calls.
+local function order(e) return e.class .. "\1" .. e.kind .. "\1" .. (e.name or "") .. "\1" .. table.concat(e.params or {}, ",") end
+if not saved then
+  table.sort(entries, function(a, b) return order(a) < order(b) end)
+  local lines = {}
+  for i, e in ipairs(entries) do
+    lines[i] = e.class .. "\t" .. e.kind .. "\t" .. (e.name or "") .. "\t" .. table.concat(e.params or {}, "\1")
+  end
+  saved = table.concat(lines, "\n")
+end
+-- A call picks a class, then one of its entries: a class with many members
+-- is not called more often than one with few.
+local byClass, called = {}, {}
+for _, e in ipairs(entries) do
+  if not byClass[e.class] then byClass[e.class] = {} called[#called + 1] = e.class end
+  local list = byClass[e.class]
+  list[#list + 1] = e
+end
+
+local longText = string.rep("x", 70000)
+local hostile = {
+  function() return nil end, function() return true end, function() return false end,
+  function() return 0 end, function() return -1 end, function() return 2^31 end,
+  function() return -2^31 - 1 end, function() return 2^63 end, function() return 0/0 end,
+  function() return 1/0 end, function() return -1/0 end, function() return 1e308 end,
+  function() return 0.5 end, function() return "" end, function() return longText end,
+  function() return "\255\254\192\128" end, function() return "%s%n\0tail" end, function() return {} end,
+  function() return {1, "a", {}} end, function() return probe end, function() return print end,
+}
+
+return saved, function(data)
+  local at, size = 0, #data
+  local function byte()
+    at = at + 1
+    return at <= size and data:byte(at) or 0
+  end
+  local function word() return byte() * 256 + byte() end
+  local pool = {}
+  local function pooled(wanted)
+    if wanted then
+      for i = 1, 16 do
+        local v = pool[(byte() + i) % 16 + 1]
+        if v ~= nil and (class_info(v).name == wanted) then return v end
+      end
+      if constructible[wanted] then
+        local ok, v = pcall(constructible[wanted])
+        if ok then return v end
+      end
+      return nil
+    end
+    return pool[byte() % 16 + 1]
+  end
+  local function text()
+    local n, parts = byte() % 12, {}
+    for i = 1, n do parts[i] = string.char(97 + byte() % 26) end
+    return table.concat(parts)
+  end
+  local function typed(param)
+    local plain = param:gsub(" const", ""):gsub("[&*]$", "")
+    if plain == "bool" then return byte() % 2 == 1 end
+    if plain == "float" or plain == "double" then return (word() - 32768) / 16 end
+    if plain:find("int") or plain == "short" or plain:find("char$") or plain == "enum" then return byte() % 8 end
+    if plain == "std::string" or plain == "char" then return text() end
+    if plain == "std::vector<std::string>" then return {text(), text()} end
+    if plain == "object" then return pooled() end
+    if param:find("%*$") and byte() % 4 == 0 then return nil end
+    return pooled(plain)
+  end
+  local function argument(param)
+    local pick = byte()
+    if pick < 160 and param then return typed(param) end
+    if pick < 200 then return pooled() end
+    return hostile[pick % #hostile + 1]()
+  end
+  local function arguments(params)
+    local args, n = {}, #params
+    if byte() % 8 == 0 then n = byte() % 4 end
+    for i = 1, n do args[i] = argument(params[i]) end
+    return args, n
+  end
+  local function keep(ok, v)
+    if ok and type(v) == "userdata" then pool[byte() % 16 + 1] = v end
+  end
+
+  local function pick()
+    local list = byClass[called[word() % #called + 1]]
+    return list[word() % #list + 1]
+  end
+
+  while at < size do
+    local op = byte() % 16
+    if op < 11 and #called > 0 then
+      local e = pick()
+      if e.kind == "get" then
+        local object = argument(e.class)
+        keep(pcall(function() return object[e.name] end))
+      elseif e.kind == "set" then
+        local object, value = argument(e.class), argument(nil)
+        pcall(function() object[e.name] = value end)
+      else
+        local args, n = arguments(e.params)
+        keep(pcall(e.f, unpack(args, 1, n)))
+      end
+    elseif op == 11 then
+      collectgarbage("collect")
+    elseif op == 12 then
+      pool[byte() % 16 + 1] = nil
+    elseif op == 13 then
+      pcall(runFrame)
+    elseif op == 14 then
+      collectgarbage("step", byte())
+    else
+      -- A coroutine calling into the engine and yielding between calls.
+      local e = #called > 0 and pick()
+      if e and e.f then
+        local args, n = arguments(e.params)
+        local co = coroutine.create(function() e.f(unpack(args, 1, n)) coroutine.yield() end)
+        coroutine.resume(co)
+      end
+    end
+  end
+  pool = nil
+  collectgarbage("collect")
+end
+)lua";
+
+lua_State* g_L = nullptr;
+int g_Play = LUA_NOREF;
+std::string g_Catalogue;  // the first state's, for the states after it
+
+// The driver in the main state the framework made last.
+void PrepareState() {
+  g_L = Glimmet::UISystem::Instance()->GetLuaState();
+  if (!g_L) std::abort();
+  if (std::getenv("CHAOS_PLANTED_FAULT"))
+    Glimmet::Script::Class<PlantedFault>(g_L, "PlantedFault").Constructor<>().Method("Peek", &PlantedFault::Peek);
+  if (luaL_loadstring(g_L, kDriver) != 0) {
+    std::fprintf(stderr, "script_calls: %s\n", lua_tostring(g_L, -1));
+    std::abort();
+  }
+  lua_newtable(g_L);
+  for (const auto& left : kLeftOut) {
+    lua_pushboolean(g_L, 1);
+    lua_setfield(g_L, -2, left[0]);
+  }
+  lua_pushcfunction(g_L, &ClassObject);
+  lua_pushcfunction(g_L, &Member);
+  lua_pushcfunction(g_L, &RunFrame);
+  if (g_Catalogue.empty()) lua_pushnil(g_L);
+  else lua_pushlstring(g_L, g_Catalogue.data(), g_Catalogue.size());
+  if (lua_pcall(g_L, 5, 2, 0) != 0) {
+    std::fprintf(stderr, "script_calls: %s\n", lua_tostring(g_L, -1));
+    std::abort();
+  }
+  g_Play = luaL_ref(g_L, LUA_REGISTRYINDEX);
+  size_t length = 0;
+  const char* catalogue = lua_tolstring(g_L, -1, &length);
+  if (g_Catalogue.empty() && catalogue) g_Catalogue.assign(catalogue, length);
+  lua_pop(g_L, 1);
+}
+
+Corvane::AppFramework* Start() {
+  FuzzSupport::SharedRenderer();
+  Glimmet::UISystem& ui = FuzzSupport::SharedUISystem();
+  // Files the calls name stay inside the harness's own folder.
+  if (chdir(FuzzSupport::WorkFolder().c_str()) != 0) std::abort();
+  ui.SetWorkingPath(FuzzSupport::WorkFolder() + "/");
+  Corvane::AppFramework::SetFactory(&MakeChaosApp);
+  Corvane::AppFramework* app = Corvane::AppFramework::Instance();
+  app->RegisterScriptBindings(ui.GetLuaState());
+  PrepareState();
+  return app;
+}
+
+void WriteSeeds(const std::string& folder) {
+  FuzzSupport::Bytes bytes;
+  for (unsigned i = 0; i < 4096; ++i) bytes.push_back(uint8_t((i * 2654435761u) >> 13));
+  FuzzSupport::WriteSeed(folder, "spread", bytes);
+  FuzzSupport::WriteSeed(folder, "constructors", FuzzSupport::Bytes(512, 0));
+}
+
+}  // namespace
+
+FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Corvane::AppFramework* app = Start();
+  lua_rawgeti(g_L, LUA_REGISTRYINDEX, g_Play);
+  lua_pushlstring(g_L, reinterpret_cast<const char*>(data), size);
+  // Only the driver's own mistakes reach here: every call runs in pcall.
+  if (lua_pcall(g_L, 1, 0, 0) != 0) {
+    std::fprintf(stderr, "script_calls: the driver failed: %s\n", lua_tostring(g_L, -1));
+    std::abort();
+  }
+  // Every input starts from a fresh game, as after the client's reset: what
+  // one input made cannot change what the next one does.
+  app->DoReset();
+  PrepareState();
+  return 0;
+}
