@@ -140,22 +140,35 @@ local function signatures(f)
   return list
 end
 
--- The catalogue a previous state listed (the same registrations): only the
--- functions are looked up again.
-local function restore()
-  local objects, statics = {}, {}
-  for line in saved:gmatch("[^\n]+") do
-    local class, kind, name, list = line:match("^([^\t]*)\t([^\t]*)\t([^\t]*)\t(.*)$")
-    objects[class] = objects[class] or classObject(class)
-    local cls = objects[class]
-    statics[class] = statics[class] or debug.getfenv(cls)
+-- The catalogue a previous state listed (the same registrations), one
+-- block of lines per class. A class's entries are looked up again when a
+-- call first picks it: a reset game costs a scan of the text, not a lookup
+-- of every function, and more inputs run in the same time.
+local blocks, called = {}, {}
+local function parse(class)
+  local cls = classObject(class)
+  local statics = debug.getfenv(cls)
+  local list = {}
+  for line in blocks[class]:gmatch("[^\n]+") do
+    local kind, name, text = line:match("^[^\t]*\t([^\t]*)\t([^\t]*)\t(.*)$")
     local params = {}
-    for p in list:gmatch("[^\1]+") do params[#params + 1] = p end
+    for p in text:gmatch("[^\1]+") do params[#params + 1] = p end
     local e = {class = class, kind = kind, name = name ~= "" and name or nil, params = params}
-    if kind == "new" then e.f = cls if #params == 0 then constructible[class] = cls end
+    if kind == "new" then e.f = cls
     elseif kind == "method" then e.f = member(cls, name)
-    elseif kind == "static" then e.f = statics[class][name] end
-    entries[#entries + 1] = e
+    elseif kind == "static" then e.f = statics[name] end
+    list[#list + 1] = e
+  end
+  return list
+end
+local function restore()
+  for block in saved:gmatch("(.-\n)\n") do
+    local class = block:match("^[^\t]*")
+    blocks[class] = block
+    called[#called + 1] = class
+    -- Arguments of this class can be made fresh whether or not a call
+    -- picked it yet.
+    if block:find("\tnew\t\t\n", 1, true) then constructible[class] = classObject(class) end
   end
 end
 
@@ -196,23 +209,30 @@ local function build()
 end
 
 if saved then restore() else build() end
--- pairs() order differs between runs: inputs must mean the same calls.
-local function order(e) return e.class .. "\1" .. e.kind .. "\1" .. (e.name or "") .. "\1" .. table.concat(e.params or {}, ",") end
-if not saved then
-  table.sort(entries, function(a, b) return order(a) < order(b) end)
-  local lines = {}
-  for i, e in ipairs(entries) do
-    lines[i] = e.class .. "\t" .. e.kind .. "\t" .. (e.name or "") .. "\t" .. table.concat(e.params or {}, "\1")
-  end
-  saved = table.concat(lines, "\n")
-end
 -- A call picks a class, then one of its entries: a class with many members
 -- is not called more often than one with few.
-local byClass, called = {}, {}
-for _, e in ipairs(entries) do
-  if not byClass[e.class] then byClass[e.class] = {} called[#called + 1] = e.class end
-  local list = byClass[e.class]
-  list[#list + 1] = e
+local byClass = setmetatable({}, {__index = function(t, class)
+  local list = parse(class)
+  t[class] = list
+  return list
+end})
+if not saved then
+  -- pairs() order differs between runs: inputs must mean the same calls.
+  local function order(e) return e.class .. "\1" .. e.kind .. "\1" .. (e.name or "") .. "\1" .. table.concat(e.params or {}, ",") end
+  table.sort(entries, function(a, b) return order(a) < order(b) end)
+  local lines = {}
+  for _, e in ipairs(entries) do
+    if not rawget(byClass, e.class) then
+      byClass[e.class] = {}
+      called[#called + 1] = e.class
+      if #lines > 0 then lines[#lines + 1] = "" end
+    end
+    local list = byClass[e.class]
+    list[#list + 1] = e
+    lines[#lines + 1] = e.class .. "\t" .. e.kind .. "\t" .. (e.name or "") .. "\t" .. table.concat(e.params or {}, "\1")
+  end
+  -- Each class's block ends in an empty line.
+  saved = table.concat(lines, "\n") .. "\n\n"
 end
 
 local longText = string.rep("x", 70000)
@@ -375,6 +395,25 @@ void WriteSeeds(const std::string& folder) {
   for (unsigned i = 0; i < 4096; ++i) bytes.push_back(uint8_t((i * 2654435761u) >> 13));
   FuzzSupport::WriteSeed(folder, "spread", bytes);
   FuzzSupport::WriteSeed(folder, "constructors", FuzzSupport::Bytes(512, 0));
+  // Longer runs of evenly spread bytes, some 400 calls each: a reset
+  // game costs more than a few hundred calls, so longer inputs reach more
+  // of the API per second, and the first runs already spread over every
+  // class (a short seed's calls shift to other classes whenever the API
+  // gains one). Each stays a fraction of a second under the sanitizers,
+  // far inside the time-out of a loaded machine. The bytes are splitmix64:
+  // the same step from another start gives the same stream shifted, so
+  // each run starts from a mixed number, far from the others.
+  const auto mix = [](uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  for (uint64_t run = 1; run <= 32; ++run) {
+    FuzzSupport::Bytes calls(8192);
+    uint64_t state = mix(run);
+    for (uint8_t& byte : calls) byte = uint8_t(mix(state += 0x9E3779B97F4A7C15ull) >> 56);
+    FuzzSupport::WriteSeed(folder, "calls" + std::to_string(run), calls);
+  }
 }
 
 }  // namespace
