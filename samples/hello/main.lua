@@ -34,7 +34,8 @@
 --                   control:SubscribeScriptedEvent("UIControl::MouseClickEvent",
 --                                                  Showcase.On(function(args) ... end))
 --                 Showcase.Label(text, left, top, width) makes a one-line
---                 label for a page.
+--                 label for a page; Showcase.CentredLabel(text, top, width)
+--                 one centred across the page, its text centred too.
 --   assets/       the pictures, sounds and particle lists, packed into
 --                 hello.pkg by the build (scripts/run.sh packs it too).
 --
@@ -318,6 +319,16 @@ function Showcase.Label(text, left, top, width)
   local label = UISystem.Instance():CreateControl("Label")
   label:SetSize(width, 32)
   label.Margin = Rect(left, top, 0, 0)
+  label.Text = text
+  return label
+end
+
+function Showcase.CentredLabel(text, top, width)
+  local label = UISystem.Instance():CreateControl("Label")
+  label:SetSize(width, 32)
+  label.Horizontal = ControlLayout.H_CENTER
+  label.Margin = Rect(0, top, 0, 0)
+  label.TextAlignStyle = TextFormat.MiddleCenter
   label.Text = text
   return label
 end

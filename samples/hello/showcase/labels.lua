@@ -4,21 +4,12 @@
 -- colour, and a label under it counts its clicks, pulsing at each one.
 local clicks = 0
 
-local function MakeLabel(ui, text, top)
-  local label = ui:CreateControl("Label")
-  label:SetSize(320, 32)
-  label.Horizontal = ControlLayout.H_CENTER
-  label.Margin = Rect(0, top, 0, 0)
-  label.TextAlignStyle = TextFormat.MiddleCenter
-  label.Text = text
-  return label
-end
 
 Showcase.Add{
   name = "Labels and buttons",
   build = function(page)
     local ui = UISystem.Instance()
-    page:AddChild(MakeLabel(ui, "A button and a label: click the button.", 120))
+    page:AddChild(Showcase.CentredLabel("A button and a label: click the button.", 120, 320))
 
     local button = ui:CreateControl("Button")
     button.Name = "Next colour"
@@ -33,7 +24,7 @@ Showcase.Add{
     button.PressTextColor = QuadColor(Color(255, 236, 170, 255))
     page:AddChild(button)
 
-    local counter = MakeLabel(ui, "No clicks yet", 280)
+    local counter = Showcase.CentredLabel("No clicks yet", 280, 320)
     counter.Name = "Clicks"
     page:AddChild(counter)
 

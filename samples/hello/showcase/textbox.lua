@@ -3,21 +3,12 @@
 -- comes in through the input method), and a label under it that echoes the
 -- box as one types, from the box's text-changed event. A line feed is
 -- refused through the box's character event, so the echo stays one line.
-local function MakeLabel(ui, text, top)
-  local label = ui:CreateControl("Label")
-  label:SetSize(480, 32)
-  label.Horizontal = ControlLayout.H_CENTER
-  label.Margin = Rect(0, top, 0, 0)
-  label.TextAlignStyle = TextFormat.MiddleCenter
-  label.Text = text
-  return label
-end
 
 Showcase.Add{
   name = "Typing",
   build = function(page)
     local ui = UISystem.Instance()
-    page:AddChild(MakeLabel(ui, "Click the box and type: the label below echoes it.", 120))
+    page:AddChild(Showcase.CentredLabel("Click the box and type: the label below echoes it.", 120, 480))
 
     local box = ui:CreateControl("TextBox")
     box.Name = "Typing box"
@@ -29,7 +20,7 @@ Showcase.Add{
     box.CursorWidth = 2
     page:AddChild(box)
 
-    local echo = MakeLabel(ui, "", 240)
+    local echo = Showcase.CentredLabel("", 240, 480)
     echo.Name = "Echo"
     echo.TextColor = QuadColor(Color(255, 236, 170, 255))
     page:AddChild(echo)
