@@ -73,7 +73,7 @@ class FakeImage : public Glimmet::Image {
 // Maps world points to the screen unchanged.
 class IdentityCamera : public Glimmet::ICamera {
  public:
-  Corvane::Rect GetViewport() const override { return viewport; }
+  const Corvane::Rect& GetViewport() const override { return viewport; }
   void SetViewport(const Corvane::Rect& rect) override {
     viewport = rect;
     viewportLog.push_back(rect);

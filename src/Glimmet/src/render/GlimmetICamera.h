@@ -12,7 +12,7 @@ namespace Glimmet {
 class ICamera {
  public:
   virtual ~ICamera() = default;
-  virtual Corvane::Rect GetViewport() const = 0;
+  virtual const Corvane::Rect& GetViewport() const = 0;
   virtual void SetViewport(const Corvane::Rect& viewport) = 0;
   // Matrices are computed when first asked for after a change, hence the
   // caches behind these const members.

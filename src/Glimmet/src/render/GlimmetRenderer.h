@@ -142,7 +142,7 @@ class IRenderer : public Corvane::MemoryObject {
   // The drawable area of the window, in pixels from its bottom left.
   virtual void SetViewport(int x, int y, int width, int height) = 0;
 
-  virtual Corvane::Size GetWinSize() const { return m_WinSize; }
+  virtual const Corvane::Size& GetWinSize() const { return m_WinSize; }
   virtual void SetWinSize(float width, float height) { SetWinSize(Corvane::Size(width, height)); }
   virtual void SetWinSize(const Corvane::Size& size) { m_WinSize = size; }
   // The caller owns the camera.

@@ -27,7 +27,7 @@ class UICamera : public Corvane::RefObject, public ICamera {
     m_bDirty = true;
   }
 
-  Corvane::Rect GetViewport() const override { return m_Viewport; }
+  const Corvane::Rect& GetViewport() const override { return m_Viewport; }
   // The viewport becomes the whole window.
   void ResetViewport();
   // A window point back into the owner's coordinates.

@@ -62,7 +62,7 @@ class Camera : public SceneNode, public ICamera {
   Corvane::Vector3 GetWorldDirection() const;
   Corvane::Vector3 GetWorldUpVector() const;
   Corvane::Vector3 GetWorldRightVector() const;
-  Corvane::Rect GetViewport() const override { return m_Viewport; }
+  const Corvane::Rect& GetViewport() const override { return m_Viewport; }
   Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const override;
   bool ScreenPTToRay(int32_t x, int32_t y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
   void ViewPTToRay(float x, float y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
