@@ -32,7 +32,7 @@ const std::string kReferenceDir = std::string(ENGINE_TEST_DATA_DIR) + "/../../..
 // fails the walk, so the list cannot go stale.
 const std::set<std::string> kNotYetRegistered = {
     "ComboBox",      "ListView",         "MenuBase",    "Menu",    "PopupMenu",  "MenuItem",
-    "Tooltip",       "NormalTooltip",    "SimpleTooltip", "TouchScrollPanel", "RichTextBox", "TabPage",
+    "TouchScrollPanel", "RichTextBox", "TabPage",
     "TabControl",    "TreeViewItem",     "TreeView",
 };
 

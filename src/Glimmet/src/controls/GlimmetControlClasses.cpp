@@ -27,6 +27,7 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetTextElement.h"
+#include "GlimmetTooltip.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
 
@@ -74,6 +75,11 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"MapControl", &UIControlManager::Make<MapControl>, &MapControl::ms_Declaration});
   manager.RegisterClass(
       {"RadarMapControl", &UIControlManager::Make<RadarMapControl>, &RadarMapControl::ms_Declaration});
+  manager.RegisterClass({"Tooltip", &UIControlManager::Make<Tooltip>, &Tooltip::ms_Declaration});
+  manager.RegisterClass({"NormalTooltip", &UIControlManager::Make<NormalTooltip>, &NormalTooltip::ms_Declaration});
+  manager.RegisterClass({"SimpleTooltip", &UIControlManager::Make<SimpleTooltip>, &SimpleTooltip::ms_Declaration});
+  manager.RegisterClass({"NormalTooltipContainer", &UIControlManager::Make<NormalTooltipContainer>,
+                         &NormalTooltipContainer::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -1,9 +1,17 @@
+// The script class of the text tooltip: the colour and font of the
+// target's ToolTipText.
+#include "GlimmetFont.h"
+#include "GlimmetTooltip.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterSimpleTooltip(lua_State*) {}
+void RegisterSimpleTooltip(lua_State* L) {
+  Script::Class<SimpleTooltip, NormalTooltip>(L, "SimpleTooltip")
+      .DownCastFrom<UIControl*>()
+      .Property("TextColor", &SimpleTooltip::GetTextColor, &SimpleTooltip::SetTextColor)
+      .Property("Font", &SimpleTooltip::GetFont, &SimpleTooltip::SetFont);
+}
 
 }  // namespace Glimmet

@@ -1,9 +1,38 @@
+// The script class of the tooltip (its timing, docking, target and Show)
+// and the desktop's two tooltip members.
+#include "GlimmetDesktop.h"
+#include "GlimmetTooltip.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTooltip(lua_State*) {}
+namespace {
+
+const SimpleTooltip* GetSimpleTooltipConst(const Desktop& d) { return d.GetSimpleTooltip(); }
+SimpleTooltip* GetSimpleTooltip(Desktop& d) { return d.GetSimpleTooltip(); }
+// Scripts see and give the default tooltip as a Tooltip.
+Tooltip* GetDefaultToolTip(const Desktop& d) { return dynamic_cast<Tooltip*>(d.GetDefaultToolTip()); }
+void SetDefaultToolTip(Desktop& d, Tooltip* tooltip) { d.SetDefaultToolTip(tooltip); }
+
+}  // namespace
+
+void RegisterTooltip(lua_State* L) {
+  Script::Class<Tooltip, Panel>(L, "Tooltip")
+      .DownCastFrom<UIControl*>()
+      .Property("HoverTime", &Tooltip::GetHoverTime, &Tooltip::SetHoverTime)
+      .Property("DisplayTime", &Tooltip::GetDisplayTime, &Tooltip::SetDisplayTime)
+      .Property("FadeTime", &Tooltip::GetFadeTime, &Tooltip::SetFadeTime)
+      .Property("DockType", &Tooltip::GetDockType, &Tooltip::SetDockType)
+      .Property("TargetControl", &Tooltip::GetTargetControl, &Tooltip::SetTargetControl)
+      .Method("Show", &Tooltip::Show);
+}
+
+void AddDesktopTooltipMembers(Script::Class<Desktop, UIControl>& desktop) {
+  desktop.Property("DefaultToolTip", &GetDefaultToolTip, &SetDefaultToolTip)
+      .Method("GetSimpleTooltip", &GetSimpleTooltipConst)
+      .Method("GetSimpleTooltip", &GetSimpleTooltip);
+}
 
 }  // namespace Glimmet

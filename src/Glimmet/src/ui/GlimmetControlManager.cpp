@@ -13,7 +13,6 @@
 #include "GlimmetImageElement.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetStoryboardInstance.h"
-#include "GlimmetTooltip.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUserControl.h"
@@ -168,9 +167,7 @@ const UIControlManager::ClassEntry kClassEntries[] = {
     {"Desktop", &UIControlManager::Make<Desktop>, &Desktop::ms_Declaration},
     {"ImageElement", &UIControlManager::Make<ImageElement>, &ImageElement::ms_Declaration},
     {"MouseCursor", nullptr, &MouseCursor::ms_Declaration},
-    {"SimpleTooltip", &UIControlManager::Make<SimpleTooltip>, nullptr},
     {"StoryboardInstance", nullptr, &StoryboardInstance::ms_Declaration},
-    {"Tooltip", &UIControlManager::Make<Tooltip>, &Tooltip::ms_Declaration},
     {"UserControl", &UIControlManager::Make<UserControl>, nullptr},
 };
 

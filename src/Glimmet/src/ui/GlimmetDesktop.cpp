@@ -14,7 +14,6 @@
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetRenderer.h"
-#include "GlimmetTooltip.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
 #include "GlimmetUISystem.h"
@@ -274,7 +273,7 @@ void Desktop::ReleaseControlReferences() {
   modal.swap(m_ModalStack);
   m_DragArgs.m_pSrcControl = nullptr;
   m_DragArgs.m_pDesControl = nullptr;
-  if (auto* simple = dynamic_cast<Tooltip*>(m_SimpleTooltip.Get())) simple->SetTargetControl(nullptr);
+  ForgetTooltipTarget(m_SimpleTooltip.Get());
   if (m_ClickTracker) m_ClickTracker->Clear();
 }
 
@@ -293,8 +292,6 @@ void Desktop::SetIsShowTooltip(bool on) {
   SetFlag(FLAG_SHOW_TOOLTIP, on);
   NotifyPropertyObservers(DesktopProperty::ShowTooltip);
 }
-
-SimpleTooltip* Desktop::GetSimpleTooltip() const { return dynamic_cast<SimpleTooltip*>(m_SimpleTooltip.Get()); }
 
 uint32_t Desktop::UpdateModifierKey(bool pressed, uint32_t scanCode) {
   for (const ModifierKey& key : kModifierKeys) {
@@ -737,13 +734,7 @@ UIControl* Desktop::TooltipOf(UIControl* control) const {
 void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;
-  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) {
-    popup->Show(false);
-    // A tooltip keeps no control alive once closed.
-    popup->SetTargetControl(nullptr);
-  } else {
-    tooltip->SetVisibility(Visibility::Hidden);
-  }
+  if (!CloseAsTooltip(tooltip)) tooltip->SetVisibility(Visibility::Hidden);
   UITooltipEventArgs args;
   args.m_pControl = control;
   args.m_pTooltip = tooltip;
@@ -755,12 +746,7 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
   if (!tooltip) return;
   AddChild(tooltip, true);
   tooltip->BringToFront();
-  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) {
-    popup->SetTargetControl(control);
-    popup->Show(true);
-  } else {
-    tooltip->SetVisibility(Visibility::Visible);
-  }
+  if (!OpenAsTooltip(tooltip, control)) tooltip->SetVisibility(Visibility::Visible);
   UITooltipEventArgs args;
   args.m_pControl = control;
   args.m_pTooltip = tooltip;

@@ -2,7 +2,6 @@
 // controls, drag and drop, tooltips and the keys held, in the order of its
 // table.
 #include "GlimmetDesktop.h"
-#include "GlimmetTooltip.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
 #include "RegisterUIBindings.h"
@@ -14,11 +13,6 @@ using Script::Class;
 
 namespace {
 
-const SimpleTooltip* GetSimpleTooltipConst(const Desktop& d) { return d.GetSimpleTooltip(); }
-SimpleTooltip* GetSimpleTooltip(Desktop& d) { return d.GetSimpleTooltip(); }
-// Scripts see and give the default tooltip as a Tooltip.
-Tooltip* GetDefaultToolTip(const Desktop& d) { return dynamic_cast<Tooltip*>(d.GetDefaultToolTip()); }
-void SetDefaultToolTip(Desktop& d, Tooltip* tooltip) { d.SetDefaultToolTip(tooltip); }
 UIControl* PickVisualControl(Desktop& d, float x, float y) {
   return UIControl::CastIfKindOf(d.PickVisualControl(x, y));
 }
@@ -26,14 +20,12 @@ UIControl* PickVisualControl(Desktop& d, float x, float y) {
 }  // namespace
 
 void RegisterDesktop(lua_State* L) {
-  Class<Desktop, UIControl>(L, "Desktop")
-      .DownCastFrom<UIControl*>()
+  Class<Desktop, UIControl> desktop(L, "Desktop");
+  desktop.DownCastFrom<UIControl*>()
       .Property("IsClickBringToFront", &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront)
-      .Property("IsShowTooltip", &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip)
-      .Property("DefaultToolTip", &GetDefaultToolTip, &SetDefaultToolTip)
-      .Method("GetSimpleTooltip", &GetSimpleTooltipConst)
-      .Method("GetSimpleTooltip", &GetSimpleTooltip)
-      .Property("FocusControl", &Desktop::GetFocusControl, &Desktop::SetFocusControl)
+      .Property("IsShowTooltip", &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip);
+  AddDesktopTooltipMembers(desktop);
+  desktop.Property("FocusControl", &Desktop::GetFocusControl, &Desktop::SetFocusControl)
       .Property("KeyFocusControl", &Desktop::GetKeyFocusControl, &Desktop::SetKeyFocusControl)
       .Method("GetHaveMouseControl", &Desktop::GetHaveMouseControl)
       .Property("Camera", &Desktop::GetCamera)

@@ -59,6 +59,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "ItemCell");
   DownCast(L, "Label");
   DownCast(L, "MemoryAddressData");
+  DownCast(L, "NormalTooltip");
   DownCast(L, "Panel");
   DownCast(L, "ProgressBar");
   DownCast(L, "RadioButton");
@@ -67,9 +68,11 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "ScrollablePanel");
   DownCast(L, "ScrollBar");
   DownCast(L, "ScrollLottery");
+  DownCast(L, "SimpleTooltip");
   DownCast(L, "StackPanel");
   DownCast(L, "TextBox");
   DownCast(L, "TextElement");
+  DownCast(L, "Tooltip");
   DownCast(L, "TrackBar");
   DownCast(L, "UIControl");
   DownCast(L, "UserControl");

@@ -65,6 +65,12 @@ class Class;
 // after Instance: the groups live with the radio buttons, so the controls
 // area defines this (controls/RegisterRadioButton.cpp).
 void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade);
+class Desktop;
+class UIControl;
+// The desktop's tooltip members (DefaultToolTip, GetSimpleTooltip) in its
+// class scope, after IsShowTooltip: their classes are the tooltip family's,
+// so the controls area defines this (controls/RegisterTooltip.cpp).
+void AddDesktopTooltipMembers(Script::Class<Desktop, UIControl>& desktop);
 
 class UIEventArgs;
 class UITextBoxCharArgs;

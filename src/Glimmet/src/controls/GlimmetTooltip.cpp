@@ -1,0 +1,619 @@
+#include "GlimmetTooltip.h"
+
+#include <algorithm>
+
+#include "CorvaneStringUtil.h"
+#include "GlimmetBrush.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetControlFont.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetImage.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::WString;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(Tooltip, "Tooltip", Panel::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(NormalTooltip, "NormalTooltip", Tooltip::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(SimpleTooltip, "SimpleTooltip", NormalTooltip::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(NormalTooltipContainer, "NormalTooltipContainer", Tooltip::GetStaticClassType());
+
+UIDeclaration Tooltip::ms_Declaration{"Tooltip"};
+UIEventHandle Tooltip::FillDataEvent{ms_Declaration, "Tooltip::FillDataEvent"};
+UIPropertyHandle TooltipProperty::HoverTime{
+    Tooltip::ms_Declaration, "HoverTime", UIValueOps<UIValue::Real, &Tooltip::GetHoverTime, &Tooltip::SetHoverTime>};
+UIPropertyHandle TooltipProperty::DisplayTime{
+    Tooltip::ms_Declaration, "DisplayTime",
+    UIValueOps<UIValue::Real, &Tooltip::GetDisplayTime, &Tooltip::SetDisplayTime>};
+UIPropertyHandle TooltipProperty::FadeTime{
+    Tooltip::ms_Declaration, "FadeTime", UIValueOps<UIValue::Real, &Tooltip::GetFadeTime, &Tooltip::SetFadeTime>};
+UIPropertyHandle TooltipProperty::DockType{
+    Tooltip::ms_Declaration, "DockType",
+    UIValueOps<UIValue::DockType, &Tooltip::GetDockType, &Tooltip::SetDockType>};
+
+UIDeclaration NormalTooltip::ms_Declaration{"NormalTooltip"};
+UIPropertyHandle NormalTooltipProperty::Border{
+    NormalTooltip::ms_Declaration, "Border",
+    UIValueOps<UIValue::Rect, &NormalTooltip::GetBorder, &NormalTooltip::SetBorder>};
+UIPropertyHandle NormalTooltipProperty::LineSpace{
+    NormalTooltip::ms_Declaration, "LineSpace",
+    UIValueOps<UIValue::Real, &NormalTooltip::GetLineSpace, &NormalTooltip::SetLineSpace>};
+UIPropertyHandle NormalTooltipProperty::MaxWidth{
+    NormalTooltip::ms_Declaration, "MaxWidth",
+    UIValueOps<UIValue::Real, &NormalTooltip::GetMaxWidth, &NormalTooltip::SetMaxWidth>};
+// Written as an alignment name although the row's type says Real.
+UIPropertyHandle NormalTooltipProperty::Alignment{
+    NormalTooltip::ms_Declaration, "Alignment",
+    UIValueOps<UIValue::Alignment, &NormalTooltip::GetAlignment, &NormalTooltip::SetAlignment>};
+
+UIDeclaration SimpleTooltip::ms_Declaration{"SimpleTooltip"};
+UIPropertyHandle SimpleTooltipProperty::Font{
+    SimpleTooltip::ms_Declaration, "Font", UIValueOps<UIValue::Font, &SimpleTooltip::GetFont, &SimpleTooltip::SetFont>};
+UIPropertyHandle SimpleTooltipProperty::TextColor{
+    SimpleTooltip::ms_Declaration, "TextColor",
+    UIValueOps<UIValue::QuadColor, &SimpleTooltip::GetTextColor, &SimpleTooltip::SetTextColor>};
+
+UIDeclaration NormalTooltipContainer::ms_Declaration{"NormalTooltipContainer"};
+UIPropertyHandle NormalTooltipContainerProperty::Border{
+    NormalTooltipContainer::ms_Declaration, "Border",
+    UIValueOps<UIValue::Rect, &NormalTooltipContainer::GetBorder, &NormalTooltipContainer::SetBorder>};
+UIPropertyHandle NormalTooltipContainerProperty::Space{
+    NormalTooltipContainer::ms_Declaration, "Space",
+    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetSpace, &NormalTooltipContainer::SetSpace>};
+UIPropertyHandle NormalTooltipContainerProperty::LineSpace{
+    NormalTooltipContainer::ms_Declaration, "LineSpace",
+    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetLineSpace, &NormalTooltipContainer::SetLineSpace>};
+UIPropertyHandle NormalTooltipContainerProperty::MaxWidth{
+    NormalTooltipContainer::ms_Declaration, "MaxWidth",
+    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetMaxWidth, &NormalTooltipContainer::SetMaxWidth>};
+UIPropertyHandle NormalTooltipContainerProperty::Alignment{
+    NormalTooltipContainer::ms_Declaration, "Alignment",
+    UIValueOps<UIValue::Alignment, &NormalTooltipContainer::GetAlignment, &NormalTooltipContainer::SetAlignment>};
+
+namespace {
+
+const char kStackPanelType[] = "StackPanel";
+const char kCombinedElementType[] = "CombinedElement";
+
+template <typename Part>
+RefPointer<Part> MakePart(const char* type) {
+  UIControlManager* manager = UIControlManager::Instance();
+  return RefPointer<Part>(manager ? dynamic_cast<Part*>(manager->CreateControl(type)) : nullptr);
+}
+
+// The target's origin on the screen, its transform brought up to date.
+Vector2 ScreenOrigin(UIControl& target) {
+  target.UpdateAbsTransform();
+  return target.GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f));
+}
+
+}  // namespace
+
+// --- Tooltip ------------------------------------------------------------------------------------------------
+
+Tooltip::Tooltip() {
+  SetVisibility(Visibility::Hidden);
+  SetFlag(FLAG_ALWAYS_ON_TOP, true);
+  SetFlag(FLAG_PICK, false);
+}
+
+Tooltip::~Tooltip() = default;
+
+void Tooltip::StoreTime(float& stored, float seconds, UIProperty& row) {
+  if (stored == seconds) return;
+  const KeepAlive alive(*this);
+  stored = seconds;
+  NotifyPropertyObservers(row);
+}
+
+void Tooltip::SetHoverTime(float seconds) { StoreTime(m_HoverTime, seconds, TooltipProperty::HoverTime); }
+
+void Tooltip::SetDisplayTime(float seconds) { StoreTime(m_DisplayTime, seconds, TooltipProperty::DisplayTime); }
+
+void Tooltip::SetFadeTime(float seconds) { StoreTime(m_FadeTime, seconds, TooltipProperty::FadeTime); }
+
+void Tooltip::SetDockType(DockType::TYPE dockType) {
+  if (dockType == m_DockType) return;
+  const KeepAlive alive(*this);
+  m_DockType = dockType;
+  NotifyPropertyObservers(TooltipProperty::DockType);
+}
+
+void Tooltip::Show(bool show) {
+  if (!show) {
+    SetVisibility(Visibility::Hidden);
+    m_State = Hidden;
+    return;
+  }
+  if (!m_Target) return;
+  const KeepAlive alive(*this);
+  m_State = Waiting;
+  m_Timer = 0.0f;
+  SetOpacity(0.0f);
+  SetVisibility(Visibility::Visible);
+  UIControlEventArgs args(this);
+  OnFillData(args);
+  ForceLayout();
+  UpdatePosition();
+}
+
+void Tooltip::Update(float dt) {
+  const KeepAlive alive(*this);
+  Panel::Update(dt);
+  // The comparisons come before any division: a FadeTime of 0 ends a fade
+  // on its first update.
+  switch (m_State) {
+    case Waiting:
+      m_Timer += dt;
+      if (m_Timer >= m_HoverTime) {
+        m_State = FadingIn;
+        m_Timer = 0.0f;
+      }
+      InvalidateUpdate(this);
+      break;
+    case FadingIn: FadeIn(dt); break;
+    case Shown:
+      m_Timer += dt;
+      if (m_Timer >= m_DisplayTime) {
+        m_State = FadingOut;
+        m_Timer = 0.0f;
+      }
+      InvalidateUpdate(this);
+      break;
+    case FadingOut: FadeOut(dt); break;
+    case Hidden: break;
+  }
+}
+
+void Tooltip::FadeIn(float dt) {
+  InvalidateUpdate(this);
+  m_Timer += dt;
+  if (m_Timer >= m_FadeTime) {
+    m_State = Shown;
+    m_Timer = 0.0f;
+    SetOpacity(1.0f);
+  } else {
+    SetOpacity(m_Timer / m_FadeTime);
+  }
+}
+
+void Tooltip::FadeOut(float dt) {
+  m_Timer += dt;
+  if (m_Timer >= m_FadeTime) {
+    m_State = Hidden;
+    m_Timer = 0.0f;
+    SetOpacity(0.0f);
+    return;
+  }
+  SetOpacity(1.0f - m_Timer / m_FadeTime);
+  InvalidateUpdate(this);
+}
+
+Size Tooltip::ScreenSize() {
+  UISystem* ui = UISystem::Instance();
+  const Desktop* desktop = ui ? ui->GetActiveDesktop() : nullptr;
+  return desktop ? desktop->GetRenderSize() : Size(0.0f, 0.0f);
+}
+
+void Tooltip::UpdatePosition() {
+  const RefPointer<UIControl> target = m_Target;
+  if (!target) return;
+  const Vector2 origin = ScreenOrigin(*target);
+  const Size& targetSize = target->GetRenderSize();
+  const float right = origin.x + targetSize.width, bottom = origin.y + targetSize.height;
+  const Size size = GetRenderSize();
+  Vector2 at = origin;
+  switch (m_DockType) {
+    case DockType::Left: at = Vector2(origin.x - size.width - kDockGap, origin.y); break;
+    case DockType::Right: at = Vector2(right + kDockGap, origin.y); break;
+    case DockType::Top: at = Vector2(origin.x, origin.y - size.height - kDockGap); break;
+    case DockType::Bottom: at = Vector2(origin.x, bottom + kDockGap); break;
+    default: break;
+  }
+  const Size screen = ScreenSize();
+  if (!Rect(0.0f, 0.0f, screen.width, screen.height).ContainsRect(Rect(at, size))) {
+    // Each axis moves to the other side once, whatever the dock side; the
+    // new place is not tested again.
+    if (at.x < 0.0f) at.x = right + kDockGap;
+    else if (at.x + size.width > screen.width) at.x = origin.x - size.width - kDockGap;
+    if (at.y < 0.0f) at.y = bottom + kDockGap;
+    else if (at.y + size.height > screen.height) at.y = origin.y - size.height - kDockGap;
+  }
+  SetTranslateVector(at);
+}
+
+void Tooltip::OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
+
+// --- NormalTooltip ------------------------------------------------------------------------------------------
+
+NormalTooltip::NormalTooltip() {
+  m_Content = MakePart<StackPanel>(kStackPanelType);
+  if (!m_Content) return;
+  m_Content->SetOrientation(Orientation::Vertical);
+  m_Content->SetAlignment(Alignment::Left);
+  m_Content->SetAutoSize(true);
+  InsertChildAt(this, m_Content.Get(), true);
+}
+
+NormalTooltip::~NormalTooltip() {
+  NormalTooltip::RemoveAllChildren();
+  if (m_Content && m_Content->GetVisualParent() == this) RemoveChildAt(this, m_Content.Get());
+}
+
+const Rect& NormalTooltip::GetBorder() const {
+  static const Rect kNone;
+  return m_Content ? m_Content->GetBorder() : kNone;
+}
+
+void NormalTooltip::SetBorder(const Rect& border) {
+  if (!m_Content || border == m_Content->GetBorder()) return;
+  const KeepAlive alive(*this);
+  m_Content->SetBorder(border);
+  NotifyPropertyObservers(NormalTooltipProperty::Border);
+}
+
+float NormalTooltip::GetLineSpace() const { return m_Content ? m_Content->GetSpace() : 0.0f; }
+
+void NormalTooltip::SetLineSpace(float space) {
+  if (!m_Content || space == m_Content->GetSpace()) return;
+  const KeepAlive alive(*this);
+  m_Content->SetSpace(space);
+  NotifyPropertyObservers(NormalTooltipProperty::LineSpace);
+}
+
+void NormalTooltip::SetMaxWidth(float width) {
+  if (width == m_MaxWidth) return;
+  const KeepAlive alive(*this);
+  m_MaxWidth = width;
+  NotifyPropertyObservers(NormalTooltipProperty::MaxWidth);
+}
+
+void NormalTooltip::SetAlignment(Alignment::TYPE alignment) {
+  if (alignment == m_Alignment) return;
+  const KeepAlive alive(*this);
+  m_Alignment = alignment;
+  NotifyPropertyObservers(NormalTooltipProperty::Alignment);
+}
+
+// --- NormalTooltip: rows ------------------------------------------------------------------------------------
+
+void NormalTooltip::InsertChild(Visual* child, bool front) {
+  if (!child) return;
+  if (!m_Content) return Tooltip::InsertChild(child, front);
+  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
+  InsertChildAt(m_Content.Get(), child, front);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void NormalTooltip::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!m_Content) return Tooltip::DetachChild(child);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<Visual> held(child);
+  if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
+  RemoveChildAt(m_Content.Get(), child);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void NormalTooltip::RemoveAllChildren() {
+  const KeepAlive alive(*this);
+  Tooltip::RemoveAllChildren();
+  SetSizeValue(Size(Borders(), GetHeight()));
+}
+
+void NormalTooltip::ForceLayout() {
+  const KeepAlive alive(*this);
+  // The rows' stack gives this tooltip its height, which its own place
+  // then takes: rows first.
+  Flags() &= ~uint64_t(FLAG_CHILDREN_CHANGED);
+  ArrangeChildren();
+  if (!IsReleasedDuringWalk()) Tooltip::ForceLayout();
+}
+
+void NormalTooltip::ArrangeChild(UIControl*) { arrange(); }
+
+void NormalTooltip::ArrangeChildren() {
+  const RefPointer<StackPanel> content = m_Content;
+  if (!content) return Tooltip::ArrangeChildren();
+  const KeepAlive alive(*this);
+  Vector2 at;
+  Size size;
+  content->CalculateChildLayout(Rect(0.0f, 0.0f, m_MaxWidth, GetHeight()), at, size);
+  content->MarkLaidOut();
+  content->SetLayoutPoint(at);
+  // The stack spans the tooltip: its Border lies inside the tooltip's width.
+  content->SetRenderSize(Size(GetWidth(), size.height));
+  content->arrange();
+  if (IsReleasedDuringWalk()) return;
+  SetSizeValue(Size(GetWidth(), content->GetRenderSize().height));
+}
+
+CombinedElement* NormalTooltip::NewRow() {
+  UIControlManager* manager = UIControlManager::Instance();
+  const RefPointer<CombinedElement> row(
+      manager ? dynamic_cast<CombinedElement*>(manager->CreateControl(kCombinedElementType)) : nullptr);
+  if (!row || !m_Content) return nullptr;
+  row->SetAlignment(m_Alignment);
+  AddChild(row.Get(), true);
+  // Still ours unless a handler of the add took it away.
+  return row->GetLogicParent() == this ? row.Get() : nullptr;
+}
+
+CombinedElement* NormalTooltip::LastRow() const {
+  if (!m_Content || m_Content->GetVisualChildrenCount() == 0) return nullptr;
+  Visual* last = m_Content->GetVisualChild(m_Content->GetVisualChildrenCount() - 1);
+  return dynamic_cast<CombinedElement*>(last);
+}
+
+float NormalTooltip::Borders() const {
+  const Rect& border = GetBorder();
+  return border.left + border.right;
+}
+
+float NormalTooltip::ContentWidth() const { return GetWidth() - Borders(); }
+
+void NormalTooltip::KeepWidest(float width) {
+  SetSizeValue(Size(Borders() + std::max(ContentWidth(), width), GetHeight()));
+}
+
+void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFont* font, float& width) {
+  while (!rest.empty()) {
+    const WString piece = font->GetTextFromLength(rest, m_MaxWidth, 1.0f);
+    // Not even one character fits: the rows made so far stay.
+    if (piece.empty()) return;
+    CombinedElement* row = NewRow();
+    if (!row) return;
+    const RefPointer<CombinedElement> held(row);
+    row->AddTextElements(piece, color, font);
+    width = std::max(width, row->GetWidth());
+    rest.erase(0, piece.size());
+  }
+}
+
+void NormalTooltip::AddText(const std::string& text, const QuadColor& color, const IFont* font) {
+  font = FontOrDefault(font);
+  if (!font || text.empty()) return;
+  const KeepAlive alive(*this);
+  const RefPointer<IFont> heldFont(const_cast<IFont*>(font));
+  float width = ContentWidth();
+  WString rest = Corvane::StringUtil::Utf8ToUtf16(text);
+  AddTextRows(std::move(rest), color, font, width);
+  if (IsReleasedDuringWalk()) return;
+  SetSizeValue(Size(width + Borders(), GetHeight()));
+}
+
+void NormalTooltip::AppendText(const std::string& text, const QuadColor& color, const IFont* font) {
+  font = FontOrDefault(font);
+  if (!font || text.empty()) return;
+  const KeepAlive alive(*this);
+  const RefPointer<IFont> heldFont(const_cast<IFont*>(font));
+  float width = ContentWidth();
+  WString rest = Corvane::StringUtil::Utf8ToUtf16(text);
+  if (CombinedElement* last = LastRow()) {
+    const RefPointer<CombinedElement> held(last);
+    const WString piece = font->GetTextFromLength(rest, m_MaxWidth - last->GetWidth(), 1.0f);
+    if (!piece.empty()) {
+      last->AddTextElements(piece, color, font);
+      width = std::max(width, last->GetWidth());
+      rest.erase(0, piece.size());
+    }
+  }
+  AddTextRows(std::move(rest), color, font, width);
+  if (IsReleasedDuringWalk()) return;
+  SetSizeValue(Size(width + Borders(), GetHeight()));
+}
+
+CombinedElement* NormalTooltip::RowWithRoomFor(float itemWidth) const {
+  CombinedElement* last = LastRow();
+  return last && itemWidth <= m_MaxWidth - last->GetWidth() ? last : nullptr;
+}
+
+void NormalTooltip::AddImage(const Image* image) {
+  if (!image) return;
+  const KeepAlive alive(*this);
+  const RefPointer<CombinedElement> row(NewRow());
+  if (!row) return;
+  row->AddImage(image);
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AppendImage(const Image* image) {
+  if (!image) return;
+  const KeepAlive alive(*this);
+  const RefPointer<CombinedElement> row(RowWithRoomFor(image->GetWidth()));
+  if (!row) return AddImage(image);
+  row->AddImage(image);
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AddBrushEx(const Brush* brush, const Size& size) {
+  if (!brush) return;
+  const KeepAlive alive(*this);
+  const RefPointer<CombinedElement> row(NewRow());
+  if (!row) return;
+  row->AddBrushEx(brush, size);
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AppendBrushEx(const Brush* brush, const Size& size) {
+  if (!brush) return;
+  const KeepAlive alive(*this);
+  const RefPointer<CombinedElement> row(RowWithRoomFor(size.width));
+  if (!row) return AddBrushEx(brush, size);
+  row->AddBrushEx(brush, size);
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AddUIControl(UIControl* control) {
+  if (!control) return;
+  const KeepAlive alive(*this);
+  const RefPointer<UIControl> heldControl(control);
+  const RefPointer<CombinedElement> row(NewRow());
+  // The tooltip itself or a row above it cannot go into a row.
+  if (!row || !row->AddUIControl(control) || control->GetLogicParent() != row.Get()) return;
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AppendUIControl(UIControl* control) {
+  if (!control) return;
+  const KeepAlive alive(*this);
+  const RefPointer<UIControl> heldControl(control);
+  const RefPointer<CombinedElement> row(RowWithRoomFor(control->GetWidth()));
+  if (!row) return AddUIControl(control);
+  if (!row->AddUIControl(control) || control->GetLogicParent() != row.Get()) return;
+  KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
+}
+
+void NormalTooltip::AddNewSpaceLine(float height) {
+  const KeepAlive alive(*this);
+  UIControlManager* manager = UIControlManager::Instance();
+  const RefPointer<CombinedElement> row(
+      manager ? dynamic_cast<CombinedElement*>(manager->CreateControl(kCombinedElementType)) : nullptr);
+  if (!row) return;
+  row->AddBrushEx(nullptr, Size(0.0f, height));
+  AddChild(row.Get(), true);
+}
+
+// --- SimpleTooltip ------------------------------------------------------------------------------------------
+
+SimpleTooltip::SimpleTooltip() = default;
+
+SimpleTooltip::~SimpleTooltip() = default;
+
+void SimpleTooltip::SetFont(const IFont* font) {
+  if (font == m_Font.Get()) return;
+  const KeepAlive alive(*this);
+  m_Font = const_cast<IFont*>(font);
+  NotifyPropertyObservers(SimpleTooltipProperty::Font);
+}
+
+void SimpleTooltip::SetTextColor(const QuadColor& color) {
+  if (color == m_TextColor) return;
+  const KeepAlive alive(*this);
+  m_TextColor = color;
+  NotifyPropertyObservers(SimpleTooltipProperty::TextColor);
+}
+
+void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
+  const KeepAlive alive(*this);
+  const RefPointer<UIControl> target(GetTarget());
+  const std::string text = target ? target->GetToolTipText() : std::string();
+  if (text.empty()) {
+    SetVisibility(Visibility::Hidden);
+    return;
+  }
+  NormalTooltip::RemoveAllChildren();
+  const QuadColor color = m_TextColor;
+  const RefPointer<IFont> font = m_Font;
+  AddText(text, color, font.Get());
+  Tooltip::OnFillData(args);
+}
+
+// --- NormalTooltipContainer ---------------------------------------------------------------------------------
+
+NormalTooltipContainer::NormalTooltipContainer() = default;
+
+NormalTooltipContainer::~NormalTooltipContainer() = default;
+
+template <typename T>
+void NormalTooltipContainer::Store(T& stored, const T& value, UIProperty& row) {
+  if (stored == value) return;
+  const KeepAlive alive(*this);
+  stored = value;
+  NotifyPropertyObservers(row);
+}
+
+void NormalTooltipContainer::SetBorder(const Rect& border) {
+  Store(m_Border, border, NormalTooltipContainerProperty::Border);
+}
+
+void NormalTooltipContainer::SetSpace(float space) { Store(m_Space, space, NormalTooltipContainerProperty::Space); }
+
+void NormalTooltipContainer::SetLineSpace(float space) {
+  Store(m_LineSpace, space, NormalTooltipContainerProperty::LineSpace);
+}
+
+void NormalTooltipContainer::SetMaxWidth(float width) {
+  Store(m_MaxWidth, width, NormalTooltipContainerProperty::MaxWidth);
+}
+
+void NormalTooltipContainer::SetAlignment(Alignment::TYPE alignment) {
+  Store(m_Alignment, alignment, NormalTooltipContainerProperty::Alignment);
+}
+
+void NormalTooltipContainer::InsertChild(Visual* child, bool front) {
+  if (!child || !child->IsKindOf(NormalTooltip::GetStaticClassType()->GetTypeName())) return;
+  Tooltip::InsertChild(child, front);
+}
+
+void NormalTooltipContainer::UpdatePosition() {
+  const RefPointer<UIControl> target(GetTarget());
+  if (!target) return;
+  const KeepAlive alive(*this);
+  const Size screen = ScreenSize();
+  const Vector2 origin = ScreenOrigin(*target);
+  const float right = origin.x + target->GetRenderSize().width;
+  // Held: laying a child out runs its handlers, which may change the list.
+  std::vector<RefPointer<UIControl>> children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  float total = 0.0f, tallest = 0.0f;
+  for (const RefPointer<UIControl>& child : children) {
+    child->ForceLayout();
+    if (!child->IsVisible()) continue;
+    total += child->GetWidth();
+    tallest = std::max(tallest, child->GetHeight());
+  }
+  const bool toTheRight = origin.x < screen.width * 0.5f;
+  const float x = toTheRight ? right + kDockGap : origin.x - total - kDockGap;
+  const float y = origin.y < screen.height * 0.5f ? origin.y : origin.y - tallest;
+  SetTranslateVector(Vector2(x, y));
+  float a = toTheRight ? 0.0f : total;
+  for (const RefPointer<UIControl>& child : children) {
+    if (!child->IsVisible() || child->GetLogicParent() != this) continue;
+    const float step = child->GetWidth() + m_Space;
+    if (toTheRight) {
+      child->SetTranslateX(a);
+      a += step;
+    } else {
+      a -= step;
+      child->SetTranslateX(a);
+    }
+  }
+}
+
+// --- what the desktop asks of the family ---------------------------------------------------------------------
+
+SimpleTooltip* Desktop::GetSimpleTooltip() const { return dynamic_cast<SimpleTooltip*>(m_SimpleTooltip.Get()); }
+
+bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
+  auto* popup = dynamic_cast<Tooltip*>(tooltip);
+  if (!popup) return false;
+  popup->SetTargetControl(target);
+  popup->Show(true);
+  return true;
+}
+
+bool Desktop::CloseAsTooltip(UIControl* tooltip) {
+  auto* popup = dynamic_cast<Tooltip*>(tooltip);
+  if (!popup) return false;
+  popup->Show(false);
+  // A tooltip keeps no control alive once closed.
+  popup->SetTargetControl(nullptr);
+  return true;
+}
+
+void Desktop::ForgetTooltipTarget(UIControl* tooltip) {
+  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) popup->SetTargetControl(nullptr);
+}
+
+}  // namespace Glimmet

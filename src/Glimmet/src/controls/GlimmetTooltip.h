@@ -1,0 +1,270 @@
+// Tooltips: panels the desktop shows beside the control under the pointer.
+// A Tooltip knows the control it describes (TargetControl), waits HoverTime
+// after Show, fades in over FadeTime, stays DisplayTime, fades out over
+// FadeTime and then stays Visible at opacity 0 until the desktop or a
+// script hides it. Just before it shows it raises FillDataEvent, so a
+// script can fill it from its target, and docks beside the target.
+//
+// NormalTooltip stacks rows (CombinedElements) in an inner StackPanel:
+// text breaks into rows below MaxWidth, images, brushes and controls make
+// rows of their own or join the last one. SimpleTooltip fills itself with
+// the target's ToolTipText; every desktop makes one as its default
+// tooltip. NormalTooltipContainer sets NormalTooltips side by side on the
+// roomier side of its target.
+#pragma once
+
+#include <string>
+
+#include "CorvaneColor.h"
+#include "GlimmetPanel.h"
+#include "GlimmetUIEnums.h"
+
+namespace Glimmet {
+
+class Brush;
+class CombinedElement;
+class IFont;
+class Image;
+class StackPanel;
+
+class Tooltip : public Panel {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  enum TooltipState : int { Waiting = 0, Shown = 1, FadingIn = 2, FadingOut = 3, Hidden = 4 };
+  // The gap between a docked tooltip and its target.
+  static constexpr float kDockGap = 5.0f;
+
+  // Hidden, always on top, never picked.
+  Tooltip();
+  ~Tooltip() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle FillDataEvent;
+
+  // The layout step, then one step of the display cycle. Each phase that
+  // goes on asks for the next frame's update; the time a phase overran by
+  // is dropped when the next one starts.
+  void Update(float dt) override;
+
+  float GetHoverTime() const { return m_HoverTime; }
+  void SetHoverTime(float seconds);
+  float GetDisplayTime() const { return m_DisplayTime; }
+  void SetDisplayTime(float seconds);
+  float GetFadeTime() const { return m_FadeTime; }
+  void SetFadeTime(float seconds);
+  DockType::TYPE GetDockType() const { return m_DockType; }
+  void SetDockType(DockType::TYPE dockType);
+
+  // The control described. The tooltip holds it by count until it is given
+  // another (the desktop clears it on closing), so a script reading it
+  // never reaches a destroyed control.
+  const UIControl* GetTargetControl() const { return m_Target.Get(); }
+  void SetTargetControl(const UIControl* control) { m_Target = const_cast<UIControl*>(control); }
+  UIControl* GetTarget() const { return m_Target.Get(); }
+  TooltipState GetState() const { return m_State; }
+  void SetState(TooltipState state) { m_State = state; }
+
+  // False hides it. True, with a target, restarts the display cycle at
+  // opacity 0, shows it, fills it (OnFillData), lays it out and docks it;
+  // nothing without a target.
+  void Show(bool show);
+  // Places the tooltip beside its target on the side DockType names; on an
+  // axis where it would leave the active desktop it moves to the other
+  // side once. It does not follow the target afterwards.
+  virtual void UpdatePosition();
+  // Raises "Tooltip::FillDataEvent" unless its events are muted.
+  virtual void OnFillData(UIControlEventArgs& args);
+
+ protected:
+  // The render size of the active desktop: the room a tooltip stays in.
+  static Corvane::Size ScreenSize();
+
+ private:
+  void FadeIn(float dt);
+  void FadeOut(float dt);
+  void StoreTime(float& stored, float seconds, UIProperty& row);
+
+  float m_HoverTime = 1.0f;
+  float m_DisplayTime = 10.0f;
+  float m_FadeTime = 1.0f;
+  DockType::TYPE m_DockType = DockType::Bottom;
+  TooltipState m_State = Hidden;
+  float m_Timer = 0.0f;
+  Corvane::RefPointer<UIControl> m_Target;
+};
+
+struct TooltipProperty {
+  static UIPropertyHandle HoverTime;
+  static UIPropertyHandle DisplayTime;
+  static UIPropertyHandle FadeTime;
+  static UIPropertyHandle DockType;
+};
+
+class NormalTooltip : public Tooltip {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  NormalTooltip();
+  // Drops every row, then its inner panel.
+  ~NormalTooltip() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+
+  // Every row goes, and the width shrinks to the borders.
+  void RemoveAllChildren() override;
+  // A child is a logic child of the tooltip and a row of the inner panel.
+  void InsertChild(Visual* child, bool front) override;
+  void DetachChild(Visual* child) override;
+  void ForceLayout() override;
+  // Stacks the rows; the tooltip's height becomes the stack's.
+  void ArrangeChildren() override;
+  void ArrangeChild(UIControl* child) override;
+
+  // The inner panel's Border and Space.
+  const Corvane::Rect& GetBorder() const;
+  void SetBorder(const Corvane::Rect& border);
+  float GetLineSpace() const;
+  void SetLineSpace(float space);
+  // Neither re-lays existing rows out.
+  float GetMaxWidth() const { return m_MaxWidth; }
+  void SetMaxWidth(float width);
+  Alignment::TYPE GetAlignment() const { return m_Alignment; }
+  void SetAlignment(Alignment::TYPE alignment);
+
+  // Text becomes rows of the longest leading parts that stay below
+  // MaxWidth (null font: the default font); Append first fills what room
+  // the last row has left. A part too narrow for one character ends it.
+  void AddText(const std::string& text, const Corvane::QuadColor& color, const IFont* font);
+  void AppendText(const std::string& text, const Corvane::QuadColor& color, const IFont* font);
+  // One item as a new row; Append puts it into the last row when it fits
+  // the room left there. Null does nothing. The tooltip keeps the width of
+  // its widest row, within MaxWidth.
+  void AddImage(const Image* image);
+  void AppendImage(const Image* image);
+  void AddBrush(const Brush* brush, float width, float height) { AddBrushEx(brush, Corvane::Size(width, height)); }
+  void AddBrushEx(const Brush* brush, const Corvane::Size& size);
+  void AppendBrush(const Brush* brush, float width, float height) {
+    AppendBrushEx(brush, Corvane::Size(width, height));
+  }
+  void AppendBrushEx(const Brush* brush, const Corvane::Size& size);
+  void AddUIControl(UIControl* control);
+  void AppendUIControl(UIControl* control);
+  // An empty row of that height; the width stays.
+  void AddNewSpaceLine(float height);
+  // The script's Clear: this class's RemoveAllChildren.
+  void Clear() { NormalTooltip::RemoveAllChildren(); }
+
+  StackPanel* GetContentPanel() const { return m_Content.Get(); }
+
+ private:
+  // A new row with the tooltip's Alignment, already added; null when no
+  // row could be made.
+  CombinedElement* NewRow();
+  // The last row when it is an element row; null otherwise (a control
+  // given with AddChild is no row to append to: the item starts a row).
+  CombinedElement* LastRow() const;
+  float Borders() const;
+  float ContentWidth() const;
+  // The content width becomes the widest of it and `width` (within
+  // MaxWidth for item rows), the height stays.
+  void KeepWidest(float width);
+  // The last row when an item of that width fits the room MaxWidth leaves
+  // in it; null when the item must start a row.
+  CombinedElement* RowWithRoomFor(float itemWidth) const;
+  // The rows of one text from `rest` on, each below MaxWidth.
+  void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width);
+
+  Corvane::RefPointer<StackPanel> m_Content;
+  float m_MaxWidth = 200.0f;
+  Alignment::TYPE m_Alignment = Alignment::Bottom;
+};
+
+struct NormalTooltipProperty {
+  static UIPropertyHandle Border;
+  static UIPropertyHandle LineSpace;
+  static UIPropertyHandle MaxWidth;
+  static UIPropertyHandle Alignment;
+};
+
+class SimpleTooltip : public NormalTooltip {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  SimpleTooltip();
+  ~SimpleTooltip() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+
+  // Null: the interface's default font.
+  const IFont* GetFont() const { return m_Font.Get(); }
+  void SetFont(const IFont* font);
+  const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
+  void SetTextColor(const Corvane::QuadColor& color);
+
+  // The target's ToolTipText as rows, then FillDataEvent; a target without
+  // text hides the tooltip and raises nothing.
+  void OnFillData(UIControlEventArgs& args) override;
+
+ private:
+  Corvane::RefPointer<IFont> m_Font;
+  Corvane::QuadColor m_TextColor{Corvane::Color(0xffffffffu)};
+};
+
+struct SimpleTooltipProperty {
+  static UIPropertyHandle Font;
+  static UIPropertyHandle TextColor;
+};
+
+class NormalTooltipContainer : public Tooltip {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  NormalTooltipContainer();
+  ~NormalTooltipContainer() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  static UIDeclaration ms_Declaration;
+
+  // Takes NormalTooltips (and SimpleTooltips) only; anything else is
+  // ignored.
+  void InsertChild(Visual* child, bool front) override;
+  // The children side by side, Space apart, the first nearest the target,
+  // on the side of the target with more room.
+  void UpdatePosition() override;
+
+  // Only Space takes part in placing; the rest is kept for layouts.
+  const Corvane::Rect& GetBorder() const { return m_Border; }
+  void SetBorder(const Corvane::Rect& border);
+  float GetSpace() const { return m_Space; }
+  void SetSpace(float space);
+  float GetLineSpace() const { return m_LineSpace; }
+  void SetLineSpace(float space);
+  float GetMaxWidth() const { return m_MaxWidth; }
+  void SetMaxWidth(float width);
+  Alignment::TYPE GetAlignment() const { return m_Alignment; }
+  void SetAlignment(Alignment::TYPE alignment);
+
+ private:
+  template <typename T>
+  void Store(T& stored, const T& value, UIProperty& row);
+
+  Corvane::Rect m_Border;
+  float m_Space = 5.0f;
+  float m_LineSpace = 5.0f;
+  float m_MaxWidth = 200.0f;
+  Alignment::TYPE m_Alignment = Alignment::Bottom;
+};
+
+struct NormalTooltipContainerProperty {
+  static UIPropertyHandle Border;
+  static UIPropertyHandle Space;
+  static UIPropertyHandle LineSpace;
+  static UIPropertyHandle MaxWidth;
+  static UIPropertyHandle Alignment;
+};
+
+}  // namespace Glimmet

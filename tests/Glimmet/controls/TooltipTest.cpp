@@ -1,0 +1,370 @@
+// The tooltip family on a real desktop with an art font whose glyphs are
+// 10 wide: the display cycle a hover starts (wait, fade in, stay, fade
+// out), rows broken below MaxWidth and the width the row methods leave,
+// the simple tooltip's text, docking beside the target and the
+// container's side-by-side placement, and handlers that destroy what the
+// tooltip is showing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlimmetArtFont.h"
+#include "GlimmetBrush.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetImage.h"
+#include "GlimmetImageManager.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTextElement.h"
+#include "GlimmetTooltip.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Glimmet::CombinedElement;
+using Glimmet::DockType;
+using Glimmet::NormalTooltip;
+using Glimmet::NormalTooltipContainer;
+using Glimmet::SimpleTooltip;
+using Glimmet::Tooltip;
+using Glimmet::UIControl;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
+using Glimmet::Visibility;
+
+const QuadColor kWhite(Corvane::Color(0xffffffffu));
+
+class Tooltips : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.GetImageGroup()->AddResource(new Glimmet::FileImage(Rect(0, 0, 10, 14), "glyph", ""));
+    font = ui.CreateArtFont("tip10");
+    ASSERT_NE(font, nullptr);
+    for (unsigned c = 'a'; c <= 'z'; ++c) font->AddCodePoint(c, "glyph");
+    ui.SetDefaultFont(font);
+    desktop = Make<Glimmet::Desktop>("Desktop");
+    desktop->SetSize(1024, 768);
+    ui.SetActiveDesktop(desktop.Get());
+    desktop->SetIsShowTooltip(true);
+  }
+  void TearDown() override {
+    ui.SetActiveDesktop(nullptr);
+    desktop.Reset();
+  }
+  template <class Control>
+  RefPointer<Control> Make(const char* type) {
+    RefPointer<Control> control(dynamic_cast<Control*>(ui.CreateControl(type)));
+    EXPECT_NE(control.Get(), nullptr) << type;
+    return control;
+  }
+  // A control on the desktop at (x, y), laid out.
+  RefPointer<UIControl> Target(float x, float y, float w, float h) {
+    RefPointer<UIControl> target = Make<UIControl>("Panel");
+    target->SetSize(w, h);
+    target->SetMargin(Rect(x, y, 0, 0));
+    desktop->AddChild(target.Get(), true);
+    desktop->Update(0.0f);
+    return target;
+  }
+  Glimmet::Brush* Red() { return dynamic_cast<Glimmet::Brush*>(ui.GetSystemResourceGroup()->GetResource("Red")); }
+  static std::vector<size_t> RowLengths(const NormalTooltip& tip) {
+    std::vector<size_t> lengths;
+    Glimmet::StackPanel* rows = tip.GetContentPanel();
+    for (int i = 0; i < rows->GetVisualChildrenCount(); ++i) {
+      auto* row = dynamic_cast<CombinedElement*>(rows->GetVisualChild(i));
+      size_t n = 0;
+      for (int j = 0; row && j < row->GetVisualChildrenCount(); ++j)
+        if (auto* text = dynamic_cast<Glimmet::TextElement*>(row->GetVisualChild(j))) n += text->GetText().size();
+      lengths.push_back(n);
+    }
+    return lengths;
+  }
+
+  Glimmet::ImageManager images;
+  Glimmet::UISystem ui;
+  Glimmet::ArtFont* font = nullptr;
+  RefPointer<Glimmet::Desktop> desktop;
+};
+
+TEST_F(Tooltips, AHoverWaitsFadesInStaysFadesOutAndStaysVisibleAtNothing) {
+  const RefPointer<UIControl> target = Target(100, 100, 50, 20);
+  target->SetToolTipText("hello");
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FLOAT_EQ(tip->GetHoverTime(), 1.0f);
+  EXPECT_FLOAT_EQ(tip->GetDisplayTime(), 10.0f);
+  EXPECT_FLOAT_EQ(tip->GetFadeTime(), 1.0f);
+  EXPECT_EQ(tip->GetDockType(), DockType::Bottom);
+  desktop->HandleMouseMove(110, 110);  // shown at time 0
+  EXPECT_EQ(tip->GetTargetControl(), target.Get());
+  struct Moment {
+    float at, opacity;
+    Tooltip::TooltipState state;
+  };
+  const Moment moments[] = {
+      {0.5f, 0.0f, Tooltip::Waiting},   {1.0f, 0.0f, Tooltip::FadingIn}, {1.25f, 0.25f, Tooltip::FadingIn},
+      {1.5f, 0.5f, Tooltip::FadingIn},  {2.0f, 1.0f, Tooltip::Shown},    {12.0f, 1.0f, Tooltip::FadingOut},
+      {12.5f, 0.5f, Tooltip::FadingOut}, {13.0f, 0.0f, Tooltip::Hidden},  {20.0f, 0.0f, Tooltip::Hidden},
+  };
+  float now = 0.0f;
+  for (const Moment& m : moments) {
+    while (now < m.at) {
+      desktop->Update(0.25f);
+      now += 0.25f;
+    }
+    EXPECT_FLOAT_EQ(tip->GetOpacity(), m.opacity) << "at " << m.at;
+    EXPECT_EQ(tip->GetState(), m.state) << "at " << m.at;
+    EXPECT_EQ(tip->GetVisibility(), Visibility::Visible) << "at " << m.at;
+  }
+  // Docked under the target, 5 apart; leaving hides it and drops the target.
+  EXPECT_EQ(tip->GetTranslate(), Vector2(100, 125));
+  desktop->HandleMouseMove(500, 500);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+
+  // With no fade time a fade ends at its first update.
+  tip->SetFadeTime(0.0f);
+  tip->SetHoverTime(0.0f);
+  desktop->HandleMouseMove(110, 110);
+  desktop->Update(0.1f);
+  desktop->Update(0.1f);
+  EXPECT_EQ(tip->GetState(), Tooltip::Shown);
+  EXPECT_FLOAT_EQ(tip->GetOpacity(), 1.0f);
+}
+
+TEST_F(Tooltips, TextBreaksIntoRowsBelowMaxWidthAndAppendFillsTheLastRowFirst) {
+  const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+  tip->SetBorder(Rect(3, 2, 4, 1));
+  tip->AddText(std::string(50, 'x'), kWhite, nullptr);
+  // A row of 20 glyphs would reach 200, which is not below MaxWidth.
+  EXPECT_EQ(RowLengths(*tip), (std::vector<size_t>{19, 19, 12}));
+  EXPECT_FLOAT_EQ(tip->GetWidth(), 190.0f + 7.0f);
+  // Laid out: three rows of 14, two gaps of 5 and the borders.
+  tip->ForceLayout();
+  EXPECT_FLOAT_EQ(tip->GetHeight(), 3 * 14.0f + 2 * 5.0f + 3.0f);
+
+  // 80 left in the last row: 7 more glyphs stay below it, the rest starts a row.
+  tip->AppendText(std::string(10, 'y'), kWhite, font);
+  EXPECT_EQ(RowLengths(*tip), (std::vector<size_t>{19, 19, 19, 3}));
+  // Empty text makes nothing; a width narrower than one glyph stops at once.
+  tip->AddText("", kWhite, nullptr);
+  tip->SetMaxWidth(5.0f);
+  tip->AddText("abc", kWhite, nullptr);
+  EXPECT_EQ(tip->GetContentPanel()->GetVisualChildrenCount(), 4);
+  EXPECT_FLOAT_EQ(tip->GetWidth(), 197.0f);
+
+  tip->Clear();
+  EXPECT_EQ(tip->GetLogicChildrenCount(), 0);
+  EXPECT_FLOAT_EQ(tip->GetWidth(), 7.0f);
+}
+
+// Image, brush and control rows keep the widest row's width, within
+// MaxWidth, where they used to narrow the tooltip to the new row alone.
+TEST_F(Tooltips, ItemRowsKeepTheWidestRowWithinMaxWidth) {
+  RefPointer<Glimmet::Image> picture(new Glimmet::FileImage(Rect(0, 0, 40, 30), "picture", ""));
+  struct Case {
+    const char* what;
+    float itemWidth, width;
+  };
+  for (const Case& c : {Case{"image", 40, 150}, Case{"brush", 60, 150}, Case{"control", 70, 150},
+                        Case{"wide brush", 300, 200}}) {
+    const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+    tip->AddText(std::string(15, 'x'), kWhite, nullptr);
+    const std::string what = c.what;
+    if (what == "image") tip->AddImage(picture.Get());
+    if (what == "brush" || what == "wide brush") tip->AddBrush(Red(), c.itemWidth, 10);
+    if (what == "control") {
+      const RefPointer<UIControl> box = Make<UIControl>("Panel");
+      box->SetSize(c.itemWidth, 10);
+      tip->AddUIControl(box.Get());
+    }
+    EXPECT_EQ(tip->GetContentPanel()->GetVisualChildrenCount(), 2) << c.what;
+    EXPECT_FLOAT_EQ(tip->GetWidth(), c.width) << c.what;
+  }
+}
+
+TEST_F(Tooltips, AppendJoinsTheLastRowWhenTheItemFitsAndStartsARowOtherwise) {
+  const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+  Glimmet::Brush* red = Red();
+  tip->AddText(std::string(15, 'x'), kWhite, nullptr);  // 150 wide: 50 left
+  tip->AppendBrush(red, 50, 10);                       // exactly the room left
+  EXPECT_EQ(tip->GetContentPanel()->GetVisualChildrenCount(), 1);
+  EXPECT_FLOAT_EQ(tip->GetWidth(), 200.0f);
+  tip->AppendBrush(red, 1, 10);
+  EXPECT_EQ(tip->GetContentPanel()->GetVisualChildrenCount(), 2);
+  // Null items do nothing; appending to no rows adds one.
+  tip->AppendImage(nullptr);
+  tip->AddUIControl(nullptr);
+  tip->AddBrush(nullptr, 5, 5);
+  EXPECT_EQ(tip->GetContentPanel()->GetVisualChildrenCount(), 2);
+  const RefPointer<NormalTooltip> empty = Make<NormalTooltip>("NormalTooltip");
+  empty->AppendText("ab", kWhite, nullptr);
+  EXPECT_EQ(RowLengths(*empty), (std::vector<size_t>{2}));
+
+  // A control added as it is is no row to append to: the next item starts one.
+  const RefPointer<UIControl> plain = Make<UIControl>("Panel");
+  tip->AddChild(plain.Get(), true);
+  tip->AppendBrush(red, 1, 10);
+  tip->AppendText("ab", kWhite, nullptr);
+  tip->AppendUIControl(Make<UIControl>("Panel").Get());
+  Glimmet::StackPanel* rows = tip->GetContentPanel();
+  ASSERT_EQ(rows->GetVisualChildrenCount(), 4);
+  EXPECT_EQ(rows->GetVisualChild(2), plain.Get());
+  EXPECT_EQ(rows->GetVisualChild(3)->GetVisualChildrenCount(), 3);
+  // A space line is an empty row of its height.
+  tip->AddNewSpaceLine(12);
+  tip->ForceLayout();
+  EXPECT_FLOAT_EQ(static_cast<UIControl*>(rows->GetVisualChild(4))->GetHeight(), 12.0f);
+}
+
+struct FillLog {
+  std::vector<std::string> seen;
+  RefPointer<UIControl> dropOnFill;
+  void OnFill(UIEventArgs* args) {
+    auto* tip = dynamic_cast<NormalTooltip*>(static_cast<Glimmet::UIControlEventArgs*>(args)->m_pControl);
+    seen.push_back(tip ? tip->GetTarget()->GetName() : "?");
+    if (dropOnFill) {
+      // The handler takes the tooltip and its target away mid-raise.
+      if (UIControl* parent = UIControl::CastIfKindOf(dropOnFill->GetVisualParent())) parent->RemoveChild(dropOnFill.Get());
+      dropOnFill.Reset();
+    }
+  }
+};
+
+TEST_F(Tooltips, ASimpleTooltipShowsTheTargetsTextAndHidesWithoutOne) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  FillLog log;
+  tip->SubscribeEvent(Tooltip::FillDataEvent, {UIEventHandler(&log, &FillLog::OnFill)});
+  const RefPointer<UIControl> quiet = Target(100, 100, 50, 20);
+  quiet->SetName("quiet");
+  const RefPointer<UIControl> talker = Target(300, 100, 50, 20);
+  talker->SetName("talker");
+  talker->SetToolTipText("save the game");
+
+  desktop->HandleMouseMove(110, 110);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+  EXPECT_TRUE(log.seen.empty());
+  desktop->HandleMouseMove(310, 110);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Visible);
+  EXPECT_EQ(log.seen, std::vector<std::string>{"talker"});
+  EXPECT_EQ(RowLengths(*tip), std::vector<size_t>{13});
+  EXPECT_FLOAT_EQ(tip->GetWidth(), 130.0f - 20.0f);  // two spaces of the art font have no glyph
+  EXPECT_EQ(tip->GetTextColor(), kWhite);
+  EXPECT_EQ(tip->GetPropertyValue("TextColor"), "0xffffffff");
+
+  // Shown again, the rows are the new text's only.
+  desktop->HandleMouseMove(110, 110);
+  talker->SetToolTipText("quit");
+  desktop->HandleMouseMove(310, 110);
+  EXPECT_EQ(RowLengths(*tip), std::vector<size_t>{4});
+
+  // A handler that removes the target while it is being described.
+  desktop->HandleMouseMove(110, 110);
+  log.dropOnFill = talker;
+  desktop->HandleMouseMove(310, 110);
+  desktop->Update(0.5f);
+  EXPECT_EQ(talker->GetVisualParent(), nullptr);
+  EXPECT_EQ(log.seen.size(), 3u);
+  tip->UnsubscribeEvent({UIEventHandler(&log, &FillLog::OnFill)}, Tooltip::FillDataEvent);
+}
+
+TEST_F(Tooltips, DockingTurnsToTheOtherSideWhereTheScreenEnds) {
+  const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+  tip->SetUID("tip");
+  tip->AddBrush(Red(), 100, 40);
+  struct Case {
+    const char* what;
+    DockType::TYPE dock;
+    Rect target;  // left, top, width, height
+    Vector2 at;
+  };
+  const Case cases[] = {
+      {"bottom", DockType::Bottom, Rect(100, 100, 50, 20), Vector2(100, 125)},
+      {"bottom near the bottom edge: above", DockType::Bottom, Rect(100, 720, 50, 20), Vector2(100, 675)},
+      {"bottom near the right edge: to the left", DockType::Bottom, Rect(950, 100, 50, 20), Vector2(845, 125)},
+      {"left at the left edge: right of it", DockType::Left, Rect(0, 100, 50, 20), Vector2(55, 100)},
+      {"right", DockType::Right, Rect(100, 100, 50, 20), Vector2(155, 100)},
+      {"top", DockType::Top, Rect(100, 100, 50, 20), Vector2(100, 55)},
+      {"top at the top edge: below", DockType::Top, Rect(100, 10, 50, 20), Vector2(100, 35)},
+      {"none", DockType::None, Rect(100, 100, 50, 20), Vector2(100, 100)},
+  };
+  for (const Case& c : cases) {
+    const RefPointer<UIControl> target = Target(c.target.left, c.target.top, c.target.right, c.target.bottom);
+    target->SetToolTip("tip");
+    tip->SetDockType(c.dock);
+    desktop->HandleMouseMove(c.target.left + 1, c.target.top + 1);
+    EXPECT_EQ(tip->GetTranslate(), c.at) << c.what;
+    desktop->HandleMouseMove(500, 300);
+    desktop->RemoveChild(target.Get());
+  }
+  // Without a target Show does nothing.
+  tip->SetTargetControl(nullptr);
+  tip->Show(false);
+  tip->Show(true);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+  EXPECT_EQ(tip->GetState(), Tooltip::Hidden);
+}
+
+TEST_F(Tooltips, AContainerSetsItsTooltipsSideBySideOnTheRoomierSide) {
+  const RefPointer<NormalTooltipContainer> box = Make<NormalTooltipContainer>("NormalTooltipContainer");
+  box->SetUID("compare");
+  RefPointer<NormalTooltip> first = Make<NormalTooltip>("NormalTooltip");
+  RefPointer<NormalTooltip> second = Make<SimpleTooltip>("SimpleTooltip");
+  first->AddBrush(Red(), 100, 60);
+  second->AddBrush(Red(), 80, 30);
+  // Tooltips start hidden, and hidden ones take no place.
+  first->SetVisibility(Visibility::Visible);
+  second->SetVisibility(Visibility::Visible);
+  box->AddChild(first.Get(), true);
+  box->AddChild(second.Get(), true);
+  box->AddChild(Make<UIControl>("Panel").Get(), true);  // no tooltip: ignored
+  EXPECT_EQ(box->GetLogicChildrenCount(), 2);
+  struct Case {
+    const char* what;
+    Rect target;
+    Vector2 at;
+    float first, second;
+  };
+  const Case cases[] = {
+      {"left half, top half: right of it, tops lined up", Rect(100, 100, 50, 20), Vector2(155, 100), 0, 105},
+      {"right half, bottom half: left of it, ending at its top", Rect(800, 600, 50, 20), Vector2(615, 540), 75,
+       -10},
+  };
+  for (const Case& c : cases) {
+    const RefPointer<UIControl> target = Target(c.target.left, c.target.top, c.target.right, c.target.bottom);
+    target->SetToolTip("compare");
+    desktop->HandleMouseMove(c.target.left + 1, c.target.top + 1);
+    EXPECT_EQ(box->GetTranslate(), c.at) << c.what;
+    EXPECT_FLOAT_EQ(first->GetTranslateX(), c.first) << c.what;
+    EXPECT_FLOAT_EQ(second->GetTranslateX(), c.second) << c.what;
+    desktop->HandleMouseMove(500, 300);
+    desktop->RemoveChild(target.Get());
+  }
+}
+
+TEST_F(Tooltips, RowsOfALayoutAndItsPropertiesReadBackAsWritten) {
+  const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+  const struct {
+    const char* name;
+    const char* value;
+  } rows[] = {{"HoverTime", "0.50"},  {"DisplayTime", "3.00"}, {"FadeTime", "0.25"}, {"DockType", "Right"},
+              {"Border", "L:1.000000 T:2.000000 R:3.000000 B:4.000000"},       {"LineSpace", "2.00"},
+              {"MaxWidth", "120.00"}, {"Alignment", "Center"}};
+  for (const auto& row : rows) {
+    tip->SetPropertyValue(row.name, row.value);
+    EXPECT_EQ(tip->GetPropertyValue(row.name), row.value) << row.name;
+  }
+  EXPECT_EQ(tip->GetContentPanel()->GetSpace(), 2.0f);
+  EXPECT_EQ(tip->GetContentPanel()->GetBorder(), Rect(1, 2, 3, 4));
+  // A new row takes the tooltip's alignment.
+  tip->AddText("ab", kWhite, nullptr);
+  EXPECT_EQ(static_cast<CombinedElement*>(tip->GetLogicChild(0))->GetAlignment(), Glimmet::Alignment::Center);
+}
+
+}  // namespace
