@@ -618,6 +618,30 @@ TEST_F(ShellTest, TheSampleGamesRowsPageCountsClicksOnTheSkyInItsStatusRow) {
   EXPECT_EQ(Eval(next), "Sky3");
 }
 
+TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderThePointer) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Tips", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Tips.rows'))";
+  // The Sky button, 140 x 40 at (300, 200): a touch puts the pointer on it,
+  // and its tooltip docks to its right.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(320, 215));
+  RunFrames(2);
+  EXPECT_EQ(Eval(tip + ".Opacity"), "0");
+  RunUntil(tip + ".Opacity", "1");
+  EXPECT_EQ(Eval(tip + ".Opacity"), "1");
+  EXPECT_EQ(Eval(tip + ".TargetControl.Name .. ' ' .. " + tip + ".Translate.x .. ',' .. " + tip + ".Translate.y"),
+            "Sky 445,200");
+  // The plain button's own text in the desktop's simple tooltip, under it.
+  const std::string simple = "UISystem.Instance():GetActiveDesktop():GetSimpleTooltip()";
+  ASSERT_TRUE(Platform::Synthetic::PushClick(130, 330));
+  RunFrames(2);
+  RunUntil(simple + ".Opacity", "1");
+  EXPECT_EQ(Eval(tip + ".Visibility == Visibility.Hidden"), "true");
+  EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Plain 365");
+}
+
 TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
   ASSERT_EQ(setenv("HELLO_PAGE", "Widgets", 1), 0);
   StartSample();
