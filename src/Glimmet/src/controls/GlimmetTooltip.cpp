@@ -245,7 +245,8 @@ NormalTooltip::NormalTooltip() {
 }
 
 NormalTooltip::~NormalTooltip() {
-  NormalTooltip::RemoveAllChildren();
+  // The rows go without the resize: a control being destroyed tells nobody.
+  Tooltip::RemoveAllChildren();
   if (m_Content && m_Content->GetVisualParent() == this) RemoveChildAt(this, m_Content.Get());
 }
 
@@ -321,7 +322,8 @@ void NormalTooltip::ForceLayout() {
   if (!IsReleasedDuringWalk()) Tooltip::ForceLayout();
 }
 
-void NormalTooltip::ArrangeChild(UIControl*) { arrange(); }
+// The stack again: its size is this tooltip's height.
+void NormalTooltip::ArrangeChild(UIControl*) { ArrangeChildren(); }
 
 void NormalTooltip::ArrangeChildren() {
   const RefPointer<StackPanel> content = m_Content;
