@@ -16,11 +16,12 @@ local function Colour(r, g, b)
   return QuadColor(Color(r, g, b, 255))
 end
 
--- What each button's tooltip says, by the button's name.
+-- What each button's tooltip says, by the button's name: one row a line
+-- (a row breaks where MaxWidth ends, word or no word).
 local texts = {
-  Sun = "The sun in the corner of the strip: a click on it turns the page.",
-  Sky = "A click anywhere on the sky paints it the next colour:",
-  Sound = "Every click on the sky plays a short sound.",
+  Sun = {"The sun in the corner of the strip:", "a click on it turns the page."},
+  Sky = {"A click anywhere on the sky", "paints it the next colour:"},
+  Sound = {"Every click on the sky", "plays a short sound."},
 }
 
 local function Button(page, name, left, top)
@@ -46,7 +47,7 @@ local function Fill(args)
   rows.DockType = docks[target.Name] or DockType.Bottom
   rows:Clear()
   rows:AddText(target.Name, Colour(255, 215, 0), nil)
-  rows:AddText(texts[target.Name] or "", Colour(255, 255, 255), nil)
+  for _, line in ipairs(texts[target.Name] or {}) do rows:AddText(line, Colour(255, 255, 255), nil) end
   if target.Name == "Sky" then
     local c = Hello.colours[Hello.current % #Hello.colours + 1]
     swatch.Color = Colour(c[1], c[2], c[3])
@@ -66,7 +67,7 @@ Showcase.Add{
     rows = ui:CreateControl("NormalTooltip")
     rows.UID = "Tips.rows"
     rows.Name = "Tip rows"
-    rows.MaxWidth = 240
+    rows.MaxWidth = 300
     rows.LineSpace = 4
     rows.Border = Rect(8, 6, 8, 6)
     rows.HoverTime = 0.4
@@ -80,11 +81,12 @@ Showcase.Add{
     end
 
     local plain = Button(page, "Plain", 120, 320)
-    plain.ToolTipText = "A SimpleTooltip: the button's own tooltip text."
+    plain.ToolTipText = "This button's own text, in the simple tooltip."
     local simple = Hello.desktop:GetSimpleTooltip()
     simple.HoverTime = 0.4
     simple.FadeTime = 0.3
     simple.Border = Rect(8, 6, 8, 6)
+    simple.MaxWidth = 400
     simple.TextColor = Colour(255, 255, 220)
     simple:SetPropertyValue("Background", "GlimmetSystem.Maroon")
   end,

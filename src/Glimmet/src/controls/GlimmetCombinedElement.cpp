@@ -92,9 +92,10 @@ TextElement* CombinedElement::AddTextElements(const WString& text, const QuadCol
   if (tabs == text.size()) return nullptr;
   const RefPointer<TextElement> element = MakeElement<TextElement>(kTextElementType);
   if (!element) return nullptr;
+  // The font first: the text is then laid out once, in it.
+  element->SetFontObject(font);
   element->SetWideText(text.substr(tabs));
   element->SetTextColor(colours);
-  element->SetFontObject(font);
   Append(element.Get());
   return element.Get();
 }
