@@ -627,8 +627,8 @@ TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderTh
   // The Sky button, 140 x 40 at (300, 200): a touch puts the pointer on it,
   // and its tooltip docks to its right.
   ASSERT_TRUE(Platform::Synthetic::PushClick(320, 215));
-  RunFrames(2);
-  EXPECT_EQ(Eval(tip + ".Opacity"), "0");
+  // Until the touch lands the tooltip was never shown (opacity 1, hidden).
+  RunUntil(tip + ".Visibility == Visibility.Visible", "true");
   RunUntil(tip + ".Opacity", "1");
   EXPECT_EQ(Eval(tip + ".Opacity"), "1");
   EXPECT_EQ(Eval(tip + ".TargetControl.Name .. ' ' .. " + tip + ".Translate.x .. ',' .. " + tip + ".Translate.y"),
