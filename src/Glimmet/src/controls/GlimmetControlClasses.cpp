@@ -15,6 +15,7 @@
 #include "GlimmetIconGrid.h"
 #include "GlimmetItemCell.h"
 #include "GlimmetLabel.h"
+#include "GlimmetListView.h"
 #include "GlimmetMapControl.h"
 #include "GlimmetPanel.h"
 #include "GlimmetProgressBar.h"
@@ -80,6 +81,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"SimpleTooltip", &UIControlManager::Make<SimpleTooltip>, &SimpleTooltip::ms_Declaration});
   manager.RegisterClass({"NormalTooltipContainer", &UIControlManager::Make<NormalTooltipContainer>,
                          &NormalTooltipContainer::ms_Declaration});
+  manager.RegisterClass({"ListView", &UIControlManager::Make<ListView>, &ListView::ms_Declaration});
 }
 
 }  // namespace Glimmet

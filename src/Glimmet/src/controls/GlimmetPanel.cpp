@@ -1,5 +1,6 @@
 #include "GlimmetPanel.h"
 
+#include "GlimmetControlManager.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
@@ -14,6 +15,20 @@ CORVANE_IMPLEMENT_CLASS_TYPE(Panel, "Panel", Container::GetStaticClassType());
 UIDeclaration Container::ms_Declaration{"Container"};
 UIPropertyHandle ContainerProperty::CanMove{
     Container::ms_Declaration, "CanMove", UIValueOps<UIValue::Bool, &Container::GetCanMove, &Container::SetCanMove>};
+
+UIControl* MakeInnerControl(const char* type) {
+  UIControlManager* manager = UIControlManager::Instance();
+  return manager ? manager->CreateControl(type) : nullptr;
+}
+
+void PlaceIn(UIControl& part, const Corvane::Rect& room) {
+  Vector2 at;
+  Corvane::Size size;
+  part.CalculateChildLayout(room, at, size);
+  part.MarkLaidOut();
+  part.SetLayoutPoint(at);
+  part.SetRenderSize(size);
+}
 
 Container::Container() { Flags() &= ~uint64_t(FLAG_FOCUSABLE | FLAG_CAN_MOVE); }
 

@@ -95,6 +95,17 @@ class Panel : public Container {
   bool IsStillChild(const UIControl* child) const { return child->GetVisualParent() == this; }
 };
 
+// An inner part made by type name through the control manager; null when
+// there is none or the name makes another class.
+UIControl* MakeInnerControl(const char* type);
+template <class Part>
+Corvane::RefPointer<Part> MakeInnerPart(const char* type) {
+  return Corvane::RefPointer<Part>(dynamic_cast<Part*>(MakeInnerControl(type)));
+}
+// Lays an inner part out in `room` by its own margin and layout: its layout
+// request is answered, its place and size set.
+void PlaceIn(UIControl& part, const Corvane::Rect& room);
+
 // A layout panel's value that is no finite number is refused: it would
 // carry into every child's place. A child's declared size that is not
 // finite counts as 0.

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "CorvaneException.h"
-#include "GlimmetControlManager.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
@@ -43,23 +42,6 @@ const char kVScrollBarElement[] = "VScrollBar";
 const char kHScrollBarElement[] = "HScrollBar";
 // The bars' step, in content pixels.
 constexpr float kSmallChange = 20.0f;
-
-template <class Part>
-RefPointer<Part> MakePart(const char* type) {
-  UIControlManager* manager = UIControlManager::Instance();
-  return RefPointer<Part>(manager ? dynamic_cast<Part*>(manager->CreateControl(type)) : nullptr);
-}
-
-// Lays a part out in `room` by its own margin and layout: its layout
-// request is answered, its place and size set.
-void PlaceIn(UIControl& part, const Rect& room) {
-  Vector2 at;
-  Size size;
-  part.CalculateChildLayout(room, at, size);
-  part.MarkLaidOut();
-  part.SetLayoutPoint(at);
-  part.SetRenderSize(size);
-}
 
 // A bar the panel does not need: hidden and back at its start.
 void Shelve(ScrollBar& bar) {
@@ -117,9 +99,9 @@ bool ScrolledContainer::HitTest(const Vector2& point) {
 
 ScrollablePanel::ScrollablePanel() {
   Flags() |= FLAG_CAN_V_SCROLL | FLAG_CAN_H_SCROLL;
-  m_VBar = MakePart<ScrollBar>("VScrollBar");
-  m_HBar = MakePart<ScrollBar>("HScrollBar");
-  m_Container = MakePart<ScrolledContainer>("ScrolledContainer");
+  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
+  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
+  m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
   if (m_VBar) {
     m_VBar->SetHorizontal(ControlLayout::H_RIGHT);
     m_VBar->SetVertical(ControlLayout::V_STRETCH);

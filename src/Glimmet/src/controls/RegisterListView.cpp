@@ -1,9 +1,33 @@
+// The script class of the paged view: its indicator row's brushes, size
+// and place, the page time, the active page and turning pages.
+#include "GlimmetBrush.h"
+#include "GlimmetListView.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterListView(lua_State*) {}
+void RegisterListView(lua_State* L) {
+  Script::Class<ListView, UIControl>(L, "ListView")
+      .DownCastFrom<UIControl*>()
+      .Property("SelectedPageBrush", &ListView::GetSelectedPageBrush, &ListView::SetSelectedPageBrush)
+      .Property("UnSelectedPageBrush", &ListView::GetUnSelectedPageBrush, &ListView::SetUnSelectedPageBrush)
+      .Property("ShowPageBrush", &ListView::GetShowPageBrush, &ListView::SetShowPageBrush)
+      .Property("PageBrushSize", &ListView::GetPageBrushSize, &ListView::SetPageBrushSize)
+      .Property("PageBrushMargin", &ListView::GetPageBrushMargin, &ListView::SetPageBrushMargin)
+      .Property("PageBrushHorizontal", &ListView::GetPageBrushHorizontal, &ListView::SetPageBrushHorizontal)
+      .Property("PageBrushVertical", &ListView::GetPageBrushVertical, &ListView::SetPageBrushVertical)
+      .Property("ScrollPageTime", &ListView::GetScrollPageTime, &ListView::SetScrollPageTime)
+      .Property("ActivePageIndex", &ListView::GetActivePageIndex, &ListView::SetActivePageIndex)
+      .Method("SetActivePageIndexImmediate", &ListView::SetActivePageIndexImmediate)
+      .Method("GetPageCount", &ListView::GetPageCount)
+      .Method("TurnPageBack", &ListView::TurnPageBack)
+      .Method("TurnPageForward", &ListView::TurnPageForward);
+}
+
+void AddListViewPageChangeArgsControl(Script::Class<UIListViewPageChangeEventArgs, UIEventArgs>& args) {
+  args.ReadOnlyField("m_pControl", &UIListViewPageChangeEventArgs::m_pControl);
+}
 
 }  // namespace Glimmet

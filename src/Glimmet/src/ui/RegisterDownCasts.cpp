@@ -58,6 +58,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "ImageElement");
   DownCast(L, "ItemCell");
   DownCast(L, "Label");
+  DownCast(L, "ListView");
   DownCast(L, "MemoryAddressData");
   DownCast(L, "NormalTooltip");
   DownCast(L, "Panel");

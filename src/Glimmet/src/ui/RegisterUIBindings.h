@@ -78,4 +78,9 @@ class UITextBoxCharArgs;
 // controls area defines (controls/RegisterTextBox.cpp).
 void AddTextBoxCharArgsControl(Script::Class<UITextBoxCharArgs, UIEventArgs>& args);
 
+class UIListViewPageChangeEventArgs;
+// The page change's m_pControl, typed by the paged view, which the controls
+// area defines (controls/RegisterListView.cpp).
+void AddListViewPageChangeArgsControl(Script::Class<UIListViewPageChangeEventArgs, UIEventArgs>& args);
+
 }  // namespace Glimmet

@@ -115,9 +115,10 @@ void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
 }
 
 void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
-  Class<UIListViewPageChangeEventArgs, UIEventArgs>(L, "UIListViewPageChangeEventArgs")
-      .DownCastFrom<const UIEventArgs&>()
-      .ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
+  Class<UIListViewPageChangeEventArgs, UIEventArgs> args(L, "UIListViewPageChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>();
+  AddListViewPageChangeArgsControl(args);
+  args.ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
       .ReadOnlyField("m_pNewPage", &UIListViewPageChangeEventArgs::m_pNewPage);
 }
 
