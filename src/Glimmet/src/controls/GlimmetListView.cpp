@@ -190,14 +190,14 @@ int ListView::Wrapped(int index) const {
   return index;
 }
 
-CheckBox* ListView::MakeIndicator() const {
-  const RefPointer<CheckBox> box = MakeInnerPart<CheckBox>("CheckBox");
-  if (!box) return nullptr;
+RefPointer<CheckBox> ListView::MakeIndicator() const {
+  RefPointer<CheckBox> box = MakeInnerPart<CheckBox>("CheckBox");
+  if (!box) return box;
   box->SetCheckedBrush(m_SelectedPageBrush.Get());
   box->SetUnCheckedBrush(m_UnSelectedPageBrush.Get());
   box->SetSizeValue(m_PageBrushSize);
   box->SetPick(false);
-  return box.Get();
+  return box;
 }
 
 void ListView::CheckIndicator(int index, bool checked) {
@@ -217,10 +217,7 @@ void ListView::InsertChild(Visual* child, bool front) {
   AddLogicChild(page, this, front);
   if (m_Indicators) {
     const RefPointer<StackPanel> row = m_Indicators;
-    if (CheckBox* box = MakeIndicator()) {
-      const RefPointer<CheckBox> held(box);
-      row->AddChild(box, true);
-    }
+    if (const RefPointer<CheckBox> box = MakeIndicator()) row->AddChild(box.Get(), true);
   }
   if (m_ActivePageIndex == -1) {
     m_ActivePageIndex = 0;

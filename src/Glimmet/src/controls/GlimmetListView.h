@@ -180,7 +180,7 @@ class ListView : public UIControl {
   // Stops a turn or drag at once, the holders back in their rest places.
   void StopTurn();
   void CheckIndicator(int index, bool checked);
-  CheckBox* MakeIndicator() const;
+  Corvane::RefPointer<CheckBox> MakeIndicator() const;
   // The page change in the record, shown and raised; the indicators follow.
   void DeliverPageChange();
   // That page in the current holder, its neighbours beside it.
