@@ -269,13 +269,16 @@ void ListView::EmptyHolder(Panel* holder) {
 
 void ListView::ShowPage(int index, Panel* holder) {
   if (!holder) return;
-  EmptyHolder(holder);
   UIControl* page = index >= 0 ? GetLogicChild(index) : nullptr;
+  // Already there alone: nothing moves.
+  if (page && page->GetVisualParent() == holder && holder->GetVisualChildrenCount() == 1) return;
+  EmptyHolder(holder);
   if (!page) return;
   const RefPointer<UIControl> held(page);
   if (Visual* parent = page->GetVisualParent()) RemoveChildAt(parent, page);
   InsertChildAt(holder, page, true);
-  page->ForceLayout();
+  // Placed in its holder now: the holder's size is the view's.
+  holder->ArrangeChild(page);
 }
 
 void ListView::ShowAround(int index) {
