@@ -675,6 +675,35 @@ TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
   EXPECT_EQ(Eval("Hello.clicks .. ' ' .. Hello.bursts"), "0 0");
 }
 
+TEST_F(ShellTest, TheSampleGamesHelpBookTurnsItsPageWhenDraggedPastItsMiddle) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Help", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string book = "ListView(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Help book'))";
+  const std::string open = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Help open page').Text";
+  EXPECT_EQ(Eval(open), "Open: page 1 of 3, Playing");
+  testing::internal::CaptureStdout();
+  // The book, 560 x 340, lies centred 110 below the top: a drag from its
+  // right part 300 pixels to the left takes the next page past the middle.
+  namespace Synthetic = Platform::Synthetic;
+  ASSERT_TRUE(Synthetic::PushMouseMove(650, 280));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 650, 280));
+  RunFrames(1);
+  for (int x = 600; x >= 350; x -= 50) {
+    ASSERT_TRUE(Synthetic::PushMouseMove(x, 280));
+    RunFrames(1);
+  }
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, 350, 280));
+  RunUntil(open, "Open: page 2 of 3, Pages");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Eval(open), "Open: page 2 of 3, Pages");
+  EXPECT_NE(printed.find("hello: help page 2"), std::string::npos) << printed;
+  EXPECT_EQ(Eval(book + ".ActivePageIndex"), "1");
+  // The drag was the book's: the sky kept its colour.
+  EXPECT_EQ(Eval("Hello.clicks"), "0");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   const std::string last = std::to_string(SamplePages().size() + 1);
   const std::string cases[][2] = {{"test", last}, {"3", "3"}, {"Images", "2"}, {"no such page", "1"}};
