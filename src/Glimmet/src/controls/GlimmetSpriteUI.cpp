@@ -82,10 +82,8 @@ void SpriteUI::SetBaseShapeEx(const Quad2D& shape) {
   Flags() |= FLAG_CUSTOM_VERTEX | FLAG_BACKGROUND_DIRTY;
 }
 
-void SpriteUI::BuildBackgroundLayer() {
-  if (!m_Image) return;
+void SpriteUI::QuadPoints(Vector2 positions[4], Vector2 texCoords[4]) {
   const Size image = m_Image->GetSize();
-  Vector2 positions[4];
   if (GetCustomVertex()) {
     for (int i = 0; i < 4; ++i) positions[i] = m_BaseShape.Corners[i];
   } else {
@@ -95,10 +93,38 @@ void SpriteUI::BuildBackgroundLayer() {
     positions[2] = Vector2(render.width, 0.0f);
     positions[3] = Vector2(render.width, render.height);
   }
-  const Vector2 texCoords[4] = {Vector2(0.0f, 0.0f), Vector2(0.0f, image.height), Vector2(image.width, 0.0f),
-                                Vector2(image.width, image.height)};
+  texCoords[0] = Vector2(0.0f, 0.0f);
+  texCoords[1] = Vector2(0.0f, image.height);
+  texCoords[2] = Vector2(image.width, 0.0f);
+  texCoords[3] = Vector2(image.width, image.height);
+}
+
+void SpriteUI::BuildBackgroundLayer() {
+  if (!m_Image) return;
+  Vector2 positions[4], texCoords[4];
+  QuadPoints(positions, texCoords);
   GetRenderCache()->AddElement(RenderCache::Background, positions, texCoords, GetVertexColor(), m_Image.Get(),
                                false);
+}
+
+void SpriteUI::Draw(float opacity, const Rect* clip) {
+  // A bone's sprite takes new corners and a new colour every frame: its one
+  // quad is written over where it lies instead of emptying and refilling
+  // the layers. This class alone: a derived one may draw more.
+  if (m_Image && HasFlag(FLAG_BACKGROUND_DIRTY) && GetClassType() == &ms_ClassType) {
+    RenderCache& cache = *GetRenderCache();
+    if (cache.IsLayerBare(RenderCache::Content) && cache.IsLayerBare(RenderCache::Overlay)) {
+      if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
+      Vector2 positions[4], texCoords[4];
+      QuadPoints(positions, texCoords);
+      if (cache.ReplaceSoleQuad(RenderCache::Background, positions, texCoords, GetVertexColor(), m_Image.Get(),
+                                GetOpacity() * opacity, GetShaderType(), clip, DataEx().absTransform)) {
+        Flags() &= ~uint64_t(FLAG_LAYERS_DIRTY | FLAG_REDRAW);
+        return;
+      }
+    }
+  }
+  UIControl::Draw(opacity, clip);
 }
 
 }  // namespace Glimmet

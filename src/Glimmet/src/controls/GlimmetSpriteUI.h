@@ -38,6 +38,8 @@ class SpriteUI : public UIControl {
   // One textured quad over the base shape or the render rectangle; nothing
   // without an image.
   void BuildBackgroundLayer() override;
+  // Rebuilds the quad in place when it is all the control shows.
+  void Draw(float opacity, const Corvane::Rect* clip) override;
 
   // --- the image -------------------------------------------------------------------
 
@@ -68,6 +70,9 @@ class SpriteUI : public UIControl {
 
  private:
   void ReleaseImage();
+  // The picture's corners (the base shape or the render rectangle) and the
+  // whole image's texture coordinates; an image must be set.
+  void QuadPoints(Corvane::Vector2 positions[4], Corvane::Vector2 texCoords[4]);
 
   std::string m_ImageName;
   Corvane::Rect m_Area;

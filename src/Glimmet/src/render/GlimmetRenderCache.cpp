@@ -1,6 +1,7 @@
 #include "GlimmetRenderCache.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "GlimmetGraphicsContext.h"
 
@@ -50,6 +51,45 @@ void ApplyColors(RenderItem& item, const RenderElement& element, int alpha) {
   }
 }
 
+// Writes every slot of the item made from the element: its corners through
+// the transform at the depth, its colours at the alpha (a triangle's slot 2
+// keeping what a blank item holds: no point, no texture coordinate, white).
+void MakeItem(RenderItem& item, const RenderElement& element, const Corvane::Transform2& t, float depth, int alpha,
+              int shaderType, IRenderer* renderer) {
+  auto place = [&t](const Vector2& p) {
+    return Vector3(t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty, 0.0f);
+  };
+  const bool triangle = IsTriangleKind(element.Kind);
+  const bool textured = element.Kind == RenderElement::TexturedQuad || element.Kind == RenderElement::TexturedTriangle;
+  item.Kind = kItemKinds[element.Kind];
+  item.ShaderType = shaderType;
+  Vector3* corners = item.Quad.Corners;
+  corners[0] = place(element.Positions[0]);
+  corners[1] = place(element.Positions[1]);
+  corners[2] = triangle ? Vector3() : place(element.Positions[2]);
+  corners[3] = place(element.Positions[3]);
+  if (element.IsText && renderer) renderer->AdjustTextQuad(&item.Quad);
+  corners[0].z = depth;
+  corners[1].z = depth;
+  if (!triangle) corners[2].z = depth;
+  corners[3].z = depth;
+  const QuadColor& colors = element.Colors;
+  item.Colors[0] = ScaleAlpha(colors.LeftTop.GetColor(), alpha);
+  item.Colors[1] = ScaleAlpha(colors.LeftBottom.GetColor(), alpha);
+  item.Colors[2] = triangle ? 0xFFFFFFFFu : ScaleAlpha(colors.RightTop.GetColor(), alpha);
+  item.Colors[3] = ScaleAlpha(colors.RightBottom.GetColor(), alpha);
+  if (textured) {
+    item.TexCoords[0] = element.TexCoords[0];
+    item.TexCoords[1] = element.TexCoords[1];
+    item.TexCoords[2] = triangle ? Vector2() : element.TexCoords[2];
+    item.TexCoords[3] = element.TexCoords[3];
+    item.Image = element.Image;
+  } else {
+    for (Vector2& texCoord : item.TexCoords) texCoord = Vector2();
+    item.Image = nullptr;
+  }
+}
+
 bool Inside(const Rect& clip, const Vector3& p) {
   return clip.left <= p.x && p.x < clip.right && clip.top <= p.y && p.y < clip.bottom;
 }
@@ -63,6 +103,7 @@ RenderCache::~RenderCache() {
 void RenderCache::AddElement(int layer, const Vector2 positions[4], const Vector2 texCoords[4], const QuadColor& colors,
                              Image* image, bool isText) {
   if (!IsLayer(layer) || !image) return;
+  m_BareLayers &= ~(1u << layer);
   RenderElement& element = m_Elements[layer].Append(RenderElement::TexturedQuad, image, isText);
   for (int i = 0; i < 4; ++i) {
     element.Positions[i] = positions[i];
@@ -73,6 +114,7 @@ void RenderCache::AddElement(int layer, const Vector2 positions[4], const Vector
 
 void RenderCache::AddColorElement(int layer, const Rect& rect, const QuadColor& colors, bool isText) {
   if (!IsLayer(layer)) return;
+  m_BareLayers &= ~(1u << layer);
   RenderElement& element = m_Elements[layer].Append(RenderElement::ColorQuad, nullptr, isText);
   element.Positions[0] = Vector2(rect.left, rect.top);
   element.Positions[1] = Vector2(rect.left, rect.bottom);
@@ -84,6 +126,7 @@ void RenderCache::AddColorElement(int layer, const Rect& rect, const QuadColor& 
 void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const Vector2 texCoords[3],
                                      const QuadColor& colors, Image* image) {
   if (!IsLayer(layer)) return;
+  m_BareLayers &= ~(1u << layer);
   RenderElement& element = m_Elements[layer].Append(RenderElement::TexturedTriangle, image);
   for (int i = 0; i < 3; ++i) {
     element.Positions[kTriangleCorners[i]] = points[i];
@@ -96,8 +139,11 @@ void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const V
 
 void RenderCache::ClearLayer(int layer) {
   if (!IsLayer(layer)) return;
-  m_Elements[layer].clear();
+  RenderElementList& elements = m_Elements[layer];
+  elements.clear();
   m_ItemElements[layer].clear();
+  // Holds waiting aside are given back only by the next clear.
+  if (elements.GetSpareHoldCount() == 0) m_BareLayers |= 1u << layer;
   // A cleared layer is mostly drawn again at once with as many items: they
   // wait aside to be written over rather than destroyed and made again.
   if (!m_Items[layer].empty()) {
@@ -111,51 +157,34 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   if (!IsLayer(layer)) return;
   std::vector<RenderItem>& items = m_Items[layer];
   std::vector<size_t>& itemElements = m_ItemElements[layer];
+  const RenderElementList& elements = m_Elements[layer];
   m_LastOpacity[layer] = opacity;
   m_LastShaderType[layer] = shaderType;
+  itemElements.clear();
+  // Most controls leave one or two of their layers empty: nothing to make
+  // and nothing to queue.
+  if (elements.empty() && items.empty()) return;
   const int alpha = OpacityToAlpha(opacity);
   IRenderer* renderer = GraphicsContext::GetRenderer();
   float depth = m_Depth;
   const bool steps = m_Depth != 0.0f;
-  const RenderElementList& elements = m_Elements[layer];
-  itemElements.clear();
-  for (size_t index = 0; index < elements.size(); ++index)
-    if (elements[index].Kind >= RenderElement::TexturedQuad && elements[index].Kind <= RenderElement::ColorTriangle)
-      itemElements.push_back(index);
   // A control redraws a changing layer every frame, mostly with as many
   // elements as the frame before: the kept items are written over rather
   // than destroyed and made again (each carries a watched quad). New ones
   // are copied from a blank one: making one afresh zeroes it with a slow
-  // string store first.
+  // string store first. MakeItem writes every slot, so a kept item needs
+  // no blanking first.
   static const RenderItem kBlank;
   if (items.empty()) items.swap(m_SpareItems[layer]);
-  const size_t kept = std::min(items.size(), itemElements.size());
-  items.resize(itemElements.size(), kBlank);
+  const size_t count = elements.size();
+  items.resize(count, kBlank);
+  itemElements.reserve(count);
   size_t next = 0;
-  for (size_t index = 0; index < elements.size(); ++index) {
+  for (size_t index = 0; index < count; ++index) {
     const RenderElement& element = elements[index];
     if (element.Kind >= RenderElement::TexturedQuad && element.Kind <= RenderElement::ColorTriangle) {
-      RenderItem& item = items[next];
-      const bool triangle = IsTriangleKind(element.Kind);
-      const int* corners = triangle ? kTriangleCorners : kQuadCorners;
-      const int cornerCount = triangle ? 3 : 4;
-      // What a new item holds, for the slots this element leaves alone.
-      if (next < kept) item = kBlank;
-      ++next;
-      for (int i = 0; i < cornerCount; ++i) {
-        const Vector2 p = element.Positions[corners[i]];
-        item.Quad.Corners[corners[i]] = Vector3(transform.a * p.x + transform.c * p.y + transform.tx,
-                                                transform.b * p.x + transform.d * p.y + transform.ty, 0.0f);
-      }
-      if (element.IsText && renderer) renderer->AdjustTextQuad(&item.Quad);
-      for (int i = 0; i < cornerCount; ++i) item.Quad.Corners[corners[i]].z = depth;
-      ApplyColors(item, element, alpha);
-      item.Kind = kItemKinds[element.Kind];
-      if (element.Kind == RenderElement::TexturedQuad || element.Kind == RenderElement::TexturedTriangle) {
-        for (int i = 0; i < cornerCount; ++i) item.TexCoords[corners[i]] = element.TexCoords[corners[i]];
-        item.Image = element.Image;
-      }
-      item.ShaderType = shaderType;
+      itemElements.push_back(index);
+      MakeItem(items[next++], element, transform, depth, alpha, shaderType, renderer);
     }
     if (steps) {
       if (renderer)
@@ -164,12 +193,47 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
         depth -= IRenderer::INFINITESIMAL;
     }
   }
+  if (next < count) items.erase(items.begin() + std::ptrdiff_t(next), items.end());
   QueueLayer(layer, clip);
+}
+
+bool RenderCache::ReplaceSoleQuad(int layer, const Vector2 positions[4], const Vector2 texCoords[4],
+                                  const QuadColor& colors, Image* image, float opacity, int shaderType,
+                                  const Rect* clip, const Corvane::Transform2& transform) {
+  if (!IsLayer(layer) || !image) return false;
+  RenderElementList& elements = m_Elements[layer];
+  std::vector<RenderItem>& items = m_Items[layer];
+  const std::vector<size_t>& itemElements = m_ItemElements[layer];
+  // What emptying and refilling the layer would leave is what it holds
+  // already: the one quad of that image, its one hold and nothing else.
+  if (elements.size() != 1 || items.size() != 1 || itemElements.size() != 1 || itemElements[0] != 0 ||
+      elements.GetHoldCount() != 1 || elements.GetSpareHoldCount() != 0)
+    return false;
+  const RenderElement& kept = elements[0];
+  if (kept.Kind != RenderElement::TexturedQuad || kept.Image != image || kept.IsText) return false;
+  RenderElement& element = elements.Rewrite(0);
+  for (int i = 0; i < 4; ++i) {
+    element.Positions[i] = positions[i];
+    element.TexCoords[i] = texCoords[i];
+  }
+  element.Colors = colors;
+  m_LastOpacity[layer] = opacity;
+  m_LastShaderType[layer] = shaderType;
+  MakeItem(items[0], element, transform, m_Depth, OpacityToAlpha(opacity), shaderType,
+           GraphicsContext::GetRenderer());
+  QueueLayer(layer, clip);
+  return true;
 }
 
 void RenderCache::RenderLayer(float opacity, int shaderType, int layer, const Rect* clip) {
   if (!IsLayer(layer)) return;
   std::vector<RenderItem>& items = m_Items[layer];
+  if (items.empty()) {
+    // Nothing to refresh or queue.
+    m_LastOpacity[layer] = opacity;
+    m_LastShaderType[layer] = shaderType;
+    return;
+  }
   if (opacity == m_LastOpacity[layer] && shaderType == m_LastShaderType[layer]) {
     // Unchanged: the kept items go as they are.
   } else if (opacity == m_LastOpacity[layer]) {
@@ -215,7 +279,10 @@ void RenderCache::QueueLayer(int layer, const Rect* clip) {
 }
 
 RenderElementList& RenderCache::GetElementList(int layer) {
-  return m_Elements[layer < 0 ? 0 : (layer >= LayerCount ? LayerCount - 1 : layer)];
+  layer = layer < 0 ? 0 : (layer >= LayerCount ? LayerCount - 1 : layer);
+  // Whoever holds the list may fill it.
+  m_BareLayers &= ~(1u << layer);
+  return m_Elements[layer];
 }
 
 const std::vector<RenderItem>& RenderCache::GetRenderItems(int layer) const {

@@ -46,6 +46,17 @@ class RenderCache : public Corvane::MemoryObject {
   // opacity and shader type, and queues them.
   void RebuildLayer(int layer, float opacity, int shaderType, const Corvane::Rect* clip,
                     const Corvane::Transform2& transform);
+  // ClearLayer, AddElement and RebuildLayer at once for a layer that shows
+  // one image on four points which move every frame (a bone's sprite):
+  // when the layer holds just one textured quad of that image, it and its
+  // item are written over in place and queued, and the answer is true;
+  // otherwise nothing changes and the answer is false.
+  bool ReplaceSoleQuad(int layer, const Corvane::Vector2 positions[4], const Corvane::Vector2 texCoords[4],
+                       const Corvane::QuadColor& colors, Image* image, float opacity, int shaderType,
+                       const Corvane::Rect* clip, const Corvane::Transform2& transform);
+  // Whether the layer holds nothing at all: no element, item or image hold
+  // (emptying it again changes nothing). True for a layer outside 0 to 2.
+  bool IsLayerBare(int layer) const { return !IsLayer(layer) || (m_BareLayers >> layer & 1u) != 0; }
   // Queues the kept items, refreshing colours or shader type when the
   // opacity or the shader type changed since they were made.
   void RenderLayer(float opacity, int shaderType, int layer, const Corvane::Rect* clip);
@@ -74,12 +85,16 @@ class RenderCache : public Corvane::MemoryObject {
   // The renderer's list points into these: they must not change between
   // queuing and the renderer's Render.
   std::vector<RenderItem> m_Items[LayerCount];
+  // The element each item was made from.
+  std::vector<size_t> m_ItemElements[LayerCount];
   float m_LastOpacity[LayerCount] = {0.0f, 0.0f, 0.0f};
   int m_LastShaderType[LayerCount] = {0, 0, 0};
   float m_Depth = 0.0f;
+  // Bit n: layer n holds nothing (see IsLayerBare). Set by a clear that
+  // leaves no hold aside, dropped by anything that may add an element, so
+  // that a control drawing one layer need not read the other two.
+  uint32_t m_BareLayers = (1u << LayerCount) - 1;
   RenderElementList m_Elements[LayerCount];
-  // The element each item was made from.
-  std::vector<size_t> m_ItemElements[LayerCount];
   // The items of a cleared layer, for its next build to reuse.
   std::vector<RenderItem> m_SpareItems[LayerCount];
 };

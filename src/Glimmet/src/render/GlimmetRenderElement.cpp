@@ -38,6 +38,8 @@ RenderElementList& RenderElementList::operator=(RenderElementList&& other) noexc
 RenderElementList::~RenderElementList() = default;
 
 void RenderElementList::clear() {
+  // An empty layer is cleared every time its control redraws.
+  if (m_Elements.empty() && m_Holds.empty() && m_Spares.empty()) return;
   m_Elements.clear();
   // What the fill just ended did not take back is no longer drawn here.
   m_Spares.swap(m_Holds);

@@ -117,6 +117,9 @@ class RenderElementList {
     }
     m_Elements.insert(m_Elements.end(), elements, elements + count);
   }
+  // An element to write over in place; its Kind, Image and IsText must stay
+  // as they are (the holds follow them).
+  RenderElement& Rewrite(size_t index) { return m_Elements[index]; }
   // Empties the list; the holds wait for the next fill (see above).
   void clear();
   void reserve(size_t count) { m_Elements.reserve(count); }

@@ -173,10 +173,11 @@ void IRenderer::AddRenderItem(RenderItem* item) {
 }
 
 void IRenderer::AddRenderItems(RenderItem* items, size_t count) {
-  if (!items) return;
-  const size_t first = m_RenderList.size();
-  m_RenderList.resize(first + count);
-  for (size_t i = 0; i < count; ++i) m_RenderList[first + i] = items + i;
+  if (!items || count == 0) return;
+  // Grown as push_back grows it, without zeroing the new slots first.
+  const size_t needed = m_RenderList.size() + count;
+  if (needed > m_RenderList.capacity()) m_RenderList.reserve(std::max(needed, 2 * m_RenderList.capacity()));
+  for (size_t i = 0; i < count; ++i) m_RenderList.push_back(items + i);
 }
 
 void IRenderer::AddCustomDraw(const Vector2& point, int width, int height, CustomDrawCallback callback) {

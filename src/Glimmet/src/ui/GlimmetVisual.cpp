@@ -178,13 +178,7 @@ void Visual::DeleteSelf() {
   delete this;
 }
 
-bool Visual::BeginHandlerWalk() {
-  ++m_Walks.depth;
-  return true;
-}
-
-void Visual::EndHandlerWalk(bool) {
-  if (--m_Walks.depth > 0 || !m_Walks.deleteAfterWalk) return;
+void Visual::DeleteAfterWalk() {
   m_Walks.deleteAfterWalk = false;
   // Someone may have taken a reference again meanwhile.
   if (GetRefCount() == 0) delete this;

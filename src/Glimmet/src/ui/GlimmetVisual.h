@@ -409,8 +409,16 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // counted hold: it counts the walks in progress, and a release to zero
   // meanwhile deletes it when the last walk ends. Its event set is given
   // the count, so that raising an event takes the common steps inline.
-  bool BeginHandlerWalk() override;
-  void EndHandlerWalk(bool held) override;
+  // Final and inline: a visual's own work opens such a scope in nearly every
+  // operation (see KeepAlive), which then costs no call.
+  bool BeginHandlerWalk() final {
+    ++m_Walks.depth;
+    return true;
+  }
+  void EndHandlerWalk(bool) final {
+    if (--m_Walks.depth > 0 || !m_Walks.deleteAfterWalk) return;
+    DeleteAfterWalk();
+  }
 
   // The walk scope, for a visual's own work in which handlers may run and
   // which goes on afterwards (a setter's follow-up step, a load, an update):
@@ -425,6 +433,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void MarkTransformDirty();
   template <typename>
   friend class HandlerWalkScope;
+  // The deletion a release during the last walk deferred.
+  void DeleteAfterWalk();
   // Stops and forgets the storyboard instance playing on this visual.
   void StopStoryboard();
   // Stores a changed placement value (translate, scale, skew, transform
