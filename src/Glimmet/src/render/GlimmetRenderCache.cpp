@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "GlimmetGraphicsContext.h"
 
@@ -140,16 +141,23 @@ void RenderCache::AddTriangleElement(int layer, const Vector2 points[3], const V
 void RenderCache::ClearLayer(int layer) {
   if (!IsLayer(layer)) return;
   RenderElementList& elements = m_Elements[layer];
-  elements.clear();
+  std::vector<RenderItem>& items = m_Items[layer];
+  if (!items.empty()) {
+    // A cleared layer is mostly drawn again at once with as many items,
+    // most of them as they were: they wait aside, with the elements they
+    // were made from, to be kept or written over rather than destroyed and
+    // made again.
+    MadeWith& made = m_Made[layer];
+    made.valid = made.valid && made.version == elements.GetVersion();
+    elements.ClearInto(m_MadeFrom[layer]);
+    m_SpareItems[layer].swap(items);
+    items.clear();
+  } else {
+    elements.clear();
+  }
   m_ItemElements[layer].clear();
   // Holds waiting aside are given back only by the next clear.
   if (elements.GetSpareHoldCount() == 0) m_BareLayers |= 1u << layer;
-  // A cleared layer is mostly drawn again at once with as many items: they
-  // wait aside to be written over rather than destroyed and made again.
-  if (!m_Items[layer].empty()) {
-    m_SpareItems[layer].swap(m_Items[layer]);
-    m_Items[layer].clear();
-  }
 }
 
 void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const Rect* clip,
@@ -174,8 +182,20 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   // are copied from a blank one: making one afresh zeroes it with a slow
   // string store first. MakeItem writes every slot, so a kept item needs
   // no blanking first.
+  // A kept item made from the same element at the same index, with the same
+  // transform, opacity, shader type and depth, is already what MakeItem
+  // would write (text aside: the renderer adjusts its quads): a cool-down
+  // cover changes one triangle a frame.
   static const RenderItem kBlank;
-  if (items.empty()) items.swap(m_SpareItems[layer]);
+  MadeWith& made = m_Made[layer];
+  size_t reusable = 0;
+  if (items.empty()) {
+    items.swap(m_SpareItems[layer]);
+    if (made.valid && !steps && made.opacity == opacity && made.shaderType == shaderType && made.depth == m_Depth &&
+        std::memcmp(&made.transform, &transform, sizeof(transform)) == 0)
+      reusable = std::min(items.size(), m_MadeFrom[layer].size());
+  }
+  const RenderElement* before = m_MadeFrom[layer].data();
   const size_t count = elements.size();
   items.resize(count, kBlank);
   itemElements.reserve(count);
@@ -184,7 +204,9 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
     const RenderElement& element = elements[index];
     if (element.Kind >= RenderElement::TexturedQuad && element.Kind <= RenderElement::ColorTriangle) {
       itemElements.push_back(index);
-      MakeItem(items[next++], element, transform, depth, alpha, shaderType, renderer);
+      if (next != index || index >= reusable || element.IsText || !SameElement(element, before[index]))
+        MakeItem(items[next], element, transform, depth, alpha, shaderType, renderer);
+      ++next;
     }
     if (steps) {
       if (renderer)
@@ -194,6 +216,7 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
     }
   }
   if (next < count) items.erase(items.begin() + std::ptrdiff_t(next), items.end());
+  made.Set(transform, opacity, shaderType, m_Depth, elements.GetVersion(), next == count && !steps);
   QueueLayer(layer, clip);
 }
 
@@ -221,6 +244,7 @@ bool RenderCache::ReplaceSoleQuad(int layer, const Vector2 positions[4], const V
   m_LastShaderType[layer] = shaderType;
   MakeItem(items[0], element, transform, m_Depth, OpacityToAlpha(opacity), shaderType,
            GraphicsContext::GetRenderer());
+  m_Made[layer].Set(transform, opacity, shaderType, m_Depth, elements.GetVersion(), true);
   QueueLayer(layer, clip);
   return true;
 }
@@ -238,10 +262,13 @@ void RenderCache::RenderLayer(float opacity, int shaderType, int layer, const Re
     // Unchanged: the kept items go as they are.
   } else if (opacity == m_LastOpacity[layer]) {
     m_LastShaderType[layer] = shaderType;
+    m_Made[layer].shaderType = shaderType;
     for (RenderItem& item : items) item.ShaderType = shaderType;
   } else {
     m_LastOpacity[layer] = opacity;
     m_LastShaderType[layer] = shaderType;
+    m_Made[layer].opacity = opacity;
+    m_Made[layer].shaderType = shaderType;
     const int alpha = OpacityToAlpha(opacity);
     const RenderElementList& elements = m_Elements[layer];
     const std::vector<size_t>& itemElements = m_ItemElements[layer];

@@ -95,6 +95,30 @@ class RenderCache : public Corvane::MemoryObject {
   // that a control drawing one layer need not read the other two.
   uint32_t m_BareLayers = (1u << LayerCount) - 1;
   RenderElementList m_Elements[LayerCount];
+  // What the items were made with (the items of a cleared layer, aside,
+  // from the elements aside): valid while every element made one item and
+  // the elements did not change otherwise than by appending since.
+  struct MadeWith {
+    Corvane::Transform2 transform;
+    float opacity = 0.0f;
+    int shaderType = 0;
+    float depth = 0.0f;
+    uint32_t version = 0;
+    bool valid = false;
+
+    // Field by field: a whole record built aside and copied in stalls on
+    // its own stores.
+    void Set(const Corvane::Transform2& t, float o, int s, float z, uint32_t v, bool ok) {
+      transform = t;
+      opacity = o;
+      shaderType = s;
+      depth = z;
+      version = v;
+      valid = ok;
+    }
+  };
+  MadeWith m_Made[LayerCount];
+  std::vector<RenderElement> m_MadeFrom[LayerCount];
   // The items of a cleared layer, for its next build to reuse.
   std::vector<RenderItem> m_SpareItems[LayerCount];
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -119,9 +120,20 @@ class RenderElementList {
   }
   // An element to write over in place; its Kind, Image and IsText must stay
   // as they are (the holds follow them).
-  RenderElement& Rewrite(size_t index) { return m_Elements[index]; }
+  RenderElement& Rewrite(size_t index) {
+    ++m_Version;
+    return m_Elements[index];
+  }
   // Empties the list; the holds wait for the next fill (see above).
   void clear();
+  // clear, the elements going into `previous` (whose old ones are dropped)
+  // for the caller to compare the next fill with. Their images are no
+  // longer held there: compare, never draw, them.
+  void ClearInto(std::vector<RenderElement>& previous);
+  // Changes with every clear, rewrite or assignment, but not with an
+  // append: an element at an index below the size is the same while the
+  // version stays.
+  uint32_t GetVersion() const { return m_Version; }
   void reserve(size_t count) { m_Elements.reserve(count); }
 
   size_t size() const { return m_Elements.size(); }
@@ -146,6 +158,17 @@ class RenderElementList {
   std::vector<Corvane::RefPointer<Image>> m_Spares;
   // The image held last: consecutive elements of it need no new hold.
   Image* m_LastHeld = nullptr;
+  uint32_t m_Version = 0;
 };
+
+// Whether two elements make the same item: every field an item is made
+// from, numbers compared bit for bit. Inline: a layer's rebuild asks it of
+// every element.
+inline bool SameElement(const RenderElement& a, const RenderElement& b) {
+  return a.Kind == b.Kind && a.Image == b.Image && a.IsText == b.IsText &&
+         std::memcmp(a.Positions, b.Positions, sizeof(a.Positions)) == 0 &&
+         std::memcmp(&a.Colors, &b.Colors, sizeof(a.Colors)) == 0 &&
+         std::memcmp(a.TexCoords, b.TexCoords, sizeof(a.TexCoords)) == 0;
+}
 
 }  // namespace Glimmet

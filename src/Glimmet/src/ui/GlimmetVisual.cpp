@@ -196,12 +196,14 @@ void Visual::StopStoryboard() {
 void Visual::Update(float dt) {
   const KeepAlive alive(*this);
   SetFlag(FLAG_NEEDS_UPDATE, false);
-  UpdateTransform();
-  UpdateAbsTransform();
+  // Both rebuild only what their flags mark: most updates find nothing to do.
+  if (HasFlag(FLAG_TRANSFORM_DIRTY)) UpdateTransform();
+  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
   if (HasFlag(FLAG_CHILD_ORDER_DIRTY)) {
     SortChildren();
     SetFlag(FLAG_CHILD_ORDER_DIRTY, false);
   }
+  if (m_pDataEx->children.empty()) return;
   HeldChildren dirty;
   for (const RefPointer<Visual>& child : m_pDataEx->children)
     if (child->HasFlag(FLAG_NEEDS_UPDATE)) dirty.Add(child.Get());
