@@ -1,7 +1,9 @@
 // The render cache against a renderer that records what is queued.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "GlimmetRenderCache.h"
 #include "GraphicsContextScope.h"
@@ -128,6 +130,102 @@ TEST_F(RenderCacheTest, RenderLayerRequeuesTheKeptItemsAndRefreshesOnlyWhatChang
   EXPECT_EQ(kept->Colors[0], 0x7E336699u);
   EXPECT_EQ(cache.GetRenderItems(1)[1].Colors[2], 0x3F336699u);
   EXPECT_EQ(renderer.GetRenderList().size(), 6u);
+}
+
+
+// A layer redrawn over the items of earlier frames, which keeps those made
+// from the same element with the same transform, opacity, shader type and
+// depth, must queue exactly what a new cache queues for the last frame
+// alone, whatever came before it.
+TEST(RenderCacheRedraw, KeptItemsEqualAFreshBuildOfTheLastFrame) {
+  RecordingRenderer renderer;
+  GlimmetTest::GraphicsContextScope context{&renderer};
+  FakeTexture texture;
+  Corvane::RefPointer<FakeImage> image{new FakeImage(&texture)};
+  const Transform2 moved(1, 0, 0, 1, 5, 7);
+  // Three triangles and a textured quad; `shift` moves the last triangle.
+  auto fill = [&](RenderCache& cache, float shift) {
+    const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+    for (int i = 0; i < 3; ++i) {
+      const Vector2 points[3] = {{0, 0}, {10, float(i)}, {float(i) + (i == 2 ? shift : 0.0f), 10}};
+      cache.AddTriangleElement(1, points, texCoords, QuadColor(0xFF000000u | uint32_t(i)), image.Get());
+    }
+    cache.AddColorElement(1, Rect(0, 0, 4, 4), QuadColor(0x80FFFFFFu), false);
+  };
+  auto frame = [&](RenderCache& cache, float shift, float opacity, int shader, const Transform2& transform) {
+    cache.ClearLayer(1);
+    fill(cache, shift);
+    cache.RebuildLayer(1, opacity, shader, nullptr, transform);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(RenderCache&)> before;
+  } const cases[] = {
+      {"one element moved", [&](RenderCache& c) { frame(c, 3.0f, 1.0f, 0, Transform2::IDENTITY); }},
+      {"other opacity", [&](RenderCache& c) { frame(c, 0.0f, 0.5f, 0, Transform2::IDENTITY); }},
+      {"other shader type", [&](RenderCache& c) { frame(c, 0.0f, 1.0f, 1, Transform2::IDENTITY); }},
+      {"other transform", [&](RenderCache& c) { frame(c, 0.0f, 1.0f, 0, moved); }},
+      {"stepped depth",
+       [&](RenderCache& c) {
+         c.SetDepth(0.5f);
+         frame(c, 0.0f, 1.0f, 0, Transform2::IDENTITY);
+         c.SetDepth(0.0f);
+       }},
+      {"recoloured by a later queue",
+       [&](RenderCache& c) {
+         frame(c, 0.0f, 1.0f, 0, Transform2::IDENTITY);
+         c.RenderLayer(0.25f, 1, 1, nullptr);
+       }},
+      {"list emptied behind the cache",
+       [&](RenderCache& c) {
+         frame(c, 0.0f, 1.0f, 0, Transform2::IDENTITY);
+         c.GetElementList(1).clear();
+         fill(c, 9.0f);
+       }},
+      {"cleared twice",
+       [&](RenderCache& c) {
+         frame(c, 0.0f, 1.0f, 0, Transform2::IDENTITY);
+         c.ClearLayer(1);
+         fill(c, 9.0f);
+       }},
+      {"fewer elements", [&](RenderCache& c) {
+         c.ClearLayer(1);
+         const Vector2 points[3] = {{0, 0}, {10, 0}, {0, 10}};
+         const Vector2 texCoords[3] = {{0, 0}, {0, 16}, {16, 0}};
+         c.AddTriangleElement(1, points, texCoords, QuadColor(), image.Get());
+         c.RebuildLayer(1, 1.0f, 0, nullptr, Transform2::IDENTITY);
+       }},
+  };
+  auto queued = [&](RenderCache& cache) {
+    renderer.ClearRenderList();
+    frame(cache, 0.0f, 1.0f, 0, Transform2::IDENTITY);
+    std::vector<RenderItem> items;
+    for (const RenderItem* item : renderer.GetRenderList()) items.push_back(*item);
+    return items;
+  };
+  RenderCache fresh;
+  const std::vector<RenderItem> expected = queued(fresh);
+  ASSERT_EQ(expected.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderCache cache;
+    c.before(cache);
+    const std::vector<RenderItem> items = queued(cache);
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(items[i].Kind, expected[i].Kind);
+      EXPECT_EQ(items[i].ShaderType, expected[i].ShaderType);
+      EXPECT_EQ(items[i].Image, expected[i].Image);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(items[i].Quad.Corners[k].x, expected[i].Quad.Corners[k].x) << k;
+        EXPECT_EQ(items[i].Quad.Corners[k].y, expected[i].Quad.Corners[k].y) << k;
+        EXPECT_EQ(items[i].Quad.Corners[k].z, expected[i].Quad.Corners[k].z) << k;
+        EXPECT_EQ(items[i].Colors[k], expected[i].Colors[k]) << k;
+        EXPECT_EQ(items[i].TexCoords[k], expected[i].TexCoords[k]) << k;
+      }
+    }
+  }
 }
 
 }  // namespace
