@@ -277,8 +277,8 @@ TEST(ScrollablePanelParts, InnerBarsLoadFromTheirDefaultsSaveAndClone) {
   EXPECT_EQ(clone->GetLogicChild(0)->GetVisualParent(), clone->GetInnerScrolledContainter());
 }
 
-// Each scrolled control names its own inner parts: an element without a
-// name or of another name prints and throws its class's text.
+// Each scrolled control and the tabs name their own inner parts: an element
+// without a name or of another name prints and throws its class's text.
 TEST(ScrolledInnerControls, BadElementsThrowTheirTexts) {
   UISystem ui;
   struct Case {
@@ -286,6 +286,9 @@ TEST(ScrolledInnerControls, BadElementsThrowTheirTexts) {
     const char* stranger;
   } const cases[] = {
       {"ScrollablePanel", "ScrolledContainer"},
+      {"TouchScrollPanel", "ScrolledContainer"},
+      {"TabPage", "Label"},
+      {"TabControl", "CheckBox"},
   };
   for (const Case& c : cases) {
     RefPointer<UIControl> control(ui.CreateControl(c.type));

@@ -26,9 +26,11 @@
 #include "GlimmetScrollablePanel.h"
 #include "GlimmetSpriteUI.h"
 #include "GlimmetStackPanel.h"
+#include "GlimmetTabControl.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetTextElement.h"
 #include "GlimmetTooltip.h"
+#include "GlimmetTouchScrollPanel.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
 
@@ -82,6 +84,10 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"NormalTooltipContainer", &UIControlManager::Make<NormalTooltipContainer>,
                          &NormalTooltipContainer::ms_Declaration});
   manager.RegisterClass({"ListView", &UIControlManager::Make<ListView>, &ListView::ms_Declaration});
+  manager.RegisterClass(
+      {"TouchScrollPanel", &UIControlManager::Make<TouchScrollPanel>, &TouchScrollPanel::ms_Declaration});
+  manager.RegisterClass({"TabPage", &UIControlManager::Make<TabPage>, &TabPage::ms_Declaration});
+  manager.RegisterClass({"TabControl", &UIControlManager::Make<TabControl>, &TabControl::ms_Declaration});
 }
 
 }  // namespace Glimmet

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "CorvaneException.h"
 #include "GlimmetScrollBar.h"
@@ -36,10 +37,6 @@ UIPropertyHandle ScrollablePanelProperty::ClipBorder{
 namespace {
 
 const char kInnerControlElement[] = "InnerControl";
-const char kEmptyInnerNode[] = "ScrollablePanel.InnerControl子节点的类型为空！";
-const char kUnknownInnerNode[] = "无法识别的ScrollablePanel.InnerControl的子节点！";
-const char kVScrollBarElement[] = "VScrollBar";
-const char kHScrollBarElement[] = "HScrollBar";
 // The bars' step, in content pixels.
 constexpr float kSmallChange = 20.0f;
 
@@ -62,6 +59,41 @@ float AxisOffset(const ScrollBar* bar, float start, float content, float view, f
 }
 
 }  // namespace
+
+// --- inner parts ----------------------------------------------------------------------------------------
+
+void ResetInnerBar(UIControl& bar) {
+  bar.SetHorizontal(ControlLayout::H_LEFT);
+  bar.SetVertical(ControlLayout::V_TOP);
+  bar.SetVisibility(Visibility::Visible);
+}
+
+void LoadInnerParts(const TiXmlElement* element, const char* owner, std::initializer_list<InnerPart> parts) {
+  if (!element) return;
+  for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
+    const char* name = node->Value();
+    if (!name || !*name) CORVANE_THROW(std::string(owner) + ".InnerControl子节点的类型为空！");
+    const TiXmlElement* child = node->ToElement();
+    const InnerPart* match = nullptr;
+    for (const InnerPart& part : parts)
+      if (child && std::strcmp(name, part.element) == 0) match = &part;
+    if (!match) CORVANE_THROW(std::string("无法识别的") + owner + ".InnerControl的子节点！");
+    if (!match->part) continue;
+    // Held: its load runs its handlers.
+    const RefPointer<UIControl> part(match->part);
+    if (match->reset) match->reset(*part);
+    part->LoadXML(child);
+  }
+}
+
+void SaveInnerParts(TiXmlElement* element, std::initializer_list<UIControl*> parts) {
+  if (!element) return;
+  auto inner = std::make_unique<TiXmlElement>(kInnerControlElement);
+  for (UIControl* part : parts)
+    if (part) part->SaveXML(inner.get(), false);
+  element->LinkEndChild(inner.release());
+}
 
 // --- ScrolledContainer ------------------------------------------------------------------------------
 
@@ -304,33 +336,15 @@ void ScrollablePanel::OnMouseMove(UIMouseEventArgs& args) {
 // --- inner parts in layout files ---------------------------------------------------------------------------
 
 void ScrollablePanel::LoadInnerControlsXML(const TiXmlElement* element) {
-  if (!element) return;
   const KeepAlive alive(*this);
-  for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
-    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
-    const char* name = node->Value();
-    if (!name || !*name) CORVANE_THROW(kEmptyInnerNode);
-    const TiXmlElement* part = node->ToElement();
-    RefPointer<ScrollBar> bar;
-    if (part && std::strcmp(name, kVScrollBarElement) == 0) bar = m_VBar;
-    else if (part && std::strcmp(name, kHScrollBarElement) == 0) bar = m_HBar;
-    else CORVANE_THROW(kUnknownInnerNode);
-    if (!bar) continue;
-    // What the element leaves out means the defaults, not the panel's own
-    // placement of the bar.
-    bar->SetHorizontal(ControlLayout::H_LEFT);
-    bar->SetVertical(ControlLayout::V_TOP);
-    bar->SetVisibility(Visibility::Visible);
-    bar->LoadXML(part);
-  }
+  // What an element leaves out means the defaults, not the panel's own
+  // placement of the bar.
+  LoadInnerParts(element, "ScrollablePanel",
+                 {{"VScrollBar", m_VBar.Get(), &ResetInnerBar}, {"HScrollBar", m_HBar.Get(), &ResetInnerBar}});
 }
 
 void ScrollablePanel::SaveInnerControlsXML(TiXmlElement* element) {
-  if (!element) return;
-  auto inner = std::make_unique<TiXmlElement>(kInnerControlElement);
-  for (ScrollBar* bar : {m_VBar.Get(), m_HBar.Get()})
-    if (bar) bar->SaveXML(inner.get(), false);
-  element->LinkEndChild(inner.release());
+  SaveInnerParts(element, {m_VBar.Get(), m_HBar.Get()});
 }
 
 void ScrollablePanel::CopyInnerControls(ScrollablePanel* other) {

@@ -18,6 +18,8 @@
 // of the bars' ScrolledEvent may destroy the panel: it holds itself.
 #pragma once
 
+#include <initializer_list>
+
 #include "GlimmetPanel.h"
 
 namespace Glimmet {
@@ -146,6 +148,28 @@ class ScrollablePanel : public Panel {
   Corvane::RefPointer<ScrolledContainer> m_Container;
   Corvane::Rect m_ContentBounds;
 };
+
+// What the scrolled controls and the tabs share of their inner parts.
+//
+// A scroll bar's layout and visibility as a new one has them: what its
+// element's attributes start from.
+void ResetInnerBar(UIControl& bar);
+// One part an "InnerControl" element may load: the child element's name,
+// the part (skipped when null) and what to do to it before it loads (or
+// nothing).
+struct InnerPart {
+  const char* element;
+  UIControl* part;
+  void (*reset)(UIControl& part);
+};
+// Loads each child element of an "InnerControl" element into the part of
+// its name, comments skipped. An element without a name, or of a name no
+// part has, prints and throws Exception naming `owner` (the class); the
+// parts loaded before keep what they loaded.
+void LoadInnerParts(const TiXmlElement* element, const char* owner, std::initializer_list<InnerPart> parts);
+// Appends an "InnerControl" element with each part, without subscribers and
+// children.
+void SaveInnerParts(TiXmlElement* element, std::initializer_list<UIControl*> parts);
 
 struct ScrollablePanelProperty {
   static UIPropertyHandle CanVScroll;

@@ -1,9 +1,25 @@
+// The script class of the tabs: the active page by object or by index, the
+// header panel; and the two pages of the page-change arguments, typed by
+// the page class this area defines.
+#include "GlimmetStackPanel.h"
+#include "GlimmetTabControl.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTabControl(lua_State*) {}
+void RegisterTabControl(lua_State* L) {
+  Script::Class<TabControl, UIControl>(L, "TabControl")
+      .DownCastFrom<UIControl*>()
+      .Property("ActiveTabPage", &TabControl::GetActiveTabPage, &TabControl::SetActiveTabPage)
+      .Property("ActiveTabPageIndex", &TabControl::GetActiveTabPageIndex, &TabControl::SetActiveTabPageIndex)
+      .Method("GetInnerStackPanel", &TabControl::GetInnerStackPanel);
+}
+
+void AddTabControlPageChangeArgsPages(Script::Class<UITabControlPageChangeEventArgs, UIEventArgs>& args) {
+  args.ReadOnlyField("m_pOldPage", &UITabControlPageChangeEventArgs::m_pOldPage)
+      .ReadOnlyField("m_pNewPage", &UITabControlPageChangeEventArgs::m_pNewPage);
+}
 
 }  // namespace Glimmet

@@ -1,9 +1,16 @@
+// The script class of a tab page: its header's text and the header itself.
+#include "GlimmetCheckBox.h"
+#include "GlimmetTabControl.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTabPage(lua_State*) {}
+void RegisterTabPage(lua_State* L) {
+  Script::Class<TabPage, ScrollablePanel>(L, "TabPage")
+      .DownCastFrom<UIControl*>()
+      .Property("TabItemText", &TabPage::GetTabItemText, &TabPage::SetTabItemText)
+      .Property("TabItem", &TabPage::GetTabItem);
+}
 
 }  // namespace Glimmet

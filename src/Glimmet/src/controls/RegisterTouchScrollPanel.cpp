@@ -1,9 +1,27 @@
+// The script class of the touch-scrolled panel: its scroll switches and
+// border, the positions and the jumps to either end, and its inner parts.
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetTouchScrollPanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTouchScrollPanel(lua_State*) {}
+void RegisterTouchScrollPanel(lua_State* L) {
+  Script::Class<TouchScrollPanel, UIControl>(L, "TouchScrollPanel")
+      .DownCastFrom<UIControl*>()
+      .Property("CanVScroll", &TouchScrollPanel::GetCanVScroll, &TouchScrollPanel::SetCanVScroll)
+      .Property("CanHScroll", &TouchScrollPanel::GetCanHScroll, &TouchScrollPanel::SetCanHScroll)
+      .Property("Border", &TouchScrollPanel::GetBorder, &TouchScrollPanel::SetBorder)
+      .Method("VScrollBegin", &TouchScrollPanel::VScrollBegin)
+      .Method("VScrollEnd", &TouchScrollPanel::VScrollEnd)
+      .Property("VScrollPos", &TouchScrollPanel::GetVScrollPos, &TouchScrollPanel::SetVScrollPos)
+      .Property("HScrollPos", &TouchScrollPanel::GetHScrollPos, &TouchScrollPanel::SetHScrollPos)
+      .Method("ReChangeScrollBarPos", &TouchScrollPanel::ReChangeScrollBarPos)
+      .Method("GetInnerVScrollBar", &TouchScrollPanel::GetInnerVScrollBar)
+      .Method("GetInnerHScrollBar", &TouchScrollPanel::GetInnerHScrollBar)
+      .Method("GetInnerScrolledContainter", &TouchScrollPanel::GetInnerScrolledContainter);
+}
 
 }  // namespace Glimmet

@@ -864,30 +864,32 @@ void UIControl::InvalidateRenderCache(bool recursive) {
 }
 
 void UIControl::RenderClipped(float opacity, const Rect* clip) {
-  const VisualDataEx& ex = DataEx();
   const VisualData& data = Data();
   const float own = data.opacity;
   if (data.visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
   Draw(opacity, clip);
   if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
-  Rect ownClip;
-  const Rect* childClip = clip;
-  IRenderer* renderer = nullptr;
-  if (GetClip()) {
-    // A mirrored or half-turned control maps its corners the other way
-    // round: the rectangle is the box they span.
-    const Transform2& t = ex.absTransform;
-    const Size& s = m_DataEx.renderSize;
-    const Vector2 o = GetClipOrigin();
-    ownClip = Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
-    childClip = &ownClip;
-    renderer = GraphicsContext::GetRenderer();
-    if (renderer) renderer->SetClipArea(ownClip);
-  }
+  const ChildClip childClip(*this, clip);
   const float childOpacity = own * opacity;
-  const ChildList& children = ex.children;
-  for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, childClip);
-  if (renderer) renderer->PopClipArea();
+  const ChildList& children = DataEx().children;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, childClip.Get());
+}
+
+UIControl::ChildClip::ChildClip(UIControl& control, const Rect* clip) : m_Clip(clip) {
+  if (!control.GetClip()) return;
+  // A mirrored or half-turned control maps its corners the other way
+  // round: the rectangle is the box they span.
+  const Transform2& t = control.DataEx().absTransform;
+  const Size& s = control.m_DataEx.renderSize;
+  const Vector2 o = control.GetClipOrigin();
+  m_Own = Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
+  m_Clip = &m_Own;
+  m_Renderer = GraphicsContext::GetRenderer();
+  if (m_Renderer) m_Renderer->SetClipArea(m_Own);
+}
+
+UIControl::ChildClip::~ChildClip() {
+  if (m_Renderer) m_Renderer->PopClipArea();
 }
 
 void UIControl::Draw(float opacity, const Rect* clip) {

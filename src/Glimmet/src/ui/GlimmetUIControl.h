@@ -31,6 +31,7 @@
 namespace Glimmet {
 
 class Brush;
+class IRenderer;
 class RenderCache;
 class StyleInstance;
 class UIControl;
@@ -478,6 +479,23 @@ class UIControl : public Visual {
   // The local point the Clip rectangle starts at (it spans the render size
   // from there): a scrolled viewport's is its content offset.
   virtual Corvane::Vector2 GetClipOrigin() const { return Corvane::Vector2(0.0f, 0.0f); }
+  // The clip RenderClipped gives the children: while Clip is set, the
+  // render size from GetClipOrigin on, as the box it spans on screen,
+  // pushed on the renderer until the scope ends; otherwise the clip the
+  // control was given. For a control that draws only some of its children.
+  class ChildClip {
+   public:
+    ChildClip(UIControl& control, const Corvane::Rect* clip);
+    ~ChildClip();
+    ChildClip(const ChildClip&) = delete;
+    ChildClip& operator=(const ChildClip&) = delete;
+    const Corvane::Rect* Get() const { return m_Clip; }
+
+   private:
+    Corvane::Rect m_Own;
+    const Corvane::Rect* m_Clip;
+    IRenderer* m_Renderer = nullptr;
+  };
   UIControlData& ControlData() { return m_Data; }
   UIControlDataEx& ControlDataEx() { return m_DataEx; }
 

@@ -71,9 +71,12 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "ScrollLottery");
   DownCast(L, "SimpleTooltip");
   DownCast(L, "StackPanel");
+  DownCast(L, "TabControl");
+  DownCast(L, "TabPage");
   DownCast(L, "TextBox");
   DownCast(L, "TextElement");
   DownCast(L, "Tooltip");
+  DownCast(L, "TouchScrollPanel");
   DownCast(L, "TrackBar");
   DownCast(L, "UIControl");
   DownCast(L, "UserControl");

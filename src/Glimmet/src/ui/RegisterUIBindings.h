@@ -83,4 +83,9 @@ class UIListViewPageChangeEventArgs;
 // area defines (controls/RegisterListView.cpp).
 void AddListViewPageChangeArgsControl(Script::Class<UIListViewPageChangeEventArgs, UIEventArgs>& args);
 
+class UITabControlPageChangeEventArgs;
+// The page change's m_pOldPage and m_pNewPage, typed by the tab page, which
+// the controls area defines (controls/RegisterTabControl.cpp).
+void AddTabControlPageChangeArgsPages(Script::Class<UITabControlPageChangeEventArgs, UIEventArgs>& args);
+
 }  // namespace Glimmet

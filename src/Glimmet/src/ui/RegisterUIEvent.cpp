@@ -123,9 +123,9 @@ void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
 }
 
 void RegisterUITabControlPageChangeEventArgs(lua_State* L) {
-  Class<UITabControlPageChangeEventArgs, UIEventArgs>(L, "UITabControlPageChangeEventArgs")
-      .DownCastFrom<const UIEventArgs&>()
-      .ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
+  Class<UITabControlPageChangeEventArgs, UIEventArgs> args(L, "UITabControlPageChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
+  AddTabControlPageChangeArgsPages(args);
 }
 
 void RegisterUIScrolledLotterySelectedEventArgs(lua_State* L) {

@@ -1,0 +1,307 @@
+#include "GlimmetTabControl.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "GlimmetCheckBox.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(TabPage, "TabPage", ScrollablePanel::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(TabControl, "TabControl", UIControl::GetStaticClassType());
+
+UIDeclaration TabPage::ms_Declaration{"TabPage"};
+UIPropertyHandle TabPageProperty::TabItemText{
+    TabPage::ms_Declaration, "TabItemText",
+    UIValueOps<UIValue::String, &TabPage::GetTabItemText, &TabPage::SetTabItemText>};
+
+UIDeclaration TabControl::ms_Declaration{"TabControl"};
+UIEventHandle TabControl::TabPageChangedEvent{ms_Declaration, "TabControl::TabPageChangedEvent"};
+UIPropertyHandle TabControlProperty::ActivePageIndex{
+    TabControl::ms_Declaration, "ActivePageIndex",
+    UIValueOps<UIValue::Int, &TabControl::GetActiveTabPageIndex, &TabControl::SetActivePageIndexValue>};
+
+namespace {
+
+// Opacities at or below this draw nothing.
+constexpr float kVisibleOpacity = 0.000001f;
+
+// The header panel as a new StackPanel stands: what its element's
+// attributes start from.
+void ResetHeaderPanel(UIControl& control) {
+  auto& panel = static_cast<StackPanel&>(control);
+  panel.SetAlignment(Alignment::None);
+  panel.SetOrientation(Orientation::Vertical);
+  panel.SetAutoSize(false);
+}
+
+// A header no page of the control shows: free to be clicked again.
+void Release(CheckBox& header) {
+  header.SetEnable(true, true);
+  header.SetChecked(false);
+}
+
+}  // namespace
+
+// --- TabPage ----------------------------------------------------------------------------------------------
+
+TabPage::TabPage() {
+  m_TabItem = MakeInnerPart<CheckBox>("CheckBox");
+}
+
+TabPage::~TabPage() = default;
+
+const std::string& TabPage::GetTabItemText() const {
+  static const std::string kNone;
+  return m_TabItem ? m_TabItem->GetText() : kNone;
+}
+
+void TabPage::SetTabItemText(const std::string& utf8) {
+  if (!m_TabItem || utf8 == m_TabItem->GetText()) return;
+  const KeepAlive alive(*this);
+  m_TabItem->SetText(utf8);
+  NotifyPropertyObservers(TabPageProperty::TabItemText);
+}
+
+void TabPage::LoadInnerControlsXML(const TiXmlElement* element) {
+  LoadInnerParts(element, "TabPage",
+                 {{"CheckBox", m_TabItem.Get(), nullptr},
+                  {"VScrollBar", GetInnerVScrollBar(), nullptr},
+                  {"HScrollBar", GetInnerHScrollBar(), nullptr}});
+}
+
+void TabPage::SaveInnerControlsXML(TiXmlElement* element) {
+  SaveInnerParts(element, {m_TabItem.Get(), GetInnerVScrollBar(), GetInnerHScrollBar()});
+}
+
+void TabPage::CopyInnerControls(ScrollablePanel* other) {
+  ScrollablePanel::CopyInnerControls(other);
+  if (auto* page = dynamic_cast<TabPage*>(other)) CopyPropertiesTo(m_TabItem.Get(), page->m_TabItem.Get());
+}
+
+// --- TabControl: life -------------------------------------------------------------------------------------
+
+TabControl::TabControl() {
+  m_HeaderPanel = MakeInnerPart<StackPanel>("StackPanel");
+  if (!m_HeaderPanel) return;
+  m_HeaderPanel->SetAlignment(Alignment::Top);
+  m_HeaderPanel->SetOrientation(Orientation::Horizontal);
+  m_HeaderPanel->SetAutoSize(true);
+  InsertChildAt(this, m_HeaderPanel.Get(), true);
+}
+
+TabControl::~TabControl() {
+  m_ActivePageIndex = -1;
+  m_ActivePage.Reset();
+  RemoveAllChildren();
+  if (m_HeaderPanel && m_HeaderPanel->GetVisualParent() == this) RemoveChildAt(this, m_HeaderPanel.Get());
+  m_Headers.clear();
+}
+
+// --- pages ----------------------------------------------------------------------------------------------------
+
+TabPage* TabControl::PageOfHeader(const Visual* item) const {
+  if (!item) return nullptr;
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    if (auto* page = dynamic_cast<TabPage*>(it->Get()); page && page->GetTabItem() == item) return page;
+  return nullptr;
+}
+
+void TabControl::InsertChild(Visual* child, bool front) {
+  auto* page = dynamic_cast<TabPage*>(child);
+  if (!page) return;
+  const KeepAlive alive(*this);
+  AddLogicChild(page, this, front);
+  InsertChildAt(this, page, front);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+  const RefPointer<CheckBox> header(page->GetTabItem());
+  if (!header) return;
+  Release(*header);
+  if (m_HeaderPanel) {
+    InsertChildAt(m_HeaderPanel.Get(), header.Get(), true);
+    m_HeadersChanged = true;
+  }
+  m_Headers.push_back(header);
+  header->SubscribeEvent(CheckBox::CheckChangedEvent, {UIEventHandler(this, &TabControl::OnTabItemCheckChanged)});
+}
+
+void TabControl::DetachChild(Visual* child) {
+  auto* found = dynamic_cast<TabPage*>(child);
+  if (!found || !IsLogicChild(found)) return;
+  const KeepAlive alive(*this);
+  const RefPointer<TabPage> page(found);
+  if (const RefPointer<CheckBox> header = page->GetTabItem()) {
+    header->UnsubscribeEvent({UIEventHandler(this, &TabControl::OnTabItemCheckChanged)}, CheckBox::CheckChangedEvent);
+    if (m_HeaderPanel) {
+      RemoveChildAt(m_HeaderPanel.Get(), header.Get());
+      m_HeadersChanged = true;
+    }
+    m_Headers.erase(std::remove(m_Headers.begin(), m_Headers.end(), header), m_Headers.end());
+  }
+  // Out of both lists before a neighbour shows: handlers of that change may
+  // remove pages again, and must never be offered this one.
+  const int at = GetLogicChildIndex(page.Get());
+  RemoveChildAt(this, page.Get());
+  RemoveLogicChild(page.Get(), this);
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+  if (m_ActivePage == page) {
+    const int count = GetLogicChildrenCount();
+    UIControl* next = at < count ? GetLogicChild(at) : (at > 0 ? GetLogicChild(at - 1) : nullptr);
+    SetActiveTabPage(dynamic_cast<TabPage*>(next));
+  }
+  StoreActiveIndex();
+}
+
+void TabControl::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  UIControl::ArrangeChildren();
+  // Headers that came or went since: the header panel stacks them again.
+  if (!m_HeadersChanged || !m_HeaderPanel) return;
+  m_HeadersChanged = false;
+  const RefPointer<StackPanel> headers = m_HeaderPanel;
+  headers->arrange();
+}
+
+void TabControl::RemoveAllChildren() {
+  m_ActivePageIndex = -1;
+  m_ActivePage.Reset();
+  UIControl::RemoveAllChildren();
+}
+
+// --- activation ---------------------------------------------------------------------------------------------
+
+void TabControl::SetActiveTabPage(TabPage* page) {
+  if (page == m_ActivePage.Get()) return;
+  // Another control's page would be drawn here while that control owns it.
+  if (page && !IsLogicChild(page)) return;
+  const KeepAlive alive(*this);
+  const RefPointer<TabPage> old = m_ActivePage;
+  const RefPointer<TabPage> now(page);
+  if (old) {
+    if (const RefPointer<CheckBox> header = old->GetTabItem()) Release(*header);
+    old->SetVisibility(Visibility::Hidden);
+  }
+  UITabControlPageChangeEventArgs args;
+  args.m_pControl = this;
+  args.m_pOldPage = old.Get();
+  args.m_pNewPage = now.Get();
+  m_ActivePage = now;
+  if (now) {
+    if (const RefPointer<CheckBox> header = now->GetTabItem()) {
+      header->SetChecked(true);
+      // Disabled so that a click cannot uncheck it, but not drawn grey.
+      header->SetEnable(false, true);
+      header->SetShaderType(0);
+    }
+    now->SetVisibility(Visibility::Visible);
+  }
+  StoreActiveIndex();
+  RaiseEvent(TabPageChangedEvent, &args);
+}
+
+void TabControl::SetActiveTabPageIndex(int index) {
+  const bool inside = index >= 0 && index < GetLogicChildrenCount();
+  SetActiveTabPage(inside ? dynamic_cast<TabPage*>(GetLogicChild(index)) : nullptr);
+}
+
+void TabControl::SetActivePageIndexValue(int index) {
+  if (index == m_ActivePageIndex) return;
+  const KeepAlive alive(*this);
+  m_ActivePageIndex = index;
+  NotifyPropertyObservers(TabControlProperty::ActivePageIndex);
+}
+
+void TabControl::StoreActiveIndex() { SetActivePageIndexValue(GetLogicChildIndex(m_ActivePage.Get())); }
+
+void TabControl::OnTabItemCheckChanged(UIEventArgs* args) {
+  auto* control = dynamic_cast<UIControlEventArgs*>(args);
+  auto* header = control ? dynamic_cast<CheckBox*>(control->m_pControl) : nullptr;
+  if (!header || !header->GetChecked()) return;
+  // The page whose header it is, wherever z-order or a front insertion
+  // put that page among the others.
+  SetActiveTabPage(PageOfHeader(header));
+}
+
+void TabControl::OnLoaded(UIVisualEventArgs& args) {
+  const KeepAlive alive(*this);
+  std::vector<RefPointer<UIControl>> pages(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : pages) {
+    auto* page = dynamic_cast<TabPage*>(child.Get());
+    if (!page || page == m_ActivePage.Get()) continue;
+    page->SetVisibility(Visibility::Hidden);
+    if (const RefPointer<CheckBox> header = page->GetTabItem()) Release(*header);
+  }
+  if (m_ActivePageIndex != -1) {
+    const bool muted = IsEventMute();
+    SetEventMuteFlag(true);
+    SetActiveTabPageIndex(m_ActivePageIndex);
+    SetEventMuteFlag(muted);
+  }
+  UIControl::OnLoaded(args);
+}
+
+// --- drawing and picking -----------------------------------------------------------------------------------
+
+void TabControl::RenderClipped(float opacity, const Rect* clip) {
+  const float own = GetOpacity();
+  if (!IsVisible() || !(own > kVisibleOpacity)) return;
+  Draw(opacity, clip);
+  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
+  const ChildClip childClip(*this, clip);
+  const float childOpacity = own * opacity;
+  // Held: the walk below may draw with storyboards that run handlers.
+  const RefPointer<StackPanel> headers = m_HeaderPanel;
+  const RefPointer<TabPage> page = m_ActivePage;
+  if (headers) headers->RenderClipped(childOpacity, childClip.Get());
+  if (page) page->RenderClipped(childOpacity, childClip.Get());
+}
+
+Visual* TabControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
+  const Vector2 p = TransformPointToLocal(GetTransform(), point);
+  if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return nullptr;
+  const bool hit = HitTest(p);
+  if (GetClip() && !hit) return nullptr;
+  if (TabPage* page = m_ActivePage.Get(); page && page->IsVisible())
+    if (Visual* found = page->GetVisualChildAtPositionRecursive(p)) return found;
+  if (StackPanel* headers = m_HeaderPanel.Get(); headers && headers->IsVisible())
+    if (Visual* found = headers->GetVisualChildAtPositionRecursive(p)) return found;
+  return hit && GetPick() ? this : nullptr;
+}
+
+UIControl* TabControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
+  const Vector2 p = TransformPointToLocal(GetTransform(), point);
+  if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return nullptr;
+  const bool hit = HitTest(p);
+  if (TabPage* page = m_ActivePage.Get(); page && page->IsVisible())
+    if (UIControl* found = page->GetLogicChildAtPositionRecursive(p)) return found;
+  return hit ? this : nullptr;
+}
+
+// --- inner parts in layout files ---------------------------------------------------------------------------
+
+void TabControl::LoadInnerControlsXML(const TiXmlElement* element) {
+  LoadInnerParts(element, "TabControl", {{"StackPanel", m_HeaderPanel.Get(), &ResetHeaderPanel}});
+}
+
+void TabControl::SaveInnerControlsXML(TiXmlElement* element) { SaveInnerParts(element, {m_HeaderPanel.Get()}); }
+
+void TabControl::CopyInnerControls(TabControl* other) {
+  if (other) CopyPropertiesTo(m_HeaderPanel.Get(), other->m_HeaderPanel.Get());
+}
+
+void TabControl::CopyExtrasTo(Visual* clone) {
+  if (auto* other = dynamic_cast<TabControl*>(clone)) CopyInnerControls(other);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,404 @@
+#include "GlimmetTouchScrollPanel.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "GlimmetButton.h"
+#include "GlimmetPanel.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(TouchScrollPanel, "TouchScrollPanel", UIControl::GetStaticClassType());
+
+UIDeclaration TouchScrollPanel::ms_Declaration{"TouchScrollPanel"};
+UIPropertyHandle TouchScrollPanelProperty::CanVScroll{
+    TouchScrollPanel::ms_Declaration, "CanVScroll",
+    UIValueOps<UIValue::Bool, &TouchScrollPanel::GetCanVScroll, &TouchScrollPanel::SetCanVScroll>};
+UIPropertyHandle TouchScrollPanelProperty::CanHScroll{
+    TouchScrollPanel::ms_Declaration, "CanHScroll",
+    UIValueOps<UIValue::Bool, &TouchScrollPanel::GetCanHScroll, &TouchScrollPanel::SetCanHScroll>};
+UIPropertyHandle TouchScrollPanelProperty::Border{
+    TouchScrollPanel::ms_Declaration, "Border",
+    UITweenOps<UIValue::Rect, &TouchScrollPanel::GetBorder, &TouchScrollPanel::SetBorder>};
+
+namespace {
+
+// A bar that only shows the position: neither it nor its parts take the
+// pointer.
+void MakeDisplayOnly(ScrollBar& bar) {
+  bar.SetPick(false);
+  bar.SetVisibility(Visibility::Hidden);
+  for (Button* part : {bar.GetInnerUpButton(), bar.GetInnerDownButton(), bar.GetInnerBar()})
+    if (part) part->SetPick(false);
+}
+
+float Clamp(float v, float low, float high) { return std::max(low, std::min(v, high)); }
+
+// One axis of the range: the content from `start` (at most 0) to `end` in a
+// view `view` long. Content shorter than the view does not scroll (`fits`);
+// otherwise the bar spans the range and its page shows the view's share.
+// Returns the range's maximum.
+float ArrangeAxis(ScrollBar* bar, float start, float end, float view, bool fits, float fitMaximum) {
+  const float content = end - start;
+  if (fits) {
+    if (bar) bar->SetVisibility(Visibility::Hidden);
+    return fitMaximum;
+  }
+  const float maximum = end - view;
+  if (bar) {
+    bar->SetVisibility(Visibility::Visible);
+    bar->SetMaximum(maximum);
+    bar->SetMinimum(start);
+    // An empty, unsized view has no page to show, not 0 / 0.
+    bar->SetLargeChange(content > 0.0f ? view / content * std::min(maximum, view) : 0.0f);
+  }
+  return maximum;
+}
+
+}  // namespace
+
+// --- life -------------------------------------------------------------------------------------------------
+
+TouchScrollPanel::TouchScrollPanel() {
+  Flags() |= FLAG_CAN_V_SCROLL;
+  Flags() &= ~uint64_t(FLAG_CAN_H_SCROLL);
+  m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
+  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
+  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
+  if (m_Container) {
+    m_Container->SetPick(false);
+    m_Container->SetHorizontal(ControlLayout::H_STRETCH);
+    m_Container->SetVertical(ControlLayout::V_STRETCH);
+    InsertChildAt(this, m_Container.Get(), true);
+    m_Container->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TouchScrollPanel::OnContentLayout)});
+  }
+  if (m_VBar) {
+    m_VBar->SetHorizontal(ControlLayout::H_RIGHT);
+    m_VBar->SetVertical(ControlLayout::V_STRETCH);
+    MakeDisplayOnly(*m_VBar);
+    InsertChildAt(this, m_VBar.Get(), true);
+  }
+  if (m_HBar) {
+    m_HBar->SetHorizontal(ControlLayout::H_STRETCH);
+    m_HBar->SetVertical(ControlLayout::V_BOTTOM);
+    MakeDisplayOnly(*m_HBar);
+    InsertChildAt(this, m_HBar.Get(), true);
+  }
+}
+
+TouchScrollPanel::~TouchScrollPanel() {
+  RemoveAllChildren();
+  // A script may keep the container after the panel is gone: it must call
+  // nothing of the panel any more.
+  if (m_Container)
+    m_Container->UnsubscribeEvent({UIEventHandler(this, &TouchScrollPanel::OnContentLayout)}, LayoutEvent);
+  for (UIControl* part : {static_cast<UIControl*>(m_Container.Get()), static_cast<UIControl*>(m_VBar.Get()),
+                          static_cast<UIControl*>(m_HBar.Get())})
+    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+}
+
+VScrollBar* TouchScrollPanel::GetInnerVScrollBar() const { return static_cast<VScrollBar*>(m_VBar.Get()); }
+
+HScrollBar* TouchScrollPanel::GetInnerHScrollBar() const { return static_cast<HScrollBar*>(m_HBar.Get()); }
+
+// --- properties --------------------------------------------------------------------------------------------
+
+void TouchScrollPanel::StoreFlag(uint64_t flag, bool on, UIProperty& row) {
+  if (on == HasFlag(flag)) return;
+  const KeepAlive alive(*this);
+  SetFlag(flag, on);
+  NotifyPropertyObservers(row);
+}
+
+void TouchScrollPanel::SetCanVScroll(bool can) { StoreFlag(FLAG_CAN_V_SCROLL, can, TouchScrollPanelProperty::CanVScroll); }
+
+void TouchScrollPanel::SetCanHScroll(bool can) { StoreFlag(FLAG_CAN_H_SCROLL, can, TouchScrollPanelProperty::CanHScroll); }
+
+void TouchScrollPanel::SetBorder(const Rect& border) {
+  if (border == m_Border || !IsFiniteRect(border)) return;
+  const KeepAlive alive(*this);
+  m_Border = border;
+  NotifyPropertyObservers(TouchScrollPanelProperty::Border);
+}
+
+bool TouchScrollPanel::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
+
+void TouchScrollPanel::SetClip(bool clip) {
+  if (!m_Container) return UIControl::SetClip(clip);
+  if (clip != m_Container->GetClip()) m_Container->SetClip(clip);
+}
+
+void TouchScrollPanel::SetPick(bool pick) {
+  if (pick != GetPick() && m_Container) m_Container->SetPick(pick);
+  UIControl::SetPick(pick);
+}
+
+// --- children ----------------------------------------------------------------------------------------------
+
+void TouchScrollPanel::InsertChild(Visual* child, bool front) {
+  if (!child) return;
+  if (!m_Container) return UIControl::InsertChild(child, front);
+  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
+  InsertChildAt(m_Container.Get(), child, front);
+  m_Container->RequestArrange();
+}
+
+void TouchScrollPanel::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!m_Container) return UIControl::DetachChild(child);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<Visual> held(child);
+  if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
+  RemoveChildAt(m_Container.Get(), child);
+  m_Container->RequestArrange();
+}
+
+// --- layout --------------------------------------------------------------------------------------------------
+
+void TouchScrollPanel::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+void TouchScrollPanel::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const Size& own = GetRenderSize();
+  const Rect whole(0.0f, 0.0f, own.width, own.height);
+  // Held: parts told of their new size run their handlers.
+  const RefPointer<ScrollBar> vbar = m_VBar;
+  const RefPointer<ScrollBar> hbar = m_HBar;
+  const RefPointer<ScrolledContainer> container = m_Container;
+  if (vbar) PlaceIn(*vbar, whole);
+  if (hbar) PlaceIn(*hbar, whole);
+  if (container) {
+    const Rect& b = m_Border;
+    PlaceIn(*container, Rect(b.left, b.top, own.width - b.right, own.height - b.bottom));
+  }
+}
+
+void TouchScrollPanel::OnContentLayout(UIEventArgs* args) {
+  args->m_bHandled = true;
+  if (!m_Container) return;
+  const KeepAlive alive(*this);
+  const RefPointer<ScrollBar> vbar = m_VBar;
+  const RefPointer<ScrollBar> hbar = m_HBar;
+  const Rect bounds = GetChildrenBoundingRect(m_Container.Get());
+  const Size& view = m_Container->GetRenderSize();
+  const float minX = std::min(bounds.left, 0.0f);
+  const float minY = std::min(bounds.top, 0.0f);
+  const float width = bounds.right - minX;
+  const float height = bounds.bottom - minY;
+  // Equality overflows on both axes; content that fits rests at 0
+  // across and at its start down.
+  const float maxX = ArrangeAxis(hbar.Get(), minX, bounds.right, view.width, width < view.width, 0.0f);
+  const float maxY = ArrangeAxis(vbar.Get(), minY, bounds.bottom, view.height, view.height > height, minY);
+  m_Range = Rect(minX, minY, maxX, maxY);
+}
+
+// --- positions ------------------------------------------------------------------------------------------------
+
+float TouchScrollPanel::GetVScrollPos() const { return m_Container ? m_Container->GetContentOffsetPT().y : 0.0f; }
+
+float TouchScrollPanel::GetHScrollPos() const { return m_Container ? m_Container->GetContentOffsetPT().x : 0.0f; }
+
+void TouchScrollPanel::SetVScrollPos(float position) {
+  if (!GetCanVScroll() || !m_Container || !IsFiniteValue(position)) return;
+  const KeepAlive alive(*this);
+  m_Container->arrange();
+  const float y = Clamp(position, m_Range.top, m_Range.bottom);
+  if (m_VBar) m_VBar->SetValue(y);
+  const Vector2& offset = m_Container->GetContentOffsetPT();
+  m_Container->SetContentOffsetPT(Vector2(offset.x, y));
+}
+
+void TouchScrollPanel::SetHScrollPos(float position) {
+  if (!GetCanHScroll() || !m_Container || !IsFiniteValue(position)) return;
+  const KeepAlive alive(*this);
+  m_Container->arrange();
+  const float x = Clamp(position, m_Range.left, m_Range.right);
+  if (m_HBar) m_HBar->SetValue(x);
+  const Vector2& offset = m_Container->GetContentOffsetPT();
+  m_Container->SetContentOffsetPT(Vector2(x, offset.y));
+}
+
+void TouchScrollPanel::ScrollToEdge(bool end) {
+  if (!m_Container) return;
+  const KeepAlive alive(*this);
+  Vector2 offset = m_Container->GetContentOffsetPT();
+  if (GetCanHScroll()) {
+    offset.x = end ? m_Range.right : m_Range.left;
+    if (m_HBar) m_HBar->SetValue(offset.x);
+  }
+  if (GetCanVScroll()) {
+    offset.y = end ? m_Range.bottom : m_Range.top;
+    if (m_VBar) m_VBar->SetValue(offset.y);
+  }
+  m_Container->SetContentOffsetPT(offset);
+}
+
+void TouchScrollPanel::VScrollBegin() { ScrollToEdge(false); }
+
+void TouchScrollPanel::VScrollEnd() { ScrollToEdge(true); }
+
+void TouchScrollPanel::ReChangeScrollBarPos() {
+  const KeepAlive alive(*this);
+  ForceLayout();
+  if (!m_Container) return;
+  const Vector2& offset = m_Container->GetContentOffsetPT();
+  bool outside = false;
+  if (GetCanHScroll() && (offset.x < m_Range.left || offset.x > m_Range.right)) m_GlideH = outside = true;
+  if (GetCanVScroll() && (offset.y < m_Range.top || offset.y > m_Range.bottom)) m_GlideV = outside = true;
+  if (outside) InvalidateUpdate(this);
+}
+
+void TouchScrollPanel::ShowOffset(const Vector2& offset) {
+  if (!m_Container) return;
+  const KeepAlive alive(*this);
+  m_Container->SetContentOffsetPT(offset);
+  if (m_HBar) m_HBar->SetValue(offset.x);
+  if (m_VBar) m_VBar->SetValue(offset.y);
+}
+
+// --- the finger ---------------------------------------------------------------------------------------------
+
+void TouchScrollPanel::OnMouseDown(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseDown(args);
+  if (args.m_MouseKey != Mouse::LeftButton || !(GetCanHScroll() || GetCanVScroll())) return;
+  args.m_bHandled = true;
+  const Vector2 at = args.GetPosition(this);
+  if (IsFiniteValue(at.x) && IsFiniteValue(at.y)) m_LastPoint = at;
+  m_GlideH = m_GlideV = m_DragH = m_DragV = m_Springing = false;
+  m_Velocity = Vector2(0.0f, 0.0f);
+  m_OverscrollTimeX = m_OverscrollTimeY = 0.0f;
+  const Size& own = GetRenderSize();
+  const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
+  m_Low = Vector2(m_Range.left - reachX, m_Range.top - reachY);
+  m_High = Vector2(m_Range.right + reachX, m_Range.bottom + reachY);
+}
+
+void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseMove(args);
+  const UISystem* ui = UISystem::Instance();
+  if (!ui || !ui->GetLeftButtonDown() || !(GetCanHScroll() || GetCanVScroll()) || !m_Container) return;
+  args.m_bHandled = true;
+  const Vector2 p = args.GetPosition(this);
+  if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
+  Vector2 offset = m_Container->GetContentOffsetPT();
+  bool moved = false;
+  if (GetCanHScroll()) {
+    if (m_DragH) {
+      const float dx = p.x - m_LastPoint.x;
+      offset.x = Clamp(offset.x - dx, m_Low.x, m_High.x);
+      m_Velocity.x = dx;
+      m_LastPoint.x = p.x;
+      moved = true;
+    } else if (std::fabs(p.x - m_LastPoint.x) > kDragThreshold) {
+      // The move that starts the drag scrolls nothing: the next one takes
+      // the way from the press.
+      m_DragH = true;
+    }
+  }
+  if (GetCanVScroll()) {
+    if (m_DragV) {
+      const float dy = p.y - m_LastPoint.y;
+      offset.y = Clamp(offset.y - dy, m_Low.y, m_High.y);
+      m_Velocity.y = dy;
+      m_LastPoint.y = p.y;
+      moved = true;
+    } else if (std::fabs(p.y - m_LastPoint.y) > kDragThreshold) {
+      m_DragV = true;
+    }
+  }
+  if (!moved) return;
+  m_Container->SetContentOffsetPT(offset);
+  if (m_DragH && m_HBar) m_HBar->SetValue(offset.x);
+  if (m_DragV && m_VBar) m_VBar->SetValue(offset.y);
+}
+
+void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseUp(args);
+  if (args.m_MouseKey != Mouse::LeftButton || !(GetCanHScroll() || GetCanVScroll())) return;
+  args.m_bHandled = true;
+  m_GlideH = GetCanHScroll();
+  m_GlideV = GetCanVScroll();
+  InvalidateUpdate(this);
+}
+
+// --- glide and spring ------------------------------------------------------------------------------------------
+
+void TouchScrollPanel::Update(float dt) {
+  const KeepAlive alive(*this);
+  if (m_Container && (m_GlideH || m_GlideV)) {
+    const Vector2& offset = m_Container->GetContentOffsetPT();
+    Vector2 next(offset.x - m_Velocity.x, offset.y - m_Velocity.y);
+    const Size& own = GetRenderSize();
+    const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
+    const Vector2 low(m_Range.left - reachX, m_Range.top - reachY);
+    const Vector2 high(m_Range.right + reachX, m_Range.bottom + reachY);
+    if (next.x <= low.x || next.x >= high.x) {
+      m_OverscrollTimeX += dt;
+      if (m_OverscrollTimeX > kOverscrollStopSeconds) m_Velocity.x = 0.0f;
+    }
+    if (next.y <= low.y || next.y >= high.y) {
+      m_OverscrollTimeY += dt;
+      if (m_OverscrollTimeY > kOverscrollStopSeconds) m_Velocity.y = 0.0f;
+    }
+    next = Vector2(Clamp(next.x, low.x, high.x), Clamp(next.y, low.y, high.y));
+    if (std::fabs(m_Velocity.x) < 1.0f && std::fabs(m_Velocity.y) < 1.0f) {
+      m_GlideH = m_GlideV = false;
+      m_Springing = true;
+      m_Low = next;
+      m_High = Vector2(Clamp(next.x, m_Range.left, m_Range.right), Clamp(next.y, m_Range.top, m_Range.bottom));
+      m_SpringTime = 0.0f;
+    }
+    m_Velocity = Vector2(m_Velocity.x * kInertiaDecay, m_Velocity.y * kInertiaDecay);
+    ShowOffset(next);
+  } else if (m_Container && m_Springing) {
+    m_SpringTime += dt;
+    Vector2 at = m_High;
+    if (m_SpringTime >= kSpringSeconds) {
+      m_Springing = false;
+    } else {
+      const float s = m_SpringTime / kSpringSeconds;
+      at = Vector2(m_Low.x * (1.0f - s) + m_High.x * s, m_Low.y * (1.0f - s) + m_High.y * s);
+    }
+    ShowOffset(at);
+  }
+  UIControl::Update(dt);
+  if (m_GlideH || m_GlideV || m_Springing) InvalidateUpdate(this);
+}
+
+// --- inner parts in layout files ---------------------------------------------------------------------------
+
+void TouchScrollPanel::LoadInnerControlsXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  LoadInnerParts(element, "TouchScrollPanel",
+                 {{"VScrollBar", m_VBar.Get(), &ResetInnerBar}, {"HScrollBar", m_HBar.Get(), &ResetInnerBar}});
+}
+
+void TouchScrollPanel::SaveInnerControlsXML(TiXmlElement* element) {
+  SaveInnerParts(element, {m_VBar.Get(), m_HBar.Get()});
+}
+
+void TouchScrollPanel::CopyInnerControls(TouchScrollPanel* other) {
+  if (!other) return;
+  CopyPropertiesTo(m_VBar.Get(), other->m_VBar.Get());
+  CopyPropertiesTo(m_HBar.Get(), other->m_HBar.Get());
+}
+
+void TouchScrollPanel::CopyExtrasTo(Visual* clone) {
+  if (auto* other = dynamic_cast<TouchScrollPanel*>(clone)) CopyInnerControls(other);
+}
+
+}  // namespace Glimmet
