@@ -189,7 +189,7 @@ const PropertyRow kPropertyRows[] = {
     {"StackPanel", "Alignment", "Alignment", "None", "排列方式属性", true, "行为"},
     {"StackPanel", "AutoSize", "Bool", "false", "自动调整大小属性", true, "行为"},
     {"TabControl", "ActivePageIndex", "Int", "-1", "活动页索引属性", true, "行为"},
-    {"TabPage", "TabItemText", "String", "", "TabText属性", true, "行为"},
+    {"TabPage", "TabItemText", "String", nullptr, "TabText属性", true, "行为"},
     {"TextBox", "CanEdit", "Bool", "true", "可编辑属性", true, "行为"},
     {"TextBox", "MultiLineEdit", "Bool", "false", "多行编辑属性", true, "行为"},
     {"TextBox", "SelectedColor", "QuadColor", "0x7fff0000", "选中颜色属性", true, "行为"},
