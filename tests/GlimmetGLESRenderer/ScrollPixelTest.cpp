@@ -1,14 +1,18 @@
-// Scrolled viewports drawn through the real renderer: a clipping
+// Scrolled viewports and tabs drawn through the real renderer: a clipping
 // ScrollablePanel of red, green and blue stripes shows only what its
-// viewport holds at the bar's value, and nothing of the content below it.
-// The panel lies at (100, 100); points are the panel's own.
+// viewport holds at the bar's value, and nothing of the content below it;
+// tabs of red, green and blue pages show the active one, and a click on a
+// header another. The control lies at (100, 100); points are its own.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include "GLFixture.h"
+#include "GlimmetCheckBox.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollablePanel.h"
+#include "GlimmetTabControl.h"
 #include "GlimmetUISystem.h"
 
 namespace GlimmetTest {
@@ -17,6 +21,7 @@ namespace {
 constexpr Pixel kRedPixel = {255, 0, 0};
 constexpr Pixel kLimePixel = {0, 255, 0};
 constexpr Pixel kBluePixel = {0, 0, 255};
+constexpr Pixel kWhitePixel = {255, 255, 255};
 
 class ScrollPixels : public UIDesktopGLFixture {
  protected:
@@ -60,6 +65,36 @@ TEST_F(ScrollPixels, AClippingPanelShowsItsViewportOnly) {
   DrawDesktop();
   EXPECT_TRUE(PixelNear(At(50, 110), kBluePixel));
   EXPECT_TRUE(PixelNear(At(50, -10), kRedPixel));
+}
+
+TEST_F(ScrollPixels, TabsDrawTheirActivePageOnly) {
+  auto* tabs = static_cast<Glimmet::TabControl*>(m_UI->CreateControl("TabControl"));
+  m_DesktopControl->AddChild(tabs, true);
+  TiXmlDocument doc;
+  doc.Parse(R"(<TabControl Size="W:300 H:200" Margin="L:100 T:100 R:0 B:0" ActivePageIndex="1">
+    <TabPage Background="GlimmetSystem.Red" Size="W:300 H:170" Margin="L:0 T:30 R:0 B:0"/>
+    <TabPage Background="GlimmetSystem.Lime" Size="W:300 H:170" Margin="L:0 T:30 R:0 B:0"/>
+    <TabPage Background="GlimmetSystem.Blue" Size="W:300 H:170" Margin="L:0 T:30 R:0 B:0"/>
+  </TabControl>)");
+  tabs->LoadXML(doc.RootElement());
+  for (int i = 0; i < 3; ++i) {
+    auto* page = static_cast<Glimmet::TabPage*>(tabs->GetLogicChild(i));
+    page->GetTabItem()->SetSize(40, 20);
+    page->GetTabItem()->SetPropertyValue("UnCheckedBrush", "GlimmetSystem.White");
+  }
+  DrawDesktop();
+  DrawDesktop();
+  for (int y : {40, 100, 190}) EXPECT_TRUE(PixelNear(At(150, y), kLimePixel)) << y;
+  // The headers along the top: three, side by side.
+  EXPECT_TRUE(PixelNear(At(10, 10), kWhitePixel));
+  EXPECT_TRUE(PixelNear(At(10, 25), kClear));
+
+  m_DesktopControl->HandleMouseMove(100 + 2 * 45 + 10, 110);
+  m_DesktopControl->HandleMouseDown(Glimmet::Mouse::LeftButton);
+  m_DesktopControl->HandleMouseUp(Glimmet::Mouse::LeftButton);
+  DrawDesktop();
+  EXPECT_EQ(tabs->GetActiveTabPageIndex(), 2);
+  for (int y : {40, 100, 190}) EXPECT_TRUE(PixelNear(At(150, y), kBluePixel)) << y;
 }
 
 }  // namespace
