@@ -642,6 +642,53 @@ TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderTh
   EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Plain 365");
 }
 
+TEST_F(ShellTest, TheSampleGamesTabsPageLogsClicksAndDragsItsRows) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Tabs", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
+  const std::string tabs = "TabControl(" + find + "('Tabs'))";
+  const std::string log = "ScrollablePanel(" + find + "('Click log'))";
+  const std::string lines = log + ":GetLogicChildrenCount()";
+  const std::string atEnd = "tostring(" + log + ":GetInnerVScrollBar().Value == " + log +
+                            ":GetInnerVScrollBar().Maximum)";
+  EXPECT_EQ(Eval(tabs + ".ActiveTabPage.Name"), "Clicks page");
+  EXPECT_EQ(Eval(lines), "12");
+  // The tabs lie at (40, 60), headers 140 x 40 side by side 6 apart, each
+  // page 48 below: the button at (56, 472), 200 x 44, logs a line and the
+  // log keeps its newest line in view.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(156, 494));
+  RunUntil(lines, "13");
+  RunFrames(3);
+  EXPECT_EQ(Eval(atEnd), "true");
+  // Right of the tabs the page is the sky's: the scene's click is logged.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(820, 300));
+  RunUntil(lines, "14");
+  EXPECT_EQ(Eval("Hello.clicks"), "1");
+
+  // The second header shows the rows: a drag up them scrolls once past 6
+  // pixels, from the press on.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(186 + 70, 80));
+  RunFrames(2);
+  EXPECT_EQ(Eval(tabs + ".ActiveTabPage.Name"), "Drag page");
+  const std::string touch = "TouchScrollPanel(" + find + "('Drag rows'))";
+  namespace Synthetic = Platform::Synthetic;
+  ASSERT_TRUE(Synthetic::PushMouseMove(256, 400));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 256, 400));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseMove(256, 390));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseMove(256, 340));
+  RunFrames(1);
+  EXPECT_EQ(Eval("string.format('%.1f', " + touch + ".VScrollPos)"), "60.0");
+  // Let go while moving: the rows glide on, then rest.
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, 256, 340));
+  RunFrames(2);
+  EXPECT_GT(std::stof(Eval(touch + ".VScrollPos")), 60.0f);
+  EXPECT_EQ(Eval("Hello.clicks"), "1");
+}
+
 TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
   ASSERT_EQ(setenv("HELLO_PAGE", "Widgets", 1), 0);
   StartSample();

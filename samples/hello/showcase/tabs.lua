@@ -69,6 +69,7 @@ local function BuildClicks(ui, page)
   button:SetSize(200, 44)
   button.Margin = Rect(16, 364, 0, 0)
   button.Text = "Log a click"
+  button.TextAlignStyle = TextFormat.MiddleCenter
   button:SetPropertyValue("NormalBrush", "GlimmetSystem.SeaGreen")
   button:SetPropertyValue("PressBrush", "GlimmetSystem.DarkGreen")
   button:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
@@ -87,6 +88,13 @@ local function BuildDrag(ui, page)
   touch.Margin = Rect(16, 48, 0, 0)
   touch.Clip = true
   touch:SetPropertyValue("Background", "GlimmetSystem.Black")
+  -- A thin bar along the right edge shows where the rows stand; it takes no
+  -- input.
+  local bar = touch:GetInnerVScrollBar()
+  bar:SetSize(8, 360)
+  bar:SetPropertyValue("Background", "GlimmetSystem.DimGray")
+  bar:GetInnerBar():SetPropertyValue("NormalBrush", "GlimmetSystem.Goldenrod")
+  for _, part in ipairs({ bar:GetInnerUpButton(), bar:GetInnerDownButton() }) do part:SetSize(8, 0) end
   local shades = { "GlimmetSystem.Crimson", "GlimmetSystem.DarkOrange", "GlimmetSystem.Gold",
                    "GlimmetSystem.SeaGreen", "GlimmetSystem.SteelBlue", "GlimmetSystem.SlateBlue" }
   for i = 1, 40 do
