@@ -187,10 +187,14 @@ void TouchScrollPanel::ArrangeChildren() {
 void TouchScrollPanel::OnContentLayout(UIEventArgs* args) {
   args->m_bHandled = true;
   if (!m_Container) return;
+  ShowContentRange(GetChildrenBoundingRect(m_Container.Get()));
+}
+
+void TouchScrollPanel::ShowContentRange(const Rect& bounds) {
+  if (!m_Container) return;
   const KeepAlive alive(*this);
   const RefPointer<ScrollBar> vbar = m_VBar;
   const RefPointer<ScrollBar> hbar = m_HBar;
-  const Rect bounds = GetChildrenBoundingRect(m_Container.Get());
   const Size& view = m_Container->GetRenderSize();
   const float minX = std::min(bounds.left, 0.0f);
   const float minY = std::min(bounds.top, 0.0f);

@@ -126,6 +126,9 @@ class TouchScrollPanel : public UIControl {
  protected:
   // The range from the container's children, and the bars that show it.
   virtual void OnContentLayout(UIEventArgs* args);
+  // The range and the bars for content spanning `bounds` in the
+  // container: a class that measures its content itself calls it.
+  void ShowContentRange(const Corvane::Rect& bounds);
   // Sets the content offset (when it changed) and shows it on both bars.
   void ShowOffset(const Corvane::Vector2& offset);
 

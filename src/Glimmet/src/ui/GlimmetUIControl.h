@@ -355,6 +355,9 @@ class UIControl : public Visual {
   void MarkLaidOut() {
     if (HasFlag(FLAG_NEEDS_LAYOUT)) Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
   }
+  // Whether Update lays the control out: a container that places a child
+  // itself, at its own times, turns it off for the child.
+  void SetAutoLayout(bool on) { SetFlag(FLAG_AUTO_LAYOUT, on); }
   // No observers: the layout's own result.
   void SetLayoutPoint(const Corvane::Vector2& point) {
     if (point == m_DataEx.layoutPoint) return;
