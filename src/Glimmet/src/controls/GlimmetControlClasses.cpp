@@ -20,6 +20,7 @@
 #include "GlimmetPanel.h"
 #include "GlimmetProgressBar.h"
 #include "GlimmetRadioButton.h"
+#include "GlimmetRichTextBox.h"
 #include "GlimmetScaleButton.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollLottery.h"
@@ -86,6 +87,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"ListView", &UIControlManager::Make<ListView>, &ListView::ms_Declaration});
   manager.RegisterClass(
       {"TouchScrollPanel", &UIControlManager::Make<TouchScrollPanel>, &TouchScrollPanel::ms_Declaration});
+  manager.RegisterClass({"RichTextBox", &UIControlManager::Make<RichTextBox>, &RichTextBox::ms_Declaration});
   manager.RegisterClass({"TabPage", &UIControlManager::Make<TabPage>, &TabPage::ms_Declaration});
   manager.RegisterClass({"TabControl", &UIControlManager::Make<TabControl>, &TabControl::ms_Declaration});
 }

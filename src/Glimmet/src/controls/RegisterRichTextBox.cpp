@@ -1,9 +1,40 @@
+// The script class of the rich-text box: its spacing, scrolling and trim
+// limits, the adds (AddBrush and AppendBrush take a width and a height, or
+// a Size), tag text, removal and the page jumps.
+#include "GlimmetBrush.h"
+#include "GlimmetFont.h"
+#include "GlimmetImage.h"
+#include "GlimmetRichTextBox.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterRichTextBox(lua_State*) {}
+void RegisterRichTextBox(lua_State* L) {
+  Script::Class<RichTextBox, TouchScrollPanel>(L, "RichTextBox")
+      .DownCastFrom<UIControl*>()
+      .Property("LineSpace", &RichTextBox::GetLineSpace, &RichTextBox::SetLineSpace)
+      .Property("AutoScrollEnd", &RichTextBox::GetAutoScrollEnd, &RichTextBox::SetAutoScrollEnd)
+      .Property("LogicMaxLine", &RichTextBox::GetLogicMaxLine, &RichTextBox::SetLogicMaxLine)
+      .Property("VisualMaxLine", &RichTextBox::GetVisualMaxLine, &RichTextBox::SetVisualMaxLine)
+      .Method("Parser", &RichTextBox::Parser)
+      .Method("AddText", &RichTextBox::AddText)
+      .Method("AppendText", &RichTextBox::AppendText)
+      .Method("AddImage", &RichTextBox::AddImage)
+      .Method("AppendImage", &RichTextBox::AppendImage)
+      .Method("AddBrush", &RichTextBox::AddBrush)
+      .Method("AddBrush", &RichTextBox::AddBrushEx)
+      .Method("AppendBrush", &RichTextBox::AppendBrush)
+      .Method("AppendBrush", &RichTextBox::AppendBrushEx)
+      .Method("AddUIControl", &RichTextBox::AddUIControl)
+      .Method("AppendUIControl", &RichTextBox::AppendUIControl)
+      .Method("AddNewLine", &RichTextBox::AddNewLine)
+      .Method("RemoveLastLogicChild", &RichTextBox::RemoveLastLogicChild)
+      .Method("Clear", &RichTextBox::Clear)
+      .Method("PageBegin", &RichTextBox::PageBegin)
+      .Method("PageEnd", &RichTextBox::PageEnd)
+      .Method("PageDown", &RichTextBox::PageDown)
+      .Method("PageUp", &RichTextBox::PageUp);
+}
 
 }  // namespace Glimmet

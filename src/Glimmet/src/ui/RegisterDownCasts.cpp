@@ -64,6 +64,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Panel");
   DownCast(L, "ProgressBar");
   DownCast(L, "RadioButton");
+  DownCast(L, "RichTextBox");
   DownCast(L, "ScaleButton");
   DownCast(L, "ScriptAddressData");
   DownCast(L, "ScrollablePanel");

@@ -1,0 +1,639 @@
+#include "GlimmetRichTextBox.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "CorvaneConverter.h"
+#include "CorvaneException.h"
+#include "CorvaneOperationSystem.h"
+#include "GlimmetBrush.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetControlFont.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetConverter.h"
+#include "GlimmetFont.h"
+#include "GlimmetImage.h"
+#include "GlimmetPanel.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetUIDocument.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+#include "XmlGuard.h"
+
+namespace Glimmet {
+
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Corvane::WString;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(RichTextBox, "RichTextBox", TouchScrollPanel::GetStaticClassType());
+
+UIDeclaration RichTextBox::ms_Declaration{"RichTextBox"};
+UIPropertyHandle RichTextBoxProperty::LineSpace{
+    RichTextBox::ms_Declaration, "LineSpace",
+    UIValueOps<UIValue::Real, &RichTextBox::GetLineSpace, &RichTextBox::SetLineSpace>};
+UIPropertyHandle RichTextBoxProperty::AutoScrollEnd{
+    RichTextBox::ms_Declaration, "AutoScrollEnd",
+    UIValueOps<UIValue::Bool, &RichTextBox::GetAutoScrollEnd, &RichTextBox::SetAutoScrollEnd>};
+UIPropertyHandle RichTextBoxProperty::LogicMaxLine{
+    RichTextBox::ms_Declaration, "LogicMaxLine",
+    UIValueOps<UIValue::Int, &RichTextBox::GetLogicMaxLine, &RichTextBox::SetLogicMaxLine>};
+UIPropertyHandle RichTextBoxProperty::VisualMaxLine{
+    RichTextBox::ms_Declaration, "VisualMaxLine",
+    UIValueOps<UIValue::Int, &RichTextBox::GetVisualMaxLine, &RichTextBox::SetVisualMaxLine>};
+
+namespace {
+
+constexpr int kUtf8CodePage = 65001;
+// A tag-text brush's side when the tag gives none.
+constexpr float kTagBrushSide = 32.0f;
+
+const char kParagraphElement[] = "Paragraph";
+const char kPropertysElement[] = "Propertys";
+const char kEventsElement[] = "Events";
+const char kInnerControlElement[] = "InnerControl";
+
+const char kEmptyParagraphChild[] = "RichTextBox.Paragraph子节点的类型为空！";
+const char kImageWithoutImage[] = "RichTextBox.Paragraph.Image时Image属性不存在！";
+const char kBrushWithoutBrush[] = "RichTextBox.Paragraph.Brush时Brush属性不存在！";
+const char kBrushWithoutSize[] = "RichTextBox.Paragraph.Brush时Size属性不存在！";
+const char kIllegalChild[] = "RichTextBox子节点非法！";
+
+Size FiniteSize(const Size& size) { return Size(FiniteOrZero(size.width), FiniteOrZero(size.height)); }
+
+// A count limit as the trims use it: below 0 keeps nothing, as 0 does.
+size_t Kept(int limit) { return limit > 0 ? size_t(limit) : 0; }
+
+// Whether a file name from tag text stays below the working path: relative,
+// and no step of it goes up.
+bool StaysBelowWorkingPath(const std::string& file) {
+  if (file.empty() || !Corvane::OperationSystem::IsRelativePath(file)) return false;
+  size_t start = 0;
+  while (start <= file.size()) {
+    const size_t end = file.find_first_of("/\\", start);
+    const size_t stop = end == std::string::npos ? file.size() : end;
+    if (file.compare(start, stop - start, "..") == 0) return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+// A float attribute of a tag; `absent` when the tag has none, 0 when it
+// reads as no finite number.
+float TagFloat(const TiXmlElement& element, const char* name, float absent) {
+  const char* text = element.Attribute(name);
+  if (!text) return absent;
+  return FiniteOrZero(std::strtof(text, nullptr));
+}
+
+}  // namespace
+
+// --- logic elements ----------------------------------------------------------------------------------------
+
+RichTextBox::LogicTextElement::LogicTextElement(bool c, WString t, const QuadColor& colour, const IFont* f)
+    : LogicElement(kText, c), text(std::move(t)), color(colour), font(const_cast<IFont*>(f)) {}
+RichTextBox::LogicTextElement::~LogicTextElement() = default;
+
+RichTextBox::LogicImageElement::LogicImageElement(bool c, const Image* i)
+    : LogicElement(kImage, c), image(const_cast<Image*>(i)) {}
+RichTextBox::LogicImageElement::~LogicImageElement() = default;
+
+RichTextBox::LogicBrushElement::LogicBrushElement(bool c, const Brush* b, const Size& s)
+    : LogicElement(kBrush, c), brush(const_cast<Brush*>(b)), size(FiniteSize(s)) {}
+RichTextBox::LogicBrushElement::~LogicBrushElement() = default;
+
+RichTextBox::LogicUIControlElement::LogicUIControlElement(bool c, UIControl* held)
+    : LogicElement(kUIControl, c), control(held) {}
+RichTextBox::LogicUIControlElement::~LogicUIControlElement() = default;
+
+// --- life ---------------------------------------------------------------------------------------------------
+
+RichTextBox::RichTextBox() {
+  Flags() |= FLAG_AUTO_SCROLL_END;
+  if (ScrolledContainer* container = GetInnerScrolledContainter()) {
+    // The box measures its content and places its rows itself.
+    container->UnsubscribeEvent(
+        {UIEventHandler(static_cast<TouchScrollPanel*>(this), &RichTextBox::OnContentLayout)}, LayoutEvent);
+    container->SetAutoLayout(false);
+  }
+  if (ScrollBar* bar = GetInnerVScrollBar())
+    bar->SubscribeEvent(ScrollBar::ScrolledEvent, {UIEventHandler(this, &RichTextBox::OnScrollBarScrolled)});
+}
+
+RichTextBox::~RichTextBox() {
+  m_Pending.clear();
+  m_LaidOut.clear();
+  m_Arranging = true;
+  RemoveAllChildren();
+  // A script may keep the bar after the box is gone.
+  if (ScrollBar* bar = GetInnerVScrollBar())
+    bar->UnsubscribeEvent({UIEventHandler(this, &RichTextBox::OnScrollBarScrolled)}, ScrollBar::ScrolledEvent);
+}
+
+// --- properties ------------------------------------------------------------------------------------------------
+
+void RichTextBox::SetLineSpace(float space) {
+  if (space == m_LineSpace || !IsFiniteValue(space)) return;
+  const KeepAlive alive(*this);
+  m_LineSpace = space;
+  NotifyPropertyObservers(RichTextBoxProperty::LineSpace);
+  RequestRearrange();
+}
+
+void RichTextBox::SetAutoScrollEnd(bool on) {
+  if (on == GetAutoScrollEnd()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_AUTO_SCROLL_END, on);
+  NotifyPropertyObservers(RichTextBoxProperty::AutoScrollEnd);
+  RequestRearrange();
+}
+
+void RichTextBox::SetLogicMaxLine(int count) {
+  if (count == m_LogicMaxLine) return;
+  const KeepAlive alive(*this);
+  m_LogicMaxLine = count;
+  NotifyPropertyObservers(RichTextBoxProperty::LogicMaxLine);
+}
+
+void RichTextBox::SetVisualMaxLine(int count) {
+  if (count == m_VisualMaxLine) return;
+  const KeepAlive alive(*this);
+  m_VisualMaxLine = count;
+  NotifyPropertyObservers(RichTextBoxProperty::VisualMaxLine);
+}
+
+void RichTextBox::RequestRearrange() {
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+// --- adding -----------------------------------------------------------------------------------------------------
+
+void RichTextBox::Push(std::unique_ptr<LogicElement> element) {
+  m_Pending.push_back(std::move(element));
+  // The next update arranges the box, which lays the element out.
+  RequestRearrange();
+}
+
+void RichTextBox::AddTextElement(bool continues, WString text, const QuadColor& colour, const IFont* font) {
+  if (text.empty()) return;
+  Push(std::make_unique<LogicTextElement>(continues, std::move(text), colour, font));
+}
+
+void RichTextBox::AddImageElement(bool continues, const Image* image) {
+  if (image) Push(std::make_unique<LogicImageElement>(continues, image));
+}
+
+void RichTextBox::AddBrushElement(bool continues, const Brush* brush, const Size& size) {
+  if (brush) Push(std::make_unique<LogicBrushElement>(continues, brush, size));
+}
+
+void RichTextBox::AddControlElement(bool continues, UIControl* control) {
+  if (!control) return;
+  const KeepAlive alive(*this);
+  const RefPointer<UIControl> held(control);
+  if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
+  Push(std::make_unique<LogicUIControlElement>(continues, control));
+}
+
+void RichTextBox::AddText(const std::string& utf8, const QuadColor& colour, const IFont* font) {
+  AddTextElement(false, Corvane::Converter::String2WString(utf8, kUtf8CodePage), colour, font);
+}
+
+void RichTextBox::AppendText(const std::string& utf8, const QuadColor& colour, const IFont* font) {
+  AddTextElement(true, Corvane::Converter::String2WString(utf8, kUtf8CodePage), colour, font);
+}
+
+void RichTextBox::AddLogicText(const WString& text, const QuadColor& colour, const IFont* font) {
+  AddTextElement(false, text, colour, font);
+}
+
+void RichTextBox::AppendLogicText(const WString& text, const QuadColor& colour, const IFont* font) {
+  AddTextElement(true, text, colour, font);
+}
+
+void RichTextBox::AddImage(const Image* image) { AddImageElement(false, image); }
+
+void RichTextBox::AppendImage(const Image* image) { AddImageElement(true, image); }
+
+void RichTextBox::AddBrush(const Brush* brush, float width, float height) { AddBrushEx(brush, Size(width, height)); }
+
+void RichTextBox::AppendBrush(const Brush* brush, float width, float height) {
+  AppendBrushEx(brush, Size(width, height));
+}
+
+void RichTextBox::AddBrushEx(const Brush* brush, const Size& size) { AddBrushElement(false, brush, size); }
+
+void RichTextBox::AppendBrushEx(const Brush* brush, const Size& size) { AddBrushElement(true, brush, size); }
+
+void RichTextBox::AddUIControl(UIControl* control) { AddControlElement(false, control); }
+
+void RichTextBox::AppendUIControl(UIControl* control) { AddControlElement(true, control); }
+
+void RichTextBox::AddNewLine(float lineHeight) {
+  Push(std::make_unique<LogicNewLineElement>(FiniteOrZero(lineHeight)));
+}
+
+// --- removing and scrolling -------------------------------------------------------------------------------------
+
+void RichTextBox::RemoveLastLogicChild() {
+  const KeepAlive alive(*this);
+  if (!m_Pending.empty()) {
+    m_Pending.pop_back();
+  } else if (!m_LaidOut.empty()) {
+    m_LaidOut.pop_back();
+    m_Relayout = true;
+  }
+  RequestRearrange();
+}
+
+void RichTextBox::Clear() {
+  const KeepAlive alive(*this);
+  m_Pending.clear();
+  m_LaidOut.clear();
+  {
+    const bool arranging = m_Arranging;
+    m_Arranging = true;
+    RemoveAllChildren();
+    m_Arranging = arranging;
+  }
+  SetBarValue(0.0f);
+  RequestRearrange();
+}
+
+void RichTextBox::SetBarValue(float value) {
+  const RefPointer<ScrollBar> bar(GetInnerVScrollBar());
+  if (bar) bar->SetValue(value);
+}
+
+void RichTextBox::PageBegin() { SetBarValue(0.0f); }
+
+void RichTextBox::PageEnd() {
+  if (const ScrollBar* bar = GetInnerVScrollBar()) SetBarValue(bar->GetMaximum());
+}
+
+void RichTextBox::PageDown() {
+  const ScrollBar* bar = GetInnerVScrollBar();
+  const ScrolledContainer* container = GetInnerScrolledContainter();
+  if (bar && container) SetBarValue(bar->GetValue() + container->GetRenderSize().height);
+}
+
+void RichTextBox::PageUp() {
+  const ScrollBar* bar = GetInnerVScrollBar();
+  const ScrolledContainer* container = GetInnerScrolledContainter();
+  if (bar && container) SetBarValue(bar->GetValue() - container->GetRenderSize().height);
+}
+
+void RichTextBox::OnScrollBarScrolled(UIEventArgs* args) {
+  ScrolledContainer* container = GetInnerScrolledContainter();
+  if (!container) return;
+  const float value = static_cast<UIScrollBarEventArgs*>(args)->m_NewValue;
+  container->SetContentOffsetPT(Vector2(0.0f, GetLogicChildrenCount() > 0 ? value : 0.0f));
+}
+
+void RichTextBox::OnMouseWheel(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  TouchScrollPanel::OnMouseWheel(args);
+  args.m_bHandled = true;
+  const ScrollBar* bar = GetInnerVScrollBar();
+  if (bar && bar->GetVisibility() == Visibility::Visible)
+    SetBarValue(bar->GetValue() - bar->GetSmallChange() * args.m_WheelChange);
+}
+
+void RichTextBox::OnRenderSizeChanged(UIControlEventArgs& args) {
+  TouchScrollPanel::OnRenderSizeChanged(args);
+  m_Relayout = true;
+}
+
+// --- rows ---------------------------------------------------------------------------------------------------------
+
+void RichTextBox::InsertChild(Visual* child, bool front) {
+  if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return;
+  TouchScrollPanel::InsertChild(child, front);
+  if (!m_Arranging) RequestRearrange();
+}
+
+void RichTextBox::DetachChild(Visual* child) {
+  if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return;
+  TouchScrollPanel::DetachChild(child);
+  if (!m_Arranging) RequestRearrange();
+}
+
+CombinedElement* RichTextBox::NewRow() {
+  UIControlManager* manager = UIControlManager::Instance();
+  const RefPointer<UIControl> made(manager ? manager->CreateControl("CombinedElement") : nullptr);
+  auto* row = static_cast<CombinedElement*>(CastIfKindOf(made.Get(), CombinedElement::GetStaticClassType()));
+  if (!row) return nullptr;
+  row->SetAutoLayout(false);
+  AddChild(row, true);
+  return row->GetLogicParent() == this ? row : nullptr;
+}
+
+CombinedElement* RichTextBox::LastRow() const {
+  if (GetLogicChildrenCount() == 0) return nullptr;
+  return static_cast<CombinedElement*>(GetLogicChildrenRBegin()->Get());
+}
+
+void RichTextBox::PlaceRow(CombinedElement& row, float y) {
+  const Vector2 at(GetBorder().left, y);
+  // The margin says the same: whoever lays the container out again leaves
+  // the row where the box put it.
+  row.SetMargin(Rect(at.x, at.y, 0.0f, 0.0f));
+  row.MarkLaidOut();
+  row.SetLayoutPoint(at);
+  row.SetRenderSize(row.GetSize());
+}
+
+void RichTextBox::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  TouchScrollPanel::ArrangeChildren();
+  struct Arranging {
+    explicit Arranging(bool& flag) : m_Flag(flag), m_Was(flag) { m_Flag = true; }
+    ~Arranging() { m_Flag = m_Was; }
+    bool& m_Flag;
+    bool m_Was;
+  } arranging(m_Arranging);
+
+  const size_t logicKept = Kept(m_LogicMaxLine);
+  if (m_LaidOut.size() > logicKept)
+    m_LaidOut.erase(m_LaidOut.begin(), m_LaidOut.begin() + std::ptrdiff_t(m_LaidOut.size() - logicKept));
+  if (m_Relayout) {
+    RemoveAllChildren();
+    m_LaidOut.insert(m_LaidOut.end(), std::make_move_iterator(m_Pending.begin()),
+                     std::make_move_iterator(m_Pending.end()));
+    m_Pending.swap(m_LaidOut);
+    m_LaidOut.clear();
+    m_Relayout = false;
+  }
+  const ScrolledContainer* container = GetInnerScrolledContainter();
+  LayoutLines(container ? container->GetRenderSize().width : 0.0f);
+  const RefPointer<ScrollBar> bar(GetInnerVScrollBar());
+  if (bar && GetLogicChildrenCount() > 0)
+    bar->SetSmallChange(GetLogicChild(0)->GetRenderSize().height + m_LineSpace);
+  UpdateScrollBar();
+  if (bar && GetAutoScrollEnd()) bar->SetValue(bar->GetMaximum());
+}
+
+void RichTextBox::LayoutLines(float width) {
+  const int before = GetLogicChildrenCount();
+  const Rect& border = GetBorder();
+  const float usable = width - border.left - border.right;
+  // Elements are laid out one by one: a handler of a row may add or
+  // remove content meanwhile, so the list is not walked in place.
+  while (!m_Pending.empty()) {
+    std::unique_ptr<LogicElement> element = std::move(m_Pending.front());
+    m_Pending.erase(m_Pending.begin());
+    LayoutElement(*element, usable);
+    m_LaidOut.push_back(std::move(element));
+  }
+
+  const size_t kept = Kept(m_VisualMaxLine);
+  int start = 0;
+  float y = border.top;
+  if (size_t(GetLogicChildrenCount()) > kept) {
+    while (size_t(GetLogicChildrenCount()) > kept) RemoveChild(GetLogicChild(0));
+  } else if (before > 0 && before <= GetLogicChildrenCount()) {
+    const UIControl* last = GetLogicChild(before - 1);
+    y = RoundHalfAway(last->GetRenderSize().height + last->GetLayoutPoint().y + m_LineSpace);
+    start = before;
+  }
+  for (int i = start; i < GetLogicChildrenCount(); ++i) {
+    auto* row = static_cast<CombinedElement*>(GetLogicChild(i));
+    PlaceRow(*row, y);
+    y += RoundHalfAway(row->GetRenderSize().height + m_LineSpace);
+  }
+  m_Bottom = y;
+}
+
+void RichTextBox::LayoutElement(const LogicElement& element, float usable) {
+  if (element.kind == kText) return LayoutText(static_cast<const LogicTextElement&>(element), usable);
+  if (element.kind == kNewLine) {
+    if (CombinedElement* row = NewRow())
+      row->AddBrushEx(nullptr, Size(0.0f, static_cast<const LogicNewLineElement&>(element).lineHeight));
+    return;
+  }
+  float itemWidth = 0.0f;
+  const Image* image = nullptr;
+  const LogicBrushElement* brush = nullptr;
+  UIControl* control = nullptr;
+  switch (element.kind) {
+    case kImage:
+      image = static_cast<const LogicImageElement&>(element).image.Get();
+      if (!image) return;
+      itemWidth = image->GetSize().width;
+      break;
+    case kBrush:
+      brush = &static_cast<const LogicBrushElement&>(element);
+      itemWidth = brush->size.width;
+      break;
+    case kUIControl:
+      control = static_cast<const LogicUIControlElement&>(element).control.Get();
+      if (!control) return;
+      itemWidth = control->GetSize().width;
+      break;
+    default: return;
+  }
+  CombinedElement* row = nullptr;
+  if (element.continues) {
+    CombinedElement* last = LastRow();
+    if (last && itemWidth <= usable - last->MeasureRow().width) row = last;
+  }
+  if (!row) row = NewRow();
+  if (!row) return;
+  if (image) row->AddImage(image);
+  else if (brush) row->AddBrushEx(brush->brush.Get(), brush->size);
+  else if (control) row->AddUIControl(control);
+}
+
+void RichTextBox::LayoutText(const LogicTextElement& element, float usable) {
+  const IFont* font = FontOrDefault(element.font.Get());
+  // The leading part of `rest` whose running advance stays below `room`;
+  // all of it when there is no font to measure with.
+  auto fitting = [font](const WString& rest, float room) {
+    return font ? font->GetTextFromLength(rest, room, 1.0f) : rest;
+  };
+  WString rest = element.text;
+  if (element.continues) {
+    if (CombinedElement* last = LastRow()) {
+      const WString part = fitting(rest, usable - last->MeasureRow().width);
+      if (!part.empty()) {
+        last->AddTextElements(part, element.color, element.font.Get());
+        rest.erase(0, part.size());
+      }
+    }
+  }
+  // Each round takes at least one character or ends.
+  while (!rest.empty()) {
+    const WString part = fitting(rest, usable);
+    if (part.empty()) break;
+    CombinedElement* row = NewRow();
+    if (!row) break;
+    row->AddTextElements(part, element.color, element.font.Get());
+    rest.erase(0, part.size());
+  }
+}
+
+void RichTextBox::UpdateScrollBar() {
+  ShowContentRange(Rect(0.0f, 0.0f, 0.0f, m_Bottom));
+  const RefPointer<ScrollBar> bar(GetInnerVScrollBar());
+  if (!bar) return;
+  // Content that fits scrolls nowhere: its bar's range is 0 alone. The
+  // position stays inside the range, or rows would sit out of sight with
+  // no bar to bring them back.
+  if (bar->GetVisibility() != Visibility::Visible) bar->SetMaxMinimum(0.0f, 0.0f);
+  bar->SetValue(bar->GetValue());
+}
+
+// --- tag text -----------------------------------------------------------------------------------------------------
+
+bool RichTextBox::Parser(const std::string& text) {
+  const KeepAlive alive(*this);
+  TiXmlDocument document;
+  XmlLimits limits;
+  limits.m_MaxDepth = kUIDocumentMaxDepth;
+  limits.m_MaxBytes = size_t(kUIDocumentMaxBytes);
+  limits.m_Utf8 = true;
+  std::string why;
+  // Bytes that are no UTF-8 would swallow the markup after them.
+  const std::string utf8 = Corvane::Converter::ToUtf8(text, kUtf8CodePage);
+  if (ParseXml(document, utf8.c_str(), utf8.size(), limits, &why) != XmlParseStatus::Parsed) {
+    Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
+    return false;
+  }
+  // A text without any node holds no element: nothing to add.
+  if (document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+    Corvane::PrintErrorLine(std::string("RichTextBox.Parser: ") + document.ErrorDesc() + " (row " +
+                            Corvane::Converter::Int2String(document.ErrorRow()) + ", column " +
+                            Corvane::Converter::Int2String(document.ErrorCol()) + ")");
+    return false;
+  }
+  const TiXmlElement* root = document.FirstChildElement();
+  if (!root) return true;
+  std::vector<const IFont*> fonts(1, nullptr);
+  std::vector<QuadColor> colours(1, QuadColor());
+  return ParseNodes(root, fonts, colours);
+}
+
+bool RichTextBox::ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>& fonts,
+                             std::vector<QuadColor>& colours) {
+  UISystem* ui = UISystem::Instance();
+  for (const TiXmlNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
+    if (const TiXmlText* text = node->ToText()) {
+      AppendText(text->ValueStr(), colours.back(), fonts.back());
+      continue;
+    }
+    const TiXmlElement* element = node->ToElement();
+    if (!element) continue;
+    const std::string& name = element->ValueStr();
+    const char* value = element->Attribute("value");
+    if (name == "font") {
+      fonts.push_back(ui && value ? ui->FindFont(value) : nullptr);
+      const bool going = ParseNodes(element, fonts, colours);
+      fonts.pop_back();
+      if (!going) return false;
+      continue;
+    }
+    if (name == "color") {
+      colours.push_back(Corvane::Converter::String2QuadColor(value ? value : ""));
+      const bool going = ParseNodes(element, fonts, colours);
+      colours.pop_back();
+      if (!going) return false;
+      continue;
+    }
+    if (name == "text") {
+      if (value && *value) AppendText(value, colours.back(), fonts.back());
+    } else if (name == "image") {
+      if (!value) return false;
+      Image* image = ui ? ui->FindImage(value) : nullptr;
+      if (!image && ui) {
+        if (StaysBelowWorkingPath(value))
+          image = ui->CreateFileImage(value, value, Rect());
+        else
+          Corvane::PrintErrorLine(std::string("RichTextBox.Parser: image file outside the working path: ") + value);
+      }
+      AppendImage(image);
+    } else if (name == "brush") {
+      if (const Brush* brush = Converter::String2Brush(value ? value : ""))
+        AppendBrushEx(brush, Size(TagFloat(*element, "width", kTagBrushSide), TagFloat(*element, "height", kTagBrushSide)));
+    } else if (name == "br") {
+      float height = 0.0f;
+      if (value) {
+        height = FiniteOrZero(std::strtof(value, nullptr));
+      } else if (const IFont* font = FontOrDefault(fonts.back())) {
+        height = font->GetLineHeight();
+      }
+      AddNewLine(height);
+    } else {
+      continue;
+    }
+    if (!ParseNodes(element, fonts, colours)) return false;
+  }
+  return true;
+}
+
+// --- layout files ---------------------------------------------------------------------------------------------------
+
+void RichTextBox::LoadChildNodesXML(const TiXmlElement* element) {
+  if (!element) return;
+  const KeepAlive alive(*this);
+  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Value();
+    if (std::strcmp(name, kPropertysElement) == 0) LoadPropertySubscribersXML(child);
+    else if (std::strcmp(name, kEventsElement) == 0) LoadEventSubscribersXML(child);
+    else if (std::strcmp(name, kInnerControlElement) == 0) LoadInnerControlsXML(child);
+    else if (std::strcmp(name, kParagraphElement) == 0) LoadParagraph(child);
+    else CORVANE_THROW(kIllegalChild);
+  }
+}
+
+void RichTextBox::LoadParagraph(const TiXmlElement* paragraph) {
+  bool continues = false;
+  for (const TiXmlElement* child = paragraph->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Value();
+    if (!name || !*name) CORVANE_THROW(kEmptyParagraphChild);
+    if (std::strcmp(name, "Text") == 0) {
+      const char* text = child->Attribute("Text");
+      const char* colour = child->Attribute("Color");
+      const char* font = child->Attribute("Font");
+      Push(std::make_unique<LogicTextElement>(
+          continues, Corvane::Converter::String2WString(text ? text : "", kUtf8CodePage),
+          colour ? QuadColor(UIValue::Color::Read(colour)) : QuadColor(), font ? FontNamed(font) : nullptr));
+    } else if (std::strcmp(name, "Image") == 0) {
+      const char* image = child->Attribute("Image");
+      if (!image) CORVANE_THROW(kImageWithoutImage);
+      Push(std::make_unique<LogicImageElement>(continues, Converter::String2Image(image)));
+    } else if (std::strcmp(name, "Brush") == 0) {
+      const char* brush = child->Attribute("Brush");
+      if (!brush) CORVANE_THROW(kBrushWithoutBrush);
+      const char* size = child->Attribute("Size");
+      if (!size) CORVANE_THROW(kBrushWithoutSize);
+      Push(std::make_unique<LogicBrushElement>(continues, Converter::String2Brush(brush),
+                                               Corvane::Converter::String2Size(size)));
+    } else {
+      UIControlManager* manager = UIControlManager::Instance();
+      const RefPointer<UIControl> control(manager ? manager->CreateControl(name) : nullptr);
+      if (!control) {
+        Corvane::PrintErrorLine(std::string("RichTextBox.Paragraph: no control type ") + name + ", skipped");
+        continue;
+      }
+      control->LoadXML(child);
+      Push(std::make_unique<LogicUIControlElement>(continues, control.Get()));
+    }
+    continues = true;
+  }
+}
+
+void RichTextBox::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
+  SavePropertySubscribersXML(element);
+  SaveEventSubscribersXML(element);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,222 @@
+// A scrolling column of mixed content (coloured text runs in chosen fonts,
+// images, brushes, embedded controls, line breaks) wrapped at the panel's
+// width: a chat or message log that grows at the bottom and keeps only its
+// newest lines.
+//
+// Content arrives from script calls, from tag text (Parser) and from
+// "Paragraph" elements of a layout. Every item first becomes a logic element
+// in the pending list; the next arrange lays the pending elements out into
+// rows (each a CombinedElement, a logic child of the box shown in the inner
+// container), stacked from Border.top with LineSpace between them, and moves
+// them to the laid-out list. Rows wrap by characters (no word breaks); what
+// does not fit even one character per row is dropped. Only the newest
+// LogicMaxLine laid-out elements and VisualMaxLine rows are kept; a change of
+// the box's render size builds every row again from the kept elements.
+//
+// The box places its rows itself: neither they nor the container take part
+// in the automatic layout. The vertical bar's value is the scroll position;
+// the wheel moves it by SmallChange (the first row's height plus LineSpace)
+// per notch, and with AutoScrollEnd every arrange shows the last row.
+//
+// Tag text comes from servers and players: it is parsed under the interface
+// documents' size and nesting limits, and image files it names are read only
+// from below the working path.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneColor.h"
+#include "CorvaneStringUtil.h"
+#include "GlimmetTouchScrollPanel.h"
+
+class TiXmlElement;
+class TiXmlNode;
+
+namespace Glimmet {
+
+class Brush;
+class CombinedElement;
+class IFont;
+class Image;
+
+class RichTextBox : public TouchScrollPanel {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  enum : uint64_t {
+    FLAG_AUTO_SCROLL_END = FLAG_CLASS_BIT33,
+  };
+  static constexpr uint64_t kClassFlags = TouchScrollPanel::kClassFlags | FLAG_AUTO_SCROLL_END;
+  static_assert(ClassBitsFree<TouchScrollPanel>(FLAG_AUTO_SCROLL_END), "RichTextBox's bit is its bases'");
+
+  enum LogicKind : int { kText = 0, kImage = 1, kBrush = 2, kUIControl = 3, kNewLine = 4 };
+
+  // One item of content. `continues` false: the item starts a new row.
+  struct LogicElement {
+    LogicElement(LogicKind k, bool c) : kind(k), continues(c) {}
+    virtual ~LogicElement() = default;
+    LogicKind kind;
+    bool continues;
+  };
+  struct LogicTextElement : LogicElement {
+    LogicTextElement(bool c, Corvane::WString t, const Corvane::QuadColor& colour, const IFont* f);
+    ~LogicTextElement() override;
+    Corvane::WString text;
+    Corvane::QuadColor color;
+    // Null: the default font.
+    Corvane::RefPointer<IFont> font;
+  };
+  struct LogicImageElement : LogicElement {
+    LogicImageElement(bool c, const Image* i);
+    ~LogicImageElement() override;
+    Corvane::RefPointer<Image> image;
+  };
+  struct LogicBrushElement : LogicElement {
+    LogicBrushElement(bool c, const Brush* b, const Corvane::Size& s);
+    ~LogicBrushElement() override;
+    Corvane::RefPointer<Brush> brush;
+    Corvane::Size size;
+  };
+  struct LogicUIControlElement : LogicElement {
+    LogicUIControlElement(bool c, UIControl* control);
+    ~LogicUIControlElement() override;
+    Corvane::RefPointer<UIControl> control;
+  };
+  struct LogicNewLineElement : LogicElement {
+    explicit LogicNewLineElement(float height) : LogicElement(kNewLine, false), lineHeight(height) {}
+    float lineHeight;
+  };
+  using LogicList = std::vector<std::unique_ptr<LogicElement>>;
+
+  RichTextBox();
+  // The logic elements, then the rows, then the panel.
+  ~RichTextBox() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  // Its rows of the catalogue (RichTextBoxProperty), bound by the control
+  // manager.
+  static UIDeclaration ms_Declaration;
+
+  // --- Visual's and UIControl's operations --------------------------------------------
+
+  // Only a CombinedElement (or a class derived from it) becomes a row:
+  // anything else is ignored.
+  void InsertChild(Visual* child, bool front) override;
+  void DetachChild(Visual* child) override;
+  // "Propertys", "Events", "InnerControl" and "Paragraph" elements; any
+  // other child element prints and throws Exception.
+  void LoadChildNodesXML(const TiXmlElement* element) override;
+  // The subscribers only: rows are made from content, which a layout gives
+  // as paragraphs.
+  void SaveSubscribersAndChildrenXML(TiXmlElement* element) override;
+  // Handled; the vertical bar, while Visible, moves SmallChange per notch.
+  void OnMouseWheel(UIMouseButtonEventArgs& args) override;
+  // Every row is built again at the next arrange.
+  void OnRenderSizeChanged(UIControlEventArgs& args) override;
+  // The panel's parts, the trims, the new rows, the bar.
+  void ArrangeChildren() override;
+
+  // --- properties -------------------------------------------------------------------------
+
+  float GetLineSpace() const { return m_LineSpace; }
+  // A value that is no finite number is refused.
+  void SetLineSpace(float space);
+  bool GetAutoScrollEnd() const { return HasFlag(FLAG_AUTO_SCROLL_END); }
+  void SetAutoScrollEnd(bool on);
+  // Trim limits; a negative one keeps nothing, as 0 does.
+  int GetLogicMaxLine() const { return m_LogicMaxLine; }
+  void SetLogicMaxLine(int count);
+  int GetVisualMaxLine() const { return m_VisualMaxLine; }
+  void SetVisualMaxLine(int count);
+
+  // --- content ------------------------------------------------------------------------------
+
+  // Add... starts a new row, Append... continues the last one. Empty text,
+  // a null image, brush or control adds nothing; a null font is the
+  // default font.
+  void AddText(const std::string& utf8, const Corvane::QuadColor& colour, const IFont* font);
+  void AppendText(const std::string& utf8, const Corvane::QuadColor& colour, const IFont* font);
+  void AddLogicText(const Corvane::WString& text, const Corvane::QuadColor& colour, const IFont* font);
+  void AppendLogicText(const Corvane::WString& text, const Corvane::QuadColor& colour, const IFont* font);
+  void AddImage(const Image* image);
+  void AppendImage(const Image* image);
+  void AddBrush(const Brush* brush, float width, float height);
+  void AppendBrush(const Brush* brush, float width, float height);
+  // A size that is no finite number counts as 0.
+  void AddBrushEx(const Brush* brush, const Corvane::Size& size);
+  void AppendBrushEx(const Brush* brush, const Corvane::Size& size);
+  // The control leaves its logic parent first; the element holds it.
+  void AddUIControl(UIControl* control);
+  void AppendUIControl(UIControl* control);
+  // An empty row that high (a height that is no finite number counts as 0).
+  void AddNewLine(float lineHeight);
+  // Appends the content of a tag text: a root element whose children are
+  // text, "font", "color", "text", "image", "brush" and "br" elements
+  // (others are skipped with what they hold). False, with a printed
+  // reason, when the text is no well-formed XML within the documents'
+  // limits (nothing is added) or holds an "image" without value (the parse
+  // stops there; what came before stays).
+  bool Parser(const std::string& text);
+
+  // The last pending element, or else the last laid-out one (every row is
+  // built again).
+  void RemoveLastLogicChild();
+  // Every element and row; the bar back to 0.
+  void Clear();
+  void PageBegin();
+  void PageEnd();
+  void PageDown();
+  void PageUp();
+
+  // What the box holds, for tests and tools.
+  size_t GetPendingCount() const { return m_Pending.size(); }
+  size_t GetLaidOutCount() const { return m_LaidOut.size(); }
+  const LogicList& GetLaidOut() const { return m_LaidOut; }
+  // The bottom of the content: the y below the last row and its LineSpace.
+  float GetContentBottom() const { return m_Bottom; }
+
+ private:
+  void Push(std::unique_ptr<LogicElement> element);
+  void AddTextElement(bool continues, Corvane::WString text, const Corvane::QuadColor& colour, const IFont* font);
+  void AddImageElement(bool continues, const Image* image);
+  void AddBrushElement(bool continues, const Brush* brush, const Corvane::Size& size);
+  void AddControlElement(bool continues, UIControl* control);
+  // The children are arranged again at the next update.
+  void RequestRearrange();
+  // Lays out the pending elements into rows in a container W wide.
+  void LayoutLines(float width);
+  void LayoutElement(const LogicElement& element, float usable);
+  void LayoutText(const LogicTextElement& element, float usable);
+  CombinedElement* NewRow();
+  CombinedElement* LastRow() const;
+  void PlaceRow(CombinedElement& row, float y);
+  void UpdateScrollBar();
+  void OnScrollBarScrolled(UIEventArgs* args);
+  void SetBarValue(float value);
+  // The tag text's nodes below `parent`; false when an "image" without
+  // value stopped the parse.
+  bool ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>& fonts,
+                  std::vector<Corvane::QuadColor>& colours);
+  void LoadParagraph(const TiXmlElement* paragraph);
+
+  float m_LineSpace = 5.0f;
+  int m_LogicMaxLine = 30;
+  int m_VisualMaxLine = 30;
+  float m_Bottom = 0.0f;
+  bool m_Relayout = true;
+  // While the box itself adds and removes rows.
+  bool m_Arranging = false;
+  LogicList m_LaidOut;
+  LogicList m_Pending;
+};
+
+struct RichTextBoxProperty {
+  static UIPropertyHandle LineSpace;
+  static UIPropertyHandle AutoScrollEnd;
+  static UIPropertyHandle LogicMaxLine;
+  static UIPropertyHandle VisualMaxLine;
+};
+
+}  // namespace Glimmet

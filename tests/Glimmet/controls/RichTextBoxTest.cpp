@@ -1,0 +1,403 @@
+// The rich-text box through the real desktop: what tag text, script adds and
+// layout paragraphs become (rows by their content), wrapping by characters,
+// where rows go, the two trims (negative limits included), the bar and the
+// scroll position, the wheel, the pages, removal, and the errors of layout
+// files and tag text. The fake font's letters are 10 wide and 20 high; a
+// 100 x 50 box lies at (0, 0) on a 400 x 300 desktop.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "FontFakes.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetConverter.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetRichTextBox.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetTextElement.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::Color;
+using Corvane::QuadColor;
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Glimmet::CombinedElement;
+using Glimmet::RichTextBox;
+using Glimmet::ScrollBar;
+using Glimmet::UIControl;
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+
+class RichText : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_UI.SetDefaultFont(m_Font.Get());
+    ASSERT_NE(m_UI.CreateSolidColorBrush("Skin", "Face", QuadColor(Color(0xFF0000FFu))), nullptr);
+    m_Desktop = RefPointer<Glimmet::Desktop>(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+    m_Desktop->SetSize(400, 300);
+    m_UI.SetActiveDesktop(m_Desktop.Get());
+    m_Box = static_cast<RichTextBox*>(m_UI.CreateControl("RichTextBox"));
+    ASSERT_NE(m_Box, nullptr);
+    m_Box->SetSize(100, 50);
+    m_Desktop->AddChild(m_Box, true);
+    Frame();
+  }
+  void TearDown() override { m_UI.SetDefaultFont(nullptr); }
+  void Frame() { m_Desktop->Update(0.0625f); }
+  ScrollBar* Bar() const { return m_Box->GetInnerVScrollBar(); }
+  CombinedElement* Row(int i) const { return static_cast<CombinedElement*>(m_Box->GetLogicChild(i)); }
+  float Offset() const { return m_Box->GetInnerScrolledContainter()->GetContentOffsetPT().y; }
+
+  // Each row's children after an update: a text by its text, anything else
+  // by its size in brackets; rows apart by " / ".
+  std::string Rows() {
+    Frame();
+    std::string out;
+    for (int i = 0; i < m_Box->GetLogicChildrenCount(); ++i) {
+      if (i) out += " / ";
+      const CombinedElement* row = Row(i);
+      for (int k = 0; k < row->GetLogicChildrenCount(); ++k) {
+        UIControl* child = row->GetLogicChild(k);
+        if (k) out += ",";
+        if (auto* text = dynamic_cast<Glimmet::TextElement*>(child)) {
+          out += text->GetText();
+        } else {
+          const Size& s = child->GetSize();
+          out += "[" + std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)) + "]";
+        }
+      }
+    }
+    return out;
+  }
+  // Each row's layout point and render height after an update.
+  std::vector<Rect> Places() {
+    Frame();
+    std::vector<Rect> out;
+    for (int i = 0; i < m_Box->GetLogicChildrenCount(); ++i) {
+      const UIControl* row = Row(i);
+      out.emplace_back(row->GetLayoutPoint().x, row->GetLayoutPoint().y, 0.0f, row->GetRenderSize().height);
+    }
+    return out;
+  }
+  void Lines(int n, float height) {
+    for (int i = 0; i < n; ++i) m_Box->AddNewLine(height);
+  }
+
+  Glimmet::UISystem m_UI;
+  RefPointer<GlimmetTest::FakeFont> m_Font{new GlimmetTest::FakeFont()};
+  RefPointer<Glimmet::Desktop> m_Desktop;
+  RichTextBox* m_Box = nullptr;
+};
+
+TEST_F(RichText, TagTextBecomesRows) {
+  struct Case {
+    const char* tags;
+    bool result;
+    const char* rows;
+  } const cases[] = {
+      {"<r>ab<br value='20'/>cd</r>", true, "ab / [0x20],cd"},
+      // A brush with only a width is 32 high; one the group lacks adds nothing.
+      {"<r><brush value='Skin.Face' width='10'/><brush value='Skin.Face' width='10' height='5'/></r>", true,
+       "[10x32],[10x5]"},
+      {"<r><brush value='Skin.None'/>x</r>", true, "x"},
+      {"<r><text value='ab'>c</text><unknown>gone<br/></unknown>d</r>", true, "ab,c,d"},
+      // Colours and fonts nest; without value they read as empty.
+      {"<r><color value='0xffff0000'><font>a<color>b</color></font></color></r>", true, "a,b"},
+      // Without a value "br" is the top font's line.
+      {"<r><br/></r>", true, "[0x20]"},
+      {"<!-- only a comment -->", true, ""},
+      {"", true, ""},
+      // An image without value stops the parse; what came before stays.
+      {"<r>a<image/>b</r>", false, "a"},
+      {"<r>a</r", false, ""},
+      {"<r><b></r>", false, ""},
+  };
+  for (const Case& c : cases) {
+    m_Box->Clear();
+    EXPECT_EQ(m_Box->Parser(c.tags), c.result) << c.tags;
+    EXPECT_EQ(Rows(), c.rows) << c.tags;
+  }
+}
+
+TEST_F(RichText, NestingTooDeepIsRefusedWithoutRecursion) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<f>";
+  deep += "x";
+  for (int i = 0; i < 100000; ++i) deep += "</f>";
+  EXPECT_FALSE(m_Box->Parser(deep));
+  EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(RichText, TheColourAndFontOfATagRun) {
+  ASSERT_TRUE(m_Box->Parser("<r><color value='0xffff0000'>a</color>b<color value='LT:0x1 LB:0x2 RT:0x3 RB:0x4'>c</color></r>"));
+  ASSERT_EQ(Rows(), "a,b,c");
+  auto colour = [&](int k) { return static_cast<Glimmet::TextElement*>(Row(0)->GetLogicChild(k))->GetTextColor(); };
+  EXPECT_EQ(colour(0), QuadColor(Color(kRed)));
+  EXPECT_EQ(colour(1), QuadColor());
+  EXPECT_EQ(colour(2), QuadColor(Color(1u), Color(2u), Color(3u), Color(4u)));
+}
+
+TEST_F(RichText, AnImageTagUsesTheNamedImageOrAFileBelowTheWorkingPath) {
+  const std::string groupImage = "tag_icon";
+  ASSERT_NE(m_UI.CreateFileImage(groupImage, "no_such_icon.png"), nullptr);
+  EXPECT_TRUE(m_Box->Parser("<r><image value='tag_icon'/><image value='missing/face.png'/></r>"));
+  EXPECT_EQ(m_Box->GetLaidOutCount() + m_Box->GetPendingCount(), 2u);
+  // A missing file is an image all the same (an empty one).
+  EXPECT_NE(m_UI.FindImage("missing/face.png"), nullptr);
+  // Names that leave the working path read no file and make no image.
+  m_Box->Clear();
+  for (const char* name : {"../secret.png", "a/../../b.png", "/etc/passwd", "..\\x.png"}) {
+    EXPECT_TRUE(m_Box->Parser(std::string("<r><image value='") + name + "'/></r>")) << name;
+    EXPECT_EQ(m_UI.FindImage(name), nullptr) << name;
+  }
+  EXPECT_EQ(m_Box->GetPendingCount() + m_Box->GetLaidOutCount(), 0u);
+}
+
+TEST_F(RichText, TextWrapsByCharactersIntoNewAndContinuingRows) {
+  // 100 wide: a row takes nine letters (90), the tenth would reach 100.
+  m_Box->AddText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", QuadColor(), nullptr);
+  EXPECT_EQ(Rows(), "ABCDEFGHI / JKLMNOPQR / STUVWXYZ");
+  // The last row has 20 left: one more letter, the rest in a new row.
+  m_Box->AppendText("abc", QuadColor(), nullptr);
+  EXPECT_EQ(Rows(), "ABCDEFGHI / JKLMNOPQR / STUVWXYZ,a / bc");
+  // An item continues the last row only when it fits there whole.
+  m_Box->AppendBrushEx(nullptr, Size(10, 10));  // a null brush adds nothing
+  m_Box->AppendBrush(Glimmet::Converter::String2Brush("Skin.Face"), 80, 10);
+  m_Box->AppendBrush(Glimmet::Converter::String2Brush("Skin.Face"), 81, 10);
+  m_Box->AddText("", QuadColor(), nullptr);
+  EXPECT_EQ(Rows(), "ABCDEFGHI / JKLMNOPQR / STUVWXYZ,a / bc,[80x10] / [81x10]");
+  // A box narrower than a letter shows nothing of a text.
+  m_Box->Clear();
+  m_Box->SetSize(5, 50);
+  m_Box->AddText("ABC", QuadColor(), nullptr);
+  m_Box->AddNewLine(7);
+  EXPECT_EQ(Rows(), "[0x7]");
+}
+
+TEST_F(RichText, RowsStackFromTheBorderWithLineSpaceRoundedHalvesAway) {
+  m_Box->SetBorder(Rect(3, 4, 0, 0));
+  m_Box->SetLineSpace(2.5f);
+  Lines(2, 20);
+  EXPECT_EQ(Places(), (std::vector<Rect>{{3, 4, 0, 20}, {3, 27, 0, 20}}));  // 4 + 22.5 -> 27
+  // New rows go below the old ones, which stay.
+  Lines(1, 10);
+  EXPECT_EQ(Places().back(), Rect(3, 50, 0, 10));  // 20 + 27 + 2.5 -> 50
+  EXPECT_EQ(m_Box->GetContentBottom(), 63.0f);      // 50 + 12.5 -> 63
+  // The container's own layout leaves them where they are.
+  m_Box->SetVScrollPos(5.0f);
+  EXPECT_EQ(Places().back(), Rect(3, 50, 0, 10));
+}
+
+TEST_F(RichText, TheTrimsKeepTheNewestAndCountANegativeLimitAsNone) {
+  // Five rows, three kept: moved up to Border.top.
+  m_Box->SetBorder(Rect(0, 6, 0, 0));
+  m_Box->SetVisualMaxLine(3);
+  for (const char* t : {"A", "B", "C", "D", "E"}) m_Box->AddText(t, QuadColor(), nullptr);
+  EXPECT_EQ(Rows(), "C / D / E");
+  EXPECT_EQ(Places().front().top, 6.0f);
+
+  // Two logic elements kept: the oldest goes at the next arrange, its row
+  // stays until the box is resized.
+  m_Box->Clear();
+  m_Box->SetVisualMaxLine(30);
+  m_Box->SetLogicMaxLine(2);
+  for (const char* t : {"A", "B"}) m_Box->AddText(t, QuadColor(), nullptr);
+  Frame();
+  m_Box->AddText("C", QuadColor(), nullptr);
+  EXPECT_EQ(Rows(), "A / B / C");
+  m_Box->SetSize(90, 50);
+  EXPECT_EQ(Rows(), "B / C");
+
+  struct Case {
+    int logic, visual;
+    const char* rows;
+  } const cases[] = {{-1, 30, ""}, {30, -1, ""}, {-2147483647 - 1, 30, ""}, {0, 30, ""}};
+  for (const Case& c : cases) {
+    m_Box->Clear();
+    m_Box->SetLogicMaxLine(c.logic);
+    m_Box->SetVisualMaxLine(c.visual);
+    for (const char* t : {"A", "B"}) m_Box->AddText(t, QuadColor(), nullptr);
+    Frame();
+    m_Box->SetSize(m_Box->GetSize().width + 1, 50);  // a rebuild from what is kept
+    EXPECT_EQ(Rows(), c.rows) << c.logic << " " << c.visual;
+    EXPECT_EQ(m_Box->GetLogicMaxLine(), c.logic);
+  }
+}
+
+TEST_F(RichText, TheBarFollowsTheRowsAndScrollsTheContent) {
+  m_Box->SetAutoScrollEnd(false);
+  Lines(1, 40);
+  Frame();
+  EXPECT_EQ(Bar()->GetVisibility(), Glimmet::Visibility::Hidden);  // 45 fits in 50
+  Lines(2, 40);
+  Frame();
+  // Rows 45 apart: 135 high, 85 beyond the view.
+  EXPECT_EQ(Bar()->GetVisibility(), Glimmet::Visibility::Visible);
+  EXPECT_EQ(Bar()->GetMaximum(), 85.0f);
+  EXPECT_EQ(Bar()->GetMinimum(), 0.0f);
+  EXPECT_FLOAT_EQ(Bar()->GetLargeChange(), 50.0f / 135.0f * 50.0f);
+  EXPECT_EQ(Bar()->GetSmallChange(), 45.0f);
+  EXPECT_EQ(Offset(), 0.0f);
+
+  struct Step {
+    const char* name;
+    void (RichTextBox::*op)();
+    float value;
+  } const steps[] = {
+      {"PageEnd", &RichTextBox::PageEnd, 85},     {"PageUp", &RichTextBox::PageUp, 35},
+      {"PageUp", &RichTextBox::PageUp, 0},        {"PageDown", &RichTextBox::PageDown, 50},
+      {"PageDown", &RichTextBox::PageDown, 85},   {"PageBegin", &RichTextBox::PageBegin, 0},
+  };
+  for (const Step& s : steps) {
+    (m_Box->*s.op)();
+    EXPECT_EQ(Bar()->GetValue(), s.value) << s.name;
+    EXPECT_EQ(Offset(), s.value) << s.name;
+  }
+  // AutoScrollEnd shows the last row at every arrange.
+  m_Box->SetAutoScrollEnd(true);
+  Lines(1, 40);
+  Frame();
+  EXPECT_EQ(Bar()->GetValue(), 130.0f);
+  EXPECT_EQ(Offset(), 130.0f);
+  m_Box->Clear();
+  Frame();
+  EXPECT_EQ(Bar()->GetValue(), 0.0f);
+  EXPECT_EQ(Offset(), 0.0f);
+  EXPECT_EQ(m_Box->GetLogicChildrenCount(), 0);
+}
+
+TEST_F(RichText, AWheelNotchMovesTheVisibleBarBySmallChange) {
+  m_Box->SetAutoScrollEnd(false);
+  Lines(4, 40);
+  Frame();
+  m_Desktop->HandleMouseMove(50, 25);
+  EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(Bar()->GetValue(), 45.0f);
+  EXPECT_EQ(Offset(), 45.0f);
+  m_Desktop->HandleMouseWheelChanged(1.0f);
+  EXPECT_EQ(Bar()->GetValue(), 0.0f);
+  // Content that fits: handled, nothing moves.
+  m_Box->Clear();
+  Lines(1, 10);
+  Frame();
+  EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(Bar()->GetValue(), 0.0f);
+}
+
+TEST_F(RichText, RemovingTheLastElementTakesPendingFirstThenRebuilds) {
+  m_Box->AddText("A", QuadColor(), nullptr);
+  m_Box->AppendText("B", QuadColor(), nullptr);
+  Frame();
+  m_Box->AddText("C", QuadColor(), nullptr);
+  m_Box->RemoveLastLogicChild();  // C, never shown
+  EXPECT_EQ(Rows(), "A,B");
+  m_Box->RemoveLastLogicChild();  // B: the rows are built again
+  EXPECT_EQ(Rows(), "A");
+  m_Box->RemoveLastLogicChild();
+  m_Box->RemoveLastLogicChild();  // nothing left: nothing happens
+  EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(RichText, OnlyRowsBecomeChildrenAndControlsRideInRows) {
+  RefPointer<UIControl> label(m_UI.CreateControl("Label"));
+  m_Box->AddChild(label.Get(), true);
+  EXPECT_EQ(m_Box->GetLogicChildrenCount(), 0);
+  // An embedded control leaves its parent and is held by its element.
+  RefPointer<UIControl> holder(m_UI.CreateControl("Panel"));
+  RefPointer<UIControl> button(m_UI.CreateControl("Button"));
+  button->SetSize(30, 12);
+  holder->AddChild(button.Get(), true);
+  m_Box->AddUIControl(button.Get());
+  EXPECT_EQ(button->GetLogicParent(), nullptr);
+  m_Box->AddUIControl(nullptr);
+  m_Box->AddImage(nullptr);
+  EXPECT_EQ(Rows(), "[30x12]");
+  EXPECT_EQ(button->GetLogicParent(), Row(0));
+  // A rebuild moves it into the new row.
+  m_Box->SetSize(120, 50);
+  EXPECT_EQ(Rows(), "[30x12]");
+  EXPECT_EQ(button->GetLogicParent(), Row(0));
+}
+
+// --- layout files ------------------------------------------------------------------------------------------
+
+RefPointer<RichTextBox> Loaded(Glimmet::UISystem& ui, const std::string& xml) {
+  TiXmlDocument document;
+  document.Parse(xml.c_str());
+  EXPECT_FALSE(document.Error()) << xml;
+  RefPointer<RichTextBox> box(static_cast<RichTextBox*>(ui.CreateControl("RichTextBox")));
+  box->LoadXML(document.RootElement());
+  return box;
+}
+
+TEST_F(RichText, ParagraphsBecomeLogicElementsAndBadOnesThrowTheirText) {
+  const RefPointer<RichTextBox> box = Loaded(m_UI, R"(
+      <RichTextBox LineSpace="2.50" VisualMaxLine="7">
+        <!-- a comment is nothing -->
+        <Paragraph>
+          <Text Text="ab" Color="0xffff0000" Font="no such font"/>
+          <Brush Brush="Skin.Face" Size="W:10 H:5"/>
+          <Brush Brush="Skin.None" Size="W:4 H:2"/>
+        </Paragraph>
+        <Paragraph>
+          <Image Image="no such image"/>
+          <NoSuchControl/>
+          <Label Size="W:30 H:12"/>
+        </Paragraph>
+      </RichTextBox>)");
+  EXPECT_EQ(box->GetLineSpace(), 2.5f);
+  EXPECT_EQ(box->GetVisualMaxLine(), 7);
+  // The unknown control type is skipped.
+  ASSERT_EQ(box->GetPendingCount(), 5u);
+
+  struct Case {
+    const char* xml;
+    const char* error;
+  } const cases[] = {
+      {"<RichTextBox><Paragraph><Image/></Paragraph></RichTextBox>", "RichTextBox.Paragraph.Image时Image属性不存在！"},
+      {"<RichTextBox><Paragraph><Brush Size='W:1 H:1'/></Paragraph></RichTextBox>",
+       "RichTextBox.Paragraph.Brush时Brush属性不存在！"},
+      {"<RichTextBox><Paragraph><Brush Brush='Skin.Face'/></Paragraph></RichTextBox>",
+       "RichTextBox.Paragraph.Brush时Size属性不存在！"},
+      {"<RichTextBox><Label/></RichTextBox>", "RichTextBox子节点非法！"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Loaded(m_UI, c.xml);
+      ADD_FAILURE() << c.xml << " loaded";
+    } catch (const Corvane::Exception& e) {
+      EXPECT_EQ(e.GetDescription(), c.error);
+    }
+  }
+}
+
+TEST_F(RichText, AParagraphLaysOutAsOneRowAndASavedBoxLoadsAgain) {
+  m_Desktop->RemoveChild(m_Box);
+  const RefPointer<RichTextBox> box = Loaded(m_UI, R"(
+      <RichTextBox Size="W:100 H:50">
+        <Paragraph><Text Text="ab"/><Brush Brush="Skin.Face" Size="W:10 H:5"/><Text Text="cd"/></Paragraph>
+        <Paragraph><Text Text="e"/></Paragraph>
+      </RichTextBox>)");
+  m_Box = box.Get();
+  m_Desktop->AddChild(m_Box, true);
+  EXPECT_EQ(Rows(), "ab,[10x5],cd / e");
+  // Rows are made from content: saved, the box holds none.
+  TiXmlDocument document;
+  box->SaveXML(&document, true);
+  TiXmlPrinter printer;
+  document.Accept(&printer);
+  EXPECT_EQ(std::string(printer.CStr()).find("CombinedElement"), std::string::npos) << printer.CStr();
+  const RefPointer<RichTextBox> again = Loaded(m_UI, printer.CStr());
+  EXPECT_EQ(again->GetPendingCount(), 0u);
+}
+
+}  // namespace
