@@ -640,6 +640,34 @@ TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderTh
   RunUntil(simple + ".Opacity", "1");
   EXPECT_EQ(Eval(tip + ".Visibility == Visibility.Hidden"), "true");
   EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Plain 365");
+TEST_F(ShellTest, TheSampleGamesChatPageAppendsALinePerClickAndKeepsTheNewest) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Chat", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  const std::string chat = "RichTextBox(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Chat box'))";
+  const std::string rows = chat + ":GetLogicChildrenCount()";
+  const std::string lastText = "TextElement(CombinedElement(" + chat + ":GetLogicChild(" + rows + " - 1)):GetLogicChild(1)).Text";
+  const int before = std::stoi(Eval(rows));
+  EXPECT_GT(before, 0);
+  // The button, 200 x 44 at (120, 434), says a line: a swatch and its text.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(220, 456));
+  RunUntil(rows, std::to_string(before + 1));
+  EXPECT_EQ(Eval(lastText), "  You said hello (1)");
+  // Right of the box the page is the sky's: the scene's click is told too.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(820, 300));
+  RunUntil(rows, std::to_string(before + 2));
+  EXPECT_EQ(Eval(lastText), "  The sky turned colour: click 1");
+  // The box keeps its newest twelve lines and shows the last.
+  for (int i = 2; i <= 14; ++i) {
+    ASSERT_TRUE(Platform::Synthetic::PushClick(820, 300));
+    RunUntil(lastText, "  The sky turned colour: click " + std::to_string(i));
+  }
+  RunFrames(2);
+  EXPECT_EQ(Eval(rows), "12");
+  EXPECT_EQ(Eval(lastText), "  The sky turned colour: click 14");
+  const std::string bar = chat + ":GetInnerVScrollBar()";
+  EXPECT_EQ(Eval("tostring(" + bar + ".Value == " + bar + ".Maximum and " + bar + ".Maximum > 0)"), "true");
 }
 
 TEST_F(ShellTest, TheSampleGamesTabsPageLogsClicksAndDragsItsRows) {

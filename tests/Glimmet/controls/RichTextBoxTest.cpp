@@ -35,7 +35,8 @@ using Glimmet::RichTextBox;
 using Glimmet::ScrollBar;
 using Glimmet::UIControl;
 
-constexpr uint32_t kRed = 0xFFFF0000u;
+// 0xAABBGGRR: opaque blue.
+constexpr uint32_t kBlue = 0xFFFF0000u;
 
 class RichText : public testing::Test {
  protected:
@@ -141,7 +142,7 @@ TEST_F(RichText, TheColourAndFontOfATagRun) {
   ASSERT_TRUE(m_Box->Parser("<r><color value='0xffff0000'>a</color>b<color value='LT:0x1 LB:0x2 RT:0x3 RB:0x4'>c</color></r>"));
   ASSERT_EQ(Rows(), "a,b,c");
   auto colour = [&](int k) { return static_cast<Glimmet::TextElement*>(Row(0)->GetLogicChild(k))->GetTextColor(); };
-  EXPECT_EQ(colour(0), QuadColor(Color(kRed)));
+  EXPECT_EQ(colour(0), QuadColor(Color(kBlue)));
   EXPECT_EQ(colour(1), QuadColor());
   EXPECT_EQ(colour(2), QuadColor(Color(1u), Color(2u), Color(3u), Color(4u)));
 }

@@ -51,7 +51,6 @@ UIPropertyHandle RichTextBoxProperty::VisualMaxLine{
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
 // A tag-text brush's side when the tag gives none.
 constexpr float kTagBrushSide = 32.0f;
 
@@ -205,11 +204,11 @@ void RichTextBox::AddControlElement(bool continues, UIControl* control) {
 }
 
 void RichTextBox::AddText(const std::string& utf8, const QuadColor& colour, const IFont* font) {
-  AddTextElement(false, Corvane::Converter::String2WString(utf8, kUtf8CodePage), colour, font);
+  AddTextElement(false, Corvane::StringUtil::Utf8ToUtf16(utf8), colour, font);
 }
 
 void RichTextBox::AppendText(const std::string& utf8, const QuadColor& colour, const IFont* font) {
-  AddTextElement(true, Corvane::Converter::String2WString(utf8, kUtf8CodePage), colour, font);
+  AddTextElement(true, Corvane::StringUtil::Utf8ToUtf16(utf8), colour, font);
 }
 
 void RichTextBox::AddLogicText(const WString& text, const QuadColor& colour, const IFont* font) {
@@ -503,7 +502,7 @@ bool RichTextBox::Parser(const std::string& text) {
   limits.m_Utf8 = true;
   std::string why;
   // Bytes that are no UTF-8 would swallow the markup after them.
-  const std::string utf8 = Corvane::Converter::ToUtf8(text, kUtf8CodePage);
+  const std::string utf8 = Corvane::StringUtil::RepairUtf8(text);
   if (ParseXml(document, utf8.c_str(), utf8.size(), limits, &why) != XmlParseStatus::Parsed) {
     Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
     return false;
@@ -604,7 +603,7 @@ void RichTextBox::LoadParagraph(const TiXmlElement* paragraph) {
       const char* colour = child->Attribute("Color");
       const char* font = child->Attribute("Font");
       Push(std::make_unique<LogicTextElement>(
-          continues, Corvane::Converter::String2WString(text ? text : "", kUtf8CodePage),
+          continues, Corvane::StringUtil::Utf8ToUtf16(text ? text : ""),
           colour ? QuadColor(UIValue::Color::Read(colour)) : QuadColor(), font ? FontNamed(font) : nullptr));
     } else if (std::strcmp(name, "Image") == 0) {
       const char* image = child->Attribute("Image");
