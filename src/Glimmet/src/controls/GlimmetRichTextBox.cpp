@@ -291,11 +291,13 @@ void RichTextBox::PageUp() {
   if (bar && container) SetBarValue(bar->GetValue() - container->GetRenderSize().height);
 }
 
-void RichTextBox::OnScrollBarScrolled(UIEventArgs* args) {
+// The bar's value rather than the arguments': a script may raise the event
+// with arguments of any kind.
+void RichTextBox::OnScrollBarScrolled(UIEventArgs*) {
   ScrolledContainer* container = GetInnerScrolledContainter();
-  if (!container) return;
-  const float value = static_cast<UIScrollBarEventArgs*>(args)->m_NewValue;
-  container->SetContentOffsetPT(Vector2(0.0f, GetLogicChildrenCount() > 0 ? value : 0.0f));
+  const ScrollBar* bar = GetInnerVScrollBar();
+  if (!container || !bar) return;
+  container->SetContentOffsetPT(Vector2(0.0f, GetLogicChildrenCount() > 0 ? bar->GetValue() : 0.0f));
 }
 
 void RichTextBox::OnMouseWheel(UIMouseButtonEventArgs& args) {
