@@ -251,15 +251,16 @@ TEST_F(RichText, TheBarFollowsTheRowsAndScrollsTheContent) {
 
   struct Step {
     const char* name;
-    void (RichTextBox::*op)();
     float value;
   } const steps[] = {
-      {"PageEnd", &RichTextBox::PageEnd, 85},     {"PageUp", &RichTextBox::PageUp, 35},
-      {"PageUp", &RichTextBox::PageUp, 0},        {"PageDown", &RichTextBox::PageDown, 50},
-      {"PageDown", &RichTextBox::PageDown, 85},   {"PageBegin", &RichTextBox::PageBegin, 0},
+      {"PageEnd", 85}, {"PageUp", 35}, {"PageUp", 0}, {"PageDown", 50}, {"PageDown", 85}, {"PageBegin", 0},
   };
   for (const Step& s : steps) {
-    (m_Box->*s.op)();
+    const std::string name = s.name;
+    if (name == "PageEnd") m_Box->PageEnd();
+    else if (name == "PageUp") m_Box->PageUp();
+    else if (name == "PageDown") m_Box->PageDown();
+    else m_Box->PageBegin();
     EXPECT_EQ(Bar()->GetValue(), s.value) << s.name;
     EXPECT_EQ(Offset(), s.value) << s.name;
   }
