@@ -640,6 +640,8 @@ TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderTh
   RunUntil(simple + ".Opacity", "1");
   EXPECT_EQ(Eval(tip + ".Visibility == Visibility.Hidden"), "true");
   EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Plain 365");
+}
+
 TEST_F(ShellTest, TheSampleGamesChatPageAppendsALinePerClickAndKeepsTheNewest) {
   ASSERT_EQ(setenv("HELLO_PAGE", "Chat", 1), 0);
   StartSample();
