@@ -31,7 +31,7 @@ const std::string kReferenceDir = std::string(ENGINE_TEST_DATA_DIR) + "/../../..
 // The list shrinks as classes land; a class registered while still listed
 // fails the walk, so the list cannot go stale.
 const std::set<std::string> kNotYetRegistered = {
-    "ComboBox", "MenuBase", "Menu", "PopupMenu", "MenuItem", "TreeViewItem", "TreeView",
+    "ComboBox", "MenuBase", "Menu", "PopupMenu", "MenuItem",
 };
 
 ScriptApi::Manifest LoadManifest() { return ScriptApi::Parse(EngineTest::ReadFile(kManifestPath)); }

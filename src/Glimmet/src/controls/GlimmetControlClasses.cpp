@@ -34,6 +34,7 @@
 #include "GlimmetTouchScrollPanel.h"
 #include "GlimmetTouchTail.h"
 #include "GlimmetTrackBar.h"
+#include "GlimmetTreeView.h"
 
 namespace Glimmet {
 
@@ -90,6 +91,8 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"RichTextBox", &UIControlManager::Make<RichTextBox>, &RichTextBox::ms_Declaration});
   manager.RegisterClass({"TabPage", &UIControlManager::Make<TabPage>, &TabPage::ms_Declaration});
   manager.RegisterClass({"TabControl", &UIControlManager::Make<TabControl>, &TabControl::ms_Declaration});
+  manager.RegisterClass({"TreeViewItem", &UIControlManager::Make<TreeViewItem>, &TreeViewItem::ms_Declaration});
+  manager.RegisterClass({"TreeView", &UIControlManager::Make<TreeView>, &TreeView::ms_Declaration});
 }
 
 }  // namespace Glimmet

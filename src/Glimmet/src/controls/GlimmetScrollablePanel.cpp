@@ -40,17 +40,44 @@ const char kInnerControlElement[] = "InnerControl";
 // The bars' step, in content pixels.
 constexpr float kSmallChange = 20.0f;
 
-// A bar the panel does not need: hidden and back at its start.
-void Shelve(ScrollBar& bar) {
+// A bar the view does not need: hidden and back at its start.
+void ShelveInnerBar(ScrollBar& bar) {
   bar.SetVisibility(Visibility::Hidden);
   bar.SetValue(bar.GetMinimum());
   bar.MarkLaidOut();
 }
 
+// The bars a w x h view needs shown and placed, each in the room the other
+// leaves, the others shelved; the room left for the content.
+Rect PlaceInnerBars(ScrollBar& vbar, ScrollBar& hbar, float w, float h, bool needV, bool needH) {
+  Rect view(0.0f, 0.0f, w, h);
+  if (needV && needH) {
+    hbar.SetVisibility(Visibility::Visible);
+    PlaceIn(hbar, Rect(0.0f, 0.0f, w - vbar.GetWidth(), h));
+    vbar.SetVisibility(Visibility::Visible);
+    PlaceIn(vbar, Rect(0.0f, 0.0f, w, h - hbar.GetHeight()));
+    view = Rect(0.0f, 0.0f, w - vbar.GetWidth(), h - hbar.GetHeight());
+  } else if (needH) {
+    ShelveInnerBar(vbar);
+    hbar.SetVisibility(Visibility::Visible);
+    PlaceIn(hbar, view);
+    view = Rect(0.0f, 0.0f, w, h - hbar.GetRenderSize().height);
+  } else if (needV) {
+    ShelveInnerBar(hbar);
+    vbar.SetVisibility(Visibility::Visible);
+    PlaceIn(vbar, view);
+    view = Rect(0.0f, 0.0f, w - vbar.GetRenderSize().width, h);
+  } else {
+    ShelveInnerBar(vbar);
+    ShelveInnerBar(hbar);
+  }
+  return view;
+}
+
 // One axis of the offset: the content's start plus the bar's share of its
 // range times what the view cannot show. A hidden bar's axis rests at 0; an
 // empty range keeps `current`.
-float AxisOffset(const ScrollBar* bar, float start, float content, float view, float current) {
+float ScrolledAxisOffset(const ScrollBar* bar, float start, float content, float view, float current) {
   if (!bar || !bar->IsVisible()) return 0.0f;
   const float range = bar->GetMaximum() - bar->GetMinimum();
   if (!(range > 0.0f) || !IsFiniteValue(range)) return current;
@@ -59,6 +86,41 @@ float AxisOffset(const ScrollBar* bar, float start, float content, float view, f
 }
 
 }  // namespace
+
+void ArrangeScrolledView(ScrollBar& vbar, ScrollBar& hbar, ScrolledContainer& container, const Rect& content,
+                         const Size& own, bool canV, bool canH, const Rect& border) {
+  const float w = own.width, h = own.height;
+  const bool needV = canV && content.GetHeight() > h;
+  const bool needH = canH && content.GetWidth() > w;
+  const Rect view = PlaceInnerBars(vbar, hbar, w, h, needV, needH);
+  Vector2 at;
+  Size size;
+  container.CalculateChildLayout(view, at, size);
+  container.MarkLaidOut();
+  container.SetLayoutPoint(Vector2(at.x + border.left, at.y + border.top));
+  container.SetRenderSize(Size(size.width - (border.left + border.right), size.height - (border.top + border.bottom)));
+  const Size& viewSize = container.GetRenderSize();
+  if (vbar.IsVisible()) {
+    vbar.SetMaximum(content.bottom);
+    vbar.SetMinimum(content.top);
+    vbar.SetLargeChange(viewSize.height);
+    vbar.SetSmallChange(kSmallChange);
+  }
+  if (hbar.IsVisible()) {
+    hbar.SetMaximum(content.right);
+    hbar.SetMinimum(content.left);
+    hbar.SetLargeChange(viewSize.width);
+    hbar.SetSmallChange(kSmallChange);
+  }
+}
+
+void ScrollViewToBars(ScrolledContainer& container, const ScrollBar* vbar, const ScrollBar* hbar, const Rect& content) {
+  const Size& view = container.GetRenderSize();
+  const Vector2& current = container.GetContentOffsetPT();
+  container.SetContentOffsetPT(
+      Vector2(ScrolledAxisOffset(hbar, content.left, content.GetWidth(), view.width, current.x),
+              ScrolledAxisOffset(vbar, content.top, content.GetHeight(), view.height, current.y)));
+}
 
 // --- inner parts ----------------------------------------------------------------------------------------
 
@@ -241,68 +303,16 @@ void ScrollablePanel::ArrangeChildren() {
   const RefPointer<ScrollBar> vbar = m_VBar;
   const RefPointer<ScrollBar> hbar = m_HBar;
   const RefPointer<ScrolledContainer> container = m_Container;
-  const Size& own = GetRenderSize();
-  const float w = own.width, h = own.height;
-  m_ContentBounds = Rect::GetUnion(Rect(0.0f, 0.0f, w, h), GetChildrenBoundingRect(container.Get()));
+  const Size own = GetRenderSize();
+  m_ContentBounds = Rect::GetUnion(Rect(0.0f, 0.0f, own.width, own.height), GetChildrenBoundingRect(container.Get()));
   const Rect content = m_ContentBounds;
-  const bool needV = GetCanVScroll() && content.GetHeight() > h;
-  const bool needH = GetCanHScroll() && content.GetWidth() > w;
-
-  Rect view(0.0f, 0.0f, w, h);
-  if (needV && needH) {
-    hbar->SetVisibility(Visibility::Visible);
-    PlaceIn(*hbar, Rect(0.0f, 0.0f, w - vbar->GetWidth(), h));
-    vbar->SetVisibility(Visibility::Visible);
-    PlaceIn(*vbar, Rect(0.0f, 0.0f, w, h - hbar->GetHeight()));
-    view = Rect(0.0f, 0.0f, w - vbar->GetWidth(), h - hbar->GetHeight());
-  } else if (needH) {
-    Shelve(*vbar);
-    hbar->SetVisibility(Visibility::Visible);
-    PlaceIn(*hbar, view);
-    view = Rect(0.0f, 0.0f, w, h - hbar->GetRenderSize().height);
-  } else if (needV) {
-    Shelve(*hbar);
-    vbar->SetVisibility(Visibility::Visible);
-    PlaceIn(*vbar, view);
-    view = Rect(0.0f, 0.0f, w - vbar->GetRenderSize().width, h);
-  } else {
-    Shelve(*vbar);
-    Shelve(*hbar);
-  }
-  {
-    Vector2 at;
-    Size size;
-    container->CalculateChildLayout(view, at, size);
-    container->MarkLaidOut();
-    const Rect& b = m_ClipBorder;
-    container->SetLayoutPoint(Vector2(at.x + b.left, at.y + b.top));
-    container->SetRenderSize(Size(size.width - (b.left + b.right), size.height - (b.top + b.bottom)));
-  }
-  const Size& viewSize = container->GetRenderSize();
-  if (vbar->IsVisible()) {
-    vbar->SetMaximum(content.bottom);
-    vbar->SetMinimum(content.top);
-    vbar->SetLargeChange(viewSize.height);
-    vbar->SetSmallChange(kSmallChange);
-  }
-  if (hbar->IsVisible()) {
-    hbar->SetMaximum(content.right);
-    hbar->SetMinimum(content.left);
-    hbar->SetLargeChange(viewSize.width);
-    hbar->SetSmallChange(kSmallChange);
-  }
+  ArrangeScrolledView(*vbar, *hbar, *container, content, own, GetCanVScroll(), GetCanHScroll(), m_ClipBorder);
   // New ranges or content move what the bars' values show.
   ScrollToBars();
 }
 
 void ScrollablePanel::ScrollToBars() {
-  if (!m_Container) return;
-  const Rect& content = m_ContentBounds;
-  const Size& view = m_Container->GetRenderSize();
-  const Vector2& current = m_Container->GetContentOffsetPT();
-  const Vector2 offset(AxisOffset(m_HBar.Get(), content.left, content.GetWidth(), view.width, current.x),
-                       AxisOffset(m_VBar.Get(), content.top, content.GetHeight(), view.height, current.y));
-  m_Container->SetContentOffsetPT(offset);
+  if (m_Container) ScrollViewToBars(*m_Container, m_VBar.Get(), m_HBar.Get(), m_ContentBounds);
 }
 
 void ScrollablePanel::OnScrollBarScrolled(UIEventArgs*) { ScrollToBars(); }

@@ -151,6 +151,21 @@ class ScrollablePanel : public Panel {
 
 // What the scrolled controls and the tabs share of their inner parts.
 //
+// The parts of a scrolled view of size `own` over `content`: the bars an
+// axis that may scroll needs (content larger than the view) shown and
+// placed, each in the room the other leaves, the others shelved; the
+// container in the room left, inset by `border`; the shown bars' ranges
+// from the content, their large step the container's size.
+void ArrangeScrolledView(ScrollBar& vbar, ScrollBar& hbar, ScrolledContainer& container,
+                         const Corvane::Rect& content, const Corvane::Size& own, bool canV, bool canH,
+                         const Corvane::Rect& border);
+// The container's offset the bars' values give over `content`
+// (the content's start plus each bar's share of its range times what the
+// view cannot show; an axis whose bar is hidden rests at 0, an empty range
+// keeps the axis where it is).
+void ScrollViewToBars(ScrolledContainer& container, const ScrollBar* vbar, const ScrollBar* hbar,
+                      const Corvane::Rect& content);
+//
 // A scroll bar's layout and visibility as a new one has them: what its
 // element's attributes start from.
 void ResetInnerBar(UIControl& bar);

@@ -1,9 +1,36 @@
+// The script class of the tree item: its alignment, spread and selected
+// states, the caption's elements (AddBrush takes a width and a height, or a
+// Size) and its three parts.
+#include "GlimmetBrush.h"
+#include "GlimmetCheckBox.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTextElement.h"
+#include "GlimmetTreeView.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterTreeViewItem(lua_State*) {}
+void RegisterTreeViewItem(lua_State* L) {
+  Script::Class<TreeViewItem, UIControl>(L, "TreeViewItem")
+      .DownCastFrom<UIControl*>()
+      .Property("Alignment", &TreeViewItem::GetAlignment, &TreeViewItem::SetAlignment)
+      .Property("Spread", &TreeViewItem::GetSpread, &TreeViewItem::SetSpread)
+      .Property("Selected", &TreeViewItem::GetSelected, &TreeViewItem::SetSelected)
+      .Method("Clear", &TreeViewItem::Clear)
+      .Method("GetElement", &TreeViewItem::GetElement)
+      .Method("AddElement", &TreeViewItem::AddElement)
+      .Method("AddString", &TreeViewItem::AddString)
+      .Method("AddImage", &TreeViewItem::AddImage)
+      .Method("AddBrush", &TreeViewItem::AddBrush)
+      .Method("AddBrush", &TreeViewItem::AddBrushEx)
+      .Method("SetSpreadRecursive", &TreeViewItem::SetSpreadRecursive)
+      .Method("SetChildrenSpread", &TreeViewItem::SetChildrenSpread)
+      .Method("GetInnerCombinedElement", &TreeViewItem::GetInnerCombinedElement)
+      .Method("GetInnerCheckBox", &TreeViewItem::GetInnerCheckBox)
+      .Method("GetInnerStackPanel", &TreeViewItem::GetInnerStackPanel);
+}
 
 }  // namespace Glimmet

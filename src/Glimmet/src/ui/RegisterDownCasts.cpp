@@ -79,6 +79,8 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Tooltip");
   DownCast(L, "TouchScrollPanel");
   DownCast(L, "TrackBar");
+  DownCast(L, "TreeView");
+  DownCast(L, "TreeViewItem");
   DownCast(L, "UIControl");
   DownCast(L, "UserControl");
   DownCast(L, "Visual");

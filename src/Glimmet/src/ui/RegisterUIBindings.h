@@ -88,4 +88,9 @@ class UITabControlPageChangeEventArgs;
 // the controls area defines (controls/RegisterTabControl.cpp).
 void AddTabControlPageChangeArgsPages(Script::Class<UITabControlPageChangeEventArgs, UIEventArgs>& args);
 
+class UITreeViewSelectedChangeEventArgs;
+// The selection change's m_pOldItem and m_pNewItem, typed by the tree item,
+// which the controls area defines (controls/RegisterTreeView.cpp).
+void AddTreeViewSelectedChangeArgsItems(Script::Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>& args);
+
 }  // namespace Glimmet

@@ -109,9 +109,9 @@ void RegisterUIMenuItemClickEventArgs(lua_State* L) {
 }
 
 void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
-  Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>(L, "UITreeViewSelectedChangeEventArgs")
-      .DownCastFrom<const UIEventArgs&>()
-      .ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
+  Class<UITreeViewSelectedChangeEventArgs, UIEventArgs> args(L, "UITreeViewSelectedChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
+  AddTreeViewSelectedChangeArgsItems(args);
 }
 
 void RegisterUIListViewPageChangeEventArgs(lua_State* L) {

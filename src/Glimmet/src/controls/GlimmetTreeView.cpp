@@ -1,0 +1,854 @@
+#include "GlimmetTreeView.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "GlimmetBrush.h"
+#include "GlimmetCheckBox.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetConverter.h"
+#include "GlimmetRenderCache.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(TreeViewItem, "TreeViewItem", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(TreeView, "TreeView", UIControl::GetStaticClassType());
+
+UIDeclaration TreeViewItem::ms_Declaration{"TreeViewItem"};
+UIEventHandle TreeViewItem::SelectedChangEvent{ms_Declaration, "TreeViewItem::SelectedChangEvent"};
+UIPropertyHandle TreeViewItemProperty::Alignment{
+    TreeViewItem::ms_Declaration, "Alignment",
+    UIValueOps<UIValue::Alignment, &TreeViewItem::GetAlignment, &TreeViewItem::SetAlignment>};
+UIPropertyHandle TreeViewItemProperty::Spread{
+    TreeViewItem::ms_Declaration, "Spread", UIValueOps<UIValue::Bool, &TreeViewItem::GetSpread, &TreeViewItem::SetSpread>};
+UIPropertyHandle TreeViewItemProperty::Selected{
+    TreeViewItem::ms_Declaration, "Selected",
+    UIValueOps<UIValue::Bool, &TreeViewItem::GetSelected, &TreeViewItem::SetSelected>};
+
+UIDeclaration TreeView::ms_Declaration{"TreeView"};
+UIEventHandle TreeView::SelectedChangEvent{ms_Declaration, "TreeView::SelectedChangEvent"};
+UIPropertyHandle TreeViewProperty::CanVScroll{
+    TreeView::ms_Declaration, "CanVScroll", UIValueOps<UIValue::Bool, &TreeView::GetCanVScroll, &TreeView::SetCanVScroll>};
+UIPropertyHandle TreeViewProperty::CanHScroll{
+    TreeView::ms_Declaration, "CanHScroll", UIValueOps<UIValue::Bool, &TreeView::GetCanHScroll, &TreeView::SetCanHScroll>};
+UIPropertyHandle TreeViewProperty::SpreadBrush{
+    TreeView::ms_Declaration, "SpreadBrush",
+    UIValueOps<UIValue::Brush, &TreeView::GetSpreadBrush, &TreeView::SetSpreadBrush>};
+UIPropertyHandle TreeViewProperty::UnSpreadBrush{
+    TreeView::ms_Declaration, "UnSpreadBrush",
+    UIValueOps<UIValue::Brush, &TreeView::GetUnSpreadBrush, &TreeView::SetUnSpreadBrush>};
+UIPropertyHandle TreeViewProperty::Indent{
+    TreeView::ms_Declaration, "Indent", UITweenOps<UIValue::Real, &TreeView::GetIndent, &TreeView::SetIndent>};
+UIPropertyHandle TreeViewProperty::LineSpace{
+    TreeView::ms_Declaration, "LineSpace", UITweenOps<UIValue::Real, &TreeView::GetLineSpace, &TreeView::SetLineSpace>};
+UIPropertyHandle TreeViewProperty::InnerSpace{
+    TreeView::ms_Declaration, "InnerSpace",
+    UITweenOps<UIValue::Real, &TreeView::GetInnerSpace, &TreeView::SetInnerSpace>};
+UIPropertyHandle TreeViewProperty::CheckBoxSize{
+    TreeView::ms_Declaration, "CheckBoxSize",
+    UITweenOps<UIValue::Size, &TreeView::GetCheckBoxSize, &TreeView::SetCheckBoxSizeValue>};
+UIPropertyHandle TreeViewProperty::SelectedBrush{
+    TreeView::ms_Declaration, "SelectedBrush",
+    UIValueOps<UIValue::Brush, &TreeView::GetSelectedBrush, &TreeView::SetSelectedBrush>};
+UIPropertyHandle TreeViewProperty::MultiSelect{
+    TreeView::ms_Declaration, "MultiSelect",
+    UIValueOps<UIValue::Bool, &TreeView::GetMultiSelect, &TreeView::SetMultiSelect>};
+UIPropertyHandle TreeViewProperty::ClipBorder{
+    TreeView::ms_Declaration, "ClipBorder", UITweenOps<UIValue::Rect, &TreeView::GetClipBorder, &TreeView::SetClipBorder>};
+
+namespace {
+
+// Opacities at or below this draw nothing.
+constexpr float kVisibleOpacity = 0.000001f;
+// A caption narrower or lower than this has nothing to draw a brush behind.
+constexpr float kEmptyCaption = 1e-6f;
+const char kSelectedBrushReference[] = "GlimmetSystem.SelectedBrush";
+
+TreeViewItem* AsItem(Visual* visual) {
+  return static_cast<TreeViewItem*>(UIControl::CastIfKindOf(visual, TreeViewItem::GetStaticClassType()));
+}
+
+// Whether `item` is `branch` or lies below it.
+bool IsInBranch(const TreeViewItem* item, const TreeViewItem* branch) {
+  for (const UIControl* at = item; at; at = at->GetLogicParent())
+    if (at == branch) return true;
+  return false;
+}
+
+}  // namespace
+
+// --- TreeViewItem: life ----------------------------------------------------------------------------------
+
+TreeViewItem::TreeViewItem() {
+  Flags() &= ~kClassFlags;
+  m_Expander = MakeInnerPart<CheckBox>("CheckBox");
+  m_Caption = MakeInnerPart<CombinedElement>("CombinedElement");
+  m_Children = MakeInnerPart<StackPanel>("StackPanel");
+  if (m_Expander) {
+    m_Expander->SetSizeValue(Size(kDefaultCheckBoxSize, kDefaultCheckBoxSize));
+    m_Expander->SetVisibility(Visibility::Collapsed);
+    m_Expander->SetAlwaysOnTop(true);
+    InsertChildAt(this, m_Expander.Get(), true);
+    m_Expander->SubscribeEvent(CheckBox::CheckChangedEvent,
+                               {UIEventHandler(this, &TreeViewItem::OnSpreadCheckChanged)});
+  }
+  if (m_Caption) InsertChildAt(this, m_Caption.Get(), true);
+  if (m_Children) {
+    m_Children->SetVisibility(Visibility::Hidden);
+    m_Children->SetAlignment(Alignment::Left);
+    m_Children->SetAutoSize(true);
+    m_Children->SetOrientation(Orientation::Vertical);
+    InsertChildAt(this, m_Children.Get(), true);
+    m_Children->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TreeViewItem::ArrangeOnInner)});
+    m_Children->SubscribeEvent(RenderSizeChangedEvent, {UIEventHandler(this, &TreeViewItem::ArrangeOnInner)});
+  }
+}
+
+TreeViewItem::~TreeViewItem() {
+  RemoveAllChildren();
+  // A script may keep a part after the item is gone: it must call nothing
+  // of the item any more.
+  if (m_Expander)
+    m_Expander->UnsubscribeEvent({UIEventHandler(this, &TreeViewItem::OnSpreadCheckChanged)},
+                                 CheckBox::CheckChangedEvent);
+  if (m_Children) {
+    m_Children->UnsubscribeEvent({UIEventHandler(this, &TreeViewItem::ArrangeOnInner)}, LayoutEvent);
+    m_Children->UnsubscribeEvent({UIEventHandler(this, &TreeViewItem::ArrangeOnInner)}, RenderSizeChangedEvent);
+  }
+  for (UIControl* part : {static_cast<UIControl*>(m_Expander.Get()), static_cast<UIControl*>(m_Caption.Get()),
+                          static_cast<UIControl*>(m_Children.Get())})
+    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+}
+
+void TreeViewItem::RequestArrange() {
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void TreeViewItem::ArrangeOnInner(UIEventArgs* args) {
+  args->m_bHandled = true;
+  RequestArrange();
+}
+
+// --- TreeViewItem: properties ------------------------------------------------------------------------------
+
+void TreeViewItem::SetAlignment(Alignment::TYPE alignment) {
+  if (alignment == m_Alignment) return;
+  const KeepAlive alive(*this);
+  m_Alignment = alignment;
+  NotifyPropertyObservers(TreeViewItemProperty::Alignment);
+  RequestArrange();
+}
+
+void TreeViewItem::SetSpread(bool spread) {
+  if (spread == GetSpread()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_SPREAD, spread);
+  NotifyPropertyObservers(TreeViewItemProperty::Spread);
+  Flags() |= FLAG_NEEDS_LAYOUT;
+  RequestArrange();
+  if (const RefPointer<CheckBox> expander = m_Expander) expander->SetChecked(spread);
+}
+
+void TreeViewItem::OnSpreadCheckChanged(UIEventArgs* args) {
+  args->m_bHandled = true;
+  const KeepAlive alive(*this);
+  RequestArrange();
+  const bool checked = m_Expander && m_Expander->GetChecked();
+  SetSpread(checked);
+  if (m_Children) m_Children->SetVisibility(checked ? Visibility::Visible : Visibility::Hidden);
+}
+
+void TreeViewItem::SetSelected(bool selected) {
+  if (!selected || !m_OwnerTree) return;
+  const RefPointer<TreeView> tree(m_OwnerTree);
+  tree->SetSelectedItem(this);
+}
+
+void TreeViewItem::SetSpreadRecursive(bool spread) {
+  const KeepAlive alive(*this);
+  SetSpread(spread);
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : children)
+    if (TreeViewItem* item = AsItem(child.Get())) item->SetSpreadRecursive(spread);
+}
+
+void TreeViewItem::SetChildrenSpread(bool spread) {
+  const KeepAlive alive(*this);
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : children)
+    if (TreeViewItem* item = AsItem(child.Get())) item->SetSpread(spread);
+}
+
+// --- TreeViewItem: the caption ------------------------------------------------------------------------------
+
+void TreeViewItem::Clear() {
+  if (m_Caption) m_Caption->RemoveAllChildren();
+}
+
+UIControl* TreeViewItem::GetElement(int index) const { return m_Caption ? m_Caption->GetLogicChild(index) : nullptr; }
+
+void TreeViewItem::AddElement(UIControl* element) {
+  if (m_Caption) m_Caption->AddUIControl(element);
+}
+
+TextElement* TreeViewItem::AddString(const std::string& utf8, const Corvane::QuadColor& colours, const IFont* font) {
+  return m_Caption ? m_Caption->AddText(utf8, colours, font) : nullptr;
+}
+
+ImageElement* TreeViewItem::AddImage(const Image* image) { return m_Caption ? m_Caption->AddImage(image) : nullptr; }
+
+BrushElement* TreeViewItem::AddBrush(const Brush* brush, float width, float height) {
+  return m_Caption ? m_Caption->AddBrush(brush, width, height) : nullptr;
+}
+
+BrushElement* TreeViewItem::AddBrushEx(const Brush* brush, const Size& size) {
+  return m_Caption ? m_Caption->AddBrushEx(brush, size) : nullptr;
+}
+
+// --- TreeViewItem: children ---------------------------------------------------------------------------------
+
+void TreeViewItem::SetOwnerTreeRecursive(TreeView* tree) {
+  m_OwnerTree = tree;
+  if (tree) tree->ApplyExpanderSettings(*this);
+  RequestArrange();
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    if (TreeViewItem* item = AsItem(it->Get())) item->SetOwnerTreeRecursive(tree);
+}
+
+void TreeViewItem::InsertChild(Visual* child, bool front) {
+  if (!child) return;
+  if (!m_Children) return UIControl::InsertChild(child, front);
+  const KeepAlive alive(*this);
+  const RefPointer<Visual> held(child);
+  const bool first = GetLogicChildrenCount() == 0;
+  if (TreeViewItem* item = AsItem(child)) item->SetOwnerTreeRecursive(m_OwnerTree);
+  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
+  InsertChildAt(m_Children.Get(), child, front);
+  if (first && GetLogicChildrenCount() > 0 && m_Expander) m_Expander->SetVisibility(Visibility::Visible);
+  RequestArrange();
+}
+
+void TreeViewItem::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!m_Children) return UIControl::DetachChild(child);
+  const KeepAlive alive(*this);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<Visual> held(child);
+  if (TreeViewItem* item = AsItem(child)) {
+    if (m_OwnerTree) {
+      const RefPointer<TreeView> tree(m_OwnerTree);
+      tree->ForgetBranch(item);
+    }
+    item->SetOwnerTreeRecursive(nullptr);
+  }
+  if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
+  RemoveChildAt(m_Children.Get(), child);
+  if (GetLogicChildrenCount() == 0 && m_Expander) m_Expander->SetVisibility(Visibility::Collapsed);
+  RequestArrange();
+}
+
+// --- TreeViewItem: input ---------------------------------------------------------------------------------------
+
+void TreeViewItem::OnMouseDown(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseDown(args);
+  if (args.m_MouseKey != Mouse::LeftButton) return;
+  args.m_bHandled = true;
+  UIControlEventArgs selection(this);
+  RaiseRoutedEvent(this, SelectedChangEvent, &selection);
+}
+
+void TreeViewItem::OnMouseDoubleClick(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  if (!GetSelected() && args.m_MouseKey == Mouse::LeftButton) {
+    UIControlEventArgs selection(this);
+    RaiseRoutedEvent(this, SelectedChangEvent, &selection);
+  }
+  if (const RefPointer<CheckBox> expander = m_Expander) expander->SetChecked(!expander->GetChecked());
+  RaiseEvent(MouseDoubleClickEvent, &args);
+  args.m_bHandled = true;
+}
+
+// --- TreeViewItem: layout and drawing ------------------------------------------------------------------------
+
+bool TreeViewItem::HasVisibleChild() const {
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    if ((*it)->IsVisible()) return true;
+  return false;
+}
+
+Size TreeViewItem::Measure(float& rowHeight) {
+  const TreeView* tree = m_OwnerTree;
+  const float innerSpace = tree ? tree->GetInnerSpace() : kDefaultInnerSpace;
+  const float lineSpace = tree ? tree->GetLineSpace() : kDefaultLineSpace;
+  const Size& own = GetRenderSize();
+  const Rect room(0.0f, 0.0f, own.width, own.height);
+  Vector2 at;
+  Size caption;
+  if (m_Caption) m_Caption->CalculateChildLayout(room, at, caption);
+  const Size expander = m_Expander ? m_Expander->GetSize() : Size();
+  rowHeight = std::max(expander.height, caption.height);
+  const bool showsExpander = HasVisibleChild();
+  if (m_Expander) m_Expander->SetVisibility(showsExpander ? Visibility::Visible : Visibility::Hidden);
+  const float rowWidth = expander.width + innerSpace;
+  if (!showsExpander || !m_Expander || !m_Expander->GetChecked() || !m_Children)
+    return Size(rowWidth + caption.width, rowHeight);
+  Size stack;
+  m_Children->CalculateChildLayout(room, at, stack);
+  // The stack is as wide as its widest item: its own Size says nothing.
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    if ((*it)->GetVisibility() != Visibility::Hidden) stack.width = std::max(stack.width, (*it)->GetSize().width);
+  return Size(rowWidth + std::max(caption.width, stack.width), rowHeight + lineSpace + stack.height);
+}
+
+void TreeViewItem::CalculateChildLayout(const Rect&, Vector2& position, Size& size) {
+  float rowHeight = 0.0f;
+  size = Measure(rowHeight);
+  position = Vector2(0.0f, 0.0f);
+}
+
+void TreeViewItem::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+void TreeViewItem::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  // Held: parts told of their new size run their handlers.
+  const RefPointer<CheckBox> expander = m_Expander;
+  const RefPointer<CombinedElement> caption = m_Caption;
+  const RefPointer<StackPanel> children = m_Children;
+  const TreeView* tree = m_OwnerTree;
+  const float indent = tree ? tree->GetIndent() : kDefaultIndent;
+  const float innerSpace = tree ? tree->GetInnerSpace() : kDefaultInnerSpace;
+  const float lineSpace = tree ? tree->GetLineSpace() : kDefaultLineSpace;
+  // The child items stacked first: the stack's size is part of the item's.
+  if (children) children->ArrangeChildren();
+  float r = 0.0f;
+  const Size desired = Measure(r);
+  const Size& own = GetRenderSize();
+  const Rect room(0.0f, 0.0f, own.width, own.height);
+  Vector2 at;
+  Size size;
+  float expanderWidth = 0.0f;
+  if (expander) {
+    LayoutAsRoot(expander.Get());
+    expanderWidth = expander->GetRenderSize().width;
+  }
+  if (caption) {
+    caption->CalculateChildLayout(room, at, size);
+    caption->MarkLaidOut();
+    caption->SetRenderSize(size);
+  }
+  const auto place = [this, r](UIControl& part, float x) {
+    const float height = part.GetRenderSize().height;
+    switch (m_Alignment) {
+      case Alignment::Center: part.SetLayoutPoint(Vector2(x, (r - height) * 0.5f)); break;
+      case Alignment::Top: part.SetLayoutPoint(Vector2(x, 0.0f)); break;
+      case Alignment::Bottom: part.SetLayoutPoint(Vector2(x, r - height)); break;
+      default: part.SetLayoutPoint(Vector2(x, part.GetLayoutPoint().y)); break;
+    }
+  };
+  if (expander) place(*expander, 0.0f);
+  if (caption) place(*caption, expanderWidth + innerSpace);
+  if (children) {
+    children->CalculateChildLayout(room, at, size);
+    children->MarkLaidOut();
+    children->SetRenderSize(size);
+    children->SetLayoutPoint(Vector2(indent, lineSpace + r));
+  }
+  // The caption moved: the selected brush follows it.
+  if (GetSelected()) Flags() |= FLAG_BACKGROUND_DIRTY;
+  MarkLaidOut();
+  const bool resized = desired != GetSize();
+  SetSizeValue(desired);
+  SetRenderSize(desired);
+  // The layout request of a new Size made while the item updates would be
+  // lost with the update flag the update clears: the parent places the
+  // item (and its siblings after it) now.
+  if (!resized) return;
+  if (const RefPointer<UIControl> parent{CastIfKindOf(GetVisualParent())}) parent->ArrangeChild(this);
+}
+
+void TreeViewItem::RenderClipped(float opacity, const Rect* clip) {
+  if (GetSpread()) return UIControl::RenderClipped(opacity, clip);
+  const float own = GetOpacity();
+  if (!IsVisible() || !(own > kVisibleOpacity)) return;
+  Draw(opacity, clip);
+  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
+  const ChildClip childClip(*this, clip);
+  const float childOpacity = own * opacity;
+  // Held: the walk below may draw with storyboards that run handlers.
+  const RefPointer<CheckBox> expander = m_Expander;
+  const RefPointer<CombinedElement> caption = m_Caption;
+  if (expander) expander->RenderClipped(childOpacity, childClip.Get());
+  if (caption) caption->RenderClipped(childOpacity, childClip.Get());
+}
+
+void TreeViewItem::BuildBackgroundLayer() {
+  const Brush* brush = m_OwnerTree ? m_OwnerTree->GetSelectedBrush() : nullptr;
+  if (!GetSelected() || !brush || !m_Caption) return;
+  const Rect bounds = GetBoundingRect(m_Caption.Get());
+  if (!(bounds.GetWidth() > kEmptyCaption) || !(bounds.GetHeight() > kEmptyCaption)) return;
+  const_cast<Brush*>(brush)->Draw(bounds, GetVertexColor(), GetRenderCache()->GetElementList(RenderCache::Background));
+}
+
+// --- TreeView: life -----------------------------------------------------------------------------------------
+
+TreeView::TreeView()
+    : m_CheckBoxSize(TreeViewItem::kDefaultCheckBoxSize, TreeViewItem::kDefaultCheckBoxSize) {
+  Flags() &= ~kClassFlags;
+  Flags() |= FLAG_CAN_V_SCROLL | FLAG_CAN_H_SCROLL;
+  m_SelectedBrush = Converter::String2Brush(kSelectedBrushReference);
+  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
+  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
+  m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
+  m_ItemStack = MakeInnerPart<StackPanel>("StackPanel");
+  if (m_VBar) {
+    m_VBar->SetHorizontal(ControlLayout::H_RIGHT);
+    m_VBar->SetVertical(ControlLayout::V_STRETCH);
+  }
+  if (m_HBar) {
+    m_HBar->SetHorizontal(ControlLayout::H_STRETCH);
+    m_HBar->SetVertical(ControlLayout::V_BOTTOM);
+  }
+  for (ScrollBar* bar : {m_VBar.Get(), m_HBar.Get()}) {
+    if (!bar) continue;
+    bar->SetAlwaysOnTop(true);
+    bar->SetVisibility(Visibility::Hidden);
+    InsertChildAt(this, bar, true);
+    bar->SubscribeEvent(ScrollBar::ScrolledEvent, {UIEventHandler(this, &TreeView::OnScrollBarScrolled)});
+  }
+  if (m_Container) {
+    m_Container->SetHorizontal(ControlLayout::H_STRETCH);
+    m_Container->SetVertical(ControlLayout::V_STRETCH);
+    m_Container->SetClip(true);
+    InsertChildAt(this, m_Container.Get(), true);
+    if (m_ItemStack) InsertChildAt(m_Container.Get(), m_ItemStack.Get(), true);
+  }
+  if (m_ItemStack) {
+    m_ItemStack->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TreeView::OnInnerLayout)});
+    m_ItemStack->SubscribeEvent(RenderSizeChangedEvent, {UIEventHandler(this, &TreeView::OnInnerLayout)});
+  }
+  SubscribeEvent(TreeViewItem::SelectedChangEvent, {UIEventHandler(this, &TreeView::OnItemSelectedChanged)});
+}
+
+TreeView::~TreeView() {
+  // A dying tree tells nobody of its selection: it forgets it.
+  for (const RefPointer<TreeViewItem>& item : m_Selection) item->SetFlag(TreeViewItem::FLAG_SELECTED, false);
+  if (m_SelectedItem) m_SelectedItem->SetFlag(TreeViewItem::FLAG_SELECTED, false);
+  m_Selection.clear();
+  m_SelectedItem.Reset();
+  UIControl::RemoveAllChildren();
+  UnsubscribeEvent({UIEventHandler(this, &TreeView::OnItemSelectedChanged)}, TreeViewItem::SelectedChangEvent);
+  for (ScrollBar* bar : {m_VBar.Get(), m_HBar.Get()})
+    if (bar) bar->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnScrollBarScrolled)}, ScrollBar::ScrolledEvent);
+  if (m_ItemStack) {
+    m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnInnerLayout)}, LayoutEvent);
+    m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnInnerLayout)}, RenderSizeChangedEvent);
+    if (m_Container && m_ItemStack->GetVisualParent() == m_Container.Get()) RemoveChildAt(m_Container.Get(), m_ItemStack.Get());
+  }
+  for (UIControl* part : {static_cast<UIControl*>(m_VBar.Get()), static_cast<UIControl*>(m_HBar.Get()),
+                          static_cast<UIControl*>(m_Container.Get())})
+    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+}
+
+VScrollBar* TreeView::GetInnerVScrollBar() const { return static_cast<VScrollBar*>(m_VBar.Get()); }
+
+HScrollBar* TreeView::GetInnerHScrollBar() const { return static_cast<HScrollBar*>(m_HBar.Get()); }
+
+void TreeView::RequestArrange() {
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+}
+
+void TreeView::RearrangeItems() {
+  RequestArrange();
+  std::vector<TreeViewItem*> walk;
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    if (TreeViewItem* item = AsItem(it->Get())) walk.push_back(item);
+  while (!walk.empty()) {
+    TreeViewItem* item = walk.back();
+    walk.pop_back();
+    item->RequestArrange();
+    for (auto it = item->GetLogicChildrenBegin(); it != item->GetLogicChildrenEnd(); ++it)
+      if (TreeViewItem* child = AsItem(it->Get())) walk.push_back(child);
+  }
+}
+
+// --- TreeView: properties -----------------------------------------------------------------------------------
+
+void TreeView::SetCanVScroll(bool can) {
+  if (can == GetCanVScroll()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_CAN_V_SCROLL, can);
+  NotifyPropertyObservers(TreeViewProperty::CanVScroll);
+  RequestArrange();
+}
+
+void TreeView::SetCanHScroll(bool can) {
+  if (can == GetCanHScroll()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_CAN_H_SCROLL, can);
+  NotifyPropertyObservers(TreeViewProperty::CanHScroll);
+  RequestArrange();
+}
+
+void TreeView::SetSpreadBrush(const Brush* brush) {
+  if (brush == m_SpreadBrush.Get()) return;
+  const KeepAlive alive(*this);
+  m_SpreadBrush = const_cast<Brush*>(brush);
+  NotifyPropertyObservers(TreeViewProperty::SpreadBrush);
+}
+
+void TreeView::SetUnSpreadBrush(const Brush* brush) {
+  if (brush == m_UnSpreadBrush.Get()) return;
+  const KeepAlive alive(*this);
+  m_UnSpreadBrush = const_cast<Brush*>(brush);
+  NotifyPropertyObservers(TreeViewProperty::UnSpreadBrush);
+}
+
+void TreeView::SetIndent(float indent) {
+  if (indent == m_Indent || !IsFiniteValue(indent)) return;
+  const KeepAlive alive(*this);
+  m_Indent = indent;
+  NotifyPropertyObservers(TreeViewProperty::Indent);
+  RearrangeItems();
+}
+
+void TreeView::SetLineSpace(float space) {
+  if (space == m_LineSpace || !IsFiniteValue(space)) return;
+  const KeepAlive alive(*this);
+  m_LineSpace = space;
+  NotifyPropertyObservers(TreeViewProperty::LineSpace);
+  RearrangeItems();
+}
+
+void TreeView::SetInnerSpace(float space) {
+  if (space == m_InnerSpace || !IsFiniteValue(space)) return;
+  const KeepAlive alive(*this);
+  m_InnerSpace = space;
+  NotifyPropertyObservers(TreeViewProperty::InnerSpace);
+  RearrangeItems();
+}
+
+void TreeView::SetCheckBoxSizeValue(const Size& size) {
+  if (size == m_CheckBoxSize || !IsFiniteValue(size.width) || !IsFiniteValue(size.height)) return;
+  const KeepAlive alive(*this);
+  m_CheckBoxSize = size;
+  NotifyPropertyObservers(TreeViewProperty::CheckBoxSize);
+}
+
+void TreeView::SetSelectedBrush(const Brush* brush) {
+  if (brush == m_SelectedBrush.Get()) return;
+  const KeepAlive alive(*this);
+  m_SelectedBrush = const_cast<Brush*>(brush);
+  NotifyPropertyObservers(TreeViewProperty::SelectedBrush);
+  if (m_SelectedItem) m_SelectedItem->Flags() |= FLAG_BACKGROUND_DIRTY;
+  for (const RefPointer<TreeViewItem>& item : m_Selection) item->Flags() |= FLAG_BACKGROUND_DIRTY;
+}
+
+void TreeView::SetClipBorder(const Rect& border) {
+  if (border == m_ClipBorder || !IsFiniteRect(border)) return;
+  const KeepAlive alive(*this);
+  m_ClipBorder = border;
+  NotifyPropertyObservers(TreeViewProperty::ClipBorder);
+  RequestArrange();
+}
+
+bool TreeView::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
+
+void TreeView::SetClip(bool clip) {
+  if (!m_Container) return UIControl::SetClip(clip);
+  if (clip != m_Container->GetClip()) m_Container->SetClip(clip);
+}
+
+void TreeView::SetPick(bool pick) {
+  if (pick != GetPick()) {
+    if (m_Container) m_Container->SetPick(pick);
+    if (m_ItemStack) m_ItemStack->SetPick(pick);
+  }
+  UIControl::SetPick(pick);
+}
+
+// --- TreeView: selection ------------------------------------------------------------------------------------
+
+bool TreeView::IsListed(const TreeViewItem* item) const {
+  return std::any_of(m_Selection.begin(), m_Selection.end(),
+                     [item](const RefPointer<TreeViewItem>& listed) { return listed.Get() == item; });
+}
+
+void TreeView::DeselectListed() {
+  // Held apart: the items' handlers may change the selection.
+  const std::vector<RefPointer<TreeViewItem>> listed = std::move(m_Selection);
+  m_Selection.clear();
+  for (const RefPointer<TreeViewItem>& item : listed) SelectItem(false, item.Get());
+}
+
+void TreeView::SelectItem(bool selected, TreeViewItem* item) {
+  if (!item || item->GetSelected() == selected) return;
+  const RefPointer<TreeViewItem> held(item);
+  item->SetFlag(TreeViewItem::FLAG_SELECTED, selected);
+  item->Flags() |= FLAG_BACKGROUND_DIRTY;
+  item->NotifyPropertyObservers(TreeViewItemProperty::Selected);
+  UIControlEventArgs args(item);
+  item->RaiseEvent(TreeViewItem::SelectedChangEvent, &args);
+}
+
+void TreeView::RaiseSelectedChang(TreeViewItem* oldItem, TreeViewItem* newItem) {
+  // Held while the handlers run: they may drop either item.
+  const RefPointer<TreeViewItem> heldOld(oldItem);
+  const RefPointer<TreeViewItem> heldNew(newItem);
+  UITreeViewSelectedChangeEventArgs args;
+  args.m_pControl = this;
+  args.m_pOldItem = oldItem;
+  args.m_pNewItem = newItem;
+  RaiseEvent(SelectedChangEvent, &args);
+}
+
+void TreeView::SetSelectedItem(TreeViewItem* item) {
+  if (item == m_SelectedItem.Get()) return;
+  if (item && item->GetOwnerTree() != this) return;
+  const KeepAlive alive(*this);
+  const RefPointer<TreeViewItem> old = m_SelectedItem;
+  const RefPointer<TreeViewItem> chosen(item);
+  if (GetMultiSelect()) {
+    DeselectListed();
+    m_SelectedItem = chosen;
+    if (chosen) {
+      SelectItem(true, chosen.Get());
+      m_Selection.push_back(chosen);
+    }
+  } else {
+    m_Selection.clear();
+    if (old) SelectItem(false, old.Get());
+    m_SelectedItem = chosen;
+    if (chosen) SelectItem(true, chosen.Get());
+  }
+  RaiseSelectedChang(old.Get(), chosen.Get());
+}
+
+void TreeView::CancelSelectedItem() {
+  const KeepAlive alive(*this);
+  const RefPointer<TreeViewItem> old = m_SelectedItem;
+  // Released in both modes: a selected item that is not selected would
+  // stay the tree's SelectedItem.
+  m_SelectedItem.Reset();
+  if (GetMultiSelect())
+    DeselectListed();
+  else if (old)
+    SelectItem(false, old.Get());
+  RaiseSelectedChang(old.Get(), nullptr);
+}
+
+void TreeView::SetMultiSelect(bool multi) {
+  if (multi == GetMultiSelect()) return;
+  const KeepAlive alive(*this);
+  SetFlag(FLAG_MULTI_SELECT, multi);
+  NotifyPropertyObservers(TreeViewProperty::MultiSelect);
+  if (multi) {
+    if (m_SelectedItem && !IsListed(m_SelectedItem.Get())) m_Selection.push_back(m_SelectedItem);
+    return;
+  }
+  if (m_Selection.size() == 1) {
+    m_SelectedItem = m_Selection.front();
+    m_Selection.clear();
+    return;
+  }
+  m_SelectedItem.Reset();
+  DeselectListed();
+}
+
+void TreeView::OnItemSelectedChanged(UIEventArgs* args) {
+  auto* control = dynamic_cast<UIControlEventArgs*>(args);
+  TreeViewItem* source = control ? AsItem(control->m_pOriginalControl) : nullptr;
+  // Only the tree's own items select here; another tree inside this one
+  // handles its items itself.
+  if (!source || source->GetOwnerTree() != this) return;
+  const KeepAlive alive(*this);
+  const RefPointer<TreeViewItem> item(source);
+  // A press with MultiSelect tells no item before: the list may hold many.
+  RefPointer<TreeViewItem> old;
+  if (GetMultiSelect()) {
+    const UISystem* ui = UISystem::Instance();
+    if (ui && ui->GetCtrlDown()) {
+      const auto at = std::find_if(m_Selection.begin(), m_Selection.end(),
+                                   [&item](const RefPointer<TreeViewItem>& listed) { return listed == item; });
+      if (at != m_Selection.end()) {
+        m_Selection.erase(at);
+        SelectItem(false, item.Get());
+      } else {
+        m_Selection.push_back(item);
+        SelectItem(true, item.Get());
+      }
+    } else {
+      DeselectListed();
+      m_SelectedItem = item;
+      m_Selection.push_back(item);
+      SelectItem(true, item.Get());
+    }
+  } else {
+    // The selected item pressed again is deselected and selected again.
+    old = m_SelectedItem;
+    if (old) SelectItem(false, old.Get());
+    m_SelectedItem = item;
+    SelectItem(true, item.Get());
+  }
+  // The item's handlers may have taken it out of the tree, which told its
+  // own change then.
+  if (item->GetOwnerTree() != this) return;
+  RaiseSelectedChang(old.Get(), item.Get());
+  args->m_bHandled = true;
+}
+
+void TreeView::ForgetBranch(const TreeViewItem* branch) {
+  m_Selection.erase(std::remove_if(m_Selection.begin(), m_Selection.end(),
+                                   [branch](const RefPointer<TreeViewItem>& item) { return IsInBranch(item.Get(), branch); }),
+                    m_Selection.end());
+  if (m_SelectedItem && IsInBranch(m_SelectedItem.Get(), branch)) m_SelectedItem.Reset();
+}
+
+void TreeView::SetSpreadAll(bool spread) {
+  const KeepAlive alive(*this);
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : children)
+    if (TreeViewItem* item = AsItem(child.Get())) item->SetSpreadRecursive(spread);
+}
+
+void TreeView::SetChildrenSpread(bool spread) {
+  const KeepAlive alive(*this);
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : children)
+    if (TreeViewItem* item = AsItem(child.Get())) item->SetSpread(spread);
+}
+
+// --- TreeView: children -------------------------------------------------------------------------------------
+
+void TreeView::ApplyExpanderSettings(TreeViewItem& item) const {
+  CheckBox* expander = item.GetInnerCheckBox();
+  if (!expander) return;
+  expander->SetSizeValue(m_CheckBoxSize);
+  expander->SetCheckedBrush(m_SpreadBrush.Get());
+  expander->SetUnCheckedBrush(m_UnSpreadBrush.Get());
+}
+
+void TreeView::InsertChild(Visual* child, bool front) {
+  if (!child) return;
+  if (!m_ItemStack) return UIControl::InsertChild(child, front);
+  const KeepAlive alive(*this);
+  const RefPointer<Visual> held(child);
+  if (TreeViewItem* item = AsItem(child)) item->SetOwnerTreeRecursive(this);
+  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
+  InsertChildAt(m_ItemStack.Get(), child, front);
+  RequestArrange();
+}
+
+void TreeView::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!m_ItemStack) return UIControl::DetachChild(child);
+  const KeepAlive alive(*this);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<Visual> held(child);
+  TreeViewItem* item = AsItem(child);
+  if (item && GetMultiSelect()) {
+    ForgetBranch(item);
+  } else if (item && m_SelectedItem && IsInBranch(m_SelectedItem.Get(), item)) {
+    // The next top-level item takes the selection (the one before for the
+    // last; none for the only one).
+    const int index = GetLogicChildIndex(item);
+    const int count = GetLogicChildrenCount();
+    TreeViewItem* next = nullptr;
+    for (int i = index + 1; i < count && !next; ++i) next = AsItem(GetLogicChild(i));
+    for (int i = index - 1; i >= 0 && !next; --i) next = AsItem(GetLogicChild(i));
+    SetSelectedItem(next);
+    // A handler may have cancelled or moved the selection meanwhile.
+    ForgetBranch(item);
+  }
+  if (item) item->SetOwnerTreeRecursive(nullptr);
+  if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
+  if (child->GetVisualParent() == m_ItemStack.Get()) RemoveChildAt(m_ItemStack.Get(), child);
+  RequestArrange();
+}
+
+void TreeView::RemoveAllChildren() {
+  const KeepAlive alive(*this);
+  CancelSelectedItem();
+  UIControl::RemoveAllChildren();
+}
+
+// --- TreeView: layout, scrolling and input --------------------------------------------------------------------
+
+void TreeView::OnInnerLayout(UIEventArgs* args) {
+  args->m_bHandled = true;
+  ArrangeChildren();
+}
+
+void TreeView::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+void TreeView::ArrangeChildren() {
+  if (!m_VBar || !m_HBar || !m_Container || !m_ItemStack) return UIControl::ArrangeChildren();
+  const KeepAlive alive(*this);
+  // Held: parts told of their new size run their handlers.
+  const RefPointer<ScrollBar> vbar = m_VBar;
+  const RefPointer<ScrollBar> hbar = m_HBar;
+  const RefPointer<ScrolledContainer> container = m_Container;
+  const RefPointer<StackPanel> stack = m_ItemStack;
+  stack->ArrangeChildren();
+  m_ContentBounds = Rect::GetUnion(Rect(), GetChildrenBoundingRect(stack.Get()));
+  const Rect content = m_ContentBounds;
+  const Size own = GetRenderSize();
+  ArrangeScrolledView(*vbar, *hbar, *container, content, own, GetCanVScroll(), GetCanHScroll(), m_ClipBorder);
+  stack->SetRenderWidth(container->GetRenderSize().width);
+  ScrollViewToBars(*container, vbar.Get(), hbar.Get(), content);
+}
+
+void TreeView::OnScrollBarScrolled(UIEventArgs*) {
+  if (m_Container) ScrollViewToBars(*m_Container, m_VBar.Get(), m_HBar.Get(), m_ContentBounds);
+}
+
+void TreeView::OnMouseWheel(UIMouseButtonEventArgs& args) {
+  args.m_bHandled = true;
+  const KeepAlive alive(*this);
+  ScrollBar* target = m_VBar && m_VBar->IsVisible() ? m_VBar.Get() : nullptr;
+  if (!target && m_HBar && m_HBar->IsVisible()) target = m_HBar.Get();
+  if (!target) return;
+  const RefPointer<ScrollBar> held(target);
+  held->SetValue(held->GetValue() - held->GetSmallChange() * args.m_WheelChange);
+}
+
+// --- TreeView: inner parts in layout files ----------------------------------------------------------------------
+
+void TreeView::LoadInnerControlsXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  LoadInnerParts(element, "TreeView",
+                 {{"VScrollBar", m_VBar.Get(), &ResetInnerBar},
+                  {"HScrollBar", m_HBar.Get(), &ResetInnerBar},
+                  {"StackPanel", m_ItemStack.Get(), nullptr}});
+}
+
+void TreeView::SaveInnerControlsXML(TiXmlElement* element) {
+  SaveInnerParts(element, {m_VBar.Get(), m_HBar.Get(), m_ItemStack.Get()});
+}
+
+void TreeView::CopyInnerControls(TreeView* other) {
+  if (!other) return;
+  CopyPropertiesTo(m_VBar.Get(), other->m_VBar.Get());
+  CopyPropertiesTo(m_HBar.Get(), other->m_HBar.Get());
+  CopyPropertiesTo(m_ItemStack.Get(), other->m_ItemStack.Get());
+}
+
+void TreeView::CopyExtrasTo(Visual* clone) {
+  if (auto* other = dynamic_cast<TreeView*>(clone)) CopyInnerControls(other);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,405 @@
+// A tree through the real desktop: three top items, A with two children and
+// a grandchild, each caption a 60 x 20 brush element, the tree at (100, 100)
+// on a 1024 x 768 desktop with the desktop's click clock under the test's
+// hand. Presses, Ctrl+presses and double clicks on all three levels, step by
+// step against the selection, the events and the layout they leave; then the
+// removals, the script-facing operations, bars, wheel, inner parts and
+// handlers that remove items or destroy the tree while it tells them.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "GlimmetCheckBox.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTreeView.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Glimmet::Mouse;
+using Glimmet::TreeView;
+using Glimmet::TreeViewItem;
+using Glimmet::UIControl;
+using Glimmet::UIControlEventArgs;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
+using Glimmet::UITreeViewSelectedChangeEventArgs;
+
+struct FakeClock {
+  static inline int64_t now = 0;
+  static int64_t Read() { return now; }
+};
+
+// The left control key as the desktop knows it.
+constexpr uint32_t kLeftControl = 29;
+
+std::string NameOf(const UIControl* control) { return control ? control->GetName() : "-"; }
+
+// Every item's flips ("A+", "A-") and the tree's changes ("[old>new]") in
+// the order they came.
+// A press raises the item's event too, routed from the item up through its
+// ancestor items before anything changed: the log keeps the flips only.
+struct EventLog {
+  std::vector<std::string> seen;
+  std::map<const UIControl*, bool> state;
+  void OnItem(UIEventArgs* args) {
+    auto* item = static_cast<TreeViewItem*>(static_cast<UIControlEventArgs*>(args)->m_pControl);
+    bool& was = state[item];
+    if (was == item->GetSelected()) return;
+    was = item->GetSelected();
+    seen.push_back(NameOf(item) + (was ? "+" : "-"));
+  }
+  void OnTree(UIEventArgs* args) {
+    auto* change = static_cast<UITreeViewSelectedChangeEventArgs*>(args);
+    seen.push_back("[" + NameOf(change->m_pOldItem) + ">" + NameOf(change->m_pNewItem) + "]");
+  }
+  std::string Take() {
+    std::string all;
+    for (const std::string& s : seen) all += (all.empty() ? "" : " ") + s;
+    seen.clear();
+    return all;
+  }
+};
+
+class Tree : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeClock::now = 100000;
+    Glimmet::MouseClickTrackerImpl::SetClock(&FakeClock::Read);
+    m_Desktop = RefPointer<Glimmet::Desktop>(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+    m_Desktop->SetSize(1024, 768);
+    m_UI.SetActiveDesktop(m_Desktop.Get());
+    m_Tree = static_cast<TreeView*>(m_UI.CreateControl("TreeView"));
+    m_Tree->SetSize(300, 400);
+    m_Tree->SetMargin(Rect(100, 100, 0, 0));
+    m_Tree->SubscribeEvent(TreeView::SelectedChangEvent, {UIEventHandler(&m_Log, &EventLog::OnTree)});
+    m_Desktop->AddChild(m_Tree, true);
+    // A1 and its grandchild join A before A joins the tree.
+    TreeViewItem* a = Item("A");
+    TreeViewItem* a1 = Item("A1");
+    a1->AddChild(Item("A1a"), true);
+    a->AddChild(a1, true);
+    a->AddChild(Item("A2"), true);
+    m_Tree->AddChild(a, true);
+    m_Tree->AddChild(Item("B"), true);
+    m_Tree->AddChild(Item("C"), true);
+    m_Tree->SetSpreadAll(true);
+    Frames();
+  }
+  void TearDown() override { Glimmet::MouseClickTrackerImpl::SetClock(nullptr); }
+
+  TreeViewItem* Item(const std::string& name) {
+    auto* item = static_cast<TreeViewItem*>(m_UI.CreateControl("TreeViewItem"));
+    item->SetName(name);
+    item->AddBrush(nullptr, 60, 20);
+    item->SubscribeEvent(TreeViewItem::SelectedChangEvent, {UIEventHandler(&m_Log, &EventLog::OnItem)});
+    m_Items[name] = RefPointer<TreeViewItem>(item);
+    return item;
+  }
+  void Frames() {
+    for (int i = 0; i < 8; ++i) m_Desktop->Update(0.0f);
+  }
+  // A press and release on the item's caption; a second second later the
+  // next press starts a new click sequence.
+  void Press(const std::string& name, bool ctrl = false) {
+    const Vector2 at = m_Items.at(name)->GetInnerCombinedElement()->GetAbsTranslate();
+    if (ctrl) m_Desktop->HandleKeyDown(kLeftControl, 0x11);
+    m_Desktop->HandleMouseMove(at.x + 5, at.y + 5);
+    m_Desktop->HandleMouseDown(Mouse::LeftButton);
+    m_Desktop->HandleMouseUp(Mouse::LeftButton);
+    if (ctrl) m_Desktop->HandleKeyUp(kLeftControl, 0x11);
+    FakeClock::now += 100;
+  }
+  void DoubleClick(const std::string& name) {
+    Press(name);
+    Press(name);
+    FakeClock::now += 1000;
+    Frames();
+  }
+  std::string Selection() const {
+    std::string names;
+    for (const auto& entry : m_Items)
+      if (entry.second->GetSelected()) names += (names.empty() ? "" : ",") + entry.first;
+    return names + " sel=" + NameOf(m_Tree->GetSelectedItem());
+  }
+  Vector2 At(const std::string& name) const {
+    const Vector2 a = m_Items.at(name)->GetAbsTranslate();
+    const Vector2 t = m_Tree->GetAbsTranslate();
+    return Vector2(a.x - t.x, a.y - t.y);
+  }
+
+  Glimmet::UISystem m_UI;
+  RefPointer<Glimmet::Desktop> m_Desktop;
+  TreeView* m_Tree = nullptr;
+  // Held: some tests drop items from the tree.
+  std::map<std::string, RefPointer<TreeViewItem>> m_Items;
+  EventLog m_Log;
+};
+
+// Rows of 20 with the expander (15 x 15) and 10 between it and the caption;
+// child stacks at (25, 25) inside their item, 5 between stacked items.
+TEST_F(Tree, ItemsLayOutByTheTreesSpacingAlsoWhenBuiltBeforeTheyJoinedIt) {
+  const struct {
+    const char* item;
+    float x, y, w, h;
+  } rows[] = {
+      {"A", 0, 0, 135, 95},   {"A1", 25, 25, 110, 45}, {"A1a", 50, 50, 85, 20},
+      {"A2", 25, 75, 85, 20}, {"B", 0, 100, 85, 20},   {"C", 0, 125, 85, 20},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.item);
+    const TreeViewItem* item = m_Items.at(row.item).Get();
+    EXPECT_EQ(item->GetOwnerTree(), m_Tree);
+    EXPECT_EQ(At(row.item), Vector2(row.x, row.y));
+    EXPECT_EQ(item->GetRenderSize(), Size(row.w, row.h));
+    // The caption sits after the expander whether or not it shows.
+    EXPECT_EQ(item->GetInnerCombinedElement()->GetLayoutPoint(), Vector2(25, 0));
+    EXPECT_EQ(item->GetInnerCheckBox()->GetLayoutPoint(), Vector2(0, 2.5f));
+  }
+  EXPECT_EQ(m_Items["A"]->GetInnerCheckBox()->GetVisibility(), Glimmet::Visibility::Visible);
+  EXPECT_EQ(m_Items["B"]->GetInnerCheckBox()->GetVisibility(), Glimmet::Visibility::Hidden);
+  EXPECT_EQ(m_Tree->GetContentBounds(), Rect(0, 0, 135, 145));
+  // It all fits: no bar.
+  EXPECT_FALSE(m_Tree->GetInnerVScrollBar()->IsVisible());
+  EXPECT_FALSE(m_Tree->GetInnerHScrollBar()->IsVisible());
+}
+
+TEST_F(Tree, PressesCtrlPressesAndDoubleClicksOnThreeLevels) {
+  const struct {
+    const char* action;  // "press", "ctrl", "double" or "multi"/"single" to switch
+    const char* item;
+    const char* selection;
+    const char* events;
+  } steps[] = {
+      {"press", "A1a", "A1a sel=A1a", "A1a+ [->A1a]"},
+      {"press", "B", "B sel=B", "A1a- B+ [A1a>B]"},
+      // The selected item pressed again flips off and on.
+      {"press", "B", "B sel=B", "B- B+ [B>B]"},
+      // Ctrl means nothing to a single selection.
+      {"ctrl", "A1", "A1 sel=A1", "B- A1+ [B>A1]"},
+      {"multi", "", "A1 sel=A1", ""},
+      {"ctrl", "A2", "A1,A2 sel=A1", "A2+ [->A2]"},
+      {"ctrl", "A1a", "A1,A1a,A2 sel=A1", "A1a+ [->A1a]"},
+      {"ctrl", "A1", "A1a,A2 sel=A1", "A1- [->A1]"},
+      // A plain press leaves the pressed item alone selected.
+      {"press", "C", "C sel=C", "A2- A1a- C+ [->C]"},
+      {"single", "", "C sel=C", ""},
+      // The first press of a double click selects; the double click then
+      // folds A (its children stop showing and the rows below move up).
+      {"double", "A", "A sel=A", "C- A+ [C>A] A- A+ [A>A]"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.action) + " " + step.item);
+    const std::string action = step.action;
+    if (action == "press") Press(step.item);
+    if (action == "ctrl") Press(step.item, true);
+    if (action == "double") DoubleClick(step.item);
+    if (action == "multi" || action == "single") m_Tree->SetMultiSelect(action == "multi");
+    EXPECT_EQ(Selection(), step.selection);
+    EXPECT_EQ(m_Log.Take(), step.events);
+  }
+  EXPECT_FALSE(m_Items["A"]->GetSpread());
+  EXPECT_FALSE(m_Items["A"]->GetInnerStackPanel()->IsVisible());
+  EXPECT_EQ(m_Items["A"]->GetRenderSize(), Size(85, 20));
+  EXPECT_EQ(At("B"), Vector2(0, 25));
+  // Spread again by a double click on the selected A.
+  DoubleClick("A");
+  EXPECT_TRUE(m_Items["A"]->GetSpread());
+  EXPECT_EQ(At("B"), Vector2(0, 100));
+}
+
+TEST_F(Tree, RemovingTheSelectedTopItemSelectsItsNeighbourAndOthersKeepTheSelection) {
+  m_Tree->SetSelectedItem(m_Items["B"].Get());
+  m_Log.Take();
+  // Another item leaves: nothing changes, nothing is told.
+  m_Tree->RemoveChild(m_Items["A"].Get());
+  EXPECT_EQ(m_Items["A"]->GetOwnerTree(), nullptr);
+  EXPECT_EQ(m_Items["A1a"]->GetOwnerTree(), nullptr);
+  EXPECT_EQ(NameOf(m_Tree->GetSelectedItem()), "B");
+  EXPECT_EQ(m_Log.Take(), "");
+  // The selected one: the next, then (for the last) the one before, then none.
+  // Back at the end: B, C, A.
+  m_Tree->AddChild(m_Items["A"].Get(), true);
+  Frames();
+  m_Tree->RemoveChild(m_Items["B"].Get());
+  EXPECT_EQ(m_Log.Take(), "B- C+ [B>C]");
+  m_Tree->SetSelectedItem(m_Items["A"].Get());
+  m_Log.Take();
+  m_Tree->RemoveChild(m_Items["A"].Get());
+  EXPECT_EQ(m_Log.Take(), "A- C+ [A>C]");
+  m_Tree->RemoveChild(m_Items["C"].Get());
+  EXPECT_EQ(m_Log.Take(), "C- [C>-]");
+  EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
+}
+
+TEST_F(Tree, ASelectedItemInsideARemovedBranchIsForgotten) {
+  m_Tree->SetSelectedItem(m_Items["A1a"].Get());
+  m_Items["A"]->RemoveChild(m_Items["A1"].Get());
+  EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
+  EXPECT_EQ(m_Items["A1a"]->GetOwnerTree(), nullptr);
+  // With MultiSelect too.
+  m_Tree->SetMultiSelect(true);
+  m_Tree->SetSelectedItem(m_Items["A2"].Get());
+  m_Tree->RemoveChild(m_Items["A"].Get());
+  EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
+  EXPECT_TRUE(m_Tree->GetSelectedItems().empty());
+}
+
+TEST_F(Tree, SelectionOperationsFromScriptsAndProperties) {
+  // Only the tree's own items are taken.
+  RefPointer<TreeViewItem> stranger(static_cast<TreeViewItem*>(m_UI.CreateControl("TreeViewItem")));
+  m_Tree->SetSelectedItem(stranger.Get());
+  stranger->SetSelected(true);
+  EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
+  // "Selected" false selects nothing; true selects the item of a tree.
+  m_Items["B"]->SetPropertyValue("Selected", "false");
+  EXPECT_EQ(m_Log.Take(), "");
+  m_Items["B"]->SetPropertyValue("Selected", "true");
+  EXPECT_EQ(m_Log.Take(), "B+ [->B]");
+  // Cancelling tells, also when nothing is selected.
+  m_Tree->CancelSelectedItem();
+  m_Tree->CancelSelectedItem();
+  EXPECT_EQ(m_Log.Take(), "B- [B>-] [->-]");
+  // MultiSelect: SetSelectedItem leaves one; turning it off with one listed
+  // keeps it, with two clears them; cancelling leaves no SelectedItem.
+  m_Tree->SetMultiSelect(true);
+  m_Tree->SetSelectedItem(m_Items["C"].Get());
+  m_Tree->SetMultiSelect(false);
+  EXPECT_EQ(Selection(), "C sel=C");
+  m_Tree->SetMultiSelect(true);
+  Press("A", true);
+  EXPECT_EQ(Selection(), "A,C sel=C");
+  m_Tree->SetMultiSelect(false);
+  EXPECT_EQ(Selection(), " sel=-");
+  m_Tree->SetMultiSelect(true);
+  m_Tree->SetSelectedItem(m_Items["A2"].Get());
+  m_Tree->CancelSelectedItem();
+  EXPECT_EQ(Selection(), " sel=-");
+  // RemoveAllChildren cancels (told), then empties the tree.
+  m_Tree->SetSelectedItem(m_Items["B"].Get());
+  m_Log.Take();
+  m_Tree->RemoveAllChildren();
+  EXPECT_EQ(m_Log.Take(), "B- [B>-]");
+  EXPECT_EQ(m_Tree->GetLogicChildrenCount(), 0);
+  EXPECT_EQ(m_Items["A1"]->GetOwnerTree(), nullptr);
+}
+
+TEST_F(Tree, AnItemWithoutATreeLaysOutByTheDefaults) {
+  RefPointer<TreeViewItem> lone(Item("lone"));
+  lone->AddChild(Item("child"), true);
+  lone->SetSpread(true);
+  m_Desktop->AddChild(lone.Get(), true);
+  Frames();
+  EXPECT_EQ(lone->GetRenderSize(), Size(110, 45));
+  EXPECT_EQ(m_Items["child"]->GetLayoutPoint(), Vector2(0, 0));
+  EXPECT_EQ(m_Items["child"]->GetInnerCombinedElement()->GetLayoutPoint(), Vector2(25, 0));
+  // Children hidden or collapsed hide the expander but keep its room.
+  m_Items["child"]->SetVisibility(Glimmet::Visibility::Collapsed);
+  Frames();
+  EXPECT_EQ(lone->GetInnerCheckBox()->GetVisibility(), Glimmet::Visibility::Hidden);
+  EXPECT_EQ(lone->GetInnerCombinedElement()->GetLayoutPoint(), Vector2(25, 0));
+}
+
+TEST_F(Tree, BarsShowOnlyOnOverflowAndTheWheelMovesTheVerticalOne) {
+  m_Tree->SetSize(100, 100);
+  Frames();
+  auto* vbar = m_Tree->GetInnerVScrollBar();
+  auto* hbar = m_Tree->GetInnerHScrollBar();
+  EXPECT_TRUE(vbar->IsVisible());
+  EXPECT_TRUE(hbar->IsVisible());
+  EXPECT_EQ(vbar->GetMaximum(), 145.0f);
+  EXPECT_EQ(vbar->GetSmallChange(), 20.0f);
+  const float before = vbar->GetValue();
+  m_Desktop->HandleMouseMove(150, 150);
+  m_Desktop->HandleMouseWheelChanged(-1.0f);
+  EXPECT_EQ(vbar->GetValue(), before + 20.0f);
+  // The wheel moved the items up.
+  Frames();
+  EXPECT_LT(At("A").y, 0.0f);
+  // No horizontal bar without CanHScroll, however wide.
+  m_Tree->SetCanHScroll(false);
+  Frames();
+  EXPECT_FALSE(hbar->IsVisible());
+  // Folded, it all fits again.
+  m_Tree->SetSpreadAll(false);
+  m_Tree->SetSize(300, 400);
+  Frames();
+  EXPECT_FALSE(vbar->IsVisible());
+  EXPECT_EQ(At("A").y, 0.0f);
+}
+
+TEST_F(Tree, InnerPartsLoadByNameAndUnknownNamesThrow) {
+  const struct {
+    const char* xml;
+    const char* error;
+  } cases[] = {
+      {"<TreeView><InnerControl><VScrollBar Size=\"W:12 H:10\"/><StackPanel Space=\"9\"/></InnerControl></TreeView>",
+       nullptr},
+      {"<TreeView><InnerControl><Panel/></InnerControl></TreeView>", "无法识别的TreeView.InnerControl的子节点！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    RefPointer<TreeView> tree(static_cast<TreeView*>(m_UI.CreateControl("TreeView")));
+    TiXmlDocument doc;
+    doc.Parse(c.xml);
+    if (!c.error) {
+      tree->LoadXML(doc.RootElement());
+      EXPECT_EQ(tree->GetInnerVScrollBar()->GetSize(), Size(12, 10));
+      EXPECT_EQ(tree->GetInnerStackPanel()->GetSpace(), 9.0f);
+      TiXmlElement saved("TreeView");
+      tree->SaveInnerControlsXML(&saved);
+      const TiXmlElement* inner = saved.FirstChildElement("InnerControl");
+      ASSERT_NE(inner, nullptr);
+      std::string names;
+      for (const TiXmlElement* e = inner->FirstChildElement(); e; e = e->NextSiblingElement()) names += e->Value() + std::string(" ");
+      EXPECT_EQ(names, "VScrollBar HScrollBar StackPanel ");
+      continue;
+    }
+    testing::internal::CaptureStdout();
+    try {
+      tree->LoadXML(doc.RootElement());
+      ADD_FAILURE() << "no throw";
+    } catch (const Corvane::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.error), std::string::npos);
+  }
+}
+
+// Handlers of both events may remove the pressed item or destroy the tree.
+TEST_F(Tree, HandlersMayRemoveItemsOrDestroyTheTree) {
+  struct Remover {
+    TreeView* tree;
+    UIControl* victim;
+    void On(UIEventArgs*) {
+      if (!victim) return;
+      UIControl* gone = victim;
+      victim = nullptr;
+      gone->GetLogicParent()->RemoveChild(gone);
+    }
+  };
+  Remover remover{m_Tree, m_Items["B"].Get()};
+  m_Items["B"]->SubscribeEvent(TreeViewItem::SelectedChangEvent, {UIEventHandler(&remover, &Remover::On)});
+  Press("B");
+  Frames();
+  EXPECT_EQ(m_Items["B"]->GetOwnerTree(), nullptr);
+
+  Remover destroyer{m_Tree, m_Tree};
+  m_Tree->SubscribeEvent(TreeView::SelectedChangEvent, {UIEventHandler(&destroyer, &Remover::On)});
+  Press("C");
+  Frames();
+  EXPECT_EQ(m_Desktop->GetLogicChildrenCount(), 0);
+}
+
+}  // namespace
