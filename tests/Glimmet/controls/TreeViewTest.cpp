@@ -403,3 +403,40 @@ TEST_F(Tree, HandlersMayRemoveItemsOrDestroyTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SavedText(Glimmet::Visual& tree) {
+  TiXmlDocument document;
+  tree.SaveXML(&document, true);
+  TiXmlPrinter printer;
+  document.Accept(&printer);
+  return printer.CStr();
+}
+
+// A saved tree loads back to the selection and spread states it had and
+// saves the same text again.
+TEST(TreeFile, ASavedTreeLoadsBackToItsStateAndSavesTheSame) {
+  Glimmet::UISystem ui;
+  const char layout[] = R"(<TreeView MultiSelect="false" Indent="30">
+    <InnerControl><StackPanel Space="7"/></InnerControl>
+    <TreeViewItem Name="a" Spread="true"><TreeViewItem Name="a1" Selected="true"/></TreeViewItem>
+    <TreeViewItem Name="b"/>
+  </TreeView>)";
+  TiXmlDocument doc;
+  doc.Parse(layout);
+  RefPointer<TreeView> first(static_cast<TreeView*>(ui.CreateControl("TreeView")));
+  first->LoadXML(doc.RootElement());
+  EXPECT_EQ(NameOf(first->GetSelectedItem()), "a1");
+  const std::string saved = SavedText(*first);
+  TiXmlDocument again;
+  again.Parse(saved.c_str());
+  RefPointer<TreeView> second(static_cast<TreeView*>(ui.CreateControl("TreeView")));
+  second->LoadXML(again.RootElement());
+  EXPECT_EQ(NameOf(second->GetSelectedItem()), "a1");
+  EXPECT_EQ(second->GetInnerStackPanel()->GetSpace(), 7.0f);
+  EXPECT_TRUE(static_cast<TreeViewItem*>(second->GetLogicChild(0))->GetSpread());
+  EXPECT_EQ(SavedText(*second), saved);
+}
+
+}  // namespace
