@@ -50,6 +50,15 @@ bool IsShiftDown() {
          (Platform::GetKeyState(Platform::VK_SHIFT) & 0x8000);
 }
 
+// The user interface keeps its own Shift and Ctrl state (what a Ctrl+press
+// on a tree item or a Shift+arrow in a text box reads): their presses and
+// releases reach it as the platform reports them.
+void FeedModifierKey(const Platform::Message& m) {
+  if (m.wParam != uintptr_t(Platform::VK_SHIFT) && m.wParam != uintptr_t(Platform::VK_CONTROL)) return;
+  if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance())
+    ui->HandleMessage(m.message, uint32_t(m.wParam), uint32_t(m.lParam));
+}
+
 // "*" any run of characters, "?" one character; letters compare without
 // case, as the listings of the authoring system did.
 bool MatchesPattern(const char* pattern, const char* name) {
@@ -160,6 +169,7 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       }
       return 0;
     case WM_KEYDOWN:
+      FeedModifierKey(m);
       if (m.wParam == uintptr_t(VK_F1) && IsShiftDown()) {
         app->OnBackClicked();
       } else if (m.wParam == uintptr_t(VK_F2) && IsShiftDown()) {
@@ -169,6 +179,7 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       }
       return 0;
     case WM_KEYUP:
+      FeedModifierKey(m);
       return 0;
     case WM_CHAR: {
       const uintptr_t character = m.wParam;

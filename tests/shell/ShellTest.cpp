@@ -781,6 +781,51 @@ TEST_F(ShellTest, TheSampleGamesHelpBookTurnsItsPageWhenDraggedPastItsMiddle) {
   EXPECT_EQ(Eval("Hello.clicks"), "0");
 }
 
+TEST_F(ShellTest, TheSampleGamesOptionsTreeChangesTheSkyAndCtrlPressesAddOptions) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Options", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  namespace Synthetic = Platform::Synthetic;
+  const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
+  // A press a few pixels into an option's caption.
+  const auto press = [&](const std::string& option) {
+    const std::string at = "TreeViewItem(" + find + "('" + option + "')):GetInnerCombinedElement():GetAbsTranslate()";
+    return Synthetic::PushClick(std::stoi(Eval("math.floor(" + at + ".x)")) + 5,
+                                std::stoi(Eval("math.floor(" + at + ".y)")) + 5);
+  };
+  const std::string selected = "TreeView(" + find + "('Options tree')).SelectedItem.Name";
+  EXPECT_EQ(Eval(selected + " .. ' ' .. Hello.current"), "Cadet blue 1");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(press("Brick"));
+  RunFrames(3);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("hello: option Brick"), std::string::npos) << printed;
+  EXPECT_EQ(Eval(selected + " .. ' ' .. Hello.current"), "Brick 3");
+  EXPECT_EQ(Eval("Hello.clicks"), "0");
+
+  // Ctrl held on the keyboard reaches the user interface through the
+  // client; with "Pick several" checked a Ctrl+press adds an option.
+  ASSERT_TRUE(Synthetic::PushClick(700, 218));
+  RunFrames(2);
+  ASSERT_EQ(Eval("tostring(TreeView(" + find + "('Options tree')).MultiSelect)"), "true");
+  ASSERT_TRUE(Synthetic::PushKey(Platform::VK_LCONTROL, true));
+  RunFrames(1);
+  EXPECT_EQ(Eval("tostring(UISystem.Instance().CtrlDown)"), "true");
+  ASSERT_TRUE(press("Big sun"));
+  RunFrames(2);
+  ASSERT_TRUE(Synthetic::PushKey(Platform::VK_LCONTROL, false));
+  RunFrames(1);
+  EXPECT_EQ(Eval("tostring(UISystem.Instance().CtrlDown)"), "false");
+  const std::string both = "tostring(TreeViewItem(" + find + "('Brick')).Selected) .. ' ' .. tostring(TreeViewItem(" +
+                           find + "('Big sun')).Selected)";
+  EXPECT_EQ(Eval(both), "true true");
+  // Without Ctrl a press leaves one option.
+  ASSERT_TRUE(press("Moss"));
+  RunFrames(2);
+  EXPECT_EQ(Eval(both + " .. ' ' .. Hello.current"), "false false 4");
+}
+
 TEST_F(ShellTest, TheSampleGameStartsOnThePageHelloPageNames) {
   const std::string last = std::to_string(SamplePages().size() + 1);
   const std::string cases[][2] = {{"test", last}, {"3", "3"}, {"Images", "2"}, {"no such page", "1"}};
