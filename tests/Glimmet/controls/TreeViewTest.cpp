@@ -402,6 +402,22 @@ TEST_F(Tree, HandlersMayRemoveItemsOrDestroyTheTree) {
   EXPECT_EQ(m_Desktop->GetLogicChildrenCount(), 0);
 }
 
+// A dying tree forgets its selection without a word: no handler of its own
+// or of its items hears of it.
+TEST_F(Tree, ADyingTreeTellsNothing) {
+  m_Tree->SetMultiSelect(true);
+  m_Tree->SetSelectedItem(m_Items["C"].Get());
+  Press("A", true);
+  m_Log.Take();
+  m_Desktop->RemoveChild(m_Tree);
+  m_Tree = nullptr;
+  EXPECT_EQ(m_Log.Take(), "");
+  for (const auto& entry : m_Items) {
+    EXPECT_EQ(entry.second->GetOwnerTree(), nullptr) << entry.first;
+    EXPECT_FALSE(entry.second->GetSelected()) << entry.first;
+  }
+}
+
 }  // namespace
 
 namespace {
