@@ -9,6 +9,7 @@
 #include "GlimmetCapabilityTable.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetCombinedElement.h"
+#include "GlimmetComboBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetCoolingButton.h"
 #include "GlimmetHScrollText.h"
@@ -17,6 +18,7 @@
 #include "GlimmetLabel.h"
 #include "GlimmetListView.h"
 #include "GlimmetMapControl.h"
+#include "GlimmetMenu.h"
 #include "GlimmetPanel.h"
 #include "GlimmetProgressBar.h"
 #include "GlimmetRadioButton.h"
@@ -42,6 +44,7 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Label", &UIControlManager::Make<Label>, &Label::ms_Declaration});
   manager.RegisterClass({"Button", &UIControlManager::Make<Button>, &Button::ms_Declaration});
   manager.RegisterClass({"ScaleButton", &UIControlManager::Make<ScaleButton>, &ScaleButton::ms_Declaration});
+  manager.RegisterClass({"MenuItem", &UIControlManager::Make<MenuItem>, &MenuItem::ms_Declaration});
   manager.RegisterClass({"ProgressBar", &UIControlManager::Make<ProgressBar>, &ProgressBar::ms_Declaration});
   manager.RegisterClass(
       {"EffectProgressBar", &UIControlManager::Make<EffectProgressBar>, &EffectProgressBar::ms_Declaration});
@@ -55,10 +58,14 @@ void RegisterControlClasses(UIControlManager& manager) {
   manager.RegisterClass({"Panel", &UIControlManager::Make<Panel>, nullptr});
   manager.RegisterClass({"StackPanel", &UIControlManager::Make<StackPanel>, &StackPanel::ms_Declaration});
   manager.RegisterClass({"WrapPanel", &UIControlManager::Make<WrapPanel>, &WrapPanel::ms_Declaration});
+  manager.RegisterClass({"MenuBase", nullptr, &MenuBase::ms_Declaration});
+  manager.RegisterClass({"Menu", &UIControlManager::Make<Menu>, nullptr});
+  manager.RegisterClass({"PopupMenu", &UIControlManager::Make<PopupMenu>, &PopupMenu::ms_Declaration});
   manager.RegisterClass({"IconGrid", &UIControlManager::Make<IconGrid>, &IconGrid::ms_Declaration});
   manager.RegisterClass({"ScrolledContainer", &UIControlManager::Make<ScrolledContainer>, nullptr});
   manager.RegisterClass(
       {"ScrollablePanel", &UIControlManager::Make<ScrollablePanel>, &ScrollablePanel::ms_Declaration});
+  manager.RegisterClass({"ComboBox", &UIControlManager::Make<ComboBox>, &ComboBox::ms_Declaration});
   manager.RegisterClass({"ScrollBar", nullptr, &ScrollBar::ms_Declaration});
   manager.RegisterClass({"HScrollBar", &UIControlManager::Make<HScrollBar>, nullptr});
   manager.RegisterClass({"VScrollBar", &UIControlManager::Make<VScrollBar>, nullptr});

@@ -68,10 +68,12 @@ class Panel : public Container {
   // The Background brush over the render rectangle.
   void BuildBackgroundLayer() override;
 
- protected:
-  // A layout panel's request after a change of one of its values: the
-  // children are placed again at the next update.
+  // The children are placed again at the next update: a layout panel's
+  // request after a change of one of its values, and an owner's after it
+  // put a child into the panel or took one out.
   void RequestArrange();
+
+ protected:
   // The setter rule of the layout panels' values: stores a changed value,
   // tells the row's observers and asks for the arrange.
   template <typename T>

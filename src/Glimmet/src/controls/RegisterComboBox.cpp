@@ -1,9 +1,27 @@
+// The script class of the drop-down list: its text, selection and opening
+// direction, and its four inner parts.
+#include "GlimmetButton.h"
+#include "GlimmetComboBox.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterComboBox(lua_State*) {}
+void RegisterComboBox(lua_State* L) {
+  Script::Class<ComboBox, UIControl>(L, "ComboBox")
+      .DownCastFrom<UIControl*>()
+      .Property("Text", &ComboBox::GetText, &ComboBox::SetText)
+      .Property("SelectedIndex", &ComboBox::GetSelectedIndex, &ComboBox::SetSelectedIndex)
+      .Property("ItemDirection", &ComboBox::GetItemDirection, &ComboBox::SetItemDirection)
+      .Method("SetCanEdit", &ComboBox::SetCanEdit)
+      .Method("GetSelectedItem", &ComboBox::GetSelectedItem)
+      .Method("GetInnerButton", &ComboBox::GetInnerButton)
+      .Method("GetInnerTextBox", &ComboBox::GetInnerTextBox)
+      .Method("GetInnerScrollablePanel", &ComboBox::GetInnerScrollablePanel)
+      .Method("GetInnerStackPanel", &ComboBox::GetInnerStackPanel);
+}
 
 }  // namespace Glimmet

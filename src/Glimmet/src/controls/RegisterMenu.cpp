@@ -1,9 +1,10 @@
+// The script class of the menu bar: MenuBase's members only.
+#include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterMenu(lua_State*) {}
+void RegisterMenu(lua_State* L) { Script::Class<Menu, MenuBase>(L, "Menu").DownCastFrom<UIControl*>(); }
 
 }  // namespace Glimmet

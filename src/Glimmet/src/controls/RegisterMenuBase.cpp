@@ -1,9 +1,23 @@
+// The script class every menu shares (its two spacings), and the two menu
+// fields of the click arguments, typed by the menu classes this area
+// defines.
+#include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterMenuBase(lua_State*) {}
+void RegisterMenuBase(lua_State* L) {
+  Script::Class<MenuBase, Panel>(L, "MenuBase")
+      .DownCastFrom<UIControl*>()
+      .Property("HSpace", &MenuBase::GetHSpace, &MenuBase::SetHSpace)
+      .Property("VSpace", &MenuBase::GetVSpace, &MenuBase::SetVSpace);
+}
+
+void AddMenuItemClickArgsFields(Script::Class<UIMenuItemClickEventArgs, UIEventArgs>& args) {
+  args.ReadOnlyField("m_pMenu", &UIMenuItemClickEventArgs::m_pMenu)
+      .ReadOnlyField("m_pMenuItem", &UIMenuItemClickEventArgs::m_pMenuItem);
+}
 
 }  // namespace Glimmet

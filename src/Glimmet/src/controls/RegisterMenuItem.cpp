@@ -1,9 +1,19 @@
+// The script class of the menu item: its three values and its sub-item
+// stack; the text and brushes come from Label and Button.
+#include "GlimmetMenu.h"
+#include "GlimmetStackPanel.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterMenuItem(lua_State*) {}
+void RegisterMenuItem(lua_State* L) {
+  Script::Class<MenuItem, Button>(L, "MenuItem")
+      .DownCastFrom<UIControl*>()
+      .Property("ReactionTime", &MenuItem::GetReactionTime, &MenuItem::SetReactionTime)
+      .Property("ItemDirection", &MenuItem::GetItemDirection, &MenuItem::SetItemDirection)
+      .Property("Role", &MenuItem::GetRole, &MenuItem::SetRole)
+      .Method("GetInnerStackPanel", &MenuItem::GetInnerStackPanel);
+}
 
 }  // namespace Glimmet

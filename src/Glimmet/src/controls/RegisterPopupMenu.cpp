@@ -1,9 +1,16 @@
+// The script class of the pop-up menu: its dock side and showing it beside
+// a target.
+#include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
+#include "ScriptClass.h"
 
 namespace Glimmet {
 
-// Waits for the control: its script class is registered here once it is
-// built.
-void RegisterPopupMenu(lua_State*) {}
+void RegisterPopupMenu(lua_State* L) {
+  Script::Class<PopupMenu, MenuBase>(L, "PopupMenu")
+      .DownCastFrom<UIControl*>()
+      .Property("DockType", &PopupMenu::GetDockType, &PopupMenu::SetDockType)
+      .Method("Show", &PopupMenu::Show);
+}
 
 }  // namespace Glimmet

@@ -48,6 +48,7 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "CapabilityTable");
   DownCast(L, "CheckBox");
   DownCast(L, "CombinedElement");
+  DownCast(L, "ComboBox");
   DownCast(L, "Container");
   DownCast(L, "CoolingButton");
   DownCast(L, "Desktop");
@@ -60,8 +61,12 @@ void RegisterDownCasts(lua_State* L) {
   DownCast(L, "Label");
   DownCast(L, "ListView");
   DownCast(L, "MemoryAddressData");
+  DownCast(L, "Menu");
+  DownCast(L, "MenuBase");
+  DownCast(L, "MenuItem");
   DownCast(L, "NormalTooltip");
   DownCast(L, "Panel");
+  DownCast(L, "PopupMenu");
   DownCast(L, "ProgressBar");
   DownCast(L, "RadioButton");
   DownCast(L, "RichTextBox");

@@ -93,4 +93,9 @@ class UITreeViewSelectedChangeEventArgs;
 // which the controls area defines (controls/RegisterTreeView.cpp).
 void AddTreeViewSelectedChangeArgsItems(Script::Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>& args);
 
+class UIMenuItemClickEventArgs;
+// The menu click's m_pMenu and m_pMenuItem, typed by the menu classes,
+// which the controls area defines (controls/RegisterMenuBase.cpp).
+void AddMenuItemClickArgsFields(Script::Class<UIMenuItemClickEventArgs, UIEventArgs>& args);
+
 }  // namespace Glimmet

@@ -104,8 +104,9 @@ void RegisterUIComboboxSelectChangedEventArgs(lua_State* L) {
 }
 
 void RegisterUIMenuItemClickEventArgs(lua_State* L) {
-  Class<UIMenuItemClickEventArgs, UIEventArgs>(L, "UIMenuItemClickEventArgs")
-      .DownCastFrom<const UIEventArgs&>();
+  Class<UIMenuItemClickEventArgs, UIEventArgs> args(L, "UIMenuItemClickEventArgs");
+  args.DownCastFrom<const UIEventArgs&>();
+  AddMenuItemClickArgsFields(args);
 }
 
 void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {

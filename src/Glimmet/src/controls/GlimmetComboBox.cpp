@@ -1,0 +1,315 @@
+#include "GlimmetComboBox.h"
+
+#include "GlimmetButton.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(ComboBox, "ComboBox", UIControl::GetStaticClassType());
+
+UIDeclaration ComboBox::ms_Declaration{"Combobox"};
+UIEventHandle ComboBox::SelectedChangeEvent{ms_Declaration, "ComboBox::SelectedChangeEvent"};
+UIPropertyHandle ComboBoxProperty::ItemDirection{
+    ComboBox::ms_Declaration, "ItemDirection",
+    UIValueOps<UIValue::ItemDirection, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
+
+namespace {
+
+// The list's gap to the box.
+constexpr float kDropDownGap = 1.0f;
+
+template <class Part>
+RefPointer<Part> CreatePart(const char* type) {
+  return RefPointer<Part>(static_cast<Part*>(CreateInnerPart(type).Get()));
+}
+
+// What a part's element starts from: the defaults a layout writes against,
+// not the box's own settings of the part.
+void ResetButton(UIControl& button) { button.SetHorizontal(ControlLayout::H_LEFT); }
+void ResetTextBox(UIControl& box) {
+  box.SetHorizontal(ControlLayout::H_LEFT);
+  box.SetVertical(ControlLayout::V_TOP);
+}
+// Shown while it loads; the box's OnLoaded closes it.
+void ResetDropDown(UIControl& list) { list.SetVisibility(Visibility::Visible); }
+void ResetItemStack(UIControl& stack) {
+  auto& panel = static_cast<StackPanel&>(stack);
+  panel.SetAlignment(Alignment::None);
+  panel.SetAutoSize(false);
+}
+
+}  // namespace
+
+// --- life ---------------------------------------------------------------------------------------------------
+
+ComboBox::ComboBox() {
+  m_Button = CreatePart<Button>("Button");
+  m_TextBox = CreatePart<TextBox>("TextBox");
+  m_DropDown = CreatePart<ScrollablePanel>("ScrollablePanel");
+  m_ItemStack = CreatePart<StackPanel>("StackPanel");
+  // The text box first: the button lies over its right end.
+  if (m_TextBox) {
+    m_TextBox->SetHorizontal(ControlLayout::H_STRETCH);
+    m_TextBox->SetVertical(ControlLayout::V_STRETCH);
+    m_TextBox->SetCanEdit(false);
+    InsertChildAt(this, m_TextBox.Get(), true);
+    m_TextBox->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnInnerButtonClick)});
+  }
+  if (m_Button) {
+    m_Button->SetHorizontal(ControlLayout::H_RIGHT);
+    InsertChildAt(this, m_Button.Get(), true);
+    m_Button->SubscribeEvent(Button::ClickEvent, {UIEventHandler(this, &ComboBox::OnInnerButtonClick)});
+  }
+  if (m_DropDown) {
+    m_DropDown->SetVisibility(Visibility::Collapsed);
+    InsertChildAt(this, m_DropDown.Get(), true);
+  }
+  if (m_ItemStack) {
+    m_ItemStack->SetAlignment(Alignment::Left);
+    m_ItemStack->SetAutoSize(true);
+    if (m_DropDown) m_DropDown->AddChild(m_ItemStack.Get(), true);
+    m_ItemStack->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &ComboBox::OnInnerLayout)});
+  }
+}
+
+ComboBox::~ComboBox() {
+  m_SelectedIndex = -1;
+  RemoveAllChildren();
+  // A script may keep a part after the box is gone: it must call nothing of
+  // the box any more.
+  if (m_TextBox) {
+    m_TextBox->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnInnerButtonClick)}, MouseClickEvent);
+    if (m_TextBox->GetVisualParent() == this) RemoveChildAt(this, m_TextBox.Get());
+  }
+  if (m_Button) {
+    m_Button->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnInnerButtonClick)}, Button::ClickEvent);
+    if (m_Button->GetVisualParent() == this) RemoveChildAt(this, m_Button.Get());
+  }
+  if (m_ItemStack) {
+    m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnInnerLayout)}, LayoutEvent);
+    if (m_DropDown && m_ItemStack->GetLogicParent() == m_DropDown.Get()) m_DropDown->RemoveChild(m_ItemStack.Get());
+  }
+  if (m_DropDown && m_DropDown->GetVisualParent() == this) RemoveChildAt(this, m_DropDown.Get());
+}
+
+// --- items -------------------------------------------------------------------------------------------------
+
+void ComboBox::InsertChild(Visual* child, bool front) {
+  UIControl* item = CastIfKindOf(child);
+  if (!item) return;
+  if (!m_ItemStack) return UIControl::InsertChild(child, front);
+  AddLogicChild(item, this, front);
+  InsertChildAt(m_ItemStack.Get(), item, front);
+  m_ItemStack->RequestArrange();
+  item->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnItemClick)});
+}
+
+void ComboBox::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!IsLogicChild(child)) {
+    // A part a script takes out of the drawing list; the box keeps it.
+    if (child->GetVisualParent() == this) RemoveChildAt(this, child);
+    return;
+  }
+  if (!m_ItemStack) return UIControl::DetachChild(child);
+  const KeepAlive alive(*this);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<UIControl> item(static_cast<UIControl*>(child));
+  item->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
+  const int at = GetLogicChildIndex(item.Get());
+  if (at == m_SelectedIndex) {
+    UIComboboxSelectChangedEventArgs args;
+    args.m_pControl = this;
+    args.m_OldValue = m_SelectedIndex;
+    args.m_NewValue = -1;
+    m_SelectedIndex = -1;
+    RaiseSelectedChangeEvent(args);
+    // A handler may have taken the item elsewhere already.
+    if (!IsLogicChild(item.Get())) return;
+  } else if (at < m_SelectedIndex) {
+    // The selection stays with its item.
+    --m_SelectedIndex;
+  }
+  RemoveLogicChild(item.Get(), this);
+  if (item->GetVisualParent() == m_ItemStack.Get()) RemoveChildAt(m_ItemStack.Get(), item.Get());
+  m_ItemStack->RequestArrange();
+}
+
+void ComboBox::RemoveAllChildren() {
+  m_SelectedIndex = -1;
+  UIControl::RemoveAllChildren();
+}
+
+UIControl* ComboBox::ItemOf(Visual* visual) const {
+  for (Visual* v = visual; v && v != this; v = v->GetVisualParent())
+    if (IsLogicChild(v)) return static_cast<UIControl*>(v);
+  return nullptr;
+}
+
+// --- selection -----------------------------------------------------------------------------------------------
+
+void ComboBox::SetSelectedIndex(int index) {
+  if (index == m_SelectedIndex) return;
+  const KeepAlive alive(*this);
+  if (UIControl* item = GetLogicChild(index); item && m_TextBox) {
+    m_TextBox->SetText(item->GetPropertyValue("Text"));
+  } else if (m_TextBox) {
+    m_TextBox->SetWideText(Corvane::WString());
+  }
+  UIComboboxSelectChangedEventArgs args;
+  args.m_pControl = this;
+  args.m_OldValue = m_SelectedIndex;
+  args.m_NewValue = index;
+  m_SelectedIndex = index;
+  RaiseSelectedChangeEvent(args);
+}
+
+UIControl* ComboBox::GetSelectedItem() const { return GetLogicChild(m_SelectedIndex); }
+
+void ComboBox::RaiseSelectedChangeEvent(UIComboboxSelectChangedEventArgs& args) {
+  RaiseEvent(SelectedChangeEvent, &args);
+}
+
+const std::string& ComboBox::GetText() const {
+  static const std::string kNone;
+  return m_TextBox ? m_TextBox->GetText() : kNone;
+}
+
+void ComboBox::SetText(const std::string& utf8) {
+  if (m_TextBox) m_TextBox->SetText(utf8);
+}
+
+void ComboBox::SetCanEdit(bool canEdit) {
+  if (m_TextBox) m_TextBox->SetCanEdit(canEdit);
+}
+
+void ComboBox::SetItemDirection(ItemDirection::TYPE direction) {
+  if (direction == m_ItemDirection) return;
+  const KeepAlive alive(*this);
+  m_ItemDirection = direction;
+  NotifyPropertyObservers(ComboBoxProperty::ItemDirection);
+}
+
+// --- the list ------------------------------------------------------------------------------------------------
+
+bool ComboBox::IsDropDownOpen() const { return m_DropDown && m_DropDown->IsVisible(); }
+
+void ComboBox::CloseDropDown() {
+  if (m_DropDown) m_DropDown->SetVisibility(Visibility::Collapsed);
+}
+
+void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
+  args->m_bHandled = true;
+  if (!m_DropDown) return;
+  const KeepAlive alive(*this);
+  if (m_DropDown->IsVisible()) return CloseDropDown();
+  // Where the box stands now, not where it stood at the stack's last layout.
+  PlaceDropDown();
+  m_DropDown->SetVisibility(Visibility::Visible);
+}
+
+void ComboBox::OnItemClick(UIEventArgs* args) {
+  auto* click = dynamic_cast<UIMouseButtonEventArgs*>(args);
+  if (!click || click->m_MouseKey != Mouse::LeftButton) return;
+  click->m_bHandled = true;
+  const KeepAlive alive(*this);
+  // The item the click arose in: the source may be a label inside it.
+  UIControl* item = ItemOf(click->m_pOriginalControl);
+  if (!item) item = ItemOf(click->m_pControl);
+  SetSelectedIndex(GetLogicChildIndex(item));
+  CloseDropDown();
+}
+
+void ComboBox::OnLostFocus(UIControlEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnLostFocus(args);
+  args.m_bHandled = true;
+  UIControl* focused = args.m_pOriginalControl;
+  const UIControl* parent = focused ? focused->GetLogicParent() : nullptr;
+  if (parent && (parent == this || IsVisualChildRecursive(parent))) return;
+  CloseDropDown();
+}
+
+void ComboBox::OnLoaded(UIVisualEventArgs& args) {
+  const KeepAlive alive(*this);
+  CloseDropDown();
+  UIControl::OnLoaded(args);
+}
+
+void ComboBox::OnInnerLayout(UIEventArgs*) { PlaceDropDown(); }
+
+void ComboBox::PlaceDropDown() {
+  const RefPointer<ScrollablePanel> list = m_DropDown;
+  if (!list) return;
+  const float h = list->GetSize().height;
+  const float boxHeight = GetRenderSize().height;
+  const float x = list->GetTranslate().x;
+  switch (m_ItemDirection) {
+    case ItemDirection::Up: list->SetTranslateVector(Vector2(x, -h - kDropDownGap)); break;
+    case ItemDirection::Down: list->SetTranslateVector(Vector2(x, boxHeight + kDropDownGap)); break;
+    case ItemDirection::Auto: {
+      const Vector2 end = GetAbsTransform().TransformPoint(Vector2(0.0f, h));
+      const UISystem* ui = UISystem::Instance();
+      const Desktop* desktop = ui ? ui->GetActiveDesktop() : nullptr;
+      const bool up = end.y < 0.0f || (desktop && end.y > desktop->GetRenderSize().height);
+      list->SetTranslateVector(Vector2(0.0f, up ? -h - kDropDownGap : boxHeight + kDropDownGap));
+      break;
+    }
+    default: break;
+  }
+}
+
+// --- layout ------------------------------------------------------------------------------------------------
+
+void ComboBox::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const Size& own = GetRenderSize();
+  const Rect room(0.0f, 0.0f, own.width, own.height);
+  // Held: a part told of its new size runs its handlers.
+  const RefPointer<UIControl> parts[] = {RefPointer<UIControl>(m_Button.Get()),
+                                         RefPointer<UIControl>(m_TextBox.Get()),
+                                         RefPointer<UIControl>(m_DropDown.Get())};
+  for (const RefPointer<UIControl>& part : parts)
+    if (part && part->GetVisualParent() == this) PlaceInnerPart(*part, room);
+}
+
+void ComboBox::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+// --- inner parts in layout files ---------------------------------------------------------------------------
+
+void ComboBox::LoadInnerControlsXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  LoadInnerParts(element, "ComboBox",
+                 {{"Button", m_Button.Get(), &ResetButton},
+                  {"TextBox", m_TextBox.Get(), &ResetTextBox},
+                  {"ScrollablePanel", m_DropDown.Get(), &ResetDropDown},
+                  {"StackPanel", m_ItemStack.Get(), &ResetItemStack}});
+}
+
+void ComboBox::SaveInnerControlsXML(TiXmlElement* element) {
+  SaveInnerParts(element, {m_Button.Get(), m_TextBox.Get(), m_DropDown.Get(), m_ItemStack.Get()});
+}
+
+void ComboBox::CopyInnerControls(ComboBox* other) {
+  if (!other) return;
+  CopyPropertiesTo(m_Button.Get(), other->m_Button.Get());
+  CopyPropertiesTo(m_TextBox.Get(), other->m_TextBox.Get());
+  CopyPropertiesTo(m_DropDown.Get(), other->m_DropDown.Get());
+  CopyPropertiesTo(m_ItemStack.Get(), other->m_ItemStack.Get());
+}
+
+void ComboBox::CopyExtrasTo(Visual* clone) {
+  if (auto* other = dynamic_cast<ComboBox*>(clone)) CopyInnerControls(other);
+}
+
+}  // namespace Glimmet

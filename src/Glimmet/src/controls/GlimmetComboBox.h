@@ -1,0 +1,129 @@
+// A drop-down list. A read-only TextBox shows the chosen item's "Text"; a
+// Button at its right (or a click on the text box) opens and closes the
+// list, a ScrollablePanel whose StackPanel holds the items. The items are
+// the combo box's logic children and the stack's visual children; the four
+// parts are in the drawing list only.
+//
+// A left click on an item (or on anything inside it) selects that item,
+// copies its text, closes the list and raises SelectedChangeEvent. The list
+// closes too when the focus moves to a control outside the box, and opens
+// above or below the box as ItemDirection says, placed whenever the item
+// stack lays out and when it opens.
+//
+// Selecting raises the event for any new index, also one outside the items
+// (the text is then cleared and no item is selected). Removing the selected
+// item raises it with -1 and keeps the text; removing an item before it
+// moves the index down with the item, without an event. Handlers may
+// destroy the box or its items: the box holds itself while they run.
+#pragma once
+
+#include "GlimmetUIControl.h"
+
+namespace Glimmet {
+
+class Button;
+class ScrollablePanel;
+class StackPanel;
+class TextBox;
+
+class ComboBox : public UIControl {
+  CORVANE_DECLARE_CLASS_TYPE()
+
+ public:
+  static constexpr uint64_t kClassFlags = 0;
+
+  // The four parts through the control manager; the list closed.
+  ComboBox();
+  // No selection and no item, without an event; then the parts go.
+  ~ComboBox() override;
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+
+  // Its row of the catalogue (ComboBoxProperty, owner text "Combobox") and
+  // SelectedChangeEvent, which carries UIComboboxSelectChangedEventArgs.
+  static UIDeclaration ms_Declaration;
+  static UIEventHandle SelectedChangeEvent;
+
+  // --- Visual's and UIControl's operations --------------------------------------------
+
+  // The selection goes without an event, then every item.
+  void RemoveAllChildren() override;
+  // A control becomes an item: a logic child here, shown in the item stack,
+  // its left clicks selecting it.
+  void InsertChild(Visual* child, bool front) override;
+  // An item leaves (see the header on the selection); a part a script took
+  // out of the drawing list leaves it.
+  void DetachChild(Visual* child) override;
+  // The list closes, then LoadedEvent.
+  void OnLoaded(UIVisualEventArgs& args) override;
+  // "Button", "TextBox", "ScrollablePanel" and "StackPanel" elements, each
+  // loaded into its part; an element without a name or of any other name
+  // prints and throws Exception.
+  void LoadInnerControlsXML(const TiXmlElement* element) override;
+  // An "InnerControl" element with the button, the text box, the list and
+  // the item stack.
+  void SaveInnerControlsXML(TiXmlElement* element) override;
+  void CopyExtrasTo(Visual* clone) override;
+  // LostFocusEvent; then the list closes unless the newly focused
+  // control's logic parent is the box or lies inside it.
+  void OnLostFocus(UIControlEventArgs& args) override;
+  // The button, the text box and the list, each by its own layout in the
+  // box's rectangle.
+  void ArrangeChildren() override;
+  void ArrangeChild(UIControl* child) override;
+  void BuildBackgroundLayer() override { DrawBackground(); }
+
+  // --- ComboBox's operations ----------------------------------------------------------
+
+  // The four parts' property texts but UID onto the other box's.
+  virtual void CopyInnerControls(ComboBox* other);
+
+  int GetSelectedIndex() const { return m_SelectedIndex; }
+  // Nothing for the current index. Otherwise the item there gives the text
+  // box its "Text" (no item there: the text is cleared), the index is
+  // stored and SelectedChangeEvent raised. No property observer is told.
+  void SetSelectedIndex(int index);
+  // The item at the selected index; null for -1 or an index past the items.
+  UIControl* GetSelectedItem() const;
+  // The text box's text.
+  const std::string& GetText() const;
+  void SetText(const std::string& utf8);
+  void SetCanEdit(bool canEdit);
+  ItemDirection::TYPE GetItemDirection() const { return m_ItemDirection; }
+  // Stored and told; an open list moves at the next placing.
+  void SetItemDirection(ItemDirection::TYPE direction);
+  // Whether the list shows.
+  bool IsDropDownOpen() const;
+
+  Button* GetInnerButton() const { return m_Button.Get(); }
+  TextBox* GetInnerTextBox() const { return m_TextBox.Get(); }
+  ScrollablePanel* GetInnerScrollablePanel() const { return m_DropDown.Get(); }
+  StackPanel* GetInnerStackPanel() const { return m_ItemStack.Get(); }
+
+  // Unless the box's events are muted: its handlers of SelectedChangeEvent,
+  // then the global ones.
+  void RaiseSelectedChangeEvent(UIComboboxSelectChangedEventArgs& args);
+
+ private:
+  void OnInnerButtonClick(UIEventArgs* args);
+  void OnItemClick(UIEventArgs* args);
+  void OnInnerLayout(UIEventArgs* args);
+  // The list above or below the box, as ItemDirection says.
+  void PlaceDropDown();
+  void CloseDropDown();
+  // The item `visual` is or lies in, or null.
+  UIControl* ItemOf(Visual* visual) const;
+
+  ItemDirection::TYPE m_ItemDirection = ItemDirection::Auto;
+  int m_SelectedIndex = -1;
+  // Held: a script may take a part out of the drawing list and keep it.
+  Corvane::RefPointer<Button> m_Button;
+  Corvane::RefPointer<TextBox> m_TextBox;
+  Corvane::RefPointer<ScrollablePanel> m_DropDown;
+  Corvane::RefPointer<StackPanel> m_ItemStack;
+};
+
+struct ComboBoxProperty {
+  static UIPropertyHandle ItemDirection;
+};
+
+}  // namespace Glimmet

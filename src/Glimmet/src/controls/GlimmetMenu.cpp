@@ -1,0 +1,407 @@
+#include "GlimmetMenu.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CorvaneException.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetUISystem.h"
+#include "GlimmetUIValue.h"
+
+namespace Glimmet {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+
+CORVANE_IMPLEMENT_CLASS_TYPE(MenuBase, "MenuBase", Panel::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(Menu, "Menu", MenuBase::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(PopupMenu, "PopupMenu", MenuBase::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(MenuItem, "MenuItem", Button::GetStaticClassType());
+
+UIDeclaration MenuBase::ms_Declaration{"Menu"};
+UIEventHandle MenuBase::ClickEvent{ms_Declaration, "MenuBase::ClickEvent"};
+UIPropertyHandle MenuBaseProperty::HSpace{MenuBase::ms_Declaration, "HSpace",
+                                          UIValueOps<UIValue::Real, &MenuBase::GetHSpace, &MenuBase::SetHSpace>};
+UIPropertyHandle MenuBaseProperty::VSpace{MenuBase::ms_Declaration, "VSpace",
+                                          UIValueOps<UIValue::Real, &MenuBase::GetVSpace, &MenuBase::SetVSpace>};
+
+UIDeclaration PopupMenu::ms_Declaration{"PopupMenu"};
+UIPropertyHandle PopupMenuProperty::DockType{
+    PopupMenu::ms_Declaration, "DockType",
+    UIValueOps<UIValue::DockType, &PopupMenu::GetDockType, &PopupMenu::SetDockType>};
+
+UIDeclaration MenuItem::ms_Declaration{"MenuItem"};
+UIPropertyHandle MenuItemProperty::ReactionTime{
+    MenuItem::ms_Declaration, "ReactionTime",
+    UIValueOps<UIValue::Real, &MenuItem::GetReactionTime, &MenuItem::SetReactionTime>};
+UIPropertyHandle MenuItemProperty::ItemDirection{
+    MenuItem::ms_Declaration, "Direction",
+    UIValueOps<UIValue::ItemDirection, &MenuItem::GetItemDirection, &MenuItem::SetItemDirection>};
+UIPropertyHandle MenuItemProperty::Role{
+    MenuItem::ms_Declaration, "Role", UIValueOps<UIValue::MenuItemRole, &MenuItem::GetRole, &MenuItem::SetRole>};
+
+namespace {
+
+const char kSubItemElement[] = "StackPanel";
+const char kNotAStackPanel[] = "InnerControl的子节点类型不是StackPanel!";
+// A sub-menu's gap to its item.
+constexpr float kSubMenuGap = 1.0f;
+
+// The active desktop, or null without one.
+Desktop* ActiveDesktop() {
+  const UISystem* ui = UISystem::Instance();
+  return ui ? ui->GetActiveDesktop() : nullptr;
+}
+
+// The items of a control, held: closing one runs handlers that may change
+// the list.
+std::vector<RefPointer<MenuItem>> MenuItemsOf(const UIControl& control) {
+  std::vector<RefPointer<MenuItem>> items;
+  for (auto it = control.GetLogicChildrenBegin(); it != control.GetLogicChildrenEnd(); ++it)
+    if (auto* item = dynamic_cast<MenuItem*>(it->Get())) items.emplace_back(item);
+  return items;
+}
+
+}  // namespace
+
+// --- MenuBase ----------------------------------------------------------------------------------------------
+
+MenuBase::MenuBase() { SubscribeEvent(Button::ClickEvent, {UIEventHandler(this, &MenuBase::OnItemClick)}); }
+
+MenuBase::~MenuBase() = default;
+
+void MenuBase::SetHSpace(float space) {
+  if (IsFiniteValue(space)) StoreArranged(m_HSpace, space, MenuBaseProperty::HSpace);
+}
+
+void MenuBase::SetVSpace(float space) {
+  if (IsFiniteValue(space)) StoreArranged(m_VSpace, space, MenuBaseProperty::VSpace);
+}
+
+void MenuBase::CloseMenu() {
+  const KeepAlive alive(*this);
+  for (const RefPointer<MenuItem>& item : MenuItemsOf(*this)) item->CloseSubMenu();
+  SetVisibility(Visibility::Hidden);
+}
+
+void MenuBase::OnItemClick(UIEventArgs* args) {
+  args->m_bHandled = true;
+  const KeepAlive alive(*this);
+  const auto* click = dynamic_cast<UIControlEventArgs*>(args);
+  // Held: the menu's handlers may drop the item.
+  const RefPointer<MenuItem> item(click ? dynamic_cast<MenuItem*>(click->m_pOriginalControl) : nullptr);
+  UIMenuItemClickEventArgs chosen;
+  chosen.m_pMenu = this;
+  chosen.m_pMenuItem = item.Get();
+  RaiseEvent(ClickEvent, &chosen);
+  CloseMenu();
+}
+
+// --- Menu ----------------------------------------------------------------------------------------------------
+
+Menu::Menu() = default;
+
+Menu::~Menu() = default;
+
+void Menu::InsertChild(Visual* child, bool front) {
+  UIControl::InsertChild(child, front);
+  if (auto* item = dynamic_cast<MenuItem*>(child)) item->SetRole(MenuItemRole::TopLevelHeader);
+}
+
+void Menu::OnLostFocus(UIControlEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnLostFocus(args);
+  CloseMenu();
+  args.m_bHandled = true;
+}
+
+void Menu::CloseMenu() {
+  const KeepAlive alive(*this);
+  for (const RefPointer<MenuItem>& item : MenuItemsOf(*this)) item->CloseSubMenu();
+}
+
+void Menu::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const float width = GetRenderSize().width;
+  float x = 0.0f, rowTop = 0.0f, bottom = 0.0f;
+  std::vector<Resized> resized;
+  // In place: nothing below runs a handler until the children are told of
+  // their new sizes after the walk.
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it) {
+    UIControl* child = it->Get();
+    child->MarkLaidOut();
+    if (child->GetVisibility() == Visibility::Hidden) continue;
+    const Size size(FiniteOrZero(child->GetSize().width), FiniteOrZero(child->GetSize().height));
+    if (x + size.width > width) {
+      bottom += GetVSpace();
+      rowTop = bottom;
+      x = 0.0f;
+    }
+    child->SetLayoutPoint(Vector2(x, rowTop));
+    if (size != child->GetRenderSize()) resized.push_back({RefPointer<UIControl>(child), size});
+    bottom = std::max(bottom, rowTop + size.height);
+    x += GetHSpace() + size.width;
+  }
+  TellResized(resized);
+}
+
+void Menu::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+// --- PopupMenu -----------------------------------------------------------------------------------------------
+
+PopupMenu::PopupMenu() = default;
+
+PopupMenu::~PopupMenu() = default;
+
+void PopupMenu::SetDockType(DockType::TYPE dock) {
+  if (dock == m_DockType) return;
+  const KeepAlive alive(*this);
+  m_DockType = dock;
+  NotifyPropertyObservers(PopupMenuProperty::DockType);
+}
+
+void PopupMenu::InsertChild(Visual* child, bool front) {
+  UIControl::InsertChild(child, front);
+  if (auto* item = dynamic_cast<MenuItem*>(child)) item->SetRole(MenuItemRole::SubMenuItem);
+}
+
+void PopupMenu::OnLostFocus(UIControlEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnLostFocus(args);
+  MenuBase::CloseMenu();
+}
+
+void PopupMenu::ArrangeChildren() {
+  const KeepAlive alive(*this);
+  const float width = GetRenderSize().width;
+  float y = 0.0f;
+  std::vector<Resized> resized;
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it) {
+    UIControl* child = it->Get();
+    child->MarkLaidOut();
+    if (child->GetVisibility() == Visibility::Hidden) continue;
+    const float height = FiniteOrZero(child->GetSize().height);
+    Vector2 at;
+    Size size;
+    child->CalculateChildLayout(Rect(0.0f, 0.0f, width, height), at, size);
+    child->SetLayoutPoint(Vector2(FiniteOrZero(at.x), y));
+    const Size placed(FiniteOrZero(size.width), height);
+    if (placed != child->GetRenderSize()) resized.push_back({RefPointer<UIControl>(child), placed});
+    y += GetVSpace() + height;
+  }
+  TellResized(resized);
+  if (IsReleasedDuringWalk() || y == GetRenderSize().height) return;
+  // The declared height follows too, so that the next placing of the menu
+  // by its parent keeps the column's height.
+  SetSizeValue(Size(GetSize().width, y));
+  SetRenderHeight(y);
+}
+
+void PopupMenu::ArrangeChild(UIControl*) { ArrangeChildren(); }
+
+void PopupMenu::Show(UIControl* target) {
+  if (!target) return;
+  const KeepAlive alive(*this);
+  const RefPointer<UIControl> held(target);
+  // The focus first: when it is on the menu or one of its items already,
+  // moving it tells the menu it lost the focus, which hides it.
+  if (const RefPointer<Desktop> desktop{ActiveDesktop()}) desktop->SetFocusControl(this);
+  BringToFront();
+  SetVisibility(Visibility::Visible);
+  ForceLayout();
+  const Vector2 origin = target->GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f));
+  const Size& targetSize = target->GetRenderSize();
+  const float right = origin.x + targetSize.width, bottom = origin.y + targetSize.height;
+  const Size size = GetRenderSize();
+  Vector2 at = origin;
+  switch (m_DockType) {
+    case DockType::Left: at.x = origin.x - size.width - kDockGap; break;
+    case DockType::Right: at.x = right + kDockGap; break;
+    case DockType::Top: at.y = origin.y - size.height - kDockGap; break;
+    case DockType::Bottom: at.y = bottom + kDockGap; break;
+    default: break;
+  }
+  const Desktop* desktop = ActiveDesktop();
+  const Size screen = desktop ? desktop->GetRenderSize() : Size();
+  if (desktop && !Rect(0.0f, 0.0f, screen.width, screen.height).ContainsRect(Rect(at, size))) {
+    // Each axis goes to the other side once, whatever the dock side.
+    if (at.x < 0.0f) at.x = right + kDockGap;
+    else if (at.x + size.width > screen.width) at.x = origin.x - size.width - kDockGap;
+    if (at.y < 0.0f) at.y = bottom + kDockGap;
+    else if (at.y + size.height > screen.height) at.y = origin.y - size.height - kDockGap;
+  }
+  SetTranslateVector(at);
+}
+
+// --- MenuItem: life ----------------------------------------------------------------------------------------
+
+MenuItem::MenuItem() {
+  m_SubItems = RefPointer<StackPanel>(static_cast<StackPanel*>(CreateInnerPart("StackPanel").Get()));
+  if (!m_SubItems) return;
+  m_SubItems->SetAutoSize(true);
+  m_SubItems->SetOrientation(Orientation::Vertical);
+  m_SubItems->SetAlignment(Alignment::Center);
+  m_SubItems->SetVisibility(Visibility::Collapsed);
+  InsertChildAt(this, m_SubItems.Get(), true);
+}
+
+MenuItem::~MenuItem() {
+  RemoveAllChildren();
+  if (m_SubItems && m_SubItems->GetVisualParent() == this) RemoveChildAt(this, m_SubItems.Get());
+}
+
+// --- MenuItem: items ---------------------------------------------------------------------------------------
+
+void MenuItem::InsertChild(Visual* child, bool front) {
+  UIControl* control = CastIfKindOf(child);
+  if (!control) return;
+  if (!m_SubItems) return Button::InsertChild(child, front);
+  const KeepAlive alive(*this);
+  AddLogicChild(control, this, front);
+  InsertChildAt(m_SubItems.Get(), control, front);
+  m_SubItems->RequestArrange();
+  if (m_Role == MenuItemRole::TopLevelItem) SetRole(MenuItemRole::TopLevelHeader);
+  else if (m_Role == MenuItemRole::SubMenuItem) SetRole(MenuItemRole::SubMenuHeader);
+  if (auto* item = dynamic_cast<MenuItem*>(control)) {
+    if (m_Role == MenuItemRole::TopLevelHeader) item->SetRole(MenuItemRole::TopLevelItem);
+    else if (m_Role == MenuItemRole::SubMenuHeader) item->SetRole(MenuItemRole::SubMenuItem);
+  }
+  LayoutSubMenuItems();
+}
+
+void MenuItem::DetachChild(Visual* child) {
+  if (!child) return;
+  if (!IsLogicChild(child)) {
+    // The stack, taken out by a script; the item keeps it.
+    if (child->GetVisualParent() == this) RemoveChildAt(this, child);
+    return;
+  }
+  if (!m_SubItems) return Button::DetachChild(child);
+  const KeepAlive alive(*this);
+  // Held until both lists let it go: either release may be the last.
+  const RefPointer<UIControl> item(static_cast<UIControl*>(child));
+  RemoveLogicChild(item.Get(), this);
+  if (item->GetVisualParent() == m_SubItems.Get()) RemoveChildAt(m_SubItems.Get(), item.Get());
+  m_SubItems->RequestArrange();
+  if (GetLogicChildrenCount() == 0 && m_Role == MenuItemRole::SubMenuHeader) SetRole(MenuItemRole::SubMenuItem);
+  LayoutSubMenuItems();
+}
+
+void MenuItem::LayoutSubMenuItems() {
+  const RefPointer<StackPanel> stack = m_SubItems;
+  if (!stack) return;
+  const Rect& border = stack->GetBorder();
+  const float allowance = border.left + border.right;
+  float widest = 0.0f;
+  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
+    widest = std::max(widest, FiniteOrZero((*it)->GetSize().width));
+  const Size& size = stack->GetSize();
+  stack->SetSizeValue(Size(std::max(size.width - allowance, widest) + allowance, size.height));
+}
+
+// --- MenuItem: opening and closing ---------------------------------------------------------------------
+
+void MenuItem::OnMouseClick(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseClick(args);
+  if (!GetEnable() || args.m_MouseKey != Mouse::LeftButton) return;
+  // A click on an item of the sub-menu bubbles through this item: it is
+  // that item's, and must not open this sub-menu again after it closed.
+  const UIControl* source = args.m_pOriginalControl;
+  if (m_SubItems && (source == m_SubItems.Get() || m_SubItems->IsVisualChildRecursive(source))) return;
+  if (IsHeader()) {
+    if (m_SubItems) m_SubItems->SetVisibility(Visibility::Visible);
+    ShowSubMenu();
+    return;
+  }
+  UIControlEventArgs click(this);
+  RaiseRoutedEvent(this, Button::ClickEvent, &click);
+}
+
+void MenuItem::CloseSubMenu() {
+  const KeepAlive alive(*this);
+  for (const RefPointer<MenuItem>& item : MenuItemsOf(*this)) item->CloseSubMenu();
+  if (m_SubItems) m_SubItems->SetVisibility(Visibility::Hidden);
+}
+
+void MenuItem::ShowSubMenu() {
+  const RefPointer<StackPanel> stack = m_SubItems;
+  if (!stack) return;
+  const KeepAlive alive(*this);
+  // Items added since the last update are counted in the stack's size.
+  stack->ForceLayout();
+  const Size sub = stack->GetRenderSize();
+  const Size& own = GetRenderSize();
+  Vector2 at;
+  switch (m_Direction) {
+    case ItemDirection::Up: at = Vector2(0.0f, -sub.height - kSubMenuGap); break;
+    case ItemDirection::Down: at = Vector2(0.0f, own.height + kSubMenuGap); break;
+    default: {
+      at = Vector2(own.width + kSubMenuGap, 0.0f);
+      const Vector2 world = GetAbsTransform().TransformPoint(at);
+      const Desktop* desktop = ActiveDesktop();
+      const Size screen = desktop ? desktop->GetRenderSize() : Size();
+      if (world.x < 0.0f || (desktop && world.x + sub.width > screen.width)) at.x = -sub.width - kSubMenuGap;
+      if (world.y < 0.0f || (desktop && world.y + sub.height > screen.height)) at.y = -sub.height - kSubMenuGap;
+      break;
+    }
+  }
+  stack->SetTranslateVector(at);
+}
+
+// --- MenuItem: properties ------------------------------------------------------------------------------
+
+void MenuItem::SetReactionTime(float seconds) {
+  if (seconds == m_ReactionTime) return;
+  const KeepAlive alive(*this);
+  m_ReactionTime = seconds;
+  NotifyPropertyObservers(MenuItemProperty::ReactionTime);
+}
+
+void MenuItem::SetItemDirection(ItemDirection::TYPE direction) {
+  if (direction == m_Direction) return;
+  const KeepAlive alive(*this);
+  m_Direction = direction;
+  NotifyPropertyObservers(MenuItemProperty::ItemDirection);
+}
+
+void MenuItem::SetRole(MenuItemRole::TYPE role) {
+  if (role == m_Role) return;
+  const KeepAlive alive(*this);
+  m_Role = role;
+  NotifyPropertyObservers(MenuItemProperty::Role);
+}
+
+// --- MenuItem: inner parts in layout files ---------------------------------------------------------------
+
+void MenuItem::LoadInnerControlsXML(const TiXmlElement* element) {
+  if (!element) return;
+  const KeepAlive alive(*this);
+  for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
+    const TiXmlElement* child = node->ToElement();
+    const char* name = node->Value();
+    if (!child || !name || std::strcmp(name, kSubItemElement) != 0) CORVANE_THROW(kNotAStackPanel);
+    // Held: its load runs its handlers.
+    if (const RefPointer<StackPanel> stack = m_SubItems) stack->LoadXML(child);
+  }
+}
+
+void MenuItem::SaveInnerControlsXML(TiXmlElement* element) { SaveInnerParts(element, {m_SubItems.Get()}); }
+
+void MenuItem::CopyInnerControls(MenuItem* other) {
+  if (other) CopyPropertiesTo(m_SubItems.Get(), other->m_SubItems.Get());
+}
+
+void MenuItem::CopyExtrasTo(Visual* clone) {
+  Button::CopyExtrasTo(clone);
+  if (auto* other = dynamic_cast<MenuItem*>(clone)) CopyInnerControls(other);
+}
+
+}  // namespace Glimmet

@@ -1,0 +1,342 @@
+// The combo box through the real desktop: choosing by index and by clicks
+// (left and right, on an item and on a label inside one), opening and
+// closing by the button, the text box and the focus, removing items before
+// and at the selection, where the list opens, the inner parts in layout
+// files, saves and clones, and handlers that destroy the box. A 200 x 30
+// box lies at (100, 100) on a 1024 x 768 desktop, its list 200 x 100 with
+// three 200 x 30 labels "zero", "one", "two".
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "GlimmetButton.h"
+#include "GlimmetComboBox.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetLabel.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::RefPointer;
+using Corvane::Vector2;
+using Glimmet::ComboBox;
+using Glimmet::ItemDirection;
+using Glimmet::Mouse;
+using Glimmet::UIComboboxSelectChangedEventArgs;
+using Glimmet::UIControl;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
+
+struct FakeClock {
+  static inline int64_t now = 0;
+  static int64_t Read() { return now; }
+};
+
+// Each change as "old>new".
+struct ChangeLog {
+  std::vector<std::string> seen;
+  void OnChange(UIEventArgs* args) {
+    auto* change = static_cast<UIComboboxSelectChangedEventArgs*>(args);
+    seen.push_back(std::to_string(change->m_OldValue) + ">" + std::to_string(change->m_NewValue));
+  }
+};
+
+class ComboBoxInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeClock::now = 100000;
+    Glimmet::MouseClickTrackerImpl::SetClock(&FakeClock::Read);
+    m_Desktop = RefPointer<Glimmet::Desktop>(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+    m_Desktop->SetSize(1024, 768);
+    m_UI.SetActiveDesktop(m_Desktop.Get());
+    m_Box = static_cast<ComboBox*>(m_UI.CreateControl("ComboBox"));
+    m_Box->SetSize(200, 30);
+    m_Box->SetMargin(Corvane::Rect(100, 100, 0, 0));
+    m_Box->GetInnerButton()->SetSize(30, 30);
+    m_Box->GetInnerScrollablePanel()->SetSize(200, 100);
+    for (const char* text : {"zero", "one", "two"}) m_Box->AddChild(MakeItem(text), true);
+    m_Desktop->AddChild(m_Box, true);
+    m_Box->SubscribeEvent(ComboBox::SelectedChangeEvent, {UIEventHandler(&m_Changes, &ChangeLog::OnChange)});
+    Settle();
+  }
+  void TearDown() override {
+    m_UI.SetActiveDesktop(nullptr);
+    Glimmet::MouseClickTrackerImpl::SetClock(nullptr);
+  }
+
+  UIControl* MakeItem(const char* text) {
+    auto* label = static_cast<Glimmet::Label*>(m_UI.CreateControl("Label"));
+    label->SetSize(200, 30);
+    label->SetText(text);
+    return label;
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
+  }
+  void Click(float x, float y, Mouse::MouseButton button = Mouse::LeftButton) {
+    m_Desktop->HandleMouseMove(x, y);
+    m_Desktop->HandleMouseDown(button);
+    m_Desktop->HandleMouseUp(button);
+    FakeClock::now += 500;
+    Settle();
+  }
+  // The centre of item `i` of the open list, in desktop coordinates.
+  Vector2 ItemPoint(int i) {
+    return m_Box->GetLogicChild(i)->GetAbsTransform().TransformPoint(Vector2(100, 15));
+  }
+
+  Glimmet::UISystem m_UI;
+  RefPointer<Glimmet::Desktop> m_Desktop;
+  ComboBox* m_Box = nullptr;
+  ChangeLog m_Changes;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(ComboBoxInput, SelectingCopiesTheItemsTextAndAnyNewIndexIsTold) {
+  struct Case {
+    int index;
+    const char* text;
+    bool item;
+    Log changes;
+  } const cases[] = {
+      {1, "one", true, {"-1>1"}},
+      {1, "one", true, {}},
+      // Past the items: the text goes, the index stays what was asked.
+      {5, "", false, {"1>5"}},
+      {0, "zero", true, {"5>0"}},
+      {-1, "", false, {"0>-1"}},
+  };
+  for (const Case& c : cases) {
+    m_Changes.seen.clear();
+    m_Box->SetSelectedIndex(c.index);
+    EXPECT_EQ(m_Box->GetSelectedIndex(), c.index);
+    EXPECT_EQ(m_Box->GetText(), c.text) << c.index;
+    EXPECT_EQ(m_Box->GetSelectedItem() != nullptr, c.item) << c.index;
+    EXPECT_EQ(m_Changes.seen, c.changes) << c.index;
+  }
+}
+
+TEST_F(ComboBoxInput, TheButtonOpensTheListAndALeftClickOnAnItemChoosesAndClosesIt) {
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+  Click(285, 115);  // the button
+  ASSERT_TRUE(m_Box->IsDropDownOpen());
+  // The list hangs one pixel below the box.
+  EXPECT_EQ(m_Box->GetInnerScrollablePanel()->GetAbsTranslate(), Vector2(100, 131));
+  const Vector2 two = ItemPoint(2);
+  Click(two.x, two.y, Mouse::RightButton);
+  EXPECT_TRUE(m_Box->IsDropDownOpen());
+  EXPECT_EQ(m_Changes.seen, Log());
+  Click(two.x, two.y);
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+  EXPECT_EQ(m_Box->GetText(), "two");
+  EXPECT_EQ(m_Changes.seen, Log{"-1>2"});
+  // The text box opens and closes it too.
+  Click(150, 115);
+  EXPECT_TRUE(m_Box->IsDropDownOpen());
+  Click(150, 115);
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+}
+
+TEST_F(ComboBoxInput, TheListClosesWhenTheFocusGoesOutsideTheBox) {
+  auto* other = static_cast<UIControl*>(m_UI.CreateControl("Panel"));
+  other->SetSize(100, 100);
+  other->SetMargin(Corvane::Rect(600, 100, 0, 0));
+  m_Desktop->AddChild(other, true);
+  Settle();
+  Click(285, 115);
+  const Vector2 one = ItemPoint(1);
+  // Pressing an item focuses it: inside the box, the list stays.
+  m_Desktop->HandleMouseMove(one.x, one.y);
+  m_Desktop->HandleMouseDown(Mouse::RightButton);
+  m_Desktop->HandleMouseUp(Mouse::RightButton);
+  EXPECT_TRUE(m_Box->IsDropDownOpen());
+  Click(650, 150);
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+  // Told of no new focus at all (or a focus without a logic parent), it closes.
+  Click(285, 115);
+  Glimmet::UIControlEventArgs lost(nullptr);
+  m_Box->OnLostFocus(lost);
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+  EXPECT_EQ(m_Changes.seen, Log());
+}
+
+TEST_F(ComboBoxInput, AClickOnALabelInsideAnItemChoosesThatItem) {
+  auto* row = static_cast<UIControl*>(m_UI.CreateControl("Panel"));
+  row->SetSize(200, 30);
+  auto* label = static_cast<Glimmet::Label*>(m_UI.CreateControl("Label"));
+  label->SetSize(80, 30);
+  label->SetMargin(Corvane::Rect(10, 0, 0, 0));
+  row->AddChild(label, true);
+  m_Box->AddChild(row, true);
+  Settle();
+  Click(285, 115);
+  const Vector2 inside = label->GetAbsTransform().TransformPoint(Vector2(40, 15));
+  Click(inside.x, inside.y);
+  EXPECT_EQ(m_Box->GetSelectedIndex(), 3);
+  EXPECT_EQ(m_Changes.seen, Log{"-1>3"});
+  EXPECT_FALSE(m_Box->IsDropDownOpen());
+}
+
+TEST_F(ComboBoxInput, RemovingItemsKeepsTheSelectionOnItsItem) {
+  m_Box->SetSelectedIndex(2);
+  m_Changes.seen.clear();
+  // Before the selection: the index follows its item, quietly.
+  m_Box->RemoveChild(m_Box->GetLogicChild(0));
+  EXPECT_EQ(m_Box->GetSelectedIndex(), 1);
+  EXPECT_EQ(m_Box->GetSelectedItem()->GetPropertyValue("Text"), "two");
+  // After it: nothing moves.
+  m_Box->AddChild(MakeItem("three"), true);
+  m_Box->RemoveChild(m_Box->GetLogicChild(2));
+  EXPECT_EQ(m_Box->GetSelectedIndex(), 1);
+  EXPECT_EQ(m_Changes.seen, Log());
+  // The selected item itself: -1 is told, the text stays.
+  m_Box->RemoveChild(m_Box->GetSelectedItem());
+  EXPECT_EQ(m_Changes.seen, Log{"1>-1"});
+  EXPECT_EQ(m_Box->GetText(), "two");
+  EXPECT_EQ(m_Box->GetLogicChildrenCount(), 1);
+  EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 1);
+  // Everything at once: no event.
+  m_Box->SetSelectedIndex(0);
+  m_Changes.seen.clear();
+  m_Box->RemoveAllChildren();
+  EXPECT_EQ(m_Box->GetSelectedIndex(), -1);
+  EXPECT_EQ(m_Changes.seen, Log());
+  EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
+}
+
+TEST_F(ComboBoxInput, TheListOpensWhereItsDirectionAndTheDesktopSay) {
+  struct Case {
+    ItemDirection::TYPE direction;
+    float top;
+    float listTop;  // in desktop coordinates
+  } const cases[] = {
+      {ItemDirection::Down, 100, 131},
+      {ItemDirection::Up, 100, -1},
+      {ItemDirection::Auto, 100, 131},
+      // (0, 100) of the box lies past the desktop's 768.
+      {ItemDirection::Auto, 700, 599},
+      {ItemDirection::Down, 700, 731},
+  };
+  for (const Case& c : cases) {
+    m_Box->SetItemDirection(c.direction);
+    m_Box->SetMargin(Corvane::Rect(100, c.top, 0, 0));
+    Settle();
+    Click(285, c.top + 15);
+    ASSERT_TRUE(m_Box->IsDropDownOpen());
+    EXPECT_EQ(m_Box->GetInnerScrollablePanel()->GetAbsTranslate(), Vector2(100, c.listTop))
+        << c.direction << " " << c.top;
+    Click(285, c.top + 15);
+  }
+  // An item added later lays the stack out again and places the open list.
+  m_Box->SetItemDirection(ItemDirection::Up);
+  m_Box->AddChild(MakeItem("three"), true);
+  Settle();
+  EXPECT_EQ(m_Box->GetInnerScrollablePanel()->GetAbsTranslate(), Vector2(100, 599));
+}
+
+TEST_F(ComboBoxInput, AHandlerMayDestroyTheBoxWhileItChooses) {
+  struct Destroyer {
+    Glimmet::Desktop* desktop;
+    ComboBox* box;
+    void OnChange(UIEventArgs*) { desktop->RemoveChild(box); }
+  } destroyer{m_Desktop.Get(), m_Box};
+  m_Box->SubscribeEvent(ComboBox::SelectedChangeEvent, {UIEventHandler(&destroyer, &Destroyer::OnChange)});
+  Click(285, 115);
+  const Vector2 one = ItemPoint(1);
+  Click(one.x, one.y);
+  EXPECT_EQ(m_Desktop->GetLogicChildrenCount(), 0);
+}
+
+TEST_F(ComboBoxInput, ADestroyedBoxLeavesItsPartsInert) {
+  const RefPointer<Glimmet::Button> button(m_Box->GetInnerButton());
+  const RefPointer<Glimmet::StackPanel> stack(m_Box->GetInnerStackPanel());
+  m_Box->SetSelectedIndex(1);
+  m_Changes.seen.clear();
+  m_Desktop->RemoveChild(m_Box);
+  EXPECT_EQ(m_Changes.seen, Log());
+  // Neither reaches the box any more.
+  Glimmet::UIControlEventArgs click(button.Get());
+  button->OnClick(click);
+  stack->ForceLayout();
+  EXPECT_EQ(stack->GetVisualChildrenCount(), 0);
+}
+
+TEST(ComboBoxFiles, InnerPartsLoadSaveAndClone) {
+  Glimmet::UISystem ui;
+  TiXmlDocument document;
+  document.Parse(R"(<ComboBox Size="W:150 H:20" ItemDirection="Up">
+      <InnerControl>
+        <Button Size="W:20 H:20"/>
+        <TextBox Size="W:130 H:20" TextColor="0xff00ff00"/>
+        <!-- the list -->
+        <ScrollablePanel Size="W:150 H:80"/>
+        <StackPanel Space="2.00"/>
+      </InnerControl>
+      <Label Text="alpha" Size="W:150 H:20"/>
+      <Label Text="beta" Size="W:150 H:20"/>
+    </ComboBox>)");
+  ASSERT_FALSE(document.Error());
+  RefPointer<ComboBox> box(static_cast<ComboBox*>(ui.CreateControl("ComboBox")));
+  box->LoadXML(document.RootElement());
+  EXPECT_EQ(box->GetItemDirection(), ItemDirection::Up);
+  // Each part loaded from the defaults a layout writes against.
+  EXPECT_EQ(box->GetInnerButton()->GetHorizontal(), Glimmet::ControlLayout::H_LEFT);
+  EXPECT_EQ(box->GetInnerTextBox()->GetVertical(), Glimmet::ControlLayout::V_TOP);
+  EXPECT_EQ(box->GetInnerTextBox()->GetPropertyValue("TextColor"), "0xff00ff00");
+  EXPECT_EQ(box->GetInnerStackPanel()->GetAlignment(), Glimmet::Alignment::None);
+  EXPECT_FALSE(box->GetInnerStackPanel()->GetAutoSize());
+  EXPECT_FLOAT_EQ(box->GetInnerStackPanel()->GetSpace(), 2.0f);
+  // Loaded shown, closed when the load ends.
+  EXPECT_FALSE(box->IsDropDownOpen());
+  EXPECT_EQ(box->GetLogicChildrenCount(), 2);
+
+  TiXmlElement saved("Saved");
+  box->SaveXML(&saved, true);
+  const TiXmlElement* element = saved.FirstChildElement("ComboBox");
+  ASSERT_NE(element, nullptr);
+  EXPECT_STREQ(element->Attribute("ItemDirection"), "Up");
+  std::string parts;
+  for (const TiXmlElement* p = element->FirstChildElement("InnerControl")->FirstChildElement(); p;
+       p = p->NextSiblingElement())
+    parts += std::string(p->Value()) + " ";
+  EXPECT_EQ(parts, "Button TextBox ScrollablePanel StackPanel ");
+  RefPointer<ComboBox> clone(static_cast<ComboBox*>(box->Clone()));
+  ASSERT_TRUE(clone);
+  EXPECT_EQ(clone->GetInnerTextBox()->GetPropertyValue("TextColor"), "0xff00ff00");
+  EXPECT_EQ(clone->GetInnerScrollablePanel()->GetSize(), Corvane::Size(150, 80));
+  EXPECT_EQ(clone->GetLogicChildrenCount(), 2);
+  clone->SetSelectedIndex(1);
+  EXPECT_EQ(clone->GetText(), "beta");
+}
+
+TEST(ComboBoxFiles, UnknownOrNamelessPartsThrowTheirTexts) {
+  Glimmet::UISystem ui;
+  RefPointer<ComboBox> box(static_cast<ComboBox*>(ui.CreateControl("ComboBox")));
+  struct Case {
+    const char* element;
+    const char* message;
+  } const cases[] = {
+      {"", "ComboBox.InnerControl子节点的类型为空！"},
+      {"CheckBox", "无法识别的ComboBox.InnerControl的子节点！"},
+  };
+  for (const Case& c : cases) {
+    TiXmlElement inner("InnerControl");
+    inner.InsertEndChild(TiXmlElement(c.element));
+    try {
+      box->LoadInnerControlsXML(&inner);
+      ADD_FAILURE() << "no exception for '" << c.element << "'";
+    } catch (const Corvane::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// Menus through the real desktop: roles by placement, a bar's header
+// opening its sub-menu and a leaf's click becoming the menu's ClickEvent
+// and a close, the bar's rows and the pop-up's column, where a pop-up and a
+// sub-menu open against the desktop's edges, the sub-item stack's width,
+// the inner stack in layout files, and handlers that destroy the menu. The
+// desktop is 1024 x 768.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+#include <vector>
+
+#include "CorvaneException.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetMenu.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetUISystem.h"
+
+namespace {
+
+using Corvane::Rect;
+using Corvane::RefPointer;
+using Corvane::Size;
+using Corvane::Vector2;
+using Glimmet::DockType;
+using Glimmet::ItemDirection;
+using Glimmet::Menu;
+using Glimmet::MenuBase;
+using Glimmet::MenuItem;
+using Glimmet::MenuItemRole;
+using Glimmet::Mouse;
+using Glimmet::PopupMenu;
+using Glimmet::UIControl;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
+using Glimmet::UIMenuItemClickEventArgs;
+
+struct FakeClock {
+  static inline int64_t now = 0;
+  static int64_t Read() { return now; }
+};
+
+// Each menu click as "menu:item" by name ("-" for no item).
+struct ClickLog {
+  std::vector<std::string> seen;
+  void OnClick(UIEventArgs* args) {
+    auto* click = static_cast<UIMenuItemClickEventArgs*>(args);
+    seen.push_back(click->m_pMenu->GetName() + ":" + (click->m_pMenuItem ? click->m_pMenuItem->GetName() : "-"));
+  }
+};
+
+class Menus : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeClock::now = 100000;
+    Glimmet::MouseClickTrackerImpl::SetClock(&FakeClock::Read);
+    m_Desktop = RefPointer<Glimmet::Desktop>(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+    m_Desktop->SetSize(1024, 768);
+    m_UI.SetActiveDesktop(m_Desktop.Get());
+  }
+  void TearDown() override {
+    m_UI.SetActiveDesktop(nullptr);
+    Glimmet::MouseClickTrackerImpl::SetClock(nullptr);
+  }
+
+  template <class Control = UIControl>
+  Control* Make(const char* type, const char* name, float width, float height) {
+    auto* control = static_cast<Control*>(m_UI.CreateControl(type));
+    control->SetName(name);
+    control->SetSize(width, height);
+    return control;
+  }
+  MenuItem* Item(const char* name, float width = 100, float height = 25) {
+    return Make<MenuItem>("MenuItem", name, width, height);
+  }
+  // A bar along the top: "File" (opening down) with "Open" and "Save",
+  // and "Edit" with "Undo".
+  Menu* MakeBar() {
+    auto* bar = Make<Menu>("Menu", "bar", 400, 30);
+    MenuItem* file = Item("File", 80, 30);
+    file->SetItemDirection(ItemDirection::Down);
+    bar->AddChild(file, true);
+    file->AddChild(Item("Open"), true);
+    file->AddChild(Item("Save"), true);
+    MenuItem* edit = Item("Edit", 80, 30);
+    bar->AddChild(edit, true);
+    edit->AddChild(Item("Undo"), true);
+    m_Desktop->AddChild(bar, true);
+    Settle();
+    return bar;
+  }
+  // A panel to press outside the menus: a press on the bare desktop moves
+  // no focus.
+  void AddGround() {
+    UIControl* ground = Make("Panel", "ground", 400, 200);
+    ground->SetMargin(Rect(500, 400, 0, 0));
+    m_Desktop->AddChild(ground, true);
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
+  }
+  void Click(const Vector2& at, Mouse::MouseButton button = Mouse::LeftButton) {
+    m_Desktop->HandleMouseMove(at.x, at.y);
+    m_Desktop->HandleMouseDown(button);
+    m_Desktop->HandleMouseUp(button);
+    FakeClock::now += 500;
+    Settle();
+  }
+  static Vector2 Centre(UIControl* control) {
+    const Size& size = control->GetRenderSize();
+    return control->GetAbsTransform().TransformPoint(Vector2(size.width / 2, size.height / 2));
+  }
+  static bool Open(MenuItem* item) { return item->GetInnerStackPanel()->IsVisible(); }
+
+  Glimmet::UISystem m_UI;
+  RefPointer<Glimmet::Desktop> m_Desktop;
+};
+
+TEST_F(Menus, RolesFollowWhereAnItemIsPut) {
+  Menu* bar = MakeBar();
+  auto* file = static_cast<MenuItem*>(bar->GetLogicChildByName("File"));
+  auto* open = static_cast<MenuItem*>(file->GetLogicChildByName("Open"));
+  EXPECT_EQ(file->GetRole(), MenuItemRole::TopLevelHeader);
+  EXPECT_EQ(open->GetRole(), MenuItemRole::TopLevelItem);
+  // A top header stays one without items.
+  file->RemoveAllChildren();
+  EXPECT_EQ(file->GetRole(), MenuItemRole::TopLevelHeader);
+
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 120, 0);
+  m_Desktop->AddChild(popup, true);
+  MenuItem* copy = Item("Copy");
+  popup->AddChild(copy, true);
+  EXPECT_EQ(copy->GetRole(), MenuItemRole::SubMenuItem);
+  MenuItem* plain = Item("Plain");
+  copy->AddChild(plain, true);
+  EXPECT_EQ(copy->GetRole(), MenuItemRole::SubMenuHeader);
+  EXPECT_EQ(plain->GetRole(), MenuItemRole::SubMenuItem);
+  // The items are logic children of the item and shown in its stack only.
+  EXPECT_EQ(copy->GetLogicChildrenCount(), 1);
+  EXPECT_EQ(plain->GetVisualParent(), copy->GetInnerStackPanel());
+  copy->RemoveChild(plain);
+  EXPECT_EQ(copy->GetRole(), MenuItemRole::SubMenuItem);
+  EXPECT_EQ(copy->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
+}
+
+TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
+  Menu* bar = MakeBar();
+  ClickLog log;
+  bar->SubscribeEvent(MenuBase::ClickEvent, {UIEventHandler(&log, &ClickLog::OnClick)});
+  auto* file = static_cast<MenuItem*>(bar->GetLogicChildByName("File"));
+  auto* edit = static_cast<MenuItem*>(bar->GetLogicChildByName("Edit"));
+  auto* open = static_cast<MenuItem*>(file->GetLogicChildByName("Open"));
+  ClickLog leafClicks;
+  open->SubscribeEvent(Glimmet::Button::ClickEvent, {UIEventHandler(&leafClicks, &ClickLog::OnClick)});
+
+  EXPECT_FALSE(Open(file));
+  Click(Centre(file), Mouse::RightButton);
+  EXPECT_FALSE(Open(file));
+  Click(Centre(file));
+  ASSERT_TRUE(Open(file));
+  // Down: one pixel under the item.
+  EXPECT_EQ(file->GetInnerStackPanel()->GetAbsTranslate(), Vector2(0, 31));
+  // Opening a header leaves its sibling's sub-menu as it is.
+  Click(Centre(edit));
+  EXPECT_TRUE(Open(file));
+  EXPECT_TRUE(Open(edit));
+
+  // A press on a disabled item takes the focus off the bar, which closes
+  // the sub-menus.
+  open->SetEnable(false, true);
+  Click(Centre(open));
+  EXPECT_EQ(log.seen.size(), 0u);
+  EXPECT_FALSE(Open(file));
+  open->SetEnable(true, true);
+  Click(Centre(file));
+  Click(Centre(edit));
+  Click(Centre(open));
+  EXPECT_EQ(log.seen, std::vector<std::string>{"bar:Open"});
+  EXPECT_EQ(leafClicks.seen.size(), 1u);
+  EXPECT_FALSE(Open(file));
+  EXPECT_FALSE(Open(edit));
+  EXPECT_TRUE(bar->IsVisible());
+
+  // A click routed up from a control that is no MenuItem names no item.
+  auto* plain = static_cast<Glimmet::Button*>(m_UI.CreateControl("Button"));
+  bar->AddChild(plain, true);
+  Glimmet::UIControlEventArgs routed(plain);
+  UIControl::RaiseRoutedEvent(plain, Glimmet::Button::ClickEvent, &routed);
+  EXPECT_EQ(log.seen.back(), "bar:-");
+
+  // The focus leaving the bar closes what is open.
+  AddGround();
+  Click(Centre(file));
+  ASSERT_TRUE(Open(file));
+  Click(Vector2(700, 500));
+  EXPECT_FALSE(Open(file));
+}
+
+TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {
+  struct Case {
+    float barWidth;
+    std::vector<float> widths;  // 0: a hidden item of width 30
+    std::vector<Vector2> places;
+  } const rows[] = {
+      {100, {60, 60, 30}, {{0, 0}, {0, 35}, {65, 35}}},
+      // Narrower than its first item: that item starts one VSpace down.
+      {50, {60, 40}, {{0, 5}, {0, 40}}},
+      {400, {60, 0, 60}, {{0, 0}, {0, 0}, {65, 0}}},
+  };
+  for (const Case& c : rows) {
+    RefPointer<Menu> bar(Make<Menu>("Menu", "bar", c.barWidth, 30));
+    std::vector<UIControl*> items;
+    for (float w : c.widths) {
+      UIControl* item = Make("Panel", "item", w ? w : 30, 30);
+      if (!w) item->SetVisibility(Glimmet::Visibility::Hidden);
+      bar->AddChild(item, true);
+      items.push_back(item);
+    }
+    bar->ForceLayout();
+    for (size_t i = 0; i < items.size(); ++i)
+      if (c.widths[i]) EXPECT_EQ(items[i]->GetLayoutPoint(), c.places[i]) << c.barWidth << " #" << i;
+  }
+
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 120, 10);
+  m_Desktop->AddChild(popup, true);
+  UIControl* wide = Make("Panel", "wide", 50, 20);
+  wide->SetHorizontal(Glimmet::ControlLayout::H_STRETCH);
+  UIControl* hidden = Make("Panel", "hidden", 50, 40);
+  hidden->SetVisibility(Glimmet::Visibility::Hidden);
+  UIControl* right = Make("Panel", "right", 50, 30);
+  right->SetHorizontal(Glimmet::ControlLayout::H_RIGHT);
+  for (UIControl* item : {wide, hidden, right}) popup->AddChild(item, true);
+  popup->SetVSpace(4);
+  Settle();
+  EXPECT_EQ(wide->GetLayoutPoint(), Vector2(0, 0));
+  EXPECT_EQ(wide->GetRenderSize(), Size(120, 20));
+  EXPECT_EQ(right->GetLayoutPoint(), Vector2(70, 24));
+  // The column's height, one VSpace after the last item included.
+  EXPECT_FLOAT_EQ(popup->GetRenderSize().height, 58);
+}
+
+TEST_F(Menus, APopupOpensBesideItsTargetAndTurnsAtTheDesktopsEdges) {
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  m_Desktop->AddChild(popup, true);
+  for (const char* name : {"Cut", "Copy"}) popup->AddChild(Item(name, 100, 25), true);  // 60 high
+  UIControl* target = Make("Panel", "target", 50, 20);
+  m_Desktop->AddChild(target, true);
+  struct Case {
+    DockType::TYPE dock;
+    Vector2 target;
+    Vector2 menu;
+  } const cases[] = {
+      {DockType::Bottom, {100, 100}, {100, 125}},
+      {DockType::Bottom, {100, 740}, {100, 675}},
+      {DockType::Top, {100, 100}, {100, 35}},
+      {DockType::Top, {100, 10}, {100, 35}},
+      {DockType::Left, {300, 100}, {195, 100}},
+      {DockType::Left, {0, 100}, {55, 100}},
+      {DockType::Right, {100, 100}, {155, 100}},
+      {DockType::Right, {950, 100}, {845, 100}},
+      {DockType::None, {300, 300}, {300, 300}},
+      // Off both edges at once: each axis turns.
+      {DockType::Bottom, {1000, 750}, {895, 685}},
+  };
+  for (const Case& c : cases) {
+    popup->SetVisibility(Glimmet::Visibility::Hidden);
+    popup->SetDockType(c.dock);
+    target->SetMargin(Rect(c.target.x, c.target.y, 0, 0));
+    Settle();
+    popup->Show(target);
+    EXPECT_TRUE(popup->IsVisible());
+    EXPECT_EQ(popup->GetTranslate(), c.menu) << c.dock << " at " << c.target.x << ", " << c.target.y;
+    EXPECT_EQ(m_Desktop->GetFocusControl(), popup);
+  }
+  // Without a target nothing changes.
+  popup->SetVisibility(Glimmet::Visibility::Hidden);
+  popup->Show(nullptr);
+  EXPECT_FALSE(popup->IsVisible());
+  EXPECT_EQ(popup->GetTranslate(), cases[std::size(cases) - 1].menu);
+  // Shown, it hides when the focus goes elsewhere.
+  AddGround();
+  popup->Show(target);
+  Click(Vector2(500, 400));
+  EXPECT_FALSE(popup->IsVisible());
+}
+
+TEST_F(Menus, ASubMenuOpensOnItsDirectionsSideAndTurnsAtTheEdges) {
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  popup->SetDockType(DockType::None);
+  m_Desktop->AddChild(popup, true);
+  MenuItem* header = Item("More", 100, 25);
+  popup->AddChild(header, true);
+  for (const char* name : {"A", "B", "C"}) header->AddChild(Item(name, 80, 30), true);  // stack 80 x 100
+  UIControl* target = Make("Panel", "target", 10, 10);
+  m_Desktop->AddChild(target, true);
+  struct Case {
+    ItemDirection::TYPE direction;
+    Vector2 at;
+    Vector2 stack;  // relative to the item
+  } const cases[] = {
+      {ItemDirection::Auto, {100, 100}, {101, 0}},
+      {ItemDirection::Auto, {900, 100}, {-81, 0}},
+      {ItemDirection::Auto, {100, 700}, {101, -101}},
+      {ItemDirection::Down, {100, 100}, {0, 26}},
+      {ItemDirection::Up, {100, 100}, {0, -101}},
+  };
+  for (const Case& c : cases) {
+    header->SetItemDirection(c.direction);
+    target->SetMargin(Rect(c.at.x, c.at.y, 0, 0));
+    Settle();
+    popup->Show(target);
+    Click(Centre(header));
+    ASSERT_TRUE(Open(header)) << c.direction;
+    EXPECT_EQ(header->GetInnerStackPanel()->GetTranslate(), c.stack) << c.direction << " at " << c.at.x;
+    header->CloseSubMenu();
+  }
+}
+
+TEST_F(Menus, TheSubItemStackIsAsWideAsItsWidestItemWithinItsBorder) {
+  MenuItem* item = Item("More");
+  Glimmet::StackPanel* stack = item->GetInnerStackPanel();
+  stack->SetBorder(Rect(3, 0, 4, 0));
+  stack->SetSize(20, 0);
+  item->AddChild(Item("a", 60), true);
+  EXPECT_FLOAT_EQ(stack->GetSize().width, 67);
+  item->AddChild(Item("b", 90), true);
+  EXPECT_FLOAT_EQ(stack->GetSize().width, 97);
+  // Wider already than the items need: kept.
+  stack->SetSize(150, 0);
+  item->RemoveChild(item->GetLogicChildByName("b"));
+  EXPECT_FLOAT_EQ(stack->GetSize().width, 150);
+  RefPointer<MenuItem> held(item);
+}
+
+TEST_F(Menus, AnItemsInnerControlHoldsOnlyItsStack) {
+  TiXmlDocument document;
+  document.Parse(R"(<MenuItem Text="More" Role="SubMenuHeader" Direction="Up">
+      <InnerControl><StackPanel Space="7.00"/></InnerControl>
+    </MenuItem>)");
+  ASSERT_FALSE(document.Error());
+  RefPointer<MenuItem> item(static_cast<MenuItem*>(m_UI.CreateControl("MenuItem")));
+  item->LoadXML(document.RootElement());
+  EXPECT_EQ(item->GetRole(), MenuItemRole::SubMenuHeader);
+  EXPECT_EQ(item->GetItemDirection(), ItemDirection::Up);
+  EXPECT_FLOAT_EQ(item->GetInnerStackPanel()->GetSpace(), 7.0f);
+  TiXmlElement saved("Saved");
+  item->SaveXML(&saved, true);
+  const TiXmlElement* inner = saved.FirstChildElement()->FirstChildElement("InnerControl");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_STREQ(inner->FirstChildElement()->Value(), "StackPanel");
+  RefPointer<MenuItem> clone(static_cast<MenuItem*>(item->Clone()));
+  EXPECT_FLOAT_EQ(clone->GetInnerStackPanel()->GetSpace(), 7.0f);
+
+  for (const char* name : {"Button", ""}) {
+    TiXmlElement bad("InnerControl");
+    bad.InsertEndChild(TiXmlElement(name));
+    try {
+      item->LoadInnerControlsXML(&bad);
+      ADD_FAILURE() << "no exception for '" << name << "'";
+    } catch (const Corvane::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("InnerControl的子节点类型不是StackPanel!"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Menus, AClickHandlerMayDestroyThePopupAndItsItem) {
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  m_Desktop->AddChild(popup, true);
+  MenuItem* quit = Item("Quit");
+  popup->AddChild(quit, true);
+  UIControl* target = Make("Panel", "target", 50, 20);
+  m_Desktop->AddChild(target, true);
+  Settle();
+  struct Destroyer {
+    Glimmet::Desktop* desktop;
+    PopupMenu* popup;
+    int clicks = 0;
+    void OnClick(UIEventArgs*) {
+      ++clicks;
+      popup->RemoveAllChildren();
+      desktop->RemoveChild(popup);
+    }
+  } destroyer{m_Desktop.Get(), popup};
+  popup->SubscribeEvent(MenuBase::ClickEvent, {UIEventHandler(&destroyer, &Destroyer::OnClick)});
+  popup->Show(target);
+  Settle();
+  Click(Centre(quit));
+  EXPECT_EQ(destroyer.clicks, 1);
+  EXPECT_EQ(m_Desktop->GetLogicChildrenCount(), 1);
+}
+
+}  // namespace
