@@ -27,12 +27,10 @@ namespace {
 const std::string kManifestPath = std::string(ENGINE_TEST_DATA_DIR) + "/script_api.manifest";
 const std::string kReferenceDir = std::string(ENGINE_TEST_DATA_DIR) + "/../../../docs/script-api";
 
-// Classes of the manifest whose registration is still waiting at its step.
-// The list shrinks as classes land; a class registered while still listed
-// fails the walk, so the list cannot go stale.
-const std::set<std::string> kNotYetRegistered = {
-    "ComboBox", "MenuBase", "Menu", "PopupMenu", "MenuItem",
-};
+// Classes of the manifest whose registration is still waiting at its step:
+// none now, every step is filled. A class listed here but registered fails
+// the walk, so the list cannot go stale.
+const std::set<std::string> kNotYetRegistered = {};
 
 ScriptApi::Manifest LoadManifest() { return ScriptApi::Parse(EngineTest::ReadFile(kManifestPath)); }
 

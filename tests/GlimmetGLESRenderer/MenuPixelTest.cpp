@@ -1,0 +1,107 @@
+// Menus and a combo box drawn through the real renderer: a blue pop-up
+// shown for a button near the bottom of the window lies above the button,
+// a bar's open sub-menu shows under its header and goes with a leaf's
+// click, and a combo box's open list shows under the box.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "DesktopPixels.h"
+#include "GlimmetButton.h"
+#include "GlimmetComboBox.h"
+#include "GlimmetMenu.h"
+#include "GlimmetScrollablePanel.h"
+
+namespace GlimmetTest {
+namespace {
+
+using Glimmet::Mouse;
+
+constexpr Pixel kRedPixel = {255, 0, 0};
+constexpr Pixel kLimePixel = {0, 255, 0};
+constexpr Pixel kBluePixel = {0, 0, 255};
+
+class MenuPixels : public DesktopPixels {
+ protected:
+  void SetUp() override {
+    DesktopPixels::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_UI->SetActiveDesktop(m_DesktopControl.Get());
+  }
+  void TearDown() override {
+    if (m_UI) m_UI->SetActiveDesktop(nullptr);
+    DesktopPixels::TearDown();
+  }
+  void Click(float x, float y) {
+    m_DesktopControl->HandleMouseMove(x, y);
+    m_DesktopControl->HandleMouseDown(Mouse::LeftButton);
+    m_DesktopControl->HandleMouseUp(Mouse::LeftButton);
+    for (int i = 0; i < 3; ++i) m_DesktopControl->Update(0.0f);
+  }
+};
+
+TEST_F(MenuPixels, APopupForAButtonNearTheBottomShowsAboveIt) {
+  auto* button = Add<Glimmet::Button>("Button", 100, float(kHeight) - 40, 80, 30);
+  button->SetPropertyValue("NormalBrush", "GlimmetSystem.Red");
+  auto* popup = Add<Glimmet::PopupMenu>("PopupMenu", 0, 0, 120, 0);
+  popup->SetPropertyValue("Background", "GlimmetSystem.Blue");
+  popup->SetVisibility(Glimmet::Visibility::Hidden);
+  for (int i = 0; i < 2; ++i) {
+    auto* item = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+    item->SetSize(120, 20);
+    popup->AddChild(item, true);
+  }
+  // 50 high: from 55 to 5 pixels above the button.
+  popup->Show(button);
+  m_DesktopControl->Update(0.0f);
+  Frame();
+  const int buttonTop = kHeight - 40;
+  EXPECT_TRUE(PixelNear(ReadPixel(110, buttonTop - 10), kBluePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(110, buttonTop - 54), kBluePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(110, buttonTop - 57), kClear));
+  EXPECT_TRUE(PixelNear(ReadPixel(110, buttonTop + 10), kRedPixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(110, buttonTop - 3), kClear));
+}
+
+TEST_F(MenuPixels, ABarsSubMenuShowsUnderItsHeaderUntilALeafIsChosen) {
+  auto* bar = Add<Glimmet::Menu>("Menu", 0, 0, 300, 30);
+  bar->SetPropertyValue("Background", "GlimmetSystem.Red");
+  auto* header = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+  header->SetSize(80, 30);
+  header->SetItemDirection(Glimmet::ItemDirection::Down);
+  bar->AddChild(header, true);
+  auto* leaf = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+  leaf->SetSize(100, 25);
+  leaf->SetPropertyValue("NormalBrush", "GlimmetSystem.Lime");
+  header->AddChild(leaf, true);
+  m_DesktopControl->Update(0.0f);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 45), kClear));
+  Click(40, 15);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 45), kLimePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 15), kRedPixel));
+  Click(50, 45);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 45), kClear));
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 15), kRedPixel));
+}
+
+TEST_F(MenuPixels, AComboBoxsOpenListShowsUnderTheBox) {
+  auto* box = Add<Glimmet::ComboBox>("ComboBox", 50, 50, 200, 30);
+  box->SetPropertyValue("Background", "GlimmetSystem.Red");
+  box->GetInnerButton()->SetSize(30, 30);
+  box->GetInnerScrollablePanel()->SetSize(200, 60);
+  box->GetInnerScrollablePanel()->SetPropertyValue("Background", "GlimmetSystem.Lime");
+  m_DesktopControl->Update(0.0f);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(100, 60), kRedPixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(100, 100), kClear));
+  Click(235, 65);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(100, 100), kLimePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(100, 139), kLimePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(100, 142), kClear));
+}
+
+}  // namespace
+}  // namespace GlimmetTest
