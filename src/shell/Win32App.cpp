@@ -211,6 +211,17 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       }
       return 0;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      // The right button is no touch: it goes to the user interface, whose
+      // active desktop presses and releases it where the message says (a
+      // move without a touch reaches no one, so the cursor goes there
+      // first). Context menus open on it.
+      if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance()) {
+        ui->HandleMessage(WM_MOUSEMOVE, 0, uint32_t(m.lParam));
+        ui->HandleMessage(m.message, uint32_t(m.wParam), uint32_t(m.lParam));
+      }
+      return 0;
     default:
       // Everything else has no handling of the shell's own.
       return 0;

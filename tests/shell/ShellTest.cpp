@@ -579,6 +579,40 @@ TEST_F(ShellTest, TheSampleGamesPanelsPageSwatchesVolumeAndDraggedWindow) {
   EXPECT_EQ(Eval("string.format('%.1f,%.1f', " + window + ".x, " + window + ".y)"), "20.0,10.0");
 }
 
+TEST_F(ShellTest, TheSampleGamesMenusPagePicksTheSkyAndTheClickSoundAndARightClickOpensAMenu) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Menus", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  namespace Synthetic = Platform::Synthetic;
+  // The bar lies at (60, 110); its "Sky" header, 110 x 36, opens its leaves
+  // below it from 147, each 30 high and 2 apart: the fourth is "Moss".
+  ASSERT_TRUE(Synthetic::PushClick(115, 128));
+  RunFrames(3);
+  ASSERT_TRUE(Synthetic::PushClick(130, 147 + 3 * 32 + 15));
+  RunFrames(3);
+  EXPECT_EQ(Eval("Hello.current .. ' ' .. Hello.clicks"), "4 0");
+  // The box, 240 x 36 at (380, 110): its button at the right end opens the
+  // list below it, whose third choice is "blip".
+  ASSERT_TRUE(Synthetic::PushClick(600, 128));
+  RunFrames(3);
+  ASSERT_TRUE(Synthetic::PushClick(470, 147 + 2 * 32 + 15));
+  RunFrames(3);
+  EXPECT_EQ(Eval("Hello.clickSound"), "sounds/blip.wav");
+  // A right click in the field below opens the pop-up at the cursor; its
+  // second item turns the sky on and closes it.
+  ASSERT_TRUE(Synthetic::PushMouseButton(3, true, 300, 400));
+  ASSERT_TRUE(Synthetic::PushMouseButton(3, false, 300, 400));
+  RunFrames(3);
+  const std::string popup = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Field menu')";
+  EXPECT_EQ(Eval("string.format('%d %.0f %.0f', " + popup + ".Visibility, " + popup + ".Translate.x, " + popup +
+                 ".Translate.y)"),
+            "0 300 400");
+  ASSERT_TRUE(Synthetic::PushClick(390, 400 + 32 + 15));
+  RunFrames(3);
+  EXPECT_EQ(Eval("Hello.current .. ' ' .. " + popup + ".Visibility .. ' ' .. Hello.clicks"), "5 2 0");
+}
+
 TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
   ASSERT_EQ(setenv("HELLO_PAGE", "Typing", 1), 0);
   StartSample();

@@ -1,0 +1,145 @@
+-- Menus and a combo box ("Menu", "MenuItem", "PopupMenu", "ComboBox"): a
+-- menu bar whose "Sky" menu picks the background colour and whose "Pulse"
+-- menu turns the brighter pulse after each click on and off; a box that
+-- picks the sound a click on the scene makes (playing it once when picked);
+-- and a field where a right click opens a pop-up menu at the cursor, whose
+-- items throw sparks there, turn to the next colour or pulse the sky.
+--
+-- The bar is named "Menu bar", its headers "Sky" and "Pulse", the box
+-- "Click sound": other pages and tools find them by these names.
+local skies = { "Sea", "Night", "Brick", "Moss", "Sand" }  -- Hello.colours, in order
+local sounds = { "click", "chime", "blip" }                 -- sounds/<name>.wav
+
+local function Item(ui, name, width, height)
+  local item = ui:CreateControl("MenuItem")
+  item.Name = name
+  item.Text = name
+  item:SetSize(width, height)
+  item.TextAlignStyle = TextFormat.MiddleCenter
+  item:SetPropertyValue("NormalBrush", "GlimmetSystem.DimGray")
+  item:SetPropertyValue("CoverBrush", "GlimmetSystem.SlateGray")
+  return item
+end
+
+-- A bar header opening its leaves below it.
+local function Header(ui, bar, name, leaves)
+  local header = Item(ui, name, 110, 36)
+  header.ItemDirection = ItemDirection.Down
+  header:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
+  header:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+  bar:AddChild(header)
+  local stack = header:GetInnerStackPanel()
+  stack:SetPropertyValue("Background", "GlimmetSystem.Black")
+  stack.Space = 2
+  for _, leaf in ipairs(leaves) do header:AddChild(Item(ui, leaf, 140, 30)) end
+  return header
+end
+
+Showcase.Add{
+  name = "Menus",
+  build = function(page)
+    local ui = UISystem.Instance()
+
+    -- The field first: the bar's menus and the box's list open over it.
+    local field = ui:CreateControl("Panel")
+    field.Name = "Right-click field"
+    field:SetSize(840, 250)
+    field.Margin = Rect(60, 280, 0, 0)
+    field:SetPropertyValue("Background", "GlimmetSystem.DarkSlateGray")
+    field.Opacity = 0.6
+    page:AddChild(field)
+    field:AddChild(Showcase.CentredLabel("Right-click here for a menu", 105, 400))
+    local anchor = ui:CreateControl("Panel")  -- where the pop-up opens: the cursor
+    anchor.Name = "Pop-up anchor"
+    anchor:SetSize(1, 1)
+    anchor.Pick = false
+    page:AddChild(anchor)
+
+    local bar = ui:CreateControl("Menu")
+    bar.Name = "Menu bar"
+    bar:SetSize(225, 36)
+    bar.Margin = Rect(60, 110, 0, 0)
+    page:AddChild(bar)
+    Header(ui, bar, "Sky", skies)
+    Header(ui, bar, "Pulse", { "On", "Off" })
+    bar:SubscribeScriptedEvent("MenuBase::ClickEvent", Showcase.On(function(args)
+      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Name
+      for i, sky in ipairs(skies) do
+        if sky == name then
+          Hello.current = i
+          Hello:ApplyColour()
+          PrintLog("hello: sky " .. name)
+        end
+      end
+      if name == "On" or name == "Off" then Hello.pulseOn = name == "On" end
+    end))
+
+    page:AddChild(Showcase.Label("The click's sound:", 380, 70, 240))
+    local box = ui:CreateControl("ComboBox")
+    box.Name = "Click sound"
+    box:SetSize(240, 36)
+    box.Margin = Rect(380, 110, 0, 0)
+    box:SetPropertyValue("Background", "GlimmetSystem.DimGray")
+    local button = box:GetInnerButton()
+    button:SetSize(36, 36)
+    button.Text = "v"
+    button.TextAlignStyle = TextFormat.MiddleCenter
+    button:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
+    button:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+    box:GetInnerTextBox().Margin = Rect(10, 0, 36, 0)
+    local list = box:GetInnerScrollablePanel()
+    list:SetSize(240, 3 * 30 + 2 * 2)
+    list:SetPropertyValue("Background", "GlimmetSystem.Black")
+    box:GetInnerStackPanel().Space = 2
+    for _, name in ipairs(sounds) do
+      local choice = ui:CreateControl("Label")
+      choice.Name = name
+      choice.Text = name
+      choice:SetSize(240, 30)
+      choice:SetPropertyValue("Background", "GlimmetSystem.DimGray")
+      box:AddChild(choice)
+    end
+    for i, name in ipairs(sounds) do
+      if "sounds/" .. name .. ".wav" == Hello.clickSound then box.SelectedIndex = i - 1 end
+    end
+    page:AddChild(box)
+    box:SubscribeScriptedEvent("ComboBox::SelectedChangeEvent", Showcase.On(function(args)
+      local chosen = box:GetSelectedItem()
+      if not chosen then return end
+      Hello.clickSound = "sounds/" .. chosen.Name .. ".wav"
+      SoundManager.Instance():PlaySound(Hello.clickSound, SoundSourceType.UI, false, false, true)
+      PrintLog("hello: click sound " .. chosen.Name)
+    end))
+
+    -- Last: shown, it comes to the front of the page anyway.
+    local popup = ui:CreateControl("PopupMenu")
+    popup.Name = "Field menu"
+    popup:SetSize(180, 0)
+    popup.DockType = DockType.None
+    popup:SetPropertyValue("Background", "GlimmetSystem.Black")
+    popup.VSpace = 2
+    popup.Visibility = Visibility.Hidden
+    for _, name in ipairs({ "Sparks here", "Next sky", "Pulse now" }) do popup:AddChild(Item(ui, name, 180, 30)) end
+    page:AddChild(popup)
+    local at = Vector2(0, 0)
+    field:SubscribeScriptedEvent("UIControl::MouseClickEvent", Showcase.On(function(args)
+      local click = UIMouseButtonEventArgs(args)
+      if click.m_MouseKey ~= Mouse.RightButton then return end
+      at = click:GetPosition(nil)
+      anchor.Translate = at
+      popup:Show(anchor)
+    end))
+    popup:SubscribeScriptedEvent("MenuBase::ClickEvent", Showcase.On(function(args)
+      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Name
+      if name == "Sparks here" then
+        Hello:Burst(at)
+      elseif name == "Next sky" then
+        Hello.current = Hello.current % #Hello.colours + 1
+        Hello:ApplyColour()
+      else
+        Hello:StartPulse()
+      end
+      PrintLog("hello: field menu " .. name)
+    end))
+  end,
+}
