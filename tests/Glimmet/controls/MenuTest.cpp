@@ -364,6 +364,23 @@ TEST_F(Menus, AnItemsInnerControlHoldsOnlyItsStack) {
   }
 }
 
+TEST_F(Menus, AnItemGoingTellsNobodyOfItsRole) {
+  struct Observer {
+    int told = 0;
+    void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty*) { ++told; }
+  } observer;
+  RefPointer<MenuItem> header(Item("More"));
+  RefPointer<MenuItem> kept(Item("Kept"));
+  header->AddChild(kept.Get(), true);
+  header->AddPropertyObserver(Glimmet::MenuItemProperty::Role,
+                              {Glimmet::UIPropertySet::Observer(&observer, &Observer::OnProperty)});
+  header.Reset();
+  EXPECT_EQ(observer.told, 0);
+  // The item it held is free again.
+  EXPECT_EQ(kept->GetLogicParent(), nullptr);
+  EXPECT_EQ(kept->GetVisualParent(), nullptr);
+}
+
 TEST_F(Menus, AClickHandlerMayDestroyThePopupAndItsItem) {
   auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
   m_Desktop->AddChild(popup, true);

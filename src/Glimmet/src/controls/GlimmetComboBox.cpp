@@ -83,8 +83,14 @@ ComboBox::ComboBox() {
 }
 
 ComboBox::~ComboBox() {
+  // The items go without an event: nothing is told of a box that is going.
   m_SelectedIndex = -1;
-  RemoveAllChildren();
+  const LogicChildList items(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& item : items) {
+    item->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
+    RemoveLogicChild(item.Get(), this);
+    if (m_ItemStack && item->GetVisualParent() == m_ItemStack.Get()) RemoveChildAt(m_ItemStack.Get(), item.Get());
+  }
   // A script may keep a part after the box is gone: it must call nothing of
   // the box any more.
   if (m_TextBox) {

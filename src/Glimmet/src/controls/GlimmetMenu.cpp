@@ -252,7 +252,13 @@ MenuItem::MenuItem() {
 }
 
 MenuItem::~MenuItem() {
-  RemoveAllChildren();
+  // The items go without a change of role: nothing is told of an item that
+  // is going.
+  const LogicChildList items(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& item : items) {
+    RemoveLogicChild(item.Get(), this);
+    if (m_SubItems && item->GetVisualParent() == m_SubItems.Get()) RemoveChildAt(m_SubItems.Get(), item.Get());
+  }
   if (m_SubItems && m_SubItems->GetVisualParent() == this) RemoveChildAt(this, m_SubItems.Get());
 }
 

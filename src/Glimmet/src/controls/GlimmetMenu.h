@@ -133,7 +133,7 @@ class MenuItem : public Button {
   // A leaf of a pop-up; its sub-item stack (vertical, sized to its items,
   // centred) collapsed.
   MenuItem();
-  // The items, then the stack.
+  // The items (no role changes), then the stack.
   ~MenuItem() override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
