@@ -352,6 +352,24 @@ TEST_F(Menus, AnItemsInnerControlHoldsOnlyItsStack) {
   RefPointer<MenuItem> clone(static_cast<MenuItem*>(item->Clone()));
   EXPECT_FLOAT_EQ(clone->GetInnerStackPanel()->GetSpace(), 7.0f);
 
+  // A stack narrower than the items loaded before it: kept as wide as they
+  // are, so that what is saved loads back the same.
+  TiXmlDocument narrow;
+  narrow.Parse(R"(<MenuItem><MenuItem Size="W:90 H:20"/><InnerControl><StackPanel Size="W:10 H:0"/></InnerControl>
+    </MenuItem>)");
+  RefPointer<MenuItem> wide(static_cast<MenuItem*>(m_UI.CreateControl("MenuItem")));
+  wide->LoadXML(narrow.RootElement());
+  EXPECT_FLOAT_EQ(wide->GetInnerStackPanel()->GetSize().width, 90);
+  TiXmlDocument first, second;
+  wide->SaveXML(&first, true);
+  RefPointer<MenuItem> again(static_cast<MenuItem*>(m_UI.CreateControl("MenuItem")));
+  again->LoadXML(first.RootElement());
+  again->SaveXML(&second, true);
+  TiXmlPrinter firstText, secondText;
+  first.Accept(&firstText);
+  second.Accept(&secondText);
+  EXPECT_EQ(std::string(firstText.CStr()), std::string(secondText.CStr()));
+
   for (const char* name : {"Button", ""}) {
     TiXmlElement bad("InnerControl");
     bad.InsertEndChild(TiXmlElement(name));

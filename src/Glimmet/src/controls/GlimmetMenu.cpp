@@ -397,6 +397,9 @@ void MenuItem::LoadInnerControlsXML(const TiXmlElement* element) {
     // Held: its load runs its handlers.
     if (const RefPointer<StackPanel> stack = m_SubItems) stack->LoadXML(child);
   }
+  // A loaded width narrower than the items that came before the element
+  // would not be what a save of the item loads again.
+  LayoutSubMenuItems();
 }
 
 void MenuItem::SaveInnerControlsXML(TiXmlElement* element) { SaveInnerParts(element, {m_SubItems.Get()}); }

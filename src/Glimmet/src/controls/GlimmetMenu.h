@@ -148,8 +148,8 @@ class MenuItem : public Button {
   // An item leaves; a sub-menu header without items is a leaf again (a top
   // header stays one).
   void DetachChild(Visual* child) override;
-  // Only "StackPanel" elements, loaded into the stack; any other prints and
-  // throws Exception.
+  // Only "StackPanel" elements, loaded into the stack (then kept as wide as
+  // the items); any other prints and throws Exception.
   void LoadInnerControlsXML(const TiXmlElement* element) override;
   void SaveInnerControlsXML(TiXmlElement* element) override;
   void CopyExtrasTo(Visual* clone) override;
