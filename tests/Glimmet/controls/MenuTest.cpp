@@ -278,6 +278,15 @@ TEST_F(Menus, APopupOpensBesideItsTargetAndTurnsAtTheDesktopsEdges) {
   popup->Show(nullptr);
   EXPECT_FALSE(popup->IsVisible());
   EXPECT_EQ(popup->GetTranslate(), cases[std::size(cases) - 1].menu);
+  // Without an active desktop it shows on its side, turned nowhere, and
+  // takes no focus.
+  m_UI.SetActiveDesktop(nullptr);
+  popup->SetDockType(DockType::Bottom);
+  target->SetMargin(Rect(100, 740, 0, 0));
+  Settle();
+  popup->Show(target);
+  EXPECT_EQ(popup->GetTranslate(), Vector2(100, 765));
+  m_UI.SetActiveDesktop(m_Desktop.Get());
   // Shown, it hides when the focus goes elsewhere.
   AddGround();
   popup->Show(target);
