@@ -151,8 +151,11 @@ TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
   auto* file = static_cast<MenuItem*>(bar->GetLogicChildByName("File"));
   auto* edit = static_cast<MenuItem*>(bar->GetLogicChildByName("Edit"));
   auto* open = static_cast<MenuItem*>(file->GetLogicChildByName("Open"));
-  ClickLog leafClicks;
-  open->SubscribeEvent(Glimmet::Button::ClickEvent, {UIEventHandler(&leafClicks, &ClickLog::OnClick)});
+  struct Counter {
+    int count = 0;
+    void OnEvent(UIEventArgs*) { ++count; }
+  } leafClicks;
+  open->SubscribeEvent(Glimmet::Button::ClickEvent, {UIEventHandler(&leafClicks, &Counter::OnEvent)});
 
   EXPECT_FALSE(Open(file));
   Click(Centre(file), Mouse::RightButton);
@@ -177,7 +180,7 @@ TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
   Click(Centre(edit));
   Click(Centre(open));
   EXPECT_EQ(log.seen, std::vector<std::string>{"bar:Open"});
-  EXPECT_EQ(leafClicks.seen.size(), 1u);
+  EXPECT_EQ(leafClicks.count, 1);
   EXPECT_FALSE(Open(file));
   EXPECT_FALSE(Open(edit));
   EXPECT_TRUE(bar->IsVisible());
