@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetMenu.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -381,6 +383,22 @@ TEST_F(Menus, AnItemsInnerControlHoldsOnlyItsStack) {
   first.Accept(&firstText);
   second.Accept(&secondText);
   EXPECT_EQ(std::string(firstText.CStr()), std::string(secondText.CStr()));
+
+  // Items that take their sizes after they joined (a layout's children):
+  // the stack is sized from their sizes once loaded. Saved and loaded
+  // again, the scheme saves the same.
+  EngineTest::TempDir dir;
+  const std::string scheme = EngineTest::ReadFile(std::string(ENGINE_FUZZ_REGRESSIONS_DIR) +
+                                                  "/ui_scheme_xml/scheme-menu-stack-width-grows.xml");
+  ASSERT_FALSE(scheme.empty());
+  ASSERT_TRUE(m_UI.LoadSchemeXMLFromMemory(scheme.c_str()));
+  ASSERT_TRUE(m_UI.SaveSchemeXML(dir.Path() + "/first.xml"));
+  m_UI.SetActiveDesktop(nullptr);
+  Glimmet::UIControlManager::Instance()->DestroyAllDesktops();
+  ASSERT_TRUE(m_UI.LoadSchemeXMLFromMemory(EngineTest::ReadFile(dir.Path() + "/first.xml").c_str()));
+  ASSERT_TRUE(m_UI.SaveSchemeXML(dir.Path() + "/second.xml"));
+  EXPECT_EQ(EngineTest::ReadFile(dir.Path() + "/second.xml"), EngineTest::ReadFile(dir.Path() + "/first.xml"));
+  m_UI.SetActiveDesktop(m_Desktop.Get());
 
   for (const char* name : {"Button", ""}) {
     TiXmlElement bad("InnerControl");

@@ -278,7 +278,9 @@ void MenuItem::InsertChild(Visual* child, bool front) {
     if (m_Role == MenuItemRole::TopLevelHeader) item->SetRole(MenuItemRole::TopLevelItem);
     else if (m_Role == MenuItemRole::SubMenuHeader) item->SetRole(MenuItemRole::SubMenuItem);
   }
-  LayoutSubMenuItems();
+  // While the item loads, its items take their sizes after they join: the
+  // load sizes the stack once they have them.
+  if (!HasFlag(FLAG_LOADING)) LayoutSubMenuItems();
 }
 
 void MenuItem::DetachChild(Visual* child) {
@@ -296,7 +298,7 @@ void MenuItem::DetachChild(Visual* child) {
   if (item->GetVisualParent() == m_SubItems.Get()) RemoveChildAt(m_SubItems.Get(), item.Get());
   m_SubItems->RequestArrange();
   if (GetLogicChildrenCount() == 0 && m_Role == MenuItemRole::SubMenuHeader) SetRole(MenuItemRole::SubMenuItem);
-  LayoutSubMenuItems();
+  if (!HasFlag(FLAG_LOADING)) LayoutSubMenuItems();
 }
 
 void MenuItem::LayoutSubMenuItems() {
@@ -397,8 +399,21 @@ void MenuItem::LoadInnerControlsXML(const TiXmlElement* element) {
     // Held: its load runs its handlers.
     if (const RefPointer<StackPanel> stack = m_SubItems) stack->LoadXML(child);
   }
-  // A loaded width narrower than the items that came before the element
-  // would not be what a save of the item loads again.
+  if (!HasFlag(FLAG_LOADING)) LayoutSubMenuItems();
+}
+
+void MenuItem::LoadXML(const TiXmlElement* element) {
+  const KeepAlive alive(*this);
+  // The stack is sized once, from the items as the load leaves them (also
+  // a load that stopped early): sized at each item's arrival it would keep
+  // the width of an item's first size, and a save of the item would not
+  // load back the same.
+  try {
+    Button::LoadXML(element);
+  } catch (...) {
+    LayoutSubMenuItems();
+    throw;
+  }
   LayoutSubMenuItems();
 }
 

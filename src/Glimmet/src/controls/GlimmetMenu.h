@@ -143,13 +143,15 @@ class MenuItem : public Button {
 
   // A control becomes an item of the sub-menu: a logic child here, shown
   // in the stack. This item turns header; a MenuItem put in takes the leaf
-  // role of its level.
+  // role of its level. The stack is sized (not while the item loads).
   void InsertChild(Visual* child, bool front) override;
   // An item leaves; a sub-menu header without items is a leaf again (a top
   // header stays one).
   void DetachChild(Visual* child) override;
-  // Only "StackPanel" elements, loaded into the stack (then kept as wide as
-  // the items); any other prints and throws Exception.
+  // The stack sized from the items once the load ends, however it ends.
+  void LoadXML(const TiXmlElement* element) override;
+  // Only "StackPanel" elements, loaded into the stack; any other prints and
+  // throws Exception.
   void LoadInnerControlsXML(const TiXmlElement* element) override;
   void SaveInnerControlsXML(TiXmlElement* element) override;
   void CopyExtrasTo(Visual* clone) override;
