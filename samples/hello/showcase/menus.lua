@@ -10,10 +10,12 @@
 local skies = { "Sea", "Night", "Brick", "Moss", "Sand" }  -- Hello.colours, in order
 local sounds = { "click", "chime", "blip" }                 -- sounds/<name>.wav
 
-local function Item(ui, name, width, height)
+-- Items are named after their menu ("Sky: Sea"), so that no name of
+-- another page's controls is taken.
+local function Item(ui, text, width, height, menu)
   local item = ui:CreateControl("MenuItem")
-  item.Name = name
-  item.Text = name
+  item.Name = menu and (menu .. ": " .. text) or text
+  item.Text = text
   item:SetSize(width, height)
   item.TextAlignStyle = TextFormat.MiddleCenter
   item:SetPropertyValue("NormalBrush", "GlimmetSystem.DimGray")
@@ -31,7 +33,7 @@ local function Header(ui, bar, name, leaves)
   local stack = header:GetInnerStackPanel()
   stack:SetPropertyValue("Background", "GlimmetSystem.Black")
   stack.Space = 2
-  for _, leaf in ipairs(leaves) do header:AddChild(Item(ui, leaf, 140, 30)) end
+  for _, leaf in ipairs(leaves) do header:AddChild(Item(ui, leaf, 140, 30, name)) end
   return header
 end
 
@@ -63,7 +65,7 @@ Showcase.Add{
     Header(ui, bar, "Sky", skies)
     Header(ui, bar, "Pulse", { "On", "Off" })
     bar:SubscribeScriptedEvent("MenuBase::ClickEvent", Showcase.On(function(args)
-      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Name
+      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Text
       for i, sky in ipairs(skies) do
         if sky == name then
           Hello.current = i
@@ -93,7 +95,7 @@ Showcase.Add{
     box:GetInnerStackPanel().Space = 2
     for _, name in ipairs(sounds) do
       local choice = ui:CreateControl("Label")
-      choice.Name = name
+      choice.Name = "Sound: " .. name
       choice.Text = name
       choice:SetSize(240, 30)
       choice:SetPropertyValue("Background", "GlimmetSystem.DimGray")
@@ -106,9 +108,9 @@ Showcase.Add{
     box:SubscribeScriptedEvent("ComboBox::SelectedChangeEvent", Showcase.On(function(args)
       local chosen = box:GetSelectedItem()
       if not chosen then return end
-      Hello.clickSound = "sounds/" .. chosen.Name .. ".wav"
+      Hello.clickSound = "sounds/" .. chosen.Text .. ".wav"
       SoundManager.Instance():PlaySound(Hello.clickSound, SoundSourceType.UI, false, false, true)
-      PrintLog("hello: click sound " .. chosen.Name)
+      PrintLog("hello: click sound " .. chosen.Text)
     end))
 
     -- Last: shown, it comes to the front of the page anyway.
@@ -119,7 +121,9 @@ Showcase.Add{
     popup:SetPropertyValue("Background", "GlimmetSystem.Black")
     popup.VSpace = 2
     popup.Visibility = Visibility.Hidden
-    for _, name in ipairs({ "Sparks here", "Next sky", "Pulse now" }) do popup:AddChild(Item(ui, name, 180, 30)) end
+    for _, text in ipairs({ "Sparks here", "Next sky", "Pulse now" }) do
+      popup:AddChild(Item(ui, text, 180, 30, "Field"))
+    end
     page:AddChild(popup)
     local at = Vector2(0, 0)
     field:SubscribeScriptedEvent("UIControl::MouseClickEvent", Showcase.On(function(args)
@@ -130,7 +134,7 @@ Showcase.Add{
       popup:Show(anchor)
     end))
     popup:SubscribeScriptedEvent("MenuBase::ClickEvent", Showcase.On(function(args)
-      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Name
+      local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Text
       if name == "Sparks here" then
         Hello:Burst(at)
       elseif name == "Next sky" then
