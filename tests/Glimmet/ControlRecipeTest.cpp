@@ -1,10 +1,10 @@
 // The recipe for a control (docs/DEVELOPING.md, "Adding a control") worked
-// through on a small fixture: a stand-in for ListView, a control of the
+// through on a small fixture: a stand-in for ComboBox, a control of the
 // catalogue the engine has not built yet, with its one property row and its
 // one event. Its three parts are what a real control writes: the class with
 // its declaration, one factory-and-bind entry, one registration step of its
 // script class. A layout, a script and native code then drive it by name.
-// When ListView itself is built, move this example to another control of
+// When ComboBox itself is built, move this example to another control of
 // the catalogue that is not built yet (the guide's snippets with it: a test
 // below finds each of them in this file).
 #include <gtest/gtest.h>
@@ -33,130 +33,132 @@ using Glimmet::UIControlManager;
 
 // --- the class, as its header declares it ---------------------------------------------------
 
-class ListView : public Glimmet::UIControl {
+class ComboBox : public Glimmet::UIControl {
   CORVANE_DECLARE_CLASS_TYPE()
 
  public:
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
-  // Its row of the catalogue (ListViewProperty) and its event, bound by the
-  // control manager.
+  // Its row of the catalogue (ComboBoxProperty) and its event, bound by the
+  // control manager. The catalogue writes the row's owner "Combobox".
   static Glimmet::UIDeclaration ms_Declaration;
-  static Glimmet::UIEventHandle PageChangeEvent;
+  static Glimmet::UIEventHandle SelectedChangeEvent;
 
-  int GetActivePageIndex() const { return m_ActivePageIndex; }
+  int GetItemDirection() const { return m_ItemDirection; }
   // Tells the property's observers.
-  void SetActivePageIndex(int index);
-  int GetShownPage() const { return m_ShownPage; }
-  // Raises PageChangeEvent with the page before and the page now.
-  void ShowPage(int page);
+  void SetItemDirection(int direction);
+  int GetSelectedIndex() const { return m_SelectedIndex; }
+  // Raises SelectedChangeEvent with the item before and the item now.
+  void SetSelectedIndex(int index);
 
  private:
-  int m_ActivePageIndex = -1;
-  int m_ShownPage = -1;
+  int m_ItemDirection = 2;
+  int m_SelectedIndex = -1;
 };
 
-struct ListViewProperty {
-  static Glimmet::UIPropertyHandle ActivePageIndex;
+struct ComboBoxProperty {
+  static Glimmet::UIPropertyHandle ItemDirection;
 };
 
 // --- ... and as its source file defines it ---------------------------------------------------
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ListView, "ListView", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_CLASS_TYPE(ComboBox, "ComboBox", UIControl::GetStaticClassType());
 
-Glimmet::UIDeclaration ListView::ms_Declaration{"ListView"};
-Glimmet::UIEventHandle ListView::PageChangeEvent{ms_Declaration, "ListView::PageChangeEvent"};
-Glimmet::UIPropertyHandle ListViewProperty::ActivePageIndex{
-    ListView::ms_Declaration, "ActivePageIndex",
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ListView::GetActivePageIndex, &ListView::SetActivePageIndex>};
+Glimmet::UIDeclaration ComboBox::ms_Declaration{"Combobox"};
+Glimmet::UIEventHandle ComboBox::SelectedChangeEvent{ms_Declaration, "ComboBox::SelectedChangeEvent"};
+Glimmet::UIPropertyHandle ComboBoxProperty::ItemDirection{
+    ComboBox::ms_Declaration, "ItemDirection",
+    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
 
-void ListView::SetActivePageIndex(int index) {
-  if (index == m_ActivePageIndex) return;
+void ComboBox::SetItemDirection(int direction) {
+  if (direction == m_ItemDirection) return;
   KeepAlive alive(*this);
-  m_ActivePageIndex = index;
-  NotifyPropertyObservers(ListViewProperty::ActivePageIndex);
+  m_ItemDirection = direction;
+  NotifyPropertyObservers(ComboBoxProperty::ItemDirection);
 }
 
-void ListView::ShowPage(int page) {
-  if (page == m_ShownPage) return;
+void ComboBox::SetSelectedIndex(int index) {
+  if (index == m_SelectedIndex) return;
   KeepAlive alive(*this);
-  Glimmet::UIListViewPageChangeEventArgs args;
-  args.m_pOldPage = m_ShownPage;
-  args.m_pNewPage = m_ShownPage = page;
-  RaiseEvent(PageChangeEvent, &args);
+  Glimmet::UIComboboxSelectChangedEventArgs args;
+  args.m_pControl = this;
+  args.m_OldValue = m_SelectedIndex;
+  args.m_NewValue = m_SelectedIndex = index;
+  RaiseEvent(SelectedChangeEvent, &args);
 }
 
 // --- its factory-and-bind entry, and the registration of its script class ----------------------
 
-const UIControlManager::ClassEntry kListViewEntry{"ListView", &UIControlManager::Make<ListView>,
-                                                  &ListView::ms_Declaration};
+const UIControlManager::ClassEntry kComboBoxEntry{"ComboBox", &UIControlManager::Make<ComboBox>,
+                                                  &ComboBox::ms_Declaration};
 
-void RegisterListView(lua_State* L) {
-  Glimmet::Script::Class<ListView, Glimmet::UIControl>(L, "ListView")
-      .Property("ActivePageIndex", &ListView::GetActivePageIndex, &ListView::SetActivePageIndex);
+void RegisterComboBox(lua_State* L) {
+  Glimmet::Script::Class<ComboBox, Glimmet::UIControl>(L, "ComboBox")
+      .Property("ItemDirection", &ComboBox::GetItemDirection, &ComboBox::SetItemDirection);
 }
 
 // --- declarations that name what the catalogue does not hold --------------------------------
 
-Glimmet::UIDeclaration g_MisspeltRow{"ListView"};
-Glimmet::UIPropertyHandle g_ActivePage{
-    g_MisspeltRow, "ActivePage",
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ListView::GetActivePageIndex, &ListView::SetActivePageIndex>};
+Glimmet::UIDeclaration g_MisspeltRow{"Combobox"};
+Glimmet::UIPropertyHandle g_Direction{
+    g_MisspeltRow, "Direction",
+    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
 
 // A sound row beside a misspelt event: it is not bound either.
-Glimmet::UIDeclaration g_MisspeltEvent{"ListView"};
-constexpr const Glimmet::UIPropertyOps& kReadOnlyActivePage =
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ListView::GetActivePageIndex, nullptr>;
-Glimmet::UIPropertyHandle g_ReadOnlyActivePage{g_MisspeltEvent, "ActivePageIndex", kReadOnlyActivePage};
-Glimmet::UIEventHandle g_PageChanged{g_MisspeltEvent, "ListView::PageChangedEvent"};
+Glimmet::UIDeclaration g_MisspeltEvent{"Combobox"};
+constexpr const Glimmet::UIPropertyOps& kReadOnlyDirection =
+    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, nullptr>;
+Glimmet::UIPropertyHandle g_ReadOnlyDirection{g_MisspeltEvent, "ItemDirection", kReadOnlyDirection};
+Glimmet::UIEventHandle g_SelectionChange{g_MisspeltEvent, "ComboBox::SelectionChangedEvent"};
 
 struct Log {
   std::vector<std::string> seen;
   void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty* property) { seen.push_back(property->GetName()); }
-  void OnPageChange(Glimmet::UIEventArgs* args) {
-    auto* change = static_cast<Glimmet::UIListViewPageChangeEventArgs*>(args);
-    seen.push_back("page " + std::to_string(change->m_pOldPage) + " -> " + std::to_string(change->m_pNewPage));
+  void OnSelectedChange(Glimmet::UIEventArgs* args) {
+    auto* change = static_cast<Glimmet::UIComboboxSelectChangedEventArgs*>(args);
+    seen.push_back(static_cast<ComboBox*>(change->m_pControl)->GetName() + " " + std::to_string(change->m_OldValue) +
+                   " -> " + std::to_string(change->m_NewValue));
   }
 };
 
 TEST(ControlRecipe, ALayoutAScriptAndNativeCodeDriveTheNewControlByName) {
   Glimmet::UISystem ui;
-  UIControlManager::Instance()->RegisterClass(kListViewEntry);
-  RegisterListView(ui.GetLuaState());
+  UIControlManager::Instance()->RegisterClass(kComboBoxEntry);
+  RegisterComboBox(ui.GetLuaState());
 
   TiXmlDocument layout;
-  layout.Parse(R"(<ListView Name="book" ActivePageIndex="1" Margin="L:1 T:2"/>)");
-  const RefPointer<Glimmet::UIControl> made(ui.CreateControl("ListView"));
-  auto* book = dynamic_cast<ListView*>(made.Get());
-  ASSERT_NE(book, nullptr);
-  EXPECT_EQ(book->GetPropertyValue("ActivePageIndex"), "-1");
-  book->LoadXML(layout.RootElement());
-  EXPECT_EQ(book->GetPropertyValue("ActivePageIndex"), "1");
-  EXPECT_EQ(book->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
+  layout.Parse(R"(<ComboBox Name="box" ItemDirection="1" Margin="L:1 T:2"/>)");
+  const RefPointer<Glimmet::UIControl> made(ui.CreateControl("ComboBox"));
+  auto* box = dynamic_cast<ComboBox*>(made.Get());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetPropertyValue("ItemDirection"), "2");
+  box->LoadXML(layout.RootElement());
+  EXPECT_EQ(box->GetPropertyValue("ItemDirection"), "1");
+  EXPECT_EQ(box->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
 
   Log log;
-  book->AddPropertyObserver(ListViewProperty::ActivePageIndex,
-                            {Glimmet::UIPropertySet::Observer(&log, &Log::OnProperty)});
-  book->SubscribeEvent(ListView::PageChangeEvent, {Glimmet::UIEventHandler(&log, &Log::OnPageChange)});
-  book->SetPropertyValue("ActivePageIndex", "0");
-  book->SetPropertyValue("ActivePageIndex", "0.9");  // the same value: nobody hears of it
-  book->ShowPage(3);
-  book->ShowPage(3);
-  EXPECT_EQ(log.seen, (std::vector<std::string>{"ActivePageIndex", "page -1 -> 3"}));
-  EXPECT_EQ(book->FindProperty("ActivePageIndex")->Interpolation("0", "3", 0.5f), "3");
+  box->AddPropertyObserver(ComboBoxProperty::ItemDirection,
+                           {Glimmet::UIPropertySet::Observer(&log, &Log::OnProperty)});
+  box->SubscribeEvent(ComboBox::SelectedChangeEvent, {Glimmet::UIEventHandler(&log, &Log::OnSelectedChange)});
+  box->SetPropertyValue("ItemDirection", "0");
+  box->SetPropertyValue("ItemDirection", "0.9");  // the same value: nobody hears of it
+  box->SetSelectedIndex(3);
+  box->SetSelectedIndex(3);
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"ItemDirection", "box -1 -> 3"}));
+  EXPECT_EQ(box->FindProperty("ItemDirection")->Interpolation("0", "3", 0.5f), "3");
 
   lua_State* L = ui.GetLuaState();
   Glimmet::Script::Push(L, made.Get());
-  lua_setglobal(L, "book");
+  lua_setglobal(L, "box");
   EXPECT_EQ(ResultOf(L, R"(
-    book.ActivePageIndex = 5
-    __result = book:GetPropertyValue("ActivePageIndex") .. " " .. book.Name
+    box.ItemDirection = 5
+    __result = box:GetPropertyValue("ItemDirection") .. " " .. box.Name
   )"),
-            "5 book");
+            "5 box");
 
   TiXmlDocument saved;
-  book->SaveXML(&saved, false);
-  EXPECT_STREQ(saved.RootElement()->Attribute("ActivePageIndex"), "5");
+  box->SaveXML(&saved, false);
+  EXPECT_STREQ(saved.RootElement()->Attribute("ItemDirection"), "5");
 }
 
 TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALogicError) {
@@ -167,15 +169,15 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
     Glimmet::UIDeclaration* declaration;
     const char* named;
   } const cases[] = {
-      {"MisspeltRow", &g_MisspeltRow, "ListView::ActivePage"},
-      {"MisspeltEvent", &g_MisspeltEvent, "ListView::PageChangedEvent"},
+      {"MisspeltRow", &g_MisspeltRow, "Combobox::Direction"},
+      {"MisspeltEvent", &g_MisspeltEvent, "ComboBox::SelectionChangedEvent"},
   };
   // RegisterClass is the step a starting manager runs for each entry of its
   // lists (kClassEntries, then RegisterControlClasses): a miss here stops
   // the start with the same error.
   for (const Case& c : cases) {
     try {
-      manager.RegisterClass({c.typeName, &UIControlManager::Make<ListView>, c.declaration});
+      manager.RegisterClass({c.typeName, &UIControlManager::Make<ComboBox>, c.declaration});
       ADD_FAILURE() << c.typeName << " started";
     } catch (const std::logic_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
@@ -183,10 +185,10 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
     // Nothing of the class was registered or bound.
     EXPECT_FALSE(manager.HasFactory(c.typeName)) << c.typeName;
   }
-  EXPECT_NE(Glimmet::UIPropertyCatalogue::Find("ListView", "ActivePageIndex")->GetOperations(), &kReadOnlyActivePage);
+  EXPECT_NE(Glimmet::UIPropertyCatalogue::Find("Combobox", "ItemDirection")->GetOperations(), &kReadOnlyDirection);
   // A handle used on its own names its row just as well.
-  EXPECT_THROW(g_ActivePage.Descriptor(), std::logic_error);
-  EXPECT_THROW(g_PageChanged.Event(), std::logic_error);
+  EXPECT_THROW(g_Direction.Descriptor(), std::logic_error);
+  EXPECT_THROW(g_SelectionChange.Event(), std::logic_error);
 }
 
 // The guide shows this fixture's code: each of its C++ snippets stands in
@@ -196,7 +198,7 @@ TEST(ControlRecipe, TheGuidesSnippetsAreThisFixturesCode) {
   const std::string source = EngineTest::ReadFile(root + "/tests/Glimmet/ControlRecipeTest.cpp");
   int shown = 0;
   for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(root + "/docs/DEVELOPING.md")) {
-    if (snippet.language != "cpp" || snippet.text.find("ListView") == std::string::npos) continue;
+    if (snippet.language != "cpp" || snippet.text.find("ComboBox") == std::string::npos) continue;
     std::istringstream lines(snippet.text);
     std::string line, text;
     size_t indent = std::string::npos;

@@ -223,8 +223,10 @@ TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {
       items.push_back(item);
     }
     bar->ForceLayout();
-    for (size_t i = 0; i < items.size(); ++i)
-      if (c.widths[i]) EXPECT_EQ(items[i]->GetLayoutPoint(), c.places[i]) << c.barWidth << " #" << i;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!c.widths[i]) continue;
+      EXPECT_EQ(items[i]->GetLayoutPoint(), c.places[i]) << c.barWidth << " #" << i;
+    }
   }
 
   auto* popup = Make<PopupMenu>("PopupMenu", "popup", 120, 10);

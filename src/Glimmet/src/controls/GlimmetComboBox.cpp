@@ -28,11 +28,6 @@ namespace {
 // The list's gap to the box.
 constexpr float kDropDownGap = 1.0f;
 
-template <class Part>
-RefPointer<Part> CreatePart(const char* type) {
-  return RefPointer<Part>(static_cast<Part*>(CreateInnerPart(type).Get()));
-}
-
 // What a part's element starts from: the defaults a layout writes against,
 // not the box's own settings of the part.
 void ResetButton(UIControl& button) { button.SetHorizontal(ControlLayout::H_LEFT); }
@@ -53,10 +48,10 @@ void ResetItemStack(UIControl& stack) {
 // --- life ---------------------------------------------------------------------------------------------------
 
 ComboBox::ComboBox() {
-  m_Button = CreatePart<Button>("Button");
-  m_TextBox = CreatePart<TextBox>("TextBox");
-  m_DropDown = CreatePart<ScrollablePanel>("ScrollablePanel");
-  m_ItemStack = CreatePart<StackPanel>("StackPanel");
+  m_Button = MakeInnerPart<Button>("Button");
+  m_TextBox = MakeInnerPart<TextBox>("TextBox");
+  m_DropDown = MakeInnerPart<ScrollablePanel>("ScrollablePanel");
+  m_ItemStack = MakeInnerPart<StackPanel>("StackPanel");
   // The text box first: the button lies over its right end.
   if (m_TextBox) {
     m_TextBox->SetHorizontal(ControlLayout::H_STRETCH);
@@ -286,7 +281,7 @@ void ComboBox::ArrangeChildren() {
                                          RefPointer<UIControl>(m_TextBox.Get()),
                                          RefPointer<UIControl>(m_DropDown.Get())};
   for (const RefPointer<UIControl>& part : parts)
-    if (part && part->GetVisualParent() == this) PlaceInnerPart(*part, room);
+    if (part && part->GetVisualParent() == this) PlaceIn(*part, room);
 }
 
 void ComboBox::ArrangeChild(UIControl*) { ArrangeChildren(); }

@@ -242,7 +242,7 @@ void PopupMenu::Show(UIControl* target) {
 // --- MenuItem: life ----------------------------------------------------------------------------------------
 
 MenuItem::MenuItem() {
-  m_SubItems = RefPointer<StackPanel>(static_cast<StackPanel*>(CreateInnerPart("StackPanel").Get()));
+  m_SubItems = MakeInnerPart<StackPanel>("StackPanel");
   if (!m_SubItems) return;
   m_SubItems->SetAutoSize(true);
   m_SubItems->SetOrientation(Orientation::Vertical);
