@@ -1,12 +1,9 @@
-// The recipe for a control (docs/DEVELOPING.md, "Adding a control") worked
-// through on a small fixture: a stand-in for ComboBox, a control of the
-// catalogue the engine has not built yet, with its one property row and its
-// one event. Its three parts are what a real control writes: the class with
-// its declaration, one factory-and-bind entry, one registration step of its
-// script class. A layout, a script and native code then drive it by name.
-// When ComboBox itself is built, move this example to another control of
-// the catalogue that is not built yet (the guide's snippets with it: a test
-// below finds each of them in this file).
+// The recipe for a control (docs/DEVELOPING.md, "Adding a control") as the
+// check box follows it: its declaration, one factory-and-bind entry and one
+// registration step of its script class are all a layout, a script and
+// native code need to drive it by name. A declaration naming what the
+// catalogue lacks stops its class at the start. The guide quotes the check
+// box's own code: a test below finds each of its snippets in the sources.
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -17,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUICatalogue.h"
-#include "GlimmetUIControl.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "LuaTestSupport.h"
@@ -29,136 +26,65 @@
 namespace {
 
 using Corvane::RefPointer;
+using Glimmet::CheckBox;
 using Glimmet::UIControlManager;
-
-// --- the class, as its header declares it ---------------------------------------------------
-
-class ComboBox : public Glimmet::UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
-
- public:
-  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
-
-  // Its row of the catalogue (ComboBoxProperty) and its event, bound by the
-  // control manager. The catalogue writes the row's owner "Combobox".
-  static Glimmet::UIDeclaration ms_Declaration;
-  static Glimmet::UIEventHandle SelectedChangeEvent;
-
-  int GetItemDirection() const { return m_ItemDirection; }
-  // Tells the property's observers.
-  void SetItemDirection(int direction);
-  int GetSelectedIndex() const { return m_SelectedIndex; }
-  // Raises SelectedChangeEvent with the item before and the item now.
-  void SetSelectedIndex(int index);
-
- private:
-  int m_ItemDirection = 2;
-  int m_SelectedIndex = -1;
-};
-
-struct ComboBoxProperty {
-  static Glimmet::UIPropertyHandle ItemDirection;
-};
-
-// --- ... and as its source file defines it ---------------------------------------------------
-
-CORVANE_IMPLEMENT_CLASS_TYPE(ComboBox, "ComboBox", UIControl::GetStaticClassType());
-
-Glimmet::UIDeclaration ComboBox::ms_Declaration{"Combobox"};
-Glimmet::UIEventHandle ComboBox::SelectedChangeEvent{ms_Declaration, "ComboBox::SelectedChangeEvent"};
-Glimmet::UIPropertyHandle ComboBoxProperty::ItemDirection{
-    ComboBox::ms_Declaration, "ItemDirection",
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
-
-void ComboBox::SetItemDirection(int direction) {
-  if (direction == m_ItemDirection) return;
-  KeepAlive alive(*this);
-  m_ItemDirection = direction;
-  NotifyPropertyObservers(ComboBoxProperty::ItemDirection);
-}
-
-void ComboBox::SetSelectedIndex(int index) {
-  if (index == m_SelectedIndex) return;
-  KeepAlive alive(*this);
-  Glimmet::UIComboboxSelectChangedEventArgs args;
-  args.m_pControl = this;
-  args.m_OldValue = m_SelectedIndex;
-  args.m_NewValue = m_SelectedIndex = index;
-  RaiseEvent(SelectedChangeEvent, &args);
-}
-
-// --- its factory-and-bind entry, and the registration of its script class ----------------------
-
-const UIControlManager::ClassEntry kComboBoxEntry{"ComboBox", &UIControlManager::Make<ComboBox>,
-                                                  &ComboBox::ms_Declaration};
-
-void RegisterComboBox(lua_State* L) {
-  Glimmet::Script::Class<ComboBox, Glimmet::UIControl>(L, "ComboBox")
-      .Property("ItemDirection", &ComboBox::GetItemDirection, &ComboBox::SetItemDirection);
-}
 
 // --- declarations that name what the catalogue does not hold --------------------------------
 
-Glimmet::UIDeclaration g_MisspeltRow{"Combobox"};
-Glimmet::UIPropertyHandle g_Direction{
-    g_MisspeltRow, "Direction",
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
+Glimmet::UIDeclaration g_MisspeltRow{"CheckBox"};
+Glimmet::UIPropertyHandle g_Checkd{
+    g_MisspeltRow, "Checkd", Glimmet::UIValueOps<Glimmet::UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked>};
 
 // A sound row beside a misspelt event: it is not bound either.
-Glimmet::UIDeclaration g_MisspeltEvent{"Combobox"};
-constexpr const Glimmet::UIPropertyOps& kReadOnlyDirection =
-    Glimmet::UIValueOps<Glimmet::UIValue::Int, &ComboBox::GetItemDirection, nullptr>;
-Glimmet::UIPropertyHandle g_ReadOnlyDirection{g_MisspeltEvent, "ItemDirection", kReadOnlyDirection};
-Glimmet::UIEventHandle g_SelectionChange{g_MisspeltEvent, "ComboBox::SelectionChangedEvent"};
+Glimmet::UIDeclaration g_MisspeltEvent{"CheckBox"};
+constexpr const Glimmet::UIPropertyOps& kReadOnlyChecked =
+    Glimmet::UIValueOps<Glimmet::UIValue::Bool, &CheckBox::GetChecked, nullptr>;
+Glimmet::UIPropertyHandle g_ReadOnlyChecked{g_MisspeltEvent, "Checked", kReadOnlyChecked};
+Glimmet::UIEventHandle g_CheckedChange{g_MisspeltEvent, "CheckBox::CheckedChangedEvent"};
 
 struct Log {
   std::vector<std::string> seen;
   void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty* property) { seen.push_back(property->GetName()); }
-  void OnSelectedChange(Glimmet::UIEventArgs* args) {
-    auto* change = static_cast<Glimmet::UIComboboxSelectChangedEventArgs*>(args);
-    seen.push_back(static_cast<ComboBox*>(change->m_pControl)->GetName() + " " + std::to_string(change->m_OldValue) +
-                   " -> " + std::to_string(change->m_NewValue));
+  void OnCheckChanged(Glimmet::UIEventArgs* args) {
+    auto* change = static_cast<Glimmet::UIControlEventArgs*>(args);
+    seen.push_back(change->m_pControl->GetName() + " " + (static_cast<CheckBox*>(change->m_pControl)->GetChecked() ? "on" : "off"));
   }
 };
 
-TEST(ControlRecipe, ALayoutAScriptAndNativeCodeDriveTheNewControlByName) {
+TEST(ControlRecipe, ALayoutAScriptAndNativeCodeDriveTheControlByName) {
   Glimmet::UISystem ui;
-  UIControlManager::Instance()->RegisterClass(kComboBoxEntry);
-  RegisterComboBox(ui.GetLuaState());
-
   TiXmlDocument layout;
-  layout.Parse(R"(<ComboBox Name="box" ItemDirection="1" Margin="L:1 T:2"/>)");
-  const RefPointer<Glimmet::UIControl> made(ui.CreateControl("ComboBox"));
-  auto* box = dynamic_cast<ComboBox*>(made.Get());
+  layout.Parse(R"(<CheckBox Name="box" Checked="true" Margin="L:1 T:2"/>)");
+  const RefPointer<Glimmet::UIControl> made(ui.CreateControl("CheckBox"));
+  auto* box = dynamic_cast<CheckBox*>(made.Get());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->GetPropertyValue("ItemDirection"), "2");
-  box->LoadXML(layout.RootElement());
-  EXPECT_EQ(box->GetPropertyValue("ItemDirection"), "1");
-  EXPECT_EQ(box->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
-
+  EXPECT_EQ(box->GetPropertyValue("Checked"), "false");
+  // A layout's value applies silently.
   Log log;
-  box->AddPropertyObserver(ComboBoxProperty::ItemDirection,
+  box->SubscribeEvent(CheckBox::CheckChangedEvent, {Glimmet::UIEventHandler(&log, &Log::OnCheckChanged)});
+  box->LoadXML(layout.RootElement());
+  EXPECT_EQ(box->GetPropertyValue("Checked"), "true");
+  EXPECT_EQ(box->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
+  EXPECT_TRUE(log.seen.empty());
+
+  box->AddPropertyObserver(Glimmet::CheckBoxProperty::Checked,
                            {Glimmet::UIPropertySet::Observer(&log, &Log::OnProperty)});
-  box->SubscribeEvent(ComboBox::SelectedChangeEvent, {Glimmet::UIEventHandler(&log, &Log::OnSelectedChange)});
-  box->SetPropertyValue("ItemDirection", "0");
-  box->SetPropertyValue("ItemDirection", "0.9");  // the same value: nobody hears of it
-  box->SetSelectedIndex(3);
-  box->SetSelectedIndex(3);
-  EXPECT_EQ(log.seen, (std::vector<std::string>{"ItemDirection", "box -1 -> 3"}));
-  EXPECT_EQ(box->FindProperty("ItemDirection")->Interpolation("0", "3", 0.5f), "3");
+  box->SetPropertyValue("Checked", "false");
+  box->SetPropertyValue("Checked", "false");  // the same value: nobody hears of it
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"Checked", "box off"}));
 
   lua_State* L = ui.GetLuaState();
   Glimmet::Script::Push(L, made.Get());
   lua_setglobal(L, "box");
   EXPECT_EQ(ResultOf(L, R"(
-    box.ItemDirection = 5
-    __result = box:GetPropertyValue("ItemDirection") .. " " .. box.Name
+    CheckBox(box).Checked = true
+    __result = box:GetPropertyValue("Checked") .. " " .. box.Name
   )"),
-            "5 box");
+            "true box");
 
   TiXmlDocument saved;
   box->SaveXML(&saved, false);
-  EXPECT_STREQ(saved.RootElement()->Attribute("ItemDirection"), "5");
+  EXPECT_STREQ(saved.RootElement()->Attribute("Checked"), "true");
 }
 
 TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALogicError) {
@@ -169,15 +95,15 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
     Glimmet::UIDeclaration* declaration;
     const char* named;
   } const cases[] = {
-      {"MisspeltRow", &g_MisspeltRow, "Combobox::Direction"},
-      {"MisspeltEvent", &g_MisspeltEvent, "ComboBox::SelectionChangedEvent"},
+      {"MisspeltRow", &g_MisspeltRow, "CheckBox::Checkd"},
+      {"MisspeltEvent", &g_MisspeltEvent, "CheckBox::CheckedChangedEvent"},
   };
   // RegisterClass is the step a starting manager runs for each entry of its
   // lists (kClassEntries, then RegisterControlClasses): a miss here stops
   // the start with the same error.
   for (const Case& c : cases) {
     try {
-      manager.RegisterClass({c.typeName, &UIControlManager::Make<ComboBox>, c.declaration});
+      manager.RegisterClass({c.typeName, &UIControlManager::Make<CheckBox>, c.declaration});
       ADD_FAILURE() << c.typeName << " started";
     } catch (const std::logic_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
@@ -185,22 +111,38 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
     // Nothing of the class was registered or bound.
     EXPECT_FALSE(manager.HasFactory(c.typeName)) << c.typeName;
   }
-  EXPECT_NE(Glimmet::UIPropertyCatalogue::Find("Combobox", "ItemDirection")->GetOperations(), &kReadOnlyDirection);
+  EXPECT_NE(Glimmet::UIPropertyCatalogue::Find("CheckBox", "Checked")->GetOperations(), &kReadOnlyChecked);
   // A handle used on its own names its row just as well.
-  EXPECT_THROW(g_Direction.Descriptor(), std::logic_error);
-  EXPECT_THROW(g_SelectionChange.Event(), std::logic_error);
+  EXPECT_THROW(g_Checkd.Descriptor(), std::logic_error);
+  EXPECT_THROW(g_CheckedChange.Event(), std::logic_error);
 }
 
-// The guide shows this fixture's code: each of its C++ snippets stands in
-// this file as written (the guide indents them under their list item).
-TEST(ControlRecipe, TheGuidesSnippetsAreThisFixturesCode) {
+// The guide quotes the check box's code: each of its C++ snippets stands in
+// one of the check box's files as written (the guide indents them under
+// their list item; a line "// ..." leaves out what lies between).
+TEST(ControlRecipe, TheGuidesSnippetsAreTheCheckBoxsCode) {
   const std::string root = std::string(ENGINE_TEST_DATA_DIR) + "/../../..";
-  const std::string source = EngineTest::ReadFile(root + "/tests/Glimmet/ControlRecipeTest.cpp");
+  const std::string controls = root + "/src/Glimmet/src/controls/";
+  std::vector<std::string> sources;
+  for (const char* file : {"GlimmetCheckBox.h", "GlimmetCheckBox.cpp", "GlimmetControlClasses.cpp",
+                           "RegisterCheckBox.cpp"})
+    sources.push_back(EngineTest::ReadFile(controls + file));
+  const auto quoted = [&](const std::vector<std::string>& pieces) {
+    return std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
+      size_t at = 0;
+      for (const std::string& piece : pieces) {
+        at = source.find(piece, at);
+        if (at == std::string::npos) return false;
+        at += piece.size();
+      }
+      return true;
+    });
+  };
   int shown = 0;
   for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(root + "/docs/DEVELOPING.md")) {
-    if (snippet.language != "cpp" || snippet.text.find("ComboBox") == std::string::npos) continue;
+    if (snippet.language != "cpp" || snippet.text.find("CheckBox") == std::string::npos) continue;
     std::istringstream lines(snippet.text);
-    std::string line, text;
+    std::string line;
     size_t indent = std::string::npos;
     std::vector<std::string> kept;
     while (std::getline(lines, line)) {
@@ -208,8 +150,16 @@ TEST(ControlRecipe, TheGuidesSnippetsAreThisFixturesCode) {
       const size_t first = line.find_first_not_of(' ');
       if (first != std::string::npos) indent = std::min(indent, first);
     }
-    for (const std::string& l : kept) text += (l.size() >= indent ? l.substr(indent) : std::string()) + "\n";
-    EXPECT_NE(source.find(text), std::string::npos) << "DEVELOPING.md line " << snippet.line << ":\n" << text;
+    std::vector<std::string> pieces(1);
+    for (const std::string& l : kept) {
+      const std::string text = l.size() >= indent ? l.substr(indent) : std::string();
+      if (text.find_first_not_of(' ') != std::string::npos && text.substr(text.find_first_not_of(' ')) == "// ...") {
+        pieces.emplace_back();
+        continue;
+      }
+      pieces.back() += text + "\n";
+    }
+    EXPECT_TRUE(quoted(pieces)) << "DEVELOPING.md line " << snippet.line << ":\n" << snippet.text;
     ++shown;
   }
   EXPECT_EQ(shown, 4) << "the guide's recipe shows the class, its definitions, its entry and its registration";
