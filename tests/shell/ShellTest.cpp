@@ -613,6 +613,30 @@ TEST_F(ShellTest, TheSampleGamesMenusPagePicksTheSkyAndTheClickSoundAndARightCli
   EXPECT_EQ(Eval("Hello.current .. ' ' .. " + popup + ".Visibility .. ' ' .. Hello.clicks"), "5 2 0");
 }
 
+TEST_F(ShellTest, TheSampleGamesMenusPageExplainsItsHeadersAndItsBoxInTooltips) {
+  ASSERT_EQ(setenv("HELLO_PAGE", "Menus", 1), 0);
+  StartSample();
+  unsetenv("HELLO_PAGE");
+  m_App->RunFrame();
+  // A press on the "Pulse" header (170 to 280 along the bar at y 110) puts
+  // the pointer on it: the headers' tooltip fills for it above the bar.
+  const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Menus.tip'))";
+  ASSERT_TRUE(Platform::Synthetic::PushClick(225, 128));
+  // Until the press lands the tooltip was never shown (opacity 1, hidden).
+  RunUntil(tip + ".Visibility == Visibility.Visible", "true");
+  RunUntil(tip + ".Opacity", "1");
+  EXPECT_EQ(Eval(tip + ".TargetControl.Name .. ' ' .. tostring(" + tip + ".Translate.y + " + tip +
+                 ".Height <= 110)"),
+            "Pulse true");
+  // The box, 240 x 36 at (380, 110): its text in the simple tooltip, for
+  // the part under the pointer, 5 below the box.
+  const std::string simple = "UISystem.Instance():GetActiveDesktop():GetSimpleTooltip()";
+  ASSERT_TRUE(Platform::Synthetic::PushClick(450, 128));
+  RunUntil(simple + ".Visibility == Visibility.Visible", "true");
+  RunUntil(simple + ".Opacity", "1");
+  EXPECT_EQ(Eval("tostring(" + simple + ".TargetControl ~= nil) .. ' ' .. " + simple + ".Translate.y"), "true 151");
+}
+
 TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
   ASSERT_EQ(setenv("HELLO_PAGE", "Typing", 1), 0);
   StartSample();

@@ -5,8 +5,13 @@
 -- and a field where a right click opens a pop-up menu at the cursor, whose
 -- items throw sparks there, turn to the next colour or pulse the sky.
 --
+-- Held a moment (a touch or a press), a bar header explains itself in a
+-- NormalTooltip above the bar, filled for the header under the pointer,
+-- and the box in the desktop's SimpleTooltip, from its own tooltip text.
+--
 -- The bar is named "Menu bar", its headers "Sky" and "Pulse", the box
--- "Click sound": other pages and tools find them by these names.
+-- "Click sound", the headers' tooltip "Menus.tip" (its UID): other pages
+-- and tools find them by these names.
 local skies = { "Sea", "Night", "Brick", "Moss", "Sand" }  -- Hello.colours, in order
 local sounds = { "click", "chime", "blip" }                 -- sounds/<name>.wav
 
@@ -23,9 +28,41 @@ local function Item(ui, text, width, height, menu)
   return item
 end
 
+-- What each header's tooltip says, a row a line, the first its title.
+local tips = {
+  Sky = { "Sky", "Picks the colour of the sky." },
+  Pulse = { "Pulse", "Turns the brighter pulse after", "each click on or off." },
+}
+
+-- The headers' shared tooltip (the page keeps it, the desktop shows it),
+-- filled just before it shows for the header under the pointer.
+local headerTip
+local function HeaderTip(ui)
+  local tip = ui:CreateControl("NormalTooltip")
+  tip.UID = "Menus.tip"
+  tip.Name = "Menu tip"
+  tip.MaxWidth = 260
+  tip.LineSpace = 4
+  tip.Border = Rect(8, 6, 8, 6)
+  tip.HoverTime = 0.4
+  tip.FadeTime = 0.2
+  tip.DockType = DockType.Top
+  tip:SetPropertyValue("Background", "GlimmetSystem.DarkSlateGray")
+  tip:SubscribeScriptedEvent("Tooltip::FillDataEvent", Showcase.On(function()
+    local target = tip.TargetControl
+    if not target then return end
+    tip:Clear()
+    for i, line in ipairs(tips[target.Name] or {}) do
+      tip:AddText(line, QuadColor(i == 1 and Color(255, 215, 0, 255) or Color(255, 255, 255, 255)), nil)
+    end
+  end))
+  return tip
+end
+
 -- A bar header opening its leaves below it.
-local function Header(ui, bar, name, leaves)
+local function Header(ui, bar, name, leaves, tip)
   local header = Item(ui, name, 110, 36)
+  header.ToolTip = tip.UID
   header.ItemDirection = ItemDirection.Down
   header:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
   header:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
@@ -62,8 +99,10 @@ Showcase.Add{
     bar:SetSize(225, 36)
     bar.Margin = Rect(60, 110, 0, 0)
     page:AddChild(bar)
-    Header(ui, bar, "Sky", skies)
-    Header(ui, bar, "Pulse", { "On", "Off" })
+    Hello.desktop.IsShowTooltip = true
+    headerTip = HeaderTip(ui)
+    Header(ui, bar, "Sky", skies, headerTip)
+    Header(ui, bar, "Pulse", { "On", "Off" }, headerTip)
     bar:SubscribeScriptedEvent("MenuBase::ClickEvent", Showcase.On(function(args)
       local name = UIMenuItemClickEventArgs(args).m_pMenuItem.Text
       for i, sky in ipairs(skies) do
@@ -81,6 +120,10 @@ Showcase.Add{
     box.Name = "Click sound"
     box:SetSize(240, 36)
     box.Margin = Rect(380, 110, 0, 0)
+    -- The pointer rests on the box's parts: each explains the box.
+    box.ToolTipText = "The sound a click on the sky makes."
+    box:GetInnerTextBox().ToolTipText = box.ToolTipText
+    box:GetInnerButton().ToolTipText = box.ToolTipText
     box:SetPropertyValue("Background", "GlimmetSystem.DimGray")
     local button = box:GetInnerButton()
     button:SetSize(36, 36)
