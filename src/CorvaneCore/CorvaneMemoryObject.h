@@ -48,6 +48,9 @@ class MemoryObject {
   // The watch of this object's life, made on the first request. The caller
   // becomes one of its holders and must call ReleaseHolder once.
   LifetimeWatch* WatchLifetime() const;
+  // Whether anyone ever asked for the watch: an object nobody outside ever
+  // held a plain pointer to (no script saw it) has none.
+  bool IsWatched() const { return m_Watch.load(std::memory_order_acquire) != nullptr; }
 
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;

@@ -163,17 +163,27 @@ uint32_t StringUtil::DecodeUtf8(const char* text, size_t size, size_t& i) {
 }
 
 WString StringUtil::Utf8ToUtf16(const std::string& text) {
-  WString wide;
-  wide.reserve(text.size());
+  // No sequence gives more UTF-16 units than it has bytes (four bytes make
+  // a pair, a bad byte one unit): written in place, cut to length after.
+  WString wide(text.size(), u'\0');
+  size_t units = 0;
   for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // ASCII, most of any text, is its own code.
+    if (lead < 0x80) {
+      wide[units++] = char16_t(lead);
+      ++i;
+      continue;
+    }
     const uint32_t cp = DecodeUtf8(text, i);
     if (cp < 0x10000) {
-      wide.push_back(char16_t(cp));
+      wide[units++] = char16_t(cp);
     } else {
-      wide.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-      wide.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      wide[units++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      wide[units++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   }
+  wide.resize(units);
   return wide;
 }
 

@@ -146,3 +146,25 @@ TEST(StringUtil, RepairUtf8ReplacesEachMalformedByteAnywhere) {
   EXPECT_EQ(replaced, 4u);
   EXPECT_EQ(StringUtil::RepairUtf8(""), "");
 }
+
+// Each output unit written in place: a text of one kind of sequence only
+// must come out at its own length (four bytes make a pair, a bad byte one
+// replacement), ASCII and NUL among them unchanged.
+TEST(StringUtil, Utf8ToUtf16GivesOneUnitPerCodeAndAPairAboveIt) {
+  struct Case {
+    std::string utf8;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"plain text", u"plain text"},
+      {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"\xC3\xA9t\xC3\xA9", u"\u00e9t\u00e9"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", u"\u4e2d\u6587"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", u"\U0001F600\U0001F600"},
+      {"\xFF\xFE", u"\uFFFD\uFFFD"},
+      {"ab\xE4\xB8", u"ab\uFFFD\uFFFD"},
+      {"\xC3\xA9\xF0\x9F\x98\x80z", u"\u00e9\U0001F600z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StringUtil::Utf8ToUtf16(c.utf8), c.expected) << c.utf8;
+}

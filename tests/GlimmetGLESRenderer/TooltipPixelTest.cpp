@@ -53,5 +53,47 @@ TEST_F(TooltipPixels, ARedTooltipFadesInOverBlack) {
   EXPECT_TRUE(PixelNear(ReadPixel(151, 100), Pixel{0, 0, 0}));
 }
 
+// The default tooltip takes its rows back for the next hover's text: of a
+// wide text shown before, not a glyph may stay beside a narrow one.
+TEST_F(TooltipPixels, ANarrowTextLeavesNothingOfTheWideOneBefore) {
+  m_UI->SetActiveDesktop(m_DesktopControl.Get());
+  m_DesktopControl->SetIsShowTooltip(true);
+  auto* ground = Add<Glimmet::UIControl>("Panel", 0, 0, 400, 300);
+  ground->SetPropertyValue("Background", "GlimmetSystem.Black");
+  Add<Glimmet::UIControl>("Panel", 50, 50, 80, 20)->SetToolTipText("WWWWWWWWWW");
+  Add<Glimmet::UIControl>("Panel", 50, 150, 80, 20)->SetToolTipText("W");
+  Glimmet::SimpleTooltip* tip = m_DesktopControl->GetSimpleTooltip();
+  ASSERT_NE(tip, nullptr);
+  tip->SetHoverTime(0.0f);
+  tip->SetFadeTime(0.0f);
+  auto show = [this](float x, float y) {
+    m_DesktopControl->HandleMouseMove(x, y);
+    for (int i = 0; i < 3; ++i) m_DesktopControl->Update(0.1f);
+    Frame();
+  };
+  auto lit = [](int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const Pixel p = ReadPixel(x, y);
+        if (p.r + p.g + p.b > 96) ++count;
+      }
+    return count;
+  };
+
+  show(60, 60);
+  const int left = int(tip->GetTranslate().x), wideRight = left + int(tip->GetWidth());
+  const int wideTop = int(tip->GetTranslate().y), height = int(tip->GetHeight());
+  ASSERT_GT(height, 4);
+  ASSERT_GT(lit(left, wideTop, wideRight, wideTop + height), 0);
+
+  show(60, 160);
+  const int narrowRight = left + int(tip->GetWidth()) + 1, top = int(tip->GetTranslate().y);
+  ASSERT_EQ(int(tip->GetTranslate().x), left);
+  ASSERT_LT(narrowRight, wideRight);
+  EXPECT_GT(lit(left, top, narrowRight, top + height), 0);
+  EXPECT_EQ(lit(narrowRight, top, wideRight, top + height), 0);
+}
+
 }  // namespace
 }  // namespace GlimmetTest

@@ -34,6 +34,14 @@ const char kLayout[] = R"(<UISystem>
   </Desktop>
 </UISystem>)";
 
+// A font of 10-wide glyphs for the lower-case letters, the default one.
+void UseTenWideFont(Glimmet::UISystem& ui) {
+  ui.GetImageGroup()->AddResource(new Glimmet::FileImage(Corvane::Rect(0, 0, 10, 14), "glyph", ""));
+  Glimmet::ArtFont* font = ui.CreateArtFont("art");
+  for (unsigned c = 'a'; c <= 'z'; ++c) font->AddCodePoint(c, "glyph");
+  ui.SetDefaultFont(font);
+}
+
 TEST(TooltipScript, ALayoutsTooltipsAreFilledFromTheirTargetsByTheScript) {
   Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
   Corvane::CoreStartup();
@@ -43,11 +51,7 @@ TEST(TooltipScript, ALayoutsTooltipsAreFilledFromTheirTargetsByTheScript) {
     Glimmet::ImageManager images;
     Glimmet::UISystem ui;
     ui.SetWorkingPath(dir.Path() + "/");
-    // A font of 10-wide glyphs for the lower-case letters.
-    ui.GetImageGroup()->AddResource(new Glimmet::FileImage(Corvane::Rect(0, 0, 10, 14), "glyph", ""));
-    Glimmet::ArtFont* font = ui.CreateArtFont("art");
-    for (unsigned c = 'a'; c <= 'z'; ++c) font->AddCodePoint(c, "glyph");
-    ui.SetDefaultFont(font);
+    UseTenWideFont(ui);
     lua_State* L = ui.GetLuaState();
     EXPECT_EQ(ResultOf(L, R"(
       Tips = {seen = {}}
@@ -106,6 +110,54 @@ TEST(TooltipScript, ALayoutsTooltipsAreFilledFromTheirTargetsByTheScript) {
               // The frame above "load"; the plain tooltip shows "leave the game".
               "true 10,5|1 120 true|"
               "Tooltip::FillDataEvent NormalTooltip save,Tooltip::FillDataEvent Tooltip load");
+  }
+  Corvane::CoreShutdown();
+  Glimmet::Script::SetErrorFunction(nullptr);
+}
+
+// A row a script holds dies with the filling it belongs to: the next hover
+// shows its text in other rows, and the script's reference raises an error
+// instead of reaching a row that took another text.
+TEST(TooltipScript, ARowTheScriptHeldIsGoneAfterTheNextHover) {
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  Corvane::CoreStartup();
+  {
+    EngineTest::TempDir dir;
+    dir.Write("rows.xml", R"(<UISystem>
+  <Desktop Name="main" Size="W:800 H:600" ShowTooltip="true">
+    <Button Name="first" Size="W:80 H:20" Margin="L:10 T:10 R:0 B:0" TooltipText="first text"/>
+    <Button Name="second" Size="W:80 H:20" Margin="L:10 T:100 R:0 B:0" TooltipText="second text"/>
+  </Desktop>
+</UISystem>)");
+    Glimmet::ImageManager images;
+    Glimmet::UISystem ui;
+    ui.SetWorkingPath(dir.Path() + "/");
+    UseTenWideFont(ui);
+    EXPECT_EQ(ResultOf(ui.GetLuaState(), R"(
+      local ui = UISystem.Instance()
+      assert(ui:LoadSchemeXML("rows.xml"))
+      local desktop = ui:GetDesktop("main")
+      ui.ActiveDesktop = desktop
+      desktop:Update(0)
+      local plain = desktop:GetSimpleTooltip()
+      local function text()
+        return TextElement(CombinedElement(plain:GetLogicChild(0)):GetLogicChild(0)).Text
+      end
+      local seen = {}
+      desktop:HandleMouseMove(20, 15)
+      local held = CombinedElement(plain:GetLogicChild(0))
+      table.insert(seen, text())
+      desktop:HandleMouseMove(20, 105)
+      table.insert(seen, text())
+      local ok, err = pcall(function() return held.Width end)
+      table.insert(seen, tostring(ok) .. " " .. tostring(string.find(err, "destroyed object", 1, true) ~= nil))
+      desktop:HandleMouseMove(20, 15)
+      desktop:HandleMouseMove(20, 105)
+      desktop:HandleMouseMove(20, 15)
+      table.insert(seen, text() .. " " .. plain:GetLogicChildrenCount())
+      __result = table.concat(seen, "|")
+    )"),
+              "first text|second text|false true|first text 1");
   }
   Corvane::CoreShutdown();
   Glimmet::Script::SetErrorFunction(nullptr);

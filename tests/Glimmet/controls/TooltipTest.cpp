@@ -274,6 +274,63 @@ TEST_F(Tooltips, ASimpleTooltipShowsTheTargetsTextAndHidesWithoutOne) {
   tip->UnsubscribeEvent({UIEventHandler(&log, &FillLog::OnFill)}, Tooltip::FillDataEvent);
 }
 
+// The default tooltip takes its rows back for the next hover's text: each
+// showing must look as a tooltip filled once with that text, row for row
+// (texts, sizes, places), whatever rows the texts before it left.
+TEST_F(Tooltips, EachHoverShowsItsTextLaidOutAsAFirstFillingWould) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  const std::vector<std::string> texts = {
+      "abcdefghij", std::string(50, 'k'), "xyz", "\tlead", std::string(30, 'm'), "abcdefghij", "q"};
+  std::vector<RefPointer<UIControl>> targets;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    targets.push_back(Target(float(i) * 100.0f, 300.0f, 50.0f, 20.0f));
+    targets.back()->SetToolTipText(texts[i]);
+  }
+  struct Row {
+    std::string text;
+    Size size, renderSize, elementSize;
+    Vector2 at;
+    bool operator==(const Row& o) const {
+      return text == o.text && size == o.size && renderSize == o.renderSize && elementSize == o.elementSize &&
+             at == o.at;
+    }
+  };
+  auto rowsOf = [](const NormalTooltip& tooltip) {
+    std::vector<Row> rows;
+    Glimmet::StackPanel* panel = tooltip.GetContentPanel();
+    for (int i = 0; i < panel->GetVisualChildrenCount(); ++i) {
+      auto* row = dynamic_cast<CombinedElement*>(panel->GetVisualChild(i));
+      if (!row) continue;
+      Row seen{"", row->GetSize(), row->GetRenderSize(), Size(), row->GetLayoutPoint()};
+      for (int j = 0; j < row->GetVisualChildrenCount(); ++j) {
+        auto* element = dynamic_cast<UIControl*>(row->GetVisualChild(j));
+        if (auto* text = dynamic_cast<Glimmet::TextElement*>(element)) seen.text += text->GetText();
+        if (element) seen.elementSize = element->GetRenderSize();
+      }
+      rows.push_back(seen);
+    }
+    return rows;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", text " + std::to_string(i));
+      desktop->HandleMouseMove(float(i) * 100.0f + 10.0f, 310.0f);
+      desktop->Update(0.0f);
+      ASSERT_EQ(tip->GetTargetControl(), targets[i].Get());
+      const RefPointer<SimpleTooltip> first = Make<SimpleTooltip>("SimpleTooltip");
+      desktop->AddChild(first.Get(), true);
+      first->SetTargetControl(targets[i].Get());
+      first->Show(true);
+      desktop->Update(0.0f);
+      EXPECT_TRUE(rowsOf(*tip) == rowsOf(*first));
+      EXPECT_EQ(rowsOf(*tip).size(), rowsOf(*first).size());
+      EXPECT_EQ(tip->GetSize(), first->GetSize());
+      EXPECT_EQ(tip->GetTranslate(), first->GetTranslate());
+      desktop->RemoveChild(first.Get());
+    }
+  }
+}
+
 TEST_F(Tooltips, DockingTurnsToTheOtherSideWhereTheScreenEnds) {
   const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
   tip->SetUID("tip");

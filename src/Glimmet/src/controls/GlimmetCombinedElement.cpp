@@ -141,6 +141,41 @@ void CombinedElement::Append(UIControl* child) {
   ArrangeChildren();
 }
 
+// --- text rows made again -------------------------------------------------------------------------------------
+
+TextElement* CombinedElement::OnlyTextElement() const {
+  if (GetLogicChildrenCount() != 1 || GetVisualChildrenCount() != 1) return nullptr;
+  UIControl* child = GetLogicChild(0);
+  if (child != GetVisualChild(0) || child->GetClassType() != TextElement::GetStaticClassType()) return nullptr;
+  return static_cast<TextElement*>(child);
+}
+
+bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
+  if (!HasFlag(FLAG_OWN_TEXT_ROW) || GetClassType() != GetStaticClassType()) return false;
+  if (GetRefCount() != ownerHolds || IsWatched() || GetVisualParent() || GetLogicParent()) return false;
+  const TextElement* element = OnlyTextElement();
+  // The row's two lists hold its element.
+  return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
+}
+
+TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& colours, const IFont* font) {
+  if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
+  const RefPointer<TextElement> element(OnlyTextElement());
+  if (!element) return nullptr;
+  const KeepAlive alive(*this);
+  // What a new row starts with and its first add marks.
+  Data().size = Size(0.0f, 0.0f);
+  Flags() |= FLAG_NEEDS_LAYOUT | FLAG_LAYERS_DIRTY | FLAG_CHILDREN_CHANGED;
+  element->SetFontObject(font);
+  element->SetWideText(text);
+  element->SetTextColor(colours);
+  InvalidateUpdate(this);
+  const float height = element->GetSize().height;
+  if (0.0f < height) SetSizeValue(Size(0.0f, height));
+  ArrangeChildren();
+  return element.Get();
+}
+
 // --- layout ----------------------------------------------------------------------------------------------------
 
 Size CombinedElement::MeasureRow() const {

@@ -77,9 +77,31 @@ class CombinedElement : public UIControl {
   // The row's extent from its children's Size, Hidden ones left out.
   Corvane::Size MeasureRow() const;
 
+  // --- text rows an owner makes and drops often (a tooltip's) ------------------------
+
+  // Marks a row whose one text element the owner made with AddTextElements
+  // and whose filling is the owner's alone.
+  void MarkOwnTextRow() { Flags() |= FLAG_OWN_TEXT_ROW; }
+  // Whether such a row, taken out of its parent, may be kept and filled
+  // again: it still holds just its text element, and nothing holds either
+  // beyond the owner's `ownerHolds` counts and the row's own lists, nor has
+  // anything outside ever seen them (a script keeps its reference to a
+  // dropped row dead, never to be filled with another text).
+  bool IsSpareTextRow(int32_t ownerHolds) const;
+  // Fills a spare row, just put in its place, as AddTextElements fills a
+  // new row: the same element takes the text, and the row is measured and
+  // arranged as after a first add. Null, changing nothing, for a text that
+  // starts with a tab (a new row would take a tab element first) or a row
+  // that is not spare.
+  TextElement* RefillText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
+
  private:
+  static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;
+
   // Appends a child, grows the row's height to it when taller, arranges.
   void Append(UIControl* child);
+  // The row's one child when it is a text element (of that class itself).
+  TextElement* OnlyTextElement() const;
   // How far a tab element moves the row on from x.
   float TabAdvance(const TabElement& tab, float x) const;
 

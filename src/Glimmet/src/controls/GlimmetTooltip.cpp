@@ -309,7 +309,16 @@ void NormalTooltip::DetachChild(Visual* child) {
 
 void NormalTooltip::RemoveAllChildren() {
   const KeepAlive alive(*this);
+  // Held here, so that a row only this list holds afterwards can be kept.
+  LogicChildList rows(GetLogicChildrenBegin(), GetLogicChildrenEnd());
   Tooltip::RemoveAllChildren();
+  for (const RefPointer<UIControl>& child : rows) {
+    if (m_SpareRows.size() >= kMaxSpareRows) break;
+    auto* row = dynamic_cast<CombinedElement*>(child.Get());
+    if (row && row->IsSpareTextRow(1)) m_SpareRows.emplace_back(row);
+  }
+  // The others go now, as they would have gone with their last list.
+  rows.clear();
   SetSizeValue(Size(Borders(), GetHeight()));
 }
 
@@ -374,13 +383,32 @@ void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFon
     const WString piece = font->GetTextFromLength(rest, m_MaxWidth, 1.0f);
     // Not even one character fits: the rows made so far stay.
     if (piece.empty()) return;
-    CombinedElement* row = NewRow();
+    const RefPointer<CombinedElement> row = TextRow(piece, color, font);
     if (!row) return;
-    const RefPointer<CombinedElement> held(row);
-    row->AddTextElements(piece, color, font);
     width = std::max(width, row->GetWidth());
     rest.erase(0, piece.size());
   }
+}
+
+RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const QuadColor& color, const IFont* font) {
+  if (!m_SpareRows.empty() && m_Content && piece[0] != u'\t') {
+    const RefPointer<CombinedElement> row = std::move(m_SpareRows.back());
+    m_SpareRows.pop_back();
+    // The steps of a new row, with the row and its element kept.
+    row->SetAlignment(m_Alignment);
+    AddChild(row.Get(), true);
+    if (row->GetLogicParent() != this) return nullptr;
+    if (!row->RefillText(piece, color, font)) {
+      row->RemoveAllChildren();
+      row->AddTextElements(piece, color, font);
+    }
+    return row;
+  }
+  const RefPointer<CombinedElement> row(NewRow());
+  if (!row) return nullptr;
+  row->AddTextElements(piece, color, font);
+  row->MarkOwnTextRow();
+  return row;
 }
 
 void NormalTooltip::AddText(const std::string& text, const QuadColor& color, const IFont* font) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CorvaneColor.h"
 #include "GlimmetPanel.h"
@@ -176,6 +177,17 @@ class NormalTooltip : public Tooltip {
   CombinedElement* RowWithRoomFor(float itemWidth) const;
   // The rows of one text from `rest` on, each below MaxWidth.
   void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width);
+  // A row of one text piece, added: a spare row filled again when there is
+  // one, else a new row. Null when no row could be made.
+  Corvane::RefPointer<CombinedElement> TextRow(const Corvane::WString& piece, const Corvane::QuadColor& color,
+                                               const IFont* font);
+
+  // Text rows a clearing took out that nothing else holds or has ever seen
+  // (no script can reach them, none ever held them), kept to take the next
+  // texts: making and dropping a row and its element on every showing was
+  // most of what showing a tooltip cost. A few only: rows beyond go.
+  static constexpr size_t kMaxSpareRows = 16;
+  std::vector<Corvane::RefPointer<CombinedElement>> m_SpareRows;
 
   Corvane::RefPointer<StackPanel> m_Content;
   float m_MaxWidth = 200.0f;

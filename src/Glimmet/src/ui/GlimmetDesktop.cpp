@@ -744,7 +744,15 @@ void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
 void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;
-  AddChild(tooltip, true);
+  // A tooltip that is ours already (the default one, after its first
+  // showing) would only be taken out and put back at the front, which
+  // BringToFront does: only the add's mark of changed children is left.
+  if (tooltip->GetVisualParent() == this && tooltip->GetLogicParent() == this) {
+    Flags() |= FLAG_CHILDREN_CHANGED;
+    InvalidateUpdate(this);
+  } else {
+    AddChild(tooltip, true);
+  }
   tooltip->BringToFront();
   if (!OpenAsTooltip(tooltip, control)) tooltip->SetVisibility(Visibility::Visible);
   UITooltipEventArgs args;

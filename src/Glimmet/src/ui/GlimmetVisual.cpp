@@ -271,7 +271,7 @@ void Visual::BuildLocalTransform(const Vector2& origin, const Corvane::Size& piv
   Flags() |= FLAG_ABS_TRANSFORM_DIRTY;
 }
 
-Vector2 Visual::TransformPointToLocal(const Transform2& transform, const Vector2& point) {
+Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const Vector2& point) {
   if (IsSingular(transform)) return Vector2(std::nanf(""), std::nanf(""));
   return transform.Inverse().TransformPoint(point);
 }

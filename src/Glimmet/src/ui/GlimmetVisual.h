@@ -376,8 +376,16 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void InvalidateAbsTransform();
   void UpdateAbsTransform();
   // The point mapped through the inverse of `transform`; not-a-number
-  // components for a singular transform.
-  static Corvane::Vector2 TransformPointToLocal(const Corvane::Transform2& transform, const Corvane::Vector2& point);
+  // components for a singular transform. Picking maps the point through
+  // every control it passes, and most are only moved: a determinant of
+  // exactly 1 makes the inverse's factor 1, so leaving out its division
+  // (and the call) gives the same bits without the wait.
+  static Corvane::Vector2 TransformPointToLocal(const Corvane::Transform2& t, const Corvane::Vector2& point) {
+    if (t.a * t.d - t.b * t.c == 1.0f)
+      return Corvane::Transform2(t.d, -t.b, -t.c, t.a, t.c * t.ty - t.d * t.tx, t.b * t.tx - t.a * t.ty)
+          .TransformPoint(point);
+    return TransformPointThroughInverse(t, point);
+  }
 
   uint64_t GetFlags() const { return m_pData->flags; }
   bool HasFlag(uint64_t flag) const { return (m_pData->flags & flag) != 0; }
@@ -428,6 +436,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   using KeepAlive = HandlerWalkScope<Visual>;
 
  private:
+  // TransformPointToLocal of any transform.
+  static Corvane::Vector2 TransformPointThroughInverse(const Corvane::Transform2& transform,
+                                                       const Corvane::Vector2& point);
   // The rest of InvalidateTransform: marks this visual and every
   // descendant's absolute transform.
   void MarkTransformDirty();
