@@ -45,6 +45,30 @@ void MakeDisplayOnly(ScrollBar& bar) {
 
 float Clamp(float v, float low, float high) { return std::max(low, std::min(v, high)); }
 
+// One axis of a drag with the pointer at `at`. An axis not dragging yet
+// starts once the pointer is past the threshold, and that move scrolls
+// nothing: the next one takes the way from the press. A dragging axis moves
+// the content with the pointer within [low, high]. True when it moved.
+bool DragAxis(bool& dragging, float at, float& last, float& offset, float& velocity, float low, float high) {
+  if (!dragging) {
+    dragging = std::fabs(at - last) > TouchScrollPanel::kDragThreshold;
+    return false;
+  }
+  const float d = at - last;
+  offset = Clamp(offset - d, low, high);
+  velocity = d;
+  last = at;
+  return true;
+}
+
+// One axis of a glide heading for `next`: held at or past its overscroll
+// reach [low, high] for longer than the limit, it stops.
+void StopPastReach(float next, float low, float high, float dt, float& timePast, float& velocity) {
+  if (!(next <= low || next >= high)) return;
+  timePast += dt;
+  if (timePast > TouchScrollPanel::kOverscrollStopSeconds) velocity = 0.0f;
+}
+
 // One axis of the range: the content from `start` (at most 0) to `end` in a
 // view `view` long. Content shorter than the view does not scroll (`fits`);
 // otherwise the bar spans the range and its page shows the view's share.
@@ -299,30 +323,8 @@ void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
   if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
   Vector2 offset = m_Container->GetContentOffsetPT();
   bool moved = false;
-  if (GetCanHScroll()) {
-    if (m_DragH) {
-      const float dx = p.x - m_LastPoint.x;
-      offset.x = Clamp(offset.x - dx, m_Low.x, m_High.x);
-      m_Velocity.x = dx;
-      m_LastPoint.x = p.x;
-      moved = true;
-    } else if (std::fabs(p.x - m_LastPoint.x) > kDragThreshold) {
-      // The move that starts the drag scrolls nothing: the next one takes
-      // the way from the press.
-      m_DragH = true;
-    }
-  }
-  if (GetCanVScroll()) {
-    if (m_DragV) {
-      const float dy = p.y - m_LastPoint.y;
-      offset.y = Clamp(offset.y - dy, m_Low.y, m_High.y);
-      m_Velocity.y = dy;
-      m_LastPoint.y = p.y;
-      moved = true;
-    } else if (std::fabs(p.y - m_LastPoint.y) > kDragThreshold) {
-      m_DragV = true;
-    }
-  }
+  if (GetCanHScroll()) moved |= DragAxis(m_DragH, p.x, m_LastPoint.x, offset.x, m_Velocity.x, m_Low.x, m_High.x);
+  if (GetCanVScroll()) moved |= DragAxis(m_DragV, p.y, m_LastPoint.y, offset.y, m_Velocity.y, m_Low.y, m_High.y);
   if (!moved) return;
   m_Container->SetContentOffsetPT(offset);
   if (m_DragH && m_HBar) m_HBar->SetValue(offset.x);
@@ -350,14 +352,8 @@ void TouchScrollPanel::Update(float dt) {
     const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
     const Vector2 low(m_Range.left - reachX, m_Range.top - reachY);
     const Vector2 high(m_Range.right + reachX, m_Range.bottom + reachY);
-    if (next.x <= low.x || next.x >= high.x) {
-      m_OverscrollTimeX += dt;
-      if (m_OverscrollTimeX > kOverscrollStopSeconds) m_Velocity.x = 0.0f;
-    }
-    if (next.y <= low.y || next.y >= high.y) {
-      m_OverscrollTimeY += dt;
-      if (m_OverscrollTimeY > kOverscrollStopSeconds) m_Velocity.y = 0.0f;
-    }
+    StopPastReach(next.x, low.x, high.x, dt, m_OverscrollTimeX, m_Velocity.x);
+    StopPastReach(next.y, low.y, high.y, dt, m_OverscrollTimeY, m_Velocity.y);
     next = Vector2(Clamp(next.x, low.x, high.x), Clamp(next.y, low.y, high.y));
     if (std::fabs(m_Velocity.x) < 1.0f && std::fabs(m_Velocity.y) < 1.0f) {
       m_GlideH = m_GlideV = false;
