@@ -274,6 +274,31 @@ TEST_F(Tooltips, ASimpleTooltipShowsTheTargetsTextAndHidesWithoutOne) {
   tip->UnsubscribeEvent({UIEventHandler(&log, &FillLog::OnFill)}, Tooltip::FillDataEvent);
 }
 
+// A shown tooltip lying over another control leaves it the pointer: the
+// control under it gets the hover, not one of the tooltip's rows (which
+// would close the tooltip under the pointer and open none).
+TEST_F(Tooltips, AShownTooltipLeavesThePointerToWhatLiesUnderIt) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  const RefPointer<UIControl> talker = Target(300, 100, 50, 20);
+  talker->SetToolTipText("save the game");
+  const RefPointer<UIControl> below = Target(280, 110, 300, 100);
+  below->SetName("below");
+  talker->BringToFront();
+  desktop->HandleMouseMove(310, 110);
+  desktop->Update(0.0f);
+  ASSERT_EQ(tip->GetVisibility(), Visibility::Visible);
+  const Rect shown(tip->GetTranslate().x, tip->GetTranslate().y, tip->GetTranslate().x + tip->GetWidth(),
+                   tip->GetTranslate().y + tip->GetHeight());
+  ASSERT_GE(shown.top, 120.0f);  // docked below the talker, over `below`
+  // Picked when a script asks for it.
+  tip->SetPick(true);
+  EXPECT_NE(desktop->PickVisualControl(shown.left + 5, shown.top + 5), below.Get());
+  tip->SetPick(false);
+  EXPECT_EQ(desktop->PickVisualControl(shown.left + 5, shown.top + 5), below.Get());
+  desktop->HandleMouseMove(shown.left + 5, shown.top + 5);
+  EXPECT_EQ(desktop->GetHaveMouseControl(), below.Get());
+}
+
 // The default tooltip takes its rows back for the next hover's text: each
 // showing must look as a tooltip filled once with that text, row for row
 // (texts, sizes, places), whatever rows the texts before it left.

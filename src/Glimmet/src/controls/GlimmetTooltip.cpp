@@ -108,6 +108,10 @@ Tooltip::Tooltip() {
 
 Tooltip::~Tooltip() = default;
 
+Visual* Tooltip::GetVisualChildAtPositionRecursive(const Vector2& point) {
+  return GetPick() ? Panel::GetVisualChildAtPositionRecursive(point) : nullptr;
+}
+
 void Tooltip::StoreTime(float& stored, float seconds, UIProperty& row) {
   if (stored == seconds) return;
   const KeepAlive alive(*this);

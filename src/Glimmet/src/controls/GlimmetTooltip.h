@@ -44,6 +44,11 @@ class Tooltip : public Panel {
   static UIDeclaration ms_Declaration;
   static UIEventHandle FillDataEvent;
 
+  // Not picked, the tooltip keeps its rows from the pointer too: a row
+  // under the pointer would take the hover from the target and close the
+  // tooltip it belongs to. A script that turns Pick on gets them back.
+  Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+
   // The layout step, then one step of the display cycle. Each phase that
   // goes on asks for the next frame's update; the time a phase overran by
   // is dropped when the next one starts.
