@@ -206,17 +206,13 @@ void StringUtil::AppendUtf8(std::string& text, uint32_t cp) {
   }
 }
 
-std::string StringUtil::RepairUtf8(const std::string& text, size_t* replaced) {
-  if (replaced) *replaced = 0;
-  std::string repaired;
-  repaired.reserve(text.size());
-  const char* data = text.data();
-  const size_t size = text.size();
-  // Well-formed stretches are copied whole when a malformed byte (or the
-  // end) closes them, and ASCII is stepped over eight bytes at a time: the
-  // interface files this reads are mostly ASCII and seldom malformed.
-  size_t kept = 0;
-  size_t i = 0;
+namespace {
+
+// Where the next malformed sequence (as DecodeUtf8 reads it: one byte) at or
+// after `i` starts; `size` when there is none. Well-formed stretches are
+// stepped over, ASCII eight bytes at a time: the texts this reads are
+// mostly ASCII and seldom malformed.
+size_t NextMalformedUtf8(const char* data, size_t size, size_t i) {
   while (i < size) {
     uint64_t word;
     if (size - i >= sizeof(word)) {
@@ -231,14 +227,31 @@ std::string StringUtil::RepairUtf8(const std::string& text, size_t* replaced) {
       continue;
     }
     const size_t start = i;
-    const uint32_t cp = DecodeUtf8(data, size, i);
-    // A malformed sequence takes one byte; U+FFFD written out takes three.
-    if (cp == 0xFFFDu && i - start == 1) {
-      repaired.append(data + kept, start - kept);
-      AppendUtf8(repaired, cp);
-      kept = i;
-      if (replaced) ++*replaced;
-    }
+    if (StringUtil::DecodeUtf8(data, size, i) == 0xFFFDu && i - start == 1) return start;
+  }
+  return size;
+}
+
+}  // namespace
+
+bool StringUtil::IsValidUtf8(const std::string& text) {
+  return NextMalformedUtf8(text.data(), text.size(), 0) == text.size();
+}
+
+std::string StringUtil::RepairUtf8(const std::string& text, size_t* replaced) {
+  if (replaced) *replaced = 0;
+  std::string repaired;
+  repaired.reserve(text.size());
+  const char* data = text.data();
+  const size_t size = text.size();
+  // Well-formed stretches are copied whole when a malformed byte (or the
+  // end) closes them; U+FFFD written out takes three bytes.
+  size_t kept = 0;
+  for (size_t i = NextMalformedUtf8(data, size, 0); i < size; i = NextMalformedUtf8(data, size, kept)) {
+    repaired.append(data + kept, i - kept);
+    AppendUtf8(repaired, 0xFFFDu);
+    kept = i + 1;
+    if (replaced) ++*replaced;
   }
   repaired.append(data + kept, size - kept);
   return repaired;

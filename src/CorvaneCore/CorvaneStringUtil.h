@@ -66,6 +66,9 @@ class StringUtil {
   // U+FFFD; `replaced` (when given) counts them. Valid text comes back as
   // it stands.
   static std::string RepairUtf8(const std::string& text, size_t* replaced = nullptr);
+  // Whether the text holds no malformed sequence: RepairUtf8 would give it
+  // back as it stands. Reads it without a copy.
+  static bool IsValidUtf8(const std::string& text);
 };
 
 }  // namespace Corvane

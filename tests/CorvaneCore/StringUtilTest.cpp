@@ -126,7 +126,8 @@ TEST(StringUtil, DecodeUtf8ReadsEachMalformedByteAsReplacement) {
 
 // Repair keeps every well-formed sequence and writes U+FFFD for each byte the
 // decoder reads as malformed, wherever the byte falls against the eight-byte
-// steps over ASCII.
+// steps over ASCII; the validity test agrees with it (valid text is what
+// repair leaves as it stands).
 TEST(StringUtil, RepairUtf8ReplacesEachMalformedByteAnywhere) {
   const std::string ascii = "0123456789abcdefg";  // two whole steps and one byte
   const std::string bad = "\xE4" "a";              // a lead cut by ASCII
@@ -136,15 +137,21 @@ TEST(StringUtil, RepairUtf8ReplacesEachMalformedByteAnywhere) {
     size_t replaced = 0;
     EXPECT_EQ(StringUtil::RepairUtf8(text, &replaced), ascii.substr(0, at) + fffd + "a" + ascii.substr(at)) << at;
     EXPECT_EQ(replaced, 1u) << at;
+    EXPECT_FALSE(StringUtil::IsValidUtf8(text)) << at;
+    EXPECT_TRUE(StringUtil::IsValidUtf8(ascii.substr(0, at) + fffd + ascii.substr(at))) << at;
   }
   size_t replaced = 9;
   const std::string good = ascii + "\xC3\xA9\xE4\xBD\xA0" + fffd + ascii + "\xF0\x9F\x98\x80";
   EXPECT_EQ(StringUtil::RepairUtf8(good, &replaced), good);
   EXPECT_EQ(replaced, 0u);
+  EXPECT_TRUE(StringUtil::IsValidUtf8(good));
+  EXPECT_FALSE(StringUtil::IsValidUtf8(ascii + "\xC0\xAF" + ascii));
+  EXPECT_FALSE(StringUtil::IsValidUtf8(ascii + "\xE4\xBD"));
   EXPECT_EQ(StringUtil::RepairUtf8(ascii + "\xC0\xAF" + ascii + "\xE4\xBD", &replaced),
             ascii + fffd + fffd + ascii + fffd + fffd);
   EXPECT_EQ(replaced, 4u);
   EXPECT_EQ(StringUtil::RepairUtf8(""), "");
+  EXPECT_TRUE(StringUtil::IsValidUtf8(""));
 }
 
 // Each output unit written in place: a text of one kind of sequence only

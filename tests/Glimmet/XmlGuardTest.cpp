@@ -111,3 +111,31 @@ TEST(XmlGuard, LimitsRefuseWithAReasonAndLeaveTheDocumentEmpty) {
   EXPECT_EQ(ParseXml(document, deepest.data(), deepest.size()), XmlParseStatus::Parsed);
   EXPECT_EQ(ParseXml(document, deeper.data(), deeper.size()), XmlParseStatus::TooDeep);
 }
+
+// A malformed text's fault is placed (row and column, tabs counted as
+// TinyXML counts them) where TinyXML alone places it, whatever document
+// parsed before; a well-formed one leaves no error behind.
+TEST(XmlGuard, AFaultIsPlacedAsTinyXmlPlacesIt) {
+  const std::string cases[] = {
+      "<a>\n  <b>text</b>\n\t<c></a>",
+      "<a x='1'\n   y='2' x='3'/>",
+      "\xEF\xBB\xBF<a>\r\n<\xC3\xA9l\xC3\xA9ment>\n\t\t<b",
+      "<?xml version='1.0'?>\n<!-- note -->\n<a>&bogus;</b>",
+      "",
+      "<a/>",
+  };
+  TiXmlDocument guarded;
+  for (const std::string& text : cases) {
+    TiXmlDocument alone;
+    alone.Parse(text.c_str());
+    // A document that held an earlier fault first.
+    const std::string earlier = "<x>\n<y>";
+    ASSERT_EQ(ParseXml(guarded, earlier.data(), earlier.size()), XmlParseStatus::Parsed);
+    ASSERT_EQ(ParseXml(guarded, text.data(), text.size()), XmlParseStatus::Parsed) << text;
+    EXPECT_EQ(guarded.Error(), alone.Error()) << text;
+    EXPECT_EQ(guarded.ErrorId(), alone.ErrorId()) << text;
+    EXPECT_EQ(guarded.ErrorRow(), alone.ErrorRow()) << text;
+    EXPECT_EQ(guarded.ErrorCol(), alone.ErrorCol()) << text;
+    EXPECT_EQ(guarded.TabSize(), alone.TabSize()) << text;
+  }
+}

@@ -94,7 +94,10 @@ TextElement* CombinedElement::AddTextElements(const WString& text, const QuadCol
   if (!element) return nullptr;
   // The font first: the text is then laid out once, in it.
   element->SetFontObject(font);
-  element->SetWideText(text.substr(tabs));
+  if (tabs == 0)
+    element->SetWideText(text);
+  else
+    element->SetWideText(text.substr(tabs));
   element->SetTextColor(colours);
   Append(element.Get());
   return element.Get();

@@ -368,9 +368,8 @@ void RichTextBox::ArrangeChildren() {
     m_LaidOut.erase(m_LaidOut.begin(), m_LaidOut.begin() + std::ptrdiff_t(m_LaidOut.size() - logicKept));
   if (m_Relayout) {
     RemoveAllChildren();
-    m_LaidOut.insert(m_LaidOut.end(), std::make_move_iterator(m_Pending.begin()),
-                     std::make_move_iterator(m_Pending.end()));
-    m_Pending.swap(m_LaidOut);
+    m_Pending.insert(m_Pending.begin(), std::make_move_iterator(m_LaidOut.begin()),
+                     std::make_move_iterator(m_LaidOut.end()));
     m_LaidOut.clear();
     m_Relayout = false;
   }
@@ -391,7 +390,7 @@ void RichTextBox::LayoutLines(float width) {
   // remove content meanwhile, so the list is not walked in place.
   while (!m_Pending.empty()) {
     std::unique_ptr<LogicElement> element = std::move(m_Pending.front());
-    m_Pending.erase(m_Pending.begin());
+    m_Pending.pop_front();
     LayoutElement(*element, usable);
     m_LaidOut.push_back(std::move(element));
   }
@@ -456,29 +455,37 @@ void RichTextBox::LayoutElement(const LogicElement& element, float usable) {
 
 void RichTextBox::LayoutText(const LogicTextElement& element, float usable) {
   const IFont* font = FontOrDefault(element.font.Get());
-  // The leading part of `rest` whose running advance stays below `room`;
-  // all of it when there is no font to measure with.
-  auto fitting = [font](const WString& rest, float room) {
-    return font ? font->GetTextFromLength(rest, room, 1.0f) : rest;
+  const WString& text = element.text;
+  // How many characters from `from` on have a running advance below
+  // `room`; all of them when there is no font to measure with. The text is
+  // measured and cut in place: a long run makes many rows.
+  auto fitting = [font, &text](size_t from, float room) {
+    return font ? font->CountTextFromLength(text, from, room, 1.0f) : text.size() - from;
   };
-  WString rest = element.text;
+  auto add = [&element, &text](CombinedElement& row, size_t from, size_t count) {
+    if (from == 0 && count == text.size())
+      row.AddTextElements(text, element.color, element.font.Get());
+    else
+      row.AddTextElements(text.substr(from, count), element.color, element.font.Get());
+  };
+  size_t done = 0;
   if (element.continues) {
     if (CombinedElement* last = LastRow()) {
-      const WString part = fitting(rest, usable - last->MeasureRow().width);
-      if (!part.empty()) {
-        last->AddTextElements(part, element.color, element.font.Get());
-        rest.erase(0, part.size());
+      const size_t count = fitting(0, usable - last->MeasureRow().width);
+      if (count > 0) {
+        add(*last, 0, count);
+        done = count;
       }
     }
   }
   // Each round takes at least one character or ends.
-  while (!rest.empty()) {
-    const WString part = fitting(rest, usable);
-    if (part.empty()) break;
+  while (done < text.size()) {
+    const size_t count = fitting(done, usable);
+    if (count == 0) break;
     CombinedElement* row = NewRow();
     if (!row) break;
-    row->AddTextElements(part, element.color, element.font.Get());
-    rest.erase(0, part.size());
+    add(*row, done, count);
+    done += count;
   }
 }
 
@@ -495,6 +502,25 @@ void RichTextBox::UpdateScrollBar() {
 
 // --- tag text -----------------------------------------------------------------------------------------------------
 
+// The fonts and colours the open tags chose (the innermost last), and the
+// colours already read: chat text names the same few again and again, and
+// reading one is a formatted scan.
+struct RichTextBox::TagScope {
+  std::vector<const IFont*> fonts{nullptr};
+  std::vector<QuadColor> colours{QuadColor()};
+  // Kept short: a text of many colours reads the rest each time.
+  static constexpr size_t kKnownColours = 16;
+  std::vector<std::pair<std::string, QuadColor>> known;
+
+  QuadColor Colour(const char* value) {
+    for (const auto& [text, colour] : known)
+      if (text == value) return colour;
+    const QuadColor colour = Corvane::Converter::String2QuadColor(value);
+    if (known.size() < kKnownColours) known.emplace_back(value, colour);
+    return colour;
+  }
+};
+
 bool RichTextBox::Parser(const std::string& text) {
   const KeepAlive alive(*this);
   TiXmlDocument document;
@@ -503,8 +529,11 @@ bool RichTextBox::Parser(const std::string& text) {
   limits.m_MaxBytes = size_t(kUIDocumentMaxBytes);
   limits.m_Utf8 = true;
   std::string why;
-  // Bytes that are no UTF-8 would swallow the markup after them.
-  const std::string utf8 = Corvane::StringUtil::RepairUtf8(text);
+  // Bytes that are no UTF-8 would swallow the markup after them; text
+  // without any (the common case) is read where it stands.
+  std::string repaired;
+  if (!Corvane::StringUtil::IsValidUtf8(text)) repaired = Corvane::StringUtil::RepairUtf8(text);
+  const std::string& utf8 = repaired.empty() ? text : repaired;
   if (ParseXml(document, utf8.c_str(), utf8.size(), limits, &why) != XmlParseStatus::Parsed) {
     Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
     return false;
@@ -518,13 +547,13 @@ bool RichTextBox::Parser(const std::string& text) {
   }
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return true;
-  std::vector<const IFont*> fonts(1, nullptr);
-  std::vector<QuadColor> colours(1, QuadColor());
-  return ParseNodes(root, fonts, colours);
+  TagScope scope;
+  return ParseNodes(root, scope);
 }
 
-bool RichTextBox::ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>& fonts,
-                             std::vector<QuadColor>& colours) {
+bool RichTextBox::ParseNodes(const TiXmlNode* parent, TagScope& scope) {
+  std::vector<const IFont*>& fonts = scope.fonts;
+  std::vector<QuadColor>& colours = scope.colours;
   UISystem* ui = UISystem::Instance();
   for (const TiXmlNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
     if (const TiXmlText* text = node->ToText()) {
@@ -537,14 +566,14 @@ bool RichTextBox::ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>&
     const char* value = element->Attribute("value");
     if (name == "font") {
       fonts.push_back(ui && value ? ui->FindFont(value) : nullptr);
-      const bool going = ParseNodes(element, fonts, colours);
+      const bool going = ParseNodes(element, scope);
       fonts.pop_back();
       if (!going) return false;
       continue;
     }
     if (name == "color") {
-      colours.push_back(Corvane::Converter::String2QuadColor(value ? value : ""));
-      const bool going = ParseNodes(element, fonts, colours);
+      colours.push_back(scope.Colour(value ? value : ""));
+      const bool going = ParseNodes(element, scope);
       colours.pop_back();
       if (!going) return false;
       continue;
@@ -575,7 +604,7 @@ bool RichTextBox::ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>&
     } else {
       continue;
     }
-    if (!ParseNodes(element, fonts, colours)) return false;
+    if (!ParseNodes(element, scope)) return false;
   }
   return true;
 }

@@ -23,6 +23,7 @@
 // from below the working path.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,8 +198,8 @@ class RichTextBox : public TouchScrollPanel {
   void SetBarValue(float value);
   // The tag text's nodes below `parent`; false when an "image" without
   // value stopped the parse.
-  bool ParseNodes(const TiXmlNode* parent, std::vector<const IFont*>& fonts,
-                  std::vector<Corvane::QuadColor>& colours);
+  struct TagScope;
+  bool ParseNodes(const TiXmlNode* parent, TagScope& scope);
   void LoadParagraph(const TiXmlElement* paragraph);
 
   float m_LineSpace = 5.0f;
@@ -209,7 +210,9 @@ class RichTextBox : public TouchScrollPanel {
   // While the box itself adds and removes rows.
   bool m_Arranging = false;
   LogicList m_LaidOut;
-  LogicList m_Pending;
+  // Taken from the front one by one as they are laid out: a long tag text
+  // makes many.
+  std::deque<std::unique_ptr<LogicElement>> m_Pending;
 };
 
 struct RichTextBoxProperty {

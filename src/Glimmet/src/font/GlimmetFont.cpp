@@ -174,14 +174,19 @@ float IFont::GetTextExtent(const std::string& utf8, float scale) const {
 }
 
 WString IFont::GetTextFromLength(const WString& text, float width, float scale) const {
+  const size_t count = CountTextFromLength(text, 0, width, scale);
+  return count == text.size() ? text : text.substr(0, count);
+}
+
+size_t IFont::CountTextFromLength(const WString& text, size_t begin, float width, float scale) const {
   const float extra = GetExtra();
   float x = 0.0f;
   unsigned previous = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = begin; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == kTab) {
       const float next = GetTabPos(x, scale, 0.0f);
-      if (!(next < width)) return text.substr(0, i);
+      if (!(next < width)) return i - begin;
       x = next;
       continue;
     }
@@ -191,10 +196,10 @@ WString IFont::GetTextFromLength(const WString& text, float width, float scale) 
     Kerning(previous, c, kx, ky);
     previous = c;
     const float next = glyph->GetAdvance() * scale + kx + extra + x;
-    if (!(next < width)) return text.substr(0, i);
+    if (!(next < width)) return i - begin;
     x = next;
   }
-  return text;
+  return text.size() > begin ? text.size() - begin : 0;
 }
 
 WString IFont::GetTextOutOfLength(const WString& text, float width, float scale) const {

@@ -235,6 +235,9 @@ class IFont : public Corvane::IResource {
   float GetTextExtent(const Corvane::WString& text, float scale) const { return CalcTextExtent(text, scale); }
   // The longest leading part whose running width stays below the width.
   Corvane::WString GetTextFromLength(const Corvane::WString& text, float width, float scale) const;
+  // That part's length for the text from `begin` on (measured as if it
+  // started there), without copying it.
+  size_t CountTextFromLength(const Corvane::WString& text, size_t begin, float width, float scale) const;
   // The rest of the text after that part.
   Corvane::WString GetTextOutOfLength(const Corvane::WString& text, float width, float scale) const;
   // What the drawn stroke or shadow adds to every advance.

@@ -324,6 +324,19 @@ XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, 
     if (error) *error = kTooDeep + std::to_string(limits.m_MaxDepth) + kLevelsLimit;
     return XmlParseStatus::TooDeep;
   }
+  // TinyXML finds every node's row and column by stepping over each byte
+  // again, a large share of its parse; only an error's place is ever read.
+  // So the text is parsed without places, and again with them, to the same
+  // document, only when it turns out to be malformed.
+  const int tabSize = document.TabSize();
+  if (tabSize > 0) {
+    document.SetTabSize(0);
+    document.Parse(safe, nullptr, encoding);
+    document.SetTabSize(tabSize);
+    if (!document.Error()) return XmlParseStatus::Parsed;
+    document.Clear();
+    document.ClearError();
+  }
   document.Parse(safe, nullptr, encoding);
   return XmlParseStatus::Parsed;
 }

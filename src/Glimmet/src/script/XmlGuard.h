@@ -46,7 +46,8 @@ enum class XmlParseStatus {
 // TinyXML's default encoding detection (or as UTF-8, see XmlLimits). `text[size]` must be 0, as after
 // std::string::data() and Lua strings; like TinyXML, the parse ends at the
 // first 0 byte, and it never reads past `text[size]`. Parsed: the document holds what TinyXML read; a malformed
-// text keeps the nodes before the fault and document.Error() is set.
+// text keeps the nodes before the fault and document.Error() is set, with
+// the fault's row and column; the nodes of a well-formed text carry none.
 // TooLarge, TooDeep: the document stays empty and `error` (when given) says
 // why. Never throws except std::bad_alloc.
 XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, const XmlLimits& limits = XmlLimits(),
