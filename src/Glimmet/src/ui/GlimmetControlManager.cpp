@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -141,6 +142,13 @@ TableMap<Table>& Tables() {
   return tables;
 }
 
+// The tables already found for a class type (its name's table).
+template <typename Table>
+std::unordered_map<const Corvane::ClassType*, Table*>& TablesByType() {
+  static std::unordered_map<const Corvane::ClassType*, Table*> tables;
+  return tables;
+}
+
 // Tables of a manager that is gone, emptied: elements made under it still
 // point at them.
 template <typename Table>
@@ -156,6 +164,7 @@ void RetireTables() {
     RetiredTables<Table>().push_back(std::move(entry.second));
   }
   Tables<Table>().clear();
+  TablesByType<Table>().clear();
 }
 
 // The classes of the user interface made by name or bound here: a factory
@@ -191,6 +200,13 @@ Table* GetTable(const std::string& typeName) {
   std::unique_ptr<Table>& table = Tables<Table>()[typeName];
   if (!table) table = std::make_unique<Table>();
   return table.get();
+}
+
+template <typename Table>
+Table* GetTable(const Corvane::ClassType* type) {
+  Table*& table = TablesByType<Table>()[type];
+  if (!table) table = GetTable<Table>(std::string(type->GetTypeName()));
+  return table;
 }
 
 template <typename Table>
@@ -369,6 +385,12 @@ UIPropertyTable* UIControlManager::GetPropertyTable(const std::string& typeName)
 }
 
 UIEventTable* UIControlManager::GetEventTable(const std::string& typeName) { return GetTable<UIEventTable>(typeName); }
+
+UIPropertyTable* UIControlManager::GetPropertyTable(const Corvane::ClassType* type) {
+  return GetTable<UIPropertyTable>(type);
+}
+
+UIEventTable* UIControlManager::GetEventTable(const Corvane::ClassType* type) { return GetTable<UIEventTable>(type); }
 
 const UIPropertyTable* UIControlManager::FindPropertyTable(const std::string& typeName) {
   return FindTable<UIPropertyTable>(typeName);

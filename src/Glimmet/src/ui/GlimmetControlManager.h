@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneClassType.h"
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
 #include "GlimmetUIEvent.h"
@@ -110,6 +111,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // address never changes while it exists.
   static UIPropertyTable* GetPropertyTable(const std::string& typeName);
   static UIEventTable* GetEventTable(const std::string& typeName);
+  // The same tables by the class's type: every control made asks, and the
+  // type finds them without comparing names after its first time.
+  static UIPropertyTable* GetPropertyTable(const Corvane::ClassType* type);
+  static UIEventTable* GetEventTable(const Corvane::ClassType* type);
   // The table when it exists, else null (asks make nothing).
   static const UIPropertyTable* FindPropertyTable(const std::string& typeName);
   static const UIEventTable* FindEventTable(const std::string& typeName);

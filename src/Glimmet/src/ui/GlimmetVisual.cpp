@@ -471,9 +471,8 @@ bool Visual::IsKindOf(const std::string& typeName) const {
 }
 
 void Visual::AttachClassTables() {
-  const std::string typeName = GetClassType()->GetTypeName();
-  SetPropertyTable(UIControlManager::GetPropertyTable(typeName));
-  SetEventTable(UIControlManager::GetEventTable(typeName));
+  SetPropertyTable(UIControlManager::GetPropertyTable(GetClassType()));
+  SetEventTable(UIControlManager::GetEventTable(GetClassType()));
 }
 
 void Visual::RegisterProperties(UIPropertyTable* table) {
