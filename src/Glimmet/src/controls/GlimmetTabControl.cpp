@@ -32,9 +32,6 @@ UIPropertyHandle TabControlProperty::ActivePageIndex{
 
 namespace {
 
-// Opacities at or below this draw nothing.
-constexpr float kVisibleOpacity = 0.000001f;
-
 // The header panel as a new StackPanel stands: what its element's
 // attributes start from.
 void ResetHeaderPanel(UIControl& control) {
@@ -254,17 +251,7 @@ void TabControl::OnLoaded(UIVisualEventArgs& args) {
 // --- drawing and picking -----------------------------------------------------------------------------------
 
 void TabControl::RenderClipped(float opacity, const Rect* clip) {
-  const float own = GetOpacity();
-  if (!IsVisible() || !(own > kVisibleOpacity)) return;
-  Draw(opacity, clip);
-  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
-  const ChildClip childClip(*this, clip);
-  const float childOpacity = own * opacity;
-  // Held: the walk below may draw with storyboards that run handlers.
-  const RefPointer<StackPanel> headers = m_HeaderPanel;
-  const RefPointer<TabPage> page = m_ActivePage;
-  if (headers) headers->RenderClipped(childOpacity, childClip.Get());
-  if (page) page->RenderClipped(childOpacity, childClip.Get());
+  RenderParts(opacity, clip, m_HeaderPanel.Get(), m_ActivePage.Get());
 }
 
 Visual* TabControl::GetVisualChildAtPositionRecursive(const Vector2& point) {

@@ -70,8 +70,6 @@ UIPropertyHandle TreeViewProperty::ClipBorder{
 
 namespace {
 
-// Opacities at or below this draw nothing.
-constexpr float kVisibleOpacity = 0.000001f;
 // A caption narrower or lower than this has nothing to draw a brush behind.
 constexpr float kEmptyCaption = 1e-6f;
 const char kSelectedBrushReference[] = "GlimmetSystem.SelectedBrush";
@@ -381,18 +379,9 @@ void TreeViewItem::ArrangeChildren() {
 }
 
 void TreeViewItem::RenderClipped(float opacity, const Rect* clip) {
+  // Spread, the item draws all it holds; folded, only its own row.
   if (GetSpread()) return UIControl::RenderClipped(opacity, clip);
-  const float own = GetOpacity();
-  if (!IsVisible() || !(own > kVisibleOpacity)) return;
-  Draw(opacity, clip);
-  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
-  const ChildClip childClip(*this, clip);
-  const float childOpacity = own * opacity;
-  // Held: the walk below may draw with storyboards that run handlers.
-  const RefPointer<CheckBox> expander = m_Expander;
-  const RefPointer<CombinedElement> caption = m_Caption;
-  if (expander) expander->RenderClipped(childOpacity, childClip.Get());
-  if (caption) caption->RenderClipped(childOpacity, childClip.Get());
+  RenderParts(opacity, clip, m_Expander.Get(), m_Caption.Get());
 }
 
 void TreeViewItem::BuildBackgroundLayer() {

@@ -875,6 +875,19 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
   for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, childClip.Get());
 }
 
+void UIControl::RenderParts(float opacity, const Rect* clip, UIControl* first, UIControl* second) {
+  const float own = GetOpacity();
+  if (!IsVisible() || !(own > kVisibleOpacity)) return;
+  // Held: drawing may run storyboards whose handlers drop the parts.
+  const RefPointer<UIControl> a(first), b(second);
+  Draw(opacity, clip);
+  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
+  const ChildClip childClip(*this, clip);
+  const float childOpacity = own * opacity;
+  if (a) a->RenderClipped(childOpacity, childClip.Get());
+  if (b) b->RenderClipped(childOpacity, childClip.Get());
+}
+
 UIControl::ChildClip::ChildClip(UIControl& control, const Rect* clip) : m_Clip(clip) {
   if (!control.GetClip()) return;
   // A mirrored or half-turned control maps its corners the other way

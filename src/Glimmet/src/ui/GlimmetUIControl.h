@@ -479,6 +479,10 @@ class UIControl : public Visual {
   // takes one), tells the property's observers and marks the background
   // dirty; false, doing nothing, when the brush is the stored one.
   bool StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
+  // RenderClipped for a control that draws only two of its parts (either
+  // may be null): the control itself, then `first` and `second` in the clip
+  // and opacity RenderClipped gives children.
+  void RenderParts(float opacity, const Corvane::Rect* clip, UIControl* first, UIControl* second);
   // The local point the Clip rectangle starts at (it spans the render size
   // from there): a scrolled viewport's is its content offset.
   virtual Corvane::Vector2 GetClipOrigin() const { return Corvane::Vector2(0.0f, 0.0f); }
