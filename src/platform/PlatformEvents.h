@@ -77,6 +77,12 @@ bool PushMinimize();
 bool PushRestore();
 // What closing the window sends.
 bool PushQuit();
+// A virtual display starts with its pointer in the middle of the screen,
+// where windows open: a window opening under it is told of a move there,
+// which the client hands to the interface as hover. Tests that drive the
+// pointer with synthetic input alone put the real one in the screen's
+// lower right corner first. False without a display.
+bool ParkRealPointer();
 }  // namespace Synthetic
 
 }  // namespace Platform

@@ -204,6 +204,12 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       const int id = 0;
       if (m.message == WM_MOUSEMOVE) {
         app->DispatchTouchMoved(x, y, id);
+        // Without the left button no touch is down and the move reaches no
+        // one: the user interface still takes it, so what lies under the
+        // pointer hovers and opens its tooltip before any press.
+        if (!(static_cast<uint32_t>(m.wParam) & MK_LBUTTON))
+          if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance())
+            ui->HandleMessage(WM_MOUSEMOVE, 0, uint32_t(m.lParam));
       } else if (m.message == WM_LBUTTONDOWN) {
         app->DispatchTouchBegan(1, &id, &x, &y);
       } else {

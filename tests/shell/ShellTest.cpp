@@ -59,6 +59,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Platform::Window::HasDisplay()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Platform::Synthetic::ParkRealPointer());
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     m_OldDirectory = cwd;
@@ -96,6 +97,14 @@ class ShellTest : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(sample + "showcase"))
       m_Dir.Write("showcase/" + entry.path().filename().string(), EngineTest::ReadFile(entry.path().string()));
     Start(EngineTest::ReadFile(sample + "main.lua"));
+  }
+  // The sample game opened on one of its showcase pages, its first frame run.
+  void StartSampleOn(const std::string& page) {
+    ASSERT_EQ(setenv("HELLO_PAGE", page.c_str(), 1), 0);
+    StartSample();
+    unsetenv("HELLO_PAGE");
+    ASSERT_NE(m_App, nullptr);
+    m_App->RunFrame();
   }
 
   lua_State* L() const { return Glimmet::UISystem::Instance()->GetLuaState(); }
@@ -513,10 +522,7 @@ TEST_F(ShellTest, TheSampleGamesControlsTakeTheirClicksAndItsPagesTurn) {
 }
 
 TEST_F(ShellTest, TheSampleGamesNextColourButtonPaintsTheSkyAndItsLabelCounts) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Labels and buttons", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Labels and buttons");
   testing::internal::CaptureStdout();
   // The button lies centred, 200 x 56, 200 pixels below the window's top.
   ASSERT_TRUE(Platform::Synthetic::PushClick(480, 228));
@@ -530,10 +536,7 @@ TEST_F(ShellTest, TheSampleGamesNextColourButtonPaintsTheSkyAndItsLabelCounts) {
 }
 
 TEST_F(ShellTest, TheSampleGamesReelSpinsAtAClickAndStopsOnAPrize) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Animated", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Animated");
   const std::string prize = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Prize').Text";
   const std::string moving = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Reel').IsMoving";
   // The reel lies 96 x 80 at (200, 200).
@@ -547,10 +550,7 @@ TEST_F(ShellTest, TheSampleGamesReelSpinsAtAClickAndStopsOnAPrize) {
 }
 
 TEST_F(ShellTest, TheSampleGamesPanelsPageSwatchesVolumeAndDraggedWindow) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Panels", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Panels");
   testing::internal::CaptureStdout();
   // The third swatch: the window at (60, 72), its grid 16 and 128 into it,
   // cells 56 wide and 14 apart.
@@ -580,10 +580,7 @@ TEST_F(ShellTest, TheSampleGamesPanelsPageSwatchesVolumeAndDraggedWindow) {
 }
 
 TEST_F(ShellTest, TheSampleGamesMenusPagePicksTheSkyAndTheClickSoundAndARightClickOpensAMenu) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Menus", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Menus");
   namespace Synthetic = Platform::Synthetic;
   // The bar lies at (60, 110); its "Sky" header, 110 x 36, opens its leaves
   // below it from 147, each 30 high and 2 apart: the fourth is "Moss".
@@ -614,10 +611,7 @@ TEST_F(ShellTest, TheSampleGamesMenusPagePicksTheSkyAndTheClickSoundAndARightCli
 }
 
 TEST_F(ShellTest, TheSampleGamesMenusPageExplainsItsHeadersAndItsBoxInTooltips) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Menus", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Menus");
   // A press on the "Pulse" header (170 to 280 along the bar at y 110) puts
   // the pointer on it: the headers' tooltip fills for it above the bar.
   const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Menus.tip'))";
@@ -638,10 +632,7 @@ TEST_F(ShellTest, TheSampleGamesMenusPageExplainsItsHeadersAndItsBoxInTooltips) 
 }
 
 TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Typing", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Typing");
   const std::string page = Eval("Showcase.current");
   // The box lies centred, 400 x 40, 180 pixels below the window's top: a
   // click right of its text gives it the keys with the caret at the end.
@@ -659,10 +650,7 @@ TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
 }
 
 TEST_F(ShellTest, TheSampleGamesRowsPageCountsClicksOnTheSkyInItsStatusRow) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Rows", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Rows");
   const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
   const std::string count = find + "('Click count').Text";
   const std::string next = "BrushElement(" + find + "('Next sky')).Brush.Name";
@@ -677,10 +665,7 @@ TEST_F(ShellTest, TheSampleGamesRowsPageCountsClicksOnTheSkyInItsStatusRow) {
 }
 
 TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderThePointer) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Tips", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Tips");
   const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Tips.rows'))";
   // The Sky button, 140 x 40 at (300, 200): a touch puts the pointer on it,
   // and its tooltip docks to its right.
@@ -700,11 +685,29 @@ TEST_F(ShellTest, TheSampleGamesTipsPageFadesInATooltipFilledForTheButtonUnderTh
   EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Plain 365");
 }
 
+TEST_F(ShellTest, AMoveWithoutAPressHoversAndOpensTheTooltipOfWhatLiesUnderThePointer) {
+  StartSampleOn("Tips");
+  namespace Synthetic = Platform::Synthetic;
+  const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Tips.rows'))";
+  const std::string simple = "UISystem.Instance():GetActiveDesktop():GetSimpleTooltip()";
+  const std::string pressed = Eval("Hello.current .. ' ' .. Hello.clicks");
+  // Over the Sky button with no button down: its tooltip fills and fades in.
+  ASSERT_TRUE(Synthetic::PushMouseMove(320, 215));
+  RunUntil(tip + ".Visibility == Visibility.Visible", "true");
+  RunUntil(tip + ".Opacity", "1");
+  EXPECT_EQ(Eval(tip + ".TargetControl.Name"), "Sky");
+  // Moving on to the plain button hands over to the simple tooltip.
+  ASSERT_TRUE(Synthetic::PushMouseMove(130, 330));
+  RunUntil(simple + ".Visibility == Visibility.Visible", "true");
+  RunUntil(simple + ".Opacity", "1");
+  EXPECT_EQ(Eval(tip + ".Visibility == Visibility.Hidden"), "true");
+  EXPECT_EQ(Eval(simple + ".TargetControl.Name"), "Plain");
+  // Hovering pressed nothing.
+  EXPECT_EQ(Eval("Hello.current .. ' ' .. Hello.clicks"), pressed);
+}
+
 TEST_F(ShellTest, TheSampleGamesChatPageAppendsALinePerClickAndKeepsTheNewest) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Chat", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Chat");
   const std::string chat = "RichTextBox(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Chat box'))";
   const std::string rows = chat + ":GetLogicChildrenCount()";
   const std::string lastText = "TextElement(CombinedElement(" + chat + ":GetLogicChild(" + rows + " - 1)):GetLogicChild(1)).Text";
@@ -731,10 +734,7 @@ TEST_F(ShellTest, TheSampleGamesChatPageAppendsALinePerClickAndKeepsTheNewest) {
 }
 
 TEST_F(ShellTest, TheSampleGamesTabsPageLogsClicksAndDragsItsRows) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Tabs", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Tabs");
   const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
   const std::string tabs = "TabControl(" + find + "('Tabs'))";
   const std::string log = "ScrollablePanel(" + find + "('Click log'))";
@@ -778,10 +778,7 @@ TEST_F(ShellTest, TheSampleGamesTabsPageLogsClicksAndDragsItsRows) {
 }
 
 TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Widgets", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Widgets");
   const std::string cell = "ItemCell(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Item 1'))";
   // The first cell, 64 x 64 at (60, 112), holds five; a click uses one and
   // cools it down, a click while it cools uses none.
@@ -811,10 +808,7 @@ TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
 }
 
 TEST_F(ShellTest, TheSampleGamesHelpBookTurnsItsPageWhenDraggedPastItsMiddle) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Help", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Help");
   const std::string book = "ListView(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Help book'))";
   const std::string open = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Help open page').Text";
   EXPECT_EQ(Eval(open), "Open: page 1 of 3, Playing");
@@ -840,10 +834,7 @@ TEST_F(ShellTest, TheSampleGamesHelpBookTurnsItsPageWhenDraggedPastItsMiddle) {
 }
 
 TEST_F(ShellTest, TheSampleGamesOptionsTreeChangesTheSkyAndCtrlPressesAddOptions) {
-  ASSERT_EQ(setenv("HELLO_PAGE", "Options", 1), 0);
-  StartSample();
-  unsetenv("HELLO_PAGE");
-  m_App->RunFrame();
+  StartSampleOn("Options");
   namespace Synthetic = Platform::Synthetic;
   const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
   // A press a few pixels into an option's caption.

@@ -5,7 +5,7 @@
 -- and a field where a right click opens a pop-up menu at the cursor, whose
 -- items throw sparks there, turn to the next colour or pulse the sky.
 --
--- Held a moment (a touch or a press), a bar header explains itself in a
+-- Pointed at a moment (or touched), a bar header explains itself in a
 -- NormalTooltip above the bar, filled for the header under the pointer,
 -- and the box in the desktop's SimpleTooltip, from its own tooltip text.
 --

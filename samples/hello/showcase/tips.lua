@@ -1,12 +1,10 @@
--- Tooltips ("NormalTooltip", "SimpleTooltip"): touch or click a button and,
--- a moment later, its tooltip fades in beside it (the game hands the user
--- interface the pointer while a touch is down, so a press is what puts the
--- pointer on a button; the tooltip stays until the next touch lands
--- elsewhere). Three buttons share
--- one NormalTooltip that a script fills from the button it describes (a
--- title, a few lines broken at its width and, for the sky, a swatch of the
--- colour the next click paints); the fourth shows its own tooltip text in
--- the desktop's SimpleTooltip.
+-- Tooltips ("NormalTooltip", "SimpleTooltip"): point at a button (or touch
+-- it) and, a moment later, its tooltip fades in beside it; it stays until
+-- the pointer leaves the button. Three buttons share one NormalTooltip that
+-- a script fills from the button it describes (a title, a few lines broken
+-- at its width and, for the sky, a swatch of the colour the next click
+-- paints); the fourth shows its own tooltip text in the desktop's
+-- SimpleTooltip.
 
 -- The shared tooltip (the page keeps it, the desktop shows it) and the
 -- swatch's brush.
@@ -59,7 +57,7 @@ Showcase.Add{
   name = "Tips",
   build = function(page)
     local ui = UISystem.Instance()
-    page:AddChild(Showcase.Label("Touch or click a button: its tooltip fades in beside it.", 120, 80, 720))
+    page:AddChild(Showcase.Label("Point at a button: its tooltip fades in beside it.", 120, 80, 720))
     Hello.desktop.IsShowTooltip = true
     ui:CreateResourceGroup("Tips")
     swatch = ui:CreateSolidColorBrush("Tips", "Next sky", Colour(255, 255, 255))
