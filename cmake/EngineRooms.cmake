@@ -27,6 +27,27 @@ endfunction()
 function(engine_tests room)
   cmake_parse_arguments(ET "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  # The thread-checking tree runs only the threaded tests of the rooms past
+  # the core (tests/CMakeLists.txt filters them by name): it compiles only
+  # the files that hold one, not the whole suite. A room without any keeps
+  # its whole suite (scripts/test.sh does not build it there).
+  if(ENGINE_SANITIZE STREQUAL "thread" AND NOT room STREQUAL "CorvaneCore")
+    set(threaded)
+    set(support)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} found REGEX "^TEST(_F|_P)?\\(.*Threaded" LIMIT_COUNT 1)
+      file(STRINGS ${source} cases REGEX "^TEST(_F|_P)?\\(" LIMIT_COUNT 1)
+      if(found)
+        list(APPEND threaded ${source})
+      elseif(NOT cases)
+        # Fixtures and helpers the suite's files share.
+        list(APPEND support ${source})
+      endif()
+    endforeach()
+    if(threaded)
+      set(sources ${threaded} ${support})
+    endif()
+  endif()
   if(NOT sources)
     return()
   endif()
