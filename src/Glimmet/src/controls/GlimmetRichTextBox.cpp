@@ -22,6 +22,7 @@
 #include "GlimmetUIDocument.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "TagTextReader.h"
 #include "XmlGuard.h"
 
 namespace Glimmet {
@@ -83,14 +84,6 @@ bool StaysBelowWorkingPath(const std::string& file) {
     start = end + 1;
   }
   return true;
-}
-
-// A float attribute of a tag; `absent` when the tag has none, 0 when it
-// reads as no finite number.
-float TagFloat(const TiXmlElement& element, const char* name, float absent) {
-  const char* text = element.Attribute(name);
-  if (!text) return absent;
-  return FiniteOrZero(std::strtof(text, nullptr));
 }
 
 }  // namespace
@@ -502,10 +495,12 @@ void RichTextBox::UpdateScrollBar() {
 
 // --- tag text -----------------------------------------------------------------------------------------------------
 
+namespace {
+
 // The fonts and colours the open tags chose (the innermost last), and the
 // colours already read: chat text names the same few again and again, and
 // reading one is a formatted scan.
-struct RichTextBox::TagScope {
+struct TagScope {
   std::vector<const IFont*> fonts{nullptr};
   std::vector<QuadColor> colours{QuadColor()};
   // Kept short: a text of many colours reads the rest each time.
@@ -521,64 +516,68 @@ struct RichTextBox::TagScope {
   }
 };
 
+// A float attribute of a tag; `absent` when the tag has none (`text` is
+// null), 0 when it reads as no finite number.
+float TagFloat(const char* text, float absent) {
+  if (!text) return absent;
+  return FiniteOrZero(std::strtof(text, nullptr));
+}
+
+}  // namespace
+
 bool RichTextBox::Parser(const std::string& text) {
   const KeepAlive alive(*this);
-  TiXmlDocument document;
   XmlLimits limits;
   limits.m_MaxDepth = kUIDocumentMaxDepth;
   limits.m_MaxBytes = size_t(kUIDocumentMaxBytes);
   limits.m_Utf8 = true;
+  // Chat text is read in one pass where it stands; whatever that reader
+  // declines goes through TinyXML, whose document the nodes then point into.
+  TagTextReader tags;
+  TiXmlDocument document;
   std::string why;
-  // Bytes that are no UTF-8 would swallow the markup after them; text
-  // without any (the common case) is read where it stands.
-  std::string repaired;
-  if (!Corvane::StringUtil::IsValidUtf8(text)) repaired = Corvane::StringUtil::RepairUtf8(text);
-  const std::string& utf8 = repaired.empty() ? text : repaired;
-  if (ParseXml(document, utf8.c_str(), utf8.size(), limits, &why) != XmlParseStatus::Parsed) {
+  if (!tags.Read(text.data(), text.size(), limits) && !tags.Parse(document, text, limits, why)) {
     Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
     return false;
   }
-  // A text without any node holds no element: nothing to add.
-  if (document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
-    Corvane::PrintErrorLine(std::string("RichTextBox.Parser: ") + document.ErrorDesc() + " (row " +
-                            Corvane::Converter::Int2String(document.ErrorRow()) + ", column " +
-                            Corvane::Converter::Int2String(document.ErrorCol()) + ")");
-    return false;
-  }
-  const TiXmlElement* root = document.FirstChildElement();
-  if (!root) return true;
-  TagScope scope;
-  return ParseNodes(root, scope);
+  return ParseNodes(tags);
 }
 
-bool RichTextBox::ParseNodes(const TiXmlNode* parent, TagScope& scope) {
+bool RichTextBox::ParseNodes(const TagTextReader& tags) {
+  const std::vector<TagNode>& nodes = tags.Nodes();
+  size_t i = 0;
+  while (i < nodes.size() && nodes[i].kind != TagNode::kOpen) ++i;
+  if (i == nodes.size()) return true;
+  const size_t rootEnd = nodes[i].close;
+  TagScope scope;
   std::vector<const IFont*>& fonts = scope.fonts;
   std::vector<QuadColor>& colours = scope.colours;
   UISystem* ui = UISystem::Instance();
-  for (const TiXmlNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
-    if (const TiXmlText* text = node->ToText()) {
-      AppendText(text->ValueStr(), colours.back(), fonts.back());
+  // What each open element inside the root pushed, taken back at its end.
+  enum class Pushed : uint8_t { kNothing, kFont, kColour };
+  std::vector<Pushed> pushed;
+  for (++i; i < rootEnd; ++i) {
+    const TagNode& node = nodes[i];
+    if (node.kind == TagNode::kText) {
+      AppendText(std::string(node.text), colours.back(), fonts.back());
       continue;
     }
-    const TiXmlElement* element = node->ToElement();
-    if (!element) continue;
-    const std::string& name = element->ValueStr();
-    const char* value = element->Attribute("value");
+    if (node.kind == TagNode::kClose) {
+      if (pushed.back() == Pushed::kFont) fonts.pop_back();
+      if (pushed.back() == Pushed::kColour) colours.pop_back();
+      pushed.pop_back();
+      continue;
+    }
+    const std::string_view name = node.text;
+    const char* value = tags.Attribute(node, "value");
+    Pushed what = Pushed::kNothing;
     if (name == "font") {
       fonts.push_back(ui && value ? ui->FindFont(value) : nullptr);
-      const bool going = ParseNodes(element, scope);
-      fonts.pop_back();
-      if (!going) return false;
-      continue;
-    }
-    if (name == "color") {
+      what = Pushed::kFont;
+    } else if (name == "color") {
       colours.push_back(scope.Colour(value ? value : ""));
-      const bool going = ParseNodes(element, scope);
-      colours.pop_back();
-      if (!going) return false;
-      continue;
-    }
-    if (name == "text") {
+      what = Pushed::kColour;
+    } else if (name == "text") {
       if (value && *value) AppendText(value, colours.back(), fonts.back());
     } else if (name == "image") {
       if (!value) return false;
@@ -592,7 +591,8 @@ bool RichTextBox::ParseNodes(const TiXmlNode* parent, TagScope& scope) {
       AppendImage(image);
     } else if (name == "brush") {
       if (const Brush* brush = Converter::String2Brush(value ? value : ""))
-        AppendBrushEx(brush, Size(TagFloat(*element, "width", kTagBrushSide), TagFloat(*element, "height", kTagBrushSide)));
+        AppendBrushEx(brush, Size(TagFloat(tags.Attribute(node, "width"), kTagBrushSide),
+                                  TagFloat(tags.Attribute(node, "height"), kTagBrushSide)));
     } else if (name == "br") {
       float height = 0.0f;
       if (value) {
@@ -602,9 +602,11 @@ bool RichTextBox::ParseNodes(const TiXmlNode* parent, TagScope& scope) {
       }
       AddNewLine(height);
     } else {
+      // Any other element is skipped with what it holds.
+      i = node.close;
       continue;
     }
-    if (!ParseNodes(element, scope)) return false;
+    pushed.push_back(what);
   }
   return true;
 }

@@ -33,7 +33,6 @@
 #include "GlimmetTouchScrollPanel.h"
 
 class TiXmlElement;
-class TiXmlNode;
 
 namespace Glimmet {
 
@@ -41,6 +40,7 @@ class Brush;
 class CombinedElement;
 class IFont;
 class Image;
+class TagTextReader;
 
 class RichTextBox : public TouchScrollPanel {
   CORVANE_DECLARE_CLASS_TYPE()
@@ -196,10 +196,10 @@ class RichTextBox : public TouchScrollPanel {
   void UpdateScrollBar();
   void OnScrollBarScrolled(UIEventArgs* args);
   void SetBarValue(float value);
-  // The tag text's nodes below `parent`; false when an "image" without
-  // value stopped the parse.
-  struct TagScope;
-  bool ParseNodes(const TiXmlNode* parent, TagScope& scope);
+  // The content of the tag text's root element (its first element; its
+  // name and attributes say nothing); false when an "image" without value
+  // stopped the parse.
+  bool ParseNodes(const TagTextReader& tags);
   void LoadParagraph(const TiXmlElement* paragraph);
 
   float m_LineSpace = 5.0f;
