@@ -202,7 +202,7 @@ class TagTextScan {
       if (hasContent)
         m_Open.push_back(uint32_t(nodes.size() - 1));
       else
-        Close(uint32_t(nodes.size() - 1));
+        m_Out.Close(uint32_t(nodes.size() - 1));
 
       // The content of the innermost open element, until a child element
       // starts or the outermost one ends.
@@ -225,14 +225,6 @@ class TagTextScan {
     }
   }
 
-  void Close(uint32_t open) {
-    std::vector<TagNode>& nodes = m_Out.m_Nodes;
-    nodes[open].close = uint32_t(nodes.size());
-    TagNode close;
-    close.kind = TagNode::kClose;
-    nodes.push_back(close);
-  }
-
   // "</", the innermost open element's name, white space and '>'.
   bool EndTag() {
     const std::string_view name = m_Out.m_Nodes[m_Open.back()].text;
@@ -240,7 +232,7 @@ class TagTextScan {
     m_P += 2 + name.size();
     if (!SkipSpace() || *m_P != '>') return false;
     ++m_P;
-    Close(m_Open.back());
+    m_Out.Close(m_Open.back());
     m_Open.pop_back();
     return true;
   }
@@ -375,6 +367,13 @@ class TagTextScan {
   std::vector<uint32_t> m_Open;  // the open elements' kOpen nodes, the innermost last
 };
 
+void TagTextReader::Close(uint32_t open) {
+  m_Nodes[open].close = uint32_t(m_Nodes.size());
+  TagNode close;
+  close.kind = TagNode::kClose;
+  m_Nodes.push_back(close);
+}
+
 void TagTextReader::Clear() {
   m_Nodes.clear();
   m_Attributes.clear();
@@ -431,14 +430,12 @@ void TagTextReader::Take(const TiXmlDocument& document) {
         node = element->FirstChild();
         continue;
       }
-      m_Nodes.back().close = uint32_t(m_Nodes.size());
-      m_Nodes.push_back(TagNode{TagNode::kClose});
+      Close(uint32_t(m_Nodes.size() - 1));
     }
     // On to the next sibling, closing each element whose last child this was.
     while (!node->NextSibling() && !open.empty()) {
       node = node->Parent();
-      m_Nodes[open.back()].close = uint32_t(m_Nodes.size());
-      m_Nodes.push_back(TagNode{TagNode::kClose});
+      Close(open.back());
       open.pop_back();
     }
     node = node->NextSibling();

@@ -84,6 +84,8 @@ class TagTextReader {
  private:
   friend class TagTextScan;
   void Clear();
+  // Ends the element whose kOpen is Nodes()[open] with a kClose.
+  void Close(uint32_t open);
 
   std::vector<TagNode> m_Nodes;
   std::vector<TagAttribute> m_Attributes;
