@@ -292,6 +292,83 @@ TEST_F(Elements, AHandlerMayEmptyAndDropTheRowWhileItIsArranged) {
   EXPECT_EQ(row.Get(), nullptr);
 }
 
+// An add places only the new child when the ones before it stand where
+// arranging would leave them: rows grown add by add, with the changes a
+// script or a handler may make between the adds, must be just what the
+// whole arranging walk makes of them afterwards.
+TEST_F(Elements, AddingToARowLeavesItAsArrangingItWhole) {
+  enum Op { kBox, kTabText, kResize, kHide, kCollapse, kMove, kAlign, kSpace, kScale, kZOrder };
+  struct Step {
+    Op op;
+    float a = 0.0f, b = 0.0f;
+    int index = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } const cases[] = {
+      {"equal heights", {{kBox, 30, 20}, {kBox, 40, 20}, {kBox, 10, 20}}},
+      {"a taller child lowers the ones before it", {{kBox, 10, 10}, {kBox, 10, 30}, {kBox, 10, 20}}},
+      {"centred halves", {{kAlign, float(Alignment::Center)}, {kBox, 10, 20}, {kBox, 10, 13}, {kBox, 10, 7}}},
+      {"top", {{kAlign, float(Alignment::Top)}, {kBox, 10, 20}, {kBox, 10, 5}}},
+      {"left keeps every child at the start", {{kAlign, float(Alignment::Left)}, {kBox, 10, 20}, {kBox, 10, 5}}},
+      {"an alignment not yet applied", {{kBox, 10, 20}, {kBox, 10, 5}, {kAlign, float(Alignment::Top)}, {kBox, 5, 5}}},
+      {"a hidden child", {{kBox, 10, 20}, {kBox, 15, 30}, {kHide, 0, 0, 1}, {kBox, 10, 10}}},
+      {"a collapsed child", {{kBox, 10, 20}, {kBox, 15, 30}, {kCollapse, 0, 0, 1}, {kBox, 10, 10}}},
+      {"a child resized", {{kBox, 10, 20}, {kBox, 10, 20}, {kResize, 25, 20, 0}, {kBox, 10, 20}}},
+      {"a child shrunk below the row", {{kBox, 10, 20}, {kBox, 10, 20}, {kResize, 10, 5, 1}, {kBox, 10, 10}}},
+      {"a child moved by hand", {{kBox, 10, 20}, {kBox, 10, 20}, {kMove, 3, 4, 1}, {kBox, 10, 20}}},
+      {"the space changed", {{kBox, 10, 20}, {kSpace, 7}, {kBox, 10, 20}, {kBox, 10, 20}}},
+      {"tab stops", {{kBox, 27, 20}, {kTabText}, {kBox, 10, 20}}},
+      {"tab stops of a row scaled meanwhile", {{kBox, 27, 20}, {kTabText}, {kScale, 2}, {kBox, 10, 20}}},
+      {"a child ordered after the new ones", {{kBox, 10, 20}, {kZOrder, 0, 0, 0}, {kBox, 20, 20}, {kBox, 5, 20}}},
+  };
+  struct Placed {
+    Vector2 point;
+    Size renderSize, size;
+    bool needsLayout;
+  };
+  auto places = [](const CombinedElement& row) {
+    std::vector<Placed> out;
+    for (int i = 0; i < row.GetLogicChildrenCount(); ++i) {
+      const UIControl* child = row.GetLogicChild(i);
+      out.push_back({child->GetLayoutPoint(), child->GetRenderSize(), child->GetSize(),
+                     child->HasFlag(UIControl::FLAG_NEEDS_LAYOUT)});
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    const RefPointer<CombinedElement> row = Row(5.0f);
+    for (const Step& step : c.steps) {
+      UIControl* child = step.op >= kResize && step.op <= kMove ? row->GetLogicChild(step.index) : nullptr;
+      switch (step.op) {
+        case kBox: Box(*row, step.a, step.b); break;
+        case kTabText: row->AddText("\tA", QuadColor(), font.Get()); break;
+        case kResize: child->SetSize(step.a, step.b); break;
+        case kHide: child->SetVisibility(Visibility::Hidden); break;
+        case kCollapse: child->SetVisibility(Visibility::Collapsed); break;
+        case kMove: child->SetLayoutPoint(Vector2(step.a, step.b)); break;
+        case kAlign: row->SetAlignment(Alignment::TYPE(int(step.a))); break;
+        case kSpace: row->SetSpace(step.a); break;
+        case kScale: row->SetScaleX(step.a); break;
+        case kZOrder: row->GetLogicChild(step.index)->SetZOrder(1); break;
+      }
+    }
+    const Size grown = row->GetSize();
+    const std::vector<Placed> added = places(*row);
+    row->ArrangeChildren();
+    const std::vector<Placed> whole = places(*row);
+    EXPECT_EQ(grown, row->GetSize()) << c.what;
+    ASSERT_EQ(added.size(), whole.size()) << c.what;
+    for (size_t i = 0; i < added.size(); ++i) {
+      EXPECT_EQ(added[i].point, whole[i].point) << c.what << ", child " << i;
+      EXPECT_EQ(added[i].renderSize, whole[i].renderSize) << c.what << ", child " << i;
+      EXPECT_EQ(added[i].size, whole[i].size) << c.what << ", child " << i;
+      EXPECT_EQ(added[i].needsLayout, whole[i].needsLayout) << c.what << ", child " << i;
+    }
+  }
+}
+
 TEST_F(Elements, ATextElementTakesTheSizeOfItsLine) {
   const RefPointer<TextElement> text = Make<TextElement>("TextElement");
   text->SetFontObject(font.Get());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "CorvaneConverter.h"
 #include "GlimmetControlManager.h"
@@ -141,7 +142,7 @@ void CombinedElement::Append(UIControl* child) {
   const Size& own = GetSize();
   const float height = child->GetSize().height;
   if (own.height < height) SetSizeValue(Size(own.width, height));
-  ArrangeChildren();
+  ArrangeRow(child);
 }
 
 // --- text rows made again -------------------------------------------------------------------------------------
@@ -214,40 +215,80 @@ float CombinedElement::TabAdvance(const TabElement& tab, float x) const {
   return (first - x) + float(count - 1) * width;
 }
 
-void CombinedElement::ArrangeChildren() {
+void CombinedElement::ArrangeChildren() { ArrangeRow(nullptr); }
+
+void CombinedElement::ArrangeRow(UIControl* appended) {
   const KeepAlive alive(*this);
   const Size extent = MeasureRow();
   SetSizeValue(extent);
   if (IsReleasedDuringWalk()) return;
   const float rowHeight = extent.height;
+  float x = 0.0f;
+  // A row grows by one child at a time: when the children before the new
+  // one stand where the walk below would leave them, it would only move
+  // them to (0, 0) and back, and the new one is all there is to place.
+  if (appended && StandsArranged(*appended, rowHeight, x)) {
+    PlaceInRow(*appended, rowHeight, x);
+    return;
+  }
   // Over a held copy: a child told of its new render size runs handlers,
   // which may change the row or take a child away.
   const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
-  float x = 0.0f;
+  x = 0.0f;
   for (const RefPointer<UIControl>& held : children) {
     UIControl* child = held.Get();
     if (child->GetLogicParent() != this) continue;
-    if (child->GetVisibility() == Visibility::Hidden) {
-      child->MarkLaidOut();
-      continue;
-    }
-    child->SetLayoutPoint(Vector2(0.0f, 0.0f));
-    child->SetRenderSize(child->GetSize());
-    child->MarkLaidOut();
-    if (IsReleasedDuringWalk()) return;
-    if (child->GetLogicParent() != this) continue;
-    const float c = child->GetRenderSize().height;
-    switch (m_Alignment) {
-      case Alignment::Center: child->SetLayoutPoint(Vector2(x, RoundHalfAway(0.5f * (rowHeight - c)))); break;
-      case Alignment::Top: child->SetLayoutPoint(Vector2(x, 0.0f)); break;
-      case Alignment::Bottom: child->SetLayoutPoint(Vector2(x, RoundHalfAway(rowHeight - c))); break;
-      default: break;
-    }
-    if (child->GetClassType()->IsKindOf(TabElement::GetStaticClassType()))
-      x += TabAdvance(static_cast<const TabElement&>(*child), x);
-    else
-      x += child->GetRenderSize().width + m_Space;
+    if (!PlaceInRow(*child, rowHeight, x)) return;
   }
+}
+
+Vector2 CombinedElement::RowPoint(float x, float rowHeight, float childHeight) const {
+  switch (m_Alignment) {
+    case Alignment::Center: return Vector2(x, RoundHalfAway(0.5f * (rowHeight - childHeight)));
+    case Alignment::Top: return Vector2(x, 0.0f);
+    case Alignment::Bottom: return Vector2(x, RoundHalfAway(rowHeight - childHeight));
+    default: return Vector2(0.0f, 0.0f);
+  }
+}
+
+float CombinedElement::RowAdvance(const UIControl& child, float x) const {
+  if (child.GetClassType()->IsKindOf(TabElement::GetStaticClassType()))
+    return TabAdvance(static_cast<const TabElement&>(child), x);
+  return child.GetRenderSize().width + m_Space;
+}
+
+bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float& x) {
+  if (child.GetVisibility() == Visibility::Hidden) {
+    child.MarkLaidOut();
+    return true;
+  }
+  child.SetLayoutPoint(Vector2(0.0f, 0.0f));
+  child.SetRenderSize(child.GetSize());
+  child.MarkLaidOut();
+  if (IsReleasedDuringWalk()) return false;
+  if (child.GetLogicParent() != this) return true;
+  // Left, Right and None leave the child at (0, 0).
+  if (m_Alignment == Alignment::Center || m_Alignment == Alignment::Top || m_Alignment == Alignment::Bottom)
+    child.SetLayoutPoint(RowPoint(x, rowHeight, child.GetRenderSize().height));
+  x += RowAdvance(child, x);
+  return true;
+}
+
+bool CombinedElement::StandsArranged(const UIControl& last, float rowHeight, float& x) const {
+  if (last.GetLogicParent() != this || GetLogicChildrenCount() == 0 || GetLogicChildrenRBegin()->Get() != &last)
+    return false;
+  x = 0.0f;
+  for (auto it = GetLogicChildrenBegin(), end = std::prev(GetLogicChildrenEnd()); it != end; ++it) {
+    const UIControl& child = **it;
+    // What the walk would change: a layout it would mark done, a render
+    // size it would set, a place it would move the child to.
+    if (child.GetLogicParent() != this || child.HasFlag(FLAG_NEEDS_LAYOUT)) return false;
+    if (child.GetVisibility() == Visibility::Hidden) continue;
+    const Size& size = child.GetSize();
+    if (child.GetRenderSize() != size || child.GetLayoutPoint() != RowPoint(x, rowHeight, size.height)) return false;
+    x += RowAdvance(child, x);
+  }
+  return true;
 }
 
 void CombinedElement::ArrangeChild(UIControl*) { ArrangeChildren(); }

@@ -100,6 +100,21 @@ class CombinedElement : public UIControl {
 
   // Appends a child, grows the row's height to it when taller, arranges.
   void Append(UIControl* child);
+  // ArrangeChildren; when `appended`, the child just appended, follows
+  // children that already stand arranged, it alone is placed.
+  void ArrangeRow(UIControl* appended);
+  // Whether every child before `last`, the last child, stands where the
+  // arranging walk would leave it in a row that high (render size, place,
+  // layout done); x then is where the walk comes to `last`.
+  bool StandsArranged(const UIControl& last, float rowHeight, float& x) const;
+  // The arranging walk's step for one child at x, moving x on; false when
+  // the row went meanwhile.
+  bool PlaceInRow(UIControl& child, float rowHeight, float& x);
+  // Where the Alignment puts a shown child at x; (0, 0) for Left, Right
+  // and None.
+  Corvane::Vector2 RowPoint(float x, float rowHeight, float childHeight) const;
+  // How far a shown child moves the row on from x.
+  float RowAdvance(const UIControl& child, float x) const;
   // The row's one child when it is a text element (of that class itself).
   TextElement* OnlyTextElement() const;
   // How far a tab element moves the row on from x.
