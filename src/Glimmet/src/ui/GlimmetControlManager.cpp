@@ -248,8 +248,18 @@ UIControlManager::~UIControlManager() {
 UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
   auto found = m_Factories.find(typeName);
   if (found != m_Factories.end()) {
-    UIControl* control = found->second();
-    if (control) control->AttachClassTables();
+    FactoryEntry& entry = found->second;
+    UIControl* control = entry.make();
+    if (!control) return nullptr;
+    // A factory makes one class: its tables are those of the first make.
+    if (!entry.properties) {
+      control->AttachClassTables();
+      entry.properties = control->GetPropertyTable();
+      entry.events = control->GetEventTable();
+    } else {
+      control->SetPropertyTable(entry.properties);
+      control->SetEventTable(entry.events);
+    }
     return control;
   }
   auto pattern = m_Templates.find(typeName);
@@ -377,7 +387,7 @@ void UIControlManager::RegisterClass(const ClassEntry& entry) {
 
 bool UIControlManager::RegisterFactory(const std::string& typeName, Factory factory) {
   if (!factory) return false;
-  return m_Factories.emplace(typeName, factory).second;
+  return m_Factories.emplace(typeName, FactoryEntry{factory}).second;
 }
 
 UIPropertyTable* UIControlManager::GetPropertyTable(const std::string& typeName) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CorvaneClassType.h"
@@ -128,7 +129,15 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   static void RegisterEvents(const std::string& typeName, UIEventTable* table = nullptr);
 
  private:
-  std::map<std::string, Factory, std::less<>> m_Factories;
+  // A factory and the class tables of what it makes, found at its first
+  // make: every later one is given them without a search.
+  struct FactoryEntry {
+    Factory make;
+    const UIPropertyTable* properties = nullptr;
+    const UIEventTable* events = nullptr;
+  };
+  // Searched for every control made: by hash, not by comparing names.
+  mutable std::unordered_map<std::string, FactoryEntry> m_Factories;
   // Not counted: a control unregisters itself when it goes.
   std::map<std::string, UIControl*> m_Controls;
   std::vector<Corvane::RefPointer<Desktop>> m_Desktops;

@@ -193,7 +193,7 @@ UIControl::UIControlData::~UIControlData() = default;
 UIControl::UIControlDataEx::UIControlDataEx() = default;
 UIControl::UIControlDataEx::~UIControlDataEx() = default;
 
-UIControl::UIControl() : m_pRenderCache(new RenderCache) {
+UIControl::UIControl() {
   Flags() |= FLAG_ENABLE | FLAG_NEEDS_LAYOUT | FLAG_AUTO_LAYOUT | FLAG_LAYERS_DIRTY;
 }
 
@@ -212,6 +212,11 @@ UIControl::~UIControl() {
   m_pRenderCache = nullptr;
 }
 
+RenderCache* UIControl::GetRenderCache() const {
+  if (!m_pRenderCache) m_pRenderCache = new RenderCache;
+  return m_pRenderCache;
+}
+
 void UIControl::RegisterProperties(UIPropertyTable* table) {
   if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
 }
@@ -227,6 +232,7 @@ void UIControl::AddLogicChild(UIControl* child, UIControl* parent, bool front) {
   // A control is in one logic list at most.
   if (UIControl* old = child->m_DataEx.logicParent; old && old != parent) RemoveLogicChild(child, old);
   LogicChildList& list = parent->m_DataEx.logicChildren;
+  if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   // The same order as the visual children.
   const size_t at = OrderedInsertionPoint(list, child, front);
   list.insert(list.begin() + ptrdiff_t(at), RefPointer<UIControl>(child));
@@ -522,7 +528,7 @@ void UIControl::DrawBackground() {
   if (!brush) return;
   const Size& size = m_DataEx.renderSize;
   brush->Draw(Rect(0.0f, 0.0f, size.width, size.height), GetVertexColor(),
-              m_pRenderCache->GetElementList(RenderCache::Background));
+              GetRenderCache()->GetElementList(RenderCache::Background));
 }
 
 void UIControl::SetFocusable(bool focusable) {
@@ -581,9 +587,9 @@ void UIControl::SetWideToolTipText(const Corvane::WString& text) {
   NotifyPropertyObservers(UIControlProperty::TooltipText);
 }
 
-float UIControl::GetDepth() const { return m_pRenderCache->GetDepth(); }
+float UIControl::GetDepth() const { return m_pRenderCache ? m_pRenderCache->GetDepth() : 0.0f; }
 
-void UIControl::SetDepth(float depth) { m_pRenderCache->SetDepth(depth); }
+void UIControl::SetDepth(float depth) { GetRenderCache()->SetDepth(depth); }
 
 // --- the event methods --------------------------------------------------------------------------------------
 
@@ -906,7 +912,7 @@ UIControl::ChildClip::~ChildClip() {
 }
 
 void UIControl::Draw(float opacity, const Rect* clip) {
-  RenderCache& cache = *m_pRenderCache;
+  RenderCache& cache = *GetRenderCache();
   bool rebuilt[RenderCache::LayerCount] = {false, false, false};
   if (HasFlag(FLAG_LAYERS_DIRTY)) {
     for (int layer = 0; layer < RenderCache::LayerCount; ++layer) {

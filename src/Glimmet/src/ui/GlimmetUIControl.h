@@ -426,7 +426,8 @@ class UIControl : public Visual {
   // The render cache's depth; no comparison, no observers.
   float GetDepth() const;
   void SetDepth(float depth);
-  RenderCache* GetRenderCache() const { return m_pRenderCache; }
+  // Made on the first request.
+  RenderCache* GetRenderCache() const;
 
   // Bits of the flag word, for the framework's focus handlers.
   uint64_t GetClassFlags() const { return GetFlags(); }
@@ -525,9 +526,12 @@ class UIControl : public Visual {
   // reach halves what arranging waits on memory.
   UIControlData m_Data;
   UIControlDataEx m_DataEx;
-  // Owned. Held here rather than in the records: a clean frame reaches it
-  // straight from the control.
-  RenderCache* m_pRenderCache;
+  // Owned; made at the first draw (or depth set), so that a control made
+  // and let go before any frame shows it (a row of a long chat text
+  // trimmed away, a stand-in to compare with) makes none. Held here rather
+  // than in the records: a clean frame reaches it straight from the
+  // control.
+  mutable RenderCache* m_pRenderCache = nullptr;
 };
 
 // The fifteen properties UIControl adds to Visual's, in the catalogue's

@@ -74,14 +74,13 @@ void ScriptEventHandler::OnEvent(UIEventArgs* args) {
 // --- the per-element set ------------------------------------------------------------
 
 struct UIEventSet::UIEventSetData : public Corvane::MemoryObject {
-  bool mute = false;
   ScriptHandlers scriptHandlers;
   DelegateListsById<UIEventHandlerList> lists;
 };
 
-UIEventSet::UIEventSet() : m_Data(new UIEventSetData) {}
+UIEventSet::UIEventSet() = default;
 
-UIEventSet::UIEventSet(HandlerWalkCount* walks) : m_Data(new UIEventSetData), m_Walks(walks) {}
+UIEventSet::UIEventSet(HandlerWalkCount* walks) : m_Walks(walks) {}
 
 UIEventSet::~UIEventSet() {
   RemoveAllEventHandler();
@@ -100,16 +99,21 @@ std::vector<std::string> UIEventSet::GetEvents() const {
   return names;
 }
 
-bool UIEventSet::IsEventMute() const { return m_Data->mute; }
+UIEventSet::UIEventSetData& UIEventSet::Data() {
+  if (!m_Data) m_Data = new UIEventSetData;
+  return *m_Data;
+}
 
-void UIEventSet::SetEventMuteFlag(bool mute) { m_Data->mute = mute; }
+bool UIEventSet::IsEventMute() const { return m_Mute; }
+
+void UIEventSet::SetEventMuteFlag(bool mute) { m_Mute = mute; }
 
 void UIEventSet::SubscribeEvent(const UIEvent& event, const UIEventHandlerList& list) {
-  m_Data->lists.Add(event.GetID(), list);
+  Data().lists.Add(event.GetID(), list);
 }
 
 void UIEventSet::UnsubscribeEvent(const UIEventHandlerList& list, const UIEvent& event) {
-  m_Data->lists.Remove(event.GetID(), list);
+  if (m_Data) m_Data->lists.Remove(event.GetID(), list);
 }
 
 void UIEventSet::SubscribeScriptEventHandler(const std::string& name, const UIEventHandlerList& list) {
@@ -147,9 +151,8 @@ class UIEventSet::RaiseHold {
 };
 
 void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
-  UIEventSetData& data = *m_Data;
-  if (data.mute) return;
-  UIEventHandlerList* list = data.lists.Find(event.GetID());
+  if (m_Mute) return;
+  UIEventHandlerList* list = m_Data ? m_Data->lists.Find(event.GetID()) : nullptr;
   GlobalEventHandler* global = GlobalEventHandler::Instance();
   if (!list && (!global || !global->HasHandlers(event))) return;
   // Held until the global handlers have run too: they are told about this
@@ -161,41 +164,43 @@ void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
   if (global) global->RaiseEvent(event, args);
 }
 
-bool UIEventSet::IsHaveScriptedEvent() const { return !m_Data->scriptHandlers.IsEmpty(); }
+bool UIEventSet::IsHaveScriptedEvent() const { return m_Data && !m_Data->scriptHandlers.IsEmpty(); }
 
 bool UIEventSet::IsHaveScriptedEventOf(const UIEvent& event) const {
   return IsHaveScriptedEventByName(event.GetName());
 }
 
 bool UIEventSet::IsHaveScriptedEventByName(const std::string& name) const {
-  return m_Data->scriptHandlers.Has(name);
+  return m_Data && m_Data->scriptHandlers.Has(name);
 }
 
 void UIEventSet::SubscribeScriptedEvent(const std::string& name, const std::string& function) {
-  if (ScriptEventHandler* handler = m_Data->scriptHandlers.Add(name, function)) {
+  if (ScriptEventHandler* handler = Data().scriptHandlers.Add(name, function)) {
     handler->SetEvent(name);
     SubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});
   }
 }
 
 void UIEventSet::UnSubscribeScriptedEvent(const std::string& name, const std::string& function) {
-  ScriptEventHandler* handler = m_Data->scriptHandlers.Take(name, function);
+  ScriptEventHandler* handler = m_Data ? m_Data->scriptHandlers.Take(name, function) : nullptr;
   if (!handler) return;
   UnsubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});
   ScriptHandlers::Release(handler);
 }
 
 const std::string& UIEventSet::GetScriptedEventHandler(const std::string& name) const {
-  return m_Data->scriptHandlers.FirstFunction(name);
+  static const std::string none;
+  return m_Data ? m_Data->scriptHandlers.FirstFunction(name) : none;
 }
 
 void UIEventSet::RemoveAllEventHandler() {
+  if (!m_Data) return;
   m_Data->lists.Clear();
   m_Data->scriptHandlers.Clear();
 }
 
 void UIEventSet::SaveSubscribers(TiXmlElement* element) const {
-  if (!element) return;
+  if (!element || !m_Data) return;
   for (const auto& entry : m_Data->scriptHandlers.Entries()) {
     TiXmlElement child(kEventElement);
     child.SetAttribute(kNameAttribute, entry.first);

@@ -380,9 +380,14 @@ class UIEventSet {
   struct UIEventSetData;
   class RaiseHold;
 
+  // The handlers, made at the first subscription: most elements never
+  // have any.
+  UIEventSetData& Data();
+
   const UIEventTable* m_EventTable = nullptr;
-  UIEventSetData* m_Data;
+  UIEventSetData* m_Data = nullptr;
   HandlerWalkCount* m_Walks = nullptr;
+  bool m_Mute = false;
 };
 
 // The handlers of events by qualified name, called for every element that

@@ -74,11 +74,10 @@ void ScriptPropertyHandler::OnPropertyChanged(UIPropertySet* sender, UIProperty*
 
 struct UIPropertySet::UIPropertySetData : public Corvane::MemoryObject {
   ScriptHandlerMap<ScriptPropertyHandler> scriptHandlers;
-  bool mute = false;
   DelegateListsById<ObserverList> observers;
 };
 
-UIPropertySet::UIPropertySet() : m_Data(new UIPropertySetData) {}
+UIPropertySet::UIPropertySet() = default;
 
 UIPropertySet::~UIPropertySet() {
   RemoveAllPropertyHandlers();
@@ -106,16 +105,21 @@ void UIPropertySet::SetPropertyValueByProperty(const UIProperty& property, const
   SetPropertyValue(property.GetName(), value);
 }
 
-bool UIPropertySet::IsPropertyMute() const { return m_Data->mute; }
+UIPropertySet::UIPropertySetData& UIPropertySet::Data() {
+  if (!m_Data) m_Data = new UIPropertySetData;
+  return *m_Data;
+}
 
-void UIPropertySet::SetPropertyMuteFlag(bool mute) { m_Data->mute = mute; }
+bool UIPropertySet::IsPropertyMute() const { return m_Mute; }
+
+void UIPropertySet::SetPropertyMuteFlag(bool mute) { m_Mute = mute; }
 
 void UIPropertySet::AddPropertyObserver(const UIProperty& property, const ObserverList& list) {
-  m_Data->observers.Add(property.GetID(), list);
+  Data().observers.Add(property.GetID(), list);
 }
 
 void UIPropertySet::RemovePropertyObserver(const UIProperty& property, const ObserverList& list) {
-  m_Data->observers.Remove(property.GetID(), list);
+  if (m_Data) m_Data->observers.Remove(property.GetID(), list);
 }
 
 void UIPropertySet::AddScriptPropertyObserver(const std::string& name, const ObserverList& list) {
@@ -127,43 +131,44 @@ void UIPropertySet::RemoveScriptPropertyObserver(const std::string& name, const 
 }
 
 void UIPropertySet::NotifyPropertyObservers(UIProperty& property) {
-  UIPropertySetData& data = *m_Data;
-  if (data.mute) return;
-  ObserverList* observers = data.observers.Find(property.GetID());
+  if (m_Mute || !m_Data) return;
+  ObserverList* observers = m_Data->observers.Find(property.GetID());
   if (!observers) return;
   const HandlerWalkScope<UIPropertySet> walk(*this);
   ObserverList::Invoke(observers, this, &property);
 }
 
-bool UIPropertySet::IsHaveScriptedProperty() const { return !m_Data->scriptHandlers.IsEmpty(); }
+bool UIPropertySet::IsHaveScriptedProperty() const { return m_Data && !m_Data->scriptHandlers.IsEmpty(); }
 
 bool UIPropertySet::IsHaveScriptedPropertyByName(const std::string& name) const {
-  return m_Data->scriptHandlers.Has(name);
+  return m_Data && m_Data->scriptHandlers.Has(name);
 }
 
 void UIPropertySet::SubscribeScriptedProperty(const std::string& name, const std::string& function) {
-  if (ScriptPropertyHandler* handler = m_Data->scriptHandlers.Add(name, function))
+  if (ScriptPropertyHandler* handler = Data().scriptHandlers.Add(name, function))
     AddScriptPropertyObserver(name, EntryOf(handler));
 }
 
 void UIPropertySet::UnSubscribeScriptedProperty(const std::string& name, const std::string& function) {
-  ScriptPropertyHandler* handler = m_Data->scriptHandlers.Take(name, function);
+  ScriptPropertyHandler* handler = m_Data ? m_Data->scriptHandlers.Take(name, function) : nullptr;
   if (!handler) return;
   RemoveScriptPropertyObserver(name, EntryOf(handler));
   ScriptHandlerMap<ScriptPropertyHandler>::Release(handler);
 }
 
 const std::string& UIPropertySet::GetScriptedPropertyHandler(const std::string& name) const {
-  return m_Data->scriptHandlers.FirstFunction(name);
+  static const std::string none;
+  return m_Data ? m_Data->scriptHandlers.FirstFunction(name) : none;
 }
 
 void UIPropertySet::RemoveAllPropertyHandlers() {
+  if (!m_Data) return;
   m_Data->observers.Clear();
   m_Data->scriptHandlers.Clear();
 }
 
 void UIPropertySet::SaveSubscribers(TiXmlElement* element) const {
-  if (!element) return;
+  if (!element || !m_Data) return;
   for (const auto& entry : m_Data->scriptHandlers.Entries()) {
     TiXmlElement child(kPropertyElement);
     child.SetAttribute(kNameAttribute, entry.first);

@@ -292,9 +292,13 @@ class UIPropertySet : public UIPropertyReceiver {
   template <typename>
   friend class HandlerWalkScope;
   struct UIPropertySetData;
+  // The observers and script handlers, made at the first subscription:
+  // most elements never have any.
+  UIPropertySetData& Data();
 
   const UIPropertyTable* m_PropertyTable = nullptr;
-  UIPropertySetData* m_Data;
+  UIPropertySetData* m_Data = nullptr;
+  bool m_Mute = false;
 };
 
 }  // namespace Glimmet

@@ -156,9 +156,9 @@ VisualDataEx::~VisualDataEx() = default;
 
 // --- life ---------------------------------------------------------------------------
 
-Visual::Visual() : UIEventSet(&m_Walks), m_pData(new VisualData), m_pDataEx(new VisualDataEx) {
+Visual::Visual() : UIEventSet(&m_Walks) {
   ms_LiveCount.fetch_add(1, std::memory_order_relaxed);
-  m_pData->flags = FLAG_PICK | FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY | FLAG_REDRAW | FLAG_NEEDS_UPDATE;
+  m_VisualData.flags = FLAG_PICK | FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY | FLAG_REDRAW | FLAG_NEEDS_UPDATE;
 }
 
 Visual::~Visual() {
@@ -166,8 +166,6 @@ Visual::~Visual() {
   StopStoryboard();
   // Children that others still hold must not keep a link to this visual.
   ClearChildren();
-  delete m_pDataEx;
-  delete m_pData;
 }
 
 void Visual::DeleteSelf() {
@@ -185,7 +183,7 @@ void Visual::DeleteAfterWalk() {
 }
 
 void Visual::StopStoryboard() {
-  RefPointer<StoryboardInstance> instance = std::move(m_pDataEx->storyboardInstance);
+  RefPointer<StoryboardInstance> instance = std::move(m_VisualDataEx.storyboardInstance);
   if (!instance) return;
   instance->SetTarget(nullptr);
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->RemoveInstance(instance.Get());
@@ -203,43 +201,43 @@ void Visual::Update(float dt) {
     SortChildren();
     SetFlag(FLAG_CHILD_ORDER_DIRTY, false);
   }
-  if (m_pDataEx->children.empty()) return;
+  if (m_VisualDataEx.children.empty()) return;
   HeldChildren dirty;
-  for (const RefPointer<Visual>& child : m_pDataEx->children)
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children)
     if (child->HasFlag(FLAG_NEEDS_UPDATE)) dirty.Add(child.Get());
   dirty.ForEach([this, dt](Visual* child) {
     // A child that an earlier sibling's update took away is not visited.
-    if (child->m_pDataEx->parent == this && child->HasFlag(FLAG_NEEDS_UPDATE)) child->Update(dt);
+    if (child->m_VisualDataEx.parent == this && child->HasFlag(FLAG_NEEDS_UPDATE)) child->Update(dt);
   });
 }
 
 void Visual::InvalidateUpdate(Visual* visual) {
-  for (Visual* v = visual; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_pDataEx->parent)
-    v->m_pData->flags |= FLAG_NEEDS_UPDATE;
+  for (Visual* v = visual; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_VisualDataEx.parent)
+    v->m_VisualData.flags |= FLAG_NEEDS_UPDATE;
 }
 
 void Visual::MarkTransformDirty() {
   Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
-  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateAbsTransform();
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
 void Visual::InvalidateAbsTransform() {
   if (HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) return;
   Flags() |= FLAG_PARENT_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
-  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateAbsTransform();
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
 void Visual::UpdateAbsTransform() {
   if (!HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) return;
-  if (Visual* parent = m_pDataEx->parent) {
+  if (Visual* parent = m_VisualDataEx.parent) {
     parent->UpdateAbsTransform();
     UpdateTransform();
-    m_pDataEx->absTransform = m_pDataEx->localTransform * parent->m_pDataEx->absTransform;
+    m_VisualDataEx.absTransform = m_VisualDataEx.localTransform * parent->m_VisualDataEx.absTransform;
   } else {
     UpdateTransform();
-    m_pDataEx->absTransform = m_pDataEx->localTransform;
+    m_VisualDataEx.absTransform = m_VisualDataEx.localTransform;
   }
   Flags() &= ~(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY);
   Flags() |= FLAG_REDRAW;
@@ -247,9 +245,9 @@ void Visual::UpdateAbsTransform() {
 
 void Visual::BuildLocalTransform(const Vector2& origin, const Corvane::Size& pivotSize) {
   if (!HasFlag(FLAG_TRANSFORM_DIRTY)) return;
-  const VisualData& d = *m_pData;
+  const VisualData& d = m_VisualData;
   const float kx = d.scale.x, ky = d.scale.y;
-  Transform2& t = m_pDataEx->localTransform;
+  Transform2& t = m_VisualDataEx.localTransform;
   if (d.skew.x == 0.0f && d.skew.y == 0.0f) {
     t.a = kx;
     t.b = 0.0f;
@@ -278,27 +276,27 @@ Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const 
 
 const Transform2& Visual::GetTransform() {
   UpdateTransform();
-  return m_pDataEx->localTransform;
+  return m_VisualDataEx.localTransform;
 }
 
 const Transform2& Visual::GetAbsTransform() {
   UpdateAbsTransform();
-  return m_pDataEx->absTransform;
+  return m_VisualDataEx.absTransform;
 }
 
 Vector2 Visual::GetAbsTranslate() {
   UpdateAbsTransform();
-  return m_pDataEx->absTransform.GetTranslate();
+  return m_VisualDataEx.absTransform.GetTranslate();
 }
 
 // --- drawing and picking -------------------------------------------------------------------
 
 void Visual::RenderClipped(float opacity, const Corvane::Rect* clip) {
-  const float own = m_pData->opacity;
-  if (m_pData->visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
+  const float own = m_VisualData.opacity;
+  if (m_VisualData.visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
   Draw(opacity, clip);
   const float childOpacity = own * opacity;
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_VisualDataEx.children;
   for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, clip);
 }
 
@@ -306,16 +304,16 @@ void Visual::Draw(float, const Corvane::Rect*) { Flags() &= ~uint64_t(FLAG_REDRA
 
 void Visual::InvalidateRenderCache(bool recursive) {
   if (!recursive) return;
-  for (const RefPointer<Visual>& child : m_pDataEx->children) child->InvalidateRenderCache(true);
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateRenderCache(true);
 }
 
 Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
   UpdateTransform();
   // A collapsed transform (a scale of 0) covers nothing.
-  if (IsSingular(m_pDataEx->localTransform)) return nullptr;
-  const Vector2 local = TransformPointToLocal(m_pDataEx->localTransform, point);
+  if (IsSingular(m_VisualDataEx.localTransform)) return nullptr;
+  const Vector2 local = TransformPointToLocal(m_VisualDataEx.localTransform, point);
   if (!HitTest(local)) return nullptr;
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_VisualDataEx.children;
   for (size_t i = children.size(); i-- > 0;) {
     if (i >= children.size()) continue;
     Visual* child = children[i].Get();
@@ -329,10 +327,11 @@ Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
 
 void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   if (!parent || !child) return;
-  ChildList& list = parent->m_pDataEx->children;
+  ChildList& list = parent->m_VisualDataEx.children;
+  if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   const size_t at = OrderedInsertionPoint(list, child, front);
   list.insert(list.begin() + ptrdiff_t(at), RefPointer<Visual>(child));
-  child->m_pDataEx->parent = parent;
+  child->m_VisualDataEx.parent = parent;
   child->InvalidateAbsTransform();
   InvalidateUpdate(parent);
 }
@@ -340,8 +339,8 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
 void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   if (!parent || !child) return;
   // A visual that belongs to another parent keeps its link.
-  if (child->m_pDataEx->parent == parent) child->m_pDataEx->parent = nullptr;
-  ChildList& list = parent->m_pDataEx->children;
+  if (child->m_VisualDataEx.parent == parent) child->m_VisualDataEx.parent = nullptr;
+  ChildList& list = parent->m_VisualDataEx.children;
   auto found = std::find(list.begin(), list.end(), child);
   if (found == list.end()) return;
   // Out of the list before the reference goes: the release may delete it.
@@ -351,18 +350,18 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
 
 void Visual::ClearChildren() {
   ChildList released;
-  released.swap(m_pDataEx->children);
+  released.swap(m_VisualDataEx.children);
   for (const RefPointer<Visual>& child : released)
-    if (child->m_pDataEx->parent == this) child->m_pDataEx->parent = nullptr;
+    if (child->m_VisualDataEx.parent == this) child->m_VisualDataEx.parent = nullptr;
 }
 
 void Visual::SortChildren() {
-  ChildList& list = m_pDataEx->children;
+  ChildList& list = m_VisualDataEx.children;
   ChildList normal, onTop;
   normal.reserve(list.size());
   for (RefPointer<Visual>& child : list) (child->GetAlwaysOnTop() ? onTop : normal).push_back(std::move(child));
   auto byZOrder = [](const RefPointer<Visual>& a, const RefPointer<Visual>& b) {
-    return a->m_pData->zOrder < b->m_pData->zOrder;
+    return a->m_VisualData.zOrder < b->m_VisualData.zOrder;
   };
   std::stable_sort(normal.begin(), normal.end(), byZOrder);
   std::stable_sort(onTop.begin(), onTop.end(), byZOrder);
@@ -372,12 +371,12 @@ void Visual::SortChildren() {
 
 int Visual::TreeDepth() const {
   int depth = 1;
-  for (const Visual* v = m_pDataEx->parent; v; v = v->m_pDataEx->parent) ++depth;
+  for (const Visual* v = m_VisualDataEx.parent; v; v = v->m_VisualDataEx.parent) ++depth;
   return depth;
 }
 
 int Visual::SubtreeHeight() const {
-  if (m_pDataEx->children.empty()) return 1;
+  if (m_VisualDataEx.children.empty()) return 1;
   // Without recursion: the subtree may be the deep one.
   std::vector<std::pair<const Visual*, int>> pending{{this, 1}};
   int height = 1;
@@ -385,7 +384,7 @@ int Visual::SubtreeHeight() const {
     const auto [visual, depth] = pending.back();
     pending.pop_back();
     height = std::max(height, depth);
-    for (const RefPointer<Visual>& child : visual->m_pDataEx->children) pending.emplace_back(child.Get(), depth + 1);
+    for (const RefPointer<Visual>& child : visual->m_VisualDataEx.children) pending.emplace_back(child.Get(), depth + 1);
   }
   return height;
 }
@@ -396,7 +395,7 @@ void Visual::AddChild(Visual* child, bool front) {
   if (TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
     CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
   const RefPointer<Visual> hold(child);
-  if (Visual* old = child->m_pDataEx->parent) old->RemoveChild(child);
+  if (Visual* old = child->m_VisualDataEx.parent) old->RemoveChild(child);
   InsertChild(child, front);
 }
 
@@ -406,7 +405,7 @@ void Visual::RemoveChild(Visual* child) {
 }
 
 void Visual::RemoveAllChildren() {
-  const ChildList children = m_pDataEx->children;
+  const ChildList children = m_VisualDataEx.children;
   for (const RefPointer<Visual>& child : children) RemoveChild(child.Get());
 }
 
@@ -421,7 +420,7 @@ bool Visual::BringToBack() {
 }
 
 void Visual::MoveAmongEquals(bool front) {
-  Visual* parent = m_pDataEx->parent;
+  Visual* parent = m_VisualDataEx.parent;
   // Nothing while the visual is being made or destroyed.
   if (!parent || GetRefCount() == 0) return;
   const RefPointer<Visual> self(this);
@@ -430,33 +429,33 @@ void Visual::MoveAmongEquals(bool front) {
 }
 
 bool Visual::IsVisualChildRecursive(const Visual* visual) const {
-  for (const Visual* v = visual ? visual->m_pDataEx->parent : nullptr; v; v = v->m_pDataEx->parent)
+  for (const Visual* v = visual ? visual->m_VisualDataEx.parent : nullptr; v; v = v->m_VisualDataEx.parent)
     if (v == this) return true;
   return false;
 }
 
 Visual* Visual::GetVisualChild(int index) const {
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_VisualDataEx.children;
   if (index < 0 || size_t(index) >= children.size()) return nullptr;
   return children[size_t(index)].Get();
 }
 
 Visual* Visual::GetVisualChildByName(const std::string& name) const {
-  for (const RefPointer<Visual>& child : m_pDataEx->children)
-    if (child->m_pData->name == name) return child.Get();
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children)
+    if (child->m_VisualData.name == name) return child.Get();
   return nullptr;
 }
 
 Visual* Visual::GetVisualChildRecursive(const std::string& name) const {
   if (Visual* found = GetVisualChildByName(name)) return found;
-  for (const RefPointer<Visual>& child : m_pDataEx->children)
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children)
     if (Visual* found = child->GetVisualChildRecursive(name)) return found;
   return nullptr;
 }
 
 int Visual::GetVisualChildIndex(const Visual* visual) const {
   if (!visual) return -1;
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_VisualDataEx.children;
   for (size_t i = 0; i < children.size(); ++i)
     if (children[i].Get() == visual) return int(i);
   return -1;
@@ -482,14 +481,14 @@ void Visual::RegisterProperties(UIPropertyTable* table) {
 // --- properties -----------------------------------------------------------------------------
 
 void Visual::SetName(const std::string& name) {
-  if (name == m_pData->name) return;
-  m_pData->name = name;
+  if (name == m_VisualData.name) return;
+  m_VisualData.name = name;
   NotifyPropertyObservers(UIVisualProperty::Name);
 }
 
 void Visual::SetVisibility(Visibility::TYPE visibility) {
-  if (visibility == m_pData->visibility) return;
-  m_pData->visibility = visibility;
+  if (visibility == m_VisualData.visibility) return;
+  m_VisualData.visibility = visibility;
   NotifyPropertyObservers(UIVisualProperty::Visibility);
 }
 
@@ -510,15 +509,15 @@ void Visual::SetAlphaHit(bool alphaHit) { SetFlag(FLAG_ALPHA_HIT, alphaHit); }
 void Visual::SetOpacity(float opacity) {
   opacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
   // Not-a-number never equals: it counts as a change.
-  if (opacity == m_pData->opacity) return;
-  m_pData->opacity = opacity;
+  if (opacity == m_VisualData.opacity) return;
+  m_VisualData.opacity = opacity;
   NotifyPropertyObservers(UIVisualProperty::Opacity);
 }
 
 void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
-  if (color == m_pData->vertexColor) return;
+  if (color == m_VisualData.vertexColor) return;
   const KeepAlive alive(*this);
-  m_pData->vertexColor = color;
+  m_VisualData.vertexColor = color;
   NotifyPropertyObservers(UIVisualProperty::VertexColor);
   MarkRenderLayersDirty();
 }
@@ -532,59 +531,59 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
 }
 
 void Visual::SetTranslateVector(const Vector2& translate) {
-  if (translate == m_pData->translate) return;
+  if (translate == m_VisualData.translate) return;
   const KeepAlive alive(*this);
-  StorePlacement(m_pData->translate, translate, UIVisualProperty::Translate);
+  StorePlacement(m_VisualData.translate, translate, UIVisualProperty::Translate);
   UIVisualEventArgs args(this);
   OnMoved(args);
 }
 
 void Visual::SetScaleVector(const Vector2& scale) {
-  if (scale != m_pData->scale) StorePlacement(m_pData->scale, scale, UIVisualProperty::Scale);
+  if (scale != m_VisualData.scale) StorePlacement(m_VisualData.scale, scale, UIVisualProperty::Scale);
 }
 
 void Visual::SetSkewVector(const Vector2& skew) {
-  if (skew != m_pData->skew) StorePlacement(m_pData->skew, skew, UIVisualProperty::Skew);
+  if (skew != m_VisualData.skew) StorePlacement(m_VisualData.skew, skew, UIVisualProperty::Skew);
 }
 
 void Visual::SetTransformPointVector(const Vector2& point) {
-  if (point != m_pData->transformPoint)
-    StorePlacement(m_pData->transformPoint, point, UIVisualProperty::TransformPoint);
+  if (point != m_VisualData.transformPoint)
+    StorePlacement(m_VisualData.transformPoint, point, UIVisualProperty::TransformPoint);
 }
 
 void Visual::SetSizeValue(const Corvane::Size& size) {
-  if (!HasFlag(FLAG_SIZE_LOCK) && size != m_pData->size)
-    StorePlacement(m_pData->size, size, UIVisualProperty::Size);
+  if (!HasFlag(FLAG_SIZE_LOCK) && size != m_VisualData.size)
+    StorePlacement(m_VisualData.size, size, UIVisualProperty::Size);
 }
 
 void Visual::SetZOrder(int zOrder) {
-  if (zOrder == m_pData->zOrder) return;
-  m_pData->zOrder = zOrder;
-  if (Visual* parent = m_pDataEx->parent) parent->Flags() |= FLAG_CHILD_ORDER_DIRTY;
+  if (zOrder == m_VisualData.zOrder) return;
+  m_VisualData.zOrder = zOrder;
+  if (Visual* parent = m_VisualDataEx.parent) parent->Flags() |= FLAG_CHILD_ORDER_DIRTY;
 }
 
 void Visual::SetShaderType(int shaderType) {
-  if (shaderType == m_pData->shaderType) return;
-  m_pData->shaderType = shaderType;
+  if (shaderType == m_VisualData.shaderType) return;
+  m_VisualData.shaderType = shaderType;
   NotifyPropertyObservers(UIVisualProperty::ShaderType);
 }
 
 void Visual::SetTag(int tag) {
-  if (tag == m_pData->tag) return;
-  m_pData->tag = tag;
+  if (tag == m_VisualData.tag) return;
+  m_VisualData.tag = tag;
   NotifyPropertyObservers(UIVisualProperty::Tag);
 }
 
 void Visual::SetTagExt(int tagExt) {
-  if (tagExt == m_pData->tagExt) return;
-  m_pData->tagExt = tagExt;
+  if (tagExt == m_VisualData.tagExt) return;
+  m_VisualData.tagExt = tagExt;
   NotifyPropertyObservers(UIVisualProperty::TagExt);
 }
 
 StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   const KeepAlive alive(*this);
   StopStoryboard();
-  m_pData->storyboard = reference;
+  m_VisualData.storyboard = reference;
   // Only a storyboard plays: a reference to a brush or an image starts
   // nothing, as one that names no resource.
   auto* storyboard = dynamic_cast<Storyboard*>(Converter::String2Resource(reference));
@@ -595,12 +594,12 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   if (!IsKindOf(storyboard->GetTargetType())) return nullptr;
   const RefPointer<StoryboardInstance> instance(new StoryboardInstance(storyboard));
   instance->SetCycle(storyboard->GetCycle());
-  m_pDataEx->storyboardInstance = instance;
+  m_VisualDataEx.storyboardInstance = instance;
   instance->SetTarget(this);
   instance->Play();
   // A handler of the first key frame may have set another storyboard (or
   // none) meanwhile: only the instance still playing here runs on.
-  if (m_pDataEx->storyboardInstance != instance) return nullptr;
+  if (m_VisualDataEx.storyboardInstance != instance) return nullptr;
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
   NotifyPropertyObservers(UIVisualProperty::Storyboard);
   return instance.Get();
@@ -640,7 +639,7 @@ void Visual::CopyPropertiesTo(Visual* from, Visual* to) {
 
 void Visual::CloneChildrenTo(Visual* to) {
   if (!to) return;
-  const ChildList children = m_pDataEx->children;
+  const ChildList children = m_VisualDataEx.children;
   for (const RefPointer<Visual>& child : children) to->AddChildDefault(child->Clone());
 }
 
@@ -764,7 +763,7 @@ void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
   // event subscribers.
   SavePropertySubscribersXML(element);
   SaveEventSubscribersXML(element);
-  for (const RefPointer<Visual>& child : m_pDataEx->children) child->SaveXML(element, true);
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->SaveXML(element, true);
 }
 
 void Visual::SavePropertySubscribersXML(TiXmlNode* node) {

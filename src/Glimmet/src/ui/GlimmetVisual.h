@@ -119,6 +119,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // tree deeper than this (a script's runaway loop, a hostile layout) is
   // refused rather than allowed to exhaust the stack.
   static constexpr int kMaxTreeDepth = 512;
+  // Room a child list takes at its first child: a row or a panel gains a
+  // few children one by one, and growing from one slot moves them twice.
+  static constexpr size_t kFirstChildSlots = 4;
 
   // Attaches no class tables: the factories do (AttachClassTables).
   Visual();
@@ -217,41 +220,41 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // property's observers (unless the property set is muted) and then runs
   // the step the change needs.
 
-  const std::string& GetName() const { return m_pData->name; }
+  const std::string& GetName() const { return m_VisualData.name; }
   void SetName(const std::string& name);
-  Visibility::TYPE GetVisibility() const { return m_pData->visibility; }
-  bool IsVisible() const { return m_pData->visibility == Visibility::Visible; }
+  Visibility::TYPE GetVisibility() const { return m_VisualData.visibility; }
+  bool IsVisible() const { return m_VisualData.visibility == Visibility::Visible; }
   bool GetAlwaysOnTop() const { return HasFlag(FLAG_ALWAYS_ON_TOP); }
   // No observers; moves the visual into its new group (BringToFront).
   void SetAlwaysOnTop(bool alwaysOnTop);
   bool GetAlphaHit() const { return HasFlag(FLAG_ALPHA_HIT); }
   // No observers.
   void SetAlphaHit(bool alphaHit);
-  float GetOpacity() const { return m_pData->opacity; }
+  float GetOpacity() const { return m_VisualData.opacity; }
   // Clamped to 0..1 first.
   void SetOpacity(float opacity);
-  const Corvane::QuadColor& GetVertexColor() const { return m_pData->vertexColor; }
+  const Corvane::QuadColor& GetVertexColor() const { return m_VisualData.vertexColor; }
   // A change marks the render layers dirty, muted or not.
   void SetVertexQuadColor(const Corvane::QuadColor& color);
   void SetVertexColor(Corvane::Color color) { SetVertexQuadColor(Corvane::QuadColor(color)); }
-  const Corvane::Vector2& GetTranslate() const { return m_pData->translate; }
-  float GetTranslateX() const { return m_pData->translate.x; }
-  float GetTranslateY() const { return m_pData->translate.y; }
+  const Corvane::Vector2& GetTranslate() const { return m_VisualData.translate; }
+  float GetTranslateX() const { return m_VisualData.translate.x; }
+  float GetTranslateY() const { return m_VisualData.translate.y; }
   // A change invalidates the transform, then raises "MovedEvent" (muted
   // properties included).
   void SetTranslateVector(const Corvane::Vector2& translate);
   void SetTranslate(float x, float y) { SetTranslateVector(Corvane::Vector2(x, y)); }
-  void SetTranslateX(float x) { SetTranslateVector(Corvane::Vector2(x, m_pData->translate.y)); }
-  void SetTranslateY(float y) { SetTranslateVector(Corvane::Vector2(m_pData->translate.x, y)); }
-  const Corvane::Vector2& GetScale() const { return m_pData->scale; }
-  float GetScaleX() const { return m_pData->scale.x; }
-  float GetScaleY() const { return m_pData->scale.y; }
+  void SetTranslateX(float x) { SetTranslateVector(Corvane::Vector2(x, m_VisualData.translate.y)); }
+  void SetTranslateY(float y) { SetTranslateVector(Corvane::Vector2(m_VisualData.translate.x, y)); }
+  const Corvane::Vector2& GetScale() const { return m_VisualData.scale; }
+  float GetScaleX() const { return m_VisualData.scale.x; }
+  float GetScaleY() const { return m_VisualData.scale.y; }
   void SetScaleVector(const Corvane::Vector2& scale);
   void SetScale(float x, float y) { SetScaleVector(Corvane::Vector2(x, y)); }
-  void SetScaleX(float x) { SetScaleVector(Corvane::Vector2(x, m_pData->scale.y)); }
-  void SetScaleY(float y) { SetScaleVector(Corvane::Vector2(m_pData->scale.x, y)); }
+  void SetScaleX(float x) { SetScaleVector(Corvane::Vector2(x, m_VisualData.scale.y)); }
+  void SetScaleY(float y) { SetScaleVector(Corvane::Vector2(m_VisualData.scale.x, y)); }
   // Degrees.
-  const Corvane::Vector2& GetSkew() const { return m_pData->skew; }
+  const Corvane::Vector2& GetSkew() const { return m_VisualData.skew; }
   void SetSkewVector(const Corvane::Vector2& skew);
   void SetSkew(const Corvane::Degree& x, const Corvane::Degree& y) {
     SetSkewVector(Corvane::Vector2(x.Value(), y.Value()));
@@ -261,39 +264,39 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   }
   void SetRotation(const Corvane::Degree& angle) { SetSkew(angle, angle); }
   void SetRotationRadian(const Corvane::Radian& angle) { SetSkewRadian(angle, angle); }
-  const Corvane::Vector2& GetTransformPoint() const { return m_pData->transformPoint; }
+  const Corvane::Vector2& GetTransformPoint() const { return m_VisualData.transformPoint; }
   void SetTransformPointVector(const Corvane::Vector2& point);
   void SetTransformPoint(float x, float y) { SetTransformPointVector(Corvane::Vector2(x, y)); }
-  const Corvane::Size& GetSize() const { return m_pData->size; }
-  float GetWidth() const { return m_pData->size.width; }
-  float GetHeight() const { return m_pData->size.height; }
-  void SetWidth(float width) { SetSizeValue(Corvane::Size(width, m_pData->size.height)); }
-  void SetHeight(float height) { SetSizeValue(Corvane::Size(m_pData->size.width, height)); }
-  int GetZOrder() const { return m_pData->zOrder; }
+  const Corvane::Size& GetSize() const { return m_VisualData.size; }
+  float GetWidth() const { return m_VisualData.size.width; }
+  float GetHeight() const { return m_VisualData.size.height; }
+  void SetWidth(float width) { SetSizeValue(Corvane::Size(width, m_VisualData.size.height)); }
+  void SetHeight(float height) { SetSizeValue(Corvane::Size(m_VisualData.size.width, height)); }
+  int GetZOrder() const { return m_VisualData.zOrder; }
   // No observers; marks the parent's child order dirty and nothing else:
   // the new order shows after the parent's next update.
   void SetZOrder(int zOrder);
-  int GetShaderType() const { return m_pData->shaderType; }
-  const std::string& GetStoryboard() const { return m_pData->storyboard; }
+  int GetShaderType() const { return m_VisualData.shaderType; }
+  const std::string& GetStoryboard() const { return m_VisualData.storyboard; }
   // Stops the storyboard playing here, stores the reference and, when it
   // names a storyboard whose target type this visual is, starts and returns
   // a new instance of it; null otherwise. Every call applies.
   StoryboardInstance* SetStoryboard(const std::string& reference);
-  StoryboardInstance* GetStoryboardInstance() const { return m_pDataEx->storyboardInstance.Get(); }
-  int GetTag() const { return m_pData->tag; }
+  StoryboardInstance* GetStoryboardInstance() const { return m_VisualDataEx.storyboardInstance.Get(); }
+  int GetTag() const { return m_VisualData.tag; }
   void SetTag(int tag);
-  int GetTagExt() const { return m_pData->tagExt; }
+  int GetTagExt() const { return m_VisualData.tagExt; }
   void SetTagExt(int tagExt);
   bool IsLoading() const { return HasFlag(FLAG_LOADING); }
 
   // --- the tree -----------------------------------------------------------------
 
-  Visual* GetVisualParent() { return m_pDataEx->parent; }
-  const Visual* GetVisualParent() const { return m_pDataEx->parent; }
-  bool IsVisualChild(const Visual* visual) const { return visual && visual->m_pDataEx->parent == this; }
+  Visual* GetVisualParent() { return m_VisualDataEx.parent; }
+  const Visual* GetVisualParent() const { return m_VisualDataEx.parent; }
+  bool IsVisualChild(const Visual* visual) const { return visual && visual->m_VisualDataEx.parent == this; }
   // Whether this visual is an ancestor of `visual`.
   bool IsVisualChildRecursive(const Visual* visual) const;
-  int GetVisualChildrenCount() const { return int(m_pDataEx->children.size()); }
+  int GetVisualChildrenCount() const { return int(m_VisualDataEx.children.size()); }
   // Null for an index out of range.
   Visual* GetVisualChild(int index) const;
   // The first child of exactly that name, or null.
@@ -302,14 +305,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   Visual* GetVisualChildRecursive(const std::string& name) const;
   // -1 for null or a visual that is not a child.
   int GetVisualChildIndex(const Visual* visual) const;
-  ChildList::iterator GetVisualChildrenBegin() { return m_pDataEx->children.begin(); }
-  ChildList::iterator GetVisualChildrenEnd() { return m_pDataEx->children.end(); }
-  ChildList::const_iterator GetVisualChildrenBegin() const { return m_pDataEx->children.cbegin(); }
-  ChildList::const_iterator GetVisualChildrenEnd() const { return m_pDataEx->children.cend(); }
-  ChildList::reverse_iterator GetVisualChildrenRBegin() { return m_pDataEx->children.rbegin(); }
-  ChildList::reverse_iterator GetVisualChildrenREnd() { return m_pDataEx->children.rend(); }
-  ChildList::const_reverse_iterator GetVisualChildrenRBegin() const { return m_pDataEx->children.crbegin(); }
-  ChildList::const_reverse_iterator GetVisualChildrenREnd() const { return m_pDataEx->children.crend(); }
+  ChildList::iterator GetVisualChildrenBegin() { return m_VisualDataEx.children.begin(); }
+  ChildList::iterator GetVisualChildrenEnd() { return m_VisualDataEx.children.end(); }
+  ChildList::const_iterator GetVisualChildrenBegin() const { return m_VisualDataEx.children.cbegin(); }
+  ChildList::const_iterator GetVisualChildrenEnd() const { return m_VisualDataEx.children.cend(); }
+  ChildList::reverse_iterator GetVisualChildrenRBegin() { return m_VisualDataEx.children.rbegin(); }
+  ChildList::reverse_iterator GetVisualChildrenREnd() { return m_VisualDataEx.children.rend(); }
+  ChildList::const_reverse_iterator GetVisualChildrenRBegin() const { return m_VisualDataEx.children.crbegin(); }
+  ChildList::const_reverse_iterator GetVisualChildrenREnd() const { return m_VisualDataEx.children.crend(); }
 
   // --- transforms ---------------------------------------------------------------
 
@@ -387,8 +390,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
     return TransformPointThroughInverse(t, point);
   }
 
-  uint64_t GetFlags() const { return m_pData->flags; }
-  bool HasFlag(uint64_t flag) const { return (m_pData->flags & flag) != 0; }
+  uint64_t GetFlags() const { return m_VisualData.flags; }
+  bool HasFlag(uint64_t flag) const { return (m_VisualData.flags & flag) != 0; }
 
   // Deferred while handlers of this visual run (see BeginHandlerWalk).
   void DeleteSelf() override;
@@ -397,14 +400,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   bool IsReleasedDuringWalk() const { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
 
  protected:
-  uint64_t& Flags() { return m_pData->flags; }
+  uint64_t& Flags() { return m_VisualData.flags; }
   void SetFlag(uint64_t flag, bool on) {
-    if (on) m_pData->flags |= flag;
-    else m_pData->flags &= ~flag;
+    if (on) m_VisualData.flags |= flag;
+    else m_VisualData.flags &= ~flag;
   }
-  VisualData& Data() { return *m_pData; }
-  VisualDataEx& DataEx() { return *m_pDataEx; }
-  const VisualDataEx& DataEx() const { return *m_pDataEx; }
+  VisualData& Data() { return m_VisualData; }
+  VisualDataEx& DataEx() { return m_VisualDataEx; }
+  const VisualDataEx& DataEx() const { return m_VisualDataEx; }
 
   // The local transform from translate, scale, skew and transform point:
   // scale and skew about the pivot (transform point times `pivotSize`),
@@ -463,8 +466,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   int TreeDepth() const;
   int SubtreeHeight() const;
 
-  VisualData* m_pData;
-  VisualDataEx* m_pDataEx;
+  // Inside the visual rather than allocated beside it: every control made
+  // would otherwise make two more objects, and a walk over children would
+  // reach them through two more pointers.
+  VisualData m_VisualData;
+  VisualDataEx m_VisualDataEx;
   // Walks of this visual's handlers (and KeepAlive scopes) in progress,
   // and whether its last reference went during one.
   HandlerWalkCount m_Walks;
