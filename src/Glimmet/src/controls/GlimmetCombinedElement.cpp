@@ -32,11 +32,13 @@ const char kBrushElementType[] = "BrushElement";
 const char kImageElementType[] = "ImageElement";
 
 // A new element of the factory's, of the class asked for; null when the
-// factory gives none.
+// factory gives none. The class is told by the class records, which every
+// element keeps, rather than by a run-time cast.
 template <class Element>
 RefPointer<Element> MakeElement(const char* type) {
   UIControlManager* manager = UIControlManager::Instance();
-  return RefPointer<Element>(dynamic_cast<Element*>(manager ? manager->CreateControl(type) : nullptr));
+  const RefPointer<UIControl> made(manager ? manager->CreateControl(type) : nullptr);
+  return RefPointer<Element>(static_cast<Element*>(UIControl::CastIfKindOf(made.Get(), Element::GetStaticClassType())));
 }
 
 }  // namespace
