@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,6 +216,60 @@ TEST_F(UIControlTest, BothTreesKeepOneOrderByGroupAndZOrder) {
   EXPECT_EQ(p->GetLogicChildIndex(nullptr), -1);
   EXPECT_EQ(p->GetLogicChild(-1), nullptr);
   EXPECT_EQ(p->GetLogicChild(4), nullptr);
+}
+
+// Bringing a child to the front leaves both lists as taking it out and
+// adding it again in front of its equals does (the old way of it), also
+// where it stands in front already and in lists that z-order changes have
+// left out of order (the visual list sorted by an update, the logic list
+// not).
+TEST_F(UIControlTest, BringingToTheFrontOrdersAsTakingOutAndAddingAgain) {
+  std::mt19937 rng(7);
+  auto pick = [&rng](int high) { return std::uniform_int_distribution<int>(0, high)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    auto p = Make("p"), q = Make("q");
+    std::vector<RefPointer<TestControl>> ps, qs;
+    const int count = 1 + pick(6);
+    for (int i = 0; i < count; ++i) {
+      const std::string name(1, char('a' + i));
+      ps.push_back(Make(name));
+      qs.push_back(Make(name));
+      const int z = pick(3) - 1;
+      const bool onTop = pick(3) == 0;
+      for (auto* c : {ps.back().Get(), qs.back().Get()}) {
+        c->SetZOrder(z);
+        c->SetAlwaysOnTop(onTop);
+      }
+      p->AddChild(ps.back().Get(), pick(1) == 0);
+      q->AddChild(qs.back().Get(), pick(1) == 0);
+    }
+    q->RemoveAllChildren();
+    for (int i = 0; i < p->GetLogicChildrenCount(); ++i)
+      q->AddChild(qs[size_t(p->GetLogicChild(i)->GetName()[0] - 'a')].Get(), true);
+    // Z-orders and groups changed after the adds, z-orders sorted into the
+    // visual lists or not.
+    const int changed = pick(count - 1);
+    ps[size_t(changed)]->SetZOrder(pick(4) - 2);
+    qs[size_t(changed)]->SetZOrder(ps[size_t(changed)]->GetZOrder());
+    if (pick(2) == 0) {
+      const int regrouped = pick(count - 1);
+      ps[size_t(regrouped)]->SetAlwaysOnTop(!ps[size_t(regrouped)]->GetAlwaysOnTop());
+      qs[size_t(regrouped)]->SetAlwaysOnTop(ps[size_t(regrouped)]->GetAlwaysOnTop());
+    }
+    if (pick(1) == 0) {
+      p->Update(0.0f);
+      q->Update(0.0f);
+    }
+    ASSERT_EQ(LogicNames(*p), LogicNames(*q)) << "round " << round;
+    ASSERT_EQ(VisualNames(*p), VisualNames(*q)) << "round " << round;
+    const int moved = pick(count - 1);
+    ps[size_t(moved)]->BringToFront();
+    const RefPointer<TestControl> again = qs[size_t(moved)];
+    q->RemoveChild(again.Get());
+    q->AddChild(again.Get(), true);
+    EXPECT_EQ(LogicNames(*p), LogicNames(*q)) << "round " << round << ", " << again->GetName() << " to the front";
+    EXPECT_EQ(VisualNames(*p), VisualNames(*q)) << "round " << round << ", " << again->GetName() << " to the front";
+  }
 }
 
 TEST_F(UIControlTest, AddingMovesAChildAndRefusesLoops) {

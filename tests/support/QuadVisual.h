@@ -50,6 +50,8 @@ class QuadVisual : public Glimmet::UIControl {
     return p.x >= 0.0f && p.x < size.width && p.y >= 0.0f && p.y < size.height;
   }
   void UpdateTransform() override { BuildLocalTransform(Corvane::Vector2(), GetSize()); }
+  // Its own hit test: picks walk it wherever they are.
+  Glimmet::PickReach ComputePickReach() override { return Visual::ComputePickReach(); }
 
   void Update(float dt) override {
     ms_Updated.push_back(GetName());

@@ -166,6 +166,8 @@ void ListView::SetScrollPageTime(float seconds) {
 
 bool ListView::GetClip() const { return m_Scroller ? m_Scroller->GetClip() : UIControl::GetClip(); }
 
+PickReach ListView::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
+
 void ListView::SetClip(bool clip) {
   if (!m_Scroller) return UIControl::SetClip(clip);
   if (clip != m_Scroller->GetClip()) m_Scroller->SetClip(clip);

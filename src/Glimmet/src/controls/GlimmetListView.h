@@ -90,6 +90,9 @@ class ListView : public UIControl {
   // The scroller's Clip.
   bool GetClip() const override;
   void SetClip(bool clip) override;
+  // The rectangle and every child's reach, unclipped: the Clip it goes by
+  // is its scroller's, whose changes are not its own.
+  PickReach ComputePickReach() override;
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void OnMouseUp(UIMouseButtonEventArgs& args) override;
   void OnMouseMove(UIMouseEventArgs& args) override;

@@ -181,6 +181,8 @@ void ScrolledContainer::UpdateTransform() {
   local = Transform2::MakeTranslateTransform(-m_ContentOffset.x, -m_ContentOffset.y) * local;
 }
 
+PickReach ScrolledContainer::ComputePickReach() { return RectanglePickReach(m_ContentOffset, GetClip()); }
+
 bool ScrolledContainer::HitTest(const Vector2& point) {
   const Vector2 shifted(point.x - m_ContentOffset.x, point.y - m_ContentOffset.y);
   const Size& size = GetRenderSize();
@@ -250,6 +252,8 @@ void ScrollablePanel::SetClipBorder(const Rect& border) {
 }
 
 bool ScrollablePanel::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
+
+PickReach ScrollablePanel::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
 
 void ScrollablePanel::SetClip(bool clip) {
   if (!m_Container) return UIControl::SetClip(clip);

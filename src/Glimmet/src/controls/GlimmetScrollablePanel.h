@@ -42,6 +42,8 @@ class ScrolledContainer : public UIControl {
   // The control's own transform after a shift by minus the offset: local
   // coordinates are the content's.
   void UpdateTransform() override;
+  // Its rectangle from the offset on.
+  PickReach ComputePickReach() override;
 
   const Corvane::Vector2& GetContentOffsetPT() const { return m_ContentOffset; }
   // An equal offset does nothing; else it is stored and the transform
@@ -98,6 +100,9 @@ class ScrollablePanel : public Panel {
   // The container's Clip.
   bool GetClip() const override;
   void SetClip(bool clip) override;
+  // The rectangle and every child's reach, unclipped: the Clip it goes by
+  // is its container's, whose changes are not its own.
+  PickReach ComputePickReach() override;
   // MouseMoveEvent; then, while CanMove is set, the container is pressed
   // and the left button is down, the whole panel follows the cursor.
   void OnMouseMove(UIMouseEventArgs& args) override;

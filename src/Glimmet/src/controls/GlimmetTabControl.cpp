@@ -266,6 +266,8 @@ Visual* TabControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
   return hit && GetPick() ? this : nullptr;
 }
 
+PickReach TabControl::ComputePickReach() { return Visual::ComputePickReach(); }
+
 UIControl* TabControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
   const Vector2 p = TransformPointToLocal(GetTransform(), point);
   if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return nullptr;

@@ -83,6 +83,8 @@ class TabControl : public UIControl {
   void RemoveAllChildren() override;
   // The active page, then the header panel, then the control itself.
   Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // Anywhere: its pick is its own.
+  PickReach ComputePickReach() override;
   UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
   // A TabPage becomes a page (not activated, not hidden) and its header
   // joins the header panel; anything else is ignored.

@@ -112,6 +112,11 @@ Visual* Tooltip::GetVisualChildAtPositionRecursive(const Vector2& point) {
   return GetPick() ? Panel::GetVisualChildAtPositionRecursive(point) : nullptr;
 }
 
+PickReach Tooltip::ComputePickReach() {
+  // Nowhere whatever its rows do: their reaches are not needed.
+  return GetPick() ? Panel::ComputePickReach() : PickReach::Make(PickReach::Nowhere);
+}
+
 void Tooltip::StoreTime(float& stored, float seconds, UIProperty& row) {
   if (stored == seconds) return;
   const KeepAlive alive(*this);

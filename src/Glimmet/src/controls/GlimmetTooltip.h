@@ -48,6 +48,8 @@ class Tooltip : public Panel {
   // under the pointer would take the hover from the target and close the
   // tooltip it belongs to. A script that turns Pick on gets them back.
   Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // Nowhere while not picked.
+  PickReach ComputePickReach() override;
 
   // The layout step, then one step of the display cycle. Each phase that
   // goes on asks for the next frame's update; the time a phase overran by

@@ -158,6 +158,8 @@ void TouchScrollPanel::SetBorder(const Rect& border) {
 
 bool TouchScrollPanel::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
 
+PickReach TouchScrollPanel::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
+
 void TouchScrollPanel::SetClip(bool clip) {
   if (!m_Container) return UIControl::SetClip(clip);
   if (clip != m_Container->GetClip()) m_Container->SetClip(clip);

@@ -73,6 +73,9 @@ class TouchScrollPanel : public UIControl {
   // The container's Clip.
   bool GetClip() const override;
   void SetClip(bool clip) override;
+  // The rectangle and every child's reach, unclipped: the Clip it goes by
+  // is its container's, whose changes are not its own.
+  PickReach ComputePickReach() override;
   // With the left button, while an axis may scroll (then handled): the
   // press stops any glide and starts tracking, moves drag the content, the
   // release lets it glide.

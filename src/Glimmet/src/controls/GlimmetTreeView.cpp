@@ -557,6 +557,8 @@ void TreeView::SetClipBorder(const Rect& border) {
 
 bool TreeView::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
 
+PickReach TreeView::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
+
 void TreeView::SetClip(bool clip) {
   if (!m_Container) return UIControl::SetClip(clip);
   if (clip != m_Container->GetClip()) m_Container->SetClip(clip);

@@ -212,6 +212,9 @@ class TreeView : public UIControl {
   // The container's Clip.
   bool GetClip() const override;
   void SetClip(bool clip) override;
+  // The rectangle and every child's reach, unclipped: the Clip it goes by
+  // is its container's, whose changes are not its own.
+  PickReach ComputePickReach() override;
   // Handled; the visible vertical bar (else the visible horizontal one)
   // moves by SmallChange per unit of wheel change.
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;

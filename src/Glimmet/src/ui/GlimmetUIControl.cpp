@@ -285,6 +285,17 @@ void UIControl::RemoveAllChildren() {
 
 bool UIControl::BringToFront() {
   if (GetRefCount() == 0) return true;
+  UIControl* logicParent = m_DataEx.logicParent;
+  if ((!logicParent || StandsInFront(logicParent->m_DataEx.logicChildren, this)) && StandsInFrontAmongSiblings()) {
+    // A move would put it back where it stands (a tooltip shown again):
+    // only the marks it leaves.
+    if (logicParent) InvalidateUpdate(logicParent);
+    if (Visual* parent = GetVisualParent()) {
+      InvalidateAbsTransform();
+      InvalidateUpdate(parent);
+    }
+    return true;
+  }
   const RefPointer<UIControl> self(this);
   if (UIControl* parent = m_DataEx.logicParent) {
     RemoveLogicChild(this, parent);
@@ -389,10 +400,25 @@ Visual* UIControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
   for (size_t i = children.size(); i-- > 0;) {
     if (i >= children.size()) continue;
     Visual* child = children[i].Get();
-    if (!child->IsVisible()) continue;
+    if (!child->IsVisible() || child->PickMisses(p)) continue;
     if (Visual* found = child->GetVisualChildAtPositionRecursive(p)) return found;
   }
   return hit && GetPick() ? this : nullptr;
+}
+
+PickReach UIControl::ComputePickReach() { return RectanglePickReach(Vector2(0.0f, 0.0f), GetClip()); }
+
+PickReach UIControl::RectanglePickReach(const Vector2& origin, bool clipped) {
+  const PickReach children = ChildrenPickReach();
+  UpdateTransform();
+  if (IsSingular(DataEx().localTransform)) return PickReach::Make(PickReach::Nowhere);
+  // The hit test's half-open rectangle, closed: the box need not be tight.
+  const Size& size = m_DataEx.renderSize;
+  PickReach reach = size.width > 0.0f && size.height > 0.0f
+                        ? PickReach::Box(Rect(origin.x, origin.y, origin.x + size.width, origin.y + size.height))
+                        : PickReach::Make(PickReach::Nowhere);
+  if (!clipped) reach.Join(children);
+  return PlacePickReach(reach);
 }
 
 UIControl* UIControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
@@ -473,6 +499,7 @@ void UIControl::SetEnable(bool enable, bool recursive) {
 void UIControl::SetClip(bool clip) {
   if (clip == GetClip()) return;
   SetFlag(FLAG_CLIP, clip);
+  MarkPickReachStale();
   NotifyPropertyObservers(UIControlProperty::Clip);
 }
 
@@ -708,6 +735,7 @@ bool UIControl::PlaceChild(UIControl* child, const Rect& available) {
   }
   if (size == ex.renderSize) return false;
   ex.renderSize = size;
+  child->MarkPickReachStale();
   child->InvalidateTransform();
   return true;
 }
@@ -811,6 +839,7 @@ void UIControl::LayoutAsRoot(UIControl* control) {
 void UIControl::SetRenderSize(const Size& size) {
   if (size == m_DataEx.renderSize) return;
   m_DataEx.renderSize = size;
+  MarkPickReachStale();
   InvalidateTransform();
   UIControlEventArgs args(this);
   OnRenderSizeChanged(args);
@@ -819,6 +848,7 @@ void UIControl::SetRenderSize(const Size& size) {
 void UIControl::SetRenderWidth(float width) {
   if (width == m_DataEx.renderSize.width) return;
   m_DataEx.renderSize.width = width;
+  MarkPickReachStale();
   UIControlEventArgs args(this);
   OnRenderSizeChanged(args);
 }
@@ -826,6 +856,7 @@ void UIControl::SetRenderWidth(float width) {
 void UIControl::SetRenderHeight(float height) {
   if (height == m_DataEx.renderSize.height) return;
   m_DataEx.renderSize.height = height;
+  MarkPickReachStale();
   UIControlEventArgs args(this);
   OnRenderSizeChanged(args);
 }

@@ -226,10 +226,15 @@ class UIControl : public Visual {
   // The logic children only: inner parts stay.
   void RemoveAllChildren() override;
   // Half-open over the render size; with AlphaHit, the background's alpha.
+  // A class that hits elsewhere overrides ComputePickReach too.
   bool HitTest(const Corvane::Vector2& point) override;
   // Nothing inside a clipping control is found outside its rectangle, and
   // a control whose transform collapses (a scale of 0) covers nothing.
   Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // RectanglePickReach from the origin, clipped as GetClip says. A class
+  // that overrides HitTest, GetClip or GetVisualChildAtPositionRecursive
+  // overrides this too.
+  PickReach ComputePickReach() override;
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
   // Subscribers, then the logic children (inner parts save themselves).
@@ -487,6 +492,11 @@ class UIControl : public Visual {
   // The local point the Clip rectangle starts at (it spans the render size
   // from there): a scrolled viewport's is its content offset.
   virtual Corvane::Vector2 GetClipOrigin() const { return Corvane::Vector2(0.0f, 0.0f); }
+  // The reach of a control whose hit test is its render rectangle from
+  // `origin` on: that rectangle and, unless `clipped`, the children's
+  // reaches (all of them: hidden ones too); nowhere through a collapsed
+  // transform.
+  PickReach RectanglePickReach(const Corvane::Vector2& origin, bool clipped);
   // The clip RenderClipped gives the children: while Clip is set, the
   // render size from GetClipOrigin on, as the box it spans on screen,
   // pushed on the renderer until the scope ends; otherwise the clip the

@@ -149,6 +149,12 @@ bool IsSingular(const Transform2& t) {
   return determinant == 0.0f || !std::isfinite(determinant);
 }
 
+// The slack of a pick reach's box about its edges, by the size of the
+// numbers in it: far wider than the rounding of a point's way back into
+// local units (one subtraction per level), far narrower than anything
+// drawn.
+constexpr float kPickReachSlack = 1.0f / 4096.0f;
+
 }  // namespace
 
 VisualDataEx::VisualDataEx() = default;
@@ -217,6 +223,7 @@ void Visual::InvalidateUpdate(Visual* visual) {
 }
 
 void Visual::MarkTransformDirty() {
+  MarkPickReachStale();
   Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
@@ -317,10 +324,62 @@ Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
   for (size_t i = children.size(); i-- > 0;) {
     if (i >= children.size()) continue;
     Visual* child = children[i].Get();
-    if (!child->IsVisible()) continue;
+    if (!child->IsVisible() || child->PickMisses(local)) continue;
     if (Visual* found = child->GetVisualChildAtPositionRecursive(local)) return found;
   }
   return GetPick() ? this : nullptr;
+}
+
+// --- pick reach ---------------------------------------------------------------------------
+
+void PickReach::Join(const PickReach& other) {
+  if (other.state == Nowhere || state == Anywhere) return;
+  if (state == Nowhere || other.state == Anywhere) {
+    *this = other;
+    return;
+  }
+  box.left = std::min(box.left, other.box.left);
+  box.top = std::min(box.top, other.box.top);
+  box.right = std::max(box.right, other.box.right);
+  box.bottom = std::max(box.bottom, other.box.bottom);
+}
+
+const PickReach& Visual::RefreshPickReach() {
+  PickReach reach = ComputePickReach();
+  // A box of numbers that are not finite is no bound.
+  if (reach.state == PickReach::Bounded &&
+      !(std::isfinite(reach.box.left) && std::isfinite(reach.box.top) && std::isfinite(reach.box.right) &&
+        std::isfinite(reach.box.bottom)))
+    reach.state = PickReach::Anywhere;
+  m_VisualDataEx.pickReach = reach;
+  return m_VisualDataEx.pickReach;
+}
+
+PickReach Visual::ComputePickReach() { return PickReach::Make(PickReach::Anywhere); }
+
+PickReach Visual::ChildrenPickReach() {
+  PickReach reach = PickReach::Make(PickReach::Nowhere);
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children) {
+    Visual& c = *child;
+    reach.Join(c.m_VisualDataEx.pickReach.state == PickReach::Stale ? c.RefreshPickReach() : c.m_VisualDataEx.pickReach);
+  }
+  return reach;
+}
+
+PickReach Visual::PlacePickReach(const PickReach& local) {
+  if (local.state != PickReach::Bounded) return local;
+  UpdateTransform();
+  const Transform2& t = m_VisualDataEx.localTransform;
+  // The way back is then one subtraction per axis (TransformPointToLocal),
+  // which keeps the order of points: a point outside the box stays
+  // outside the local one.
+  if (!(t.a == 1.0f && t.b == 0.0f && t.c == 0.0f && t.d == 1.0f) || !std::isfinite(t.tx) || !std::isfinite(t.ty))
+    return PickReach::Make(PickReach::Anywhere);
+  const Corvane::Rect& b = local.box;
+  const float slack = kPickReachSlack * (1.0f + std::max({std::fabs(b.left), std::fabs(b.right), std::fabs(b.top),
+                                                          std::fabs(b.bottom), std::fabs(t.tx), std::fabs(t.ty)}));
+  return PickReach::Box(Corvane::Rect(t.tx + b.left - slack, t.ty + b.top - slack, t.tx + b.right + slack,
+                                      t.ty + b.bottom + slack));
 }
 
 // --- the tree -----------------------------------------------------------------------------
@@ -332,12 +391,14 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   const size_t at = OrderedInsertionPoint(list, child, front);
   list.insert(list.begin() + ptrdiff_t(at), RefPointer<Visual>(child));
   child->m_VisualDataEx.parent = parent;
+  parent->MarkPickReachStale();
   child->InvalidateAbsTransform();
   InvalidateUpdate(parent);
 }
 
 void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   if (!parent || !child) return;
+  parent->MarkPickReachStale();
   // A visual that belongs to another parent keeps its link.
   if (child->m_VisualDataEx.parent == parent) child->m_VisualDataEx.parent = nullptr;
   ChildList& list = parent->m_VisualDataEx.children;
@@ -349,6 +410,7 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
 }
 
 void Visual::ClearChildren() {
+  MarkPickReachStale();
   ChildList released;
   released.swap(m_VisualDataEx.children);
   for (const RefPointer<Visual>& child : released)
@@ -501,6 +563,7 @@ void Visual::SetAlwaysOnTop(bool alwaysOnTop) {
 void Visual::SetPick(bool pick) {
   if (pick == GetPick()) return;
   SetFlag(FLAG_PICK, pick);
+  MarkPickReachStale();
   NotifyPropertyObservers(UIVisualProperty::Pick);
 }
 

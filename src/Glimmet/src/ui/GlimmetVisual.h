@@ -66,6 +66,40 @@ class VisualData : public Corvane::MemoryObject {
   int32_t tagExt = 0;
 };
 
+// Where a pick can answer anything of a visual's subtree, in its parent's
+// space: a box that every point a pick could answer lies in (a little
+// wider than need be, for the rounding of the way back into local
+// units), nowhere, or anywhere at all (a shape the box is not worked out
+// for: a turned or scaled transform, a hit test of a class's own). Worked
+// out again when asked after a change that may move it (Stale); every
+// change of a visual marks its ancestors too.
+struct PickReach {
+  enum State : uint8_t { Stale, Nowhere, Bounded, Anywhere };
+  State state = Stale;
+  Corvane::Rect box;
+
+  static PickReach Make(State state) {
+    PickReach reach;
+    reach.state = state;
+    return reach;
+  }
+  static PickReach Box(const Corvane::Rect& box) {
+    PickReach reach;
+    reach.state = Bounded;
+    reach.box = box;
+    return reach;
+  }
+  // Both reaches at once.
+  void Join(const PickReach& other);
+  // A point (in the same space) that a pick surely finds nothing at; a
+  // point that is not a number is never passed over.
+  bool Misses(const Corvane::Vector2& point) const {
+    if (state == Nowhere) return true;
+    if (state != Bounded) return false;
+    return point.x < box.left || point.x > box.right || point.y < box.top || point.y > box.bottom;
+  }
+};
+
 // A visual's place in the tree and its transforms.
 class VisualDataEx : public Corvane::MemoryObject {
  public:
@@ -81,6 +115,9 @@ class VisualDataEx : public Corvane::MemoryObject {
   Visual* parent = nullptr;
   // In drawing order: the first is drawn first, the last lies on top.
   std::vector<Corvane::RefPointer<Visual>> children;
+  // Not stale only while the reach of every child it was worked out from
+  // is not stale either.
+  PickReach pickReach;
 };
 
 // The count comes first: releasing through a RefObject pointer then needs
@@ -187,7 +224,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Whether a point in local coordinates lies on the visual.
   virtual bool HitTest(const Corvane::Vector2& point) = 0;
   // The deepest pickable visual under a point in the parent's coordinates,
-  // top-most first; null when none.
+  // top-most first; null when none. A child whose pick reach the point
+  // lies outside of is passed over without a walk: the answer is the
+  // walk's all the same.
   virtual Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point);
   virtual void InsertChild(Visual* child, bool front) { InsertChildAt(this, child, front); }
   virtual void DetachChild(Visual* child) { RemoveChildAt(this, child); }
@@ -211,6 +250,13 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual void CloneChildrenTo(Visual* to);
   // Rebuilds the local transform while FLAG_TRANSFORM_DIRTY is set.
   virtual void UpdateTransform() = 0;
+  // Where this visual's GetVisualChildAtPositionRecursive can answer
+  // anything, in the parent's space (see PickReach); every child's reach
+  // is worked out first (ChildrenPickReach) unless the answer does not
+  // hang on them. A class that picks or hit tests in a way of its own
+  // overrides it, and whatever that reads marks the reach stale when it
+  // changes (MarkPickReachStale). Visual's: anywhere.
+  virtual PickReach ComputePickReach();
   virtual void MarkRenderLayersDirty() {}
   // Draws the visual itself with the inherited opacity; clears FLAG_REDRAW.
   virtual void Draw(float opacity, const Corvane::Rect* clip);
@@ -363,6 +409,57 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
     }
     return at;
   }
+  // Whether `child` is in the list where taking it out and putting it
+  // back in front of its equals would leave it (the list need not be in
+  // order: a z-order changed since the last sort counts as it stands).
+  // OrderedInsertionPoint's walk over the list without the child, which
+  // must stop right after the child: one pass, up to there.
+  template <class List>
+  static bool StandsInFront(const List& list, const Visual* child) {
+    const int z = child->GetZOrder();
+    const bool onTop = child->GetAlwaysOnTop();
+    const size_t count = list.size();
+    if (onTop && count > 0 && list[count - 1].Get() == child) {
+      // Last, in the AlwaysOnTop group (a shown tooltip): the group lies
+      // right before it (the groups never mix), and it is in front unless
+      // one of them is above it.
+      for (size_t i = count - 1; i-- > 0;) {
+        const Visual* entry = list[i].Get();
+        if (!entry->GetAlwaysOnTop()) return true;
+        if (!(z >= entry->GetZOrder())) return false;
+      }
+      return true;
+    }
+    size_t at = 0;
+    bool passed = false;
+    if (onTop) {
+      for (; at < count; ++at) {
+        const Visual* entry = list[at].Get();
+        if (entry == child) {
+          passed = true;
+          continue;
+        }
+        if (entry->GetAlwaysOnTop()) break;
+        if (passed) return false;
+      }
+    }
+    for (; at < count; ++at) {
+      const Visual* entry = list[at].Get();
+      if (entry == child) {
+        passed = true;
+        continue;
+      }
+      if (!(onTop || !entry->GetAlwaysOnTop()) || !(z >= entry->GetZOrder())) break;
+      // Past the child and still going: a move would put it further on.
+      if (passed) return false;
+    }
+    return passed;
+  }
+  // StandsInFront in the visual parent's children; true without a parent.
+  bool StandsInFrontAmongSiblings() const {
+    const Visual* parent = m_VisualDataEx.parent;
+    return !parent || StandsInFront(parent->m_VisualDataEx.children, this);
+  }
   void ClearChildren();
   // Stable: the children without AlwaysOnTop, then those with it, each by
   // ascending z-order.
@@ -371,6 +468,23 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Marks `visual` and its ancestors for the update pass, up to the first
   // that is marked already.
   static void InvalidateUpdate(Visual* visual);
+  // Whether a pick at a point in the parent's space surely answers
+  // nothing of this visual's subtree (its reach worked out when stale).
+  bool PickMisses(const Corvane::Vector2& point) {
+    if (!ms_UsePickReach) return false;
+    const PickReach& reach = m_VisualDataEx.pickReach;
+    return (reach.state == PickReach::Stale ? RefreshPickReach() : reach).Misses(point);
+  }
+  // Picks pass children over by their reach (the default); off, they walk
+  // every child, as the tests that compare the two do.
+  static void SetUsePickReach(bool on) { ms_UsePickReach = on; }
+  // The reach of this visual and of every ancestor must be worked out
+  // again: its picking shape, place, size or children changed. Stops at
+  // the first that is stale already.
+  void MarkPickReachStale() {
+    for (Visual* v = this; v && v->m_VisualDataEx.pickReach.state != PickReach::Stale; v = v->m_VisualDataEx.parent)
+      v->m_VisualDataEx.pickReach.state = PickReach::Stale;
+  }
   // Cheap when the transform is dirty already: layouts call it for every
   // child they move.
   void InvalidateTransform() {
@@ -408,6 +522,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   VisualData& Data() { return m_VisualData; }
   VisualDataEx& DataEx() { return m_VisualDataEx; }
   const VisualDataEx& DataEx() const { return m_VisualDataEx; }
+
+  // The reaches of all children (each worked out when stale), joined, in
+  // this visual's local space.
+  PickReach ChildrenPickReach();
+  // A reach in local space, taken into the parent's through the local
+  // transform (brought up to date first): a box only through a transform
+  // that moves and neither scales nor turns, anywhere through any other.
+  PickReach PlacePickReach(const PickReach& local);
 
   // The local transform from translate, scale, skew and transform point:
   // scale and skew about the pivot (transform point times `pivotSize`),
@@ -451,6 +573,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void DeleteAfterWalk();
   // Stops and forgets the storyboard instance playing on this visual.
   void StopStoryboard();
+  // Works the stale reach out and keeps it.
+  const PickReach& RefreshPickReach();
   // Stores a changed placement value (translate, scale, skew, transform
   // point, size), tells its observers and invalidates the transform.
   template <typename T>
@@ -460,6 +584,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void MoveAmongEquals(bool front);
   // Visuals alive in the process.
   static inline std::atomic<int32_t> ms_LiveCount{0};
+  static inline bool ms_UsePickReach = true;
 
   // The number of levels from the root down to this visual (1 at a root)
   // and from this visual to its deepest descendant (1 for a leaf).
