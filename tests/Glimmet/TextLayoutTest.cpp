@@ -4,10 +4,12 @@
 // pair "AV" kerns by -3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FontFakes.h"
@@ -98,6 +100,53 @@ TEST(TextMeasure, CuttingKeepsTheRunningWidthStrictlyBelowTheLimit) {
     EXPECT_EQ(font.GetTextFromLength(c.text, c.limit, 1.0f) + font.GetTextOutOfLength(c.text, c.limit, 1.0f),
               WString(c.text));
   }
+}
+
+// Cutting and laying out in one walk gives what cutting, then laying the
+// part out alone gives: the part's length, every glyph, the width with
+// kerning and glyphs missing from the font, the height and the baseline. A
+// tab stops it untouched.
+TEST(TextMeasure, LayingOutWhileCuttingGivesTheCutThenTheLayoutOfThePart) {
+  FakeFont font;
+  struct Case {
+    const char16_t* text;
+    size_t begin;
+    float limit;
+  };
+  const Case cases[] = {
+      {u"abc", 0, 30.0f},        {u"abc", 0, 30.5f},   {u"abc", 0, 10.0f},   {u"abc", 1, 15.0f},
+      {u"AVAVb", 0, 35.0f},      {u"xAVb", 1, 100.0f}, {u"a\u4E2Db", 0, 21.0f}, {u"\u4E2D", 0, 5.0f},
+      {u"abcdefgh", 3, 1000.0f}, {u"", 0, 50.0f},      {u"ab", 2, 50.0f},
+  };
+  for (const Case& c : cases) {
+    const WString text(c.text);
+    SCOPED_TRACE(std::to_string(c.begin) + " of '" + std::string(text.begin(), text.end()) + "' below " +
+                 std::to_string(c.limit));
+    size_t count = 99;
+    TextLineLayout line = font.LayoutText(u"stale");
+    ASSERT_TRUE(font.LayoutTextFromLength(text, c.begin, c.limit, count, line));
+    const size_t cut = font.CountTextFromLength(text, c.begin, c.limit, 1.0f);
+    EXPECT_EQ(count, cut);
+    const TextLineLayout alone = font.LayoutText(text.substr(std::min(c.begin, text.size()), cut));
+    ASSERT_EQ(line.m_Glyphs.size(), alone.m_Glyphs.size());
+    for (size_t i = 0; i < alone.m_Glyphs.size(); ++i) {
+      EXPECT_EQ(line.m_Glyphs[i].m_CodePoint, alone.m_Glyphs[i].m_CodePoint) << i;
+      EXPECT_EQ(line.m_Glyphs[i].m_pGlyph, alone.m_Glyphs[i].m_pGlyph) << i;
+    }
+    EXPECT_EQ(line.m_Width, alone.m_Width);
+    EXPECT_EQ(line.m_Height, alone.m_Height);
+    EXPECT_EQ(line.m_Origin, alone.m_Origin);
+    EXPECT_EQ(line.m_Position, alone.m_Position);
+    EXPECT_EQ(line.m_ScaleX, alone.m_ScaleX);
+    EXPECT_EQ(line.m_ScaleY, alone.m_ScaleY);
+    EXPECT_EQ(line.m_pFont, alone.m_pFont);
+  }
+  size_t count = 7;
+  TextLineLayout line = font.LayoutText(u"ab");
+  EXPECT_FALSE(font.LayoutTextFromLength(u"ab\tc", 0, 1000.0f, count, line));
+  EXPECT_EQ(count, 7u);
+  EXPECT_EQ(line.m_Glyphs.size(), 2u);
+  EXPECT_EQ(line.m_Width, font.LayoutText(u"ab").m_Width);
 }
 
 TEST(TextBlock, LineFeedsMakeLinesAndATrailingOneEndsWithAnEmptyLine) {

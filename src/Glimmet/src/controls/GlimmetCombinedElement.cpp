@@ -164,7 +164,8 @@ bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
   return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
 }
 
-TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& colours, const IFont* font) {
+TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& colours, const IFont* font,
+                                         TextLineLayout* laidOut, uint32_t generation) {
   if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
   const RefPointer<TextElement> element(OnlyTextElement());
   if (!element) return nullptr;
@@ -173,7 +174,10 @@ TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& c
   Data().size = Size(0.0f, 0.0f);
   Flags() |= FLAG_NEEDS_LAYOUT | FLAG_LAYERS_DIRTY | FLAG_CHILDREN_CHANGED;
   element->SetFontObject(font);
-  element->SetWideText(text);
+  if (laidOut)
+    element->SetWideTextLaidOut(text, *laidOut, generation);
+  else
+    element->SetWideText(text);
   element->SetTextColor(colours);
   InvalidateUpdate(this);
   const float height = element->GetSize().height;

@@ -27,6 +27,7 @@ class Image;
 class ImageElement;
 class TabElement;
 class TextElement;
+struct TextLineLayout;
 
 class CombinedElement : public UIControl {
   CORVANE_DECLARE_CLASS_TYPE()
@@ -92,8 +93,11 @@ class CombinedElement : public UIControl {
   // new row: the same element takes the text, and the row is measured and
   // arranged as after a first add. Null, changing nothing, for a text that
   // starts with a tab (a new row would take a tab element first) or a row
-  // that is not spare.
-  TextElement* RefillText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
+  // that is not spare. With `laidOut`, the text's line in the font as
+  // IFont::LayoutTextFromLength made it (the font's glyph generation then
+  // `generation`), which the element takes (TextElement::SetWideTextLaidOut).
+  TextElement* RefillText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font,
+                          TextLineLayout* laidOut = nullptr, uint32_t generation = 0);
 
  private:
   static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;

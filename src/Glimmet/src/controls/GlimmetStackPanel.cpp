@@ -118,7 +118,18 @@ void StackPanel::ArrangeChildren() {
   const bool vertical = m_Orientation == Orientation::Vertical;
   float cursor = vertical ? m_Border.top : m_Border.left;
   bool counted = false;
+  // The list of the last pass, if no pass in progress holds it; emptied
+  // and handed back when this one ends, as it would have gone then.
   std::vector<Resized> resized;
+  resized.swap(m_Resized);
+  struct HandBack {
+    std::vector<Resized>& list;
+    std::vector<Resized>& home;
+    ~HandBack() {
+      list.clear();
+      if (home.empty()) home.swap(list);
+    }
+  } handBack{resized, m_Resized};
   // In place: nothing below runs a handler until the children are told of
   // their new sizes after the walk.
   for (const RefPointer<Visual>& visual : DataEx().children) {

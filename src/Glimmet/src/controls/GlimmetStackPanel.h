@@ -57,6 +57,8 @@ class StackPanel : public Panel {
   void SetAutoSize(bool autoSize);
 
  private:
+  // The resize list ArrangeChildren keeps between passes.
+  std::vector<Resized> m_Resized;
   Corvane::Rect m_Border;
   Orientation::TYPE m_Orientation = Orientation::Vertical;
   float m_Space = 5.0f;

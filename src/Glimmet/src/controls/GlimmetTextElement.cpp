@@ -56,6 +56,18 @@ void TextElement::SetWideText(const WString& text) {
   UpdateTextSize();
 }
 
+void TextElement::SetWideTextLaidOut(const WString& text, TextLineLayout& layout, uint32_t generation) {
+  if (text == m_Text) return;
+  const KeepAlive alive(*this);
+  m_Text = text;
+  NotifyPropertyObservers(TextElementProperty::Text);
+  // The observers may have changed the font or its glyphs.
+  IFont* font = FontOrDefault(m_Font.Get());
+  if (!font || layout.m_pFont != font || font->GetGlyphGeneration() != generation) return UpdateTextSize();
+  std::swap(m_Layout, layout);
+  TakeTextSize(font);
+}
+
 void TextElement::SetTextColor(const QuadColor& colours) {
   if (colours == m_TextColor) return;
   const KeepAlive alive(*this);
@@ -82,6 +94,10 @@ void TextElement::UpdateTextSize() {
   IFont* font = FontOrDefault(m_Font.Get());
   if (!font) return;
   m_Layout = font->LayoutText(m_Text);
+  TakeTextSize(font);
+}
+
+void TextElement::TakeTextSize(IFont* font) {
   m_LayoutFont = font;
   m_LayoutGeneration = font->GetGlyphGeneration();
   Flags() |= FLAG_BACKGROUND_DIRTY;

@@ -52,6 +52,11 @@ class TextElement : public UIControl {
   void SetText(const std::string& utf8);
   const Corvane::WString& GetWideText() const { return m_Text; }
   void SetWideText(const Corvane::WString& text);
+  // SetWideText of a text already laid out in the element's font (its
+  // glyph generation then `generation`): the layout is taken, and its
+  // glyph list handed back in exchange, instead of laid out again; made
+  // again if the font or its glyphs changed meanwhile.
+  void SetWideTextLaidOut(const Corvane::WString& text, TextLineLayout& layout, uint32_t generation);
   const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
   void SetTextColor(const Corvane::QuadColor& colours);
   // Null: the user interface's default font.
@@ -68,6 +73,8 @@ class TextElement : public UIControl {
   const TextLineLayout& GetTextLayout() const { return m_Layout; }
 
  private:
+  // UpdateTextSize's steps after the layout.
+  void TakeTextSize(IFont* font);
   bool IsLayoutStale() const {
     return m_LayoutFont && m_LayoutFont->GetGlyphGeneration() != m_LayoutGeneration;
   }

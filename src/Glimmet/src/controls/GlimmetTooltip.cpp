@@ -388,26 +388,37 @@ void NormalTooltip::KeepWidest(float width) {
 }
 
 void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFont* font, float& width) {
+  // A spare row's element takes its line as it is measured: laid out once.
+  TextLineLayout line;
   while (!rest.empty()) {
-    const WString piece = font->GetTextFromLength(rest, m_MaxWidth, 1.0f);
+    size_t count = 0;
+    const bool laidOut = WillRefill(rest) && font->LayoutTextFromLength(rest, 0, m_MaxWidth, count, line);
+    const uint32_t generation = font->GetGlyphGeneration();
+    if (!laidOut) count = font->CountTextFromLength(rest, 0, m_MaxWidth, 1.0f);
     // Not even one character fits: the rows made so far stay.
-    if (piece.empty()) return;
-    const RefPointer<CombinedElement> row = TextRow(piece, color, font);
+    if (count == 0) return;
+    const WString piece = count == rest.size() ? rest : rest.substr(0, count);
+    const RefPointer<CombinedElement> row = TextRow(piece, color, font, laidOut ? &line : nullptr, generation);
     if (!row) return;
     width = std::max(width, row->GetWidth());
-    rest.erase(0, piece.size());
+    rest.erase(0, count);
   }
 }
 
-RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const QuadColor& color, const IFont* font) {
-  if (!m_SpareRows.empty() && m_Content && piece[0] != u'\t') {
+bool NormalTooltip::WillRefill(const WString& piece) const {
+  return !m_SpareRows.empty() && m_Content && !piece.empty() && piece[0] != u'\t';
+}
+
+RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const QuadColor& color, const IFont* font,
+                                                   TextLineLayout* line, uint32_t generation) {
+  if (WillRefill(piece)) {
     const RefPointer<CombinedElement> row = std::move(m_SpareRows.back());
     m_SpareRows.pop_back();
     // The steps of a new row, with the row and its element kept.
     row->SetAlignment(m_Alignment);
     AddChild(row.Get(), true);
     if (row->GetLogicParent() != this) return nullptr;
-    if (!row->RefillText(piece, color, font)) {
+    if (!row->RefillText(piece, color, font, line, generation)) {
       row->RemoveAllChildren();
       row->AddTextElements(piece, color, font);
     }

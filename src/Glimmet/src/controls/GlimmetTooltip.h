@@ -27,6 +27,7 @@ class CombinedElement;
 class IFont;
 class Image;
 class StackPanel;
+struct TextLineLayout;
 
 class Tooltip : public Panel {
   CORVANE_DECLARE_CLASS_TYPE()
@@ -184,10 +185,14 @@ class NormalTooltip : public Tooltip {
   CombinedElement* RowWithRoomFor(float itemWidth) const;
   // The rows of one text from `rest` on, each below MaxWidth.
   void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width);
+  // Whether a row of this text piece is a spare row filled again.
+  bool WillRefill(const Corvane::WString& piece) const;
   // A row of one text piece, added: a spare row filled again when there is
-  // one, else a new row. Null when no row could be made.
+  // one (taking `line`, the piece laid out in the font at that glyph
+  // generation, when given), else a new row. Null when no row could be
+  // made.
   Corvane::RefPointer<CombinedElement> TextRow(const Corvane::WString& piece, const Corvane::QuadColor& color,
-                                               const IFont* font);
+                                               const IFont* font, TextLineLayout* line, uint32_t generation);
 
   // Text rows a clearing took out that nothing else holds or has ever seen
   // (no script can reach them, none ever held them), kept to take the next

@@ -202,6 +202,47 @@ size_t IFont::CountTextFromLength(const WString& text, size_t begin, float width
   return text.size() > begin ? text.size() - begin : 0;
 }
 
+bool IFont::LayoutTextFromLength(const WString& text, size_t begin, float width, size_t& count,
+                                 TextLineLayout& layout) const {
+  // CountTextFromLength's steps at scale 1, and for each character it
+  // takes LayoutGlyphs' steps: without tabs both go by the same previous
+  // code point, so one kerning serves both.
+  if (text.find(kTab, begin) != WString::npos) return false;
+  const float scale = 1.0f;
+  const float extra = GetExtra();
+  std::vector<GlyphEntry> glyphs;
+  glyphs.swap(layout.m_Glyphs);
+  glyphs.clear();
+  float x = 0.0f, right = 0.0f, pen = 0.0f;
+  unsigned previous = 0;
+  size_t i = begin;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    FontGlyph* glyph = GetGlyph(c);
+    if (!glyph) continue;
+    float kx = 0.0f, ky = 0.0f;
+    Kerning(previous, c, kx, ky);
+    previous = c;
+    const float next = glyph->GetAdvance() * scale + kx + extra + x;
+    if (!(next < width)) break;
+    x = next;
+    glyphs.push_back(GlyphEntry{c, glyph});
+    right = std::max(right, glyph->GetImageWidth() + glyph->GetOffset().x + kx + pen);
+    pen = pen + kx + glyph->GetAdvance();
+    right += extra;
+    pen += extra;
+  }
+  count = i > begin ? i - begin : 0;
+  layout = TextLineLayout();
+  layout.m_pFont = this;
+  layout.m_Glyphs.swap(glyphs);
+  if (count == 0) return true;
+  layout.m_Height = Round(m_Height);
+  layout.m_Origin = Vector2(0.0f, Round(m_Ascender));
+  layout.m_Width = std::max(right, pen);
+  return true;
+}
+
 WString IFont::GetTextOutOfLength(const WString& text, float width, float scale) const {
   return text.substr(GetTextFromLength(text, width, scale).size());
 }

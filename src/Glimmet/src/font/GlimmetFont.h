@@ -238,6 +238,14 @@ class IFont : public Corvane::IResource {
   // That part's length for the text from `begin` on (measured as if it
   // started there), without copying it.
   size_t CountTextFromLength(const Corvane::WString& text, size_t begin, float width, float scale) const;
+  // CountTextFromLength at scale 1 and LayoutText of that part at once:
+  // the part's length into `count` and its line into `layout` (whose
+  // glyph list is reused), each the same as the two give, from one walk
+  // over the glyphs. False, leaving both, for a text with a tab from
+  // `begin` on (measuring and laying out treat a tab apart): the two then
+  // do it.
+  bool LayoutTextFromLength(const Corvane::WString& text, size_t begin, float width, size_t& count,
+                            TextLineLayout& layout) const;
   // The rest of the text after that part.
   Corvane::WString GetTextOutOfLength(const Corvane::WString& text, float width, float scale) const;
   // What the drawn stroke or shadow adds to every advance.

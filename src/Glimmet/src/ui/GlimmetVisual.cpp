@@ -439,8 +439,12 @@ int Visual::TreeDepth() const {
 
 int Visual::SubtreeHeight() const {
   if (m_VisualDataEx.children.empty()) return 1;
-  // Without recursion: the subtree may be the deep one.
-  std::vector<std::pair<const Visual*, int>> pending{{this, 1}};
+  // Without recursion: the subtree may be the deep one. The list is kept
+  // from call to call (nothing runs in between that could call again):
+  // every add of a row to a tooltip asks.
+  static thread_local std::vector<std::pair<const Visual*, int>> pending;
+  pending.clear();
+  pending.emplace_back(this, 1);
   int height = 1;
   while (!pending.empty()) {
     const auto [visual, depth] = pending.back();
