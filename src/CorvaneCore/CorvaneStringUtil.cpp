@@ -162,28 +162,46 @@ uint32_t StringUtil::DecodeUtf8(const char* text, size_t size, size_t& i) {
   return cp;
 }
 
-WString StringUtil::Utf8ToUtf16(const std::string& text) {
+namespace {
+
+// How many bytes from the start are ASCII, eight at a time: the texts read
+// here are mostly ASCII.
+size_t AsciiPrefix(const char* data, size_t size) {
+  size_t i = 0;
+  for (uint64_t word; size - i >= sizeof(word); i += sizeof(word)) {
+    std::memcpy(&word, data + i, sizeof(word));
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+WString StringUtil::Utf8ToUtf16(const char* text, size_t size) {
+  // ASCII, most of any text, is its own code: the stretch before the first
+  // other byte is widened as it stands, and an ASCII text is done at that.
+  const size_t ascii = AsciiPrefix(text, size);
+  WString wide(text, text + ascii);
+  if (ascii == size) return wide;
   // No sequence gives more UTF-16 units than it has bytes (four bytes make
-  // a pair, a bad byte one unit): written in place, cut to length after.
-  WString wide(text.size(), u'\0');
-  size_t units = 0;
-  for (size_t i = 0; i < text.size();) {
+  // a pair, a bad byte one unit).
+  wide.reserve(size);
+  for (size_t i = ascii; i < size;) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    // ASCII, most of any text, is its own code.
     if (lead < 0x80) {
-      wide[units++] = char16_t(lead);
+      wide.push_back(char16_t(lead));
       ++i;
       continue;
     }
-    const uint32_t cp = DecodeUtf8(text, i);
+    const uint32_t cp = DecodeUtf8(text, size, i);
     if (cp < 0x10000) {
-      wide[units++] = char16_t(cp);
+      wide.push_back(char16_t(cp));
     } else {
-      wide[units++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-      wide[units++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      wide.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     }
   }
-  wide.resize(units);
   return wide;
 }
 
@@ -210,22 +228,10 @@ namespace {
 
 // Where the next malformed sequence (as DecodeUtf8 reads it: one byte) at or
 // after `i` starts; `size` when there is none. Well-formed stretches are
-// stepped over, ASCII eight bytes at a time: the texts this reads are
-// mostly ASCII and seldom malformed.
+// stepped over, ASCII a word at a time: the texts this reads are mostly
+// ASCII and seldom malformed.
 size_t NextMalformedUtf8(const char* data, size_t size, size_t i) {
-  while (i < size) {
-    uint64_t word;
-    if (size - i >= sizeof(word)) {
-      std::memcpy(&word, data + i, sizeof(word));
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += sizeof(word);
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(data[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  while ((i += AsciiPrefix(data + i, size - i)) < size) {
     const size_t start = i;
     if (StringUtil::DecodeUtf8(data, size, i) == 0xFFFDu && i - start == 1) return start;
   }

@@ -59,7 +59,8 @@ class StringUtil {
   static uint32_t DecodeUtf8(const std::string& text, size_t& i) { return DecodeUtf8(text.data(), text.size(), i); }
   // The whole text as UTF-16 (characters beyond the BMP as surrogate
   // pairs), each malformed sequence as U+FFFD as DecodeUtf8 reads it.
-  static WString Utf8ToUtf16(const std::string& text);
+  static WString Utf8ToUtf16(const char* text, size_t size);
+  static WString Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.data(), text.size()); }
   // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
   static void AppendUtf8(std::string& text, uint32_t codePoint);
   // The text with each malformed sequence, as DecodeUtf8 reads it, made

@@ -175,3 +175,30 @@ TEST(StringUtil, Utf8ToUtf16GivesOneUnitPerCodeAndAPairAboveIt) {
   };
   for (const Case& c : cases) EXPECT_EQ(StringUtil::Utf8ToUtf16(c.utf8), c.expected) << c.utf8;
 }
+
+// ASCII before the first other byte is widened a word at a time: wherever a
+// sequence (good, cut or bad) falls against the words, the text comes out
+// as DecodeUtf8 reads it code by code.
+TEST(StringUtil, Utf8ToUtf16ReadsEverySequenceWhereverItFallsAgainstTheWords) {
+  const std::string sequences[] = {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xFF",
+                                   "\xE4\xB8",  "\x80",         std::string(1, '\0')};
+  for (const std::string& sequence : sequences) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {size_t(0), size_t(1), size_t(9)}) {
+        const std::string utf8 = std::string(before, 'a') + sequence + std::string(after, 'z') + sequence;
+        std::u16string expected;
+        for (size_t i = 0; i < utf8.size();) {
+          const uint32_t cp = StringUtil::DecodeUtf8(utf8, i);
+          if (cp < 0x10000) {
+            expected += char16_t(cp);
+          } else {
+            expected += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            expected += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+          }
+        }
+        EXPECT_EQ(StringUtil::Utf8ToUtf16(utf8), expected) << before << " " << after << " " << utf8;
+        EXPECT_EQ(StringUtil::Utf8ToUtf16(utf8.data(), before), std::u16string(before, u'a'));
+      }
+    }
+  }
+}

@@ -105,7 +105,7 @@ TEST(TextMeasure, CuttingKeepsTheRunningWidthStrictlyBelowTheLimit) {
 // Cutting and laying out in one walk gives what cutting, then laying the
 // part out alone gives: the part's length, every glyph, the width with
 // kerning and glyphs missing from the font, the height and the baseline. A
-// tab stops it untouched.
+// tab in the part stops it untouched.
 TEST(TextMeasure, LayingOutWhileCuttingGivesTheCutThenTheLayoutOfThePart) {
   FakeFont font;
   struct Case {
@@ -117,6 +117,8 @@ TEST(TextMeasure, LayingOutWhileCuttingGivesTheCutThenTheLayoutOfThePart) {
       {u"abc", 0, 30.0f},        {u"abc", 0, 30.5f},   {u"abc", 0, 10.0f},   {u"abc", 1, 15.0f},
       {u"AVAVb", 0, 35.0f},      {u"xAVb", 1, 100.0f}, {u"a\u4E2Db", 0, 21.0f}, {u"\u4E2D", 0, 5.0f},
       {u"abcdefgh", 3, 1000.0f}, {u"", 0, 50.0f},      {u"ab", 2, 50.0f},
+      // A tab past the cut or before `begin` is no part of it.
+      {u"abc\td", 0, 25.0f},     {u"a\tbcd", 2, 25.0f},
   };
   for (const Case& c : cases) {
     const WString text(c.text);
@@ -127,19 +129,7 @@ TEST(TextMeasure, LayingOutWhileCuttingGivesTheCutThenTheLayoutOfThePart) {
     ASSERT_TRUE(font.LayoutTextFromLength(text, c.begin, c.limit, count, line));
     const size_t cut = font.CountTextFromLength(text, c.begin, c.limit, 1.0f);
     EXPECT_EQ(count, cut);
-    const TextLineLayout alone = font.LayoutText(text.substr(std::min(c.begin, text.size()), cut));
-    ASSERT_EQ(line.m_Glyphs.size(), alone.m_Glyphs.size());
-    for (size_t i = 0; i < alone.m_Glyphs.size(); ++i) {
-      EXPECT_EQ(line.m_Glyphs[i].m_CodePoint, alone.m_Glyphs[i].m_CodePoint) << i;
-      EXPECT_EQ(line.m_Glyphs[i].m_pGlyph, alone.m_Glyphs[i].m_pGlyph) << i;
-    }
-    EXPECT_EQ(line.m_Width, alone.m_Width);
-    EXPECT_EQ(line.m_Height, alone.m_Height);
-    EXPECT_EQ(line.m_Origin, alone.m_Origin);
-    EXPECT_EQ(line.m_Position, alone.m_Position);
-    EXPECT_EQ(line.m_ScaleX, alone.m_ScaleX);
-    EXPECT_EQ(line.m_ScaleY, alone.m_ScaleY);
-    EXPECT_EQ(line.m_pFont, alone.m_pFont);
+    GlimmetTest::ExpectSameLine(line, font.LayoutText(text.substr(std::min(c.begin, text.size()), cut)));
   }
   size_t count = 7;
   TextLineLayout line = font.LayoutText(u"ab");

@@ -3,6 +3,8 @@
 // 20 high with an ascender of 16, and the pair "AV" kerns by -3.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -64,5 +66,22 @@ class FakeFont : public Glimmet::IFont {
  private:
   std::vector<std::unique_ptr<SizedGlyphImage>> m_Images;
 };
+
+// A line laid out some other way against the font's own layout of the same
+// text: every glyph, the width, height, baseline, place, scales and font.
+inline void ExpectSameLine(const Glimmet::TextLineLayout& line, const Glimmet::TextLineLayout& alone) {
+  ASSERT_EQ(line.m_Glyphs.size(), alone.m_Glyphs.size());
+  for (size_t i = 0; i < alone.m_Glyphs.size(); ++i) {
+    EXPECT_EQ(line.m_Glyphs[i].m_CodePoint, alone.m_Glyphs[i].m_CodePoint) << i;
+    EXPECT_EQ(line.m_Glyphs[i].m_pGlyph, alone.m_Glyphs[i].m_pGlyph) << i;
+  }
+  EXPECT_EQ(line.m_Width, alone.m_Width);
+  EXPECT_EQ(line.m_Height, alone.m_Height);
+  EXPECT_EQ(line.m_Origin, alone.m_Origin);
+  EXPECT_EQ(line.m_Position, alone.m_Position);
+  EXPECT_EQ(line.m_ScaleX, alone.m_ScaleX);
+  EXPECT_EQ(line.m_ScaleY, alone.m_ScaleY);
+  EXPECT_EQ(line.m_pFont, alone.m_pFont);
+}
 
 }  // namespace GlimmetTest

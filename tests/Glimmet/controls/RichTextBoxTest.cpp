@@ -16,6 +16,8 @@
 #include "GlimmetCombinedElement.h"
 #include "GlimmetConverter.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetFontManager.h"
+#include "GlimmetFreeTypeFont.h"
 #include "GlimmetImageElement.h"
 #include "GlimmetRichTextBox.h"
 #include "GlimmetScrollBar.h"
@@ -182,6 +184,78 @@ TEST_F(RichText, TextWrapsByCharactersIntoNewAndContinuingRows) {
   m_Box->AddText("ABC", QuadColor(), nullptr);
   m_Box->AddNewLine(7);
   EXPECT_EQ(Rows(), "[0x7]");
+}
+
+// Each piece of a text is cut where the font's count of what fits cuts it
+// (from the room the row has left) and its element holds the line the font
+// lays that piece out into alone: glyph by glyph, kerning, characters the
+// font has no glyph for, tabs before and past a cut, in the fake font and
+// in the real default font.
+TEST_F(RichText, EveryPieceIsCutAndLaidOutAsTheFontCutsAndLaysItOutAlone) {
+  using Corvane::WString;
+  struct Case {
+    const char16_t* first;  // added, then `text` appended to its last row
+    const char16_t* text;
+    float width;
+  } const cases[] = {
+      {u"AB", u"AVAVAVAVAVAVAVAVAV", 100},     {u"", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 100},
+      {u"ABCDEFG", u"A\u4E2DV\u4E2D\u4E2DAVxyzAVAVAV", 100}, {u"AB CD", u"EF GH  IJ KL MN OP", 77},
+      {u"", u"ABCDEFGHI\tJKL\tMNOPQRSTUVWXYZ", 100},          {u"AB", u"C\tDEFGHIJKLMNOPQRS\tT", 100},
+      {u"A", u"\t\tBCDEFGHIJKLMNOPQRSTUVW", 100},             {u"ABCDEFGHI", u"J", 100},
+      {u"", u"The quick brown fox jumps over the lazy dog again and again", 300},
+      {u"", u"AVAWAY To, Ty. Wa Yo LT ff fi", 41},
+  };
+  Glimmet::IFont* const fonts[] = {m_Font.Get(), Glimmet::FontManager::Instance()->GetDefaultFont()};
+  for (Glimmet::IFont* font : fonts) {
+    ASSERT_NE(font, nullptr);
+    for (const Case& c : cases) {
+      const WString first(c.first), text(c.text);
+      SCOPED_TRACE(std::string(text.begin(), text.end()) + " at " + std::to_string(c.width));
+      m_Box->Clear();
+      m_Box->SetSize(c.width, 50);
+      m_Box->SetLogicMaxLine(1000);
+      m_Box->SetVisualMaxLine(1000);
+      if (!first.empty()) m_Box->AddLogicText(first, QuadColor(), font);
+      m_Box->AppendLogicText(text, QuadColor(), font);
+      Frame();
+      const float usable = m_Box->GetInnerScrolledContainter()->GetRenderSize().width;
+      // Walks the rows piece by piece: `first`'s pieces, then `text`'s.
+      const WString* whole = first.empty() ? &text : &first;
+      size_t from = 0;
+      for (int i = 0; i < m_Box->GetLogicChildrenCount(); ++i) {
+        const CombinedElement* row = Row(i);
+        // The row's width before the piece: the room it was cut from is the rest.
+        float used = 0.0f, before = 0.0f;
+        WString piece;
+        for (int k = 0; k < row->GetLogicChildrenCount(); ++k) {
+          const UIControl* child = row->GetLogicChild(k);
+          if (piece.empty()) before = used;
+          used += child->GetSize().width + row->GetSpace();
+          if (auto* tab = dynamic_cast<const Glimmet::TabElement*>(child)) {
+            piece.append(size_t(tab->GetTabCount()), u'\t');
+            continue;
+          }
+          auto* element = dynamic_cast<const Glimmet::TextElement*>(child);
+          ASSERT_NE(element, nullptr);
+          piece += element->GetWideText();
+          if (whole == &first && from == first.size()) {
+            whole = &text;
+            from = 0;
+          }
+          EXPECT_EQ(piece.size(), font->CountTextFromLength(*whole, from, usable - before, 1.0f)) << i << "," << k;
+          EXPECT_EQ(piece, whole->substr(from, piece.size())) << i << "," << k;
+          const Glimmet::TextLineLayout alone = font->LayoutText(element->GetWideText());
+          SCOPED_TRACE(std::to_string(i) + "," + std::to_string(k));
+          GlimmetTest::ExpectSameLine(element->GetTextLayout(), alone);
+          EXPECT_EQ(element->GetSize(), Size(alone.m_Width, alone.m_Height));
+          from += piece.size();
+          piece.clear();
+        }
+      }
+      EXPECT_EQ(whole, &text);
+      EXPECT_EQ(from, text.size());
+    }
+  }
 }
 
 TEST_F(RichText, RowsStackFromTheBorderWithLineSpaceRoundedHalvesAway) {

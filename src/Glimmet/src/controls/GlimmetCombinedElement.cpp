@@ -41,6 +41,19 @@ RefPointer<Element> MakeElement(const char* type) {
   return RefPointer<Element>(static_cast<Element*>(UIControl::CastIfKindOf(made.Get(), Element::GetStaticClassType())));
 }
 
+// A new text element in the font, its text given by `setText`, then its
+// colours; null when the factory gives none. The font comes first: the
+// text is then laid out once, in it.
+template <class SetText>
+RefPointer<TextElement> MakeTextElement(const IFont* font, const QuadColor& colours, SetText setText) {
+  RefPointer<TextElement> element = MakeElement<TextElement>(kTextElementType);
+  if (!element) return element;
+  element->SetFontObject(font);
+  setText(*element);
+  element->SetTextColor(colours);
+  return element;
+}
+
 }  // namespace
 
 CORVANE_IMPLEMENT_CLASS_TYPE(CombinedElement, "CombinedElement", UIControl::GetStaticClassType());
@@ -93,15 +106,25 @@ TextElement* CombinedElement::AddTextElements(const WString& text, const QuadCol
     }
   }
   if (tabs == text.size()) return nullptr;
-  const RefPointer<TextElement> element = MakeElement<TextElement>(kTextElementType);
+  const RefPointer<TextElement> element = MakeTextElement(font, colours, [&text, tabs](TextElement& made) {
+    if (tabs == 0)
+      made.SetWideText(text);
+    else
+      made.SetWideText(text.substr(tabs));
+  });
   if (!element) return nullptr;
-  // The font first: the text is then laid out once, in it.
-  element->SetFontObject(font);
-  if (tabs == 0)
-    element->SetWideText(text);
-  else
-    element->SetWideText(text.substr(tabs));
-  element->SetTextColor(colours);
+  Append(element.Get());
+  return element.Get();
+}
+
+TextElement* CombinedElement::AddTextLine(WString text, const QuadColor& colours, const IFont* font,
+                                          const TextLineLayout& line, uint32_t generation) {
+  if (text.empty() || text[0] == u'\t') return AddTextElements(text, colours, font);
+  const KeepAlive alive(*this);
+  const RefPointer<TextElement> element = MakeTextElement(font, colours, [&](TextElement& made) {
+    made.SetWideTextLaidOut(std::move(text), line, generation);
+  });
+  if (!element) return nullptr;
   Append(element.Get());
   return element.Get();
 }
@@ -165,7 +188,7 @@ bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
 }
 
 TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& colours, const IFont* font,
-                                         TextLineLayout* laidOut, uint32_t generation) {
+                                         const TextLineLayout* laidOut, uint32_t generation) {
   if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
   const RefPointer<TextElement> element(OnlyTextElement());
   if (!element) return nullptr;

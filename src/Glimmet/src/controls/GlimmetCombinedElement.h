@@ -68,6 +68,13 @@ class CombinedElement : public UIControl {
   // text, tabs inside it included, one TextElement, which is returned; null
   // when nothing is left after the tabs.
   TextElement* AddTextElements(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
+  // AddTextElements of a text IFont::LayoutTextFromLength laid out into
+  // `line` in the font (its glyph generation then `generation`): the
+  // element copies the line instead of laying the text out again
+  // (TextElement::SetWideTextLaidOut). A text that starts with a tab takes
+  // AddTextElements' road.
+  TextElement* AddTextLine(Corvane::WString text, const Corvane::QuadColor& colours, const IFont* font,
+                           const TextLineLayout& line, uint32_t generation);
   BrushElement* AddBrush(const Brush* brush, float width, float height);
   BrushElement* AddBrushEx(const Brush* brush, const Corvane::Size& size);
   // Null for a null image.
@@ -97,7 +104,7 @@ class CombinedElement : public UIControl {
   // IFont::LayoutTextFromLength made it (the font's glyph generation then
   // `generation`), which the element takes (TextElement::SetWideTextLaidOut).
   TextElement* RefillText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font,
-                          TextLineLayout* laidOut = nullptr, uint32_t generation = 0);
+                          const TextLineLayout* laidOut = nullptr, uint32_t generation = 0);
 
  private:
   static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;

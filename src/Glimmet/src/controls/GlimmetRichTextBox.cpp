@@ -52,6 +52,10 @@ UIPropertyHandle RichTextBoxProperty::VisualMaxLine{
 
 namespace {
 
+// The longest tag text after which the box keeps its reader (and the
+// room the reader took for it).
+constexpr size_t kKeptReaderText = 16 * 1024;
+
 // A tag-text brush's side when the tag gives none.
 constexpr float kTagBrushSide = 32.0f;
 
@@ -380,11 +384,14 @@ void RichTextBox::LayoutLines(float width) {
   const Rect& border = GetBorder();
   const float usable = width - border.left - border.right;
   // Elements are laid out one by one: a handler of a row may add or
-  // remove content meanwhile, so the list is not walked in place.
+  // remove content meanwhile, so the list is not walked in place. Their
+  // texts are laid out into one line, which keeps its room from piece to
+  // piece.
+  TextLineLayout line;
   while (!m_Pending.empty()) {
     std::unique_ptr<LogicElement> element = std::move(m_Pending.front());
     m_Pending.pop_front();
-    LayoutElement(*element, usable);
+    LayoutElement(*element, usable, line);
     m_LaidOut.push_back(std::move(element));
   }
 
@@ -406,8 +413,8 @@ void RichTextBox::LayoutLines(float width) {
   m_Bottom = y;
 }
 
-void RichTextBox::LayoutElement(const LogicElement& element, float usable) {
-  if (element.kind == kText) return LayoutText(static_cast<const LogicTextElement&>(element), usable);
+void RichTextBox::LayoutElement(const LogicElement& element, float usable, TextLineLayout& line) {
+  if (element.kind == kText) return LayoutText(static_cast<const LogicTextElement&>(element), usable, line);
   if (element.kind == kNewLine) {
     if (CombinedElement* row = NewRow())
       row->AddBrushEx(nullptr, Size(0.0f, static_cast<const LogicNewLineElement&>(element).lineHeight));
@@ -446,39 +453,60 @@ void RichTextBox::LayoutElement(const LogicElement& element, float usable) {
   else if (control) row->AddUIControl(control);
 }
 
-void RichTextBox::LayoutText(const LogicTextElement& element, float usable) {
+void RichTextBox::LayoutText(const LogicTextElement& element, float usable, TextLineLayout& line) {
   const IFont* font = FontOrDefault(element.font.Get());
   const WString& text = element.text;
-  // How many characters from `from` on have a running advance below
-  // `room`; all of them when there is no font to measure with. The text is
-  // measured and cut in place: a long run makes many rows.
-  auto fitting = [font, &text](size_t from, float room) {
-    return font ? font->CountTextFromLength(text, from, room, 1.0f) : text.size() - from;
+  // The text is measured and cut in place (a long run makes many rows),
+  // and each piece laid out as it is measured: its element copies the
+  // line instead of walking its glyphs again. A piece with a tab is only
+  // counted here and laid out by its element, as is all of a text without
+  // a font to measure with (it takes one row).
+  struct Piece {
+    size_t count = 0;
+    bool laidOut = false;
+    uint32_t generation = 0;
   };
-  auto add = [&element, &text](CombinedElement& row, size_t from, size_t count) {
-    if (from == 0 && count == text.size())
-      row.AddTextElements(text, element.color, element.font.Get());
+  // The characters from `from` on whose running advance stays below `room`.
+  auto cut = [font, &text, &line](size_t from, float room) {
+    Piece piece;
+    if (!font) {
+      piece.count = text.size() - from;
+      return piece;
+    }
+    line.m_Glyphs.clear();
+    piece.laidOut = font->LayoutTextFromLength(text, from, room, piece.count, line);
+    piece.generation = font->GetGlyphGeneration();
+    if (!piece.laidOut) piece.count = font->CountTextFromLength(text, from, room, 1.0f);
+    return piece;
+  };
+  auto add = [&element, &text, &line](CombinedElement& row, size_t from, const Piece& piece) {
+    const IFont* chosen = element.font.Get();
+    const bool whole = from == 0 && piece.count == text.size();
+    if (piece.laidOut)
+      row.AddTextLine(whole ? text : text.substr(from, piece.count), element.color, chosen, line, piece.generation);
+    else if (whole)
+      row.AddTextElements(text, element.color, chosen);
     else
-      row.AddTextElements(text.substr(from, count), element.color, element.font.Get());
+      row.AddTextElements(text.substr(from, piece.count), element.color, chosen);
   };
   size_t done = 0;
   if (element.continues) {
     if (CombinedElement* last = LastRow()) {
-      const size_t count = fitting(0, usable - last->MeasureRow().width);
-      if (count > 0) {
-        add(*last, 0, count);
-        done = count;
+      const Piece piece = cut(0, usable - last->MeasureRow().width);
+      if (piece.count > 0) {
+        add(*last, 0, piece);
+        done = piece.count;
       }
     }
   }
   // Each round takes at least one character or ends.
   while (done < text.size()) {
-    const size_t count = fitting(done, usable);
-    if (count == 0) break;
+    const Piece piece = cut(done, usable);
+    if (piece.count == 0) break;
     CombinedElement* row = NewRow();
     if (!row) break;
-    add(*row, done, count);
-    done += count;
+    add(*row, done, piece);
+    done += piece.count;
   }
 }
 
@@ -533,14 +561,18 @@ bool RichTextBox::Parser(const std::string& text) {
   limits.m_Utf8 = true;
   // Chat text is read in one pass where it stands; whatever that reader
   // declines goes through TinyXML, whose document the nodes then point into.
-  TagTextReader tags;
+  // Chat text comes line after line: the box keeps its reader, whose lists
+  // and store keep their room, unless the text was a long one. A parse
+  // started inside this one (none is now) would make a reader of its own.
+  std::unique_ptr<TagTextReader> tags = std::move(m_Tags);
+  if (!tags) tags = std::make_unique<TagTextReader>();
   TiXmlDocument document;
   std::string why;
-  if (!tags.Read(text.data(), text.size(), limits) && !tags.Parse(document, text, limits, why)) {
-    Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
-    return false;
-  }
-  return ParseNodes(tags);
+  const bool read = tags->Read(text.data(), text.size(), limits) || tags->Parse(document, text, limits, why);
+  if (!read) Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
+  const bool parsed = read && ParseNodes(*tags);
+  if (text.size() <= kKeptReaderText && !m_Tags) m_Tags = std::move(tags);
+  return parsed;
 }
 
 bool RichTextBox::ParseNodes(const TagTextReader& tags) {
@@ -559,7 +591,8 @@ bool RichTextBox::ParseNodes(const TagTextReader& tags) {
   for (++i; i < rootEnd; ++i) {
     const TagNode& node = nodes[i];
     if (node.kind == TagNode::kText) {
-      AppendText(std::string(node.text), colours.back(), fonts.back());
+      AddTextElement(true, Corvane::StringUtil::Utf8ToUtf16(node.text.data(), node.text.size()), colours.back(),
+                     fonts.back());
       continue;
     }
     if (node.kind == TagNode::kClose) {
@@ -578,7 +611,8 @@ bool RichTextBox::ParseNodes(const TagTextReader& tags) {
       colours.push_back(scope.Colour(value ? value : ""));
       what = Pushed::kColour;
     } else if (name == "text") {
-      if (value && *value) AppendText(value, colours.back(), fonts.back());
+      if (value && *value)
+        AddTextElement(true, Corvane::StringUtil::Utf8ToUtf16(value, std::strlen(value)), colours.back(), fonts.back());
     } else if (name == "image") {
       if (!value) return false;
       Image* image = ui ? ui->FindImage(value) : nullptr;

@@ -41,6 +41,7 @@ class CombinedElement;
 class IFont;
 class Image;
 class TagTextReader;
+struct TextLineLayout;
 
 class RichTextBox : public TouchScrollPanel {
   CORVANE_DECLARE_CLASS_TYPE()
@@ -188,8 +189,9 @@ class RichTextBox : public TouchScrollPanel {
   void RequestRearrange();
   // Lays out the pending elements into rows in a container W wide.
   void LayoutLines(float width);
-  void LayoutElement(const LogicElement& element, float usable);
-  void LayoutText(const LogicTextElement& element, float usable);
+  // `line`: room to lay text out in, reused from piece to piece.
+  void LayoutElement(const LogicElement& element, float usable, TextLineLayout& line);
+  void LayoutText(const LogicTextElement& element, float usable, TextLineLayout& line);
   CombinedElement* NewRow();
   CombinedElement* LastRow() const;
   void PlaceRow(CombinedElement& row, float y);
@@ -213,6 +215,9 @@ class RichTextBox : public TouchScrollPanel {
   // Taken from the front one by one as they are laid out: a long tag text
   // makes many.
   std::deque<std::unique_ptr<LogicElement>> m_Pending;
+  // The tag-text reader kept from the last parse (of a short text), whose
+  // lists and store keep their room for the next.
+  std::unique_ptr<TagTextReader> m_Tags;
 };
 
 struct RichTextBoxProperty {

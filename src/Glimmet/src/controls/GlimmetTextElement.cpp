@@ -56,15 +56,15 @@ void TextElement::SetWideText(const WString& text) {
   UpdateTextSize();
 }
 
-void TextElement::SetWideTextLaidOut(const WString& text, TextLineLayout& layout, uint32_t generation) {
+void TextElement::SetWideTextLaidOut(WString text, const TextLineLayout& layout, uint32_t generation) {
   if (text == m_Text) return;
   const KeepAlive alive(*this);
-  m_Text = text;
+  m_Text = std::move(text);
   NotifyPropertyObservers(TextElementProperty::Text);
   // The observers may have changed the font or its glyphs.
   IFont* font = FontOrDefault(m_Font.Get());
   if (!font || layout.m_pFont != font || font->GetGlyphGeneration() != generation) return UpdateTextSize();
-  std::swap(m_Layout, layout);
+  m_Layout = layout;
   TakeTextSize(font);
 }
 

@@ -53,10 +53,10 @@ class TextElement : public UIControl {
   const Corvane::WString& GetWideText() const { return m_Text; }
   void SetWideText(const Corvane::WString& text);
   // SetWideText of a text already laid out in the element's font (its
-  // glyph generation then `generation`): the layout is taken, and its
-  // glyph list handed back in exchange, instead of laid out again; made
-  // again if the font or its glyphs changed meanwhile.
-  void SetWideTextLaidOut(const Corvane::WString& text, TextLineLayout& layout, uint32_t generation);
+  // glyph generation then `generation`): the layout is copied instead of
+  // made again (the caller keeps its own, glyph list and room, for the
+  // next text); made again if the font or its glyphs changed meanwhile.
+  void SetWideTextLaidOut(Corvane::WString text, const TextLineLayout& layout, uint32_t generation);
   const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
   void SetTextColor(const Corvane::QuadColor& colours);
   // Null: the user interface's default font.

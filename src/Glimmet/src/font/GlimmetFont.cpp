@@ -206,18 +206,23 @@ bool IFont::LayoutTextFromLength(const WString& text, size_t begin, float width,
                                  TextLineLayout& layout) const {
   // CountTextFromLength's steps at scale 1, and for each character it
   // takes LayoutGlyphs' steps: without tabs both go by the same previous
-  // code point, so one kerning serves both.
-  if (text.find(kTab, begin) != WString::npos) return false;
+  // code point, so one kerning serves both. Only the part is looked at for
+  // a tab, never the rest of the text: a long text cut into many parts is
+  // read once, not once per part. The part's glyphs go after those the
+  // layout holds, so a tab leaves them as they were.
   const float scale = 1.0f;
   const float extra = GetExtra();
-  std::vector<GlyphEntry> glyphs;
-  glyphs.swap(layout.m_Glyphs);
-  glyphs.clear();
+  std::vector<GlyphEntry>& glyphs = layout.m_Glyphs;
+  const size_t held = glyphs.size();
   float x = 0.0f, right = 0.0f, pen = 0.0f;
   unsigned previous = 0;
   size_t i = begin;
   for (; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c == kTab) {
+      glyphs.resize(held);
+      return false;
+    }
     FontGlyph* glyph = GetGlyph(c);
     if (!glyph) continue;
     float kx = 0.0f, ky = 0.0f;
@@ -232,10 +237,13 @@ bool IFont::LayoutTextFromLength(const WString& text, size_t begin, float width,
     right += extra;
     pen += extra;
   }
+  glyphs.erase(glyphs.begin(), glyphs.begin() + std::ptrdiff_t(held));
   count = i > begin ? i - begin : 0;
+  std::vector<GlyphEntry> part;
+  part.swap(glyphs);
   layout = TextLineLayout();
   layout.m_pFont = this;
-  layout.m_Glyphs.swap(glyphs);
+  layout.m_Glyphs.swap(part);
   if (count == 0) return true;
   layout.m_Height = Round(m_Height);
   layout.m_Origin = Vector2(0.0f, Round(m_Ascender));

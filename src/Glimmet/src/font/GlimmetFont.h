@@ -241,9 +241,9 @@ class IFont : public Corvane::IResource {
   // CountTextFromLength at scale 1 and LayoutText of that part at once:
   // the part's length into `count` and its line into `layout` (whose
   // glyph list is reused), each the same as the two give, from one walk
-  // over the glyphs. False, leaving both, for a text with a tab from
-  // `begin` on (measuring and laying out treat a tab apart): the two then
-  // do it.
+  // over the glyphs. False, leaving both, for a part that would hold a tab
+  // (measuring and laying out treat a tab apart): the two then do it. A
+  // tab past the cut is never read.
   bool LayoutTextFromLength(const Corvane::WString& text, size_t begin, float width, size_t& count,
                             TextLineLayout& layout) const;
   // The rest of the text after that part.
