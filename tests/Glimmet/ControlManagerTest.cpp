@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "GlimmetCombinedElement.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetImageElement.h"
+#include "GlimmetTextElement.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUserControl.h"
 #include "TestControl.h"
@@ -77,6 +80,40 @@ TEST_F(ControlManagerTest, TemplatesGiveUserControlsWithTheirTypeAttributesAndCh
   std::unique_ptr<TiXmlElement> back(manager().UnregisterUserControl("Card"));
   EXPECT_NE(back, nullptr);
   EXPECT_EQ(manager().CreateControl("Card"), nullptr);
+}
+
+// Made by its class, a control is what its class's name makes, the first
+// time and every time after: the class and its tables; a class whose name
+// has no factory makes what the name makes (a template's control, or none).
+TEST_F(ControlManagerTest, MakingByClassMakesWhatTheClasssNameMakes) {
+  const Corvane::ClassType* const types[] = {
+      Glimmet::CombinedElement::GetStaticClassType(), Glimmet::TextElement::GetStaticClassType(),
+      Glimmet::TabElement::GetStaticClassType(),      Glimmet::BrushElement::GetStaticClassType(),
+      Glimmet::ImageElement::GetStaticClassType(),    Desktop::GetStaticClassType(),
+  };
+  for (const Corvane::ClassType* type : types) {
+    SCOPED_TRACE(type->GetTypeName());
+    const RefPointer<UIControl> named = Create(type->GetTypeName());
+    for (int round = 0; round < 2; ++round) {
+      const RefPointer<UIControl> made(manager().CreateControl(type));
+      ASSERT_NE(made.Get(), nullptr);
+      EXPECT_EQ(made->GetClassType(), type);
+      EXPECT_EQ(made->GetPropertyTable(), named->GetPropertyTable());
+      EXPECT_EQ(made->GetEventTable(), named->GetEventTable());
+    }
+  }
+  static const Corvane::ClassType kCard("Card", sizeof(UIControl), UIControl::GetStaticClassType());
+  static const Corvane::ClassType kNothing("Nothing", sizeof(UIControl), UIControl::GetStaticClassType());
+  EXPECT_EQ(manager().CreateControl(&kCard), nullptr);
+  ASSERT_TRUE(manager().RegisterUserControl("Card", Element("<UserControl Name=\"card\"/>")));
+  for (int round = 0; round < 2; ++round) {
+    const RefPointer<UIControl> card(manager().CreateControl(&kCard));
+    ASSERT_NE(card.Get(), nullptr);
+    EXPECT_EQ(static_cast<UserControl*>(card.Get())->GetType(), "Card");
+    EXPECT_EQ(card->GetName(), "card");
+  }
+  EXPECT_EQ(manager().CreateControl(&kNothing), nullptr);
+  EXPECT_EQ(manager().CreateControl(static_cast<const Corvane::ClassType*>(nullptr)), nullptr);
 }
 
 TEST_F(ControlManagerTest, ATemplateInsideItselfIsSkippedAndAFailingOneLeavesNothing) {

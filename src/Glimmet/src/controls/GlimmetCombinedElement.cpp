@@ -26,19 +26,15 @@ namespace {
 constexpr int kUtf8CodePage = 65001;
 // What a tab element without a font advances the row, whatever its count.
 constexpr float kTabAdvanceWithoutFont = 40.0f;
-const char kTabElementType[] = "TabElement";
-const char kTextElementType[] = "TextElement";
-const char kBrushElementType[] = "BrushElement";
-const char kImageElementType[] = "ImageElement";
-
-// A new element of the factory's, of the class asked for; null when the
-// factory gives none. The class is told by the class records, which every
-// element keeps, rather than by a run-time cast.
+// A new element of the factory of the class's name, of that class; null
+// when the factory gives none. The class is told by the class records,
+// which every element keeps, rather than by a run-time cast.
 template <class Element>
-RefPointer<Element> MakeElement(const char* type) {
+RefPointer<Element> MakeElement() {
   UIControlManager* manager = UIControlManager::Instance();
+  const Corvane::ClassType* type = Element::GetStaticClassType();
   const RefPointer<UIControl> made(manager ? manager->CreateControl(type) : nullptr);
-  return RefPointer<Element>(static_cast<Element*>(UIControl::CastIfKindOf(made.Get(), Element::GetStaticClassType())));
+  return RefPointer<Element>(static_cast<Element*>(UIControl::CastIfKindOf(made.Get(), type)));
 }
 
 // A new text element in the font, its text given by `setText`, then its
@@ -46,7 +42,7 @@ RefPointer<Element> MakeElement(const char* type) {
 // text is then laid out once, in it.
 template <class SetText>
 RefPointer<TextElement> MakeTextElement(const IFont* font, const QuadColor& colours, SetText setText) {
-  RefPointer<TextElement> element = MakeElement<TextElement>(kTextElementType);
+  RefPointer<TextElement> element = MakeElement<TextElement>();
   if (!element) return element;
   element->SetFontObject(font);
   setText(*element);
@@ -99,7 +95,7 @@ TextElement* CombinedElement::AddTextElements(const WString& text, const QuadCol
   const KeepAlive alive(*this);
   const size_t tabs = std::min(text.find_first_not_of(u'\t'), text.size());
   if (tabs > 0) {
-    if (const RefPointer<TabElement> tab = MakeElement<TabElement>(kTabElementType)) {
+    if (const RefPointer<TabElement> tab = MakeElement<TabElement>()) {
       tab->SetFont(font);
       tab->SetTabCount(int(std::min<size_t>(tabs, size_t(INT32_MAX))));
       Append(tab.Get());
@@ -135,7 +131,7 @@ BrushElement* CombinedElement::AddBrush(const Brush* brush, float width, float h
 
 BrushElement* CombinedElement::AddBrushEx(const Brush* brush, const Size& size) {
   const KeepAlive alive(*this);
-  const RefPointer<BrushElement> element = MakeElement<BrushElement>(kBrushElementType);
+  const RefPointer<BrushElement> element = MakeElement<BrushElement>();
   if (!element) return nullptr;
   element->SetBrush(brush);
   element->SetSizeValue(size);
@@ -146,7 +142,7 @@ BrushElement* CombinedElement::AddBrushEx(const Brush* brush, const Size& size) 
 ImageElement* CombinedElement::AddImage(const Image* image) {
   if (!image) return nullptr;
   const KeepAlive alive(*this);
-  const RefPointer<ImageElement> element = MakeElement<ImageElement>(kImageElementType);
+  const RefPointer<ImageElement> element = MakeElement<ImageElement>();
   if (!element) return nullptr;
   element->SetImageObject(const_cast<Image*>(image));
   Append(element.Get());

@@ -327,7 +327,7 @@ void RichTextBox::DetachChild(Visual* child) {
 
 CombinedElement* RichTextBox::NewRow() {
   UIControlManager* manager = UIControlManager::Instance();
-  const RefPointer<UIControl> made(manager ? manager->CreateControl("CombinedElement") : nullptr);
+  const RefPointer<UIControl> made(manager ? manager->CreateControl(CombinedElement::GetStaticClassType()) : nullptr);
   auto* row = static_cast<CombinedElement*>(CastIfKindOf(made.Get(), CombinedElement::GetStaticClassType()));
   if (!row) return nullptr;
   row->SetAutoLayout(false);

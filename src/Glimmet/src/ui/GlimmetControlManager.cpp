@@ -245,23 +245,36 @@ UIControlManager::~UIControlManager() {
   RetireTables<UIEventTable>();
 }
 
+UIControl* UIControlManager::Make(FactoryEntry& entry) {
+  UIControl* control = entry.make();
+  if (!control) return nullptr;
+  // A factory makes one class: its tables are those of the first make.
+  if (!entry.properties) {
+    control->AttachClassTables();
+    entry.properties = control->GetPropertyTable();
+    entry.events = control->GetEventTable();
+  } else {
+    control->SetPropertyTable(entry.properties);
+    control->SetEventTable(entry.events);
+  }
+  return control;
+}
+
+UIControl* UIControlManager::CreateControl(const Corvane::ClassType* type) const {
+  if (!type) return nullptr;
+  auto known = m_FactoriesByType.find(type);
+  if (known != m_FactoriesByType.end()) return Make(*known->second);
+  // Its name's factory, found by name the first time: entries stay where
+  // they are until the manager goes.
+  const auto found = m_Factories.find(type->GetTypeName());
+  if (found == m_Factories.end()) return CreateControl(type->GetTypeName());
+  m_FactoriesByType.emplace(type, &found->second);
+  return Make(found->second);
+}
+
 UIControl* UIControlManager::CreateControl(const std::string& typeName) const {
   auto found = m_Factories.find(typeName);
-  if (found != m_Factories.end()) {
-    FactoryEntry& entry = found->second;
-    UIControl* control = entry.make();
-    if (!control) return nullptr;
-    // A factory makes one class: its tables are those of the first make.
-    if (!entry.properties) {
-      control->AttachClassTables();
-      entry.properties = control->GetPropertyTable();
-      entry.events = control->GetEventTable();
-    } else {
-      control->SetPropertyTable(entry.properties);
-      control->SetEventTable(entry.events);
-    }
-    return control;
-  }
+  if (found != m_Factories.end()) return Make(found->second);
   auto pattern = m_Templates.find(typeName);
   // A template met again inside its own making would never end.
   if (pattern == m_Templates.end() || m_TemplatesInProgress.count(typeName)) return nullptr;

@@ -50,6 +50,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // for a template met again while it is being made (one that contains
   // itself).
   UIControl* CreateControl(const std::string& typeName) const;
+  // CreateControl of the class's type name, its factory found without a
+  // look-up by name after the first time: what the engine's own code makes
+  // many of (a rich text's rows and runs) it makes this way.
+  UIControl* CreateControl(const Corvane::ClassType* type) const;
   // A factory allocates and constructs one control of its type name.
   using Factory = UIControl* (*)();
   template <class T>
@@ -136,8 +140,14 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
     const UIPropertyTable* properties = nullptr;
     const UIEventTable* events = nullptr;
   };
+  // A factory's make, with the tables found at its first make.
+  static UIControl* Make(FactoryEntry& entry);
+
   // Searched for every control made: by hash, not by comparing names.
   mutable std::unordered_map<std::string, FactoryEntry> m_Factories;
+  // The factories of the classes made by type, in m_Factories (never
+  // erased from it while the manager lives).
+  mutable std::unordered_map<const Corvane::ClassType*, FactoryEntry*> m_FactoriesByType;
   // Not counted: a control unregisters itself when it goes.
   std::map<std::string, UIControl*> m_Controls;
   std::vector<Corvane::RefPointer<Desktop>> m_Desktops;
