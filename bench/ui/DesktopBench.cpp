@@ -2,7 +2,8 @@
 // release routed by the desktop down and up a 10-deep route against raising
 // the same events on the same controls' handler lists directly, and
 // creating an image control by name against constructing it and attaching
-// its class tables.
+// its class tables; picking among a desktop's hundred panels, still or a
+// quarter of them moved between picks, against the walk over every child.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -123,5 +124,59 @@ void BM_CreateImageElement_Baseline(benchmark::State& state) {
 
 BENCHMARK(BM_CreateImageElement);
 BENCHMARK(BM_CreateImageElement_Baseline);
+
+constexpr int kPanels = 100;
+
+// A hundred panels in rows on a desktop, and the points of their centres.
+struct Crowd {
+  Crowd() : desktop(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop"))) {
+    desktop->SetSize(1024.0f, 768.0f);
+    for (int i = 0; i < kPanels; ++i) {
+      UIControl* panel = ui.CreateControl("Panel");
+      panel->SetSize(80.0f, 40.0f);
+      const Corvane::Vector2 at(float(i % 10) * 100.0f, float(i / 10) * 70.0f);
+      panel->SetMargin(Corvane::Rect(at.x, at.y, 0.0f, 0.0f));
+      desktop->AddChild(panel, true);
+      panels.push_back(panel);
+      centres.push_back(at + Corvane::Vector2(40.0f, 20.0f));
+    }
+    desktop->Update(0.0f);
+  }
+  ~Crowd() { Glimmet::Visual::SetUsePickReach(true); }
+
+  // Every centre picked once; with `moving`, a quarter of the panels
+  // nudged first (and back the next round).
+  void Round(bool moving) {
+    if (moving) {
+      const float nudge = (++rounds & 1) ? 1.0f : -1.0f;
+      for (size_t i = rounds & 3; i < panels.size(); i += 4)
+        panels[i]->SetTranslate(panels[i]->GetTranslateX() + nudge, 0.0f);
+    }
+    for (const Corvane::Vector2& at : centres) benchmark::DoNotOptimize(desktop->PickTopControl(at));
+  }
+
+  Glimmet::UISystem ui;
+  RefPointer<Glimmet::Desktop> desktop;
+  std::vector<UIControl*> panels;
+  std::vector<Corvane::Vector2> centres;
+  size_t rounds = 0;
+};
+
+void PickRounds(benchmark::State& state, bool moving, bool plainWalk) {
+  Crowd crowd;
+  Glimmet::Visual::SetUsePickReach(!plainWalk);
+  for (auto _ : state) crowd.Round(moving);
+  state.SetItemsProcessed(state.iterations() * kPanels);
+}
+
+void BM_PickAmongManyChildren(benchmark::State& state) { PickRounds(state, false, false); }
+void BM_PickAmongManyChildren_Baseline(benchmark::State& state) { PickRounds(state, false, true); }
+void BM_PickAmongMovingChildren(benchmark::State& state) { PickRounds(state, true, false); }
+void BM_PickAmongMovingChildren_Baseline(benchmark::State& state) { PickRounds(state, true, true); }
+
+BENCHMARK(BM_PickAmongManyChildren);
+BENCHMARK(BM_PickAmongManyChildren_Baseline);
+BENCHMARK(BM_PickAmongMovingChildren);
+BENCHMARK(BM_PickAmongMovingChildren_Baseline);
 
 }  // namespace

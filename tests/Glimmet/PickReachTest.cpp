@@ -3,7 +3,9 @@
 // their changes pending, changed in each way that moves what a pick finds
 // (place, size, transform, clip, Pick, visibility, order, parents, scroll
 // offsets, the modal stack), and probed at random points and on the edges
-// of every control. Both must answer the same visual every time.
+// of every control. Both must answer the same visual every time, with few
+// children on a parent and with so many that picks go through the grid of
+// their reaches, many of them changed at once or one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +89,15 @@ class PickReaches : public ::testing::Test {
     return all;
   }
 
+  // A parent of the crowd (visuals that gather many children) when there
+  // is one and `chance` says so, else any visual of the tree.
+  Visual* Parent(const std::vector<Visual*>& all, double chance) {
+    if (!crowd.empty() && Chance(chance)) return crowd[size_t(Int(0, int(crowd.size()) - 1))];
+    return all[size_t(Int(0, int(all.size()) - 1))];
+  }
+
+  // Controls of random classes under random visuals of the tree, mostly
+  // under the crowd when there is one.
   void Build(int count) {
     for (int i = 0; i < count; ++i) {
       const char* type = kClasses[size_t(Int(0, int(std::size(kClasses)) - 1))];
@@ -99,7 +110,9 @@ class PickReaches : public ::testing::Test {
       // Tooltips start hidden: most shapes should be there to be hit.
       control->SetVisibility(Chance(0.85) ? Visibility::Visible : Visibility::Hidden);
       const std::vector<Visual*> all = Visuals();
-      Visual* parent = Chance(0.5) ? desktop.Get() : all[size_t(Int(0, int(all.size()) - 1))];
+      Visual* parent = !crowd.empty() ? Parent(all, 0.9)
+                       : Chance(0.5)   ? desktop.Get()
+                                       : all[size_t(Int(0, int(all.size()) - 1))];
       parent->AddChild(control.Get(), Chance(0.8));
       made.push_back(control);
     }
@@ -131,8 +144,7 @@ class PickReaches : public ::testing::Test {
       case 10: v->SetAlwaysOnTop(!v->GetAlwaysOnTop()); break;
       // Only the controls made here change their parents: inner parts stay.
       case 11: {
-        Visual* parent = all[size_t(Int(0, int(all.size()) - 1))];
-        parent->AddChild(Made(), Chance(0.5));
+        Parent(all, 0.5)->AddChild(Made(), Chance(0.5));
         break;
       }
       case 12: {
@@ -154,6 +166,19 @@ class PickReaches : public ::testing::Test {
         if (Chance(0.5)) desktop->DoModal(Made());
         else desktop->UndoModal();
         break;
+    }
+  }
+
+  // A change of the child lists alone, mostly the crowd's: a control
+  // taken out, put in front of its equals or behind them, or moved among
+  // its siblings.
+  void ChangeList() {
+    const std::vector<Visual*> all = Visuals();
+    UIControl* control = Made();
+    switch (Int(0, 2)) {
+      case 0: if (Visual* parent = control->GetVisualParent()) parent->RemoveChild(control); break;
+      case 1: Parent(all, 0.8)->AddChild(control, Chance(0.5)); break;
+      case 2: (Chance(0.5) ? control->BringToFront() : control->BringToBack()); break;
     }
   }
 
@@ -205,56 +230,102 @@ class PickReaches : public ::testing::Test {
     }
   }
 
+  // Rounds of changes, each followed by picks of both kinds; sometimes
+  // many changes at once (more children moved than a grid keeps loose).
+  void ChangeAndCompare(const std::string& start, int rounds, int manyChanges, bool listsOnly = false) {
+    for (int round = 0; round < rounds; ++round) {
+      const int changes = Chance(0.15) ? Int(manyChanges / 2, manyChanges) : Int(1, 3);
+      for (int i = 0; i < changes; ++i) listsOnly ? ChangeList() : Change();
+      if (Chance(0.5)) desktop->Update(0.0f);
+      ExpectSamePicksAround(40, start + " round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  void Reset() {
+    crowd.clear();
+    made.clear();
+    desktop->ClearAllModal();
+    desktop->RemoveAllChildren();
+  }
+
   Glimmet::UISystem ui;
   RefPointer<Desktop> desktop;
   std::vector<RefPointer<UIControl>> made;
+  std::vector<Visual*> crowd;
   std::mt19937 rng;
 };
 
 TEST_F(PickReaches, FindWhatThePlainWalkFindsThroughEveryKindOfChange) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     rng.seed(seed);
-    made.clear();
-    desktop->ClearAllModal();
-    desktop->RemoveAllChildren();
+    Reset();
     Build(40);
     const std::string start = "seed " + std::to_string(seed);
     ExpectSamePicksAround(200, start + " before the first layout");
     desktop->Update(0.0f);
     ExpectSamePicksAround(200, start + " laid out");
-    for (int round = 0; round < 60; ++round) {
-      const int changes = Int(1, 3);
-      for (int i = 0; i < changes; ++i) Change();
-      if (Chance(0.5)) desktop->Update(0.0f);
-      ExpectSamePicksAround(40, start + " round " + std::to_string(round));
-      if (HasFatalFailure()) return;
-    }
+    ChangeAndCompare(start, 60, 3);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The desktop and a panel on it with several times the children that make
+// a pick keep a grid of their reaches, a few of them children of their own.
+TEST_F(PickReaches, FindWhatThePlainWalkFindsAmongManyChildren) {
+  const int many = int(Visual::kPickGridMinChildren);
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    rng.seed(seed);
+    Reset();
+    RefPointer<UIControl> panel(ui.CreateControl("Panel"));
+    panel->SetName("crowded panel");
+    panel->SetSize(Coordinate(300.0f, 900.0f), Coordinate(200.0f, 700.0f));
+    desktop->AddChild(panel.Get(), true);
+    made.push_back(panel);
+    crowd = {desktop.Get(), panel.Get()};
+    Build(5 * many);
+    const std::string start = "crowded seed " + std::to_string(seed);
+    ExpectSamePicksAround(200, start + " before the first layout");
+    desktop->Update(0.0f);
+    ExpectSamePicksAround(200, start + " laid out");
+    ChangeAndCompare(start, 80, many);
+    if (HasFatalFailure()) return;
+    // The desktop's own children are picked again.
+    desktop->ClearAllModal();
+    ChangeAndCompare(start + " lists", 40, many, true);
+    if (HasFatalFailure()) return;
   }
 }
 
 // The hovering case: a grid of controls and the default tooltip, shown
 // and moved beside each control entered; turned pickable, it is found.
+// Few controls, and enough that the desktop keeps a grid of them which
+// the tooltip moves through.
 TEST_F(PickReaches, FollowTheTooltipAsItMovesAndIsPickedOrNot) {
   desktop->SetIsShowTooltip(true);
-  std::vector<Vector2> centres;
-  for (int i = 0; i < 30; ++i) {
-    RefPointer<UIControl> control(ui.CreateControl("Panel"));
-    control->SetSize(80.0f, 40.0f);
-    const Vector2 at(float(i % 6) * 100.0f, float(i / 6) * 70.0f);
-    control->SetMargin(Rect(at.x, at.y, 0.0f, 0.0f));
-    control->SetToolTipText("slot " + std::to_string(i));
-    desktop->AddChild(control.Get(), true);
-    made.push_back(control);
-    centres.push_back(at + Vector2(40.0f, 20.0f));
-  }
-  desktop->Update(0.0f);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const Vector2& at : centres) {
-      desktop->HandleMouseMove(at.x, at.y);
-      ExpectSamePicksAround(40, "pass " + std::to_string(pass));
-      if (HasFatalFailure()) return;
+  for (const int count : {30, 3 * int(Visual::kPickGridMinChildren)}) {
+    Reset();
+    desktop->GetDefaultToolTip()->SetPick(false);
+    std::vector<Vector2> centres;
+    for (int i = 0; i < count; ++i) {
+      RefPointer<UIControl> control(ui.CreateControl("Panel"));
+      control->SetSize(80.0f, 40.0f);
+      const Vector2 at(float(i % 10) * 100.0f, float(i / 10) * 70.0f);
+      control->SetMargin(Rect(at.x, at.y, 0.0f, 0.0f));
+      control->SetToolTipText("slot " + std::to_string(i));
+      desktop->AddChild(control.Get(), true);
+      made.push_back(control);
+      centres.push_back(at + Vector2(40.0f, 20.0f));
     }
-    desktop->GetDefaultToolTip()->SetPick(true);
+    desktop->Update(0.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const Vector2& at : centres) {
+        desktop->HandleMouseMove(at.x, at.y);
+        ExpectSamePicksAround(40, std::to_string(count) + " controls, pass " + std::to_string(pass));
+        if (HasFatalFailure()) return;
+      }
+      desktop->GetDefaultToolTip()->SetPick(true);
+    }
   }
 }
 

@@ -396,13 +396,7 @@ Visual* UIControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
   const Vector2 p = TransformPointToLocal(local, point);
   const bool hit = HitTest(p);
   if (GetClip() && !hit) return nullptr;
-  const ChildList& children = DataEx().children;
-  for (size_t i = children.size(); i-- > 0;) {
-    if (i >= children.size()) continue;
-    Visual* child = children[i].Get();
-    if (!child->IsVisible() || child->PickMisses(p)) continue;
-    if (Visual* found = child->GetVisualChildAtPositionRecursive(p)) return found;
-  }
+  if (Visual* found = PickAmongChildren(p)) return found;
   return hit && GetPick() ? this : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "CorvaneException.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetConverter.h"
+#include "GlimmetPickGrid.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUICatalogue.h"
@@ -320,14 +321,103 @@ Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
   if (IsSingular(m_VisualDataEx.localTransform)) return nullptr;
   const Vector2 local = TransformPointToLocal(m_VisualDataEx.localTransform, point);
   if (!HitTest(local)) return nullptr;
+  if (Visual* found = PickAmongChildren(local)) return found;
+  return GetPick() ? this : nullptr;
+}
+
+Visual* Visual::PickChildrenBelow(size_t end, const Vector2& point) {
   const ChildList& children = m_VisualDataEx.children;
-  for (size_t i = children.size(); i-- > 0;) {
+  for (size_t i = end; i-- > 0;) {
+    // A child's pick may have shortened the list.
     if (i >= children.size()) continue;
     Visual* child = children[i].Get();
-    if (!child->IsVisible() || child->PickMisses(local)) continue;
-    if (Visual* found = child->GetVisualChildAtPositionRecursive(local)) return found;
+    if (!child->IsVisible() || child->PickMisses(point)) continue;
+    if (Visual* found = child->GetVisualChildAtPositionRecursive(point)) return found;
   }
-  return GetPick() ? this : nullptr;
+  return nullptr;
+}
+
+Visual* Visual::PickAmongChildren(const Vector2& point) {
+  const ChildList& children = m_VisualDataEx.children;
+  const size_t count = children.size();
+  // A point that is not a number lies outside no reach: every child is
+  // asked.
+  if (count < kPickGridMinChildren || !ms_UsePickReach || std::isnan(point.x) || std::isnan(point.y))
+    return PickChildrenBelow(count, point);
+  if (!m_VisualDataEx.pickGrid) m_VisualDataEx.pickGrid = std::make_unique<PickGrid>();
+  PickGrid& grid = *m_VisualDataEx.pickGrid;
+  switch (grid.GetState()) {
+    case PickGrid::State::Off: grid.Warm(count); return PickChildrenBelow(count, point);
+    case PickGrid::State::Declined: return PickChildrenBelow(count, point);
+    case PickGrid::State::Warm:
+      if (!BuildPickGrid(grid)) return PickChildrenBelow(count, point);
+      break;
+    case PickGrid::State::Built: break;
+  }
+  // The cell's children and the loose ones, merged from the top of the
+  // z-order down. Every other child is not stale and its reach is the one
+  // the grid was made from, which the point lies outside of: the plain
+  // walk would pass it over too. Positions are read afresh at each step,
+  // and a step that changed the grid (a child's pick that moved a child or
+  // changed the list) hands the rest of the walk to the plain one.
+  const uint32_t generation = grid.GetGeneration();
+  uint32_t at = 0, end = 0;
+  grid.CellOf(point, at, end);
+  size_t loose = 0;
+  for (;;) {
+    const std::vector<uint32_t>& looseList = grid.Loose();
+    const bool inCell = at < end, inLoose = loose < looseList.size();
+    if (!inCell && !inLoose) return nullptr;
+    size_t i;
+    if (inCell && (!inLoose || grid.Entry(at) >= looseList[loose])) {
+      i = grid.Entry(at++);
+      if (inLoose && looseList[loose] == i) ++loose;
+    } else {
+      i = looseList[loose++];
+    }
+    if (i < children.size()) {
+      Visual* child = children[i].Get();
+      if (child->IsVisible() && !child->PickMisses(point))
+        if (Visual* found = child->GetVisualChildAtPositionRecursive(point)) return found;
+    }
+    if (grid.GetGeneration() != generation) return PickChildrenBelow(i, point);
+  }
+}
+
+bool Visual::BuildPickGrid(PickGrid& grid) {
+  const uint32_t generation = grid.GetGeneration();
+  const ChildList& children = m_VisualDataEx.children;
+  for (const RefPointer<Visual>& child : children)
+    if (child->m_VisualDataEx.pickReach.state == PickReach::Stale) child->RefreshPickReach();
+  // Working a reach out changed nothing so far; if it did, the next pick
+  // tries again.
+  if (grid.GetGeneration() != generation || grid.GetState() != PickGrid::State::Warm) return false;
+  std::vector<PickReach>& reaches = grid.Reaches();
+  reaches.resize(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    VisualDataEx& child = children[i]->m_VisualDataEx;
+    child.pickSlot = uint32_t(i);
+    // A child listed here but linked to another parent tells that parent of
+    // its changes, not this one: it stays a candidate everywhere.
+    reaches[i] = child.parent == this ? child.pickReach : PickReach::Make(PickReach::Anywhere);
+  }
+  grid.Build();
+  return grid.GetState() == PickGrid::State::Built;
+}
+
+void Visual::PickChildMoved(Visual& child) {
+  PickGrid& grid = *m_VisualDataEx.pickGrid;
+  const uint32_t slot = child.m_VisualDataEx.pickSlot;
+  const ChildList& children = m_VisualDataEx.children;
+  if (grid.GetState() == PickGrid::State::Built && !(slot < children.size() && children[slot].Get() == &child)) {
+    grid.Drop();
+    return;
+  }
+  grid.Mark(slot);
+}
+
+void Visual::DropPickGrid() {
+  if (m_VisualDataEx.pickGrid) m_VisualDataEx.pickGrid->Drop();
 }
 
 // --- pick reach ---------------------------------------------------------------------------
@@ -390,6 +480,10 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   const size_t at = OrderedInsertionPoint(list, child, front);
   list.insert(list.begin() + ptrdiff_t(at), RefPointer<Visual>(child));
+  parent->DropPickGrid();
+  // A child still listed by its old parent no longer tells that parent's
+  // grid of its changes.
+  if (Visual* old = child->m_VisualDataEx.parent; old && old != parent) old->DropPickGrid();
   child->m_VisualDataEx.parent = parent;
   parent->MarkPickReachStale();
   child->InvalidateAbsTransform();
@@ -398,6 +492,7 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
 
 void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   if (!parent || !child) return;
+  parent->DropPickGrid();
   parent->MarkPickReachStale();
   // A visual that belongs to another parent keeps its link.
   if (child->m_VisualDataEx.parent == parent) child->m_VisualDataEx.parent = nullptr;
@@ -410,6 +505,7 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
 }
 
 void Visual::ClearChildren() {
+  DropPickGrid();
   MarkPickReachStale();
   ChildList released;
   released.swap(m_VisualDataEx.children);
@@ -418,6 +514,7 @@ void Visual::ClearChildren() {
 }
 
 void Visual::SortChildren() {
+  DropPickGrid();
   ChildList& list = m_VisualDataEx.children;
   ChildList normal, onTop;
   normal.reserve(list.size());

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class TiXmlNode;
 
 namespace Glimmet {
 
+class PickGrid;
 class StoryboardInstance;
 class UIControl;
 class Visual;
@@ -118,6 +120,13 @@ class VisualDataEx : public Corvane::MemoryObject {
   // Not stale only while the reach of every child it was worked out from
   // is not stale either.
   PickReach pickReach;
+  // This visual's z-order position among its parent's children when the
+  // parent's pick grid was last made: read only while that grid stands,
+  // which no change of the child list leaves standing.
+  uint32_t pickSlot = 0;
+  // The index of the children's reaches, made for a pick among many
+  // children (kPickGridMinChildren) and kept until the visual goes.
+  std::unique_ptr<PickGrid> pickGrid;
 };
 
 // The count comes first: releasing through a RefObject pointer then needs
@@ -159,6 +168,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Room a child list takes at its first child: a row or a panel gains a
   // few children one by one, and growing from one slot moves them twice.
   static constexpr size_t kFirstChildSlots = 4;
+  // Children from which a pick keeps a grid of their reaches (PickGrid)
+  // instead of asking each child's: below it the walk is as quick.
+  static constexpr size_t kPickGridMinChildren = 32;
 
   // Attaches no class tables: the factories do (AttachClassTables).
   Visual();
@@ -481,9 +493,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // The reach of this visual and of every ancestor must be worked out
   // again: its picking shape, place, size or children changed. Stops at
   // the first that is stale already.
+  // A parent's pick grid hears of each child whose reach turns stale.
   void MarkPickReachStale() {
-    for (Visual* v = this; v && v->m_VisualDataEx.pickReach.state != PickReach::Stale; v = v->m_VisualDataEx.parent)
+    for (Visual* v = this; v && v->m_VisualDataEx.pickReach.state != PickReach::Stale;) {
       v->m_VisualDataEx.pickReach.state = PickReach::Stale;
+      Visual* parent = v->m_VisualDataEx.parent;
+      if (parent && parent->m_VisualDataEx.pickGrid) parent->PickChildMoved(*v);
+      v = parent;
+    }
   }
   // Cheap when the transform is dirty already: layouts call it for every
   // child they move.
@@ -526,6 +543,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // The reaches of all children (each worked out when stale), joined, in
   // this visual's local space.
   PickReach ChildrenPickReach();
+  // The top-most child's answer at a point in this visual's local space,
+  // children not visible or whose reach the point lies outside of passed
+  // over; null when none answers. Among many children, through the pick
+  // grid: the same children asked in the same order.
+  Visual* PickAmongChildren(const Corvane::Vector2& point);
   // A reach in local space, taken into the parent's through the local
   // transform (brought up to date first): a box only through a transform
   // that moves and neither scales nor turns, anywhere through any other.
@@ -575,6 +597,17 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void StopStoryboard();
   // Works the stale reach out and keeps it.
   const PickReach& RefreshPickReach();
+  // PickAmongChildren without the grid, over the children below position
+  // `end`.
+  Visual* PickChildrenBelow(size_t end, const Corvane::Vector2& point);
+  // Makes the warm grid over the children's reaches; false when the grid
+  // is not Built after it.
+  bool BuildPickGrid(PickGrid& grid);
+  // The child's reach turned stale (its grid slot, checked against the
+  // list).
+  void PickChildMoved(Visual& child);
+  // The child list or its order changed: the grid goes.
+  void DropPickGrid();
   // Stores a changed placement value (translate, scale, skew, transform
   // point, size), tells its observers and invalidates the transform.
   template <typename T>
