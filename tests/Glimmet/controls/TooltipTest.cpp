@@ -6,7 +6,9 @@
 // tooltip is showing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,129 @@ TEST_F(Tooltips, EachHoverShowsItsTextLaidOutAsAFirstFillingWould) {
       desktop->RemoveChild(first.Get());
     }
   }
+}
+
+// What one tooltip shows after Clear and AddText and what another shows
+// after ReplaceWithText, which fills rows where they stand when nothing
+// can tell, taken apart field by field: the tooltip, its stack, its parent
+// and every row and element, marks included, after the filling, after a
+// layout and after an update; and what an observer of each one's Size saw
+// meanwhile. The steps change the text, the rows it makes, the width and
+// alignment, and what holds or sits among the rows.
+TEST_F(Tooltips, TextReplacedWhereTheRowsStandLeavesWhatClearingAndAddingLeave) {
+  struct Side {
+    RefPointer<UIControl> parent;
+    RefPointer<NormalTooltip> tip;
+    RefPointer<UIControl> heldRow;
+    std::vector<std::string> sizesSeen;
+    void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty*) {
+      sizesSeen.push_back(std::to_string(tip->GetLogicChildrenCount()) + " rows at " +
+                          std::to_string(tip->GetWidth()));
+    }
+  };
+  Side sides[2];
+  for (Side& side : sides) {
+    side.parent = Make<UIControl>("Panel");
+    side.tip = Make<NormalTooltip>("NormalTooltip");
+    side.tip->SetBorder(Rect(3, 2, 4, 1));
+    side.parent->AddChild(side.tip.Get(), true);
+  }
+  auto fill = [](Side& side, int which, const std::string& text) {
+    if (which == 0) {
+      side.tip->Clear();
+      side.tip->AddText(text, kWhite, nullptr);
+    } else {
+      side.tip->ReplaceWithText(text, kWhite, nullptr);
+    }
+  };
+  auto snapshot = [](const Side& side) {
+    std::ostringstream out;
+    auto control = [&out](const UIControl& c) {
+      out << c.GetClassType()->GetTypeName() << " flags " << std::hex << c.GetFlags() << std::dec << " size "
+          << c.GetSize().width << "x" << c.GetSize().height << " render " << c.GetRenderSize().width << "x"
+          << c.GetRenderSize().height << " at " << c.GetLayoutPoint().x << "," << c.GetLayoutPoint().y << " logic "
+          << c.GetLogicChildrenCount() << " visual " << c.GetVisualChildrenCount() << "\n";
+    };
+    out << "parent flags " << std::hex << side.parent->GetFlags() << std::dec << "\n";
+    control(*side.tip);
+    const Glimmet::StackPanel* content = side.tip->GetContentPanel();
+    control(*content);
+    for (int i = 0; i < content->GetVisualChildrenCount(); ++i) {
+      auto* row = UIControl::CastIfKindOf(content->GetVisualChild(i));
+      if (!row) continue;
+      out << "row " << i << (row->GetLogicParent() == side.tip.Get() ? " ours " : " other ")
+          << (side.tip->GetLogicChild(i) == row ? "in order " : "out of order ");
+      control(*row);
+      for (int j = 0; j < row->GetVisualChildrenCount(); ++j) {
+        auto* element = UIControl::CastIfKindOf(row->GetVisualChild(j));
+        if (!element) continue;
+        control(*element);
+        if (auto* text = dynamic_cast<Glimmet::TextElement*>(element)) {
+          const Glimmet::TextLineLayout& line = text->GetTextLayout();
+          out << "  text " << text->GetText() << " line " << line.m_Width << "x" << line.m_Height << " origin "
+              << line.m_Origin.x << "," << line.m_Origin.y << " glyphs";
+          for (const Glimmet::GlyphEntry& glyph : line.m_Glyphs)
+            out << " " << char(glyph.m_CodePoint) << (glyph.m_pGlyph ? "" : "?");
+          out << "\n";
+        }
+      }
+    }
+    return out.str();
+  };
+
+  struct Step {
+    const char* what;
+    std::string text;
+    std::function<void(Side&)> before;
+  };
+  auto observe = [](Side& side) {
+    side.tip->AddPropertyObserver(Glimmet::UIVisualProperty::Size,
+                                  {Glimmet::UIPropertySet::Observer(&side, &Side::OnProperty)});
+  };
+  auto unobserve = [](Side& side) {
+    side.tip->RemovePropertyObserver(Glimmet::UIVisualProperty::Size,
+                                     {Glimmet::UIPropertySet::Observer(&side, &Side::OnProperty)});
+  };
+  const std::vector<Step> steps = {
+      {"first text, two rows", std::string(25, 'm'), nullptr},
+      {"three rows", std::string(40, 'k'), nullptr},
+      {"one row", "hello", nullptr},
+      {"the same row again", "hello", nullptr},
+      {"two rows", std::string(19, 'a') + "bcd", nullptr},
+      {"glyphs the font lacks", "ab cd ef", nullptr},
+      {"a tab", "\tlead" + std::string(30, 'z'), nullptr},
+      {"after a tab", std::string(30, 'y'), nullptr},
+      {"another alignment", std::string(30, 'x'), [](Side& s) { s.tip->SetAlignment(Glimmet::Alignment::Center); }},
+      {"nothing fits", "abc", [](Side& s) { s.tip->SetMaxWidth(5.0f); }},
+      {"rows again", std::string(45, 'q'), [](Side& s) { s.tip->SetMaxWidth(150.0f); }},
+      {"a row held", "held", [](Side& s) { s.heldRow = s.tip->GetLogicChild(1); }},
+      {"the held row let go", std::string(30, 'h'), [](Side& s) { s.heldRow.Reset(); }},
+      {"an item among the rows", std::string(30, 'i'), [](Side& s) { s.tip->AddBrush(nullptr, 30, 9); }},
+      {"text rows only again", std::string(30, 'j'), nullptr},
+      {"its Size observed", std::string(12, 'o'), [&observe](Side& s) { observe(s); }},
+      {"observed, more rows", std::string(33, 'p'), nullptr},
+      {"no longer observed", std::string(3, 'r'), [&unobserve](Side& s) { unobserve(s); }},
+      {"an empty text", "", nullptr},
+      {"after the empty text", std::string(22, 's'), nullptr},
+      {"a control added as it is", std::string(22, 't'), [this](Side& s) {
+         s.tip->AddChild(Make<UIControl>("Panel").Get(), true);
+       }},
+      {"text rows only at last", std::string(50, 'u'), nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int which = 0; which < 2; ++which) {
+      if (step.before) step.before(sides[which]);
+      fill(sides[which], which, step.text);
+    }
+    EXPECT_EQ(snapshot(sides[0]), snapshot(sides[1]));
+    for (Side& side : sides) side.tip->ForceLayout();
+    EXPECT_EQ(snapshot(sides[0]), snapshot(sides[1]));
+    for (Side& side : sides) side.parent->Update(0.0f);
+    EXPECT_EQ(snapshot(sides[0]), snapshot(sides[1]));
+    EXPECT_EQ(sides[0].sizesSeen, sides[1].sizesSeen);
+  }
+  EXPECT_FALSE(sides[1].sizesSeen.empty());
 }
 
 TEST_F(Tooltips, DockingTurnsToTheOtherSideWhereTheScreenEnds) {

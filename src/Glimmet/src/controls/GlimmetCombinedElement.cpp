@@ -176,8 +176,17 @@ TextElement* CombinedElement::OnlyTextElement() const {
 }
 
 bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
+  return !GetVisualParent() && !GetLogicParent() && HoldsOnlyOwnText(ownerHolds);
+}
+
+bool CombinedElement::IsOwnTextRowIn(const UIControl* owner, const Visual* panel) const {
+  // The two lists it stands in hold it.
+  return owner && GetLogicParent() == owner && GetVisualParent() == panel && HoldsOnlyOwnText(2);
+}
+
+bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const {
   if (!HasFlag(FLAG_OWN_TEXT_ROW) || GetClassType() != GetStaticClassType()) return false;
-  if (GetRefCount() != ownerHolds || IsWatched() || GetVisualParent() || GetLogicParent()) return false;
+  if (GetRefCount() != holds || IsWatched()) return false;
   const TextElement* element = OnlyTextElement();
   // The row's two lists hold its element.
   return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
@@ -201,7 +210,8 @@ TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& c
   InvalidateUpdate(this);
   const float height = element->GetSize().height;
   if (0.0f < height) SetSizeValue(Size(0.0f, height));
-  ArrangeChildren();
+  // As after the first add: the element, the row's one child, is placed.
+  ArrangeRow(element.Get());
   return element.Get();
 }
 

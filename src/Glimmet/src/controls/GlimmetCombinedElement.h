@@ -96,6 +96,10 @@ class CombinedElement : public UIControl {
   // anything outside ever seen them (a script keeps its reference to a
   // dropped row dead, never to be filled with another text).
   bool IsSpareTextRow(int32_t ownerHolds) const;
+  // The same for a row still standing in its owner: its logic parent is
+  // `owner`, its visual parent `panel`, and nothing holds it beyond their
+  // two lists. The owner may fill it again where it stands.
+  bool IsOwnTextRowIn(const UIControl* owner, const Visual* panel) const;
   // Fills a spare row, just put in its place, as AddTextElements fills a
   // new row: the same element takes the text, and the row is measured and
   // arranged as after a first add. Null, changing nothing, for a text that
@@ -128,6 +132,9 @@ class CombinedElement : public UIControl {
   float RowAdvance(const UIControl& child, float x) const;
   // The row's one child when it is a text element (of that class itself).
   TextElement* OnlyTextElement() const;
+  // An own text row, held `holds` times, holding only its text element
+  // that nothing outside holds or has seen.
+  bool HoldsOnlyOwnText(int32_t holds) const;
   // How far a tab element moves the row on from x.
   float TabAdvance(const TabElement& tab, float x) const;
 

@@ -90,6 +90,14 @@ RefPointer<Part> MakePart(const char* type) {
   return RefPointer<Part>(manager ? dynamic_cast<Part*>(manager->CreateControl(type)) : nullptr);
 }
 
+// A control of that class (or one derived from it) or null, told by the
+// class records every control keeps rather than by a run-time cast: the
+// desktop and the rows ask on every hover.
+template <class Kind>
+Kind* AsKind(Visual* visual) {
+  return static_cast<Kind*>(UIControl::CastIfKindOf(visual, Kind::GetStaticClassType()));
+}
+
 // The target's origin on the screen, its transform brought up to date.
 Vector2 ScreenOrigin(UIControl& target) {
   target.UpdateAbsTransform();
@@ -321,14 +329,16 @@ void NormalTooltip::RemoveAllChildren() {
   // Held here, so that a row only this list holds afterwards can be kept.
   LogicChildList rows(GetLogicChildrenBegin(), GetLogicChildrenEnd());
   Tooltip::RemoveAllChildren();
-  for (const RefPointer<UIControl>& child : rows) {
-    if (m_SpareRows.size() >= kMaxSpareRows) break;
-    auto* row = dynamic_cast<CombinedElement*>(child.Get());
-    if (row && row->IsSpareTextRow(1)) m_SpareRows.emplace_back(row);
-  }
+  for (const RefPointer<UIControl>& child : rows) KeepIfSpare(child.Get(), 1);
   // The others go now, as they would have gone with their last list.
   rows.clear();
   SetSizeValue(Size(Borders(), GetHeight()));
+}
+
+void NormalTooltip::KeepIfSpare(UIControl* child, int32_t holds) {
+  if (m_SpareRows.size() >= kMaxSpareRows) return;
+  auto* row = AsKind<CombinedElement>(child);
+  if (row && row->IsSpareTextRow(holds)) m_SpareRows.emplace_back(row);
 }
 
 void NormalTooltip::ForceLayout() {
@@ -387,22 +397,55 @@ void NormalTooltip::KeepWidest(float width) {
   SetSizeValue(Size(Borders() + std::max(ContentWidth(), width), GetHeight()));
 }
 
-void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFont* font, float& width) {
-  // A spare row's element takes its line as it is measured: laid out once.
+void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFont* font, float& width,
+                                size_t standing) {
+  // A spare row's element copies its line as it is measured: laid out once.
+  // The list kept from the last text is this walk's while it runs: a
+  // filling a handler starts meanwhile finds none and makes its own.
   TextLineLayout line;
+  line.m_Glyphs.swap(m_LineGlyphs);
+  size_t filled = 0;
   while (!rest.empty()) {
+    const bool inPlace = filled < standing;
     size_t count = 0;
-    const bool laidOut = WillRefill(rest) && font->LayoutTextFromLength(rest, 0, m_MaxWidth, count, line);
+    const bool laidOut =
+        (inPlace || WillRefill(rest)) && font->LayoutTextFromLength(rest, 0, m_MaxWidth, count, line);
     const uint32_t generation = font->GetGlyphGeneration();
     if (!laidOut) count = font->CountTextFromLength(rest, 0, m_MaxWidth, 1.0f);
     // Not even one character fits: the rows made so far stay.
-    if (count == 0) return;
+    if (count == 0) break;
     const WString piece = count == rest.size() ? rest : rest.substr(0, count);
-    const RefPointer<CombinedElement> row = TextRow(piece, color, font, laidOut ? &line : nullptr, generation);
-    if (!row) return;
+    TextLineLayout* taken = laidOut ? &line : nullptr;
+    const RefPointer<CombinedElement> row = inPlace ? RefillStandingRow(filled++, piece, color, font, taken, generation)
+                                                    : TextRow(piece, color, font, taken, generation);
+    if (!row) break;
     width = std::max(width, row->GetWidth());
     rest.erase(0, count);
   }
+  // The standing rows no piece took go out as the clearing took them, the
+  // first row first (it stands last); no row was added after them.
+  while (filled < standing && size_t(GetLogicChildrenCount()) > filled) {
+    const RefPointer<UIControl> row(GetLogicChild(GetLogicChildrenCount() - 1));
+    RemoveChild(row.Get());
+    KeepIfSpare(row.Get(), 1);
+  }
+  if (m_LineGlyphs.capacity() == 0) m_LineGlyphs.swap(line.m_Glyphs);
+}
+
+RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, const WString& piece,
+                                                             const QuadColor& color, const IFont* font,
+                                                             TextLineLayout* line, uint32_t generation) {
+  const RefPointer<CombinedElement> row(static_cast<CombinedElement*>(GetLogicChild(int(index))));
+  // TextRow's steps for a spare row; the rows before it came back in the
+  // same way, so it stands where the add would put it.
+  row->SetAlignment(m_Alignment);
+  row->InvalidateAbsTransform();
+  InvalidateUpdate(m_Content.Get());
+  if (!row->RefillText(piece, color, font, line, generation)) {
+    row->RemoveAllChildren();
+    row->AddTextElements(piece, color, font);
+  }
+  return row;
 }
 
 bool NormalTooltip::WillRefill(const WString& piece) const {
@@ -438,9 +481,66 @@ void NormalTooltip::AddText(const std::string& text, const QuadColor& color, con
   const RefPointer<IFont> heldFont(const_cast<IFont*>(font));
   float width = ContentWidth();
   WString rest = Corvane::StringUtil::Utf8ToUtf16(text);
-  AddTextRows(std::move(rest), color, font, width);
+  AddTextRows(std::move(rest), color, font, width, 0);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
+}
+
+void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& color, const IFont* font) {
+  const KeepAlive alive(*this);
+  const IFont* used = FontOrDefault(font);
+  WString rest;
+  // In place only when nothing can see the rows in between: nobody hears
+  // of the width the clearing gives, nothing else holds a row, and no
+  // piece starts with a tab (it would take a new row and leave the
+  // standing ones to the spares).
+  const bool inPlace = used && !text.empty() && RowsRefillInPlace() && !WouldNotifyObservers(UIVisualProperty::Size) &&
+                       (rest = Corvane::StringUtil::Utf8ToUtf16(text)).find(u'\t') == WString::npos;
+  if (!inPlace) {
+    // Held: the text may be a control's, which the clearing's handlers
+    // may change.
+    const std::string held(text);
+    NormalTooltip::RemoveAllChildren();
+    return AddText(held, color, font);
+  }
+  const RefPointer<IFont> heldFont(const_cast<IFont*>(used));
+  const size_t standing = size_t(GetLogicChildrenCount());
+  // The clearing would stack the rows onto the spares, which the pieces
+  // then take from the top: the last row first. Turned end to end, each
+  // row stands where that row would come back in, and the same rows take
+  // the same pieces.
+  ReverseLogicChildOrder(this);
+  ReverseChildOrder(m_Content.Get());
+  // The clearing's marks and width: the stack lost its rows.
+  m_Content->MarkPickReachStale();
+  Flags() |= FLAG_CHILDREN_CHANGED;
+  InvalidateUpdate(this);
+  SetSizeValue(Size(Borders(), GetHeight()));
+  float width = ContentWidth();
+  AddTextRows(std::move(rest), color, used, width, standing);
+  if (IsReleasedDuringWalk()) return;
+  SetSizeValue(Size(width + Borders(), GetHeight()));
+}
+
+bool NormalTooltip::RowsRefillInPlace() const {
+  const StackPanel* content = m_Content.Get();
+  const int count = GetLogicChildrenCount();
+  if (!content || count == 0 || content->GetVisualChildrenCount() != count) return false;
+  // The clearing keeps them all as spares, and each going back in passes
+  // the add's depth test, as a spare row of two floors (the row, its
+  // element).
+  if (m_SpareRows.size() + size_t(count) > kMaxSpareRows || TreeDepth() + 2 > kMaxTreeDepth) return false;
+  const UIControl* first = GetLogicChild(0);
+  for (int i = 0; i < count; ++i) {
+    UIControl* child = GetLogicChild(i);
+    if (child != content->GetVisualChild(i)) return false;
+    // Equals in the order of both lists: they come back in the order they
+    // are added.
+    if (child->GetZOrder() != first->GetZOrder() || child->GetAlwaysOnTop() != first->GetAlwaysOnTop()) return false;
+    const auto* row = AsKind<CombinedElement>(child);
+    if (!row || !row->IsOwnTextRowIn(this, content)) return false;
+  }
+  return true;
 }
 
 void NormalTooltip::AppendText(const std::string& text, const QuadColor& color, const IFont* font) {
@@ -459,7 +559,7 @@ void NormalTooltip::AppendText(const std::string& text, const QuadColor& color, 
       rest.erase(0, piece.size());
     }
   }
-  AddTextRows(std::move(rest), color, font, width);
+  AddTextRows(std::move(rest), color, font, width, 0);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
 }
@@ -558,15 +658,15 @@ void SimpleTooltip::SetTextColor(const QuadColor& color) {
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   const KeepAlive alive(*this);
   const RefPointer<UIControl> target(GetTarget());
-  const std::string text = target ? target->GetToolTipText() : std::string();
-  if (text.empty()) {
+  if (!target || target->GetToolTipText().empty()) {
     SetVisibility(Visibility::Hidden);
     return;
   }
-  NormalTooltip::RemoveAllChildren();
   const QuadColor color = m_TextColor;
   const RefPointer<IFont> font = m_Font;
-  AddText(text, color, font.Get());
+  // The target's own text: ReplaceWithText reads it before anything can
+  // run, or holds it.
+  ReplaceWithText(target->GetToolTipText(), color, font.Get());
   Tooltip::OnFillData(args);
 }
 
@@ -643,10 +743,10 @@ void NormalTooltipContainer::UpdatePosition() {
 
 // --- what the desktop asks of the family ---------------------------------------------------------------------
 
-SimpleTooltip* Desktop::GetSimpleTooltip() const { return dynamic_cast<SimpleTooltip*>(m_SimpleTooltip.Get()); }
+SimpleTooltip* Desktop::GetSimpleTooltip() const { return AsKind<SimpleTooltip>(m_SimpleTooltip.Get()); }
 
 bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
-  auto* popup = dynamic_cast<Tooltip*>(tooltip);
+  auto* popup = AsKind<Tooltip>(tooltip);
   if (!popup) return false;
   popup->SetTargetControl(target);
   popup->Show(true);
@@ -654,7 +754,7 @@ bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
 }
 
 bool Desktop::CloseAsTooltip(UIControl* tooltip) {
-  auto* popup = dynamic_cast<Tooltip*>(tooltip);
+  auto* popup = AsKind<Tooltip>(tooltip);
   if (!popup) return false;
   popup->Show(false);
   // A tooltip keeps no control alive once closed.
@@ -663,7 +763,7 @@ bool Desktop::CloseAsTooltip(UIControl* tooltip) {
 }
 
 void Desktop::ForgetTooltipTarget(UIControl* tooltip) {
-  if (auto* popup = dynamic_cast<Tooltip*>(tooltip)) popup->SetTargetControl(nullptr);
+  if (auto* popup = AsKind<Tooltip>(tooltip)) popup->SetTargetControl(nullptr);
 }
 
 }  // namespace Glimmet

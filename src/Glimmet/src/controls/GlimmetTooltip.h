@@ -24,6 +24,7 @@ namespace Glimmet {
 
 class Brush;
 class CombinedElement;
+struct GlyphEntry;
 class IFont;
 class Image;
 class StackPanel;
@@ -165,6 +166,13 @@ class NormalTooltip : public Tooltip {
   void AddNewSpaceLine(float height);
   // The script's Clear: this class's RemoveAllChildren.
   void Clear() { NormalTooltip::RemoveAllChildren(); }
+  // What this class's RemoveAllChildren and then AddText leave, to the
+  // last mark. Rows that are all the tooltip's own text rows, which
+  // nothing else holds, take the new text where they stand (the surplus
+  // goes out) instead of going out and coming back in, as long as nothing
+  // could tell the two apart: nobody observes the tooltip's Size, the
+  // spares have room for them all, and the text has no tab.
+  void ReplaceWithText(const std::string& text, const Corvane::QuadColor& color, const IFont* font);
 
   StackPanel* GetContentPanel() const { return m_Content.Get(); }
 
@@ -183,8 +191,23 @@ class NormalTooltip : public Tooltip {
   // The last row when an item of that width fits the room MaxWidth leaves
   // in it; null when the item must start a row.
   CombinedElement* RowWithRoomFor(float itemWidth) const;
-  // The rows of one text from `rest` on, each below MaxWidth.
-  void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width);
+  // Keeps a row a clearing took out (held by `holds` counts) as a spare
+  // when it is one and there is room.
+  void KeepIfSpare(UIControl* child, int32_t holds);
+  // Whether every row stands in the stack in the order of the logic list
+  // and is an own text row that may take a text where it stands.
+  bool RowsRefillInPlace() const;
+  // The rows of one text from `rest` on, each below MaxWidth. The first
+  // `standing` rows, own text rows turned into the order the spares would
+  // give them out in, take the first pieces where they stand, and those
+  // left over go out as a clearing takes them.
+  void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width,
+                   size_t standing);
+  // The standing row `index` filled in place with the marks of its going
+  // out and coming back in at the end.
+  Corvane::RefPointer<CombinedElement> RefillStandingRow(size_t index, const Corvane::WString& piece,
+                                                         const Corvane::QuadColor& color, const IFont* font,
+                                                         TextLineLayout* line, uint32_t generation);
   // Whether a row of this text piece is a spare row filled again.
   bool WillRefill(const Corvane::WString& piece) const;
   // A row of one text piece, added: a spare row filled again when there is
@@ -200,6 +223,10 @@ class NormalTooltip : public Tooltip {
   // most of what showing a tooltip cost. A few only: rows beyond go.
   static constexpr size_t kMaxSpareRows = 16;
   std::vector<Corvane::RefPointer<CombinedElement>> m_SpareRows;
+  // The glyph list the last text's rows were laid out in (an element
+  // copies its line), so that the next text is laid out without growing a
+  // list from nothing.
+  std::vector<GlyphEntry> m_LineGlyphs;
 
   Corvane::RefPointer<StackPanel> m_Content;
   float m_MaxWidth = 200.0f;

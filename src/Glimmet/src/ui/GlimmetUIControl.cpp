@@ -251,6 +251,10 @@ void UIControl::RemoveLogicChild(UIControl* child, UIControl* parent) {
   list.erase(found);
 }
 
+void UIControl::ReverseLogicChildOrder(UIControl* parent) {
+  if (parent) std::reverse(parent->m_DataEx.logicChildren.begin(), parent->m_DataEx.logicChildren.end());
+}
+
 void UIControl::InsertChild(Visual* child, bool front) {
   if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
   InsertChildAt(this, child, front);

@@ -476,6 +476,8 @@ class UIControl : public Visual {
   // RemoveLogicChild unlinks it and releases the list's reference.
   static void AddLogicChild(UIControl* child, UIControl* parent, bool front);
   static void RemoveLogicChild(UIControl* child, UIControl* parent);
+  // The logic list's ReverseChildOrder.
+  static void ReverseLogicChildOrder(UIControl* parent);
 
  protected:
   // The background layer most controls draw: the Background brush over the

@@ -138,6 +138,11 @@ void UIPropertySet::NotifyPropertyObservers(UIProperty& property) {
   ObserverList::Invoke(observers, this, &property);
 }
 
+bool UIPropertySet::WouldNotifyObservers(const UIProperty& property) const {
+  // An emptied list goes with its last entry.
+  return !m_Mute && m_Data && m_Data->observers.Find(property.GetID());
+}
+
 bool UIPropertySet::IsHaveScriptedProperty() const { return m_Data && !m_Data->scriptHandlers.IsEmpty(); }
 
 bool UIPropertySet::IsHaveScriptedPropertyByName(const std::string& name) const {

@@ -258,6 +258,8 @@ class UIPropertySet : public UIPropertyReceiver {
   // What every setter runs after storing a changed value: unless muted,
   // calls the observers of that property in order.
   void NotifyPropertyObservers(UIProperty& property);
+  // Whether a change of that property would call anyone now.
+  bool WouldNotifyObservers(const UIProperty& property) const;
 
   bool IsHaveScriptedProperty() const;
   bool IsHaveScriptedPropertyByName(const std::string& name) const;

@@ -504,6 +504,10 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   list.erase(found);
 }
 
+void Visual::ReverseChildOrder(Visual* parent) {
+  if (parent) std::reverse(parent->m_VisualDataEx.children.begin(), parent->m_VisualDataEx.children.end());
+}
+
 void Visual::ClearChildren() {
   DropPickGrid();
   MarkPickReachStale();

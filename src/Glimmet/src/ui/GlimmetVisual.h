@@ -403,6 +403,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // reference.
   static void InsertChildAt(Visual* parent, Visual* child, bool front);
   static void RemoveChildAt(Visual* parent, Visual* child);
+  // Turns `parent`'s child list end to end, links, references and marks
+  // untouched: the order that taking every child out and adding each back
+  // after its equals leaves, when all of them are equals.
+  static void ReverseChildOrder(Visual* parent);
   // Where the order rule puts `child` in a list of visuals (or of a class
   // derived from Visual) kept in that order: after its equals when `front`.
   template <class List>
@@ -582,6 +586,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // ends.
   using KeepAlive = HandlerWalkScope<Visual>;
 
+  // The number of levels from the root down to this visual (1 at a root)
+  // and from this visual to its deepest descendant (1 for a leaf): the
+  // depth test of an add.
+  int TreeDepth() const;
+  int SubtreeHeight() const;
+
  private:
   // TransformPointToLocal of any transform.
   static Corvane::Vector2 TransformPointThroughInverse(const Corvane::Transform2& transform,
@@ -618,11 +628,6 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Visuals alive in the process.
   static inline std::atomic<int32_t> ms_LiveCount{0};
   static inline bool ms_UsePickReach = true;
-
-  // The number of levels from the root down to this visual (1 at a root)
-  // and from this visual to its deepest descendant (1 for a leaf).
-  int TreeDepth() const;
-  int SubtreeHeight() const;
 
   // Inside the visual rather than allocated beside it: every control made
   // would otherwise make two more objects, and a walk over children would
