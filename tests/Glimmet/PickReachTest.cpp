@@ -297,6 +297,31 @@ TEST_F(PickReaches, FindWhatThePlainWalkFindsAmongManyChildren) {
   }
 }
 
+// A child list turned end to end: the grid, which lists children by their
+// places, is not asked again. A row of panels side by side, each found at
+// its centre before and after.
+TEST_F(PickReaches, FindEachChildAfterTheListIsTurnedEndToEnd) {
+  const int count = 2 * int(Visual::kPickGridMinChildren);
+  std::vector<Vector2> centres;
+  for (int i = 0; i < count; ++i) {
+    RefPointer<UIControl> control(ui.CreateControl("Panel"));
+    control->SetName("slot " + std::to_string(i));
+    control->SetSize(10.0f, 40.0f);
+    control->SetMargin(Rect(float(i) * 12.0f, 0.0f, 0.0f, 0.0f));
+    desktop->AddChild(control.Get(), true);
+    made.push_back(control);
+    centres.push_back(Vector2(float(i) * 12.0f + 5.0f, 20.0f));
+  }
+  desktop->Update(0.0f);
+  // Twice: the second pick makes the grid.
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(desktop->GetVisualChildAtPositionRecursive(centres[size_t(i)]), made[size_t(i)].Get());
+  Visual::ReverseChildOrder(desktop.Get());
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(desktop->GetVisualChildAtPositionRecursive(centres[size_t(i)]), made[size_t(i)].Get()) << "slot " << i;
+}
+
 // The hovering case: a grid of controls and the default tooltip, shown
 // and moved beside each control entered; turned pickable, it is found.
 // Few controls, and enough that the desktop keeps a grid of them which

@@ -98,6 +98,15 @@ Kind* AsKind(Visual* visual) {
   return static_cast<Kind*>(UIControl::CastIfKindOf(visual, Kind::GetStaticClassType()));
 }
 
+// A kept row given a piece of text: its element takes it where it can,
+// else the row is made up again as a new one is.
+void FillTextRow(CombinedElement& row, const WString& piece, const QuadColor& color, const IFont* font,
+                 TextLineLayout* line, uint32_t generation) {
+  if (row.RefillText(piece, color, font, line, generation)) return;
+  row.RemoveAllChildren();
+  row.AddTextElements(piece, color, font);
+}
+
 // The target's origin on the screen, its transform brought up to date.
 Vector2 ScreenOrigin(UIControl& target) {
   target.UpdateAbsTransform();
@@ -441,10 +450,7 @@ RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, const
   row->SetAlignment(m_Alignment);
   row->InvalidateAbsTransform();
   InvalidateUpdate(m_Content.Get());
-  if (!row->RefillText(piece, color, font, line, generation)) {
-    row->RemoveAllChildren();
-    row->AddTextElements(piece, color, font);
-  }
+  FillTextRow(*row, piece, color, font, line, generation);
   return row;
 }
 
@@ -461,10 +467,7 @@ RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const Q
     row->SetAlignment(m_Alignment);
     AddChild(row.Get(), true);
     if (row->GetLogicParent() != this) return nullptr;
-    if (!row->RefillText(piece, color, font, line, generation)) {
-      row->RemoveAllChildren();
-      row->AddTextElements(piece, color, font);
-    }
+    FillTextRow(*row, piece, color, font, line, generation);
     return row;
   }
   const RefPointer<CombinedElement> row(NewRow());

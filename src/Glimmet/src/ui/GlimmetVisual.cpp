@@ -505,7 +505,10 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
 }
 
 void Visual::ReverseChildOrder(Visual* parent) {
-  if (parent) std::reverse(parent->m_VisualDataEx.children.begin(), parent->m_VisualDataEx.children.end());
+  if (!parent) return;
+  std::reverse(parent->m_VisualDataEx.children.begin(), parent->m_VisualDataEx.children.end());
+  // Its pick grid lists the children by their places in the list.
+  parent->DropPickGrid();
 }
 
 void Visual::ClearChildren() {
