@@ -28,13 +28,18 @@ constexpr int kUtf8CodePage = 65001;
 constexpr float kTabAdvanceWithoutFont = 40.0f;
 // A new element of the factory of the class's name, of that class; null
 // when the factory gives none. The class is told by the class records,
-// which every element keeps, rather than by a run-time cast.
+// which every element keeps, rather than by a run-time cast. Nothing runs
+// between the make and the test, so the element is held once, by its own
+// class (each hold is a locked count).
 template <class Element>
 RefPointer<Element> MakeElement() {
   UIControlManager* manager = UIControlManager::Instance();
   const Corvane::ClassType* type = Element::GetStaticClassType();
-  const RefPointer<UIControl> made(manager ? manager->CreateControl(type) : nullptr);
-  return RefPointer<Element>(static_cast<Element*>(UIControl::CastIfKindOf(made.Get(), type)));
+  UIControl* made = manager ? manager->CreateControl(type) : nullptr;
+  if (auto* element = static_cast<Element*>(UIControl::CastIfKindOf(made, type))) return RefPointer<Element>(element);
+  // Another class's object goes with its first hold.
+  const RefPointer<UIControl> dropped(made);
+  return nullptr;
 }
 
 // A new text element in the font, its text given by `setText`, then its
@@ -152,12 +157,12 @@ ImageElement* CombinedElement::AddImage(const Image* image) {
 UIControl* CombinedElement::AddUIControl(UIControl* control) {
   if (!control) return nullptr;
   const KeepAlive alive(*this);
+  const RefPointer<UIControl> held(control);
   Append(control);
   return control;
 }
 
 void CombinedElement::Append(UIControl* child) {
-  const RefPointer<UIControl> held(child);
   AddChild(child, true);
   // Strictly taller only: an equal height changes nothing.
   const Size& own = GetSize();

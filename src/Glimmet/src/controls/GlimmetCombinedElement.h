@@ -113,7 +113,8 @@ class CombinedElement : public UIControl {
  private:
   static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;
 
-  // Appends a child, grows the row's height to it when taller, arranges.
+  // Appends a child the caller holds, grows the row's height to it when
+  // taller, arranges.
   void Append(UIControl* child);
   // ArrangeChildren; when `appended`, the child just appended, follows
   // children that already stand arranged, it alone is placed.

@@ -274,11 +274,18 @@ void UIControl::AddChild(Visual* child, bool front) {
   UIControl* control = CastIfKindOf(child);
   // An ancestor as child would close a loop in either tree.
   if (child->IsVisualChildRecursive(this) || (control && control->IsLogicChildRecursive(this))) return;
-  const RefPointer<Visual> hold(child);
-  // A logic parent that is not the visual parent lets go first; the visual
-  // parent (for a control parent, both links) goes in Visual's adoption.
+  // A logic parent that is not the visual parent lets go first, the child
+  // held meanwhile (that release may be its last); the visual parent (for a
+  // control parent, both links) goes in Visual's adoption, which holds the
+  // child itself. Each hold is a locked count: a child added afresh takes
+  // one.
   UIControl* logicParent = control ? control->m_DataEx.logicParent : nullptr;
-  if (logicParent && logicParent != child->GetVisualParent()) logicParent->RemoveChild(child);
+  if (logicParent && logicParent != child->GetVisualParent()) {
+    const RefPointer<Visual> hold(child);
+    logicParent->RemoveChild(child);
+    Visual::AddChild(child, front);
+    return;
+  }
   Visual::AddChild(child, front);
 }
 
