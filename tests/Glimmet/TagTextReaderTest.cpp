@@ -37,6 +37,15 @@ std::string ManyStored() {
   return xml + "</r>";
 }
 
+// The outline of the nodes TinyXML's document gives for the text.
+std::string TinyXmlOutline(const std::string& text) {
+  TiXmlDocument document;
+  TagTextReader slow;
+  std::string error;
+  EXPECT_TRUE(slow.Parse(document, text, TagLimits(), error)) << text << ": " << error;
+  return slow.Outline();
+}
+
 }  // namespace
 
 TEST(TagTextReader, ReadsItsSubsetExactlyAsTinyXmlAndDeclinesTheRest) {
@@ -117,6 +126,28 @@ TEST(TagTextReader, ReadsItsSubsetExactlyAsTinyXmlAndDeclinesTheRest) {
       std::string error;
       ASSERT_TRUE(slow.Parse(document, c.text, TagLimits(), error)) << c.text << ": " << error;
       EXPECT_EQ(fast.Outline(), slow.Outline()) << c.text << (condense ? " (condensed)" : " (kept)");
+    }
+  }
+  TiXmlBase::SetCondenseWhiteSpace(true);
+}
+
+// Texts longer than the reader takes in one step, with each kind of break
+// (white space of every kind and length, entities, UTF-8, markup, control
+// bytes) at every place of such a step and across into the next, and the
+// text's end near and far: read, and read as TinyXML reads them.
+TEST(TagTextReader, LongTextsReadAsTinyXmlWhereverTheirBreaksFall) {
+  const std::string breaks[] = {" ",     "  ",    " \t",       "\n",          "\r\n",     "&amp;",      "&lt; ",
+                                " &gt;", "\xc3\xa9", "\xe4\xbd\xa0 ", " <b/>", "<b>c</b> ", " </r><r>", "'\"\x01\x7f"};
+  for (const bool condense : {true, false}) {
+    TiXmlBase::SetCondenseWhiteSpace(condense);
+    for (const std::string& mark : breaks) {
+      for (size_t before = 0; before < 40; ++before) {
+        const std::string text =
+            "<r>" + std::string(before, 'x') + mark + "yz y" + std::string(before % 19, 'w') + " </r>";
+        TagTextReader fast;
+        ASSERT_TRUE(fast.Read(text.c_str(), text.size(), TagLimits())) << text;
+        EXPECT_EQ(fast.Outline(), TinyXmlOutline(text)) << text << (condense ? " (condensed)" : " (kept)");
+      }
     }
   }
   TiXmlBase::SetCondenseWhiteSpace(true);

@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CorvaneConverter.h"
 #include "CorvaneStringUtil.h"
@@ -43,6 +46,26 @@ constexpr ByteClasses kClasses;
 
 inline bool Is(char c, uint8_t bit) { return (kClasses.bits[static_cast<unsigned char>(c)] & bit) != 0; }
 
+#if defined(__SSE2__)
+// The byte classes of sixteen bytes at once, one bit a byte.
+struct Bytes16 {
+  explicit Bytes16(const char* p) : v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  unsigned Equal(char c) const { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); }
+  // kSpace: ' ' and '\t' to '\r'.
+  unsigned Space() const {
+    const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
+    return unsigned(_mm_movemask_epi8(control)) | Equal(' ');
+  }
+  // kPlain: 1 to 0x7F, neither white space nor '<' nor '&'.
+  unsigned Plain() const {
+    const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_setzero_si128())));
+    return ascii & ~(Space() | Equal('<') | Equal('&'));
+  }
+  __m128i v;
+};
+#endif
+
 // One of the five entities TinyXML reads by name at `p` (an '&'): its
 // character, with its length in `length`; 0 for anything else (character
 // references and unknown names, which TinyXML reads its own way).
@@ -73,7 +96,12 @@ char NamedEntity(const char* p, size_t& length) {
 class TagTextScan {
  public:
   TagTextScan(TagTextReader& out, const char* text, size_t size, size_t maxDepth)
-      : m_Out(out), m_P(text), m_Size(size), m_MaxDepth(maxDepth), m_Condense(TiXmlBase::IsWhiteSpaceCondensed()) {}
+      : m_Out(out),
+        m_P(text),
+        m_End(text + size),
+        m_Size(size),
+        m_MaxDepth(maxDepth),
+        m_Condense(TiXmlBase::IsWhiteSpaceCondensed()) {}
 
   // TinyXML's document: markup after white space, until the text ends or
   // anything else starts (which TinyXML leaves unread).
@@ -307,6 +335,28 @@ class TagTextScan {
     return true;
   }
 
+  // From `p` on, the bytes a text's loop steps over one at a time with
+  // nothing else to do: plain bytes, and white space when it is kept, or a
+  // lone space before a plain byte when it is condensed. Sixteen at a time
+  // while they lie before the text's end.
+  const char* SkipRun(const char* p) const {
+#if defined(__SSE2__)
+    while (m_End - p >= 16) {
+      const Bytes16 bytes(p);
+      // Sixteen more bytes from p + 1: their last is at most the end's 0.
+      const unsigned run = m_Condense ? bytes.Plain() | (bytes.Equal(' ') & Bytes16(p + 1).Plain())
+                                      : bytes.Plain() | bytes.Space();
+      if (run != 0xFFFFu) return p + __builtin_ctz(~run);
+      p += 16;
+    }
+#endif
+    for (;; ++p) {
+      if (Is(*p, kPlain)) continue;
+      if (m_Condense ? *p == ' ' && Is(p[1], kPlain) : Is(*p, kSpace)) continue;
+      return p;
+    }
+  }
+
   // A text up to the next '<', from `start`: with white space condensed
   // (runs as one space, none at either end; the scan starts past the
   // leading run) or kept, as TinyXML's setting says, and entities read.
@@ -316,10 +366,9 @@ class TagTextScan {
     const char* end;  // the end of the text's bytes
     m_P = start;
     for (;;) {
+      m_P = SkipRun(m_P);
       const char c = *m_P;
-      if (Is(c, kPlain)) {
-        ++m_P;
-      } else if (c == '<') {
+      if (c == '<') {
         end = m_P;
         break;
       } else if (!Is(c, kSpace)) {
@@ -359,6 +408,8 @@ class TagTextScan {
 
   TagTextReader& m_Out;
   const char* m_P;
+  // The text's closing 0.
+  const char* const m_End;
   const size_t m_Size;
   const size_t m_MaxDepth;
   const bool m_Condense;
