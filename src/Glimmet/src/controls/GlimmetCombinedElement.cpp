@@ -292,7 +292,10 @@ Vector2 CombinedElement::RowPoint(float x, float rowHeight, float childHeight) c
 }
 
 float CombinedElement::RowAdvance(const UIControl& child, float x) const {
-  if (child.GetClassType()->IsKindOf(TabElement::GetStaticClassType()))
+  // Nearly every child of a row is a text element, whose class answers
+  // without the walk up the class chain.
+  const Corvane::ClassType* type = child.GetClassType();
+  if (type != TextElement::GetStaticClassType() && type->IsKindOf(TabElement::GetStaticClassType()))
     return TabAdvance(static_cast<const TabElement&>(child), x);
   return child.GetRenderSize().width + m_Space;
 }

@@ -525,24 +525,23 @@ void RichTextBox::UpdateScrollBar() {
 
 namespace {
 
-// The fonts and colours the open tags chose (the innermost last), and the
-// colours already read: chat text names the same few again and again, and
-// reading one is a formatted scan.
+// The fonts and colours the open tags chose (the innermost last).
 struct TagScope {
   std::vector<const IFont*> fonts{nullptr};
   std::vector<QuadColor> colours{QuadColor()};
-  // Kept short: a text of many colours reads the rest each time.
-  static constexpr size_t kKnownColours = 16;
-  std::vector<std::pair<std::string, QuadColor>> known;
-
-  QuadColor Colour(const char* value) {
-    for (const auto& [text, colour] : known)
-      if (text == value) return colour;
-    const QuadColor colour = Corvane::Converter::String2QuadColor(value);
-    if (known.size() < kKnownColours) known.emplace_back(value, colour);
-    return colour;
-  }
 };
+
+constexpr size_t kKnownTagColours = 16;
+
+// The colour a tag's text names, from the box's list of those already
+// read (a text always reads the same), which it joins while there is room.
+QuadColor TagColour(std::vector<std::pair<std::string, QuadColor>>& known, std::string_view value) {
+  for (const auto& [text, colour] : known)
+    if (text == value) return colour;
+  const QuadColor colour = Corvane::Converter::String2QuadColor(std::string(value));
+  if (known.size() < kKnownTagColours) known.emplace_back(value, colour);
+  return colour;
+}
 
 // A float attribute of a tag; `absent` when the tag has none (`text` is
 // null), 0 when it reads as no finite number.
@@ -608,7 +607,7 @@ bool RichTextBox::ParseNodes(const TagTextReader& tags) {
       fonts.push_back(ui && value ? ui->FindFont(value) : nullptr);
       what = Pushed::kFont;
     } else if (name == "color") {
-      colours.push_back(scope.Colour(value ? value : ""));
+      colours.push_back(TagColour(m_TagColours, value ? value : ""));
       what = Pushed::kColour;
     } else if (name == "text") {
       if (value && *value)

@@ -218,6 +218,10 @@ class RichTextBox : public TouchScrollPanel {
   // The tag-text reader kept from the last parse (of a short text), whose
   // lists and store keep their room for the next.
   std::unique_ptr<TagTextReader> m_Tags;
+  // The colours tag text named, as read: chat text names the same few again
+  // and again, line after line, and reading one is a formatted scan. Kept
+  // short: a text of many colours reads the rest each time.
+  std::vector<std::pair<std::string, Corvane::QuadColor>> m_TagColours;
 };
 
 struct RichTextBoxProperty {

@@ -130,8 +130,7 @@ void UIPropertySet::RemoveScriptPropertyObserver(const std::string& name, const 
   if (const UIProperty* property = FindProperty(name)) RemovePropertyObserver(*property, list);
 }
 
-void UIPropertySet::NotifyPropertyObservers(UIProperty& property) {
-  if (m_Mute || !m_Data) return;
+void UIPropertySet::NotifyObservers(UIProperty& property) {
   ObserverList* observers = m_Data->observers.Find(property.GetID());
   if (!observers) return;
   const HandlerWalkScope<UIPropertySet> walk(*this);

@@ -256,8 +256,11 @@ class UIPropertySet : public UIPropertyReceiver {
   void AddScriptPropertyObserver(const std::string& name, const ObserverList& list);
   void RemoveScriptPropertyObserver(const std::string& name, const ObserverList& list);
   // What every setter runs after storing a changed value: unless muted,
-  // calls the observers of that property in order.
-  void NotifyPropertyObservers(UIProperty& property);
+  // calls the observers of that property in order. Inline: most elements
+  // never have an observer, and their setters then make no call.
+  void NotifyPropertyObservers(UIProperty& property) {
+    if (!m_Mute && m_Data) NotifyObservers(property);
+  }
   // Whether a change of that property would call anyone now.
   bool WouldNotifyObservers(const UIProperty& property) const;
 
@@ -297,6 +300,8 @@ class UIPropertySet : public UIPropertyReceiver {
   // The observers and script handlers, made at the first subscription:
   // most elements never have any.
   UIPropertySetData& Data();
+  // NotifyPropertyObservers of an unmuted set that has its data.
+  void NotifyObservers(UIProperty& property);
 
   const UIPropertyTable* m_PropertyTable = nullptr;
   UIPropertySetData* m_Data = nullptr;
