@@ -176,6 +176,38 @@ size_t AsciiPrefix(const char* data, size_t size) {
   return i;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Utf8ToUtf16 lays units out low byte first");
+
+// Four ASCII bytes as four UTF-16 units, low byte first: each byte spread
+// to the low half of its unit.
+uint64_t SpreadToUnits(uint64_t four) {
+  four = (four | four << 16) & 0x0000FFFF0000FFFFull;
+  return (four | four << 8) & 0x00FF00FF00FF00FFull;
+}
+
+// The units of text[i, size) written from `out` on, each malformed
+// sequence as U+FFFD as DecodeUtf8 reads it; gives the end of what it
+// wrote, never more units than bytes read (four bytes make a pair, a bad
+// byte one unit).
+char16_t* DecodeToUtf16(const char* text, size_t size, size_t i, char16_t* out) {
+  while (i < size) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      *out++ = char16_t(lead);
+      ++i;
+      continue;
+    }
+    const uint32_t cp = StringUtil::DecodeUtf8(text, size, i);
+    if (cp < 0x10000) {
+      *out++ = char16_t(cp);
+    } else {
+      *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 WString StringUtil::Utf8ToUtf16(const char* text, size_t size) {
@@ -184,25 +216,28 @@ WString StringUtil::Utf8ToUtf16(const char* text, size_t size) {
   const size_t ascii = AsciiPrefix(text, size);
   WString wide(text, text + ascii);
   if (ascii == size) return wide;
-  // No sequence gives more UTF-16 units than it has bytes (four bytes make
-  // a pair, a bad byte one unit).
-  wide.reserve(size);
-  for (size_t i = ascii; i < size;) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      wide.push_back(char16_t(lead));
-      ++i;
-      continue;
-    }
-    const uint32_t cp = DecodeUtf8(text, size, i);
-    if (cp < 0x10000) {
-      wide.push_back(char16_t(cp));
-    } else {
-      wide.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-      wide.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    }
-  }
+  wide.resize(size);
+  wide.resize(size_t(DecodeToUtf16(text, size, ascii, wide.data() + ascii) - wide.data()));
   return wide;
+}
+
+void StringUtil::Utf8ToUtf16(const char* text, size_t size, WString& wide) {
+  // The units are written into room for as many as the text has bytes,
+  // which is then cut to what they took. Only room the string lacks is
+  // cleared first.
+  if (wide.size() < size) wide.resize(size);
+  char16_t* out = wide.data();
+  size_t i = 0;
+  // ASCII is widened eight bytes at a time up to the first word that
+  // holds another byte.
+  for (uint64_t word; size - i >= sizeof(word); i += sizeof(word), out += sizeof(word)) {
+    std::memcpy(&word, text + i, sizeof(word));
+    if ((word & 0x8080808080808080ull) != 0) break;
+    const uint64_t low = SpreadToUnits(word & 0xFFFFFFFFu), high = SpreadToUnits(word >> 32);
+    std::memcpy(out, &low, sizeof(low));
+    std::memcpy(out + 4, &high, sizeof(high));
+  }
+  wide.resize(size_t(DecodeToUtf16(text, size, i, out) - wide.data()));
 }
 
 void StringUtil::AppendUtf8(std::string& text, uint32_t cp) {

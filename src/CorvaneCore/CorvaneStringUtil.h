@@ -61,6 +61,9 @@ class StringUtil {
   // pairs), each malformed sequence as U+FFFD as DecodeUtf8 reads it.
   static WString Utf8ToUtf16(const char* text, size_t size);
   static WString Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.data(), text.size()); }
+  // The same into `wide`, which it replaces: a caller that converts text
+  // after text keeps one string's room.
+  static void Utf8ToUtf16(const char* text, size_t size, WString& wide);
   // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
   static void AppendUtf8(std::string& text, uint32_t codePoint);
   // The text with each malformed sequence, as DecodeUtf8 reads it, made

@@ -173,7 +173,13 @@ TEST(StringUtil, Utf8ToUtf16GivesOneUnitPerCodeAndAPairAboveIt) {
       {"ab\xE4\xB8", u"ab\uFFFD\uFFFD"},
       {"\xC3\xA9\xF0\x9F\x98\x80z", u"\u00e9\U0001F600z"},
   };
-  for (const Case& c : cases) EXPECT_EQ(StringUtil::Utf8ToUtf16(c.utf8), c.expected) << c.utf8;
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringUtil::Utf8ToUtf16(c.utf8), c.expected) << c.utf8;
+    // Into a string that held a longer text: the text replaces it whole.
+    std::u16string into(40, u'#');
+    StringUtil::Utf8ToUtf16(c.utf8.data(), c.utf8.size(), into);
+    EXPECT_EQ(into, c.expected) << c.utf8;
+  }
 }
 
 // ASCII before the first other byte is widened a word at a time: wherever a

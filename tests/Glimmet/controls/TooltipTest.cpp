@@ -89,6 +89,25 @@ class Tooltips : public ::testing::Test {
     return lengths;
   }
 
+  // Every field of a control a filling leaves (class, flags, sizes, place,
+  // children), and of a text element its text and line too.
+  static void Describe(std::ostream& out, const UIControl& c) {
+    out << c.GetClassType()->GetTypeName() << " flags " << std::hex << c.GetFlags() << std::dec << " size "
+        << c.GetSize().width << "x" << c.GetSize().height << " render " << c.GetRenderSize().width << "x"
+        << c.GetRenderSize().height << " at " << c.GetLayoutPoint().x << "," << c.GetLayoutPoint().y << " logic "
+        << c.GetLogicChildrenCount() << " visual " << c.GetVisualChildrenCount() << "\n";
+    const auto* text = dynamic_cast<const Glimmet::TextElement*>(&c);
+    if (!text) return;
+    const Glimmet::TextLineLayout& line = text->GetTextLayout();
+    out << "  text ";
+    for (char16_t unit : text->GetWideText()) out << char(unit);
+    out << " line " << line.m_Width << "x" << line.m_Height << " origin " << line.m_Origin.x << ","
+        << line.m_Origin.y << " glyphs";
+    for (const Glimmet::GlyphEntry& glyph : line.m_Glyphs)
+      out << " " << char(glyph.m_CodePoint) << (glyph.m_pGlyph ? "" : "?");
+    out << "\n";
+  }
+
   Glimmet::ImageManager images;
   Glimmet::UISystem ui;
   Glimmet::ArtFont* font = nullptr;
@@ -393,12 +412,7 @@ TEST_F(Tooltips, TextReplacedWhereTheRowsStandLeavesWhatClearingAndAddingLeave) 
   };
   auto snapshot = [](const Side& side) {
     std::ostringstream out;
-    auto control = [&out](const UIControl& c) {
-      out << c.GetClassType()->GetTypeName() << " flags " << std::hex << c.GetFlags() << std::dec << " size "
-          << c.GetSize().width << "x" << c.GetSize().height << " render " << c.GetRenderSize().width << "x"
-          << c.GetRenderSize().height << " at " << c.GetLayoutPoint().x << "," << c.GetLayoutPoint().y << " logic "
-          << c.GetLogicChildrenCount() << " visual " << c.GetVisualChildrenCount() << "\n";
-    };
+    auto control = [&out](const UIControl& c) { Describe(out, c); };
     out << "parent flags " << std::hex << side.parent->GetFlags() << std::dec << "\n";
     control(*side.tip);
     const Glimmet::StackPanel* content = side.tip->GetContentPanel();
@@ -409,19 +423,8 @@ TEST_F(Tooltips, TextReplacedWhereTheRowsStandLeavesWhatClearingAndAddingLeave) 
       out << "row " << i << (row->GetLogicParent() == side.tip.Get() ? " ours " : " other ")
           << (side.tip->GetLogicChild(i) == row ? "in order " : "out of order ");
       control(*row);
-      for (int j = 0; j < row->GetVisualChildrenCount(); ++j) {
-        auto* element = UIControl::CastIfKindOf(row->GetVisualChild(j));
-        if (!element) continue;
-        control(*element);
-        if (auto* text = dynamic_cast<Glimmet::TextElement*>(element)) {
-          const Glimmet::TextLineLayout& line = text->GetTextLayout();
-          out << "  text " << text->GetText() << " line " << line.m_Width << "x" << line.m_Height << " origin "
-              << line.m_Origin.x << "," << line.m_Origin.y << " glyphs";
-          for (const Glimmet::GlyphEntry& glyph : line.m_Glyphs)
-            out << " " << char(glyph.m_CodePoint) << (glyph.m_pGlyph ? "" : "?");
-          out << "\n";
-        }
-      }
+      for (int j = 0; j < row->GetVisualChildrenCount(); ++j)
+        if (auto* element = UIControl::CastIfKindOf(row->GetVisualChild(j))) control(*element);
     }
     return out.str();
   };
@@ -479,6 +482,128 @@ TEST_F(Tooltips, TextReplacedWhereTheRowsStandLeavesWhatClearingAndAddingLeave) 
     EXPECT_EQ(sides[0].sizesSeen, sides[1].sizesSeen);
   }
   EXPECT_FALSE(sides[1].sizesSeen.empty());
+}
+
+// A text row filled again places its one element itself when nobody hears
+// of the row's Size; with an observer of it, the row grows as a first add
+// grows it (to the element's height, then its extent) and is arranged
+// whole. Taken apart field by field, both leave the same, for each
+// alignment and space, an element hidden or moved by hand, a line laid
+// out beforehand or not, and the same text again; the observer saw the
+// add's steps.
+TEST_F(Tooltips, ARowFilledAgainStandsAsArrangingItWholeLeavesIt) {
+  struct Case {
+    const char* what;
+    Glimmet::Alignment::TYPE alignment;
+    float space;
+    std::u16string text;
+    bool laidOut;
+    std::function<void(UIControl&)> before;  // given the element
+  };
+  const Case cases[] = {
+      {"bottom", Glimmet::Alignment::Bottom, 0.0f, u"second text", true, nullptr},
+      {"centred with a space", Glimmet::Alignment::Center, 3.0f, u"a longer second text", true, nullptr},
+      {"top", Glimmet::Alignment::Top, 0.0f, u"ab", true, nullptr},
+      {"left with a space", Glimmet::Alignment::Left, 2.5f, u"abc", true, nullptr},
+      {"no line laid out beforehand", Glimmet::Alignment::Bottom, 0.0f, u"second", false, nullptr},
+      {"the same text again", Glimmet::Alignment::Center, 0.0f, u"first", true, nullptr},
+      {"glyphs the font lacks", Glimmet::Alignment::Bottom, 0.0f, u"a b", true, nullptr},
+      {"the element hidden", Glimmet::Alignment::Center, 1.0f, u"second", true,
+       [](UIControl& e) { e.SetVisibility(Visibility::Hidden); }},
+      {"the element moved by hand", Glimmet::Alignment::Bottom, 0.0f, u"second", true,
+       [](UIControl& e) { e.SetLayoutPoint(Vector2(7.0f, 3.0f)); }},
+  };
+  struct Seen {
+    std::vector<Size> sizes;
+    void OnProperty(Glimmet::UIPropertySet* set, Glimmet::UIProperty*) {
+      sizes.push_back(static_cast<UIControl*>(set)->GetSize());
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string fields[2];
+    Seen seen;
+    for (int observed = 0; observed < 2; ++observed) {
+      const RefPointer<CombinedElement> row = Make<CombinedElement>("CombinedElement");
+      row->SetAlignment(c.alignment);
+      row->SetSpace(c.space);
+      row->AddTextElements(u"first", kWhite, font);
+      row->MarkOwnTextRow();
+      if (c.before) c.before(*row->GetLogicChild(0));
+      if (observed)
+        row->AddPropertyObserver(Glimmet::UIVisualProperty::Size, {Glimmet::UIPropertySet::Observer(&seen, &Seen::OnProperty)});
+      Glimmet::TextLineLayout line;
+      size_t count = 0;
+      ASSERT_TRUE(font->LayoutTextFromLength(c.text, 0, 1000.0f, count, line));
+      ASSERT_EQ(count, c.text.size());
+      ASSERT_NE(row->RefillText(c.text, kWhite, font, c.laidOut ? &line : nullptr, font->GetGlyphGeneration()),
+                nullptr);
+      std::ostringstream out;
+      Describe(out, *row);
+      Describe(out, *row->GetLogicChild(0));
+      fields[observed] = out.str();
+    }
+    EXPECT_EQ(fields[0], fields[1]);
+    EXPECT_FALSE(seen.sizes.empty());
+  }
+}
+
+// Handlers the refilling of a tooltip's rows raises may fill the same
+// tooltip again or take it away: the rows go on from the text they were
+// given, and each row shows a piece of one text or the other, whole.
+TEST_F(Tooltips, AHandlerMayFillTheTooltipAgainOrTakeItAwayWhileItsRowsAreRefilled) {
+  struct Case {
+    const char* what;
+    std::string inner;  // the text the handler fills the tooltip with; none: it takes the tooltip away
+  };
+  const std::string outer = std::string(25, 'a') + std::string(25, 'b');
+  const Case cases[] = {
+      {"filled again with a longer text", std::string(60, 'x')},
+      {"filled again with a shorter text", "yyy"},
+      {"taken away", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RefPointer<UIControl> parent = Make<UIControl>("Panel");
+    RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+    parent->AddChild(tip.Get(), true);
+    tip->ReplaceWithText(std::string(30, 'z'), kWhite, nullptr);
+    ASSERT_EQ(RowLengths(*tip), (std::vector<size_t>{19, 11}));
+    struct Handler {
+      NormalTooltip* tip;
+      RefPointer<NormalTooltip>* held;
+      std::string inner;
+      int raised = 0;
+      void Run(UIEventArgs*) {
+        if (raised++ != 0) return;
+        if (!inner.empty()) return tip->ReplaceWithText(inner, kWhite, nullptr);
+        tip->GetLogicParent()->RemoveChild(tip);
+        held->Reset();
+      }
+    } handler{tip.Get(), &tip, c.inner};
+    ui.SubscribeGlobalEvent(UIControl::RenderSizeChangedEvent.GetName(), {UIEventHandler(&handler, &Handler::Run)});
+    tip->ReplaceWithText(outer, kWhite, nullptr);
+    ui.UnSubscribeGlobalEvent(UIControl::RenderSizeChangedEvent.GetName());
+    EXPECT_GT(handler.raised, 0);
+    if (c.inner.empty()) {
+      EXPECT_FALSE(tip);
+      continue;
+    }
+    ASSERT_TRUE(tip);
+    Glimmet::StackPanel* rows = tip->GetContentPanel();
+    for (int i = 0; i < rows->GetVisualChildrenCount(); ++i) {
+      auto* row = dynamic_cast<CombinedElement*>(rows->GetVisualChild(i));
+      ASSERT_NE(row, nullptr);
+      std::string shown;
+      for (int j = 0; j < row->GetVisualChildrenCount(); ++j)
+        if (auto* text = dynamic_cast<Glimmet::TextElement*>(row->GetVisualChild(j))) shown += text->GetText();
+      EXPECT_TRUE(!shown.empty() && (outer.find(shown) != std::string::npos || c.inner.find(shown) != std::string::npos))
+          << shown;
+    }
+    // Filled once more, it shows that text alone.
+    tip->ReplaceWithText("hello", kWhite, nullptr);
+    EXPECT_EQ(RowLengths(*tip), std::vector<size_t>{5});
+  }
 }
 
 TEST_F(Tooltips, DockingTurnsToTheOtherSideWhereTheScreenEnds) {

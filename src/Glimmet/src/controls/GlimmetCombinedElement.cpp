@@ -175,8 +175,9 @@ void CombinedElement::Append(UIControl* child) {
 
 TextElement* CombinedElement::OnlyTextElement() const {
   if (GetLogicChildrenCount() != 1 || GetVisualChildrenCount() != 1) return nullptr;
-  UIControl* child = GetLogicChild(0);
-  if (child != GetVisualChild(0) || child->GetClassType() != TextElement::GetStaticClassType()) return nullptr;
+  UIControl* child = GetLogicChildrenBegin()->Get();
+  if (child != GetVisualChildrenBegin()->Get() || child->GetClassType() != TextElement::GetStaticClassType())
+    return nullptr;
   return static_cast<TextElement*>(child);
 }
 
@@ -197,8 +198,8 @@ bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const {
   return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
 }
 
-TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& colours, const IFont* font,
-                                         const TextLineLayout* laidOut, uint32_t generation) {
+TextElement* CombinedElement::RefillText(std::u16string_view text, const QuadColor& colours, const IFont* font,
+                                         TextLineLayout* laidOut, uint32_t generation) {
   if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
   const RefPointer<TextElement> element(OnlyTextElement());
   if (!element) return nullptr;
@@ -208,14 +209,20 @@ TextElement* CombinedElement::RefillText(const WString& text, const QuadColor& c
   Flags() |= FLAG_NEEDS_LAYOUT | FLAG_LAYERS_DIRTY | FLAG_CHILDREN_CHANGED;
   element->SetFontObject(font);
   if (laidOut)
-    element->SetWideTextLaidOut(text, *laidOut, generation);
+    element->SwapWideTextLaidOut(text, *laidOut, generation);
   else
-    element->SetWideText(text);
+    element->SetWideText(WString(text));
   element->SetTextColor(colours);
   InvalidateUpdate(this);
+  // As after the first add: the element, the row's one child, is placed.
+  // The add grows the row to the element's height and then to its extent:
+  // told to nobody, the second step alone leaves the same.
+  if (!WouldNotifyObservers(UIVisualProperty::Size)) {
+    PlaceOnlyChild(*element);
+    return element.Get();
+  }
   const float height = element->GetSize().height;
   if (0.0f < height) SetSizeValue(Size(0.0f, height));
-  // As after the first add: the element, the row's one child, is placed.
   ArrangeRow(element.Get());
   return element.Get();
 }
@@ -268,7 +275,7 @@ void CombinedElement::ArrangeRow(UIControl* appended) {
   // one stand where the walk below would leave them, it would only move
   // them to (0, 0) and back, and the new one is all there is to place.
   if (appended && StandsArranged(*appended, rowHeight, x)) {
-    PlaceInRow(*appended, rowHeight, x);
+    PlaceInRow(*appended, rowHeight, x, nullptr);
     return;
   }
   // Over a held copy: a child told of its new render size runs handlers,
@@ -278,7 +285,7 @@ void CombinedElement::ArrangeRow(UIControl* appended) {
   for (const RefPointer<UIControl>& held : children) {
     UIControl* child = held.Get();
     if (child->GetLogicParent() != this) continue;
-    if (!PlaceInRow(*child, rowHeight, x)) return;
+    if (!PlaceInRow(*child, rowHeight, x, &x)) return;
   }
 }
 
@@ -300,7 +307,7 @@ float CombinedElement::RowAdvance(const UIControl& child, float x) const {
   return child.GetRenderSize().width + m_Space;
 }
 
-bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float& x) {
+bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float x, float* next) {
   if (child.GetVisibility() == Visibility::Hidden) {
     child.MarkLaidOut();
     return true;
@@ -313,8 +320,22 @@ bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float& x) {
   // Left, Right and None leave the child at (0, 0).
   if (m_Alignment == Alignment::Center || m_Alignment == Alignment::Top || m_Alignment == Alignment::Bottom)
     child.SetLayoutPoint(RowPoint(x, rowHeight, child.GetRenderSize().height));
-  x += RowAdvance(child, x);
+  if (next) *next = x + RowAdvance(child, x);
   return true;
+}
+
+void CombinedElement::PlaceOnlyChild(UIControl& child) {
+  if (GetLogicChildrenCount() != 1 || child.GetLogicParent() != this || WouldNotifyObservers(UIVisualProperty::Size))
+    return ArrangeRow(&child);
+  // ArrangeRow's steps for a lone child, which stands arranged before it
+  // is placed, with the Size stored as its setter stores it.
+  const Size extent = MeasureRow();
+  if (!HasFlag(FLAG_SIZE_LOCK) && extent != GetSize()) {
+    Data().size = extent;
+    Flags() |= FLAG_NEEDS_LAYOUT;
+    InvalidateUpdate(this);
+  }
+  PlaceInRow(child, extent.height, 0.0f, nullptr);
 }
 
 bool CombinedElement::StandsArranged(const UIControl& last, float rowHeight, float& x) const {

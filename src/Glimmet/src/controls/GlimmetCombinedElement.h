@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "CorvaneColor.h"
 #include "CorvaneStringUtil.h"
@@ -106,9 +107,10 @@ class CombinedElement : public UIControl {
   // starts with a tab (a new row would take a tab element first) or a row
   // that is not spare. With `laidOut`, the text's line in the font as
   // IFont::LayoutTextFromLength made it (the font's glyph generation then
-  // `generation`), which the element takes (TextElement::SetWideTextLaidOut).
-  TextElement* RefillText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font,
-                          const TextLineLayout* laidOut = nullptr, uint32_t generation = 0);
+  // `generation`), which the element takes whole, handing its old line back
+  // in `laidOut` (TextElement::SwapWideTextLaidOut).
+  TextElement* RefillText(std::u16string_view text, const Corvane::QuadColor& colours, const IFont* font,
+                          TextLineLayout* laidOut = nullptr, uint32_t generation = 0);
 
  private:
   static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;
@@ -119,13 +121,17 @@ class CombinedElement : public UIControl {
   // ArrangeChildren; when `appended`, the child just appended, follows
   // children that already stand arranged, it alone is placed.
   void ArrangeRow(UIControl* appended);
+  // ArrangeRow(&child) for the row's one child when nobody hears of the
+  // row's Size: the row's extent stored and the child placed directly.
+  void PlaceOnlyChild(UIControl& child);
   // Whether every child before `last`, the last child, stands where the
   // arranging walk would leave it in a row that high (render size, place,
   // layout done); x then is where the walk comes to `last`.
   bool StandsArranged(const UIControl& last, float rowHeight, float& x) const;
-  // The arranging walk's step for one child at x, moving x on; false when
-  // the row went meanwhile.
-  bool PlaceInRow(UIControl& child, float rowHeight, float& x);
+  // The arranging walk's step for one child at x, `next` (when the walk
+  // goes on) taking where it goes on from; false when the row went
+  // meanwhile.
+  bool PlaceInRow(UIControl& child, float rowHeight, float x, float* next);
   // Where the Alignment puts a shown child at x; (0, 0) for Left, Right
   // and None.
   Corvane::Vector2 RowPoint(float x, float rowHeight, float childHeight) const;

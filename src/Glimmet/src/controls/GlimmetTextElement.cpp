@@ -1,5 +1,8 @@
 #include "GlimmetTextElement.h"
 
+#include <cstring>
+#include <utility>
+
 #include "CorvaneConverter.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlFont.h"
@@ -60,12 +63,31 @@ void TextElement::SetWideTextLaidOut(WString text, const TextLineLayout& layout,
   if (text == m_Text) return;
   const KeepAlive alive(*this);
   m_Text = std::move(text);
+  if (IFont* font = TextToldFontOf(layout, generation)) {
+    m_Layout = layout;
+    TakeTextSize(font);
+  }
+}
+
+void TextElement::SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& layout, uint32_t generation) {
+  // Equal units are equal bytes: compared as bytes, not unit by unit.
+  if (text.size() == m_Text.size() && std::memcmp(text.data(), m_Text.data(), text.size() * sizeof(char16_t)) == 0)
+    return;
+  const KeepAlive alive(*this);
+  m_Text.assign(text);
+  if (IFont* font = TextToldFontOf(layout, generation)) {
+    std::swap(m_Layout, layout);
+    TakeTextSize(font);
+  }
+}
+
+IFont* TextElement::TextToldFontOf(const TextLineLayout& layout, uint32_t generation) {
   NotifyPropertyObservers(TextElementProperty::Text);
   // The observers may have changed the font or its glyphs.
   IFont* font = FontOrDefault(m_Font.Get());
-  if (!font || layout.m_pFont != font || font->GetGlyphGeneration() != generation) return UpdateTextSize();
-  m_Layout = layout;
-  TakeTextSize(font);
+  if (font && layout.m_pFont == font && font->GetGlyphGeneration() == generation) return font;
+  UpdateTextSize();
+  return nullptr;
 }
 
 void TextElement::SetTextColor(const QuadColor& colours) {
@@ -98,7 +120,8 @@ void TextElement::UpdateTextSize() {
 }
 
 void TextElement::TakeTextSize(IFont* font) {
-  m_LayoutFont = font;
+  // Mostly the same font again: no count is taken and let go.
+  if (m_LayoutFont.Get() != font) m_LayoutFont = font;
   m_LayoutGeneration = font->GetGlyphGeneration();
   Flags() |= FLAG_BACKGROUND_DIRTY;
   SetSizeValue(Corvane::Size(m_Layout.m_Width, m_Layout.m_Height));

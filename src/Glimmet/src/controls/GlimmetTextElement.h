@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "CorvaneColor.h"
 #include "CorvaneStringUtil.h"
@@ -57,6 +58,11 @@ class TextElement : public UIControl {
   // made again (the caller keeps its own, glyph list and room, for the
   // next text); made again if the font or its glyphs changed meanwhile.
   void SetWideTextLaidOut(Corvane::WString text, const TextLineLayout& layout, uint32_t generation);
+  // The same, the line taken whole: the element's old line goes back in
+  // `layout` in exchange, so that both keep their glyph room (a caller that
+  // lays text out again and again into one line). `layout` is left as it
+  // was when the text is unchanged or the line no longer serves.
+  void SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& layout, uint32_t generation);
   const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
   void SetTextColor(const Corvane::QuadColor& colours);
   // Null: the user interface's default font.
@@ -75,6 +81,10 @@ class TextElement : public UIControl {
  private:
   // UpdateTextSize's steps after the layout.
   void TakeTextSize(IFont* font);
+  // After a new text is stored: tells its observers, then gives the font
+  // when `layout`, made at that glyph generation, is still the text's line
+  // in it; else lays the text out again and gives null.
+  IFont* TextToldFontOf(const TextLineLayout& layout, uint32_t generation);
   bool IsLayoutStale() const {
     return m_LayoutFont && m_LayoutFont->GetGlyphGeneration() != m_LayoutGeneration;
   }

@@ -100,11 +100,11 @@ Kind* AsKind(Visual* visual) {
 
 // A kept row given a piece of text: its element takes it where it can,
 // else the row is made up again as a new one is.
-void FillTextRow(CombinedElement& row, const WString& piece, const QuadColor& color, const IFont* font,
+void FillTextRow(CombinedElement& row, std::u16string_view piece, const QuadColor& color, const IFont* font,
                  TextLineLayout* line, uint32_t generation) {
   if (row.RefillText(piece, color, font, line, generation)) return;
   row.RemoveAllChildren();
-  row.AddTextElements(piece, color, font);
+  row.AddTextElements(WString(piece), color, font);
 }
 
 // The target's origin on the screen, its transform brought up to date.
@@ -318,6 +318,7 @@ void NormalTooltip::InsertChild(Visual* child, bool front) {
   if (!m_Content) return Tooltip::InsertChild(child, front);
   if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
   InsertChildAt(m_Content.Get(), child, front);
+  ++m_RowEdits;
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }
@@ -329,6 +330,7 @@ void NormalTooltip::DetachChild(Visual* child) {
   const RefPointer<Visual> held(child);
   if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
   RemoveChildAt(m_Content.Get(), child);
+  ++m_RowEdits;
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }
@@ -406,33 +408,46 @@ void NormalTooltip::KeepWidest(float width) {
   SetSizeValue(Size(Borders() + std::max(ContentWidth(), width), GetHeight()));
 }
 
-void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFont* font, float& width,
-                                size_t standing) {
-  // A spare row's element copies its line as it is measured: laid out once.
-  // The list kept from the last text is this walk's while it runs: a
-  // filling a handler starts meanwhile finds none and makes its own.
+void NormalTooltip::AddTextRows(const WString& text, size_t at, const QuadColor& color, const IFont* font,
+                                float& width, size_t standing) {
+  // A spare row's element takes its line as it is measured: laid out once.
+  // The element's old line comes back in exchange, and the next piece is
+  // laid out into it. The list kept from the last text is this walk's
+  // while it runs: a filling a handler starts meanwhile finds none and
+  // makes its own.
   TextLineLayout line;
   line.m_Glyphs.swap(m_LineGlyphs);
   size_t filled = 0;
-  while (!rest.empty()) {
+  const uint32_t edits = m_RowEdits;
+  while (at < text.size()) {
+    // A handler that added or took rows meanwhile (a filling of its own
+    // clears them) leaves none standing where the walk counts them: the
+    // pieces left take rows of their own after whatever stands, as they
+    // would after that handler's changes had the rows been cleared.
+    if (filled < standing && m_RowEdits != edits) standing = filled;
     const bool inPlace = filled < standing;
+    const std::u16string_view rest = std::u16string_view(text).substr(at);
     size_t count = 0;
+    // The glyphs an element handed back are not the piece's: laid out
+    // after them, they would only be moved out of its way.
+    line.m_Glyphs.clear();
     const bool laidOut =
-        (inPlace || WillRefill(rest)) && font->LayoutTextFromLength(rest, 0, m_MaxWidth, count, line);
+        (inPlace || WillRefill(rest)) && font->LayoutTextFromLength(text, at, m_MaxWidth, count, line);
     const uint32_t generation = font->GetGlyphGeneration();
-    if (!laidOut) count = font->CountTextFromLength(rest, 0, m_MaxWidth, 1.0f);
+    if (!laidOut) count = font->CountTextFromLength(text, at, m_MaxWidth, 1.0f);
     // Not even one character fits: the rows made so far stay.
     if (count == 0) break;
-    const WString piece = count == rest.size() ? rest : rest.substr(0, count);
+    const std::u16string_view piece = rest.substr(0, count);
     TextLineLayout* taken = laidOut ? &line : nullptr;
     const RefPointer<CombinedElement> row = inPlace ? RefillStandingRow(filled++, piece, color, font, taken, generation)
                                                     : TextRow(piece, color, font, taken, generation);
     if (!row) break;
     width = std::max(width, row->GetWidth());
-    rest.erase(0, count);
+    at += count;
   }
   // The standing rows no piece took go out as the clearing took them, the
   // first row first (it stands last); no row was added after them.
+  if (m_RowEdits != edits) standing = filled;
   while (filled < standing && size_t(GetLogicChildrenCount()) > filled) {
     const RefPointer<UIControl> row(GetLogicChild(GetLogicChildrenCount() - 1));
     RemoveChild(row.Get());
@@ -441,10 +456,11 @@ void NormalTooltip::AddTextRows(WString rest, const QuadColor& color, const IFon
   if (m_LineGlyphs.capacity() == 0) m_LineGlyphs.swap(line.m_Glyphs);
 }
 
-RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, const WString& piece,
+RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, std::u16string_view piece,
                                                              const QuadColor& color, const IFont* font,
                                                              TextLineLayout* line, uint32_t generation) {
-  const RefPointer<CombinedElement> row(static_cast<CombinedElement*>(GetLogicChild(int(index))));
+  const RefPointer<CombinedElement> row(AsKind<CombinedElement>(GetLogicChild(int(index))));
+  if (!row) return nullptr;
   // TextRow's steps for a spare row; the rows before it came back in the
   // same way, so it stands where the add would put it.
   row->SetAlignment(m_Alignment);
@@ -454,12 +470,12 @@ RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, const
   return row;
 }
 
-bool NormalTooltip::WillRefill(const WString& piece) const {
+bool NormalTooltip::WillRefill(std::u16string_view piece) const {
   return !m_SpareRows.empty() && m_Content && !piece.empty() && piece[0] != u'\t';
 }
 
-RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const QuadColor& color, const IFont* font,
-                                                   TextLineLayout* line, uint32_t generation) {
+RefPointer<CombinedElement> NormalTooltip::TextRow(std::u16string_view piece, const QuadColor& color,
+                                                   const IFont* font, TextLineLayout* line, uint32_t generation) {
   if (WillRefill(piece)) {
     const RefPointer<CombinedElement> row = std::move(m_SpareRows.back());
     m_SpareRows.pop_back();
@@ -472,19 +488,22 @@ RefPointer<CombinedElement> NormalTooltip::TextRow(const WString& piece, const Q
   }
   const RefPointer<CombinedElement> row(NewRow());
   if (!row) return nullptr;
-  row->AddTextElements(piece, color, font);
+  row->AddTextElements(WString(piece), color, font);
   row->MarkOwnTextRow();
   return row;
 }
 
 void NormalTooltip::AddText(const std::string& text, const QuadColor& color, const IFont* font) {
+  AddWideText(Corvane::StringUtil::Utf8ToUtf16(text), color, font);
+}
+
+void NormalTooltip::AddWideText(const WString& text, const QuadColor& color, const IFont* font) {
   font = FontOrDefault(font);
   if (!font || text.empty()) return;
   const KeepAlive alive(*this);
   const RefPointer<IFont> heldFont(const_cast<IFont*>(font));
   float width = ContentWidth();
-  WString rest = Corvane::StringUtil::Utf8ToUtf16(text);
-  AddTextRows(std::move(rest), color, font, width, 0);
+  AddTextRows(text, 0, color, font, width, 0);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
 }
@@ -492,20 +511,37 @@ void NormalTooltip::AddText(const std::string& text, const QuadColor& color, con
 void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& color, const IFont* font) {
   const KeepAlive alive(*this);
   const IFont* used = FontOrDefault(font);
-  WString rest;
+  // Converted before anything can run: the text may be a control's, which
+  // the clearing's handlers may change. Into the room the last text left,
+  // which is this filling's while it runs: a filling a handler starts
+  // meanwhile converts into a string of its own.
+  WString own;
+  const bool kept = !m_WideTextBusy;
+  WString& wide = kept ? m_WideText : own;
+  struct Busy {
+    bool& busy;
+    const bool kept;
+    ~Busy() {
+      if (kept) busy = false;
+    }
+  } busy{m_WideTextBusy, kept};
+  m_WideTextBusy = true;
+  Corvane::StringUtil::Utf8ToUtf16(text.data(), text.size(), wide);
   // In place only when nothing can see the rows in between: nobody hears
   // of the width the clearing gives, nothing else holds a row, and no
   // piece starts with a tab (it would take a new row and leave the
-  // standing ones to the spares).
-  const bool inPlace = used && !text.empty() && RowsRefillInPlace() && !WouldNotifyObservers(UIVisualProperty::Size) &&
-                       (rest = Corvane::StringUtil::Utf8ToUtf16(text)).find(u'\t') == WString::npos;
-  if (!inPlace) {
-    // Held: the text may be a control's, which the clearing's handlers
-    // may change.
-    const std::string held(text);
+  // standing ones to the spares). A tab is one byte in UTF-8, which no
+  // other character's bytes hold.
+  if (used && !text.empty() && text.find('\t') == std::string::npos && RowsRefillInPlace() &&
+      !WouldNotifyObservers(UIVisualProperty::Size)) {
+    RefillRows(wide, color, used);
+  } else {
     NormalTooltip::RemoveAllChildren();
-    return AddText(held, color, font);
+    AddWideText(wide, color, font);
   }
+}
+
+void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, const IFont* used) {
   const RefPointer<IFont> heldFont(const_cast<IFont*>(used));
   const size_t standing = size_t(GetLogicChildrenCount());
   // The clearing would stack the rows onto the spares, which the pieces
@@ -520,7 +556,7 @@ void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& co
   InvalidateUpdate(this);
   SetSizeValue(Size(Borders(), GetHeight()));
   float width = ContentWidth();
-  AddTextRows(std::move(rest), color, used, width, standing);
+  AddTextRows(text, 0, color, used, width, standing);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
 }
@@ -533,15 +569,18 @@ bool NormalTooltip::RowsRefillInPlace() const {
   // the add's depth test, as a spare row of two floors (the row, its
   // element).
   if (m_SpareRows.size() + size_t(count) > kMaxSpareRows || TreeDepth() + 2 > kMaxTreeDepth) return false;
-  const UIControl* first = GetLogicChild(0);
-  for (int i = 0; i < count; ++i) {
-    UIControl* child = GetLogicChild(i);
-    if (child != content->GetVisualChild(i)) return false;
+  const UIControl* first = GetLogicChildrenBegin()->Get();
+  auto shown = content->GetVisualChildrenBegin();
+  for (auto it = GetLogicChildrenBegin(), end = GetLogicChildrenEnd(); it != end; ++it, ++shown) {
+    const UIControl* child = it->Get();
+    if (child != shown->Get()) return false;
     // Equals in the order of both lists: they come back in the order they
     // are added.
     if (child->GetZOrder() != first->GetZOrder() || child->GetAlwaysOnTop() != first->GetAlwaysOnTop()) return false;
-    const auto* row = AsKind<CombinedElement>(child);
-    if (!row || !row->IsOwnTextRowIn(this, content)) return false;
+    // An own text row is of the row class itself.
+    if (child->GetClassType() != CombinedElement::GetStaticClassType() ||
+        !static_cast<const CombinedElement*>(child)->IsOwnTextRowIn(this, content))
+      return false;
   }
   return true;
 }
@@ -552,17 +591,18 @@ void NormalTooltip::AppendText(const std::string& text, const QuadColor& color, 
   const KeepAlive alive(*this);
   const RefPointer<IFont> heldFont(const_cast<IFont*>(font));
   float width = ContentWidth();
-  WString rest = Corvane::StringUtil::Utf8ToUtf16(text);
+  const WString wide = Corvane::StringUtil::Utf8ToUtf16(text);
+  size_t at = 0;
   if (CombinedElement* last = LastRow()) {
     const RefPointer<CombinedElement> held(last);
-    const WString piece = font->GetTextFromLength(rest, m_MaxWidth - last->GetWidth(), 1.0f);
+    const WString piece = font->GetTextFromLength(wide, m_MaxWidth - last->GetWidth(), 1.0f);
     if (!piece.empty()) {
       last->AddTextElements(piece, color, font);
       width = std::max(width, last->GetWidth());
-      rest.erase(0, piece.size());
+      at = piece.size();
     }
   }
-  AddTextRows(std::move(rest), color, font, width, 0);
+  AddTextRows(wide, at, color, font, width, 0);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
 }

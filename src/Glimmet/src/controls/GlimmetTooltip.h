@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneColor.h"
@@ -194,27 +195,34 @@ class NormalTooltip : public Tooltip {
   // Keeps a row a clearing took out (held by `holds` counts) as a spare
   // when it is one and there is room.
   void KeepIfSpare(UIControl* child, int32_t holds);
+  // AddText of the text in UTF-16, which nothing else can change.
+  void AddWideText(const Corvane::WString& text, const Corvane::QuadColor& color, const IFont* font);
   // Whether every row stands in the stack in the order of the logic list
   // and is an own text row that may take a text where it stands.
   bool RowsRefillInPlace() const;
-  // The rows of one text from `rest` on, each below MaxWidth. The first
+  // ReplaceWithText's filling where the rows stand, once RowsRefillInPlace
+  // and the rest said it may, of the text in UTF-16 (no tab, not empty)
+  // in the font `used`.
+  void RefillRows(const Corvane::WString& text, const Corvane::QuadColor& color, const IFont* used);
+  // The rows of `text` from `at` on, each below MaxWidth. The first
   // `standing` rows, own text rows turned into the order the spares would
   // give them out in, take the first pieces where they stand, and those
-  // left over go out as a clearing takes them.
-  void AddTextRows(Corvane::WString rest, const Corvane::QuadColor& color, const IFont* font, float& width,
-                   size_t standing);
+  // left over go out as a clearing takes them. The text is the caller's
+  // own, which nothing else can change meanwhile.
+  void AddTextRows(const Corvane::WString& text, size_t at, const Corvane::QuadColor& color, const IFont* font,
+                   float& width, size_t standing);
   // The standing row `index` filled in place with the marks of its going
   // out and coming back in at the end.
-  Corvane::RefPointer<CombinedElement> RefillStandingRow(size_t index, const Corvane::WString& piece,
+  Corvane::RefPointer<CombinedElement> RefillStandingRow(size_t index, std::u16string_view piece,
                                                          const Corvane::QuadColor& color, const IFont* font,
                                                          TextLineLayout* line, uint32_t generation);
   // Whether a row of this text piece is a spare row filled again.
-  bool WillRefill(const Corvane::WString& piece) const;
+  bool WillRefill(std::u16string_view piece) const;
   // A row of one text piece, added: a spare row filled again when there is
   // one (taking `line`, the piece laid out in the font at that glyph
-  // generation, when given), else a new row. Null when no row could be
-  // made.
-  Corvane::RefPointer<CombinedElement> TextRow(const Corvane::WString& piece, const Corvane::QuadColor& color,
+  // generation, when given, and handing the element's old line back in
+  // it), else a new row. Null when no row could be made.
+  Corvane::RefPointer<CombinedElement> TextRow(std::u16string_view piece, const Corvane::QuadColor& color,
                                                const IFont* font, TextLineLayout* line, uint32_t generation);
 
   // Text rows a clearing took out that nothing else holds or has ever seen
@@ -223,10 +231,17 @@ class NormalTooltip : public Tooltip {
   // most of what showing a tooltip cost. A few only: rows beyond go.
   static constexpr size_t kMaxSpareRows = 16;
   std::vector<Corvane::RefPointer<CombinedElement>> m_SpareRows;
-  // The glyph list the last text's rows were laid out in (an element
-  // copies its line), so that the next text is laid out without growing a
-  // list from nothing.
+  // The glyph list the last text's rows were laid out in (an element hands
+  // its old one back for the line it takes), so that the next text is laid
+  // out without growing a list from nothing.
   std::vector<GlyphEntry> m_LineGlyphs;
+  // The room the last replacing text took in UTF-16, for the next one, and
+  // whether a replacing is using it.
+  Corvane::WString m_WideText;
+  bool m_WideTextBusy = false;
+  // Counts the rows added and taken out: a walk that fills the rows where
+  // they stand tells by it that a handler changed them meanwhile.
+  uint32_t m_RowEdits = 0;
 
   Corvane::RefPointer<StackPanel> m_Content;
   float m_MaxWidth = 200.0f;
