@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <vector>
 
 #include "TagTextReader.h"
 
@@ -131,19 +132,24 @@ TEST(TagTextReader, ReadsItsSubsetExactlyAsTinyXmlAndDeclinesTheRest) {
   TiXmlBase::SetCondenseWhiteSpace(true);
 }
 
-// Texts longer than the reader takes in one step, with each kind of break
-// (white space of every kind and length, entities, UTF-8, markup, control
-// bytes) at every place of such a step and across into the next, and the
-// text's end near and far: read, and read as TinyXML reads them.
+// Texts and values longer than the reader takes in one step, with each
+// kind of break (white space of every kind and length, entities, UTF-8,
+// markup, quotes, control bytes) at every place of such a step and across
+// into the next, and the text's end near and far: read, and read as
+// TinyXML reads them.
 TEST(TagTextReader, LongTextsReadAsTinyXmlWhereverTheirBreaksFall) {
-  const std::string breaks[] = {" ",     "  ",    " \t",       "\n",          "\r\n",     "&amp;",      "&lt; ",
-                                " &gt;", "\xc3\xa9", "\xe4\xbd\xa0 ", " <b/>", "<b>c</b> ", " </r><r>", "'\"\x01\x7f"};
+  const std::string textBreaks[] = {" ",     "  ",    " \t",       "\n",          "\r\n",     "&amp;",      "&lt; ",
+                                    " &gt;", "\xc3\xa9", "\xe4\xbd\xa0 ", " <b/>", "<b>c</b> ", " </r><r>", "'\"\x01\x7f"};
+  const std::string valueBreaks[] = {" ", "  \t", "\r\n", "<", "&amp;", "&lt;&quot;", "\xc3\xa9", "\"", "\x01\x7f"};
   for (const bool condense : {true, false}) {
     TiXmlBase::SetCondenseWhiteSpace(condense);
-    for (const std::string& mark : breaks) {
-      for (size_t before = 0; before < 40; ++before) {
-        const std::string text =
-            "<r>" + std::string(before, 'x') + mark + "yz y" + std::string(before % 19, 'w') + " </r>";
+    for (size_t before = 0; before < 40; ++before) {
+      const std::string x(before, 'x');
+      const std::string w(before % 19, 'w');
+      std::vector<std::string> texts;
+      for (const std::string& mark : textBreaks) texts.push_back("<r>" + x + mark + "yz y" + w + " </r>");
+      for (const std::string& mark : valueBreaks) texts.push_back("<r v='" + x + mark + "yz y" + w + "'/>");
+      for (const std::string& text : texts) {
         TagTextReader fast;
         ASSERT_TRUE(fast.Read(text.c_str(), text.size(), TagLimits())) << text;
         EXPECT_EQ(fast.Outline(), TinyXmlOutline(text)) << text << (condense ? " (condensed)" : " (kept)");

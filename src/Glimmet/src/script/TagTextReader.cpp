@@ -317,12 +317,10 @@ class TagTextScan {
     ++m_P;
     Reading reading;
     reading.stretch = m_P;
-    while (*m_P != quote) {
-      // A value keeps its white space, and '<' is no markup in it.
-      if (Is(*m_P, kPlain | kSpace) || *m_P == '<')
-        ++m_P;
-      else if (!EntityOrCharacter(reading))
-        return false;
+    for (;;) {
+      m_P = SkipValueRun(m_P, quote);
+      if (*m_P == quote) break;
+      if (!EntityOrCharacter(reading)) return false;
     }
     Replace(reading, m_P, '\0', m_P + 1);
     ++m_P;
@@ -355,6 +353,22 @@ class TagTextScan {
       if (m_Condense ? *p == ' ' && Is(p[1], kPlain) : Is(*p, kSpace)) continue;
       return p;
     }
+  }
+
+  // From `p` on, the bytes of a value in `quote`s that stand for
+  // themselves: a value keeps its white space, and '<' is no markup in it.
+  // Sixteen at a time while they lie before the text's end.
+  const char* SkipValueRun(const char* p, char quote) const {
+#if defined(__SSE2__)
+    while (m_End - p >= 16) {
+      const Bytes16 bytes(p);
+      const unsigned run = (bytes.Plain() | bytes.Space() | bytes.Equal('<')) & ~bytes.Equal(quote);
+      if (run != 0xFFFFu) return p + __builtin_ctz(~run);
+      p += 16;
+    }
+#endif
+    while (*p != quote && (Is(*p, kPlain | kSpace) || *p == '<')) ++p;
+    return p;
   }
 
   // A text up to the next '<', from `start`: with white space condensed
