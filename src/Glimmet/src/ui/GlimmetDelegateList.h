@@ -83,6 +83,11 @@ class HandlerWalkScope {
   }
   HandlerWalkScope(const HandlerWalkScope&) = delete;
   HandlerWalkScope& operator=(const HandlerWalkScope&) = delete;
+  // The walk passes on: the source ends nothing. Lets scopes live in a
+  // vector.
+  HandlerWalkScope(HandlerWalkScope&& other) noexcept : m_Element(other.m_Element), m_Held(other.m_Held) {
+    other.m_Element = nullptr;
+  }
 
  private:
   Element* m_Element;

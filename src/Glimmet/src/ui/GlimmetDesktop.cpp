@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 
 #include "CorvaneException.h"
@@ -165,9 +164,10 @@ void Desktop::ControlRef::Reset() {
 // --- passes -------------------------------------------------------------------------------------
 
 struct Desktop::PassStorage {
-  std::deque<KeepAlive> holds;
-  // A deque: a route stays where it is while the pass makes more.
-  std::deque<Route> routes;
+  // In the order taken; a vector whose room stays from pass to pass.
+  std::vector<KeepAlive> holds;
+  // Each route apart: one stays where it is while the pass makes more.
+  std::vector<std::unique_ptr<Route>> routes;
   size_t routesInUse = 0;
 };
 
@@ -182,18 +182,21 @@ class Desktop::Pass {
     m_Storage = desktop.m_PassPool[desktop.m_PassesInUse++].get();
   }
   ~Pass() {
-    // The controls first; the desktop, held apart, last.
+    // The controls first, in the order taken; the desktop, held apart,
+    // last.
     m_Storage->holds.clear();
-    for (size_t i = 0; i < m_Storage->routesInUse; ++i) m_Storage->routes[i].clear();
+    for (size_t i = 0; i < m_Storage->routesInUse; ++i) m_Storage->routes[i]->clear();
     m_Storage->routesInUse = 0;
     --m_Desktop.m_PassesInUse;
   }
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 
+  // The desktop is held apart for the whole pass: a hold of it here would
+  // end before that one and change nothing.
   template <typename T>
   T* Hold(T* visual) {
-    if (visual) m_Storage->holds.emplace_back(*visual);
+    if (visual && visual != &m_Desktop) m_Storage->holds.emplace_back(*visual);
     return visual;
   }
 
@@ -213,8 +216,8 @@ class Desktop::Pass {
 
  private:
   Route& NewRoute() {
-    if (m_Storage->routesInUse == m_Storage->routes.size()) m_Storage->routes.emplace_back();
-    return m_Storage->routes[m_Storage->routesInUse++];
+    if (m_Storage->routesInUse == m_Storage->routes.size()) m_Storage->routes.push_back(std::make_unique<Route>());
+    return *m_Storage->routes[m_Storage->routesInUse++];
   }
 
   KeepAlive m_Self;

@@ -150,8 +150,7 @@ class UIEventSet::RaiseHold {
   bool m_Held = false;
 };
 
-void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
-  if (m_Mute) return;
+void UIEventSet::RaiseToHandlers(const UIEvent& event, UIEventArgs* args) {
   UIEventHandlerList* list = m_Data ? m_Data->lists.Find(event.GetID()) : nullptr;
   GlobalEventHandler* global = GlobalEventHandler::Instance();
   if (!list && (!global || !global->HasHandlers(event))) return;

@@ -341,8 +341,9 @@ class UIEventSet {
 
   // Unless muted: the element's handlers of the event in order, then the
   // global ones. m_bHandled stops none of them (routing tests it between
-  // elements).
-  void RaiseEvent(const UIEvent& event, UIEventArgs* args);
+  // elements). Inline up to the first test that may find a handler: most
+  // raises reach nobody, and they should cost no call.
+  inline void RaiseEvent(const UIEvent& event, UIEventArgs* args);
 
   bool IsHaveScriptedEvent() const;
   bool IsHaveScriptedEventOf(const UIEvent& event) const;
@@ -383,6 +384,8 @@ class UIEventSet {
   // The handlers, made at the first subscription: most elements never
   // have any.
   UIEventSetData& Data();
+  // RaiseEvent past the inline tests: looks the handlers up and calls them.
+  void RaiseToHandlers(const UIEvent& event, UIEventArgs* args);
 
   const UIEventTable* m_EventTable = nullptr;
   UIEventSetData* m_Data = nullptr;
@@ -413,6 +416,8 @@ class GlobalEventHandler : public Corvane::Singleton<GlobalEventHandler>, public
   void RaiseEvent(const UIEvent& event, UIEventArgs* args) {
     if (MayHaveHandlers(event.GetID())) RaiseListed(event, args);
   }
+  // False when no list can be the descriptor's: one bit test.
+  bool MayHaveHandlersOf(const UIEvent& event) const { return MayHaveHandlers(event.GetID()); }
   // Every script handler and every list goes.
   void Clear();
 
@@ -439,5 +444,16 @@ class GlobalEventHandler : public Corvane::Singleton<GlobalEventHandler>, public
   uint64_t m_IdBits = 0;
   ScriptHandlerMap<ScriptEventHandler> m_ScriptHandlers;
 };
+
+inline void UIEventSet::RaiseEvent(const UIEvent& event, UIEventArgs* args) {
+  if (m_Mute) return;
+  if (!m_Data) {
+    // Without handlers of its own the element raises to the global ones
+    // alone, and most events have none.
+    const GlobalEventHandler* global = GlobalEventHandler::Instance();
+    if (!global || !global->MayHaveHandlersOf(event)) return;
+  }
+  RaiseToHandlers(event, args);
+}
 
 }  // namespace Glimmet
