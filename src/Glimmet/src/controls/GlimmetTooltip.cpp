@@ -513,19 +513,9 @@ void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& co
   const IFont* used = FontOrDefault(font);
   // Converted before anything can run: the text may be a control's, which
   // the clearing's handlers may change. Into the room the last text left,
-  // which is this filling's while it runs: a filling a handler starts
-  // meanwhile converts into a string of its own.
-  WString own;
-  const bool kept = !m_WideTextBusy;
-  WString& wide = kept ? m_WideText : own;
-  struct Busy {
-    bool& busy;
-    const bool kept;
-    ~Busy() {
-      if (kept) busy = false;
-    }
-  } busy{m_WideTextBusy, kept};
-  m_WideTextBusy = true;
+  // taken for this filling while it runs, as the glyph list is: a filling
+  // a handler starts meanwhile finds none and converts into its own.
+  WString wide = std::move(m_WideText);
   Corvane::StringUtil::Utf8ToUtf16(text.data(), text.size(), wide);
   // In place only when nothing can see the rows in between: nobody hears
   // of the width the clearing gives, nothing else holds a row, and no
@@ -539,6 +529,7 @@ void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& co
     NormalTooltip::RemoveAllChildren();
     AddWideText(wide, color, font);
   }
+  if (m_WideText.capacity() == 0) m_WideText = std::move(wide);
 }
 
 void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, const IFont* used) {

@@ -235,10 +235,8 @@ class NormalTooltip : public Tooltip {
   // its old one back for the line it takes), so that the next text is laid
   // out without growing a list from nothing.
   std::vector<GlyphEntry> m_LineGlyphs;
-  // The room the last replacing text took in UTF-16, for the next one, and
-  // whether a replacing is using it.
+  // The room the last replacing text took in UTF-16, for the next one.
   Corvane::WString m_WideText;
-  bool m_WideTextBusy = false;
   // Counts the rows added and taken out: a walk that fills the rows where
   // they stand tells by it that a handler changed them meanwhile.
   uint32_t m_RowEdits = 0;
