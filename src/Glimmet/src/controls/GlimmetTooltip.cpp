@@ -365,7 +365,8 @@ void NormalTooltip::ForceLayout() {
 void NormalTooltip::ArrangeChild(UIControl*) { ArrangeChildren(); }
 
 void NormalTooltip::ArrangeChildren() {
-  const RefPointer<StackPanel> content = m_Content;
+  // The stack is made with the tooltip and goes with it: held through it.
+  StackPanel* const content = m_Content.Get();
   if (!content) return Tooltip::ArrangeChildren();
   const KeepAlive alive(*this);
   Vector2 at;

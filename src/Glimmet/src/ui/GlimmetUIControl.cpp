@@ -194,6 +194,7 @@ UIControl::UIControlDataEx::UIControlDataEx() = default;
 UIControl::UIControlDataEx::~UIControlDataEx() = default;
 
 UIControl::UIControl() {
+  m_bLiveControl = true;
   Flags() |= FLAG_ENABLE | FLAG_NEEDS_LAYOUT | FLAG_AUTO_LAYOUT | FLAG_LAYERS_DIRTY;
 }
 
@@ -210,6 +211,8 @@ UIControl::~UIControl() {
   RemoveAllChildren();
   delete m_pRenderCache;
   m_pRenderCache = nullptr;
+  // From here on the class answers as a bare visual.
+  m_bLiveControl = false;
 }
 
 RenderCache* UIControl::GetRenderCache() const {

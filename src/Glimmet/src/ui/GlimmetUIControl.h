@@ -157,6 +157,10 @@ class UIControl : public Visual {
   // The control when its class is `type` or derives from it, else null.
   static const UIControl* CastIfKindOf(const Visual* visual, const Corvane::ClassType* type = GetStaticClassType()) {
     if (!visual || !type) return nullptr;
+    // Every visual is a control but while its control part is made or
+    // destroyed: the mark answers as the class walk would, without the
+    // virtual call. Walks, picks and layouts cast each visual they meet.
+    if (type == GetStaticClassType()) return visual->IsLiveControl() ? static_cast<const UIControl*>(visual) : nullptr;
     for (const Corvane::ClassType* t = visual->GetClassType(); t; t = t->GetParent())
       if (t == type) return static_cast<const UIControl*>(visual);
     return nullptr;

@@ -533,6 +533,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Whether its last reference went during a walk scope still open: it is
   // deleted when the scope ends, and work on it should stop.
   bool IsReleasedDuringWalk() const { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
+  // Whether the control part of this visual is alive: from the start of
+  // the control's construction to the end of its destructor's body, when
+  // its class still answers as a control.
+  bool IsLiveControl() const { return m_bLiveControl; }
 
  protected:
   uint64_t& Flags() { return m_VisualData.flags; }
@@ -637,6 +641,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Walks of this visual's handlers (and KeepAlive scopes) in progress,
   // and whether its last reference went during one.
   HandlerWalkCount m_Walks;
+  // Set and cleared by the control class; a flag of its own, not a bit of
+  // the flag word that layouts and scripts write.
+  friend class UIControl;
+  bool m_bLiveControl = false;
 };
 
 // Visual's seventeen properties, in the catalogue's order: layout files,
