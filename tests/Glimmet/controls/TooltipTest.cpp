@@ -467,6 +467,11 @@ TEST_F(Tooltips, TextReplacedWhereTheRowsStandLeavesWhatClearingAndAddingLeave) 
          s.tip->AddChild(Make<UIControl>("Panel").Get(), true);
        }},
       {"text rows only at last", std::string(50, 'u'), nullptr},
+      {"a row put in front", std::string(50, 'v'), [](Side& s) { s.tip->GetLogicChild(1)->SetZOrder(2); }},
+      {"rows put in front alike", std::string(50, 'w'), [](Side& s) {
+         for (int i = 0; i < s.tip->GetLogicChildrenCount(); ++i) s.tip->GetLogicChild(i)->SetZOrder(2);
+       }},
+      {"a row always on top", std::string(50, 'x'), [](Side& s) { s.tip->GetLogicChild(0)->SetAlwaysOnTop(true); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -182,17 +182,35 @@ TextElement* CombinedElement::OnlyTextElement() const {
 }
 
 bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
-  return !GetVisualParent() && !GetLogicParent() && HoldsOnlyOwnText(ownerHolds);
+  return !GetVisualParent() && !GetLogicParent() && GetClassType() == GetStaticClassType() &&
+         HoldsOnlyOwnText(ownerHolds);
 }
 
-bool CombinedElement::IsOwnTextRowIn(const UIControl* owner, const Visual* panel) const {
-  // The two lists it stands in hold it.
-  return owner && GetLogicParent() == owner && GetVisualParent() == panel && HoldsOnlyOwnText(2);
+bool CombinedElement::AreOwnTextRowsIn(const UIControl& owner, const Visual& panel) {
+  const size_t count = size_t(owner.GetLogicChildrenCount());
+  if (count == 0 || size_t(panel.GetVisualChildrenCount()) != count) return false;
+  // The owner asks on every showing: one walk over both lists, each row's
+  // tests in line.
+  const UIControl* first = owner.GetLogicChildrenBegin()->Get();
+  const int zOrder = first->GetZOrder();
+  const bool onTop = first->GetAlwaysOnTop();
+  auto shown = panel.GetVisualChildrenBegin();
+  for (auto it = owner.GetLogicChildrenBegin(), end = owner.GetLogicChildrenEnd(); it != end; ++it, ++shown) {
+    const UIControl* child = it->Get();
+    // An own text row is of the row class itself; the two lists it stands
+    // in hold it.
+    if (child != shown->Get() || child->GetClassType() != GetStaticClassType() || child->GetZOrder() != zOrder ||
+        child->GetAlwaysOnTop() != onTop)
+      return false;
+    const auto* row = static_cast<const CombinedElement*>(child);
+    if (row->GetLogicParent() != &owner || row->GetVisualParent() != &panel || !row->HoldsOnlyOwnText(2))
+      return false;
+  }
+  return true;
 }
 
 bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const {
-  if (!HasFlag(FLAG_OWN_TEXT_ROW) || GetClassType() != GetStaticClassType()) return false;
-  if (GetRefCount() != holds || IsWatched()) return false;
+  if (!HasFlag(FLAG_OWN_TEXT_ROW) || GetRefCount() != holds || IsWatched()) return false;
   const TextElement* element = OnlyTextElement();
   // The row's two lists hold its element.
   return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
@@ -217,6 +235,7 @@ TextElement* CombinedElement::RefillText(std::u16string_view text, const QuadCol
   // As after the first add: the element, the row's one child, is placed.
   // The add grows the row to the element's height and then to its extent:
   // told to nobody, the second step alone leaves the same.
+  // Nothing runs between this test and the placing.
   if (!WouldNotifyObservers(UIVisualProperty::Size)) {
     PlaceOnlyChild(*element);
     return element.Get();
@@ -325,8 +344,8 @@ bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float x, flo
 }
 
 void CombinedElement::PlaceOnlyChild(UIControl& child) {
-  if (GetLogicChildrenCount() != 1 || child.GetLogicParent() != this || WouldNotifyObservers(UIVisualProperty::Size))
-    return ArrangeRow(&child);
+  // The element's handlers may have changed the row meanwhile.
+  if (GetLogicChildrenCount() != 1 || child.GetLogicParent() != this) return ArrangeRow(&child);
   // ArrangeRow's steps for a lone child, which stands arranged before it
   // is placed, with the Size stored as its setter stores it.
   const Size extent = MeasureRow();

@@ -97,10 +97,12 @@ class CombinedElement : public UIControl {
   // anything outside ever seen them (a script keeps its reference to a
   // dropped row dead, never to be filled with another text).
   bool IsSpareTextRow(int32_t ownerHolds) const;
-  // The same for a row still standing in its owner: its logic parent is
-  // `owner`, its visual parent `panel`, and nothing holds it beyond their
-  // two lists. The owner may fill it again where it stands.
-  bool IsOwnTextRowIn(const UIControl* owner, const Visual* panel) const;
+  // The same for every logic child of `owner`, all still standing: each
+  // is also the visual child of `panel` at its place, and nothing holds it
+  // beyond their two lists. They sort alike (z-order, AlwaysOnTop), so that
+  // they would come back in the order they are added. The owner may fill
+  // them again where they stand. False without any.
+  static bool AreOwnTextRowsIn(const UIControl& owner, const Visual& panel);
   // Fills a spare row, just put in its place, as AddTextElements fills a
   // new row: the same element takes the text, and the row is measured and
   // arranged as after a first add. Null, changing nothing, for a text that
@@ -121,8 +123,9 @@ class CombinedElement : public UIControl {
   // ArrangeChildren; when `appended`, the child just appended, follows
   // children that already stand arranged, it alone is placed.
   void ArrangeRow(UIControl* appended);
-  // ArrangeRow(&child) for the row's one child when nobody hears of the
-  // row's Size: the row's extent stored and the child placed directly.
+  // ArrangeRow(&child) for the row's one child; the caller has made sure
+  // that nobody hears of the row's Size: the row's extent stored and the
+  // child placed directly.
   void PlaceOnlyChild(UIControl& child);
   // Whether every child before `last`, the last child, stands where the
   // arranging walk would leave it in a row that high (render size, place,
@@ -139,8 +142,9 @@ class CombinedElement : public UIControl {
   float RowAdvance(const UIControl& child, float x) const;
   // The row's one child when it is a text element (of that class itself).
   TextElement* OnlyTextElement() const;
-  // An own text row, held `holds` times, holding only its text element
-  // that nothing outside holds or has seen.
+  // An own text row of the row class itself (which the caller tells),
+  // held `holds` times, holding only its text element that nothing outside
+  // holds or has seen.
   bool HoldsOnlyOwnText(int32_t holds) const;
   // How far a tab element moves the row on from x.
   float TabAdvance(const TabElement& tab, float x) const;

@@ -90,16 +90,14 @@ IFont* TextElement::TextToldFontOf(const TextLineLayout& layout, uint32_t genera
   return nullptr;
 }
 
-void TextElement::SetTextColor(const QuadColor& colours) {
-  if (colours == m_TextColor) return;
+void TextElement::StoreTextColor(const QuadColor& colours) {
   const KeepAlive alive(*this);
   m_TextColor = colours;
   NotifyPropertyObservers(TextElementProperty::TextColor);
   Flags() |= FLAG_BACKGROUND_DIRTY;
 }
 
-void TextElement::SetFontObject(const IFont* font) {
-  if (font == m_Font.Get()) return;
+void TextElement::StoreFont(const IFont* font) {
   const KeepAlive alive(*this);
   // Held by count, which a constant font still takes.
   m_Font = const_cast<IFont*>(font);

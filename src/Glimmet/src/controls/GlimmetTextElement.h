@@ -63,11 +63,17 @@ class TextElement : public UIControl {
   // lays text out again and again into one line). `layout` is left as it
   // was when the text is unchanged or the line no longer serves.
   void SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& layout, uint32_t generation);
+  // The unchanged value, mostly given again (a row filled anew), costs no
+  // call.
   const Corvane::QuadColor& GetTextColor() const { return m_TextColor; }
-  void SetTextColor(const Corvane::QuadColor& colours);
+  void SetTextColor(const Corvane::QuadColor& colours) {
+    if (!(colours == m_TextColor)) StoreTextColor(colours);
+  }
   // Null: the user interface's default font.
   const IFont* GetFont() const { return m_Font.Get(); }
-  void SetFontObject(const IFont* font);
+  void SetFontObject(const IFont* font) {
+    if (font != m_Font.Get()) StoreFont(font);
+  }
   // The font of that name in the font manager's group; a name it does not
   // hold sets no font.
   void SetFont(const std::string& name);
@@ -79,6 +85,9 @@ class TextElement : public UIControl {
   const TextLineLayout& GetTextLayout() const { return m_Layout; }
 
  private:
+  // The setters' steps for a changed value.
+  void StoreTextColor(const Corvane::QuadColor& colours);
+  void StoreFont(const IFont* font);
   // UpdateTextSize's steps after the layout.
   void TakeTextSize(IFont* font);
   // After a new text is stored: tells its observers, then gives the font

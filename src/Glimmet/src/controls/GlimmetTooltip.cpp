@@ -98,13 +98,19 @@ Kind* AsKind(Visual* visual) {
   return static_cast<Kind*>(UIControl::CastIfKindOf(visual, Kind::GetStaticClassType()));
 }
 
-// A kept row given a piece of text: its element takes it where it can,
-// else the row is made up again as a new one is.
-void FillTextRow(CombinedElement& row, std::u16string_view piece, const QuadColor& color, const IFont* font,
-                 TextLineLayout* line, uint32_t generation) {
-  if (row.RefillText(piece, color, font, line, generation)) return;
+// A kept row its element could not take a piece of text for, made up
+// again as a new one is.
+void RemakeTextRow(CombinedElement& row, std::u16string_view piece, const QuadColor& color, const IFont* font) {
   row.RemoveAllChildren();
   row.AddTextElements(WString(piece), color, font);
+}
+
+// A kept row given a piece of text: its element takes it where it can,
+// else the row is made up again. In line: every row of every showing
+// passes here.
+inline void FillTextRow(CombinedElement& row, std::u16string_view piece, const QuadColor& color, const IFont* font,
+                        TextLineLayout* line, uint32_t generation) {
+  if (!row.RefillText(piece, color, font, line, generation)) RemakeTextRow(row, piece, color, font);
 }
 
 // The target's origin on the screen, its transform brought up to date.
@@ -530,7 +536,10 @@ void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& co
     NormalTooltip::RemoveAllChildren();
     AddWideText(wide, color, font);
   }
-  if (m_WideText.capacity() == 0) m_WideText = std::move(wide);
+  // The roomier string is kept. A string given away keeps a small room of
+  // its own, so no empty capacity tells whether a filling a handler started
+  // has put its room back meanwhile: the room itself is compared.
+  if (m_WideText.capacity() < wide.capacity()) m_WideText.swap(wide);
 }
 
 void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, const IFont* used) {
@@ -546,8 +555,11 @@ void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, cons
   m_Content->MarkPickReachStale();
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
-  SetSizeValue(Size(Borders(), GetHeight()));
-  float width = ContentWidth();
+  // Nobody hears of the Size (the caller asked), so nothing runs before the
+  // width is read back: the borders are read once for both.
+  const float borders = Borders();
+  SetSizeValue(Size(borders, GetHeight()));
+  float width = GetWidth() - borders;
   AddTextRows(text, 0, color, used, width, standing);
   if (IsReleasedDuringWalk()) return;
   SetSizeValue(Size(width + Borders(), GetHeight()));
@@ -555,26 +567,11 @@ void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, cons
 
 bool NormalTooltip::RowsRefillInPlace() const {
   const StackPanel* content = m_Content.Get();
-  const int count = GetLogicChildrenCount();
-  if (!content || count == 0 || content->GetVisualChildrenCount() != count) return false;
   // The clearing keeps them all as spares, and each going back in passes
   // the add's depth test, as a spare row of two floors (the row, its
   // element).
-  if (m_SpareRows.size() + size_t(count) > kMaxSpareRows || TreeDepth() + 2 > kMaxTreeDepth) return false;
-  const UIControl* first = GetLogicChildrenBegin()->Get();
-  auto shown = content->GetVisualChildrenBegin();
-  for (auto it = GetLogicChildrenBegin(), end = GetLogicChildrenEnd(); it != end; ++it, ++shown) {
-    const UIControl* child = it->Get();
-    if (child != shown->Get()) return false;
-    // Equals in the order of both lists: they come back in the order they
-    // are added.
-    if (child->GetZOrder() != first->GetZOrder() || child->GetAlwaysOnTop() != first->GetAlwaysOnTop()) return false;
-    // An own text row is of the row class itself.
-    if (child->GetClassType() != CombinedElement::GetStaticClassType() ||
-        !static_cast<const CombinedElement*>(child)->IsOwnTextRowIn(this, content))
-      return false;
-  }
-  return true;
+  return content && m_SpareRows.size() + size_t(GetLogicChildrenCount()) <= kMaxSpareRows &&
+         TreeDepth() + 2 <= kMaxTreeDepth && CombinedElement::AreOwnTextRowsIn(*this, *content);
 }
 
 void NormalTooltip::AppendText(const std::string& text, const QuadColor& color, const IFont* font) {
@@ -693,15 +690,16 @@ void SimpleTooltip::SetTextColor(const QuadColor& color) {
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   const KeepAlive alive(*this);
   const RefPointer<UIControl> target(GetTarget());
-  if (!target || target->GetToolTipText().empty()) {
+  // The target's own text: ReplaceWithText reads it before anything can
+  // run, or holds it.
+  const std::string* text = target ? &target->GetToolTipText() : nullptr;
+  if (!text || text->empty()) {
     SetVisibility(Visibility::Hidden);
     return;
   }
   const QuadColor color = m_TextColor;
   const RefPointer<IFont> font = m_Font;
-  // The target's own text: ReplaceWithText reads it before anything can
-  // run, or holds it.
-  ReplaceWithText(target->GetToolTipText(), color, font.Get());
+  ReplaceWithText(*text, color, font.Get());
   Tooltip::OnFillData(args);
 }
 
