@@ -611,6 +611,54 @@ TEST_F(Tooltips, AHandlerMayFillTheTooltipAgainOrTakeItAwayWhileItsRowsAreRefill
   }
 }
 
+// A simple tooltip shows what ReplaceWithText of its target's text in
+// UTF-8 shows, whatever the text: plain ones and ones with a tab, a NUL,
+// a character beyond ASCII or half a surrogate pair, at every place of
+// texts of a few lengths. The rows, their elements and the width are
+// taken apart field by field after both are laid out.
+TEST_F(Tooltips, ASimpleTooltipShowsWhatItsTargetsTextInUtf8Shows) {
+  std::vector<std::u16string> texts = {u"a", u"abc", u"abcd", u"abcdefghi", u"the quick brown fox jumps over it"};
+  for (size_t length : {1, 4, 7, 9})
+    for (size_t at = 0; at < length; ++at)
+      for (char16_t odd : {u'\t', u'\0', u'\x7f', u'\x80', u'\xe9', u'\xd800', u'\xdc00', u'\xffff'}) {
+        std::u16string text(length, u'k');
+        text[at] = odd;
+        texts.push_back(text);
+      }
+  auto rowsOf = [](const NormalTooltip& tip) {
+    std::ostringstream out;
+    out << "width " << tip.GetWidth() << " height " << tip.GetHeight() << "\n";
+    const Glimmet::StackPanel* content = tip.GetContentPanel();
+    for (int i = 0; i < content->GetVisualChildrenCount(); ++i) {
+      auto* row = UIControl::CastIfKindOf(content->GetVisualChild(i));
+      if (!row) continue;
+      Describe(out, *row);
+      for (int j = 0; j < row->GetVisualChildrenCount(); ++j)
+        if (auto* element = UIControl::CastIfKindOf(row->GetVisualChild(j))) Describe(out, *element);
+    }
+    return out.str();
+  };
+  const RefPointer<UIControl> target = Target(100.0f, 300.0f, 50.0f, 20.0f);
+  const RefPointer<SimpleTooltip> simple = Make<SimpleTooltip>("SimpleTooltip");
+  const RefPointer<NormalTooltip> normal = Make<NormalTooltip>("NormalTooltip");
+  desktop->AddChild(simple.Get(), true);
+  desktop->AddChild(normal.Get(), true);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE("text " + std::to_string(i));
+    target->SetWideToolTipText(texts[i]);
+    simple->SetTargetControl(target.Get());
+    simple->Show(true);
+    const std::string utf8 = target->GetToolTipText();
+    if (utf8.empty()) {
+      EXPECT_EQ(simple->GetVisibility(), Visibility::Hidden);
+      continue;
+    }
+    normal->ReplaceWithText(utf8, simple->GetTextColor(), simple->GetFont());
+    normal->ForceLayout();
+    EXPECT_EQ(rowsOf(*simple), rowsOf(*normal));
+  }
+}
+
 TEST_F(Tooltips, DockingTurnsToTheOtherSideWhereTheScreenEnds) {
   const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
   tip->SetUID("tip");

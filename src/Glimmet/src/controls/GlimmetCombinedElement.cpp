@@ -73,8 +73,7 @@ CombinedElement::~CombinedElement() = default;
 
 // --- properties ------------------------------------------------------------------------------------------------
 
-void CombinedElement::SetAlignment(Alignment::TYPE alignment) {
-  if (alignment == m_Alignment) return;
+void CombinedElement::StoreAlignment(Alignment::TYPE alignment) {
   const KeepAlive alive(*this);
   m_Alignment = alignment;
   NotifyPropertyObservers(CombinedElementProperty::Alignment);

@@ -55,7 +55,11 @@ class CombinedElement : public UIControl {
   void ArrangeChild(UIControl* child) override;
 
   Alignment::TYPE GetAlignment() const { return m_Alignment; }
-  void SetAlignment(Alignment::TYPE alignment);
+  // The unchanged value, which an owner filling its rows again gives each
+  // time, costs no call.
+  void SetAlignment(Alignment::TYPE alignment) {
+    if (alignment != m_Alignment) StoreAlignment(alignment);
+  }
   float GetSpace() const { return m_Space; }
   // A value that is no finite number is refused.
   void SetSpace(float space);
@@ -117,6 +121,8 @@ class CombinedElement : public UIControl {
  private:
   static constexpr uint64_t FLAG_OWN_TEXT_ROW = FLAG_CLASS_BIT26;
 
+  // SetAlignment's steps for a changed value.
+  void StoreAlignment(Alignment::TYPE alignment);
   // Appends a child the caller holds, grows the row's height to it when
   // taller, arranges.
   void Append(UIControl* child);

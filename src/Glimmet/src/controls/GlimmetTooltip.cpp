@@ -1,6 +1,7 @@
 #include "GlimmetTooltip.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CorvaneStringUtil.h"
 #include "GlimmetBrush.h"
@@ -111,6 +112,26 @@ void RemakeTextRow(CombinedElement& row, std::u16string_view piece, const QuadCo
 inline void FillTextRow(CombinedElement& row, std::u16string_view piece, const QuadColor& color, const IFont* font,
                         TextLineLayout* line, uint32_t generation) {
   if (!row.RefillText(piece, color, font, line, generation)) RemakeTextRow(row, piece, color, font);
+}
+
+// Whether UTF-16 text is all ASCII without NUL or tab: the units its UTF-8
+// form converts back into, one for one, and no tab starts a row in it.
+// Four units at a time while four are left: every tooltip hover asks.
+bool IsPlainText(const char16_t* text, size_t size) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull, kTabs = kOnes * u'\t';
+  size_t i = 0;
+  for (uint64_t four; size - i >= 4; i += 4) {
+    std::memcpy(&four, text + i, sizeof(four));
+    if ((four & kBeyondAscii) != 0) return false;
+    // Units below 0x80: one that is 0 (or a tab, 0 once the tab's bits are
+    // flipped) borrows from its top bit when 1 is taken away, and no other
+    // does.
+    if ((((four - kOnes) | ((four ^ kTabs) - kOnes)) & kHighs) != 0) return false;
+  }
+  for (; i < size; ++i)
+    if (text[i] == 0 || text[i] == u'\t' || text[i] >= 0x80) return false;
+  return true;
 }
 
 // The target's origin on the screen, its transform brought up to date.
@@ -262,8 +283,6 @@ void Tooltip::UpdatePosition() {
   }
   SetTranslateVector(at);
 }
-
-void Tooltip::OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
 
 // --- NormalTooltip ------------------------------------------------------------------------------------------
 
@@ -516,21 +535,32 @@ void NormalTooltip::AddWideText(const WString& text, const QuadColor& color, con
 }
 
 void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& color, const IFont* font) {
-  const KeepAlive alive(*this);
-  const IFont* used = FontOrDefault(font);
   // Converted before anything can run: the text may be a control's, which
   // the clearing's handlers may change. Into the room the last text left,
   // taken for this filling while it runs, as the glyph list is: a filling
   // a handler starts meanwhile finds none and converts into its own.
   WString wide = std::move(m_WideText);
   Corvane::StringUtil::Utf8ToUtf16(text.data(), text.size(), wide);
+  // A tab is one byte in UTF-8, which no other character's bytes hold.
+  ReplaceWithWide(wide, std::memchr(text.data(), '\t', text.size()) != nullptr, color, font);
+}
+
+void NormalTooltip::ReplaceWithPlainText(const WString& text, const QuadColor& color, const IFont* font) {
+  // Copied before anything can run, into the kept room, as a converted
+  // text is.
+  WString wide = std::move(m_WideText);
+  wide.assign(text);
+  ReplaceWithWide(wide, false, color, font);
+}
+
+void NormalTooltip::ReplaceWithWide(WString& wide, bool tab, const QuadColor& color, const IFont* font) {
+  const KeepAlive alive(*this);
+  const IFont* used = FontOrDefault(font);
   // In place only when nothing can see the rows in between: nobody hears
   // of the width the clearing gives, nothing else holds a row, and no
   // piece starts with a tab (it would take a new row and leave the
-  // standing ones to the spares). A tab is one byte in UTF-8, which no
-  // other character's bytes hold.
-  if (used && !text.empty() && text.find('\t') == std::string::npos && RowsRefillInPlace() &&
-      !WouldNotifyObservers(UIVisualProperty::Size)) {
+  // standing ones to the spares).
+  if (used && !wide.empty() && !tab && RowsRefillInPlace() && !WouldNotifyObservers(UIVisualProperty::Size)) {
     RefillRows(wide, color, used);
   } else {
     NormalTooltip::RemoveAllChildren();
@@ -690,8 +720,8 @@ void SimpleTooltip::SetTextColor(const QuadColor& color) {
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   const KeepAlive alive(*this);
   const RefPointer<UIControl> target(GetTarget());
-  // The target's own text: ReplaceWithText reads it before anything can
-  // run, or holds it.
+  // The target's own text: the filling reads it before anything can run,
+  // or holds it.
   const std::string* text = target ? &target->GetToolTipText() : nullptr;
   if (!text || text->empty()) {
     SetVisibility(Visibility::Hidden);
@@ -699,7 +729,14 @@ void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   }
   const QuadColor color = m_TextColor;
   const RefPointer<IFont> font = m_Font;
-  ReplaceWithText(*text, color, font.Get());
+  // The control keeps its text in UTF-16, which a plain text (most are)
+  // gives back from its UTF-8 form unit for unit: taken as it stands, it
+  // needs no converting there and back.
+  const WString& wide = target->GetWideToolTipText();
+  if (IsPlainText(wide.data(), wide.size()))
+    ReplaceWithPlainText(wide, color, font.Get());
+  else
+    ReplaceWithText(*text, color, font.Get());
   Tooltip::OnFillData(args);
 }
 

@@ -86,7 +86,7 @@ class Tooltip : public Panel {
   // side once. It does not follow the target afterwards.
   virtual void UpdatePosition();
   // Raises "Tooltip::FillDataEvent" unless its events are muted.
-  virtual void OnFillData(UIControlEventArgs& args);
+  virtual void OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
 
  protected:
   // The render size of the active desktop: the room a tooltip stays in.
@@ -175,6 +175,13 @@ class NormalTooltip : public Tooltip {
   // spares have room for them all, and the text has no tab.
   void ReplaceWithText(const std::string& text, const Corvane::QuadColor& color, const IFont* font);
 
+ protected:
+  // ReplaceWithText of a text in UTF-16 that is all ASCII without NUL or
+  // tab, which its UTF-8 form converts back into unit for unit.
+  void ReplaceWithPlainText(const Corvane::WString& text, const Corvane::QuadColor& color, const IFont* font);
+
+ public:
+
   StackPanel* GetContentPanel() const { return m_Content.Get(); }
 
  private:
@@ -195,6 +202,10 @@ class NormalTooltip : public Tooltip {
   // Keeps a row a clearing took out (held by `holds` counts) as a spare
   // when it is one and there is room.
   void KeepIfSpare(UIControl* child, int32_t holds);
+  // ReplaceWithText's filling of the text in UTF-16, `wide`, the room the
+  // last text left taken for it (which goes back afterwards); `tab` says
+  // whether the text holds a tab.
+  void ReplaceWithWide(Corvane::WString& wide, bool tab, const Corvane::QuadColor& color, const IFont* font);
   // AddText of the text in UTF-16, which nothing else can change.
   void AddWideText(const Corvane::WString& text, const Corvane::QuadColor& color, const IFont* font);
   // Whether every row stands in the stack in the order of the logic list
