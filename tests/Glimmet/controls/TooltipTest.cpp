@@ -6,6 +6,7 @@
 // tooltip is showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -614,24 +615,36 @@ TEST_F(Tooltips, AHandlerMayFillTheTooltipAgainOrTakeItAwayWhileItsRowsAreRefill
 // A simple tooltip shows what ReplaceWithText of its target's text in
 // UTF-8 shows, whatever the text: plain ones and ones with a tab, a NUL,
 // a character beyond ASCII or half a surrogate pair, at every place of
-// texts of a few lengths. The rows, their elements and the width are
-// taken apart field by field after both are laid out.
+// texts of a few lengths, and a tab where a row breaks. The rows (whether
+// each is one the tooltip had), their elements and the width are taken
+// apart field by field after both are laid out.
 TEST_F(Tooltips, ASimpleTooltipShowsWhatItsTargetsTextInUtf8Shows) {
   std::vector<std::u16string> texts = {u"a", u"abc", u"abcd", u"abcdefghi", u"the quick brown fox jumps over it"};
-  for (size_t length : {1, 4, 7, 9})
+  // A tab where a row breaks starts a row of its own.
+  for (size_t before : {8, 19, 20, 21}) texts.push_back(std::u16string(before, u'k') + u"\tkkkkkkkkkk");
+  for (size_t length : {1, 4, 7, 9, 12, 15})
     for (size_t at = 0; at < length; ++at)
       for (char16_t odd : {u'\t', u'\0', u'\x7f', u'\x80', u'\xe9', u'\xd800', u'\xdc00', u'\xffff'}) {
         std::u16string text(length, u'k');
         text[at] = odd;
         texts.push_back(text);
       }
-  auto rowsOf = [](const NormalTooltip& tip) {
+  // Rows the tooltip had before the filling are told from new ones.
+  using Rows = std::vector<const UIControl*>;
+  auto rowsNow = [](const NormalTooltip& tip) {
+    Rows rows;
+    for (int i = 0; i < tip.GetLogicChildrenCount(); ++i) rows.push_back(tip.GetLogicChild(i));
+    return rows;
+  };
+  auto rowsOf = [](const NormalTooltip& tip, const Rows& before) {
     std::ostringstream out;
     out << "width " << tip.GetWidth() << " height " << tip.GetHeight() << "\n";
     const Glimmet::StackPanel* content = tip.GetContentPanel();
     for (int i = 0; i < content->GetVisualChildrenCount(); ++i) {
       auto* row = UIControl::CastIfKindOf(content->GetVisualChild(i));
       if (!row) continue;
+      out << (tip.GetLogicChild(i) == row ? "in order " : "out of order ")
+          << (std::find(before.begin(), before.end(), row) != before.end() ? "kept " : "new ");
       Describe(out, *row);
       for (int j = 0; j < row->GetVisualChildrenCount(); ++j)
         if (auto* element = UIControl::CastIfKindOf(row->GetVisualChild(j))) Describe(out, *element);
@@ -646,6 +659,7 @@ TEST_F(Tooltips, ASimpleTooltipShowsWhatItsTargetsTextInUtf8Shows) {
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE("text " + std::to_string(i));
     target->SetWideToolTipText(texts[i]);
+    const Rows simpleRows = rowsNow(*simple), normalRows = rowsNow(*normal);
     simple->SetTargetControl(target.Get());
     simple->Show(true);
     const std::string utf8 = target->GetToolTipText();
@@ -655,7 +669,7 @@ TEST_F(Tooltips, ASimpleTooltipShowsWhatItsTargetsTextInUtf8Shows) {
     }
     normal->ReplaceWithText(utf8, simple->GetTextColor(), simple->GetFont());
     normal->ForceLayout();
-    EXPECT_EQ(rowsOf(*simple), rowsOf(*normal));
+    EXPECT_EQ(rowsOf(*simple, simpleRows), rowsOf(*normal, normalRows));
   }
 }
 

@@ -55,6 +55,25 @@ RefPointer<TextElement> MakeTextElement(const IFont* font, const QuadColor& colo
   return element;
 }
 
+// The row's one child when it is a text element (of that class itself).
+// In line in the tests a tooltip runs on its rows at every showing.
+inline TextElement* LoneTextElement(const UIControl& row) {
+  if (row.GetLogicChildrenCount() != 1 || row.GetVisualChildrenCount() != 1) return nullptr;
+  UIControl* child = row.GetLogicChildrenBegin()->Get();
+  if (child != row.GetVisualChildrenBegin()->Get() || child->GetClassType() != TextElement::GetStaticClassType())
+    return nullptr;
+  return static_cast<TextElement*>(child);
+}
+
+// Whether a row marked with `ownFlag` is held `holds` times and by nothing
+// that has seen it, holding only its text element, which its two lists
+// alone hold and nothing has seen.
+inline bool HoldsOnlyText(const UIControl& row, uint64_t ownFlag, int32_t holds) {
+  if (!row.HasFlag(ownFlag) || row.GetRefCount() != holds || row.IsWatched()) return false;
+  const TextElement* element = LoneTextElement(row);
+  return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
+}
+
 }  // namespace
 
 CORVANE_IMPLEMENT_CLASS_TYPE(CombinedElement, "CombinedElement", UIControl::GetStaticClassType());
@@ -172,13 +191,7 @@ void CombinedElement::Append(UIControl* child) {
 
 // --- text rows made again -------------------------------------------------------------------------------------
 
-TextElement* CombinedElement::OnlyTextElement() const {
-  if (GetLogicChildrenCount() != 1 || GetVisualChildrenCount() != 1) return nullptr;
-  UIControl* child = GetLogicChildrenBegin()->Get();
-  if (child != GetVisualChildrenBegin()->Get() || child->GetClassType() != TextElement::GetStaticClassType())
-    return nullptr;
-  return static_cast<TextElement*>(child);
-}
+TextElement* CombinedElement::OnlyTextElement() const { return LoneTextElement(*this); }
 
 bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
   return !GetVisualParent() && !GetLogicParent() && GetClassType() == GetStaticClassType() &&
@@ -201,24 +214,19 @@ bool CombinedElement::AreOwnTextRowsIn(const UIControl& owner, const Visual& pan
     if (child != shown->Get() || child->GetClassType() != GetStaticClassType() || child->GetZOrder() != zOrder ||
         child->GetAlwaysOnTop() != onTop)
       return false;
-    const auto* row = static_cast<const CombinedElement*>(child);
-    if (row->GetLogicParent() != &owner || row->GetVisualParent() != &panel || !row->HoldsOnlyOwnText(2))
+    if (child->GetLogicParent() != &owner || child->GetVisualParent() != &panel ||
+        !HoldsOnlyText(*child, FLAG_OWN_TEXT_ROW, 2))
       return false;
   }
   return true;
 }
 
-bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const {
-  if (!HasFlag(FLAG_OWN_TEXT_ROW) || GetRefCount() != holds || IsWatched()) return false;
-  const TextElement* element = OnlyTextElement();
-  // The row's two lists hold its element.
-  return element && element->GetRefCount() == 2 && !element->IsWatched() && element->GetVisualChildrenCount() == 0;
-}
+bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const { return HoldsOnlyText(*this, FLAG_OWN_TEXT_ROW, holds); }
 
 TextElement* CombinedElement::RefillText(std::u16string_view text, const QuadColor& colours, const IFont* font,
                                          TextLineLayout* laidOut, uint32_t generation) {
   if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
-  const RefPointer<TextElement> element(OnlyTextElement());
+  const RefPointer<TextElement> element(LoneTextElement(*this));
   if (!element) return nullptr;
   const KeepAlive alive(*this);
   // What a new row starts with and its first add marks.

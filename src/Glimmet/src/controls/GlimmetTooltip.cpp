@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CorvaneStringUtil.h"
 #include "GlimmetBrush.h"
 #include "GlimmetCombinedElement.h"
@@ -116,11 +120,23 @@ inline void FillTextRow(CombinedElement& row, std::u16string_view piece, const Q
 
 // Whether UTF-16 text is all ASCII without NUL or tab: the units its UTF-8
 // form converts back into, one for one, and no tab starts a row in it.
-// Four units at a time while four are left: every tooltip hover asks.
+// Many units at a time while that many are left: every tooltip hover asks.
 bool IsPlainText(const char16_t* text, size_t size) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time while eight are left.
+  const __m128i zero = _mm_setzero_si128(), tabs = _mm_set1_epi16(u'\t');
+  const __m128i beyondAscii = _mm_set1_epi16(int16_t(0xFF80)), all = _mm_set1_epi16(-1);
+  for (; size - i >= 8; i += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(eight, beyondAscii), zero);
+    const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(eight, zero), _mm_cmpeq_epi16(eight, tabs)),
+                                     _mm_xor_si128(ascii, all));
+    if (_mm_movemask_epi8(odd) != 0) return false;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
   constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull, kTabs = kOnes * u'\t';
-  size_t i = 0;
   for (uint64_t four; size - i >= 4; i += 4) {
     std::memcpy(&four, text + i, sizeof(four));
     if ((four & kBeyondAscii) != 0) return false;
