@@ -23,12 +23,6 @@ void Rect::Include(const Vector2& p) {
   bottom = std::max(bottom, p.y);
 }
 
-bool Rect::ContainsRect(const Rect& r) const {
-  const auto inX = [this](float x) { return left <= x && x < right; };
-  const auto inY = [this](float y) { return top <= y && y < bottom; };
-  return inX(r.left) && inX(r.right) && inY(r.top) && inY(r.bottom);
-}
-
 Rect Rect::Intersection(const Rect& a, const Rect& b) {
   if (!a.IntersectWith(b)) return Rect::ZERO;
   return Rect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

@@ -89,7 +89,10 @@ class Rect {
   bool Contain(const Vector2& p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
   bool Contain(const Rect& r) const { return ContainsRect(r); }
   // All four edges of r in [left, right) x [top, bottom); so never itself.
-  bool ContainsRect(const Rect& r) const;
+  bool ContainsRect(const Rect& r) const {
+    return left <= r.left && r.left < right && left <= r.right && r.right < right && top <= r.top && r.top < bottom &&
+           top <= r.bottom && r.bottom < bottom;
+  }
   // Touching edges do not intersect.
   bool IntersectWith(const Rect& r) const {
     return !(r.left >= right || r.right <= left || r.top >= bottom || r.bottom <= top);

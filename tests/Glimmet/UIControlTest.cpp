@@ -347,6 +347,29 @@ TEST_F(UIControlTest, PositionQueriesHonourEdgesClipPickAndCollapsedTransforms) 
   EXPECT_EQ(root->GetVisualChildAtPositionRecursive(Vector2(90, 10)), root.Get());
 }
 
+// A visual that is no control: what a route skips.
+class PlainVisual : public Visual {
+ public:
+  bool HitTest(const Vector2&) override { return true; }
+  void UpdateTransform() override { BuildLocalTransform(Vector2(), GetSize()); }
+};
+
+// Routes and picks tell a control from a plain visual by a mark the control
+// keeps, not by walking its class chain: the cast must answer as the chain
+// does for every control type, and not at all for a visual that is no
+// control.
+TEST_F(UIControlTest, EveryControlTypeCastsToAControlAsItsClassChainSays) {
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
+    const RefPointer<Visual> control(ui.CreateControl(typeName));
+    ASSERT_NE(control, nullptr) << typeName;
+    EXPECT_TRUE(control->GetClassType()->IsKindOf(UIControl::GetStaticClassType())) << typeName;
+    EXPECT_EQ(UIControl::CastIfKindOf(control.Get()), control.Get()) << typeName;
+  }
+  const RefPointer<Visual> plain(new PlainVisual);
+  EXPECT_EQ(UIControl::CastIfKindOf(plain.Get()), nullptr);
+  EXPECT_EQ(UIControl::CastIfKindOf(static_cast<Visual*>(nullptr)), nullptr);
+}
+
 // --- events ----------------------------------------------------------------------------------------
 
 TEST_F(UIControlTest, EventMethodsChangeStateThenRaiseUnlessMuted) {

@@ -274,7 +274,9 @@ Size Tooltip::ScreenSize() {
 }
 
 void Tooltip::UpdatePosition() {
-  const RefPointer<UIControl> target = m_Target;
+  // Nothing runs handlers before the move, the last step: the target needs
+  // no hold of its own.
+  UIControl* target = m_Target.Get();
   if (!target) return;
   const Vector2 origin = ScreenOrigin(*target);
   const Size& targetSize = target->GetRenderSize();

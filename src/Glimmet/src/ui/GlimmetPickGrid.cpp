@@ -149,11 +149,4 @@ void PickGrid::Build() {
   m_State = State::Built;
 }
 
-void PickGrid::CellOf(const Corvane::Vector2& point, uint32_t& begin, uint32_t& end) const {
-  const uint32_t cell =
-      Axis(point.y, m_Top, m_RowScale, m_Rows) * m_Columns + Axis(point.x, m_Left, m_ColumnScale, m_Columns);
-  begin = m_CellStart[cell];
-  end = m_CellStart[cell + 1];
-}
-
 }  // namespace Glimmet

@@ -55,7 +55,13 @@ class PickGrid {
 
   // The cell of a point that is a number (x and y not NaN): its entries
   // are Entry(begin) .. Entry(end - 1). Only while Built.
-  void CellOf(const Corvane::Vector2& point, uint32_t& begin, uint32_t& end) const;
+  // Inline: every pick among many children asks it once.
+  void CellOf(const Corvane::Vector2& point, uint32_t& begin, uint32_t& end) const {
+    const uint32_t cell =
+        Axis(point.y, m_Top, m_RowScale, m_Rows) * m_Columns + Axis(point.x, m_Left, m_ColumnScale, m_Columns);
+    begin = m_CellStart[cell];
+    end = m_CellStart[cell + 1];
+  }
   uint32_t Entry(uint32_t at) const { return m_Entries[at]; }
   // The loose children's positions, highest first.
   const std::vector<uint32_t>& Loose() const { return m_Loose; }

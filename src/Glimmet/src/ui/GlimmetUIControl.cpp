@@ -403,7 +403,7 @@ bool UIControl::AlphaHitTest(const Vector2& point) {
 }
 
 Visual* UIControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
-  UpdateTransform();
+  RefreshTransform();
   // A collapsed transform (a scale of 0) covers nothing.
   const Transform2& local = DataEx().localTransform;
   if (IsSingular(local)) return nullptr;
@@ -418,7 +418,7 @@ PickReach UIControl::ComputePickReach() { return RectanglePickReach(Vector2(0.0f
 
 PickReach UIControl::RectanglePickReach(const Vector2& origin, bool clipped) {
   const PickReach children = ChildrenPickReach();
-  UpdateTransform();
+  RefreshTransform();
   if (IsSingular(DataEx().localTransform)) return PickReach::Make(PickReach::Nowhere);
   // The hit test's half-open rectangle, closed: the box need not be tight.
   const Size& size = m_DataEx.renderSize;
@@ -430,7 +430,7 @@ PickReach UIControl::RectanglePickReach(const Vector2& origin, bool clipped) {
 }
 
 UIControl* UIControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
-  UpdateTransform();
+  RefreshTransform();
   const Transform2& local = DataEx().localTransform;
   if (IsSingular(local)) return nullptr;
   const Vector2 p = TransformPointToLocal(local, point);

@@ -202,7 +202,7 @@ void Visual::Update(float dt) {
   const KeepAlive alive(*this);
   SetFlag(FLAG_NEEDS_UPDATE, false);
   // Both rebuild only what their flags mark: most updates find nothing to do.
-  if (HasFlag(FLAG_TRANSFORM_DIRTY)) UpdateTransform();
+  RefreshTransform();
   if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
   if (HasFlag(FLAG_CHILD_ORDER_DIRTY)) {
     SortChildren();
@@ -218,8 +218,8 @@ void Visual::Update(float dt) {
   });
 }
 
-void Visual::InvalidateUpdate(Visual* visual) {
-  for (Visual* v = visual; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_VisualDataEx.parent)
+void Visual::MarkUpdateUpward() {
+  for (Visual* v = this; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_VisualDataEx.parent)
     v->m_VisualData.flags |= FLAG_NEEDS_UPDATE;
 }
 
@@ -241,10 +241,10 @@ void Visual::UpdateAbsTransform() {
   if (!HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) return;
   if (Visual* parent = m_VisualDataEx.parent) {
     parent->UpdateAbsTransform();
-    UpdateTransform();
+    RefreshTransform();
     m_VisualDataEx.absTransform = m_VisualDataEx.localTransform * parent->m_VisualDataEx.absTransform;
   } else {
-    UpdateTransform();
+    RefreshTransform();
     m_VisualDataEx.absTransform = m_VisualDataEx.localTransform;
   }
   Flags() &= ~(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY);
@@ -283,7 +283,7 @@ Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const 
 }
 
 const Transform2& Visual::GetTransform() {
-  UpdateTransform();
+  RefreshTransform();
   return m_VisualDataEx.localTransform;
 }
 
@@ -316,7 +316,7 @@ void Visual::InvalidateRenderCache(bool recursive) {
 }
 
 Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
-  UpdateTransform();
+  RefreshTransform();
   // A collapsed transform (a scale of 0) covers nothing.
   if (IsSingular(m_VisualDataEx.localTransform)) return nullptr;
   const Vector2 local = TransformPointToLocal(m_VisualDataEx.localTransform, point);
@@ -337,7 +337,7 @@ Visual* Visual::PickChildrenBelow(size_t end, const Vector2& point) {
   return nullptr;
 }
 
-Visual* Visual::PickAmongChildren(const Vector2& point) {
+Visual* Visual::PickAmongListedChildren(const Vector2& point) {
   const ChildList& children = m_VisualDataEx.children;
   const size_t count = children.size();
   // A point that is not a number lies outside no reach: every child is
@@ -458,7 +458,7 @@ PickReach Visual::ChildrenPickReach() {
 
 PickReach Visual::PlacePickReach(const PickReach& local) {
   if (local.state != PickReach::Bounded) return local;
-  UpdateTransform();
+  RefreshTransform();
   const Transform2& t = m_VisualDataEx.localTransform;
   // The way back is then one subtraction per axis (TransformPointToLocal),
   // which keeps the order of points: a point outside the box stays
@@ -703,8 +703,11 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
 
 void Visual::SetTranslateVector(const Vector2& translate) {
   if (translate == m_VisualData.translate) return;
+  // StorePlacement's steps under the one scope that also spans the event.
   const KeepAlive alive(*this);
-  StorePlacement(m_VisualData.translate, translate, UIVisualProperty::Translate);
+  m_VisualData.translate = translate;
+  NotifyPropertyObservers(UIVisualProperty::Translate);
+  InvalidateTransform();
   UIVisualEventArgs args(this);
   OnMoved(args);
 }

@@ -260,7 +260,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual void CopyPropertiesTo(Visual* from, Visual* to);
   virtual void CopyExtrasTo(Visual* clone) { (void)clone; }
   virtual void CloneChildrenTo(Visual* to);
-  // Rebuilds the local transform while FLAG_TRANSFORM_DIRTY is set.
+  // Rebuilds the local transform while FLAG_TRANSFORM_DIRTY is set, and
+  // does nothing while it is clear (RefreshTransform relies on it).
   virtual void UpdateTransform() = 0;
   // Where this visual's GetVisualChildAtPositionRecursive can answer
   // anything, in the parent's space (see PickReach); every child's reach
@@ -482,8 +483,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void SortChildren();
 
   // Marks `visual` and its ancestors for the update pass, up to the first
-  // that is marked already.
-  static void InvalidateUpdate(Visual* visual);
+  // that is marked already. Setters and layouts call it many times over on
+  // a visual that is marked already: that test costs no call.
+  static void InvalidateUpdate(Visual* visual) {
+    if (visual && !visual->HasFlag(FLAG_NEEDS_UPDATE)) visual->MarkUpdateUpward();
+  }
   // Whether a pick at a point in the parent's space surely answers
   // nothing of this visual's subtree (its reach worked out when stale).
   bool PickMisses(const Corvane::Vector2& point) {
@@ -555,7 +559,15 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // children not visible or whose reach the point lies outside of passed
   // over; null when none answers. Among many children, through the pick
   // grid: the same children asked in the same order.
-  Visual* PickAmongChildren(const Corvane::Vector2& point);
+  Visual* PickAmongChildren(const Corvane::Vector2& point) {
+    // Most visuals a pick reaches are leaves.
+    return m_VisualDataEx.children.empty() ? nullptr : PickAmongListedChildren(point);
+  }
+  // UpdateTransform when the transform is dirty: picks and transform reads
+  // ask on every visual they pass, and the transform is rarely dirty then.
+  void RefreshTransform() {
+    if (HasFlag(FLAG_TRANSFORM_DIRTY)) UpdateTransform();
+  }
   // A reach in local space, taken into the parent's through the local
   // transform (brought up to date first): a box only through a transform
   // that moves and neither scales nor turns, anywhere through any other.
@@ -603,6 +615,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // The rest of InvalidateTransform: marks this visual and every
   // descendant's absolute transform.
   void MarkTransformDirty();
+  // The rest of InvalidateUpdate, from a visual not marked yet.
+  void MarkUpdateUpward();
+  // PickAmongChildren of a visual that has children.
+  Visual* PickAmongListedChildren(const Corvane::Vector2& point);
   template <typename>
   friend class HandlerWalkScope;
   // The deletion a release during the last walk deferred.
