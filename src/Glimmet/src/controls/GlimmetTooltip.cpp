@@ -151,10 +151,7 @@ bool IsPlainText(const char16_t* text, size_t size) {
 }
 
 // The target's origin on the screen, its transform brought up to date.
-Vector2 ScreenOrigin(UIControl& target) {
-  target.UpdateAbsTransform();
-  return target.GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f));
-}
+Vector2 ScreenOrigin(UIControl& target) { return target.GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f)); }
 
 }  // namespace
 

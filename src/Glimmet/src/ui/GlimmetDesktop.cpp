@@ -177,8 +177,7 @@ struct Desktop::PassStorage {
 class Desktop::Pass {
  public:
   explicit Pass(Desktop& desktop) : m_Self(desktop), m_Desktop(desktop) {
-    if (desktop.m_PassesInUse == desktop.m_PassPool.size())
-      desktop.m_PassPool.push_back(std::make_unique<PassStorage>());
+    if (desktop.m_PassesInUse == desktop.m_PassPool.size()) GrowPool(desktop);
     m_Storage = desktop.m_PassPool[desktop.m_PassesInUse++].get();
   }
   ~Pass() {
@@ -216,9 +215,15 @@ class Desktop::Pass {
 
  private:
   Route& NewRoute() {
-    if (m_Storage->routesInUse == m_Storage->routes.size()) m_Storage->routes.push_back(std::make_unique<Route>());
+    if (m_Storage->routesInUse == m_Storage->routes.size()) AddRoute(*m_Storage);
     return *m_Storage->routes[m_Storage->routesInUse++];
   }
+  // The growth of the pool and of a pass's routes, apart: it happens in
+  // the first few passes only, and inline it would weigh on every pass.
+  [[gnu::noinline]] static void GrowPool(Desktop& desktop) {
+    desktop.m_PassPool.push_back(std::make_unique<PassStorage>());
+  }
+  [[gnu::noinline]] static void AddRoute(PassStorage& storage) { storage.routes.push_back(std::make_unique<Route>()); }
 
   KeepAlive m_Self;
   Desktop& m_Desktop;

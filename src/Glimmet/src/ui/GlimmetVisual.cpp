@@ -203,7 +203,7 @@ void Visual::Update(float dt) {
   SetFlag(FLAG_NEEDS_UPDATE, false);
   // Both rebuild only what their flags mark: most updates find nothing to do.
   RefreshTransform();
-  if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
+  UpdateAbsTransform();
   if (HasFlag(FLAG_CHILD_ORDER_DIRTY)) {
     SortChildren();
     SetFlag(FLAG_CHILD_ORDER_DIRTY, false);
@@ -230,15 +230,13 @@ void Visual::MarkTransformDirty() {
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
-void Visual::InvalidateAbsTransform() {
-  if (HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) return;
+void Visual::MarkAbsTransformDirty() {
   Flags() |= FLAG_PARENT_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
-void Visual::UpdateAbsTransform() {
-  if (!HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) return;
+void Visual::RebuildAbsTransform() {
   if (Visual* parent = m_VisualDataEx.parent) {
     parent->UpdateAbsTransform();
     RefreshTransform();
@@ -282,20 +280,6 @@ Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const 
   return transform.Inverse().TransformPoint(point);
 }
 
-const Transform2& Visual::GetTransform() {
-  RefreshTransform();
-  return m_VisualDataEx.localTransform;
-}
-
-const Transform2& Visual::GetAbsTransform() {
-  UpdateAbsTransform();
-  return m_VisualDataEx.absTransform;
-}
-
-Vector2 Visual::GetAbsTranslate() {
-  UpdateAbsTransform();
-  return m_VisualDataEx.absTransform.GetTranslate();
-}
 
 // --- drawing and picking -------------------------------------------------------------------
 

@@ -376,10 +376,16 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // --- transforms ---------------------------------------------------------------
 
   // UpdateTransform first.
-  const Corvane::Transform2& GetTransform();
+  const Corvane::Transform2& GetTransform() {
+    RefreshTransform();
+    return m_VisualDataEx.localTransform;
+  }
   // UpdateAbsTransform first.
-  const Corvane::Transform2& GetAbsTransform();
-  Corvane::Vector2 GetAbsTranslate();
+  const Corvane::Transform2& GetAbsTransform() {
+    UpdateAbsTransform();
+    return m_VisualDataEx.absTransform;
+  }
+  Corvane::Vector2 GetAbsTranslate() { return GetAbsTransform().GetTranslate(); }
 
   // --- for derived classes and the rest of the user interface ------------------
 
@@ -515,8 +521,15 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void InvalidateTransform() {
     if (!HasFlag(FLAG_TRANSFORM_DIRTY)) MarkTransformDirty();
   }
-  void InvalidateAbsTransform();
-  void UpdateAbsTransform();
+  // Both test their flags inline: docking, picking and moving ask of
+  // visuals whose absolute transform is mostly up to date, or marked
+  // already.
+  void InvalidateAbsTransform() {
+    if (!HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) MarkAbsTransformDirty();
+  }
+  void UpdateAbsTransform() {
+    if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) RebuildAbsTransform();
+  }
   // The point mapped through the inverse of `transform`; not-a-number
   // components for a singular transform. Picking maps the point through
   // every control it passes, and most are only moved: a determinant of
@@ -617,6 +630,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void MarkTransformDirty();
   // The rest of InvalidateUpdate, from a visual not marked yet.
   void MarkUpdateUpward();
+  // The rest of InvalidateAbsTransform and of UpdateAbsTransform.
+  void MarkAbsTransformDirty();
+  void RebuildAbsTransform();
   // PickAmongChildren of a visual that has children.
   Visual* PickAmongListedChildren(const Corvane::Vector2& point);
   template <typename>
