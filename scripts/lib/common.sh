@@ -8,7 +8,7 @@ ENGINE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Chinese characters); in the tests xdotool clicks and xwininfo lists the
 # windows of a display.
 ENGINE_PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache mold
   liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
   libglew-dev libsdl2-dev libx11-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
