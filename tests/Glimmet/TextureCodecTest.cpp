@@ -144,12 +144,14 @@ TEST(DDSCodec, UncompressedFilesRoundTripAndKeepTheirRowOrder) {
       {PF_X8R8G8B8, 1, 1, 1, 0},
       {PF_FLOAT32_R, 4, 1, 1, 0},
       {PF_A8R8G8B8, 2, 2, 2, ImageCodec::IF_3D_TEXTURE},
+      {PF_A8R8G8B8, 1, 1, 1, ImageCodec::IF_3D_TEXTURE},
   };
   for (const auto& c : cases) {
     Corvane::RefPointer<ImageCodec::ImageData> description(new ImageCodec::ImageData());
     description->Width = c.width;
     description->Height = c.height;
     description->Depth = c.depth;
+    description->Flags = c.flags;
     description->Format = c.format;
     description->Size = PixelUtil::GetMemorySize(c.width, c.height, c.depth, c.format);
     Bytes pixels(description->Size);

@@ -327,11 +327,13 @@ void DDSCodec::EncodeToFile(Corvane::IDataStream* input, const std::string& file
   std::string reasons;
   uint32_t bitCount = 0;
   bool alpha = false;
+  // A volume one slice deep is still a volume: it must read back as one.
+  const bool volume = image && (image->Depth > 1 || (image->Flags & IF_3D_TEXTURE));
   if (!image) {
     reasons = kReasonFormat;
   } else {
     if (image->MipmapCount > 0) reasons += kReasonMipmaps;
-    if (image->Depth > 1 && image->Width != image->Height) reasons += kReasonNotSquare;
+    if (volume && image->Width != image->Height) reasons += kReasonNotSquare;
     if (!IsPowerOfTwo(image->Width)) reasons += kReasonNotPowerOfTwo;
     switch (image->Format) {
       case PF_R8G8B8:
@@ -350,7 +352,6 @@ void DDSCodec::EncodeToFile(Corvane::IDataStream* input, const std::string& file
   }
   if (!reasons.empty()) CORVANE_THROW(kEncodingFor + reasons + kNotSupported);
 
-  const bool volume = image->Depth > 1;
   const bool cube = image->Size == PixelUtil::CalculateSize(image->MipmapCount, 6, image->Width, image->Height,
                                                             image->Depth, image->Format);
   const bool floating = image->Format == PF_FLOAT32_R;
