@@ -2,7 +2,8 @@
 // what the engine writes of them. A decode must hand out exactly width x
 // height x format bytes; the picture is then encoded by one of the three
 // writers, and the file written must decode again to the same size (and,
-// as a PNG of the same pixel format, to the same pixels).
+// as a PNG of the same pixel format, to the same pixels); pictures of more
+// than a million pixels are only decoded.
 //
 // Input: the first byte picks the decoder (its value mod 3: BMP, PNG, JPEG)
 // and the writer (its value / 3 mod 3, the same order); the rest is the file.
@@ -23,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   ImageFuzz::DecodeAndCheck(data + 1, size - 1, decode(codec), 1, [&](const Glimmet::Codec::DecodedData& decoded) {
     const auto* image = Glimmet::ImageCodec::GetImageData(decoded);
+    // A picture of tens of millions of pixels keeps the writers busy for
+    // seconds under the sanitizers, past the harness's time limit; its
+    // decode has been checked above, and the round trip is checked on the
+    // small pictures fuzzing makes by the thousand.
+    constexpr uint64_t kRoundTripPixels = uint64_t(1) << 20;
+    if (uint64_t(image->Width) * image->Height > kRoundTripPixels) return;
     decoded.Stream->Seek(0, Corvane::IDataStream::kFromStart);
     Corvane::RefPointer<Corvane::IDataStream> file;
     try {
