@@ -68,6 +68,13 @@ class MemoryObject {
 
 class RefObject : public MemoryObject {
  public:
+  // True in a class whose objects are only ever counted on one thread (the
+  // user interface's): RefPointer then counts them with a plain load and
+  // store instead of a locked read-modify-write, which costs tens of cycles
+  // a count on hot paths that hold a dozen objects each. Other holders may
+  // still use the atomic calls below on that thread.
+  static constexpr bool kCountedOnOneThread = false;
+
   RefObject() = default;
   // A copy is a new object: it starts unreferenced.
   RefObject(const RefObject&) : MemoryObject(), m_RefCount(0) {}
@@ -80,6 +87,21 @@ class RefObject : public MemoryObject {
   int32_t IncRefCount() { return m_RefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
   int32_t DecRefCount() {
     const int32_t now = m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (now == 0) {
+      DeleteSelf();
+      return 0;
+    }
+    return now;
+  }
+  // IncRefCount and DecRefCount for an object counted on one thread only.
+  int32_t IncRefCountOnOneThread() {
+    const int32_t now = m_RefCount.load(std::memory_order_relaxed) + 1;
+    m_RefCount.store(now, std::memory_order_relaxed);
+    return now;
+  }
+  int32_t DecRefCountOnOneThread() {
+    const int32_t now = m_RefCount.load(std::memory_order_relaxed) - 1;
+    m_RefCount.store(now, std::memory_order_relaxed);
     if (now == 0) {
       DeleteSelf();
       return 0;
@@ -153,8 +175,18 @@ class RefPointer {
   friend bool operator<(const RefPointer& a, const RefPointer& b) { return a.m_Object < b.m_Object; }
 
  private:
-  static void Acquire(T* object) { static_cast<RefObject*>(object)->IncRefCount(); }
-  static void Release(T* object) { static_cast<RefObject*>(object)->DecRefCount(); }
+  static void Acquire(T* object) {
+    if constexpr (T::kCountedOnOneThread)
+      static_cast<RefObject*>(object)->IncRefCountOnOneThread();
+    else
+      static_cast<RefObject*>(object)->IncRefCount();
+  }
+  static void Release(T* object) {
+    if constexpr (T::kCountedOnOneThread)
+      static_cast<RefObject*>(object)->DecRefCountOnOneThread();
+    else
+      static_cast<RefObject*>(object)->DecRefCount();
+  }
 
   T* m_Object = nullptr;
 };

@@ -172,6 +172,15 @@ struct Counted : RefObject {
   ~Counted() override { --live; }
 };
 
+// Counted on one thread: RefPointer's counts are plain, the object's own
+// calls stay atomic, and both move the one count.
+struct CountedOnOneThread : RefObject {
+  static constexpr bool kCountedOnOneThread = true;
+  static inline int live = 0;
+  CountedOnOneThread() { ++live; }
+  ~CountedOnOneThread() override { --live; }
+};
+
 struct CustomDelete : RefObject {
   static inline int deletes = 0;
   void DeleteSelf() override {
@@ -198,25 +207,38 @@ TEST(RefObject, CountsFromZeroAndDeletesAtZero) {
   EXPECT_EQ(CustomDelete::deletes, deletesBefore + 1);
 }
 
-TEST(RefPointer, CopiesAssignsAndReleases) {
-  RefPointer<Counted> a(new Counted);
+template <typename T>
+void CopyAssignAndRelease() {
+  RefPointer<T> a(new T);
   EXPECT_EQ(a->GetRefCount(), 1);
   {
-    RefPointer<Counted> b = a;
+    RefPointer<T> b = a;
     EXPECT_EQ(a->GetRefCount(), 2);
-    RefPointer<Counted> c = std::move(b);
+    RefPointer<T> c = std::move(b);
     EXPECT_TRUE(b.IsNull());
     EXPECT_EQ(a->GetRefCount(), 2);
   }
   EXPECT_EQ(a->GetRefCount(), 1);
   a = a;  // self-assignment keeps the object
-  EXPECT_EQ(Counted::live, 1);
+  EXPECT_EQ(T::live, 1);
   a = a.Get();  // reassigning the last holder to its own object
-  EXPECT_EQ(Counted::live, 1);
-  a = new Counted;  // releases the old one
-  EXPECT_EQ(Counted::live, 1);
+  EXPECT_EQ(T::live, 1);
+  // A count taken by the object's own call is given back by a pointer.
+  T* held = a.Get();
+  held->IncRefCount();
   a = nullptr;
-  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(T::live, 1);
+  a = RefPointer<T>(held);
+  EXPECT_EQ(held->DecRefCount(), 1);
+  a = new T;  // releases the old one
+  EXPECT_EQ(T::live, 1);
+  a = nullptr;
+  EXPECT_EQ(T::live, 0);
+}
+
+TEST(RefPointer, CopiesAssignsAndReleases) {
+  CopyAssignAndRelease<Counted>();
+  CopyAssignAndRelease<CountedOnOneThread>();
 }
 
 TEST(AutoPointer, OwnsAndDeletes) {

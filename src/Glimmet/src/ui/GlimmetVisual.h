@@ -135,6 +135,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   CORVANE_DECLARE_CLASS_TYPE()
 
  public:
+  // Visuals live on the main thread, as their walk counts do: held by
+  // RefPointer without locked counts.
+  static constexpr bool kCountedOnOneThread = true;
+
   // Visual's bits of the shared flag word.
   enum : uint64_t {
     // The visual itself can be the result of a position query.
