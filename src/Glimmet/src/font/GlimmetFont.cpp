@@ -32,6 +32,16 @@ constexpr int kStrokeStraights[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 // Halves away from zero.
 float Round(float value) { return std::round(value); }
 
+// Field by field into the list. An entry built aside and pushed is copied
+// in by one 16-byte load of its 2- and 8-byte stores, which the processor
+// cannot forward from its store buffer: a stall of a dozen cycles on every
+// glyph of every text laid out.
+inline void AppendGlyph(std::vector<GlyphEntry>& glyphs, char16_t codePoint, FontGlyph* glyph) {
+  GlyphEntry& entry = glyphs.emplace_back();
+  entry.m_CodePoint = codePoint;
+  entry.m_pGlyph = glyph;
+}
+
 uint32_t FadeAlpha(uint32_t colour) {
   const uint32_t alpha = uint32_t(float(colour >> 24) * kDiagonalStrokeAlpha);
   return (colour & 0x00FFFFFFu) | (alpha << 24);
@@ -231,7 +241,7 @@ bool IFont::LayoutTextFromLength(const WString& text, size_t begin, float width,
     const float next = glyph->GetAdvance() * scale + kx + extra + x;
     if (!(next < width)) break;
     x = next;
-    glyphs.push_back(GlyphEntry{c, glyph});
+    AppendGlyph(glyphs, c, glyph);
     right = std::max(right, glyph->GetImageWidth() + glyph->GetOffset().x + kx + pen);
     pen = pen + kx + glyph->GetAdvance();
     right += extra;
@@ -266,13 +276,13 @@ void IFont::LayoutGlyphs(const WString& text, size_t begin, size_t end, bool tab
     if (c == kTab) {
       right = GetTabPos(right, 1.0f, 0.0f);
       pen = GetTabPos(pen, 1.0f, 0.0f);
-      glyphs.push_back(GlyphEntry{c, GetGlyph(c)});
+      AppendGlyph(glyphs, c, GetGlyph(c));
       if (tabResetsKerning) previous = 0;
       continue;
     }
     FontGlyph* glyph = GetGlyph(c);
     if (!glyph) continue;
-    glyphs.push_back(GlyphEntry{c, glyph});
+    AppendGlyph(glyphs, c, glyph);
     float kx = 0.0f, ky = 0.0f;
     Kerning(previous, c, kx, ky);
     previous = c;
