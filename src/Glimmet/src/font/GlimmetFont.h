@@ -133,6 +133,9 @@ class IFont : public Corvane::IResource {
   CORVANE_DECLARE_RESOURCE_TYPE()
 
  public:
+  // Fonts live on the main thread: held by RefPointer without locked counts.
+  static constexpr bool kCountedOnOneThread = true;
+
   static constexpr int DEFAULT_BOLD_STRENGTH = 30;
 
   IFont(const std::string& name, int style, bool antiAliased, int size);

@@ -145,12 +145,12 @@ Desktop::ControlRef& Desktop::ControlRef::operator=(ControlRef&& other) noexcept
 void Desktop::ControlRef::Set(UIControl* control, const Desktop* owner) {
   if (control == m_Control) return;
   const bool counted = control && control != owner;
-  if (counted) control->IncRefCount();
+  if (counted) control->IncRefCountOnOneThread();
   UIControl* old = m_Control;
   const bool oldCounted = m_Counted;
   m_Control = control;
   m_Counted = counted;
-  if (oldCounted) old->DecRefCount();
+  if (oldCounted) old->DecRefCountOnOneThread();
 }
 
 void Desktop::ControlRef::Reset() {
@@ -158,7 +158,7 @@ void Desktop::ControlRef::Reset() {
   const bool oldCounted = m_Counted;
   m_Control = nullptr;
   m_Counted = false;
-  if (oldCounted) old->DecRefCount();
+  if (oldCounted) old->DecRefCountOnOneThread();
 }
 
 // --- passes -------------------------------------------------------------------------------------
