@@ -10,10 +10,11 @@
 #include "CorvaneDataStream.h"
 #include "CorvaneMemoryObject.h"
 #include "CorvanePackageFormat.h"
-#include "CorvanePathTreeNode.h"
 #include "CorvaneSingleton.h"
 
 namespace Corvane {
+
+class PathTreeNode;
 
 // What opening a file gives: a positive handle for a package entry, -1 for a
 // disk file or a zip entry, 0 (and no stream) for a failure.

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "CorvaneAllocator.h"
+
 namespace Corvane {
 
 namespace {
@@ -27,6 +29,10 @@ MemoryManager* MemoryManager::Instance() {
   static MemoryManager* const instance = new (g_ManagerStorage) MemoryManager();
   return instance;
 }
+
+size_t MemoryManager::GetCurMemorySize() const { return m_Allocator->GetCurMemorySize(); }
+size_t MemoryManager::GetMaxMemorySize() const { return m_Allocator->GetMaxMemorySize(); }
+void MemoryManager::Shrink() { m_Allocator->Shrink(); }
 
 void MemoryManager::ConfigureSystemHeap() {
   mallopt(M_MMAP_THRESHOLD, 4 << 20);

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "CorvaneAllocator.h"
-
 namespace Corvane {
+
+class Allocator;
 
 class MemoryManager {
  public:
@@ -16,8 +16,8 @@ class MemoryManager {
   // from.
   static MemoryManager* Instance();
 
-  size_t GetCurMemorySize() const { return m_Allocator->GetCurMemorySize(); }
-  size_t GetMaxMemorySize() const { return m_Allocator->GetMaxMemorySize(); }
+  size_t GetCurMemorySize() const;
+  size_t GetMaxMemorySize() const;
   Allocator* GetAllocator() const { return m_Allocator; }
 
   // Raw buffers: null on exhaustion, never an exception. Malloc(0) gives a
@@ -36,7 +36,7 @@ class MemoryManager {
   static void ConfigureSystemHeap();
 
   // Called by CoreShutdown; releases nothing that a late free could still need.
-  void Shrink() { m_Allocator->Shrink(); }
+  void Shrink();
 
  private:
   MemoryManager();

@@ -1,5 +1,6 @@
 #include "CorvaneMemoryObject.h"
 
+#include "CorvaneAllocator.h"
 #include "CorvaneMemoryManager.h"
 
 namespace Corvane {

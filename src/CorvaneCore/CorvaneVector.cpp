@@ -1,5 +1,7 @@
 #include "CorvaneVector.h"
 
+#include <cmath>
+
 #include "CorvaneMath.h"
 
 namespace Corvane {

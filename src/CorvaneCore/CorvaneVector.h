@@ -3,9 +3,13 @@
 // zero (such a vector is never normalised).
 #pragma once
 
-#include <cmath>
-
 namespace Corvane {
+
+// Nearly every file sees a vector, and <cmath> would cost each of them some
+// ten thousand lines for one function: the builtin is what std::sqrt(float)
+// itself calls, so lengths come out bit for bit the same. Files that do more
+// arithmetic include <cmath> themselves.
+inline float VectorSqrt(float v) { return __builtin_sqrtf(v); }
 
 class Radian;
 class Vector3;
@@ -38,7 +42,7 @@ class Vector2 {
   bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
   bool operator!=(const Vector2& v) const { return !(*this == v); }
 
-  float Length() const { return std::sqrt(x * x + y * y); }
+  float Length() const { return VectorSqrt(x * x + y * y); }
   float SquaredLength() const { return x * x + y * y; }
   float Dot(const Vector2& v) const { return x * v.x + y * v.y; }
   // Returns the length before normalising.
@@ -93,7 +97,7 @@ class Vector3 {
   bool operator==(const Vector3& v) const { return x == v.x && y == v.y && z == v.z; }
   bool operator!=(const Vector3& v) const { return !(*this == v); }
 
-  float Length() const { return std::sqrt(x * x + y * y + z * z); }
+  float Length() const { return VectorSqrt(x * x + y * y + z * z); }
   float SquaredLength() const { return x * x + y * y + z * z; }
   float Dot(const Vector3& v) const { return x * v.x + y * v.y + z * v.z; }
   Vector3 Cross(const Vector3& b) const {
@@ -154,7 +158,7 @@ class Vector4 {
   float Dot(const Vector4& v) const { return x * v.x + y * v.y + z * v.z + w * v.w; }
   float DotProduct(const Vector4& v) const { return Dot(v); }
   float SquaredLength() const { return Dot(*this); }
-  float Length() const { return std::sqrt(SquaredLength()); }
+  float Length() const { return VectorSqrt(SquaredLength()); }
   float Normalise() {
     const float length = Length();
     if (length > kInfinitesimal) *this *= 1.0f / length;

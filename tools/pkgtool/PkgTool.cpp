@@ -18,6 +18,7 @@
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvanePathTreeNode.h"
 
 using namespace Corvane;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "CorvanePathTreeNode.h"
 #include "CorvanePrerequisites.h"
 #include "RegisterCoreBindings.h"
 #include "ScriptClass.h"
