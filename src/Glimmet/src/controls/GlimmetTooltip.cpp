@@ -120,11 +120,10 @@ inline void FillTextRow(CombinedElement& row, std::u16string_view piece, const Q
 
 // Whether UTF-16 text is all ASCII without NUL or tab: the units its UTF-8
 // form converts back into, one for one, and no tab starts a row in it.
-// Many units at a time while that many are left: every tooltip hover asks.
+// Eight units at a time while eight are left: every tooltip hover asks.
 bool IsPlainText(const char16_t* text, size_t size) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Eight units at a time while eight are left.
   const __m128i zero = _mm_setzero_si128(), tabs = _mm_set1_epi16(u'\t');
   const __m128i beyondAscii = _mm_set1_epi16(int16_t(0xFF80)), all = _mm_set1_epi16(-1);
   for (; size - i >= 8; i += 8) {
@@ -135,16 +134,6 @@ bool IsPlainText(const char16_t* text, size_t size) {
     if (_mm_movemask_epi8(odd) != 0) return false;
   }
 #endif
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
-  constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull, kTabs = kOnes * u'\t';
-  for (uint64_t four; size - i >= 4; i += 4) {
-    std::memcpy(&four, text + i, sizeof(four));
-    if ((four & kBeyondAscii) != 0) return false;
-    // Units below 0x80: one that is 0 (or a tab, 0 once the tab's bits are
-    // flipped) borrows from its top bit when 1 is taken away, and no other
-    // does.
-    if ((((four - kOnes) | ((four ^ kTabs) - kOnes)) & kHighs) != 0) return false;
-  }
   for (; i < size; ++i)
     if (text[i] == 0 || text[i] == u'\t' || text[i] >= 0x80) return false;
   return true;

@@ -175,14 +175,12 @@ class NormalTooltip : public Tooltip {
   // spares have room for them all, and the text has no tab.
   void ReplaceWithText(const std::string& text, const Corvane::QuadColor& color, const IFont* font);
 
+  StackPanel* GetContentPanel() const { return m_Content.Get(); }
+
  protected:
   // ReplaceWithText of a text in UTF-16 that is all ASCII without NUL or
   // tab, which its UTF-8 form converts back into unit for unit.
   void ReplaceWithPlainText(const Corvane::WString& text, const Corvane::QuadColor& color, const IFont* font);
-
- public:
-
-  StackPanel* GetContentPanel() const { return m_Content.Get(); }
 
  private:
   // A new row with the tooltip's Alignment, already added; null when no

@@ -280,7 +280,6 @@ Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const 
   return transform.Inverse().TransformPoint(point);
 }
 
-
 // --- drawing and picking -------------------------------------------------------------------
 
 void Visual::RenderClipped(float opacity, const Corvane::Rect* clip) {
@@ -687,11 +686,8 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
 
 void Visual::SetTranslateVector(const Vector2& translate) {
   if (translate == m_VisualData.translate) return;
-  // StorePlacement's steps under the one scope that also spans the event.
   const KeepAlive alive(*this);
-  m_VisualData.translate = translate;
-  NotifyPropertyObservers(UIVisualProperty::Translate);
-  InvalidateTransform();
+  StorePlacement(m_VisualData.translate, translate, UIVisualProperty::Translate);
   UIVisualEventArgs args(this);
   OnMoved(args);
 }
