@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "CorvaneConverter.h"
+#include "CorvaneHotPath.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetFont.h"
 #include "GlimmetImageElement.h"
@@ -198,6 +199,7 @@ bool CombinedElement::IsSpareTextRow(int32_t ownerHolds) const {
          HoldsOnlyOwnText(ownerHolds);
 }
 
+CORVANE_HOT_PATH
 bool CombinedElement::AreOwnTextRowsIn(const UIControl& owner, const Visual& panel) {
   const size_t count = size_t(owner.GetLogicChildrenCount());
   if (count == 0 || size_t(panel.GetVisualChildrenCount()) != count) return false;
@@ -223,6 +225,7 @@ bool CombinedElement::AreOwnTextRowsIn(const UIControl& owner, const Visual& pan
 
 bool CombinedElement::HoldsOnlyOwnText(int32_t holds) const { return HoldsOnlyText(*this, FLAG_OWN_TEXT_ROW, holds); }
 
+CORVANE_HOT_PATH
 TextElement* CombinedElement::RefillText(std::u16string_view text, const QuadColor& colours, const IFont* font,
                                          TextLineLayout* laidOut, uint32_t generation) {
   if (text.empty() || text[0] == u'\t' || !HasFlag(FLAG_OWN_TEXT_ROW)) return nullptr;
@@ -255,6 +258,7 @@ TextElement* CombinedElement::RefillText(std::u16string_view text, const QuadCol
 
 // --- layout ----------------------------------------------------------------------------------------------------
 
+CORVANE_HOT_PATH
 Size CombinedElement::MeasureRow() const {
   Size extent(0.0f, 0.0f);
   for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it) {
@@ -267,6 +271,7 @@ Size CombinedElement::MeasureRow() const {
   return extent;
 }
 
+CORVANE_HOT_PATH
 void CombinedElement::CalculateChildLayout(const Rect& available, Vector2& position, Size& size) {
   const Size& own = GetSize();
   ComputeLayoutRect(this, available, own.width, own.height, position, size);
@@ -315,6 +320,7 @@ void CombinedElement::ArrangeRow(UIControl* appended) {
   }
 }
 
+CORVANE_HOT_PATH
 Vector2 CombinedElement::RowPoint(float x, float rowHeight, float childHeight) const {
   switch (m_Alignment) {
     case Alignment::Center: return Vector2(x, RoundHalfAway(0.5f * (rowHeight - childHeight)));
@@ -333,6 +339,7 @@ float CombinedElement::RowAdvance(const UIControl& child, float x) const {
   return child.GetRenderSize().width + m_Space;
 }
 
+CORVANE_HOT_PATH
 bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float x, float* next) {
   if (child.GetVisibility() == Visibility::Hidden) {
     child.MarkLaidOut();
@@ -350,6 +357,7 @@ bool CombinedElement::PlaceInRow(UIControl& child, float rowHeight, float x, flo
   return true;
 }
 
+CORVANE_HOT_PATH
 void CombinedElement::PlaceOnlyChild(UIControl& child) {
   // The element's handlers may have changed the row meanwhile.
   if (GetLogicChildrenCount() != 1 || child.GetLogicParent() != this) return ArrangeRow(&child);

@@ -1,5 +1,6 @@
 #include "GlimmetPanel.h"
 
+#include "CorvaneHotPath.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
@@ -51,6 +52,7 @@ void Container::OnMouseDown(UIMouseButtonEventArgs& args) {
   if (IsFiniteValue(at.x) && IsFiniteValue(at.y)) m_DragOrigin = at;
 }
 
+CORVANE_HOT_PATH
 void Container::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
   const UISystem* ui = UISystem::Instance();
@@ -85,6 +87,7 @@ void Panel::StoreArrangedFlag(uint64_t flag, bool on, UIProperty& row) {
   RequestArrange();
 }
 
+CORVANE_HOT_PATH
 void Panel::TellResized(const std::vector<Resized>& resized) {
   for (const Resized& r : resized)
     if (IsStillChild(r.child.Get())) r.child->SetRenderSize(r.size);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneException.h"
+#include "CorvaneHotPath.h"
 #include "GlimmetUIValue.h"
 
 namespace Glimmet {
@@ -88,6 +89,7 @@ void StackPanel::SetAlignment(Alignment::TYPE alignment) {
 
 void StackPanel::SetAutoSize(bool autoSize) { StoreArrangedFlag(FLAG_AUTO_SIZE, autoSize, StackPanelProperty::AutoSize); }
 
+CORVANE_HOT_PATH
 void StackPanel::CalculateChildLayout(const Rect& available, Vector2& position, Size& size) {
   if (!GetAutoSize()) {
     UIControl::CalculateChildLayout(available, position, size);
@@ -112,6 +114,7 @@ void StackPanel::CalculateChildLayout(const Rect& available, Vector2& position, 
   ComputeLayoutRect(this, available, wanted.width, wanted.height, position, size);
 }
 
+CORVANE_HOT_PATH
 void StackPanel::ArrangeChildren() {
   const KeepAlive alive(*this);
   const Size own = GetRenderSize();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CorvaneConverter.h"
+#include "CorvaneHotPath.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlFont.h"
 #include "GlimmetFontManager.h"
@@ -51,6 +52,7 @@ void TextElement::SetText(const std::string& utf8) {
   SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
 }
 
+CORVANE_HOT_PATH
 void TextElement::SetWideText(const WString& text) {
   if (text == m_Text) return;
   const KeepAlive alive(*this);
@@ -69,6 +71,7 @@ void TextElement::SetWideTextLaidOut(WString text, const TextLineLayout& layout,
   }
 }
 
+CORVANE_HOT_PATH
 void TextElement::SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& layout, uint32_t generation) {
   // Equal units are equal bytes: compared as bytes, not unit by unit.
   if (text.size() == m_Text.size() && std::memcmp(text.data(), m_Text.data(), text.size() * sizeof(char16_t)) == 0)
@@ -81,6 +84,7 @@ void TextElement::SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& 
   }
 }
 
+CORVANE_HOT_PATH
 IFont* TextElement::TextToldFontOf(const TextLineLayout& layout, uint32_t generation) {
   NotifyPropertyObservers(TextElementProperty::Text);
   // The observers may have changed the font or its glyphs.
@@ -110,6 +114,7 @@ void TextElement::SetFont(const std::string& name) {
   SetFontObject(fonts ? fonts->GetFont(name) : nullptr);
 }
 
+CORVANE_HOT_PATH
 void TextElement::UpdateTextSize() {
   IFont* font = FontOrDefault(m_Font.Get());
   if (!font) return;
@@ -117,6 +122,7 @@ void TextElement::UpdateTextSize() {
   TakeTextSize(font);
 }
 
+CORVANE_HOT_PATH
 void TextElement::TakeTextSize(IFont* font) {
   // Mostly the same font again: no count is taken and let go.
   if (m_LayoutFont.Get() != font) m_LayoutFont = font;

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "CorvaneHotPath.h"
 #include "CorvaneStringUtil.h"
 #include "GlimmetBrush.h"
 #include "GlimmetCombinedElement.h"
@@ -183,6 +184,7 @@ void Tooltip::SetDockType(DockType::TYPE dockType) {
   NotifyPropertyObservers(TooltipProperty::DockType);
 }
 
+CORVANE_HOT_PATH
 void Tooltip::Show(bool show) {
   if (!show) {
     SetVisibility(Visibility::Hidden);
@@ -259,6 +261,7 @@ Size Tooltip::ScreenSize() {
   return desktop ? desktop->GetRenderSize() : Size(0.0f, 0.0f);
 }
 
+CORVANE_HOT_PATH
 void Tooltip::UpdatePosition() {
   // Nothing runs handlers before the move, the last step: the target needs
   // no hold of its own.
@@ -381,6 +384,7 @@ void NormalTooltip::KeepIfSpare(UIControl* child, int32_t holds) {
   if (row && row->IsSpareTextRow(holds)) m_SpareRows.emplace_back(row);
 }
 
+CORVANE_HOT_PATH
 void NormalTooltip::ForceLayout() {
   const KeepAlive alive(*this);
   // The rows' stack gives this tooltip its height, which its own place
@@ -393,6 +397,7 @@ void NormalTooltip::ForceLayout() {
 // The stack again: its size is this tooltip's height.
 void NormalTooltip::ArrangeChild(UIControl*) { ArrangeChildren(); }
 
+CORVANE_HOT_PATH
 void NormalTooltip::ArrangeChildren() {
   // The stack is made with the tooltip and goes with it: held through it.
   StackPanel* const content = m_Content.Get();
@@ -438,6 +443,7 @@ void NormalTooltip::KeepWidest(float width) {
   SetSizeValue(Size(Borders() + std::max(ContentWidth(), width), GetHeight()));
 }
 
+CORVANE_HOT_PATH
 void NormalTooltip::AddTextRows(const WString& text, size_t at, const QuadColor& color, const IFont* font,
                                 float& width, size_t standing) {
   // A spare row's element takes its line as it is measured: laid out once.
@@ -486,6 +492,7 @@ void NormalTooltip::AddTextRows(const WString& text, size_t at, const QuadColor&
   if (m_LineGlyphs.capacity() == 0) m_LineGlyphs.swap(line.m_Glyphs);
 }
 
+CORVANE_HOT_PATH
 RefPointer<CombinedElement> NormalTooltip::RefillStandingRow(size_t index, std::u16string_view piece,
                                                              const QuadColor& color, const IFont* font,
                                                              TextLineLayout* line, uint32_t generation) {
@@ -549,6 +556,7 @@ void NormalTooltip::ReplaceWithText(const std::string& text, const QuadColor& co
   ReplaceWithWide(wide, std::memchr(text.data(), '\t', text.size()) != nullptr, color, font);
 }
 
+CORVANE_HOT_PATH
 void NormalTooltip::ReplaceWithPlainText(const WString& text, const QuadColor& color, const IFont* font) {
   // Copied before anything can run, into the kept room, as a converted
   // text is.
@@ -557,6 +565,7 @@ void NormalTooltip::ReplaceWithPlainText(const WString& text, const QuadColor& c
   ReplaceWithWide(wide, false, color, font);
 }
 
+CORVANE_HOT_PATH
 void NormalTooltip::ReplaceWithWide(WString& wide, bool tab, const QuadColor& color, const IFont* font) {
   const KeepAlive alive(*this);
   const IFont* used = FontOrDefault(font);
@@ -576,6 +585,7 @@ void NormalTooltip::ReplaceWithWide(WString& wide, bool tab, const QuadColor& co
   if (m_WideText.capacity() < wide.capacity()) m_WideText.swap(wide);
 }
 
+CORVANE_HOT_PATH
 void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, const IFont* used) {
   const RefPointer<IFont> heldFont(const_cast<IFont*>(used));
   const size_t standing = size_t(GetLogicChildrenCount());
@@ -599,6 +609,7 @@ void NormalTooltip::RefillRows(const WString& text, const QuadColor& color, cons
   SetSizeValue(Size(width + Borders(), GetHeight()));
 }
 
+CORVANE_HOT_PATH
 bool NormalTooltip::RowsRefillInPlace() const {
   const StackPanel* content = m_Content.Get();
   // The clearing keeps them all as spares, and each going back in passes
@@ -721,6 +732,7 @@ void SimpleTooltip::SetTextColor(const QuadColor& color) {
   NotifyPropertyObservers(SimpleTooltipProperty::TextColor);
 }
 
+CORVANE_HOT_PATH
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   const KeepAlive alive(*this);
   const RefPointer<UIControl> target(GetTarget());
@@ -819,6 +831,7 @@ void NormalTooltipContainer::UpdatePosition() {
 
 SimpleTooltip* Desktop::GetSimpleTooltip() const { return AsKind<SimpleTooltip>(m_SimpleTooltip.Get()); }
 
+CORVANE_HOT_PATH
 bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
   auto* popup = AsKind<Tooltip>(tooltip);
   if (!popup) return false;
@@ -827,6 +840,7 @@ bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
   return true;
 }
 
+CORVANE_HOT_PATH
 bool Desktop::CloseAsTooltip(UIControl* tooltip) {
   auto* popup = AsKind<Tooltip>(tooltip);
   if (!popup) return false;

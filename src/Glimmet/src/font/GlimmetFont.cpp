@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CorvaneConverter.h"
+#include "CorvaneHotPath.h"
 #include "GlimmetImage.h"
 #include "GlimmetRenderCache.h"
 
@@ -212,6 +213,7 @@ size_t IFont::CountTextFromLength(const WString& text, size_t begin, float width
   return text.size() > begin ? text.size() - begin : 0;
 }
 
+CORVANE_HOT_PATH
 bool IFont::LayoutTextFromLength(const WString& text, size_t begin, float width, size_t& count,
                                  TextLineLayout& layout) const {
   // CountTextFromLength's steps at scale 1, and for each character it
@@ -265,6 +267,7 @@ WString IFont::GetTextOutOfLength(const WString& text, float width, float scale)
   return text.substr(GetTextFromLength(text, width, scale).size());
 }
 
+CORVANE_HOT_PATH
 void IFont::LayoutGlyphs(const WString& text, size_t begin, size_t end, bool tabResetsKerning,
                          std::vector<GlyphEntry>& glyphs, float& width) const {
   const float extra = GetExtra();

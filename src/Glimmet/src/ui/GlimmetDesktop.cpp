@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CorvaneException.h"
+#include "CorvaneHotPath.h"
 #include "CorvaneTimeSystem.h"
 #include "GlimmetConverter.h"
 #include "GlimmetControlManager.h"
@@ -142,6 +143,7 @@ Desktop::ControlRef& Desktop::ControlRef::operator=(ControlRef&& other) noexcept
   return *this;
 }
 
+CORVANE_HOT_PATH
 void Desktop::ControlRef::Set(UIControl* control, const Desktop* owner) {
   if (control == m_Control) return;
   const bool counted = control && control != owner;
@@ -328,6 +330,7 @@ Vector2 Desktop::PointerPosition() {
 
 // --- picking ------------------------------------------------------------------------------------
 
+CORVANE_HOT_PATH
 Visual* Desktop::PickTopControl(const Vector2& point) {
   if (m_ModalStack.empty()) return IsVisible() ? GetVisualChildAtPositionRecursive(point) : nullptr;
   UIControl* top = m_ModalStack.back().Get();
@@ -355,6 +358,7 @@ UIControl* Desktop::TargetOf(const Vector2& point) { return UIControl::CastIfKin
 
 // --- the pointer --------------------------------------------------------------------------------
 
+CORVANE_HOT_PATH
 bool Desktop::HandleMouseMove(float x, float y) {
   Pass pass(*this);
   const Vector2 world = m_Camera ? m_Camera->ScreenToWorldPT(Vector2(x, y)) : Vector2(x, y);
@@ -383,6 +387,7 @@ bool Desktop::HandleMouseMove(float x, float y) {
   return target != this;
 }
 
+CORVANE_HOT_PATH
 void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
   if (UIControl* old = pass.Hold(m_MouseOverControl.Get())) {
     if (GetIsShowTooltip()) CloseTooltip(pass, old);
@@ -732,6 +737,7 @@ void Desktop::EndDragAt(Pass& pass, UIControl* target) {
 
 // --- tooltips -----------------------------------------------------------------------------------
 
+CORVANE_HOT_PATH
 UIControl* Desktop::TooltipOf(UIControl* control) const {
   const std::string& uid = control->GetToolTip();
   if (uid.empty()) return m_DefaultTooltip.Get();
@@ -739,6 +745,7 @@ UIControl* Desktop::TooltipOf(UIControl* control) const {
   return ui ? ui->FindControl(uid) : nullptr;
 }
 
+CORVANE_HOT_PATH
 void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;
@@ -749,6 +756,7 @@ void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
   control->OnToolTipClosing(args);
 }
 
+CORVANE_HOT_PATH
 void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;

@@ -1,5 +1,6 @@
 #include "GlimmetMouseCursor.h"
 
+#include "CorvaneHotPath.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIValue.h"
 
@@ -38,6 +39,7 @@ Vector2 MouseCursor::GetAbsHotPoint() const {
   return GetTranslate() + Vector2(size.width * m_HotPoint.x, size.height * m_HotPoint.y);
 }
 
+CORVANE_HOT_PATH
 void MouseCursor::SetAbsHotPointVector(const Vector2& point) {
   const Size& size = GetSize();
   SetTranslateVector(point - Vector2(size.width * m_HotPoint.x, size.height * m_HotPoint.y));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CorvaneConverter.h"
+#include "CorvaneHotPath.h"
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
@@ -162,6 +163,7 @@ void PlaceOnAxis(int alignment, int startEdge, float room, float nearMargin, flo
 
 }  // namespace
 
+CORVANE_HOT_PATH
 void ComputeLayoutRect(const Rect& margin, int horizontal, int vertical, const Rect& available, float width,
                        float height, Vector2& position, Size& size) {
   static_assert(ControlLayout::H_RIGHT == 2 * ControlLayout::H_LEFT &&
@@ -179,6 +181,7 @@ void ComputeLayoutRect(const Rect& margin, int horizontal, int vertical, const R
   position.y += available.top;
 }
 
+CORVANE_HOT_PATH
 void UIControl::ComputeLayoutRect(const UIControl* control, const Rect& available, float width, float height,
                                   Vector2& position, Size& size) {
   if (!control) return;
@@ -254,6 +257,7 @@ void UIControl::RemoveLogicChild(UIControl* child, UIControl* parent) {
   list.erase(found);
 }
 
+CORVANE_HOT_PATH
 void UIControl::ReverseLogicChildOrder(UIControl* parent) {
   if (parent) std::reverse(parent->m_DataEx.logicChildren.begin(), parent->m_DataEx.logicChildren.end());
 }
@@ -297,6 +301,7 @@ void UIControl::RemoveAllChildren() {
   for (const RefPointer<UIControl>& child : children) RemoveChild(child.Get());
 }
 
+CORVANE_HOT_PATH
 bool UIControl::BringToFront() {
   if (GetRefCount() == 0) return true;
   UIControl* logicParent = m_DataEx.logicParent;
@@ -348,6 +353,7 @@ bool UIControl::IsLogicChildRecursive(const Visual* visual) const {
   return false;
 }
 
+CORVANE_HOT_PATH
 UIControl* UIControl::GetLogicChild(int index) const {
   const LogicChildList& children = m_DataEx.logicChildren;
   if (index < 0 || size_t(index) >= children.size()) return nullptr;
@@ -388,6 +394,7 @@ void UIControl::ResetDeviceRecursive() {
 
 // --- position queries -------------------------------------------------------------------------------
 
+CORVANE_HOT_PATH
 bool UIControl::HitTest(const Vector2& point) {
   const Size& size = m_DataEx.renderSize;
   const bool inside = point.x >= 0.0f && point.x < size.width && point.y >= 0.0f && point.y < size.height;
@@ -402,6 +409,7 @@ bool UIControl::AlphaHitTest(const Vector2& point) {
   return brush->AlphaHitTest(Rect(0.0f, 0.0f, size.width, size.height), point);
 }
 
+CORVANE_HOT_PATH
 Visual* UIControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
   RefreshTransform();
   // A collapsed transform (a scale of 0) covers nothing.
@@ -484,11 +492,13 @@ void UIControl::StoreLayoutValue(T& stored, const T& value, UIProperty& descript
   InvalidateUpdate(this);
 }
 
+CORVANE_HOT_PATH
 void UIControl::SetVisibility(Visibility::TYPE visibility) {
   if (visibility == GetVisibility()) return;
   StoreLayoutValue(Data().visibility, visibility, UIVisualProperty::Visibility);
 }
 
+CORVANE_HOT_PATH
 void UIControl::SetSizeValue(const Size& size) {
   if (HasFlag(FLAG_SIZE_LOCK) || size == GetSize()) return;
   StoreLayoutValue(Data().size, size, UIVisualProperty::Size);
@@ -605,6 +615,7 @@ void UIControl::SetToolTip(const std::string& uid) {
   NotifyPropertyObservers(UIControlProperty::Tooltip);
 }
 
+CORVANE_HOT_PATH
 const std::string& UIControl::GetToolTipText() {
   if (HasFlag(FLAG_TOOLTIP_TEXT_STALE)) {
     m_Data.toolTipTextUtf8 = Corvane::Converter::WString2String(m_Data.toolTipText, kUtf8CodePage);
@@ -663,12 +674,14 @@ void UIControl::OnKeyDown(UIKeyEventArgs& args) { RaiseEvent(KeyDownEvent, &args
 void UIControl::OnKeyUp(UIKeyEventArgs& args) { RaiseEvent(KeyUpEvent, &args); }
 void UIControl::OnKeyChar(UIKeyEventArgs& args) { RaiseEvent(KeyCharEvent, &args); }
 
+CORVANE_HOT_PATH
 void UIControl::OnMouseEnter(UIMouseEventArgs& args) {
   Flags() |= FLAG_MOUSE_OVER;
   args.m_bHandled = true;
   RaiseEvent(MouseEnterEvent, &args);
 }
 
+CORVANE_HOT_PATH
 void UIControl::OnMouseLeave(UIMouseEventArgs& args) {
   Flags() &= ~uint64_t(FLAG_MOUSE_OVER);
   args.m_bHandled = true;
@@ -688,6 +701,7 @@ void UIControl::OnMouseUp(UIMouseButtonEventArgs& args) {
 
 void UIControl::OnMouseClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseClickEvent, &args); }
 void UIControl::OnMouseDoubleClick(UIMouseButtonEventArgs& args) { RaiseEvent(MouseDoubleClickEvent, &args); }
+CORVANE_HOT_PATH
 void UIControl::OnMouseMove(UIMouseEventArgs& args) { RaiseEvent(MouseMoveEvent, &args); }
 void UIControl::OnMouseWheel(UIMouseButtonEventArgs& args) { RaiseEvent(MouseWheelEvent, &args); }
 void UIControl::OnDragEnter(UIDragDopEventArgs& args) {
@@ -698,9 +712,12 @@ void UIControl::OnDragLeave(UIDragDopEventArgs& args) {
   const UIDragDopEventArgs::RaiseScope raise(args);
   RaiseEvent(DragLeaveEvent, &args);
 }
+CORVANE_HOT_PATH
 void UIControl::OnToolTipOpening(UITooltipEventArgs& args) { RaiseEvent(ToolTipOpeningEvent, &args); }
+CORVANE_HOT_PATH
 void UIControl::OnToolTipClosing(UITooltipEventArgs& args) { RaiseEvent(ToolTipClosingEvent, &args); }
 
+CORVANE_HOT_PATH
 void UIControl::OnRenderSizeChanged(UIControlEventArgs& args) {
   InvalidateTransform();
   Flags() |= FLAG_CHILDREN_CHANGED;
@@ -709,6 +726,7 @@ void UIControl::OnRenderSizeChanged(UIControlEventArgs& args) {
   RaiseEvent(RenderSizeChangedEvent, &args);
 }
 
+CORVANE_HOT_PATH
 void UIControl::OnLayout(UIControlEventArgs& args) { RaiseEvent(LayoutEvent, &args); }
 
 void UIControl::RaiseRoutedEvent(UIControl* control, const UIEvent& event, UIEventArgs* args) {
@@ -731,6 +749,7 @@ void UIControl::CalculateChildLayout(const Rect& available, Vector2& position, S
   ComputeLayoutRect(this, available, desired.width, desired.height, position, size);
 }
 
+CORVANE_HOT_PATH
 bool UIControl::PlaceChild(UIControl* child, const Rect& available) {
   Vector2 position;
   Size size;
@@ -748,6 +767,7 @@ bool UIControl::PlaceChild(UIControl* child, const Rect& available) {
   return true;
 }
 
+CORVANE_HOT_PATH
 void UIControl::ArrangeChildren() {
   const KeepAlive alive(*this);
   const Size& own = m_DataEx.renderSize;
@@ -779,6 +799,7 @@ void UIControl::ArrangeChildren() {
   }
 }
 
+CORVANE_HOT_PATH
 void UIControl::ArrangeChild(UIControl* child) {
   if (!child) return;
   const KeepAlive alive(*this);
@@ -792,6 +813,7 @@ void UIControl::ArrangeChild(UIControl* child) {
   child->SetRenderSize(size);
 }
 
+CORVANE_HOT_PATH
 void UIControl::PlaceSelf() {
   if (UIControl* parent = CastIfKindOf(GetVisualParent())) {
     const RefPointer<UIControl> held(parent);
@@ -812,6 +834,7 @@ void UIControl::Update(float dt) {
   Visual::Update(dt);
 }
 
+CORVANE_HOT_PATH
 void UIControl::ForceLayout() {
   const KeepAlive alive(*this);
   Flags() |= FLAG_NEEDS_LAYOUT;
@@ -820,6 +843,7 @@ void UIControl::ForceLayout() {
   if (HasFlag(FLAG_CHILDREN_CHANGED)) arrange();
 }
 
+CORVANE_HOT_PATH
 void UIControl::arrange() {
   const KeepAlive alive(*this);
   if (HasFlag(FLAG_NEEDS_LAYOUT)) {
@@ -844,6 +868,7 @@ void UIControl::LayoutAsRoot(UIControl* control) {
   control->Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
 }
 
+CORVANE_HOT_PATH
 void UIControl::SetRenderSize(const Size& size) {
   if (size == m_DataEx.renderSize) return;
   m_DataEx.renderSize = size;

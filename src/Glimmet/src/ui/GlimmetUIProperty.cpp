@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CorvaneHotPath.h"
 #include "CorvaneStringUtil.h"
 #include "GlimmetLuaScriptVM.h"
 
@@ -137,6 +138,7 @@ void UIPropertySet::NotifyObservers(UIProperty& property) {
   ObserverList::Invoke(observers, this, &property);
 }
 
+CORVANE_HOT_PATH
 bool UIPropertySet::WouldNotifyObservers(const UIProperty& property) const {
   // An emptied list goes with its last entry.
   return !m_Mute && m_Data && m_Data->observers.Find(property.GetID());

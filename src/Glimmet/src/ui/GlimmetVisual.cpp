@@ -9,6 +9,7 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneHotPath.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetConverter.h"
 #include "GlimmetPickGrid.h"
@@ -218,11 +219,13 @@ void Visual::Update(float dt) {
   });
 }
 
+CORVANE_HOT_PATH
 void Visual::MarkUpdateUpward() {
   for (Visual* v = this; v && !v->HasFlag(FLAG_NEEDS_UPDATE); v = v->m_VisualDataEx.parent)
     v->m_VisualData.flags |= FLAG_NEEDS_UPDATE;
 }
 
+CORVANE_HOT_PATH
 void Visual::MarkTransformDirty() {
   MarkPickReachStale();
   Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
@@ -230,12 +233,14 @@ void Visual::MarkTransformDirty() {
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
+CORVANE_HOT_PATH
 void Visual::MarkAbsTransformDirty() {
   Flags() |= FLAG_PARENT_TRANSFORM_DIRTY;
   InvalidateUpdate(this);
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
+CORVANE_HOT_PATH
 void Visual::RebuildAbsTransform() {
   if (Visual* parent = m_VisualDataEx.parent) {
     parent->UpdateAbsTransform();
@@ -298,6 +303,7 @@ void Visual::InvalidateRenderCache(bool recursive) {
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateRenderCache(true);
 }
 
+CORVANE_HOT_PATH
 Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
   RefreshTransform();
   // A collapsed transform (a scale of 0) covers nothing.
@@ -308,6 +314,7 @@ Visual* Visual::GetVisualChildAtPositionRecursive(const Vector2& point) {
   return GetPick() ? this : nullptr;
 }
 
+CORVANE_HOT_PATH
 Visual* Visual::PickChildrenBelow(size_t end, const Vector2& point) {
   const ChildList& children = m_VisualDataEx.children;
   for (size_t i = end; i-- > 0;) {
@@ -320,6 +327,7 @@ Visual* Visual::PickChildrenBelow(size_t end, const Vector2& point) {
   return nullptr;
 }
 
+CORVANE_HOT_PATH
 Visual* Visual::PickAmongListedChildren(const Vector2& point) {
   const ChildList& children = m_VisualDataEx.children;
   const size_t count = children.size();
@@ -487,6 +495,7 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   list.erase(found);
 }
 
+CORVANE_HOT_PATH
 void Visual::ReverseChildOrder(Visual* parent) {
   if (!parent) return;
   std::reverse(parent->m_VisualDataEx.children.begin(), parent->m_VisualDataEx.children.end());
@@ -518,6 +527,7 @@ void Visual::SortChildren() {
   list.swap(normal);
 }
 
+CORVANE_HOT_PATH
 int Visual::TreeDepth() const {
   int depth = 1;
   for (const Visual* v = m_VisualDataEx.parent; v; v = v->m_VisualDataEx.parent) ++depth;
@@ -660,6 +670,7 @@ void Visual::SetPick(bool pick) {
 
 void Visual::SetAlphaHit(bool alphaHit) { SetFlag(FLAG_ALPHA_HIT, alphaHit); }
 
+CORVANE_HOT_PATH
 void Visual::SetOpacity(float opacity) {
   opacity = opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
   // Not-a-number never equals: it counts as a change.
@@ -684,6 +695,7 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
   InvalidateTransform();
 }
 
+CORVANE_HOT_PATH
 void Visual::SetTranslateVector(const Vector2& translate) {
   if (translate == m_VisualData.translate) return;
   const KeepAlive alive(*this);
@@ -761,6 +773,7 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
 
 void Visual::OnLoaded(UIVisualEventArgs& args) { RaiseEvent(LoadedEvent, &args); }
 
+CORVANE_HOT_PATH
 void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent, &args); }
 
 // --- cloning ------------------------------------------------------------------------------------
