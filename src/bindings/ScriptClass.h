@@ -106,6 +106,8 @@ struct CountInvoker {
         if (!TakeBackCount(L, &object)) ThrowNoCountTaken(L, base, "DecRefCount");
         kGiveBack(object);
       } else {
+        // The stack slot names the argument only in a refusal.
+        (void)base;
         kTake(object);
         NoteCountTaken(L, &object);
       }
