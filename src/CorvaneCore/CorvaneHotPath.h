@@ -5,10 +5,11 @@
 // Such a path passes through some seventy functions of a dozen source
 // files. Laid out wherever their files put them, their code fell on the
 // same sets of the instruction cache often enough that a hover evicted its
-// own code: in an optimised build the path missed the cache some seventy
-// times a hover and took a sixth longer. Marked functions go to the
-// compiler's .text.hot sections, which the GNU linker lays side by side
-// (the shipped and measured binaries link with it for that reason).
+// own code: in an optimised build a cache simulation counted some seventy
+// misses a hover, and a hover took up to a sixth longer than with the
+// functions side by side. Marked functions go to the compiler's .text.hot
+// sections, which the GNU linker lays side by side (the shipped and
+// measured binaries link with it for that reason).
 #pragma once
 
 #if defined(__GNUC__)
