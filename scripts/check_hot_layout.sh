@@ -13,18 +13,22 @@ set -euo pipefail
 
 program="$1"
 window=$((48 * 1024))
+# By qualified name, without the parameters: none of these is overloaded.
 symbols=(
-  _ZN7Glimmet7Desktop15HandleMouseMoveEff
-  _ZN7Glimmet6Visual23PickAmongListedChildrenERKN7Corvane7Vector2E
-  _ZN7Glimmet9UIControl13SetRenderSizeERKN7Corvane4SizeE
-  _ZN7Glimmet10StackPanel15ArrangeChildrenEv
-  _ZNK7Glimmet5IFont20LayoutTextFromLengthERKNSt7__cxx1112basic_stringIDsSt11char_traitsIDsESaIDsEEEmfRmRNS_14TextLineLayoutE
-  _ZN7Glimmet7Tooltip4ShowEb
+  Glimmet::Desktop::HandleMouseMove
+  Glimmet::Visual::PickAmongListedChildren
+  Glimmet::UIControl::SetRenderSize
+  Glimmet::StackPanel::ArrangeChildren
+  Glimmet::IFont::LayoutTextFromLength
+  Glimmet::Tooltip::Show
 )
 declare -A at=()
 while read -r address _ name; do
-  [ -n "${name:-}" ] && [ -z "${at[$name]:-}" ] && at[$name]=$((16#$address))
-done < <(nm --defined-only "$program")
+  # The cold parts the compiler splits off lie elsewhere by design.
+  [[ "$name" == *"[clone"* ]] && continue
+  name="${name%%(*}"
+  [ -n "$name" ] && [ -z "${at[$name]:-}" ] && at[$name]=$((16#$address))
+done < <(nm -C --defined-only "$program")
 lo=-1
 hi=0
 for s in "${symbols[@]}"; do
