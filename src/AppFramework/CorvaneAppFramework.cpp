@@ -586,7 +586,7 @@ void AppFramework::DispatchTouchEnded(const float& x, const float& y, const int&
 void AppFramework::DispatchInsertText(const char* text, int length) {
   if (!text || length <= 0) return;
   const size_t size = strnlen(text, static_cast<size_t>(length));
-  const WString units = Converter::String2WString(std::string(text, size), 65001);
+  const WString units = Converter::String2WString(std::string(text, size), Converter::CP_UTF8);
   Glimmet::UISystem* ui = UI();
   if (!ui) return;
   for (char16_t unit : units) ui->HandleKeyChar(unit);

@@ -105,8 +105,8 @@ std::string DisplayableText(const std::string& text) {
     }
     char16_t unit[2] = {0, 0};
     if (start + 1 < text.size() &&
-        Corvane::Converter::MultiByteToUcs2(936, text.data() + start, 2, unit, 2) == 1) {
-      out += Corvane::Converter::WString2String(Corvane::WString(1, unit[0]), 65001);
+        Corvane::Converter::MultiByteToUcs2(Corvane::Converter::CP_GBK, text.data() + start, 2, unit, 2) == 1) {
+      out += Corvane::Converter::WString2String(Corvane::WString(1, unit[0]), Corvane::Converter::CP_UTF8);
       i = start + 2;
     } else {
       out += "\xEF\xBF\xBD";

@@ -24,7 +24,6 @@ using Corvane::WString;
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
 // What a tab element without a font advances the row, whatever its count.
 constexpr float kTabAdvanceWithoutFont = 40.0f;
 // A new element of the factory of the class's name, of that class; null
@@ -112,7 +111,7 @@ void CombinedElement::SetSpace(float space) {
 // --- adding ----------------------------------------------------------------------------------------------------
 
 TextElement* CombinedElement::AddText(const std::string& utf8, const QuadColor& colours, const IFont* font) {
-  return AddTextElements(Corvane::Converter::String2WString(utf8, kUtf8CodePage), colours, font);
+  return AddTextElements(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), colours, font);
 }
 
 TextElement* CombinedElement::AddTextElements(const WString& text, const QuadColor& colours, const IFont* font) {

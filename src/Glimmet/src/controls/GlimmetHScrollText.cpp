@@ -15,12 +15,6 @@ using Corvane::Rect;
 using Corvane::Vector2;
 using Corvane::WString;
 
-namespace {
-
-constexpr int kUtf8CodePage = 65001;
-
-}  // namespace
-
 CORVANE_IMPLEMENT_CLASS_TYPE(HScrollText, "HScrollText", UIControl::GetStaticClassType());
 
 UIDeclaration HScrollText::ms_Declaration{"HScrollText"};
@@ -48,7 +42,7 @@ HScrollText::~HScrollText() = default;
 // --- text ------------------------------------------------------------------------------------------------------
 
 void HScrollText::SetText(const std::string& utf8) {
-  SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
+  SetWideText(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8));
 }
 
 void HScrollText::SetWideText(const WString& text) {
@@ -65,7 +59,7 @@ void HScrollText::SetWideText(const WString& text) {
 
 const std::string& HScrollText::GetText() {
   if (HasFlag(FLAG_TEXT_STALE)) {
-    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, kUtf8CodePage);
+    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, Corvane::Converter::CP_UTF8);
     Flags() &= ~uint64_t(FLAG_TEXT_STALE);
   }
   return m_TextUtf8;

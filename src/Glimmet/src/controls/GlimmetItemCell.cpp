@@ -22,8 +22,6 @@ using Corvane::WString;
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
-
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace
@@ -89,7 +87,7 @@ void ItemCell::Line::Layout(const IFont* own, const WString& text) {
 
 void ItemCell::UpdateItemNumLayout() {
   m_ItemNumLine.Layout(m_ItemNumFont.Get(), Corvane::Converter::String2WString(Converter::Int2String(m_ItemNum),
-                                                                               kUtf8CodePage));
+                                                                               Corvane::Converter::CP_UTF8));
   Flags() |= FLAG_OVERLAY_DIRTY;
 }
 
@@ -99,7 +97,7 @@ void ItemCell::UpdateTextLayout() {
 }
 
 void ItemCell::SetText(const std::string& utf8) {
-  SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
+  SetWideText(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8));
 }
 
 void ItemCell::SetWideText(const WString& text) {
@@ -113,7 +111,7 @@ void ItemCell::SetWideText(const WString& text) {
 
 const std::string& ItemCell::GetText() {
   if (HasFlag(FLAG_TEXT_STALE)) {
-    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, kUtf8CodePage);
+    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, Corvane::Converter::CP_UTF8);
     Flags() &= ~uint64_t(FLAG_TEXT_STALE);
   }
   return m_TextUtf8;

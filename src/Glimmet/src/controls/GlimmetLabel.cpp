@@ -17,8 +17,6 @@ using Corvane::WString;
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
-
 // Every backslash + "n", left to right without overlap, becomes a line feed.
 void ReplaceLineFeedEscapes(WString& text) {
   size_t out = 0;
@@ -61,7 +59,9 @@ Label::~Label() = default;
 
 // --- text ------------------------------------------------------------------------------------------------------
 
-void Label::SetText(const std::string& utf8) { SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage)); }
+void Label::SetText(const std::string& utf8) {
+  SetWideText(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8));
+}
 
 void Label::SetWideText(const WString& text) {
   if (text == m_Text) return;
@@ -82,7 +82,7 @@ void Label::StoreWideText(WString text) {
 
 const std::string& Label::GetText() {
   if (HasFlag(FLAG_TEXT_STALE)) {
-    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, kUtf8CodePage);
+    m_TextUtf8 = Corvane::Converter::WString2String(m_Text, Corvane::Converter::CP_UTF8);
     Flags() &= ~uint64_t(FLAG_TEXT_STALE);
   }
   return m_TextUtf8;
@@ -147,14 +147,14 @@ void Label::SetTextColor(const QuadColor& colours) {
 
 const std::string& Label::GetTextMask() {
   if (HasFlag(FLAG_MASK_STALE)) {
-    m_MaskUtf8 = Corvane::Converter::WString2String(m_Mask, kUtf8CodePage);
+    m_MaskUtf8 = Corvane::Converter::WString2String(m_Mask, Corvane::Converter::CP_UTF8);
     Flags() &= ~uint64_t(FLAG_MASK_STALE);
   }
   return m_MaskUtf8;
 }
 
 void Label::SetTextMask(const std::string& utf8) {
-  SetWideTextMask(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
+  SetWideTextMask(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8));
 }
 
 void Label::SetWideTextMask(const WString& mask) {

@@ -22,7 +22,6 @@ using Corvane::WString;
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
 constexpr char16_t kTab = u'\t';
 constexpr char16_t kLineFeed = u'\n';
 constexpr const char* kJustified = "字体对齐方式非法";
@@ -467,7 +466,7 @@ std::string TextBox::GetSelectedText() const {
   const int start = ClampIndex(std::min(m_SelectionStart, m_SelectionEnd));
   const int end = ClampIndex(std::max(m_SelectionStart, m_SelectionEnd));
   return Corvane::Converter::WString2String(GetWideText().substr(size_t(start), size_t(end - start)),
-                                            kUtf8CodePage);
+                                            Corvane::Converter::CP_UTF8);
 }
 
 // --- text ------------------------------------------------------------------------------------------------------
@@ -539,7 +538,7 @@ void TextBox::InsertText(const WString& text, UIKeyEventArgs& args) {
   if (int64_t(TextLength()) + int64_t(text.size()) > int64_t(INT_MAX)) return;
   UITextBoxCharArgs charArgs;
   charArgs.m_pControl = this;
-  charArgs.m_Char = Corvane::Converter::WString2String(text, kUtf8CodePage);
+  charArgs.m_Char = Corvane::Converter::WString2String(text, Corvane::Converter::CP_UTF8);
   OnChar(charArgs);
   if (charArgs.m_Ignore) return;
   // Read again: the handlers may have changed text, caret and selection.

@@ -18,7 +18,6 @@ using Corvane::WString;
 
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
 // A new tab element's size: the default width, no height.
 constexpr float kTabElementWidth = 10.0f;
 
@@ -44,12 +43,12 @@ TextElement::TextElement() = default;
 TextElement::~TextElement() = default;
 
 const std::string& TextElement::GetText() {
-  m_TextUtf8 = Corvane::Converter::WString2String(m_Text, kUtf8CodePage);
+  m_TextUtf8 = Corvane::Converter::WString2String(m_Text, Corvane::Converter::CP_UTF8);
   return m_TextUtf8;
 }
 
 void TextElement::SetText(const std::string& utf8) {
-  SetWideText(Corvane::Converter::String2WString(utf8, kUtf8CodePage));
+  SetWideText(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8));
 }
 
 CORVANE_HOT_PATH

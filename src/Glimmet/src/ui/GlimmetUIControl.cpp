@@ -104,8 +104,6 @@ namespace {
 
 // Opacities at or below this draw nothing.
 constexpr float kVisibleOpacity = 0.000001f;
-// The tooltip text's code page.
-constexpr int kUtf8CodePage = 65001;
 
 const uint64_t kLayerDirtyBits[RenderCache::LayerCount] = {UIControl::FLAG_BACKGROUND_DIRTY,
                                                             UIControl::FLAG_CONTENT_DIRTY,
@@ -618,7 +616,7 @@ void UIControl::SetToolTip(const std::string& uid) {
 CORVANE_HOT_PATH
 const std::string& UIControl::GetToolTipText() {
   if (HasFlag(FLAG_TOOLTIP_TEXT_STALE)) {
-    m_Data.toolTipTextUtf8 = Corvane::Converter::WString2String(m_Data.toolTipText, kUtf8CodePage);
+    m_Data.toolTipTextUtf8 = Corvane::Converter::WString2String(m_Data.toolTipText, Corvane::Converter::CP_UTF8);
     SetFlag(FLAG_TOOLTIP_TEXT_STALE, false);
   }
   return m_Data.toolTipTextUtf8;
