@@ -15,8 +15,9 @@ namespace Glimmet {
 
 namespace {
 
-// Element kind to item kind: quads 9 and 10, triangles 5 and 6.
-constexpr int32_t kItemKinds[4] = {9, 10, 5, 6};
+// Element kind to item kind.
+constexpr int32_t kItemKinds[4] = {RenderItem::KIND_TEXTURED_QUAD, RenderItem::KIND_COLOR_QUAD,
+                                   RenderItem::KIND_TEXTURED_TRIANGLE, RenderItem::KIND_COLOR_TRIANGLE};
 // The corners a quad and a triangle use.
 constexpr int kQuadCorners[4] = {0, 1, 2, 3};
 constexpr int kTriangleCorners[3] = {0, 1, 3};

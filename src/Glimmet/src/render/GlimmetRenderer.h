@@ -68,13 +68,23 @@ class Quad3D : public Corvane::MemoryObject {
   Corvane::Vector3 Corners[4];
 };
 
-// One queued drawable. Kinds: scene sprites 10, particles 9, cached
-// user-interface quads 9 and 10, cached triangles 5 and 6; a kind with bit 2
-// set is a triangle of corners 0, 3 and 1. Kinds 11 to 15 are the renderer's
-// own items; 16 is never queued.
+// One queued drawable. A kind with bit 2 set is a triangle of corners 0, 3
+// and 1, any other drawable kind a quad; kinds 11 to 15 are the renderer's
+// own items, and 16 is never queued.
 struct RenderItem {
+  // The drawable kinds name who queued the item; the renderer draws every
+  // quad kind alike and every triangle kind alike.
   enum : int32_t {
     KIND_TRIANGLE_BIT = 4,
+    // The interface's cached triangles with and without an image.
+    KIND_TEXTURED_TRIANGLE = 5,
+    KIND_COLOR_TRIANGLE = 6,
+    // Particles, and the interface's cached quads with an image.
+    KIND_TEXTURED_QUAD = 9,
+    // The interface's cached quads without an image.
+    KIND_COLOR_QUAD = 10,
+    // A scene sprite's quad: textured, but numbered as the colour quads.
+    KIND_SPRITE_QUAD = 10,
     KIND_CUSTOM_DRAW = 11,
     KIND_CLIP_PUSH = 12,
     KIND_CLIP_POP = 13,
@@ -83,7 +93,7 @@ struct RenderItem {
     KIND_NONE = 16,
   };
 
-  int32_t Kind = 10;
+  int32_t Kind = KIND_COLOR_QUAD;
   // IRenderer::ShaderType. The renderer's own items keep the index of their
   // payload here instead.
   int32_t ShaderType = 0;

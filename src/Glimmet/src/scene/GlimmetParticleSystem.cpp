@@ -26,7 +26,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRandScale = 1.0f / 32767.0f;
 constexpr float kMinRadialLength = 1e-6f;
-constexpr int32_t kParticleKind = 9;
 
 constexpr const char* kDictName = "dict";
 
@@ -114,7 +113,7 @@ const char* TextOf(const TiXmlElement* element) {
 // positive spin turns clockwise on the y-up screen), in its colour.
 inline void WriteItem(RenderItem& item, const ParticleSystem::Particle& p, const Vector2& at, float z, Image* image,
                       const Vector2& texSize) {
-  item.Kind = kParticleKind;
+  item.Kind = RenderItem::KIND_TEXTURED_QUAD;
   item.ShaderType = IRenderer::Scene_NormalShader;
   const float h = p.size * 0.5f;
   Vector3* corners = item.Quad.Corners;

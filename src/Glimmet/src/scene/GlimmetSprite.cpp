@@ -52,7 +52,7 @@ void SetImageArea(Image* image, const Rect& area) {
 }  // namespace
 
 Sprite::Sprite() {
-  m_RenderItem.Kind = 10;
+  m_RenderItem.Kind = RenderItem::KIND_SPRITE_QUAD;
   m_RenderItem.ShaderType = IRenderer::Scene_NormalShader;
   Flags() |= FLAG_AUTO_SIZE | FLAG_GEOMETRY_DIRTY;
   UpdateDrawColor();
