@@ -16,6 +16,17 @@ namespace Corvane {
 
 namespace {
 
+// Lines that error reports of the file system have always named.
+constexpr int kLineUnloadWhileWriting = 240;
+constexpr int kLineOpenPackage = 413;
+constexpr int kLineAddDirectoryWhileWriting = 653;
+constexpr int kLineNotWritable = 760;
+constexpr int kLineNotReadable = 769;
+constexpr int kLineUnknownOpenMode = 776;
+constexpr int kLineOpenFailed = 787;
+constexpr int kLineRemoveWhileWriting = 1026;
+constexpr int kLinePasswordWhileWriting = 1062;
+
 std::string Standardised(const std::string& path) {
   std::string text = path;
   OperationSystem::StandardizePath(text);
@@ -178,7 +189,7 @@ bool FileSystemImp::Load(const std::string& root, const std::string& name, const
 
 bool FileSystemImp::Unload() {
   ScopedLock lock(m_Lock);
-  if (IsWriting()) CORVANE_THROW_AT(240, "文件正在被写，卸载失败！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "文件正在被写，卸载失败！");
   if (!m_OpenFiles.empty()) return false;
   ReleasePackages();
   m_Flags = 0;
@@ -198,7 +209,7 @@ std::string FileSystemImp::GetMaxFileVersion(const std::string& packagePath) {
   std::string resolved;
   if (!ResolveFile(path, resolved)) return std::string();
   FILE* file = OperationSystem::OpenFile(resolved, "rb");
-  if (!file) CORVANE_THROW_AT(413, path + "文件读时打开失败！");
+  if (!file) CORVANE_THROW_AT(kLineOpenPackage, path + "文件读时打开失败！");
   PackageFile::Lead lead;
   const PackageFile::LeadStep step = PackageFile::ReadLead(file, lead);
   std::fclose(file);
@@ -380,15 +391,15 @@ FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, con
     if (!OperationSystem::GetFileAttribute(resolved, attribute)) return result;
     FILE* file = nullptr;
     if (mode == WRITEONLY) {
-      if (!attribute.m_CanWrite) CORVANE_THROW_AT(760, path + "文件不可写！");
+      if (!attribute.m_CanWrite) CORVANE_THROW_AT(kLineNotWritable, path + "文件不可写！");
       if (attribute.m_Type == FileAttribute::File) file = OperationSystem::OpenFile(resolved, "r+b");
     } else if (mode == READONLY) {
-      if (!attribute.m_CanRead) CORVANE_THROW_AT(769, path + "文件不可读！");
+      if (!attribute.m_CanRead) CORVANE_THROW_AT(kLineNotReadable, path + "文件不可读！");
       if (attribute.m_Type == FileAttribute::File) file = OperationSystem::OpenFile(resolved, "rb");
     } else {
-      CORVANE_THROW_AT(776, "无法识别的文件打开属性！");
+      CORVANE_THROW_AT(kLineUnknownOpenMode, "无法识别的文件打开属性！");
     }
-    if (!file) CORVANE_THROW_AT(787, path + "文件打开失败！");
+    if (!file) CORVANE_THROW_AT(kLineOpenFailed, path + "文件打开失败！");
     result.m_FileHandle = -1;
     result.m_DataStream = RefPointer<IDataStream>(new CFileDataStream(0, file, attribute.m_Size, true));
     return result;
@@ -523,7 +534,7 @@ void FileSystemImp::UndoAddFileNode(const AddedNode& added) {
 bool FileSystemImp::AddDirection(const std::string& path, PathTreeNode*& node) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(653, "文件正在被写，不能添加目录！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineAddDirectoryWhileWriting, "文件正在被写，不能添加目录！");
   PathTreeNode* current = m_CurRoot;
   for (const std::string& part : PackagePathComponents(path)) {
     PathTreeNode* child = current->FindChild(part);
@@ -595,7 +606,7 @@ FILEOPENINFO FileSystemImp::AddFile(const std::string& path, uint32_t storedSize
 bool FileSystemImp::DeleteFile(const std::string& path) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(1026, "文件正在被写，不能删除文件！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineRemoveWhileWriting, "文件正在被写，不能删除文件！");
   if (PackagePathComponents(path).empty()) return false;
   PathTreeNode* node = Find(path);
   if (!node || !node->m_pParent) return false;
@@ -617,7 +628,7 @@ bool FileSystemImp::DeleteFile(const std::string& path) {
 bool FileSystemImp::ChangeFilePassward(const std::string& path, const void* password, int length) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(1062, "文件正在被写，不能改变文件密码！");
+  if (IsWriting()) CORVANE_THROW_AT(kLinePasswordWhileWriting, "文件正在被写，不能改变文件密码！");
   PathTreeNode* node = Find(path);
   if (!node || length < 0 || uint32_t(length) > FILEHEADINFO::kMaxPasswordLength || (length > 0 && !password))
     return false;

@@ -19,6 +19,23 @@ namespace Corvane {
 
 namespace {
 
+// Lines that error reports of packages have always named.
+constexpr int kLineCreate = 64;
+constexpr int kLineCreateForVersion = 80;
+constexpr int kLineNoLocalFile = 121;
+constexpr int kLineOpenToLoad = 132;
+constexpr int kLineHeader = 208;
+constexpr int kLineTree = 228;
+constexpr int kLineFreeList = 236;
+constexpr int kLineOpenToWrite = 399;
+constexpr int kLineOpenEntry = 431;
+constexpr int kLineReadEntry = 440;
+constexpr int kLineDecipherEntry = 448;
+constexpr int kLineInflateEntry = 456;
+constexpr int kLineSealTree = 825;
+constexpr int kLineSealPassword = 862;
+constexpr int kLineSealHeader = 873;
+
 constexpr uint64_t kMaxOffset = UINT32_MAX;
 // Smallest serialised node: name length, type, entry header, child count.
 constexpr size_t kMinNodeBytes = 4 + 4 + FILEHEADINFO::kByteSize + 4;
@@ -338,7 +355,7 @@ bool PackageFile::Create(bool keepExisting) {
   if (!m_Versions.empty()) return false;
   CloseFile();
   m_File = OperationSystem::OpenFile(m_LocalPath, keepExisting ? "w+bx" : "w+b");
-  if (!m_File) CORVANE_THROW_AT(64, "创建" + m_LocalPath + "包文件时出错！");
+  if (!m_File) CORVANE_THROW_AT(kLineCreate, "创建" + m_LocalPath + "包文件时出错！");
   m_Header.m_Version = FileVersion::ms_InvalidFileVersion;
   ResetForCreate(kCreateSizeLimit);
   return true;
@@ -350,7 +367,7 @@ bool PackageFile::CreateForVersion(const FileVersion& version) {
   if (!m_Versions.empty()) return false;
   CloseFile();
   m_File = OperationSystem::OpenFile(m_LocalPath, "w+b");
-  if (!m_File) CORVANE_THROW_AT(80, "创建" + m_LocalPath + "包文件时出错！");
+  if (!m_File) CORVANE_THROW_AT(kLineCreateForVersion, "创建" + m_LocalPath + "包文件时出错！");
   const uint32_t limit = m_Header.m_SizeLimit;
   ResetForCreate(limit);
   if (m_Header.m_Version == FileVersion::ms_InvalidFileVersion || m_Header.m_Version < version)
@@ -403,9 +420,9 @@ std::string PackageFile::LeadFailureText(LeadStep step, const std::string& path)
 
 bool PackageFile::Load() {
   const std::string& path = m_LocalPath;
-  if (path.empty()) CORVANE_THROW_AT(121, "没有设定PackageFile对应的本地文件！");
+  if (path.empty()) CORVANE_THROW_AT(kLineNoLocalFile, "没有设定PackageFile对应的本地文件！");
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW_AT(132, "读打开" + path + "文件时出错！");
+  if (!file) CORVANE_THROW_AT(kLineOpenToLoad, "读打开" + path + "文件时出错！");
   FileCloser closer(file);
   FileReader in(file, OperationSystem::GetFileSize(file));
   static const int kLines[] = {0, 146, 154, 162, 170, 179, 189, 197, 208};
@@ -418,20 +435,20 @@ bool PackageFile::Load() {
   // A data area that starts inside the leading blocks, or ends beyond what
   // 32-bit offsets reach, would have later writes land on the header.
   if (header.m_DataStart < lead.m_End || header.DataEnd() > kMaxOffset)
-    CORVANE_THROW_AT(208, "读取" + path + "文件解密文件头时失败！");
+    CORVANE_THROW_AT(kLineHeader, "读取" + path + "文件解密文件头时失败！");
 
   // The trees.
   PackageFile::VersionMap versions;
   {
     std::vector<uint8_t> treeBlock(0);
-    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) CORVANE_THROW_AT(228, "解密目录树失败！");
+    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
     treeBlock.resize(header.m_TreeSize);
-    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) CORVANE_THROW_AT(228, "解密目录树失败！");
+    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
     MallocBuffer plainTree;
     if (!Unseal(password.data(), password.size(), treeBlock.data(), treeBlock.size(), plainTree))
-      CORVANE_THROW_AT(228, "解密目录树失败！");
+      CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
     TreeParser parser(plainTree.Data(), plainTree.Size(), this);
-    if (!parser.Parse()) CORVANE_THROW_AT(228, "解密目录树失败！");
+    if (!parser.Parse()) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
     versions = parser.Take();
   }
   struct TreesGuard {
@@ -446,10 +463,10 @@ bool PackageFile::Load() {
   std::vector<FreeBlock> blocks;
   if (header.m_FreeListCount != 0) {
     const uint64_t bytes = uint64_t(header.m_FreeListCount) * FreeBlock::kByteSize;
-    if (!in.Fits(header.m_FreeListOffset, bytes)) CORVANE_THROW_AT(236, "读取" + path + "文件空闲块列表时出错！");
+    if (!in.Fits(header.m_FreeListOffset, bytes)) CORVANE_THROW_AT(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
     std::vector<uint8_t> raw(size_t(bytes), 0);
     if (!in.ReadAt(header.m_FreeListOffset, raw.data(), raw.size()))
-      CORVANE_THROW_AT(236, "读取" + path + "文件空闲块列表时出错！");
+      CORVANE_THROW_AT(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
     blocks.resize(header.m_FreeListCount);
     for (size_t i = 0; i < blocks.size(); ++i) {
       blocks[i].m_Offset = LoadLE32(raw.data() + i * 8);
@@ -460,7 +477,7 @@ bool PackageFile::Load() {
   // Bytes past the end of the file are damage, never space: a save puts its
   // tree at the end of the data area, so a damaged size would grow the file
   // by it. A data area starting there was never written by a save.
-  if (header.m_DataStart > in.Size()) CORVANE_THROW_AT(208, "读取" + path + "文件解密文件头时失败！");
+  if (header.m_DataStart > in.Size()) CORVANE_THROW_AT(kLineHeader, "读取" + path + "文件解密文件头时失败！");
   if (header.DataEnd() > in.Size()) header.m_DataSize = uint32_t(in.Size() - header.m_DataStart);
 
   // Everything read: replace the state.
@@ -597,7 +614,7 @@ bool PackageFile::Save() {
   const std::vector<uint8_t> plainTree = SerialiseTrees();
   MallocBuffer tree;
   if (!Seal(m_Password.data(), m_Password.size(), plainTree.data(), plainTree.size(), tree))
-    CORVANE_THROW_AT(825, "加密目录树失败！");
+    CORVANE_THROW_AT(kLineSealTree, "加密目录树失败！");
 
   // Where the tree goes: at the end of the data area, never over the tree
   // and list the current header points at. Reusable blocks at the very end
@@ -653,13 +670,13 @@ bool PackageFile::Save() {
   lead.insert(lead.end(), m_RandomKey.begin(), m_RandomKey.end());
   MallocBuffer block;
   if (!Seal(m_RandomKey.data(), m_RandomKey.size(), m_Password.data(), m_Password.size(), block))
-    CORVANE_THROW_AT(862, "加密密码时失败！");
+    CORVANE_THROW_AT(kLineSealPassword, "加密密码时失败！");
   AppendU32(lead, uint32_t(block.Size()));
   lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
   uint8_t plainHeader[PackageHeader::kByteSize];
   header.Write(plainHeader);
   if (!Seal(m_Password.data(), m_Password.size(), plainHeader, sizeof(plainHeader), block))
-    CORVANE_THROW_AT(873, "加密文件头失败！");
+    CORVANE_THROW_AT(kLineSealHeader, "加密文件头失败！");
   AppendU32(lead, uint32_t(block.Size()));
   lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
   if (lead.size() > header.m_DataStart) return false;
@@ -864,25 +881,25 @@ bool PackageFile::CopyEntryFrom(PathTreeNode* node, const std::string& sourcePat
 
 MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADINFO& info) {
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW_AT(431, path + "文件读时打开失败！");
+  if (!file) CORVANE_THROW_AT(kLineOpenEntry, path + "文件读时打开失败！");
   FileCloser closer(file);
   if (info.m_Size == 0) return MallocBuffer();
   FileReader in(file, OperationSystem::GetFileSize(file));
-  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(440, path + "文件读取数据时失败！");
+  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
   MallocBuffer stored(static_cast<uint8_t*>(MemoryManager::Malloc(info.m_Size)), info.m_Size);
   if (!stored.Data() || !in.ReadAt(info.m_Offset, stored.Data(), stored.Size()))
-    CORVANE_THROW_AT(440, path + "文件读取数据时失败！");
+    CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
   if (info.IsEnciphered()) {
     MallocBuffer packed;
     if (!Unseal(info.m_Password, info.KeyLength(), stored.Data(), stored.Size(), packed))
-      CORVANE_THROW_AT(448, path + "文件读解密时失败！");
+      CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
     stored = std::move(packed);
   }
   uint8_t* plain = nullptr;
   size_t capacity = 0;
   const size_t plainLength = UncompressBuffer(stored.Data(), stored.Size(), plain, capacity);
   // Stored bytes that do not inflate are damage, not an empty file.
-  if (plainLength == 0) CORVANE_THROW_AT(456, path + "文件读解压时失败！");
+  if (plainLength == 0) CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
   return MallocBuffer(plain, plainLength);
 }
 
@@ -897,7 +914,7 @@ RefPointer<IDataStream> PackageFile::OpenEntry(PathTreeNode* node, int mode) {
   if (mode == WRITEONLY) {
     if (m_File) std::fflush(m_File);
     FILE* file = OperationSystem::OpenFile(m_LocalPath, "r+b");
-    if (!file) CORVANE_THROW_AT(399, m_LocalPath + "文件写时打开失败！");
+    if (!file) CORVANE_THROW_AT(kLineOpenToWrite, m_LocalPath + "文件写时打开失败！");
     return RefPointer<IDataStream>(
         new OutputFileDataStream(info.m_Offset, file, int64_t(info.m_Offset) + info.m_Size, true));
   }

@@ -21,6 +21,12 @@ namespace Glimmet {
 
 namespace {
 
+// Lines that error reports of the renderer have always named.
+constexpr int kLineCompileShader = 374;
+constexpr int kLineAddressModeU = 455;
+constexpr int kLineAddressModeV = 477;
+constexpr int kLineLinkProgram = 560;
+
 // The sources also compile as OpenGL ES 2.0 shaders. Each shader gets its
 // own copy of the text, put together from these pieces.
 const char kVaryings[] = R"(#ifdef GL_ES
@@ -302,8 +308,8 @@ void GLESRenderer::ApplySamplerState(ITexture* texture) {
         value = GL_CLAMP_TO_EDGE;
         break;
       default:
-        if (axis == 0) CORVANE_THROW_AT(455, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
-        CORVANE_THROW_AT(477, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
+        if (axis == 0) CORVANE_THROW_AT(kLineAddressModeU, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
+        CORVANE_THROW_AT(kLineAddressModeV, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
     }
     m_SamplerCache[2 + axis] = mode;
     glTexParameteri(GL_TEXTURE_2D, names[axis], value);
@@ -320,7 +326,7 @@ GLuint GLESRenderer::CompileShader(GLuint shader, const char* source) {
       shader, [](GLuint o, GLenum p, GLint* v) { glGetShaderiv(o, p, v); },
       [](GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetShaderInfoLog(o, n, l, t); });
   glDeleteShader(shader);
-  CORVANE_THROW_AT(374, "Error compiling shader: " + log);
+  CORVANE_THROW_AT(kLineCompileShader, "Error compiling shader: " + log);
 }
 
 void GLESRenderer::LinkProgram(ShaderProgram& record) {
@@ -334,7 +340,7 @@ void GLESRenderer::LinkProgram(ShaderProgram& record) {
         [](GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetProgramInfoLog(o, n, l, t); });
     glDeleteProgram(program);
     record = ShaderProgram();
-    CORVANE_THROW_AT(560, "Error linking program: " + log);
+    CORVANE_THROW_AT(kLineLinkProgram, "Error linking program: " + log);
   }
   record.position = glGetAttribLocation(program, "a_Position");
   record.texCoord = glGetAttribLocation(program, "a_TexCoord");

@@ -15,6 +15,14 @@ namespace Glimmet {
 
 namespace {
 
+// Lines that error reports of textures have always named.
+constexpr int kLineNoExtension = 160;
+constexpr int kLineFileMissing = 170;
+constexpr int kLineNoCodecExtension = 197;
+constexpr int kLineCompressedFormat = 304;
+constexpr int kLineAnisotropicMag = 452;
+constexpr int kLineAnisotropicMin = 473;
+
 // "OpenGL ES不支持！"
 const char kNoAnisotropicMag[] = "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81";
 // "OpenGL ES不支持ITexture::FT_Anisotropic模式！"
@@ -252,7 +260,7 @@ void GLESTexture::ApplyDefaultSamplerState() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       break;
     case FT_Anisotropic:
-      CORVANE_THROW_AT(452, kNoAnisotropicMag);
+      CORVANE_THROW_AT(kLineAnisotropicMag, kNoAnisotropicMag);
     default:
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
@@ -261,7 +269,7 @@ void GLESTexture::ApplyDefaultSamplerState() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       break;
     case FT_Anisotropic:
-      CORVANE_THROW_AT(473, kNoAnisotropicMin);
+      CORVANE_THROW_AT(kLineAnisotropicMin, kNoAnisotropicMin);
     default:
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }
@@ -364,7 +372,7 @@ void GLESTexture::LoadPartFromMemory(const void* data, unsigned width, unsigned 
   if (m_TextureName == 0 || !data || !BlockInside(x, y, width, height, m_Width, m_Height)) return;
   const GLint row = GLint(m_Height - y - height);
   if (PixelUtil::IsCompressed(format)) {
-    if (format != m_PixelFormat) CORVANE_THROW_AT(304, kCompressedFormatDiffers);
+    if (format != m_PixelFormat) CORVANE_THROW_AT(kLineCompressedFormat, kCompressedFormatDiffers);
     glBindTexture(GL_TEXTURE_2D, m_TextureName);
     glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), row, GLsizei(width), GLsizei(height),
                               CompressedInternalFormat(m_PixelFormat),
@@ -459,9 +467,9 @@ void GLESTexture::LoadFromFile(const std::string& fileName) {
   Corvane::FILEOPENINFO info;
   switch (OpenTextureFile(fileName, extension, info)) {
     case OpenResult::NoExtension:
-      CORVANE_THROW_AT(160, kNoExtension);
+      CORVANE_THROW_AT(kLineNoExtension, kNoExtension);
     case OpenResult::Missing:
-      CORVANE_THROW_AT(170, kCreatingTexture + fileName + kFileMissing);
+      CORVANE_THROW_AT(kLineFileMissing, kCreatingTexture + fileName + kFileMissing);
     case OpenResult::Opened:
       break;
   }
@@ -490,7 +498,7 @@ void GLESTexture::LoadDecoded(const Codec::DecodedData& decoded) {
 bool GLESTexture::SaveToFile(const std::string& fileName) {
   if (m_TextureName == 0) return false;
   const std::string extension = ExtensionOf(fileName);
-  if (extension.empty()) CORVANE_THROW_AT(197, kNoExtension);
+  if (extension.empty()) CORVANE_THROW_AT(kLineNoCodecExtension, kNoExtension);
   const Codec* codec = Codec::GetCodec(extension);
   // A compressed texture cannot be read back.
   if (!codec || PixelUtil::IsCompressed(m_PixelFormat)) return false;

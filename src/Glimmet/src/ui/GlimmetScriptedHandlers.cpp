@@ -16,6 +16,10 @@ namespace Glimmet {
 
 namespace {
 
+// Lines that the failures of the handlers have always named.
+constexpr int kLineEventHandler = 82;
+constexpr int kLinePropertyHandler = 115;
+
 // "event handler 'T:F' of 'Class::NameEvent' failed:" and the script's error
 // on the next line.
 const char* const kHandlerFailedHead = "event handler '";
@@ -30,8 +34,9 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
   call.Arg(args);
   if (call.Invoke()) return true;
   // A log of many handlers must tell which one failed, and on what.
-  if (event.empty()) CORVANE_THROW_AT(82, call.Error());
-  CORVANE_THROW_AT(82, kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
+  if (event.empty()) CORVANE_THROW_AT(kLineEventHandler, call.Error());
+  CORVANE_THROW_AT(kLineEventHandler,
+                   kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
 }
 
 bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
@@ -39,7 +44,7 @@ bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIP
   if (handler.empty() || !m_LuaState) return false;
   Script::HandlerCall call(m_LuaState, handler);
   call.Arg(owner).Arg(property);
-  if (!call.Invoke()) CORVANE_THROW_AT(115, call.Error());
+  if (!call.Invoke()) CORVANE_THROW_AT(kLinePropertyHandler, call.Error());
   return true;
 }
 
