@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -16,6 +18,9 @@
 
 #include "GlimmetControlManager.h"
 #include "GlimmetUICatalogue.h"
+#include "GlimmetUIControl.h"
+#include "GlimmetUISystem.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -210,6 +215,44 @@ TEST_F(UIClassTables, EveryControlTypeHasItsChainOfEvents) {
   EXPECT_EQ(UIControlManager::FindEventTable("Panel")->Size(), 33u);
   EXPECT_EQ(UIControlManager::FindEventTable("Tooltip")->Size(), 34u);
   EXPECT_EQ(UIControlManager::FindEventTable("UIControl"), nullptr);
+}
+
+// Every class table as files, styles, storyboards and scripts find it: for
+// each type name its properties (name, the row's owner, whether the row
+// takes a value and blends, the text a new control reads) and its events,
+// against data/class_tables.txt. To accept a change on purpose:
+// GLIMMET_UPDATE_GOLDEN=1 build/bin/test_Glimmet --gtest_filter='UIClassTableList.*'
+TEST(UIClassTableList, EveryTableAndANewControlsTextsMatchTheCheckedInList) {
+  Glimmet::UISystem ui;
+  std::ostringstream out;
+  std::vector<std::string> types(std::begin(UIControlManager::kControlTypeNames),
+                                 std::end(UIControlManager::kControlTypeNames));
+  types.push_back("StoryboardInstance");
+  for (const std::string& type : types) {
+    out << type << "\n";
+    const Corvane::RefPointer<Glimmet::UIControl> control(ui.CreateControl(type));
+    if (const Glimmet::UIPropertyTable* properties = UIControlManager::FindPropertyTable(type)) {
+      for (const auto& entry : properties->Entries()) {
+        const auto* row = dynamic_cast<const Glimmet::BoundUIProperty*>(entry.second);
+        ASSERT_NE(row, nullptr) << type << "." << entry.first;
+        const Glimmet::UIPropertyOps* ops = row->GetOperations();
+        ASSERT_NE(ops, nullptr) << type << "." << entry.first;
+        out << "  property " << entry.first << " of " << row->GetOwner() << (ops->set ? " set" : "")
+            << (ops->interpolate ? " tween" : "") << ": \"" << (control ? control->GetPropertyValue(entry.first) : "")
+            << "\"\n";
+      }
+    }
+    if (const Glimmet::UIEventTable* events = UIControlManager::FindEventTable(type))
+      for (const auto& entry : events->Entries()) out << "  event " << entry.first << "\n";
+  }
+  const std::string path = kDataDir + "/class_tables.txt";
+  const char* update = std::getenv("GLIMMET_UPDATE_GOLDEN");
+  if (update && *update) {
+    std::ofstream(path, std::ios::binary) << out.str();
+    return;
+  }
+  EXPECT_EQ(out.str(), EngineTest::ReadFile(path))
+      << "If the change is meant, regenerate with GLIMMET_UPDATE_GOLDEN=1 and review the file's diff.";
 }
 
 TEST(UIClassTablesLifetime, TablesGoWithTheManager) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <tinyxml.h>
@@ -29,102 +30,87 @@ constexpr int kUIDMismatchLine = 298;
 const char* const kUIDTaken = "控件改UID时重复！UID为：";
 constexpr int kUIDTakenLine = 313;
 
-// One class of the user interface and what its registration adds: the
-// catalogue rows of `propertyOwner` (all of them but `notRegistered`) and
-// the listed event rows (1-based, in the order added), before its base's.
+// One class of the user interface and what its registration adds, before
+// its base's: the catalogue rows of `propertyOwner` (all of them but
+// `notRegistered`), and the events of `eventOwner` with the events named in
+// `moreEvents` (qualified names, ending with null).
 struct ClassRegistration {
   const char* typeName;
   const char* base;
   const char* propertyOwner;
   const char* notRegistered;
-  const int* events;  // ends with 0; null for none
+  const char* eventOwner;
+  const char* const* moreEvents;
 };
 
-// UIControl adds Visual's two events after its own: Visual registers none.
-constexpr int kUIControlEvents[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 35, 36, 0};
-constexpr int kDesktopEvents[] = {32, 33, 34, 0};
-constexpr int kButtonEvents[] = {37, 38, 0};
-constexpr int kCheckBoxEvents[] = {39, 0};
-constexpr int kComboBoxEvents[] = {40, 0};
-constexpr int kItemCellEvents[] = {41, 0};
-constexpr int kLabelEvents[] = {42, 0};
-constexpr int kListViewEvents[] = {43, 0};
-constexpr int kProgressBarEvents[] = {44, 0};
-constexpr int kRadioButtonEvents[] = {45, 46, 0};
-constexpr int kScrollLotteryEvents[] = {47, 0};
-constexpr int kTabControlEvents[] = {48, 0};
-constexpr int kTextBoxEvents[] = {49, 0};
-constexpr int kTooltipEvents[] = {50, 0};
-constexpr int kTrackBarEvents[] = {51, 0};
+// UIControl's table holds Visual's two events: Visual registers none.
+const char* const kVisualEvents[] = {"Visual::LoadedEvent", "Visual::MovedEvent", nullptr};
 // The item's selection event is the tree's: an item reaches it by bubbling.
-constexpr int kTreeViewEvents[] = {53, 52, 0};
-constexpr int kStoryboardInstanceEvents[] = {54, 55, 0};
-constexpr int kScrollBarEvents[] = {56, 0};
+const char* const kTreeViewItemEvents[] = {"TreeViewItem::SelectedChangEvent", nullptr};
 // A menu answers Button's click event too.
-constexpr int kMenuBaseEvents[] = {57, 37, 0};
+const char* const kButtonClickEvent[] = {"Button::ClickEvent", nullptr};
 
 // The owner texts "Combobox" and "Menu" are those of the rows (and of the
 // ids); MouseCursor's HotPoint and HScrollText's Alignment are registered
 // nowhere: their setters notify under them, but no name reaches them.
 const ClassRegistration kClasses[] = {
-    {"Visual", nullptr, "Visual", nullptr, nullptr},
-    {"UIControl", "Visual", "UIControl", nullptr, kUIControlEvents},
-    {"Desktop", "UIControl", "Desktop", nullptr, kDesktopEvents},
-    {"TextElement", "UIControl", "TextElement", nullptr, nullptr},
-    {"MemoryAddressData", "TextElement", "MemoryAddressData", nullptr, nullptr},
-    {"ScriptAddressData", "TextElement", "ScriptAddressData", nullptr, nullptr},
-    {"ImageElement", "UIControl", "ImageElement", nullptr, nullptr},
-    {"CombinedElement", "UIControl", "CombinedElement", nullptr, nullptr},
-    {"Label", "UIControl", "Label", nullptr, kLabelEvents},
-    {"Button", "Label", "Button", nullptr, kButtonEvents},
-    {"CoolingButton", "Button", "CoolingButton", nullptr, nullptr},
-    {"ScaleButton", "Button", "ScaleButton", nullptr, nullptr},
-    {"MenuItem", "Button", "MenuItem", nullptr, nullptr},
-    {"CheckBox", "Label", "CheckBox", nullptr, kCheckBoxEvents},
-    {"TextBox", "Label", "TextBox", nullptr, kTextBoxEvents},
-    {"ProgressBar", "Label", "ProgressBar", nullptr, kProgressBarEvents},
-    {"EffectProgressBar", "ProgressBar", "EffectProgressBar", nullptr, nullptr},
-    {"CapabilityTable", "UIControl", "CapabilityTable", nullptr, nullptr},
-    {"ComboBox", "UIControl", "Combobox", nullptr, kComboBoxEvents},
-    {"HScrollText", "UIControl", "HScrollText", "Alignment", nullptr},
-    {"ItemCell", "UIControl", "ItemCell", nullptr, kItemCellEvents},
-    {"ListView", "UIControl", "ListView", nullptr, kListViewEvents},
-    {"MapControl", "UIControl", "MapControl", nullptr, nullptr},
-    {"RadarMapControl", "UIControl", "RadarMapControl", nullptr, nullptr},
-    {"RadioButton", "UIControl", "RadioButton", nullptr, kRadioButtonEvents},
-    {"ScrollLottery", "UIControl", "ScrollLottery", nullptr, kScrollLotteryEvents},
-    {"TabControl", "UIControl", "TabControl", nullptr, kTabControlEvents},
-    {"TouchScrollPanel", "UIControl", "TouchScrollPanel", nullptr, nullptr},
-    {"TrackBar", "UIControl", "TrackBar", nullptr, kTrackBarEvents},
-    {"TreeView", "UIControl", "TreeView", nullptr, kTreeViewEvents},
-    {"TreeViewItem", "UIControl", "TreeViewItem", nullptr, nullptr},
-    {"ScrollBar", "UIControl", "ScrollBar", nullptr, kScrollBarEvents},
-    {"Container", "UIControl", "Container", nullptr, nullptr},
-    {"RichTextBox", "TouchScrollPanel", "RichTextBox", nullptr, nullptr},
-    {"Panel", "Container", nullptr, nullptr, nullptr},
-    {"IconGrid", "Panel", "IconGrid", nullptr, nullptr},
-    {"ScrollablePanel", "Panel", "ScrollablePanel", nullptr, nullptr},
-    {"StackPanel", "Panel", "StackPanel", nullptr, nullptr},
-    {"WrapPanel", "Panel", "WrapPanel", nullptr, nullptr},
-    {"Tooltip", "Panel", "Tooltip", nullptr, kTooltipEvents},
-    {"MenuBase", "Panel", "Menu", nullptr, kMenuBaseEvents},
-    {"TabPage", "ScrollablePanel", "TabPage", nullptr, nullptr},
-    {"NormalTooltip", "Tooltip", "NormalTooltip", nullptr, nullptr},
-    {"NormalTooltipContainer", "Tooltip", "NormalTooltipContainer", nullptr, nullptr},
-    {"SimpleTooltip", "NormalTooltip", "SimpleTooltip", nullptr, nullptr},
-    {"PopupMenu", "MenuBase", "PopupMenu", nullptr, nullptr},
-    {"Menu", "MenuBase", nullptr, nullptr, nullptr},
-    {"HScrollBar", "ScrollBar", nullptr, nullptr, nullptr},
-    {"VScrollBar", "ScrollBar", nullptr, nullptr, nullptr},
-    {"ArmatureUI", "UIControl", nullptr, nullptr, nullptr},
-    {"BrushElement", "UIControl", nullptr, nullptr, nullptr},
-    {"ScrolledContainer", "UIControl", nullptr, nullptr, nullptr},
-    {"SpriteUI", "UIControl", nullptr, nullptr, nullptr},
-    {"TabElement", "UIControl", nullptr, nullptr, nullptr},
-    {"TouchTail", "UIControl", nullptr, nullptr, nullptr},
-    {"UserControl", "UIControl", nullptr, nullptr, nullptr},
-    {"StoryboardInstance", nullptr, nullptr, nullptr, kStoryboardInstanceEvents},
+    {"Visual", nullptr, "Visual", nullptr, nullptr, nullptr},
+    {"UIControl", "Visual", "UIControl", nullptr, "UIControl", kVisualEvents},
+    {"Desktop", "UIControl", "Desktop", nullptr, "Desktop", nullptr},
+    {"TextElement", "UIControl", "TextElement", nullptr, nullptr, nullptr},
+    {"MemoryAddressData", "TextElement", "MemoryAddressData", nullptr, nullptr, nullptr},
+    {"ScriptAddressData", "TextElement", "ScriptAddressData", nullptr, nullptr, nullptr},
+    {"ImageElement", "UIControl", "ImageElement", nullptr, nullptr, nullptr},
+    {"CombinedElement", "UIControl", "CombinedElement", nullptr, nullptr, nullptr},
+    {"Label", "UIControl", "Label", nullptr, "Label", nullptr},
+    {"Button", "Label", "Button", nullptr, "Button", nullptr},
+    {"CoolingButton", "Button", "CoolingButton", nullptr, nullptr, nullptr},
+    {"ScaleButton", "Button", "ScaleButton", nullptr, nullptr, nullptr},
+    {"MenuItem", "Button", "MenuItem", nullptr, nullptr, nullptr},
+    {"CheckBox", "Label", "CheckBox", nullptr, "CheckBox", nullptr},
+    {"TextBox", "Label", "TextBox", nullptr, "TextBox", nullptr},
+    {"ProgressBar", "Label", "ProgressBar", nullptr, "ProgressBar", nullptr},
+    {"EffectProgressBar", "ProgressBar", "EffectProgressBar", nullptr, nullptr, nullptr},
+    {"CapabilityTable", "UIControl", "CapabilityTable", nullptr, nullptr, nullptr},
+    {"ComboBox", "UIControl", "Combobox", nullptr, "ComboBox", nullptr},
+    {"HScrollText", "UIControl", "HScrollText", "Alignment", nullptr, nullptr},
+    {"ItemCell", "UIControl", "ItemCell", nullptr, "ItemCell", nullptr},
+    {"ListView", "UIControl", "ListView", nullptr, "ListView", nullptr},
+    {"MapControl", "UIControl", "MapControl", nullptr, nullptr, nullptr},
+    {"RadarMapControl", "UIControl", "RadarMapControl", nullptr, nullptr, nullptr},
+    {"RadioButton", "UIControl", "RadioButton", nullptr, "RadioButton", nullptr},
+    {"ScrollLottery", "UIControl", "ScrollLottery", nullptr, "ScrollLottery", nullptr},
+    {"TabControl", "UIControl", "TabControl", nullptr, "TabControl", nullptr},
+    {"TouchScrollPanel", "UIControl", "TouchScrollPanel", nullptr, nullptr, nullptr},
+    {"TrackBar", "UIControl", "TrackBar", nullptr, "TrackBar", nullptr},
+    {"TreeView", "UIControl", "TreeView", nullptr, "TreeView", kTreeViewItemEvents},
+    {"TreeViewItem", "UIControl", "TreeViewItem", nullptr, nullptr, nullptr},
+    {"ScrollBar", "UIControl", "ScrollBar", nullptr, "ScrollBar", nullptr},
+    {"Container", "UIControl", "Container", nullptr, nullptr, nullptr},
+    {"RichTextBox", "TouchScrollPanel", "RichTextBox", nullptr, nullptr, nullptr},
+    {"Panel", "Container", nullptr, nullptr, nullptr, nullptr},
+    {"IconGrid", "Panel", "IconGrid", nullptr, nullptr, nullptr},
+    {"ScrollablePanel", "Panel", "ScrollablePanel", nullptr, nullptr, nullptr},
+    {"StackPanel", "Panel", "StackPanel", nullptr, nullptr, nullptr},
+    {"WrapPanel", "Panel", "WrapPanel", nullptr, nullptr, nullptr},
+    {"Tooltip", "Panel", "Tooltip", nullptr, "Tooltip", nullptr},
+    {"MenuBase", "Panel", "Menu", nullptr, "MenuBase", kButtonClickEvent},
+    {"TabPage", "ScrollablePanel", "TabPage", nullptr, nullptr, nullptr},
+    {"NormalTooltip", "Tooltip", "NormalTooltip", nullptr, nullptr, nullptr},
+    {"NormalTooltipContainer", "Tooltip", "NormalTooltipContainer", nullptr, nullptr, nullptr},
+    {"SimpleTooltip", "NormalTooltip", "SimpleTooltip", nullptr, nullptr, nullptr},
+    {"PopupMenu", "MenuBase", "PopupMenu", nullptr, nullptr, nullptr},
+    {"Menu", "MenuBase", nullptr, nullptr, nullptr, nullptr},
+    {"HScrollBar", "ScrollBar", nullptr, nullptr, nullptr, nullptr},
+    {"VScrollBar", "ScrollBar", nullptr, nullptr, nullptr, nullptr},
+    {"ArmatureUI", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"BrushElement", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"ScrolledContainer", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"SpriteUI", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"TabElement", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"TouchTail", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"UserControl", "UIControl", nullptr, nullptr, nullptr, nullptr},
+    {"StoryboardInstance", nullptr, nullptr, nullptr, "StoryboardInstance", nullptr},
 };
 
 const ClassRegistration* FindClass(const std::string& typeName) {
@@ -443,8 +429,17 @@ void UIControlManager::RegisterEvents(const std::string& typeName, UIEventTable*
   if (!c) return;
   if (!table) table = GetEventTable(typeName);
   for (; c; c = c->base ? FindClass(c->base) : nullptr) {
-    if (!c->events) continue;
-    for (const int* row = c->events; *row; ++row) UIEventSet::AddEvent(UIEventCatalogue::At(size_t(*row - 1)), table);
+    if (c->eventOwner) {
+      for (size_t i = 0, n = UIEventCatalogue::Count(); i < n; ++i) {
+        const UIEvent& event = UIEventCatalogue::At(i);
+        if (event.GetType() == c->eventOwner) UIEventSet::AddEvent(event, table);
+      }
+    }
+    for (const char* const* name = c->moreEvents; name && *name; ++name) {
+      const UIEvent* event = UIEventCatalogue::Find(*name);
+      if (!event) throw std::logic_error(std::string("no event ") + *name + " in the catalogue");
+      UIEventSet::AddEvent(*event, table);
+    }
   }
 }
 
