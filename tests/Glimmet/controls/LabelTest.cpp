@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GlimmetBrush.h"
 #include "GlimmetButton.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetFontManager.h"
@@ -121,6 +122,27 @@ TEST(LabelRows, AButtonsStateBrushesOutliveTheirGroup) {
   button->Draw(1.0f, nullptr);
   EXPECT_TRUE(button->AlphaHitTest(Corvane::Vector2(50, 20)));
   EXPECT_NE(button->GetBackground(), nullptr);
+}
+
+TEST(LabelRows, AButtonsHitTestLeavesWhatItShowsAlone) {
+  Glimmet::UISystem ui;
+  ASSERT_NE(ui.CreateResourceGroup("Skin"), nullptr);
+  const Corvane::QuadColor red(Corvane::Color(0xFF0000FFu));
+  Glimmet::Brush* face = ui.CreateSolidColorBrush("Skin", "Face", red);
+  Glimmet::Brush* other = ui.CreateSolidColorBrush("Skin", "Other", red);
+  ASSERT_TRUE(face && other);
+  const RefPointer<Button> button = Make<Button>(ui, "Button");
+  button->SetRenderSize(Corvane::Size(100, 40));
+  button->SetNormalBrush(face);
+  button->Draw(1.0f, nullptr);
+  ASSERT_EQ(button->GetBackground(), face);
+  // A new state brush shows from the next redraw; hit-testing meanwhile
+  // uses it but leaves Background as drawn.
+  button->SetNormalBrush(other);
+  EXPECT_TRUE(button->AlphaHitTest(Corvane::Vector2(50, 20)));
+  EXPECT_EQ(button->GetBackground(), face);
+  button->Draw(1.0f, nullptr);
+  EXPECT_EQ(button->GetBackground(), other);
 }
 
 TEST(Label, EscapedLineFeedsAreStoredAsLineFeedsAndCompareAsPassedIn) {

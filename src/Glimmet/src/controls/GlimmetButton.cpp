@@ -128,7 +128,6 @@ Brush* Button::StateBrush() const {
 
 bool Button::AlphaHitTest(const Vector2& point) {
   Brush* brush = StateBrush();
-  ControlData().background = brush;
   if (!brush) return true;
   const Corvane::Size& size = GetRenderSize();
   return brush->AlphaHitTest(Rect(0.0f, 0.0f, size.width, size.height), point);

@@ -57,7 +57,8 @@ class Button : public Label {
   void OnMouseClick(UIMouseButtonEventArgs& args) override;
   // MouseDoubleClickEvent, then OnDoubleClick when enabled and left.
   void OnMouseDoubleClick(UIMouseButtonEventArgs& args) override;
-  // Through the state brush; a state without one is hit everywhere.
+  // Through the state brush; a state without one is hit everywhere. It only
+  // reads: Background keeps the brush the last redraw chose.
   bool AlphaHitTest(const Corvane::Vector2& point) override;
   // The state brush as Background; disabled without DisableBrush, the
   // normal brush greyed.
