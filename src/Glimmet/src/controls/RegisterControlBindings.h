@@ -1,7 +1,5 @@
 // The registration functions of the controls area: Container and the control
-// classes, one function each, in the order the spine calls them. The function
-// of a control not built yet is empty, in its file here, waiting for the
-// control's own issue to fill it.
+// classes, one function each, in the order the spine calls them.
 #pragma once
 
 #include <lua.hpp>

@@ -13,10 +13,8 @@ namespace Glimmet {
 // One call per step, in the order the script API fixes (docs/
 // SCRIPT_BINDINGS.md has the table, which a test holds the spine to): every
 // class after its bases, the down-casts after every class whose name they
-// take over, UISystem last. A step whose class is not built yet calls its
-// empty function, which that class's issue fills in its own file; nothing is
-// ever registered outside this list (the framework adds its own classes to
-// the state afterwards).
+// take over, UISystem last. Nothing is ever registered outside this list
+// (the framework adds its own classes to the state afterwards).
 void RegisterEngineBindings(lua_State* L) {
   // Core types and services.
   RegisterRect(L);  // 1

@@ -17,29 +17,8 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 
 }  // namespace
 
-// In this order, each line `DownCast(L, "Name");` once its class is built
-// (the lines below hold their places):
-// - from a UIControl: ArmatureUI, BrushElement, Button, CapabilityTable,
-//   CheckBox, CombinedElement, ComboBox, Container, CoolingButton, Desktop,
-//   EffectProgressBar, HScrollBar, HScrollText, IconGrid, ImageElement,
-//   ItemCell, Label, ListView, MemoryAddressData, Menu, MenuBase, MenuItem,
-//   NormalTooltip, Panel, PopupMenu, ProgressBar, RadioButton, RichTextBox,
-//   ScaleButton, ScriptAddressData, ScrollablePanel, ScrollBar,
-//   ScrollLottery, SimpleTooltip, StackPanel, TabControl, TabPage, TextBox,
-//   TextElement, Tooltip, TouchScrollPanel, TrackBar, TreeView,
-//   TreeViewItem, UIControl, UserControl, Visual, VScrollBar, WrapPanel;
-// - from a UIEventArgs: UIVisualEventArgs, UIControlEventArgs,
-//   UITooltipEventArgs, UIProgressBarValueChangedEventArgs,
-//   UITrackBarValueChangedEventArgs, UIScrollBarEventArgs,
-//   UITextBoxCharArgs, UIComboboxSelectChangedEventArgs,
-//   UIMenuItemClickEventArgs, UITreeViewSelectedChangeEventArgs,
-//   UIListViewPageChangeEventArgs, UITabControlPageChangeEventArgs,
-//   UIScrolledLotterySelectedEventArgs, UIKeyEventArgs, UIMouseEventArgs,
-//   UIMouseButtonEventArgs, UIMouseCursorEventArgs, UIDragDopEventArgs,
-//   StoryboardKeyFrameArgs;
-// - from an IResource: Brush, TextureBrush, ClipTextureBrush,
-//   CenterStretchBrush, NineGridTextureBrush, SolidColorBrush;
-// - then the global function IsEqual.
+// In the order scripts find them: the casts from a UIControl, from a
+// UIEventArgs and from an IResource, then the global function IsEqual.
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
   DownCast(L, "ArmatureUI");
