@@ -35,13 +35,13 @@ inline GLuint BenchQuadIndices(size_t quads) {
   return buffer;
 }
 
-inline void DrawWithProgram(const Glimmet::GLESRenderer::ShaderProgram& program, const Corvane::Matrix4& viewPrj,
-                            const std::vector<Glimmet::IRenderer::Vertex>& vertices, unsigned textureName) {
-  const size_t quads = vertices.size() / 4;
-  const GLuint indices = BenchQuadIndices(quads);
+// The program with its matrix, the vertex attributes of the renderer's
+// layout from `base` (a client array, or offsets into the bound buffer) and
+// the texture on unit 0: the state the renderer sets for a batch.
+inline void BindBenchProgram(const Glimmet::GLESRenderer::ShaderProgram& program, const Corvane::Matrix4& viewPrj,
+                             const char* base, unsigned textureName) {
   glUseProgram(program.program);
   glUniformMatrix4fv(program.mvpMatrix, 1, GL_FALSE, &viewPrj.m[0][0]);
-  const char* base = reinterpret_cast<const char*>(vertices.data());
   glVertexAttribPointer(program.position, 3, GL_FLOAT, GL_FALSE, 24, base);
   glEnableVertexAttribArray(program.position);
   glVertexAttribPointer(program.texCoord, 2, GL_FLOAT, GL_FALSE, 24, base + 12);
@@ -52,8 +52,39 @@ inline void DrawWithProgram(const Glimmet::GLESRenderer::ShaderProgram& program,
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textureName);
   glUniform1i(program.texture, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
+// The quads' one indexed draw, with the program let go after it.
+inline void DrawBenchQuads(size_t quads) {
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BenchQuadIndices(quads));
   glDrawRangeElements(GL_TRIANGLES, 0, GLuint(quads * 4 - 1), GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glUseProgram(0);
+}
+
+inline void DrawWithProgram(const Glimmet::GLESRenderer::ShaderProgram& program, const Corvane::Matrix4& viewPrj,
+                            const std::vector<Glimmet::IRenderer::Vertex>& vertices, unsigned textureName) {
+  BindBenchProgram(program, viewPrj, reinterpret_cast<const char*>(vertices.data()), textureName);
+  DrawBenchQuads(vertices.size() / 4);
+}
+
+// The vertex buffer DrawStreamed feeds, made on the first call in the
+// current context.
+inline GLuint BenchStreamBuffer() {
+  static GLuint buffer = 0;
+  if (!buffer) glGenBuffers(1, &buffer);
+  return buffer;
+}
+
+// DrawWithProgram as a hand-written OpenGL 2 batcher streams a frame: the
+// vertices copied once into an orphaned vertex buffer object, then one draw.
+inline void DrawStreamed(const Glimmet::GLESRenderer::ShaderProgram& program, const Corvane::Matrix4& viewPrj,
+                         const std::vector<Glimmet::IRenderer::Vertex>& vertices, unsigned textureName) {
+  const GLsizeiptr bytes = GLsizeiptr(vertices.size() * sizeof(Glimmet::IRenderer::Vertex));
+  glBindBuffer(GL_ARRAY_BUFFER, BenchStreamBuffer());
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+  BindBenchProgram(program, viewPrj, nullptr, textureName);
+  DrawBenchQuads(vertices.size() / 4);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -3,7 +3,11 @@
 // then the scene manager's update and render, which writes every sprite's
 // vertices (the batches are dropped, not handed to OpenGL), against the same
 // Lua loop calling one raw lua_CFunction per sprite that writes the sprite's
-// four turned corners as the renderer's vertices.
+// four turned corners as the renderer's vertices. Then the whole path to the
+// pixels, with 4-pixel sprites so that filling pixels does not hide the
+// rest: the same frame drawn through OpenGL until it is finished, against the
+// raw loop's vertices drawn as a hand-written batcher draws them (one copy
+// into a streamed vertex buffer, one indexed draw).
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -11,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../render/BenchDraw.h"
+#include "GlimmetGLESTexture.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetScene.h"
 #include "SceneWorld.h"
@@ -24,6 +30,8 @@ namespace {
 
 constexpr int kSprites = 10000;
 constexpr float kStep = 0.016f;
+// The drawn frames' sprites are 4 pixels wide.
+constexpr float kDrawnScale = 0.125f;
 
 // Where sprite i (from 1) stands, as the sprite comparison with the other
 // engine places it, and its first angle.
@@ -62,7 +70,9 @@ bool RunLoop(benchmark::State& state, lua_State* L, int loop) {
   return false;
 }
 
-void BM_ScriptedSprites(benchmark::State& state) {
+// The engine's frame of Lua-turned sprites; with `draw` the batches go to
+// OpenGL and the frame is finished.
+void ScriptedSpritesFrame(benchmark::State& state, bool draw) {
   World& w = GetWorld();
   if (!w.ready) {
     state.SkipWithError("no OpenGL context");
@@ -76,6 +86,7 @@ void BM_ScriptedSprites(benchmark::State& state) {
     RefPointer<BenchSprite> sprite(new BenchSprite());
     sprite->Give(new TextureImage(w.texture.get()));
     sprite->SetTranslate(PlaceX(i), PlaceY(i), 0.0f);
+    if (draw) sprite->SetScale(kDrawnScale, kDrawnScale, 1.0f);
     scene->AddChild(sprite.Get());
     Script::Push(L, static_cast<Sprite*>(sprite.Get()));
     lua_rawseti(L, -2, i);
@@ -83,12 +94,13 @@ void BM_ScriptedSprites(benchmark::State& state) {
   lua_setglobal(L, "sprites");
   const int loop = LoadLoop(state, L, "sprites[i]:SetRotationZ(Radian(-r))");
   w.scenes->SetActiveScene(scene.Get());
-  w.renderer->drawing = false;
+  w.renderer->drawing = draw;
   if (loop != LUA_NOREF) {
     for (auto _ : state) {
       if (!RunLoop(state, L, loop)) break;
       w.scenes->Update(kStep);
       w.scenes->Render();
+      if (draw) glFinish();
     }
   }
   w.renderer->drawing = true;
@@ -97,11 +109,14 @@ void BM_ScriptedSprites(benchmark::State& state) {
   lua_close(L);
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
+void BM_ScriptedSprites(benchmark::State& state) { ScriptedSpritesFrame(state, false); }
 BENCHMARK(BM_ScriptedSprites)->Unit(benchmark::kMillisecond);
 
 // The raw side: sprite i's four corners (left-top, left-bottom, right-top,
 // right-bottom) turned by the angle about its centre, at its place.
 struct RawSprites {
+  explicit RawSprites(float side) : side(side) {}
+  float side;
   std::vector<IRenderer::Vertex> vertices = std::vector<IRenderer::Vertex>(size_t(kSprites) * 4);
 };
 
@@ -111,7 +126,7 @@ int RawTurn(lua_State* L) {
   if (i < 1 || i > kSprites) return 0;
   const float a = float(lua_tonumber(L, 2));
   const float c = std::cos(a), s = std::sin(a);
-  const float half = kSide / 2.0f, x = PlaceX(i), y = PlaceY(i);
+  const float half = raw->side / 2.0f, x = PlaceX(i), y = PlaceY(i);
   const float cx[4] = {-half, -half, half, half}, cy[4] = {half, -half, half, -half};
   const float cu[4] = {0, 0, 1, 1}, cv[4] = {1, 0, 1, 0};
   IRenderer::Vertex* v = &raw->vertices[size_t(i - 1) * 4];
@@ -126,14 +141,20 @@ int RawTurn(lua_State* L) {
   return 0;
 }
 
-void BM_ScriptedSprites_Baseline(benchmark::State& state) {
-  RawSprites raw;
-  lua_State* L = luaL_newstate();
+// A bare Lua state whose loop turns `raw`'s sprites: the loop's registry
+// reference, or LUA_NOREF (the benchmark then skips).
+int LoadRawLoop(benchmark::State& state, lua_State* L, RawSprites& raw) {
   luaL_openlibs(L);
   lua_pushlightuserdata(L, &raw);
   lua_pushcclosure(L, RawTurn, 1);
   lua_setglobal(L, "turn");
-  const int loop = LoadLoop(state, L, "turn(i, -r)");
+  return LoadLoop(state, L, "turn(i, -r)");
+}
+
+void BM_ScriptedSprites_Baseline(benchmark::State& state) {
+  RawSprites raw(kSide);
+  lua_State* L = luaL_newstate();
+  const int loop = LoadRawLoop(state, L, raw);
   if (loop != LUA_NOREF) {
     for (auto _ : state) {
       if (!RunLoop(state, L, loop)) break;
@@ -145,5 +166,35 @@ void BM_ScriptedSprites_Baseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_ScriptedSprites_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptedSpritesDrawn(benchmark::State& state) { ScriptedSpritesFrame(state, true); }
+BENCHMARK(BM_ScriptedSpritesDrawn)->Unit(benchmark::kMillisecond);
+
+// The raw loop's vertices (the texture's whole picture on each sprite, as
+// the engine's sprites show it) drawn with the scene program in one call.
+void BM_ScriptedSpritesDrawn_Baseline(benchmark::State& state) {
+  World& w = GetWorld();
+  if (!w.ready) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  RefPointer<Scene> scene(new Scene());  // for its camera only
+  SetUpCamera(scene->GetCamera());
+  const GLESRenderer::ShaderProgram& program = w.renderer->GetShaderProgram(IRenderer::Scene_NormalShader);
+  const unsigned texture = static_cast<const GLESTexture*>(w.texture.get())->GetTextureName();
+  RawSprites raw(kSide * kDrawnScale);
+  lua_State* L = luaL_newstate();
+  const int loop = LoadRawLoop(state, L, raw);
+  if (loop != LUA_NOREF) {
+    for (auto _ : state) {
+      if (!RunLoop(state, L, loop)) break;
+      DrawStreamed(program, scene->GetCamera()->GetViewPrjMatrix(), raw.vertices, texture);
+      glFinish();
+    }
+  }
+  lua_close(L);
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_ScriptedSpritesDrawn_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

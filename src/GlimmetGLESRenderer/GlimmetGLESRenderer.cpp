@@ -149,18 +149,22 @@ GLESRenderer::GLESRenderer() {
   m_BlendCache = {-1, -1};
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
   ResetSamplerState();
-  CreateQuadIndices();
+  CreateBuffers();
   m_bIndexedQuads = true;
 }
 
 GLESRenderer::~GLESRenderer() {
   Corvane::MemoryManager::Free(m_pVertices);
   m_pVertices = nullptr;
-  DestroyQuadIndices();
+  DestroyBuffers();
   DestroyShaders();
 }
 
-void GLESRenderer::CreateQuadIndices() {
+void GLESRenderer::CreateBuffers() {
+  glGenBuffers(1, &m_VertexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * VERTEX_ARRAY_SIZE), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   constexpr int kQuads = VERTEX_ARRAY_SIZE / 4;
   static_assert(kQuads * 4 <= 65536, "quad indices are 16-bit");
   std::vector<GLushort> indices(size_t(kQuads) * 6);
@@ -181,16 +185,24 @@ void GLESRenderer::CreateQuadIndices() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void GLESRenderer::DestroyQuadIndices() {
-  if (m_QuadIndexBuffer) glDeleteBuffers(1, &m_QuadIndexBuffer);
-  m_QuadIndexBuffer = 0;
+void GLESRenderer::DestroyBuffers() {
+  for (unsigned int* name : {&m_VertexBuffer, &m_QuadIndexBuffer}) {
+    if (*name) glDeleteBuffers(1, name);
+    *name = 0;
+  }
 }
 
+void GLESRenderer::OnLostDevice() { DestroyBuffers(); }
+
 void GLESRenderer::OnResetDevice() {
-  // The old context's program and buffer names went with it: make new ones.
+  // A new context took the old one's program and buffer names with it; a
+  // reset on the same context (a script may ask for one) would otherwise
+  // leave the old buffers behind. Programs are only ever made anew.
+  for (unsigned int* name : {&m_VertexBuffer, &m_QuadIndexBuffer})
+    if (*name && !glIsBuffer(*name)) *name = 0;
+  DestroyBuffers();
   for (ShaderProgram& record : m_Programs) record = ShaderProgram();
-  m_QuadIndexBuffer = 0;
-  CreateQuadIndices();
+  CreateBuffers();
   CreateShaders();
   m_BlendCache = {-1, -1};
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
@@ -420,11 +432,19 @@ bool GLESRenderer::LockVertexBuffer(Vertex*& vertices) {
   return vertices != nullptr;
 }
 
+void GLESRenderer::UploadVertices(int count) {
+  const GLsizeiptr capacity = GLsizeiptr(sizeof(Vertex) * VERTEX_ARRAY_SIZE);
+  glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Vertex) * size_t(count)), m_pVertices);
+}
+
 void GLESRenderer::BindProgram(const ShaderProgram& record) {
   glUseProgram(record.program);
   if (record.mvpMatrix >= 0)
     glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &m_pActiveCamera->GetViewPrjMatrix().m[0][0]);
-  const char* base = reinterpret_cast<const char*>(m_pVertices);
+  // Offsets into the bound vertex buffer.
+  const char* base = nullptr;
   if (record.position >= 0) {
     glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base);
     glEnableVertexAttribArray(GLuint(record.position));
@@ -474,8 +494,21 @@ void GLESRenderer::FlushBatches() {
     m_Batches.clear();
     return;
   }
+  if (!m_VertexBuffer) {
+    // Lost and not reset yet: there is nothing to draw from.
+    m_VertexCount = 0;
+    m_Batches.clear();
+    return;
+  }
+  // Every batch of the flush lies in the first m_VertexCount vertices: one
+  // copy hands them all over, whatever the number of draws.
+  UploadVertices(m_VertexCount);
   int inUse = -1;
   bool indicesBound = false;
+  // The texture state of the batch drawn last (a budget flush or a triangle
+  // run may split one texture's run into batches that need no new binding).
+  const ITexture* bound = nullptr;
+  bool boundDraws = false;
   for (const Batch& batch : m_Batches) {
     if (batch.vertexCount == 0) continue;
     if (batch.shaderType < 0 || batch.shaderType >= ShaderSize) continue;
@@ -483,8 +516,14 @@ void GLESRenderer::FlushBatches() {
       if (inUse >= 0) glUseProgram(0);
       BindProgram(m_Programs[batch.shaderType]);
       inUse = batch.shaderType;
+      bound = nullptr;
+      boundDraws = false;
     }
-    if (!BindTexture(m_Programs[batch.shaderType], batch.texture)) continue;
+    if (!boundDraws || batch.texture != bound) {
+      bound = batch.texture;
+      boundDraws = BindTexture(m_Programs[batch.shaderType], batch.texture);
+    }
+    if (!boundDraws) continue;
     if (!batch.indexedQuads) {
       DrawArrays(batch.firstVertex, batch.vertexCount);
       continue;
@@ -495,8 +534,10 @@ void GLESRenderer::FlushBatches() {
     }
     DrawQuads(batch.firstVertex, batch.vertexCount);
   }
-  // Other drawing code may hand glDrawElements indices of its own.
+  // Other drawing code (a custom draw) may hand OpenGL client-side arrays
+  // and indices of its own.
   if (indicesBound) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (inUse >= 0) glUseProgram(0);
   m_VertexCount = 0;
   m_Batches.clear();
@@ -504,7 +545,7 @@ void GLESRenderer::FlushBatches() {
 
 void GLESRenderer::DrawImmediate(int shaderType, ITexture* texture) {
   if (m_VertexCount == 0) return;
-  if (!m_pActiveCamera || shaderType < 0 || shaderType >= ShaderSize) {
+  if (!m_pActiveCamera || shaderType < 0 || shaderType >= ShaderSize || !m_VertexBuffer) {
     m_VertexCount = 0;
     return;
   }
@@ -512,8 +553,10 @@ void GLESRenderer::DrawImmediate(int shaderType, ITexture* texture) {
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
   ResetSamplerState();
   const ShaderProgram& record = m_Programs[shaderType];
+  UploadVertices(m_VertexCount);
   BindProgram(record);
   if (BindTexture(record, texture)) DrawArrays(0, m_VertexCount);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   m_VertexCount = 0;
 }
 

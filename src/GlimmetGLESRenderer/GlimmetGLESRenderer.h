@@ -1,9 +1,11 @@
 // The OpenGL 2.0 renderer: four shader programs (user interface or scene,
-// normal or grey), one client-side vertex array drawn with one draw call per
-// batch (the list's quads from four vertices each through one index buffer
-// shared by all quads, triangles and immediate draws with glDrawArrays), and
-// caches of the blend pair and sampler states last handed to OpenGL. Construct it only while the OpenGL context is current and GLEW is
-// initialised; textures and cameras reach it through the singleton.
+// normal or grey), one vertex array the walk writes into, handed to OpenGL
+// once per flush through a streamed vertex buffer object and drawn with one
+// call per batch (the list's quads from four vertices each through one static
+// index buffer shared by all quads, triangles and immediate draws with
+// glDrawArrays), and caches of the blend pair and sampler states last handed
+// to OpenGL. Construct it only while the OpenGL context is current and GLEW
+// is initialised; textures and cameras reach it through the singleton.
 #pragma once
 
 #include <thread>
@@ -29,6 +31,10 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   GLESRenderer();
   ~GLESRenderer() override;
 
+  // Gives the buffer objects back while the context still holds them.
+  void OnLostDevice() override;
+  // New programs and buffer objects; the old buffers are deleted when this
+  // context still knows them (a reset asked for on a live context).
   void OnResetDevice() override;
   void ApplyDefaultState() override;
   void SetClearColor(float red, float green, float blue, float alpha) override;
@@ -65,6 +71,10 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   static void LinkProgram(ShaderProgram& record);
 
   const ShaderProgram& GetShaderProgram(int shaderType) const { return m_Programs[shaderType]; }
+  // The buffer objects the vertices stream through and the quads' indices
+  // live in (0 while lost).
+  unsigned int GetVertexBuffer() const { return m_VertexBuffer; }
+  unsigned int GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
   // Whether the caller runs on the thread whose context the renderer was
   // made in, the only one that may reach OpenGL.
   bool IsRenderThread() const { return std::this_thread::get_id() == m_RenderThread; }
@@ -75,11 +85,17 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
                         ITexture* texture) override;
 
  private:
-  // The index buffer of every quad the vertex array can hold: 0, 3, 1,
-  // 2, 3, 0 over each four vertices.
-  void CreateQuadIndices();
-  void DestroyQuadIndices();
-  // glUseProgram, the camera's matrix and the vertex attributes.
+  // The vertex buffer (room for the whole array, filled anew at each flush)
+  // and the index buffer of every quad the array can hold: 0, 3, 1, 2, 3, 0
+  // over each four vertices.
+  void CreateBuffers();
+  void DestroyBuffers();
+  // Hands the first `count` vertices of the array to OpenGL in one copy: the
+  // buffer's old store is orphaned, so a draw still reading it never stalls
+  // the copy. Leaves the vertex buffer bound.
+  void UploadVertices(int count);
+  // glUseProgram, the camera's matrix and the vertex attributes (in the
+  // bound vertex buffer).
   void BindProgram(const ShaderProgram& record);
   // u_UseTex, and the texture on unit 0 with its sampler states. False when
   // the texture has no OpenGL name yet.
@@ -91,6 +107,7 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   std::thread::id m_RenderThread = std::this_thread::get_id();
   int m_SamplerCache[4] = {2, 2, 2, 2};
   Vertex* m_pVertices = nullptr;
+  unsigned int m_VertexBuffer = 0;
   unsigned int m_QuadIndexBuffer = 0;
   int m_MaxTextureSize = 0;
   ShaderProgram m_Programs[ShaderSize];

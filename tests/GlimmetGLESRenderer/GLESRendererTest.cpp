@@ -190,7 +190,7 @@ struct BatchCase {
   // One letter per entry: 'a' and 'b' textured quads of two textures with
   // program 0, 'g' texture a with the grey program, 'u' untextured, 't' a
   // triangle of texture a, 'C'/'c' clip push and pop, 'B'/'b' blend push
-  // and pop ('x' for pop).
+  // and pop ('x' for pop), 'D' a push of the default blend pair.
   const char* items;
   int draws;
   int arrays;    // of them glDrawArrays (triangles); the rest indexed quads
@@ -209,6 +209,10 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
       {"clip item flushes", "aaCaca", 3, 0, 3},
       {"blend item flushes", "aBax", 2, 0, 2},
       {"triangles apart from quads", "aatta", 3, 1, 1},
+      // Items that leave the scissor or the blend pair as it is break nothing.
+      {"the same clip again and back", "aCaCacaca", 3, 0, 3},
+      {"the blend pair in force pushed", "aDaxa", 2, 0, 2},
+      {"the same blend pair again and back", "aBaBaxaxa", 3, 0, 3},
   };
   CountUseProgram counting;
   for (const BatchCase& c : cases) {
@@ -235,6 +239,7 @@ TEST_F(RendererDrawing, BatchesBreakOnlyWhereTheyMust) {
         case 'C': m_Renderer->SetClipArea(Rect(0, 0, 100, 100)); break;
         case 'c': m_Renderer->PopClipArea(); break;
         case 'B': m_Renderer->PushBlendFunc(BF_ONE, BF_ONE); break;
+        case 'D': m_Renderer->PushBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA); break;
         case 'x': m_Renderer->PopBlendFunc(); break;
         default: m_Renderer->AddRenderItem(&items[next++]); break;
       }
@@ -389,6 +394,46 @@ TEST_F(RendererDrawing, CachedBlendPairMakesNoCallUntilTheDeviceIsReset) {
   m_Renderer->AddRenderItem(&quad);
   m_Renderer->Render();
   EXPECT_TRUE(PixelNear(ReadPixel(60, 35), kRedPixel));
+}
+
+// The vertex and index buffers go with a lost device and come back new with
+// the reset; a reset on the living context gives the old ones back.
+TEST_F(RendererDrawing, DeviceResetRebuildsTheBuffers) {
+  RenderItem quad = ColorQuad(Rect(10, 10, 110, 60), kRed);
+  auto draw = [&] {
+    Clear();
+    m_Renderer->ClearRenderList();
+    m_Renderer->AddRenderItem(&quad);
+    m_Renderer->Render();
+  };
+  const GLuint vertices = m_Renderer->GetVertexBuffer(), indices = m_Renderer->GetQuadIndexBuffer();
+  ASSERT_NE(vertices, 0u);
+  ASSERT_NE(indices, 0u);
+
+  m_Renderer->OnLostDevice();
+  EXPECT_EQ(m_Renderer->GetVertexBuffer(), 0u);
+  EXPECT_FALSE(glIsBuffer(vertices));
+  EXPECT_FALSE(glIsBuffer(indices));
+  draw();  // nothing to draw from: nothing drawn, nothing kept
+  EXPECT_EQ(GLCalls::Draws(), 0);
+  EXPECT_TRUE(PixelNear(ReadPixel(60, 35), kClear));
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "after a loss" : "on the living context");
+    const GLuint before = m_Renderer->GetShaderProgram(0).program;
+    const GLuint oldVertices = m_Renderer->GetVertexBuffer(), oldIndices = m_Renderer->GetQuadIndexBuffer();
+    m_Renderer->OnResetDevice();
+    glDeleteProgram(before);
+    const GLuint newNames[2] = {m_Renderer->GetVertexBuffer(), m_Renderer->GetQuadIndexBuffer()};
+    for (GLuint name : newNames) EXPECT_TRUE(glIsBuffer(name));
+    // An old name is gone unless the driver handed it out again.
+    for (GLuint old : {oldVertices, oldIndices})
+      if (old && old != newNames[0] && old != newNames[1]) EXPECT_FALSE(glIsBuffer(old)) << old;
+    GLCalls::Reset();
+    draw();
+    EXPECT_EQ(GLCalls::drawQuads, 1);
+    EXPECT_TRUE(PixelNear(ReadPixel(60, 35), kRedPixel));
+  }
 }
 
 TEST_F(RendererDrawing, TextureCoordinateZeroMapsToTheTopOfTheTexture) {

@@ -33,6 +33,8 @@ int GLCalls::drawQuads = 0;
 int GLCalls::blendFunc = 0;
 int GLCalls::useProgram = 0;
 int GLCalls::useProgramZero = 0;
+int GLCalls::uploads = 0;
+long long GLCalls::uploadedBytes = 0;
 
 namespace {
 PFNGLDRAWRANGEELEMENTSPROC g_RealDrawRangeElements = nullptr;
@@ -40,6 +42,12 @@ void GLAPIENTRY CountingDrawRangeElements(GLenum mode, GLuint start, GLuint end,
                                           const void* indices) {
   ++GLCalls::drawQuads;
   g_RealDrawRangeElements(mode, start, end, count, type, indices);
+}
+PFNGLBUFFERSUBDATAPROC g_RealBufferSubData = nullptr;
+void GLAPIENTRY CountingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  ++GLCalls::uploads;
+  GLCalls::uploadedBytes += size;
+  g_RealBufferSubData(target, offset, size, data);
 }
 PFNGLUSEPROGRAMPROC g_RealUseProgram = nullptr;
 void GLAPIENTRY CountingUseProgram(GLuint program) {
@@ -74,6 +82,9 @@ void GLFixture::SetUp() {
   m_RealDrawRangeElements = __glewDrawRangeElements;
   g_RealDrawRangeElements = m_RealDrawRangeElements;
   __glewDrawRangeElements = &CountingDrawRangeElements;
+  m_RealBufferSubData = __glewBufferSubData;
+  g_RealBufferSubData = m_RealBufferSubData;
+  __glewBufferSubData = &CountingBufferSubData;
   m_Renderer = std::make_unique<GLESRenderer>();
   m_Renderer->SetWinSize(float(kWidth), float(kHeight));
   // The framework's drawing state.
@@ -96,6 +107,7 @@ void GLFixture::TearDown() {
   m_Camera.reset();
   m_Renderer.reset();
   if (m_RealDrawRangeElements) __glewDrawRangeElements = m_RealDrawRangeElements;
+  if (m_RealBufferSubData) __glewBufferSubData = m_RealBufferSubData;
   if (!m_SavedWorkDir.empty()) {
     EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
   }

@@ -28,7 +28,13 @@ struct GLCalls {
   static int blendFunc;
   static int useProgram;      // with a program
   static int useProgramZero;  // glUseProgram(0)
-  static void Reset() { drawArrays = drawQuads = blendFunc = useProgram = useProgramZero = 0; }
+  // Vertices handed over: glBufferSubData calls and their bytes.
+  static int uploads;
+  static long long uploadedBytes;
+  static void Reset() {
+    drawArrays = drawQuads = blendFunc = useProgram = useProgramZero = uploads = 0;
+    uploadedBytes = 0;
+  }
   static int Draws() { return drawArrays + drawQuads; }
 };
 
@@ -105,6 +111,7 @@ class GLFixture : public testing::Test {
   std::unique_ptr<SizedControl> m_Desktop;
   std::unique_ptr<Glimmet::GLESUICamera> m_Camera;
   PFNGLDRAWRANGEELEMENTSPROC m_RealDrawRangeElements = nullptr;
+  PFNGLBUFFERSUBDATAPROC m_RealBufferSubData = nullptr;
 };
 
 // The fixture with a user interface that draws with its renderer.

@@ -1,6 +1,8 @@
 // Scenes drawn by the OpenGL renderer: a sprite of a four-colour texture
-// through the scene camera, turned, and blended by its opacity.
+// through the scene camera, turned, and blended by its opacity; a scene of
+// 10,000 sprites in a fixed number of draws.
 #include <memory>
+#include <vector>
 
 #include "GLFixture.h"
 #include "GlimmetScene.h"
@@ -129,6 +131,40 @@ TEST_F(SceneDrawing, HalfOpacityBlendsOverTheClearColour) {
     return Pixel{mix(p.r, kClear.r), mix(p.g, kClear.g), mix(p.b, kClear.b)};
   };
   ExpectQuadrants({blend(kRed), blend(kGreen), blend(kBlue), blend(kWhite)});
+}
+
+// 10,000 turned sprites of one picture (placed as the sprite comparison with
+// the other engine places them) are 40,000 vertices: two draws, as one
+// vertex buffer holds 20,474 of them, each fed by one copy of its own
+// vertices, so every vertex is handed to OpenGL once a frame. The last
+// sprite, drawn unturned and last, shows on top in the second draw.
+TEST_F(SceneDrawing, TenThousandSpritesTakeTwoDrawsAndOneCopyOfEachVertex) {
+  constexpr int kSprites = 10000;
+  RefPointer<Image> image(QuadrantImage());
+  std::vector<RefPointer<ImageSprite>> sprites;
+  for (int i = 1; i <= kSprites; ++i) {
+    RefPointer<ImageSprite> sprite(new ImageSprite());
+    sprite->Give(image.Get());
+    sprite->SetTranslate(float((i * 37) % kWidth - kWidth / 2), float(kHeight / 2 - (i * 53) % kHeight), 0.0f);
+    if (i < kSprites) sprite->SetRotationZ(Corvane::Radian(-0.01f * float(i)));
+    m_Scene->AddChild(sprite.Get());
+    sprites.push_back(sprite);
+  }
+  GLCalls::Reset();
+  CountUseProgram counting;
+  Frame();
+  EXPECT_EQ(GLCalls::drawQuads, 2);
+  EXPECT_EQ(GLCalls::drawArrays, 0);
+  EXPECT_EQ(GLCalls::useProgram, 2);
+  EXPECT_EQ(GLCalls::uploads, 2);
+  EXPECT_EQ(GLCalls::uploadedBytes, static_cast<long long>(kSprites) * 4 * static_cast<long long>(sizeof(IRenderer::Vertex)));
+  // The last sprite stands at (-80, 240): window pixel (400, 80).
+  EXPECT_TRUE(PixelNear(ReadPixel(392, 72), kRed));
+  EXPECT_TRUE(PixelNear(ReadPixel(408, 72), kGreen));
+  EXPECT_TRUE(PixelNear(ReadPixel(392, 88), kBlue));
+  EXPECT_TRUE(PixelNear(ReadPixel(408, 88), kWhite));
+  m_Renderer->ClearRenderList();
+  for (const RefPointer<ImageSprite>& sprite : sprites) m_Scene->RemoveChild(sprite.Get());
 }
 
 // A node a script made, added to the scene and then dropped by the script,

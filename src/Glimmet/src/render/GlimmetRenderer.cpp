@@ -333,6 +333,15 @@ void IRenderer::Render() {
         previousKind = kind;
         continue;
       }
+      // What is pending was queued under the state now in force: an item
+      // that leaves it as it is needs no flush.
+      if (KeepsDrawingState(kind, *payload)) {
+        if (kind == RenderItem::KIND_CLIP_PUSH) m_ClipStack.push_back(payload->rect);
+        else if (kind == RenderItem::KIND_CLIP_POP) m_ClipStack.pop_back();
+        else if (kind == RenderItem::KIND_BLEND_PUSH) m_BlendStack.push_back(payload->blend);
+        else m_BlendStack.pop_back();
+        continue;
+      }
       flush();
       switch (kind) {
         case RenderItem::KIND_CLIP_PUSH:
@@ -406,6 +415,25 @@ void IRenderer::Render() {
   }
 
   if (previousKind != RenderItem::KIND_NONE && previousKind != RenderItem::KIND_CUSTOM_DRAW) flush();
+}
+
+bool IRenderer::KeepsDrawingState(int kind, const SpecialPayload& payload) const {
+  switch (kind) {
+    case RenderItem::KIND_CLIP_PUSH:
+      return !m_ClipStack.empty() && m_ClipStack.back() == payload.rect;
+    case RenderItem::KIND_CLIP_POP:
+      return m_ClipStack.size() >= 2 && m_ClipStack[m_ClipStack.size() - 2] == m_ClipStack.back();
+    case RenderItem::KIND_BLEND_PUSH:
+      return payload.blend.source == m_BlendCache.source && payload.blend.destination == m_BlendCache.destination;
+    case RenderItem::KIND_BLEND_POP: {
+      // Popping the last pair resets the blend state whatever it was.
+      if (m_BlendStack.size() < 2) return false;
+      const BlendPair& next = m_BlendStack[m_BlendStack.size() - 2];
+      return next.source == m_BlendCache.source && next.destination == m_BlendCache.destination;
+    }
+    default:
+      return false;
+  }
 }
 
 void IRenderer::DrawCustom(const Vector2& point, int width, int height, CustomDrawCallback callback) {

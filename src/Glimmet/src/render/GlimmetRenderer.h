@@ -297,6 +297,10 @@ class IRenderer : public Corvane::MemoryObject {
   };
 
   void AddSpecialItem(const SpecialPayload& payload);
+  // Whether a clip or blend item of the walk leaves the scissor rectangle
+  // and the blend pair in force as they are (the same rectangle pushed or
+  // uncovered, the pair already set): only its stack then moves.
+  bool KeepsDrawingState(int kind, const SpecialPayload& payload) const;
   // The payload of one of this renderer's own items; null for an item of a
   // special kind that the renderer did not make.
   const SpecialPayload* FindPayload(const RenderItem* item) const;
