@@ -283,9 +283,20 @@ void RenderCache::RenderLayer(float opacity, int shaderType, int layer, const Re
 }
 
 void RenderCache::RenderLayers(float opacity, int shaderType, const Rect* clip) {
-  for (int layer = 0; layer < LayerCount; ++layer)
+  IRenderer* renderer = nullptr;
+  for (int layer = 0; layer < LayerCount; ++layer) {
+    std::vector<RenderItem>& items = m_Items[layer];
     // An empty layer has nothing to refresh or queue.
-    if (!m_Items[layer].empty()) RenderLayer(opacity, shaderType, layer, clip);
+    if (items.empty()) continue;
+    if (clip || opacity != m_LastOpacity[layer] || shaderType != m_LastShaderType[layer]) {
+      RenderLayer(opacity, shaderType, layer, clip);
+      continue;
+    }
+    // Unchanged and unclipped, the usual frame: the kept items go as they
+    // are, with the renderer looked up once for the three layers.
+    if (!renderer && !(renderer = GraphicsContext::GetRenderer())) return;
+    renderer->AddRenderItems(items.data(), items.size());
+  }
 }
 
 void RenderCache::QueueLayer(int layer, const Rect* clip) {

@@ -174,10 +174,13 @@ void IRenderer::AddRenderItem(RenderItem* item) {
 
 void IRenderer::AddRenderItems(RenderItem* items, size_t count) {
   if (!items || count == 0) return;
-  // Grown as push_back grows it, without zeroing the new slots first.
-  const size_t needed = m_RenderList.size() + count;
+  // Grown as push_back grows it; then one fill through a local pointer (a
+  // push_back per item reloads the list's end and room at every step).
+  const size_t used = m_RenderList.size(), needed = used + count;
   if (needed > m_RenderList.capacity()) m_RenderList.reserve(std::max(needed, 2 * m_RenderList.capacity()));
-  for (size_t i = 0; i < count; ++i) m_RenderList.push_back(items + i);
+  m_RenderList.resize(needed);
+  RenderItem** out = m_RenderList.data() + used;
+  for (size_t i = 0; i < count; ++i) out[i] = items + i;
 }
 
 void IRenderer::AddCustomDraw(const Vector2& point, int width, int height, CustomDrawCallback callback) {

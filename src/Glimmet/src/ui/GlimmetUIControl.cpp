@@ -940,7 +940,12 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
   const ChildClip childClip(*this, clip);
   const float childOpacity = own * opacity;
   const ChildList& children = DataEx().children;
-  for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, childClip.Get());
+  for (size_t i = 0; i < children.size(); ++i) {
+    // A clean frame is a walk over scattered controls: the next one is
+    // fetched while this one queues its items.
+    if (i + 1 < children.size()) __builtin_prefetch(children[i + 1].Get());
+    children[i]->RenderClipped(childOpacity, childClip.Get());
+  }
 }
 
 void UIControl::RenderParts(float opacity, const Rect* clip, UIControl* first, UIControl* second) {
