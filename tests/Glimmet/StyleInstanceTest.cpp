@@ -107,6 +107,34 @@ TEST_F(StyleInstanceTest, ConditionsAlreadyHoldingWaitForAChangeAndEachCondition
   m_Control->RemovePropertyObserver(*m_Control->FindProperty("TagExt"), counter);
 }
 
+// What the triggers read and set on the control itself is what the names
+// find: a property its class lacks reads as empty text and takes no value,
+// and the control's and a child's properties mix in one trigger.
+TEST_F(StyleInstanceTest, TriggersReadAndSetTheControlsPropertiesAsTheirNamesFindThem) {
+  Load("<Style Name='mixed' TargetType='Visual'><QuadVisual Name='icon' Tag='4'/><Triggers>"
+       "<Trigger><Conditions><Condition Property='Tag' Value='1' SourceName='This'/>"
+       "<Condition Property='Nowhere' Value='' SourceName='This'/>"
+       "<Condition Property='Tag' Value='4' SourceName='icon'/></Conditions>"
+       "<Setters><Setter Property='Nowhere' Value='3' TargetName='This'/>"
+       "<Setter Property='TagExt' Value='7' TargetName='This'/>"
+       "<Setter Property='TagExt' Value='8' TargetName='icon'/></Setters></Trigger>"
+       "<Trigger><Conditions><Condition Property='Nowhere' Value='x' SourceName='This'/></Conditions>"
+       "<Setters><Setter Property='TagExt' Value='9' TargetName='This'/></Setters></Trigger>"
+       "</Triggers></Style>");
+  ASSERT_NE(Apply("mixed"), nullptr);
+  UIPropertySet* icon = m_Control->GetLogicChildByName("icon");
+  ASSERT_NE(icon, nullptr);
+  m_Control->SetPropertyValue("Tag", "1");
+  EXPECT_EQ(Value(m_Control.Get(), "TagExt"), "7");
+  EXPECT_EQ(Value(icon, "TagExt"), "8");
+  // The child's condition no longer holds: nothing is set again.
+  icon->SetPropertyValue("Tag", "5");
+  m_Control->SetPropertyValue("TagExt", "0");
+  m_Control->SetPropertyValue("Tag", "2");
+  m_Control->SetPropertyValue("Tag", "1");
+  EXPECT_EQ(Value(m_Control.Get(), "TagExt"), "0");
+}
+
 TEST_F(StyleInstanceTest, RefusalsAndFailuresLeaveNothingBehind) {
   Load("<Style Name='desktop' TargetType='Desktop'><This Opacity='0.5'/></Style>");
   Load("<Style Name='lost' TargetType='UIControl'><QuadVisual Name='made'/><Triggers><Trigger>"

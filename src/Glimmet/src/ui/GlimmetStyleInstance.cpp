@@ -68,6 +68,21 @@ UIControl* StyleInstance::Resolve(const std::string& name) const {
   return control->GetLogicChildByName(name);
 }
 
+void StyleInstance::MakeSlots() {
+  m_Slots.clear();
+  m_SlotTable = m_Control->GetPropertyTable();
+  if (!m_SlotTable) return;
+  auto slot = [&](const std::string& name, const std::string& property) {
+    const bool onThis = name == kStyleThis;
+    return Slot{onThis, onThis ? m_Control->FindProperty(property) : nullptr};
+  };
+  for (const StyleTrigger& trigger : m_Style->GetTriggers()) {
+    for (const StyleCondition& condition : trigger.conditions)
+      m_Slots.push_back(slot(condition.sourceName, condition.property));
+    for (const StyleSetter& setter : trigger.setters) m_Slots.push_back(slot(setter.targetName, setter.property));
+  }
+}
+
 void StyleInstance::SetValue(UIPropertySet* object, const std::string& property, const std::string& value) {
   if (const UIProperty* descriptor = object->FindProperty(property)) descriptor->Set(object, value);
 }
@@ -94,6 +109,7 @@ bool StyleInstance::Apply() {
     m_CreatedControls.emplace_back(created.Get());
     m_Control->AddChild(created.Get(), true);
   }
+  MakeSlots();
   for (const StyleTrigger& trigger : style.GetTriggers()) {
     for (const StyleCondition& condition : trigger.conditions) {
       UIControl* source = Resolve(condition.sourceName);
@@ -118,21 +134,37 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
   Running running(this);
   // Held: a setter may take the style out of the group.
   Corvane::RefPointer<Style> style(m_Style);
+  // The slots stand for the descriptors the names would find: while the
+  // control keeps the class table they came from.
+  const bool slotted = m_SlotTable && m_Control->GetPropertyTable() == m_SlotTable;
+  size_t next = 0;
   for (const StyleTrigger& trigger : style->GetTriggers()) {
+    const size_t count = trigger.conditions.size() + trigger.setters.size();
+    const Slot* slots = slotted && next + count <= m_Slots.size() ? m_Slots.data() + next : nullptr;
+    next += count;
     bool holds = true;
-    for (const StyleCondition& condition : trigger.conditions) {
+    for (size_t i = 0; i < trigger.conditions.size() && holds; ++i) {
+      const StyleCondition& condition = trigger.conditions[i];
+      if (slots && slots[i].onThis) {
+        const UIProperty* property = slots[i].property;
+        holds = (property ? property->Get(m_Control) : std::string()) == condition.value;
+        continue;
+      }
       UIControl* source = Resolve(condition.sourceName);
       if (!source) CORVANE_THROW(kTriggerMissingChild + condition.sourceName + kMissingChildEnd);
-      if (source->GetPropertyValue(condition.property) != condition.value) {
-        holds = false;
-        break;
-      }
+      holds = source->GetPropertyValue(condition.property) == condition.value;
     }
     if (!holds) continue;
-    for (const StyleSetter& setter : trigger.setters) {
-      UIControl* target = Resolve(setter.targetName);
-      if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
-      SetValue(target, setter.property, setter.value);
+    for (size_t i = 0; i < trigger.setters.size(); ++i) {
+      const StyleSetter& setter = trigger.setters[i];
+      const Slot* slot = slots ? &slots[trigger.conditions.size() + i] : nullptr;
+      if (slot && slot->onThis) {
+        if (slot->property) slot->property->Set(m_Control, setter.value);
+      } else {
+        UIControl* target = Resolve(setter.targetName);
+        if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
+        SetValue(target, setter.property, setter.value);
+      }
       // A setter that cancelled this instance or freed the control ends the
       // evaluation.
       if (!GetTarget()) return;

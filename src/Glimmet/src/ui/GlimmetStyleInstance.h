@@ -77,9 +77,22 @@ class StyleInstance : public Corvane::MemoryObject {
   // the nesting of all instances together.
   class Running;
 
+  // A condition's source or a setter's target as Apply found it: the styled
+  // control itself, with the property's descriptor in the control's class
+  // table (null when the class has no such property), or a child resolved
+  // by name at each evaluation.
+  struct Slot {
+    bool onThis;
+    const UIProperty* property;
+  };
+
   // "This" is the control; any other name its direct child control of that
   // name, or null.
   UIControl* Resolve(const std::string& name) const;
+  // The slots of the style's triggers: per trigger its conditions' then its
+  // setters' in order. Made by Apply; empty (every name looked up at each
+  // evaluation) while the control has no class table yet.
+  void MakeSlots();
   // Sets a value through the object's class table; an unknown name is
   // skipped.
   static void SetValue(UIPropertySet* object, const std::string& property, const std::string& value);
@@ -94,6 +107,9 @@ class StyleInstance : public Corvane::MemoryObject {
   std::vector<Corvane::RefPointer<Visual>> m_CreatedControls;
   UIPropertySet::ObserverList m_Observer;
   std::vector<Watch> m_Watches;
+  std::vector<Slot> m_Slots;
+  // The class table the slots' descriptors come from.
+  const UIPropertyTable* m_SlotTable = nullptr;
   // Calls of Apply and OnTrigger on the stack: the manager then defers the
   // delete to the outermost one.
   int m_Running = 0;
