@@ -427,8 +427,11 @@ TEST_F(RendererDrawing, DeviceResetRebuildsTheBuffers) {
     const GLuint newNames[2] = {m_Renderer->GetVertexBuffer(), m_Renderer->GetQuadIndexBuffer()};
     for (GLuint name : newNames) EXPECT_TRUE(glIsBuffer(name));
     // An old name is gone unless the driver handed it out again.
-    for (GLuint old : {oldVertices, oldIndices})
-      if (old && old != newNames[0] && old != newNames[1]) EXPECT_FALSE(glIsBuffer(old)) << old;
+    for (GLuint old : {oldVertices, oldIndices}) {
+      if (old && old != newNames[0] && old != newNames[1]) {
+        EXPECT_FALSE(glIsBuffer(old)) << old;
+      }
+    }
     GLCalls::Reset();
     draw();
     EXPECT_EQ(GLCalls::drawQuads, 1);
