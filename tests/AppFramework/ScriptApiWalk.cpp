@@ -163,9 +163,12 @@ std::string LiveFunction(const FunctionEntry* entry, const std::set<std::string>
     if (self->count(first)) skip = 1;
   }
   std::string out = Describe(signature->result, entry->state) + " (";
+  bool first = true;
   for (int i = skip; i < signature->count; ++i) {
-    if (i > skip) out += ", ";
-    out += ScriptParameter(Describe(signature->params[i], entry->state));
+    const std::string parameter = Describe(signature->params[i], entry->state);
+    if (parameter == "lua_State*") continue;
+    out += (first ? "" : ", ") + ScriptParameter(parameter);
+    first = false;
   }
   return out + ")";
 }
@@ -200,6 +203,8 @@ Manifest Parse(const std::string& text) {
   std::istringstream in(text);
   int number = 0;
   std::set<std::string> names;
+  // The about text of the class or function entry read last, or null.
+  std::string* about = nullptr;
   for (std::string raw; std::getline(in, raw);) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -210,8 +215,16 @@ Manifest Parse(const std::string& text) {
     const size_t space = line.find(' ');
     const std::string word = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space + 1));
+    if (indented && word == "about") {
+      if (rest.empty()) Fail(number, "an about row needs its text");
+      if (!about) Fail(number, "an about row outside a class or a function");
+      if (!about->empty()) Fail(number, "a second about row");
+      *about = rest;
+      continue;
+    }
     if (indented) {
-      if (manifest.classes.empty() || manifest.classes.back().core) Fail(number, "a member row outside a class");
+      if (manifest.classes.empty() || manifest.classes.back().core || about != &manifest.classes.back().about)
+        Fail(number, "a member row outside a class");
       static const std::set<std::string> kKinds = {"method", "static", "r", "rw", "const", "value", "ctor"};
       if (!kKinds.count(word)) Fail(number, "unknown member kind '" + word + "'");
       Row row{word, "", rest, note, number};
@@ -234,6 +247,7 @@ Manifest Parse(const std::string& text) {
       manifest.classes.back().rows.push_back(row);
       continue;
     }
+    about = nullptr;
     if (word == "alias") {
       const size_t eq = rest.find(" = ");
       if (eq == std::string::npos || Trim(rest.substr(0, eq)).empty() || Trim(rest.substr(eq + 3)).empty())
@@ -268,22 +282,41 @@ Manifest Parse(const std::string& text) {
       entry.step = step;
       entry.line = number;
       manifest.classes.push_back(entry);
+      about = &manifest.classes.back().about;
       continue;
     }
     if (word == "cast" || word == "function") {
       const size_t gap = rest.find(' ');
-      GlobalEntry entry{word, rest.substr(0, gap), gap == std::string::npos ? "" : Trim(rest.substr(gap + 1)), note,
-                        step, number};
+      GlobalEntry entry{word, rest.substr(0, gap), gap == std::string::npos ? "" : Trim(rest.substr(gap + 1)), "",
+                        note, step, number};
       if (!IsIdentifier(entry.name)) Fail(number, "'" + entry.name + "' is not a function name");
       if (!(entry.text == "*" && word == "function") && !IsFunctionText(entry.text))
         Fail(number, "'" + entry.text + "' is not \"(parameters) -> result\"");
       manifest.globals.push_back(entry);
+      about = &manifest.globals.back().about;
       continue;
     }
     Fail(number, "unknown entry '" + word + "'");
   }
   if (manifest.steps.empty()) throw std::runtime_error("line " + std::to_string(number) + ": no step");
   return manifest;
+}
+
+Manifest Through(const Manifest& manifest, const std::string& lastFunction) {
+  Manifest part;
+  part.aliases = manifest.aliases;
+  for (const Step& step : manifest.steps) {
+    part.steps.push_back(step);
+    if (step.function == lastFunction) break;
+  }
+  if (part.steps.size() == manifest.steps.size() && part.steps.back().function != lastFunction)
+    throw std::runtime_error("no step " + lastFunction + " in the manifest");
+  const int last = int(part.steps.size()) - 1;
+  for (const ClassEntry& entry : manifest.classes)
+    if (entry.step <= last) part.classes.push_back(entry);
+  for (const GlobalEntry& entry : manifest.globals)
+    if (entry.step <= last) part.globals.push_back(entry);
+  return part;
 }
 
 std::string CanonicalFunction(const Manifest& manifest, const std::string& text) {
@@ -531,7 +564,31 @@ const Page kPages[] = {
     {"ui-core.md", "Visual, UIControl, Container and Desktop", "RegisterUICamera"},
     {"controls.md", "Controls", "RegisterPanel"},
     {"ui-system.md", "Storyboards, cursor, down-casts, Converter and UISystem", "RegisterStoryboard"},
+    {"framework.md", "The application, render steps and managers", "RegisterAppFramework"},
+    {"shell.md", "The desktop shell", "RegisterPlatformSDK"},
 };
+
+// The classes a game uses first, in the order a game meets them.
+const char* const kStartHere[] = {"AppFramework", "ScriptRenderStep", "UISystem", "UIControl", "SceneManager",
+                                  "ResTableManager", "SoundManager", "TimerManager"};
+
+// The binding layer's own globals, in every state before any class.
+const char* const kBindingGlobals[][2] = {
+    {"class", "`class 'Name'` or `class 'Name' (Base)` makes a script class, which may derive from a script class or "
+              "from an engine class with a constructor; its `__init(self, ...)` must call `Base.__init(self, ...)` "
+              "for an engine base (without an `__init` the engine constructor is used)."},
+    {"property", "`Name.Field = property(getter, setter)` gives a script class a property; without a setter it is "
+                 "read-only."},
+    {"class_info", "`class_info(value)`: the `name`, `methods` and `attributes` of a value's class."},
+    {"class_names", "`class_names()`: every registered class in registration order."},
+};
+
+// A heading's anchor as Markdown renderers make it.
+std::string Anchor(const std::string& heading) {
+  std::string anchor;
+  for (char c : heading) anchor += char(std::tolower(static_cast<unsigned char>(c)));
+  return anchor;
+}
 
 // Where scripts trip, by class or "Class.Member".
 const std::map<std::string, std::string> kNotes = {
@@ -568,6 +625,32 @@ const std::map<std::string, std::string> kNotes = {
     {"ArmatureManager.ms_FPS", "A copy taken when the state was made: assigning it changes only the script's copy."},
     {"Visual", "Two references to one object are not `==` (comparing objects raises \"No such operator "
                "defined\"): use `IsEqual(a, b)` or compare names."},
+    {"AppFramework.Reset", "At the start of the next frame: drops the timers, effects, render steps, sounds, tables, "
+                           "scenes and the user interface, opens a new script state and runs main.lua and its `Init` "
+                           "again."},
+    {"AppFramework.Terminate", "Ends the client at once with exit code 0, as closing the window does."},
+    {"AppFramework.LogFlag", "True: `PrintLog` and the engine's lines go to log.html in the game's folder instead of "
+                             "standard output."},
+    {"ScriptRenderStep", "Each `Set...Func(value, handler)` names the function the engine calls: \"Game:Update\" "
+                         "calls `Game.Update(Game, ...)` (value unused); a global function's name calls it with "
+                         "`value` first; an empty name calls nothing. Update gets the frame time in seconds; the touch "
+                         "functions get a `Touch` and a `TouchEvent` and answer true when they took the touch. A step "
+                         "created during a frame joins from the next frame."},
+    {"NetworkManager.Disconnet", "Spelled so on purpose: there is no `Disconnect`."},
+    {"CurlManager", "Handlers are named by text (\"Net:OnDone\" or a global function's name) and get the "
+                    "`HttpScriptRequest`; the last number of every send has no effect, and a delegate parameter takes "
+                    "only nil."},
+    {"ResTableManager.GetValue", "A number as the row picks the numbered form, a string the keyed form; nil when the "
+                                 "table, row or column does not match (docs/TABLES.md)."},
+    {"ResTableManager.GetRowValue", "Every column of the row as a table column name -> value; nil when nothing "
+                                    "matches (docs/TABLES.md)."},
+    {"ResTableManager.GetRowNum", "-1 when no table has that id."},
+    {"TimerManager.CreateTimer", "Calls the handler with `userValue` every `interval` seconds of real time (the time "
+                                 "scale does not apply) until `DestroyTimer`, or once when `once` is true; gives the "
+                                 "timer's id."},
+    {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends."},
+    {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
+                    "calls are kept so that one script runs on every platform."},
 };
 
 std::string Escape(std::string text) {
@@ -633,7 +716,10 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "# Script API reference\n\n"
       "Generated from the engine's registrations and `tests/AppFramework/data/script_api.manifest` by\n"
       "`scripts/api-reference.sh`; do not edit by hand.\n\n"
-      "Every class below reaches scripts with the members of its bases too. Things to know everywhere:\n\n"
+      "Every class a game's scripts can reach is here, the engine's, the framework's and the desktop shell's,\n"
+      "each with what it is for and its members; a class has the members of its bases too.\n";
+  std::string knowing =
+      "\n## Things to know everywhere\n\n"
       "- **Down-casts.** For most user-interface, event-argument, brush and scene classes the global of the\n"
       "  class's name is a function: `Button(control)` gives the control back (objects already reach scripts as\n"
       "  their own class, so the cast is only a statement of intent). Such a class's own functions and\n"
@@ -647,8 +733,46 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "- **No script class.** Members whose result has no script class (child iterators,\n"
       "  `ResourceGroup.begin`) raise \"Trying to use unregistered class\"; walk children by count and index.\n"
       "- **Spellings.** Names are kept exactly as scripts have always used them, misspellings included\n"
-      "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n\n";
-  for (const Page& page : kPages) index += std::string("- [") + page.title + "](" + page.file + ")\n";
+      "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n";
+  std::string pageList = "\n## Pages\n\n";
+  for (const Page& page : kPages) pageList += std::string("- [") + page.title + "](" + page.file + ")\n";
+
+  // Every class and function has its one line; the index lists them all.
+  std::map<std::string, std::string> pageOf;  // class name -> page file
+  size_t at = 0;
+  for (size_t stepIndex = 0; stepIndex < manifest.steps.size(); ++stepIndex) {
+    if (at < std::size(kPages) && manifest.steps[stepIndex].function == kPages[at].firstFunction) ++at;
+    for (const ClassEntry& cls : manifest.classes)
+      if (cls.step == int(stepIndex) && at > 0) pageOf[cls.name] = kPages[at - 1].file;
+  }
+  for (const ClassEntry& cls : manifest.classes)
+    if (cls.about.empty()) throw std::runtime_error("class " + cls.name + " has no about row in the manifest");
+  for (const GlobalEntry& g : manifest.globals)
+    if (g.kind == "function" && g.about.empty())
+      throw std::runtime_error("function " + g.name + " has no about row in the manifest");
+  const auto link = [&](const std::string& name) { return "[" + name + "](" + pageOf[name] + "#" + Anchor(name) + ")"; };
+  index += "\n## Start here\n\n";
+  for (const char* name : kStartHere) {
+    const ClassEntry* cls = manifest.Find(name);
+    if (!cls) throw std::runtime_error(std::string("no class ") + name + " to start with");
+    index += "- " + link(name) + ": " + cls->about + "\n";
+  }
+  index += knowing + pageList;
+  index += "\n## Every class\n";
+  at = 0;
+  for (size_t stepIndex = 0; stepIndex < manifest.steps.size(); ++stepIndex) {
+    if (at < std::size(kPages) && manifest.steps[stepIndex].function == kPages[at].firstFunction) {
+      index += std::string("\n### ") + kPages[at].title + "\n\n| Class | What it is for |\n|---|---|\n";
+      ++at;
+    }
+    for (const ClassEntry& cls : manifest.classes)
+      if (cls.step == int(stepIndex)) index += "| " + link(cls.name) + " | " + Escape(cls.about) + " |\n";
+  }
+  index += "\n## Global functions\n\n";
+  for (const GlobalEntry& g : manifest.globals)
+    if (g.kind == "function") index += "- `" + g.name + "`: " + g.about + "\n";
+  for (const auto& [name, about] : kBindingGlobals) index += std::string("- `") + name + "`: " + about + "\n";
+  index += "\nEvery class whose global is a down-cast also has a global function of its name: `Button(control)`.\n";
   pages["README.md"] = index;
 
   size_t pageIndex = 0;
@@ -667,8 +791,11 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
         *text += "\n- `" + g.name + Escape(g.text.substr(0, g.text.find(')') + 1)) + "`" +
                  Escape(g.text.substr(g.text.find(')') + 1)) + ": down-cast function" +
                  (g.note.empty() ? "" : " (" + Escape(g.note) + ")");
+      } else if (g.text == "*") {
+        *text += "\n- `" + g.name + "`: global function. " + g.about;
       } else {
-        *text += "\n- `" + g.name + "`: global function" + (g.text == "*" ? "" : " " + Escape(g.text));
+        *text += "\n- `" + g.name + Escape(g.text.substr(0, g.text.find(')') + 1)) + "`" +
+                 Escape(g.text.substr(g.text.find(')') + 1)) + ": global function. " + g.about;
       }
     }
     for (const ClassEntry& cls : manifest.classes) {
@@ -681,6 +808,7 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       }
       std::string bases;
       for (const std::string& base : have->bases) bases += (bases.empty() ? "`" : ", `") + base + "`";
+      *text += cls.about + "\n\n";
       *text += "Bases: " + (bases.empty() ? std::string("none") : bases) + ". Global `" + cls.name + "`: " +
                (manifest.IsCast(cls.name) ? "a down-cast function." : "the class object.") + "\n";
       const auto note = kNotes.find(cls.name);

@@ -28,6 +28,7 @@ struct ClassEntry {
   std::vector<std::string> bases;
   std::vector<Row> rows;
   bool core = false;  // members pinned by the golden list, not here
+  std::string about;  // what the class is for, in one line
   std::string note;
   int step = 0;  // index into Manifest::steps
   int line = 0;
@@ -38,6 +39,7 @@ struct GlobalEntry {
   std::string kind;
   std::string name;
   std::string text;  // "*": a plain Lua function
+  std::string about;
   std::string note;
   int step = 0;
   int line = 0;
@@ -62,6 +64,11 @@ struct Manifest {
 // Throws std::runtime_error "line N: ..." for the first line that does not parse.
 Manifest Parse(const std::string& text);
 
+// The manifest's steps up to and including the one of that registration
+// function, with their classes and functions: what a state that stops there
+// holds (a user-interface reset alone ends at RegisterUISystem).
+Manifest Through(const Manifest& manifest, const std::string& lastFunction);
+
 // A signature or type as the binding layer prints it ("R (P1, P2)" for a
 // function, the type alone for a property), parameter names dropped.
 std::string Canonical(const Manifest& manifest, const Row& row);
@@ -69,7 +76,9 @@ std::string CanonicalFunction(const Manifest& manifest, const std::string& text)
 
 // What one state holds, read through the binding layer's registry: every
 // class in registration order with its bases and its own rows (canonical
-// text), the globals of the classes' names and the global functions.
+// text), the globals of the classes' names and the global functions. A
+// parameter that takes the calling state (lua_State*) is left out: scripts
+// pass nothing for it.
 struct LiveClass {
   std::string name;
   std::vector<std::string> bases;

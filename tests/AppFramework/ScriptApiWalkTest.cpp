@@ -85,7 +85,7 @@ TEST(ScriptApiWalk, EveryMainStateHoldsExactlyTheManifest) {
   Glimmet::UISystem ui;
   ui.Reset();
   const ScriptApi::Live reset = ScriptApi::Read(ui.GetLuaState());
-  ExpectManifest(manifest, reset, "the state after UISystem::Reset");
+  ExpectManifest(ScriptApi::Through(manifest, "RegisterUISystem"), reset, "the state after UISystem::Reset");
   EXPECT_TRUE(EngineListing(reset) == EngineListing(first)) << "the state after a reset differs from the first";
 }
 
@@ -120,9 +120,21 @@ TEST(ScriptApiWalk, EachChangeToTheManifestFailsNamingClassAndMember) {
       {"a wrong signature", replace("  method SetTouchInfo (int id, float x, float y)", "  method SetTouchInfo (int id, float x)"),
        "Touch.SetTouchInfo"},
       {"a down-cast missing", replace("cast Button (UIControl*) -> Button*\n", ""), "Button"},
+      {"a framework overload changed",
+       replace("  method CreateTimer (float interval, const std::string& handler, int userValue) -> int\n",
+               "  method CreateTimer (float interval, const std::string& handler) -> int\n"),
+       "TimerManager.CreateTimer"},
+      {"a shell function missing",
+       replace("function ChangeWinSize (int width, int height) -> nothing\n"
+               "  about Changes the size of the window's client area.\n",
+               ""),
+       "ChangeWinSize"},
       {"a class out of order",
        [&](std::string& manifest) {
-         const std::string moved = "class InterpolationType\n  const None 0\n  const Spline 1\n";
+         const std::string moved =
+             "class InterpolationType\n"
+             "  about How a storyboard goes from one key frame to the next: None or Spline (constants).\n"
+             "  const None 0\n  const Spline 1\n";
          return replace(moved, "")(manifest) && replace("class PixelFormat\n", moved + "class PixelFormat\n")(manifest);
        },
        "class order: manifest has InterpolationType"},
@@ -149,6 +161,9 @@ TEST(ScriptApiWalk, AManifestLineThatDoesNotParseFailsWithItsNumber) {
       {"step 1 RegisterRect\nclass A\nclass A\n", "line 3: class 'A' listed twice"},
       {"step 1 RegisterRect\nclass A ; because\n", "line 2: a note must read"},
       {"alias x\n", "line 1: an alias reads"},
+      {"step 1 RegisterRect\n  about Loose.\n", "line 2: an about row outside a class or a function"},
+      {"step 1 RegisterRect\ncore Rect\n  about One.\n  about Two.\n", "line 4: a second about row"},
+      {"step 1 RegisterRect\nfunction F *\n  method X () -> nothing\n", "line 3: a member row outside a class"},
   };
   for (const auto& c : cases) {
     try {
@@ -187,6 +202,43 @@ TEST(ScriptApiReference, TheCheckedInReferenceIsTheGeneratedOne) {
   }
   for (const std::string& stale : onDisk)
     ADD_FAILURE() << "docs/script-api/" << stale << " is no page of the reference any more; run scripts/api-reference.sh";
+}
+
+// Read from the pages on disk, whatever wrote them: every class a fresh
+// client state holds (the engine's, the framework's and the shell's) has
+// its section with a line saying what it is for, and every global function
+// of the state is named.
+TEST(ScriptApiReference, EveryClassOfAFreshStateHasItsSectionAndPurpose) {
+  std::string pages;
+  for (const auto& entry : std::filesystem::directory_iterator(kReferenceDir))
+    if (entry.path().extension() == ".md") pages += EngineTest::ReadFile(entry.path().string()) + "\n";
+  const ScriptApi::Live live = ClientState();
+  ASSERT_GT(live.classes.size(), 150u);
+  for (const ScriptApi::LiveClass& cls : live.classes) {
+    const std::string heading = "\n## " + cls.name + "\n\n";
+    const size_t at = pages.find(heading);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "docs/script-api/ has no section of the class " << cls.name;
+      continue;
+    }
+    const size_t start = at + heading.size();
+    const std::string purpose = pages.substr(start, pages.find('\n', start) - start);
+    EXPECT_TRUE(!purpose.empty() && purpose.rfind("Bases:", 0) != 0) << cls.name << " has no line saying what it is for";
+  }
+  // The engine's global functions: those beyond a plain state's libraries.
+  std::set<std::string> functions(live.plainFunctions.begin(), live.plainFunctions.end());
+  for (const auto& function : live.functions) functions.insert(function.first);
+  lua_State* plain = luaL_newstate();
+  luaL_openlibs(plain);
+  for (lua_pushnil(plain); lua_next(plain, LUA_GLOBALSINDEX); lua_pop(plain, 1))
+    if (lua_type(plain, -2) == LUA_TSTRING) functions.erase(lua_tostring(plain, -2));
+  lua_close(plain);
+  for (const char* name : {"xmlParseFile", "PrintLog", "ChangeWinSize", "RecursivelyLoadLuaScript", "IsEqual"})
+    EXPECT_TRUE(functions.count(name)) << name << " is no global function of the state";
+  for (const std::string& name : functions) {
+    if (live.Find(name)) continue;  // a down-cast, under its class
+    EXPECT_NE(pages.find("- `" + name), std::string::npos) << "docs/script-api/ does not name the function " << name;
+  }
 }
 
 }  // namespace
