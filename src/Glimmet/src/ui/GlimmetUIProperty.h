@@ -80,10 +80,13 @@ class UIProperty {
 // value (UIValueOps, GlimmetUIValue.h, makes them from a value kind and the
 // class's getter and setter). Null operations read empty text and take
 // nothing; a null interpolation steps to the target text at the key frame.
+// `kind` names the value's text form ("Size", "Brush"...): the reference of
+// layout attributes shows it.
 struct UIPropertyOps {
   std::string (*get)(const UIPropertyReceiver& receiver);
   void (*set)(UIPropertyReceiver& receiver, const std::string& text);
   std::string (*interpolate)(const std::string& from, const std::string& to, float t);
+  const char* kind = nullptr;
 };
 
 // A descriptor whose value operations its owner binds: the descriptors of

@@ -8,6 +8,7 @@
 //       TextBox::ms_Declaration, "CanEdit", UIValueOps<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit>};
 //
 // A kind is a struct in UIValue with
+//   static constexpr const char* kName;        its name, as the layout reference shows it
 //   using Type = ...;                          what the getter gives and the setter takes
 //   static std::string Write(const Type&);     the value's text (Get)
 //   static Type Read(const std::string&);      the text's value (Set): total, unreadable text gives
@@ -43,6 +44,7 @@ namespace UIValue {
 
 // "true" or "false"; exactly "true" or "True" reads true.
 struct Bool {
+  static constexpr const char* kName = "Bool";
   using Type = bool;
   static std::string Write(bool value);
   static bool Read(const std::string& text);
@@ -51,6 +53,7 @@ struct Bool {
 // "%d" both ways; unreadable text is 0, "12.7" reads 12, and a number
 // beyond 32 bits the nearest 32-bit one. Blended as a real rounded half up.
 struct Int {
+  static constexpr const char* kName = "Int";
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
@@ -60,6 +63,7 @@ struct Int {
 // Written with two decimals ("5.00"), read with "%f"; unreadable text is 0.
 // Blended as a real.
 struct Real {
+  static constexpr const char* kName = "Real";
   using Type = float;
   static std::string Write(float value);
   static float Read(const std::string& text);
@@ -68,6 +72,7 @@ struct Real {
 
 // The text itself (UTF-8).
 struct String {
+  static constexpr const char* kName = "String";
   using Type = std::string;
   static std::string Write(const std::string& value) { return value; }
   static std::string Read(const std::string& text) { return text; }
@@ -75,6 +80,7 @@ struct String {
 
 // "X:%f Y:%f", components that cannot be read 0. Blended per component.
 struct Vector2 {
+  static constexpr const char* kName = "Vector2";
   using Type = Corvane::Vector2;
   static std::string Write(const Corvane::Vector2& value);
   static Corvane::Vector2 Read(const std::string& text);
@@ -83,6 +89,7 @@ struct Vector2 {
 
 // "W:%f H:%f", components that cannot be read 0. Blended per component.
 struct Size {
+  static constexpr const char* kName = "Size";
   using Type = Corvane::Size;
   static std::string Write(const Corvane::Size& value);
   static Corvane::Size Read(const std::string& text);
@@ -92,6 +99,7 @@ struct Size {
 // "L:%f T:%f R:%f B:%f", components that cannot be read 0. Blended per
 // component.
 struct Rect {
+  static constexpr const char* kName = "Rect";
   using Type = Corvane::Rect;
   static std::string Write(const Corvane::Rect& value);
   static Corvane::Rect Read(const std::string& text);
@@ -102,6 +110,7 @@ struct Rect {
 // "LT:0x%x LB:0x%x RT:0x%x RB:0x%x"; empty or unreadable text is white.
 // Blended per corner and 8-bit channel, rounded half up.
 struct QuadColor {
+  static constexpr const char* kName = "QuadColor";
   using Type = Corvane::QuadColor;
   static std::string Write(const Corvane::QuadColor& value);
   static Corvane::QuadColor Read(const std::string& text);
@@ -111,6 +120,7 @@ struct QuadColor {
 // One colour 0xAABBGGRR: "0x%x" both ways (the "0x" is required);
 // unreadable text is 0. Blended per 8-bit channel as the corner colours.
 struct Color {
+  static constexpr const char* kName = "Color";
   using Type = Corvane::Color;
   static std::string Write(const Corvane::Color& value);
   static Corvane::Color Read(const std::string& text);
@@ -126,6 +136,7 @@ struct OpaqueQuadColor : QuadColor {
 // "Visible", "Collapsed", "Hidden"; anything else reads Visible, and a value
 // outside them writes empty text.
 struct Visibility {
+  static constexpr const char* kName = "Visibility";
   using Type = Glimmet::Visibility::TYPE;
   static std::string Write(int value);
   static Glimmet::Visibility::TYPE Read(const std::string& text);
@@ -135,11 +146,13 @@ struct Visibility {
 // otherwise) and "Top", "Bottom", "Center", "Stretch" (reads Top); a value
 // outside them writes empty text.
 struct HorizontalLayout {
+  static constexpr const char* kName = "HorizontalLayout";
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
 };
 struct VerticalLayout {
+  static constexpr const char* kName = "VerticalLayout";
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
@@ -156,33 +169,50 @@ struct NamedValue {
   static Enum Read(const std::string& text) { return ReadName(text); }
 };
 // "Left", "Right", "Center", "Top", "Bottom", "None"; fallback None.
-using Alignment = NamedValue<Glimmet::Alignment::TYPE, &Converter::String2Alignment, &Converter::Alignment2String>;
+struct Alignment : NamedValue<Glimmet::Alignment::TYPE, &Converter::String2Alignment, &Converter::Alignment2String> {
+  static constexpr const char* kName = "Alignment";
+};
 // "Vertical", "Horizontal"; fallback Vertical.
-using Orientation =
-    NamedValue<Glimmet::Orientation::TYPE, &Converter::String2Orientation, &Converter::Orientation2String>;
+struct Orientation
+    : NamedValue<Glimmet::Orientation::TYPE, &Converter::String2Orientation, &Converter::Orientation2String> {
+  static constexpr const char* kName = "Orientation";
+};
 // "Up", "Down", every other text and value Auto.
-using ItemDirection =
-    NamedValue<Glimmet::ItemDirection::TYPE, &Converter::String2ItemDirection, &Converter::ItemDirection2String>;
+struct ItemDirection
+    : NamedValue<Glimmet::ItemDirection::TYPE, &Converter::String2ItemDirection, &Converter::ItemDirection2String> {
+  static constexpr const char* kName = "ItemDirection";
+};
 // "TopLevelItem", "TopLevelHeader", "SubMenuItem", "SubMenuHeader";
 // fallback TopLevelHeader.
-using MenuItemRole =
-    NamedValue<Glimmet::MenuItemRole::TYPE, &Converter::String2MenuItemRole, &Converter::MenuItemRole2String>;
+struct MenuItemRole
+    : NamedValue<Glimmet::MenuItemRole::TYPE, &Converter::String2MenuItemRole, &Converter::MenuItemRole2String> {
+  static constexpr const char* kName = "MenuItemRole";
+};
 // "Left", "Right", "Top", "Bottom", "None"; fallback None.
-using DockType = NamedValue<Glimmet::DockType::TYPE, &Converter::String2DockType, &Converter::DockType2String>;
+struct DockType : NamedValue<Glimmet::DockType::TYPE, &Converter::String2DockType, &Converter::DockType2String> {
+  static constexpr const char* kName = "DockType";
+};
 // "Left2Right" ... "CounterClockwise"; fallback Left2Right.
-using StepOrientation = NamedValue<Glimmet::StepOrientation::TYPE, &Converter::String2StepOrientation,
-                                   &Converter::StepOrientation2String>;
+struct StepOrientation : NamedValue<Glimmet::StepOrientation::TYPE, &Converter::String2StepOrientation,
+                                    &Converter::StepOrientation2String> {
+  static constexpr const char* kName = "StepOrientation";
+};
 // "TopLeft" ... "BottomJustified"; empty text MiddleCenter, other text and
 // values MiddleLeft.
-using TextAlignStyle =
-    NamedValue<TextFormat::AlignStyle, &Converter::String2TextFormat, &Converter::TextFormat2String>;
+struct TextAlignStyle
+    : NamedValue<TextFormat::AlignStyle, &Converter::String2TextFormat, &Converter::TextFormat2String> {
+  static constexpr const char* kName = "TextAlignStyle";
+};
 // "Int", "Bool", "String", "Real", "Size" ("UInt" and "Hex" read Int);
 // fallback Int.
-using DDXType = NamedValue<DDXTYPE::TYPE, &Converter::String2DDXType, &Converter::DDXType2String>;
+struct DDXType : NamedValue<DDXTYPE::TYPE, &Converter::String2DDXType, &Converter::DDXType2String> {
+  static constexpr const char* kName = "DDXType";
+};
 
 // A font of the font manager by its name; empty text for none, and a name
 // of no font reads none.
 struct Font {
+  static constexpr const char* kName = "Font";
   using Type = Glimmet::IFont*;
   static std::string Write(const Glimmet::IFont* value);
   static Glimmet::IFont* Read(const std::string& text);
@@ -192,6 +222,7 @@ struct Font {
 // user interface's system group); empty text for none, and text that names
 // no brush reads none.
 struct Brush {
+  static constexpr const char* kName = "Brush";
   using Type = Glimmet::Brush*;
   static std::string Write(const Glimmet::Brush* value);
   static Glimmet::Brush* Read(const std::string& text);
@@ -200,6 +231,7 @@ struct Brush {
 // An image of the user interface's image group by its name; empty text for
 // none, and a name of no image reads the empty image.
 struct Image {
+  static constexpr const char* kName = "Image";
   using Type = Glimmet::Image*;
   static std::string Write(const Glimmet::Image* value);
   static Glimmet::Image* Read(const std::string& text);
@@ -251,7 +283,7 @@ struct Operations {
     return Kind::Write(Kind::Blend(Kind::Read(from), Kind::Read(to), t));
   }
   static constexpr UIPropertyOps Make() {
-    UIPropertyOps ops{&Get, nullptr, nullptr};
+    UIPropertyOps ops{&Get, nullptr, nullptr, Kind::kName};
     if constexpr (!kReadOnly) ops.set = &Set;
     if constexpr (Tweened) ops.interpolate = &Interpolate;
     return ops;
