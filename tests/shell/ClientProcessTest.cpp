@@ -420,6 +420,76 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
   }
 }
 
+// A page of docs/ as a game: every "text <path>" block is that file of the
+// game, the Lua blocks in page order are its main.lua, and Init ends the
+// client once they ran. A Lua line ending in "--> text" says what the run
+// prints there; a "text output" block holds lines the engine prints.
+struct PageGame {
+  std::vector<std::string> printed;  // in order
+  std::vector<std::string> engineLines;
+  int scripts = 0;
+};
+
+PageGame WritePageGame(const std::string& page, EngineTest::TempDir& game) {
+  PageGame made;
+  std::string mainLua;
+  for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/" + page)) {
+    if (snippet.language == "text" && snippet.info == "output") {
+      std::istringstream lines(snippet.text);
+      for (std::string line; std::getline(lines, line);) made.engineLines.push_back(line);
+      continue;
+    }
+    if (snippet.language == "text" && !snippet.info.empty()) game.Write(snippet.info, snippet.text);
+    if (snippet.language != "lua") continue;
+    ++made.scripts;
+    mainLua += "-- " + page + " line " + std::to_string(snippet.line) + "\n" + snippet.text;
+    std::istringstream lines(snippet.text);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t arrow = line.find("--> ");
+      if (arrow != std::string::npos) made.printed.push_back(line.substr(arrow + 4));
+    }
+  }
+  game.Write("main.lua", mainLua + "\nfunction Init() AppFramework.Instance():Terminate() end\n");
+  return made;
+}
+
+// The lines of the output, a print's tabs as spaces.
+std::vector<std::string> OutputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
+  for (const char* page : {"docs/TABLES.md"}) {
+    SCOPED_TRACE(page);
+    EngineTest::TempDir game;
+    const PageGame made = WritePageGame(page, game);
+    ASSERT_GT(made.scripts, 0);
+    ASSERT_GT(made.printed.size(), 0u);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // Each said line, in order, among the lines the run printed (the
+    // engine's own lines come between them).
+    const std::vector<std::string> out = OutputLines(r.out);
+    auto at = out.begin();
+    for (const std::string& said : made.printed) {
+      const auto found = std::find(at, out.end(), said);
+      EXPECT_TRUE(found != out.end()) << "not printed (in its place): " << said << "\n---\n" << r.out << r.err;
+      if (found != out.end()) at = found + 1;
+    }
+    const std::vector<std::string> err = OutputLines(r.err);
+    for (const std::string& line : made.engineLines)
+      EXPECT_TRUE(std::find(out.begin(), out.end(), line) != out.end() ||
+                  std::find(err.begin(), err.end(), line) != err.end())
+          << "the engine did not print: " << line << "\n---\n" << r.out << r.err;
+  }
+}
+
 // The fenced blocks of docs/GETTING_STARTED.md.
 std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");

@@ -120,7 +120,10 @@ std::vector<DocSnippet> ReadDocSnippets(const std::string& markdownPath) {
     if (fence && !inside) {
       DocSnippet snippet;
       const std::string info = line.substr(indent + 3);
-      snippet.language = info.substr(0, info.find(' '));
+      const size_t space = info.find(' ');
+      snippet.language = info.substr(0, space);
+      const size_t more = space == std::string::npos ? space : info.find_first_not_of(' ', space);
+      if (more != std::string::npos) snippet.info = info.substr(more);
       snippet.line = number + 1;
       snippets.push_back(snippet);
       inside = true;

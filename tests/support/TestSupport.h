@@ -58,10 +58,11 @@ class VirtualDisplay {
 };
 
 // A fenced code block of a Markdown document: the word after its opening
-// fence ("lua", "sh", ...), its text with a final line end, and the line of
-// the document where its text begins.
+// fence ("lua", "sh", ...) and the rest of that line, its text with a final
+// line end, and the line of the document where its text begins.
 struct DocSnippet {
   std::string language;
+  std::string info;  // what follows the language on the fence line ("```text tables/items.txt")
   std::string text;
   int line = 0;
 };
