@@ -733,7 +733,13 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "- **No script class.** Members whose result has no script class (child iterators,\n"
       "  `ResourceGroup.begin`) raise \"Trying to use unregistered class\"; walk children by count and index.\n"
       "- **Spellings.** Names are kept exactly as scripts have always used them, misspellings included\n"
-      "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n";
+      "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n"
+      "- **Unknown members.** Assigning a name the class does not have (`label.TextColour = ...`) raises\n"
+      "  nothing: it stores a Lua field on that one reference, and the engine never sees it.\n"
+      "- **Event arguments** live only during their handler: keep what they hold, not them.\n"
+      "- **Render steps** call a global function with the value given first: `SetUpdateFunc(nil, \"Tick\")` calls\n"
+      "  `Tick(nil, dt)`; a method, `\"Game:Update\"`, is called `Game.Update(Game, dt)`.\n\n"
+      "These and more, each with its safe form, are in [Things to know](../THINGS_TO_KNOW.md).\n";
   std::string pageList = "\n## Pages\n\n";
   for (const Page& page : kPages) pageList += std::string("- [") + page.title + "](" + page.file + ")\n";
 

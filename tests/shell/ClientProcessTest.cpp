@@ -465,7 +465,7 @@ std::vector<std::string> OutputLines(const std::string& out) {
 }
 
 TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
-  for (const char* page : {"docs/TABLES.md", "docs/SCRIPT_BINDINGS.md"}) {
+  for (const char* page : {"docs/TABLES.md", "docs/SCRIPT_BINDINGS.md", "docs/THINGS_TO_KNOW.md"}) {
     SCOPED_TRACE(page);
     EngineTest::TempDir game;
     const PageGame made = WritePageGame(page, game);

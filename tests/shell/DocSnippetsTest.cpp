@@ -41,6 +41,8 @@ const Claim kClaims[] = {
     {"docs/GETTING_STARTED.md", "text", "GettingStarted.EveryLuaOrTextSnippetIsTheTemplatesOwnOrRunsElsewhere"},
     {"docs/TABLES.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/TABLES.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
+    {"docs/THINGS_TO_KNOW.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
+    {"docs/THINGS_TO_KNOW.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/LAYOUT_FILES.md", "xml", "LayoutFilesDocTest.* (test_Glimmet)"},
     {"docs/LAYOUT_FILES.md", "lua", "LayoutFilesDocTest.* (test_Glimmet)"},
 };
@@ -187,6 +189,34 @@ TEST(DocSnippets, EveryCommandNamesAScriptTargetAndTestThatExist) {
     }
   }
   EXPECT_GE(commands, 8);
+}
+
+// Every switch the client, the sample game, run.sh and screenshot.sh read
+// from the environment is in the table of switches.
+TEST(DocSnippets, EverySwitchThePlayerSideReadsIsListed) {
+  const std::string page = EngineTest::ReadFile(kRoot + "/docs/THINGS_TO_KNOW.md");
+  const size_t table = page.find("\n## Switches\n");
+  ASSERT_NE(table, std::string::npos);
+  const std::string switches = page.substr(table, page.find("\n## ", table + 1) - table);
+  std::set<std::string> read;
+  const auto collect = [&](const std::string& text, const std::regex& pattern) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+      read.insert((*it)[1].str());
+  };
+  for (const char* folder : {"/src", "/samples"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot + folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".cpp" || extension == ".h") {
+        collect(EngineTest::ReadFile(entry.path().string()), std::regex("getenv\\(\"([A-Z_]+)\"\\)"));
+      } else if (extension == ".lua") {
+        collect(EngineTest::ReadFile(entry.path().string()), std::regex("os\\.getenv\\(\"([A-Z_]+)\"\\)"));
+      }
+    }
+  for (const char* script : {"/scripts/run.sh", "/scripts/screenshot.sh", "/scripts/lib/common.sh"})
+    collect(EngineTest::ReadFile(kRoot + script), std::regex("\\$\\{([A-Z][A-Z_]+):?-"));
+  EXPECT_TRUE(read.count("ENGINE_NO_MESSAGE_BOX") && read.count("HELLO_PAGE"));
+  for (const std::string& name : read)
+    EXPECT_NE(switches.find("`" + name), std::string::npos) << name << " is read but not in the table of switches";
 }
 
 }  // namespace DocSnippets
