@@ -115,6 +115,7 @@ struct Attribute {
   std::string value;  // what a new control has
   bool settable = true;
   bool written = true;  // browsable: a save writes it
+  bool blended = false;  // storyboards move it between key frames
   std::string script;   // its script member when named otherwise
 };
 
@@ -131,6 +132,7 @@ std::vector<Attribute> AttributesOf(const Glimmet::UIControl& control, const std
       const Glimmet::UIPropertyOps* ops = bound->GetOperations();
       if (ops && ops->kind) attribute.kind = ops->kind;
       attribute.settable = ops && ops->set;
+      attribute.blended = ops && ops->interpolate;
     }
     attribute.written = property->GetBrowsable();
     attribute.script = ScriptName(name, members);
@@ -145,6 +147,7 @@ std::string Row(const Attribute& a) {
   std::string note;
   if (!a.settable) note = "read-only: a file cannot set it";
   else if (!a.written) note = "never written by a save";
+  else if (a.blended) note = "storyboards blend it";
   return "| `" + a.name + "` | " + a.kind + " | " + Cell(a.value) + " | " + a.owner + " | " + a.script + " | " + note +
          " |\n";
 }
