@@ -15,7 +15,8 @@
 //       .Enum("EMPTY", 0)
 //       .StaticValue("ZERO", Rect::ZERO);
 //   Script::Class<Button, Label>(L, "Button")
-//       .DownCastFrom<UIControl*>();                  // Button(ctrl), set by DownCast
+//       .DownCastFrom<UIControl*>()                   // Button(ctrl), set by DownCast
+//       .Property(ButtonProperty::NormalBrush);       // declared once, beside the class
 //   Script::DownCast(L, "Button");                    // at its step: the global
 //
 // Include this header only in registration files (one .cpp per family):
@@ -164,6 +165,17 @@ class Class {
   Class& Property(const char* name, G getter, S setter) {
     AddProperty(m_L, m_Rep, name, MakeEntry<T>(m_Rep->state, getter), MakeEntry<T>(m_Rep->state, setter));
     return *this;
+  }
+  // A property declared once elsewhere: `declaration.GetName()` names it,
+  // and its type's kGetter and kSetter are the getter and the setter (a null
+  // kSetter: read-only). The user interface's declared properties are such
+  // declarations.
+  template <typename D, typename = decltype(D::kGetter)>
+  Class& Property(const D& declaration) {
+    if constexpr (std::is_null_pointer_v<std::remove_cv_t<decltype(D::kSetter)>>)
+      return Property(declaration.GetName(), D::kGetter);
+    else
+      return Property(declaration.GetName(), D::kGetter, D::kSetter);
   }
   template <typename M, typename C>
   Class& Field(const char* name, M C::*member) {

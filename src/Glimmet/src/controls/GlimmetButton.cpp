@@ -17,18 +17,11 @@ CORVANE_IMPLEMENT_CLASS_TYPE(Button, "Button", Label::GetStaticClassType());
 UIDeclaration Button::ms_Declaration{"Button"};
 UIEventHandle Button::ClickEvent{ms_Declaration, "Button::ClickEvent"};
 UIEventHandle Button::DoubleClickEvent{ms_Declaration, "Button::DoubleClickEvent"};
-UIPropertyHandle ButtonProperty::NormalBrush{
-    Button::ms_Declaration, "NormalBrush", UIValueOps<UIValue::Brush, &Button::GetNormalBrush, &Button::SetNormalBrush>};
-UIPropertyHandle ButtonProperty::CoverBrush{
-    Button::ms_Declaration, "CoverBrush", UIValueOps<UIValue::Brush, &Button::GetCoverBrush, &Button::SetCoverBrush>};
-UIPropertyHandle ButtonProperty::PressBrush{
-    Button::ms_Declaration, "PressBrush", UIValueOps<UIValue::Brush, &Button::GetPressBrush, &Button::SetPressBrush>};
-UIPropertyHandle ButtonProperty::DisableBrush{
-    Button::ms_Declaration, "DisableBrush",
-    UIValueOps<UIValue::Brush, &Button::GetDisableBrush, &Button::SetDisableBrush>};
-UIPropertyHandle ButtonProperty::PressTextColor{
-    Button::ms_Declaration, "PressTextColor",
-    UITweenOps<UIValue::QuadColor, &Button::GetPressTextColor, &Button::SetPressTextColor>};
+decltype(ButtonProperty::NormalBrush) ButtonProperty::NormalBrush{Button::ms_Declaration, "NormalBrush"};
+decltype(ButtonProperty::CoverBrush) ButtonProperty::CoverBrush{Button::ms_Declaration, "CoverBrush"};
+decltype(ButtonProperty::PressBrush) ButtonProperty::PressBrush{Button::ms_Declaration, "PressBrush"};
+decltype(ButtonProperty::DisableBrush) ButtonProperty::DisableBrush{Button::ms_Declaration, "DisableBrush"};
+decltype(ButtonProperty::PressTextColor) ButtonProperty::PressTextColor{Button::ms_Declaration, "PressTextColor"};
 
 Vector2 Button::CursorPosition() {
   const MouseCursor* cursor = MouseCursor::Instance();
@@ -55,11 +48,7 @@ void Button::SetDisableBrush(const Brush* brush) {
 }
 
 void Button::SetPressTextColor(const QuadColor& colours) {
-  if (colours == m_PressTextColor) return;
-  const KeepAlive alive(*this);
-  m_PressTextColor = colours;
-  NotifyPropertyObservers(ButtonProperty::PressTextColor);
-  Flags() |= FLAG_CONTENT_DIRTY;
+  StoreProperty(m_PressTextColor, colours, ButtonProperty::PressTextColor, FLAG_CONTENT_DIRTY);
 }
 
 void Button::SetEnable(bool enable, bool recursive) {

@@ -115,11 +115,11 @@ class Button : public Label {
 // Button's five rows of the catalogue. Set goes through the button's
 // setters.
 struct ButtonProperty {
-  static UIPropertyHandle NormalBrush;
-  static UIPropertyHandle CoverBrush;
-  static UIPropertyHandle PressBrush;
-  static UIPropertyHandle DisableBrush;
-  static UIPropertyHandle PressTextColor;
+  static UIValueProperty<UIValue::Brush, &Button::GetNormalBrush, &Button::SetNormalBrush> NormalBrush;
+  static UIValueProperty<UIValue::Brush, &Button::GetCoverBrush, &Button::SetCoverBrush> CoverBrush;
+  static UIValueProperty<UIValue::Brush, &Button::GetPressBrush, &Button::SetPressBrush> PressBrush;
+  static UIValueProperty<UIValue::Brush, &Button::GetDisableBrush, &Button::SetDisableBrush> DisableBrush;
+  static UITweenProperty<UIValue::QuadColor, &Button::GetPressTextColor, &Button::SetPressTextColor> PressTextColor;
 };
 
 }  // namespace Glimmet

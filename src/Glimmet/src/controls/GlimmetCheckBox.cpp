@@ -15,20 +15,12 @@ CORVANE_IMPLEMENT_CLASS_TYPE(CheckBox, "CheckBox", Label::GetStaticClassType());
 
 UIDeclaration CheckBox::ms_Declaration{"CheckBox"};
 UIEventHandle CheckBox::CheckChangedEvent{ms_Declaration, "CheckBox::CheckChangedEvent"};
-UIPropertyHandle CheckBoxProperty::Checked{
-    CheckBox::ms_Declaration, "Checked", UIValueOps<UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked>};
-UIPropertyHandle CheckBoxProperty::UnCheckedBrush{
-    CheckBox::ms_Declaration, "UnCheckedBrush",
-    UIValueOps<UIValue::Brush, &CheckBox::GetUnCheckedBrush, &CheckBox::SetUnCheckedBrush>};
-UIPropertyHandle CheckBoxProperty::CheckedBrush{
-    CheckBox::ms_Declaration, "CheckedBrush",
-    UIValueOps<UIValue::Brush, &CheckBox::GetCheckedBrush, &CheckBox::SetCheckedBrush>};
-UIPropertyHandle CheckBoxProperty::CoverBrush{
-    CheckBox::ms_Declaration, "CoverBrush",
-    UIValueOps<UIValue::Brush, &CheckBox::GetCoverBrush, &CheckBox::SetCoverBrush>};
-UIPropertyHandle CheckBoxProperty::CheckedTextColor{
-    CheckBox::ms_Declaration, "CheckedTextColor",
-    UITweenOps<UIValue::QuadColor, &CheckBox::GetCheckedTextColor, &CheckBox::SetCheckedTextColor>};
+decltype(CheckBoxProperty::Checked) CheckBoxProperty::Checked{CheckBox::ms_Declaration, "Checked"};
+decltype(CheckBoxProperty::UnCheckedBrush) CheckBoxProperty::UnCheckedBrush{CheckBox::ms_Declaration, "UnCheckedBrush"};
+decltype(CheckBoxProperty::CheckedBrush) CheckBoxProperty::CheckedBrush{CheckBox::ms_Declaration, "CheckedBrush"};
+decltype(CheckBoxProperty::CoverBrush) CheckBoxProperty::CoverBrush{CheckBox::ms_Declaration, "CoverBrush"};
+decltype(CheckBoxProperty::CheckedTextColor) CheckBoxProperty::CheckedTextColor{
+    CheckBox::ms_Declaration, "CheckedTextColor"};
 
 CheckBox::CheckBox() { Flags() &= ~uint64_t(FLAG_CHECKED); }
 
@@ -62,11 +54,7 @@ void CheckBox::SetCoverBrush(const Brush* brush) {
 }
 
 void CheckBox::SetCheckedTextColor(const QuadColor& colours) {
-  if (colours == m_CheckedTextColor) return;
-  const KeepAlive alive(*this);
-  m_CheckedTextColor = colours;
-  NotifyPropertyObservers(CheckBoxProperty::CheckedTextColor);
-  Flags() |= FLAG_CONTENT_DIRTY;
+  StoreProperty(m_CheckedTextColor, colours, CheckBoxProperty::CheckedTextColor, FLAG_CONTENT_DIRTY);
 }
 
 // --- input -----------------------------------------------------------------------------------------------------

@@ -91,11 +91,12 @@ class CheckBox : public Label {
 
 // CheckBox's five rows of the catalogue, before Label's.
 struct CheckBoxProperty {
-  static UIPropertyHandle Checked;
-  static UIPropertyHandle UnCheckedBrush;
-  static UIPropertyHandle CheckedBrush;
-  static UIPropertyHandle CoverBrush;
-  static UIPropertyHandle CheckedTextColor;
+  static UIValueProperty<UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked> Checked;
+  static UIValueProperty<UIValue::Brush, &CheckBox::GetUnCheckedBrush, &CheckBox::SetUnCheckedBrush> UnCheckedBrush;
+  static UIValueProperty<UIValue::Brush, &CheckBox::GetCheckedBrush, &CheckBox::SetCheckedBrush> CheckedBrush;
+  static UIValueProperty<UIValue::Brush, &CheckBox::GetCoverBrush, &CheckBox::SetCoverBrush> CoverBrush;
+  static UITweenProperty<UIValue::QuadColor, &CheckBox::GetCheckedTextColor, &CheckBox::SetCheckedTextColor>
+      CheckedTextColor;
 };
 
 }  // namespace Glimmet

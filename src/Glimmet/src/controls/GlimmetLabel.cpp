@@ -37,21 +37,13 @@ CORVANE_IMPLEMENT_CLASS_TYPE(Label, "Label", UIControl::GetStaticClassType());
 
 UIDeclaration Label::ms_Declaration{"Label"};
 UIEventHandle Label::TextChangedEvent{ms_Declaration, "Label::TextChangedEvent"};
-UIPropertyHandle LabelProperty::Font{Label::ms_Declaration, "Font",
-                                     UIValueOps<UIValue::Font, &Label::GetFont, &Label::SetFontObject>};
-UIPropertyHandle LabelProperty::Text{Label::ms_Declaration, "Text",
-                                     UIValueOps<UIValue::String, &Label::GetText, &Label::SetText>};
-UIPropertyHandle LabelProperty::TextAlignStyle{
-    Label::ms_Declaration, "TextAlignStyle",
-    UIValueOps<UIValue::TextAlignStyle, &Label::GetTextAlignStyle, &Label::SetTextAlignStyle>};
-UIPropertyHandle LabelProperty::LineGap{Label::ms_Declaration, "LineGap",
-                                        UIValueOps<UIValue::Int, &Label::GetTextLineGap, &Label::SetTextLineGap>};
-UIPropertyHandle LabelProperty::AutoNewline{
-    Label::ms_Declaration, "AutoNewline", UIValueOps<UIValue::Bool, &Label::GetAutoNewLine, &Label::SetAutoNewLine>};
-UIPropertyHandle LabelProperty::TextColor{
-    Label::ms_Declaration, "TextColor", UITweenOps<UIValue::QuadColor, &Label::GetTextColor, &Label::SetTextColor>};
-UIPropertyHandle LabelProperty::TextMask{Label::ms_Declaration, "TextMask",
-                                         UIValueOps<UIValue::String, &Label::GetTextMask, &Label::SetTextMask>};
+decltype(LabelProperty::Font) LabelProperty::Font{Label::ms_Declaration, "Font"};
+decltype(LabelProperty::Text) LabelProperty::Text{Label::ms_Declaration, "Text"};
+decltype(LabelProperty::TextAlignStyle) LabelProperty::TextAlignStyle{Label::ms_Declaration, "TextAlignStyle"};
+decltype(LabelProperty::LineGap) LabelProperty::LineGap{Label::ms_Declaration, "LineGap"};
+decltype(LabelProperty::AutoNewline) LabelProperty::AutoNewline{Label::ms_Declaration, "AutoNewline"};
+decltype(LabelProperty::TextColor) LabelProperty::TextColor{Label::ms_Declaration, "TextColor"};
+decltype(LabelProperty::TextMask) LabelProperty::TextMask{Label::ms_Declaration, "TextMask"};
 
 Label::Label() { Flags() &= ~kClassFlags; }
 
@@ -138,11 +130,7 @@ void Label::SetAutoNewLine(bool autoNewline) {
 }
 
 void Label::SetTextColor(const QuadColor& colours) {
-  if (colours == m_TextColor) return;
-  const KeepAlive alive(*this);
-  m_TextColor = colours;
-  NotifyPropertyObservers(LabelProperty::TextColor);
-  Flags() |= FLAG_CONTENT_DIRTY;
+  StoreProperty(m_TextColor, colours, LabelProperty::TextColor, FLAG_CONTENT_DIRTY);
 }
 
 const std::string& Label::GetTextMask() {

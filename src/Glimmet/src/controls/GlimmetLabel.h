@@ -153,13 +153,13 @@ class Label : public UIControl {
 // Label's seven rows of the catalogue. Set goes through the label's
 // setters.
 struct LabelProperty {
-  static UIPropertyHandle Font;
-  static UIPropertyHandle Text;
-  static UIPropertyHandle TextAlignStyle;
-  static UIPropertyHandle LineGap;
-  static UIPropertyHandle AutoNewline;
-  static UIPropertyHandle TextColor;
-  static UIPropertyHandle TextMask;
+  static UIValueProperty<UIValue::Font, &Label::GetFont, &Label::SetFontObject> Font;
+  static UIValueProperty<UIValue::String, &Label::GetText, &Label::SetText> Text;
+  static UIValueProperty<UIValue::TextAlignStyle, &Label::GetTextAlignStyle, &Label::SetTextAlignStyle> TextAlignStyle;
+  static UIValueProperty<UIValue::Int, &Label::GetTextLineGap, &Label::SetTextLineGap> LineGap;
+  static UIValueProperty<UIValue::Bool, &Label::GetAutoNewLine, &Label::SetAutoNewLine> AutoNewline;
+  static UITweenProperty<UIValue::QuadColor, &Label::GetTextColor, &Label::SetTextColor> TextColor;
+  static UIValueProperty<UIValue::String, &Label::GetTextMask, &Label::SetTextMask> TextMask;
 };
 
 }  // namespace Glimmet

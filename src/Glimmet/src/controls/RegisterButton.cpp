@@ -10,11 +10,11 @@ namespace Glimmet {
 void RegisterButton(lua_State* L) {
   Script::Class<Button, Label>(L, "Button")
       .DownCastFrom<UIControl*>()
-      .Property("NormalBrush", &Button::GetNormalBrush, &Button::SetNormalBrush)
-      .Property("CoverBrush", &Button::GetCoverBrush, &Button::SetCoverBrush)
-      .Property("PressBrush", &Button::GetPressBrush, &Button::SetPressBrush)
-      .Property("DisableBrush", &Button::GetDisableBrush, &Button::SetDisableBrush)
-      .Property("PressTextColor", &Button::GetPressTextColor, &Button::SetPressTextColor);
+      .Property(ButtonProperty::NormalBrush)
+      .Property(ButtonProperty::CoverBrush)
+      .Property(ButtonProperty::PressBrush)
+      .Property(ButtonProperty::DisableBrush)
+      .Property(ButtonProperty::PressTextColor);
 }
 
 }  // namespace Glimmet

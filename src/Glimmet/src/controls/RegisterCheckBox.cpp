@@ -10,11 +10,11 @@ namespace Glimmet {
 void RegisterCheckBox(lua_State* L) {
   Script::Class<CheckBox, Label>(L, "CheckBox")
       .DownCastFrom<UIControl*>()
-      .Property("UnCheckedBrush", &CheckBox::GetUnCheckedBrush, &CheckBox::SetUnCheckedBrush)
-      .Property("CheckedBrush", &CheckBox::GetCheckedBrush, &CheckBox::SetCheckedBrush)
-      .Property("CoverBrush", &CheckBox::GetCoverBrush, &CheckBox::SetCoverBrush)
-      .Property("Checked", &CheckBox::GetChecked, &CheckBox::SetChecked)
-      .Property("CheckedTextColor", &CheckBox::GetCheckedTextColor, &CheckBox::SetCheckedTextColor);
+      .Property(CheckBoxProperty::UnCheckedBrush)
+      .Property(CheckBoxProperty::CheckedBrush)
+      .Property(CheckBoxProperty::CoverBrush)
+      .Property(CheckBoxProperty::Checked)
+      .Property(CheckBoxProperty::CheckedTextColor);
 }
 
 }  // namespace Glimmet

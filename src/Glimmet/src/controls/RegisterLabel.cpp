@@ -9,15 +9,15 @@ namespace Glimmet {
 void RegisterLabel(lua_State* L) {
   Script::Class<Label, UIControl>(L, "Label")
       .DownCastFrom<UIControl*>()
-      .Property("Font", &Label::GetFont, &Label::SetFontObject)
+      .Property(LabelProperty::Font)
       .Method("SetFont", &Label::SetFont)
       .Method("Bomb", &Label::Bomb)
-      .Property("Text", &Label::GetText, &Label::SetText)
-      .Property("TextAlignStyle", &Label::GetTextAlignStyle, &Label::SetTextAlignStyle)
+      .Property(LabelProperty::Text)
+      .Property(LabelProperty::TextAlignStyle)
       .Property("TextLineGap", &Label::GetTextLineGap, &Label::SetTextLineGap)
       .Property("AutoNewLine", &Label::GetAutoNewLine, &Label::SetAutoNewLine)
-      .Property("TextColor", &Label::GetTextColor, &Label::SetTextColor)
-      .Property("TextMask", &Label::GetTextMask, &Label::SetTextMask);
+      .Property(LabelProperty::TextColor)
+      .Property(LabelProperty::TextMask);
 }
 
 }  // namespace Glimmet

@@ -181,6 +181,34 @@ class UIPropertyHandle {
   UIPropertyHandle* m_Next = nullptr;
 };
 
+// The one declaration of a property: a handle whose type names the value's
+// kind and the class's getter and setter (nullptr for a row that files and
+// scripts cannot set). Both faces of the property are made from it: the
+// row's value operations (UIValueOps, when the source file that defines it
+// includes GlimmetUIValue.h) and its script property
+// (Script::Class::Property(handle) takes the handle's name, kGetter and
+// kSetter). The class's header declares it and its source file names its
+// row:
+//
+//   struct CheckBoxProperty {
+//     static UIValueProperty<UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked> Checked;
+//   };
+//   decltype(CheckBoxProperty::Checked) CheckBoxProperty::Checked{CheckBox::ms_Declaration, "Checked"};
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+class UIDeclaredProperty : public UIPropertyHandle {
+ public:
+  static constexpr auto kGetter = Getter;
+  static constexpr auto kSetter = Setter;
+  // Defined in GlimmetUIValue.h.
+  UIDeclaredProperty(UIDeclaration& declaration, const char* name);
+};
+// A value that steps to the new text at a storyboard's key frame...
+template <class Kind, auto Getter, auto Setter>
+using UIValueProperty = UIDeclaredProperty<Kind, Getter, Setter, false>;
+// ... or one that storyboards blend (the kind's Blend).
+template <class Kind, auto Getter, auto Setter>
+using UITweenProperty = UIDeclaredProperty<Kind, Getter, Setter, true>;
+
 // A class property table: property name (byte order, case-sensitive) to
 // descriptor; the class's own descriptors and its bases'.
 class UIPropertyTable {

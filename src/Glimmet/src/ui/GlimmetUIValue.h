@@ -1,11 +1,10 @@
 // The text forms of property values, one kind per value type, and the value
-// operations a property handle gets from a kind with its class's getter and
-// setter. Layout files, styles, storyboards, data exchange and scripts all
-// see a property's value through its kind, so one row of a class's
-// declaration is one line:
+// operations a declared property (GlimmetUIProperty.h) gets from its kind
+// with its class's getter and setter. Layout files, styles, storyboards, data
+// exchange and scripts all see a property's value through its kind, so a
+// row is declared in one line of its class's header:
 //
-//   UIPropertyHandle TextBoxProperty::CanEdit{
-//       TextBox::ms_Declaration, "CanEdit", UIValueOps<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit>};
+//   static UIValueProperty<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit> CanEdit;
 //
 // A kind is a struct in UIValue with
 //   static constexpr const char* kName;        its name, as the layout reference shows it
@@ -15,13 +14,14 @@
 //                                              the kind's fallback, never an error
 // and, when storyboards can blend it,
 //   static Type Blend(const Type& from, const Type& to, float t);
-// A row names its kind through UIValueOps (its value steps to the target
-// text at a key frame) or, when storyboards tween it, UITweenOps. Adding a kind: declare it here, define
-// it in GlimmetUIValue.cpp, and give it its cases in the kinds' table test
+// A row names its kind through UIValueProperty (its value steps to the
+// target text at a key frame) or, when storyboards tween it,
+// UITweenProperty. Adding a kind: declare it here, define it in
+// GlimmetUIValue.cpp, and give it its cases in the kinds' table test
 // (tests/Glimmet/UIValueTest.cpp).
 //
-// Include this header in the source file that defines a class's handles,
-// not in the class's header.
+// The operations are made where a declared property is defined: a class's
+// source file, not the many files that include its header.
 #pragma once
 
 #include <string>
@@ -290,6 +290,9 @@ struct Operations {
   }
 };
 
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+inline constexpr UIPropertyOps kOperations = Operations<Kind, Getter, Setter, Tweened>::Make();
+
 }  // namespace UIValueDetail
 
 // The value operations of a row: Get writes what the getter gives in the
@@ -297,10 +300,15 @@ struct Operations {
 // the setter (nullptr: a read-only row, which takes nothing), and
 // Interpolation steps to the target text at the key frame...
 template <class Kind, auto Getter, auto Setter>
-inline constexpr UIPropertyOps UIValueOps = UIValueDetail::Operations<Kind, Getter, Setter, false>::Make();
+inline constexpr const UIPropertyOps& UIValueOps = UIValueDetail::kOperations<Kind, Getter, Setter, false>;
 // ... or, for a row that storyboards tween, reads both texts, blends them by
 // the kind's Blend at t and writes the result.
 template <class Kind, auto Getter, auto Setter>
-inline constexpr UIPropertyOps UITweenOps = UIValueDetail::Operations<Kind, Getter, Setter, true>::Make();
+inline constexpr const UIPropertyOps& UITweenOps = UIValueDetail::kOperations<Kind, Getter, Setter, true>;
+
+// A declared property's handle gives its row the operations its type names.
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name)
+    : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>) {}
 
 }  // namespace Glimmet

@@ -29,6 +29,7 @@
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
+#include "GlimmetUIValue.h"
 
 class TiXmlElement;
 class TiXmlNode;
