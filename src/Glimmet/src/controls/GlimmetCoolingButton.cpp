@@ -10,12 +10,10 @@ namespace Glimmet {
 CORVANE_IMPLEMENT_CLASS_TYPE(CoolingButton, "CoolingButton", Button::GetStaticClassType());
 
 UIDeclaration CoolingButton::ms_Declaration{"CoolingButton"};
-UIPropertyHandle CoolingButtonProperty::CoolingBrush{
-    CoolingButton::ms_Declaration, "CoolingBrush",
-    UIValueOps<UIValue::Brush, &CoolingButton::GetCoolingBrush, &CoolingButton::SetCoolingBrush>};
-UIPropertyHandle CoolingButtonProperty::CoolingTime{
-    CoolingButton::ms_Declaration, "CoolingTime",
-    UIValueOps<UIValue::Real, &CoolingButton::GetCoolingTime, &CoolingButton::SetCoolingTime>};
+decltype(CoolingButtonProperty::CoolingBrush) CoolingButtonProperty::CoolingBrush{
+    CoolingButton::ms_Declaration, "CoolingBrush"};
+decltype(CoolingButtonProperty::CoolingTime) CoolingButtonProperty::CoolingTime{
+    CoolingButton::ms_Declaration, "CoolingTime"};
 
 CoolingButton::CoolingButton() = default;
 
@@ -27,10 +25,7 @@ void CoolingButton::SetCoolingBrush(const Brush* brush) {
 }
 
 void CoolingButton::SetCoolingTime(float seconds) {
-  if (seconds == m_CoolingTime) return;
-  const KeepAlive alive(*this);
-  m_CoolingTime = seconds;
-  NotifyPropertyObservers(CoolingButtonProperty::CoolingTime);
+  StoreProperty(m_CoolingTime, seconds, CoolingButtonProperty::CoolingTime);
 }
 
 void CoolingButton::StartCooling() {

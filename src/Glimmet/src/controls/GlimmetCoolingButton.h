@@ -59,8 +59,8 @@ class CoolingButton : public Button {
 
 // CoolingButton's two rows of the catalogue, before Button's.
 struct CoolingButtonProperty {
-  static UIPropertyHandle CoolingBrush;
-  static UIPropertyHandle CoolingTime;
+  static UIValueProperty<UIValue::Brush, &CoolingButton::GetCoolingBrush, &CoolingButton::SetCoolingBrush> CoolingBrush;
+  static UIValueProperty<UIValue::Real, &CoolingButton::GetCoolingTime, &CoolingButton::SetCoolingTime> CoolingTime;
 };
 
 }  // namespace Glimmet

@@ -26,35 +26,21 @@ CORVANE_IMPLEMENT_CLASS_TYPE(EffectProgressBar, "EffectProgressBar", ProgressBar
 
 UIDeclaration ProgressBar::ms_Declaration{"ProgressBar"};
 UIEventHandle ProgressBar::ValueChangedEvent{ms_Declaration, "ProgressBar::ValueChangedEvent"};
-UIPropertyHandle ProgressBarProperty::ShowText{
-    ProgressBar::ms_Declaration, "ShowText",
-    UIValueOps<UIValue::Bool, &ProgressBar::GetShowText, &ProgressBar::SetShowText>};
-UIPropertyHandle ProgressBarProperty::ForwardBrush{
-    ProgressBar::ms_Declaration, "ForwardBrush",
-    UIValueOps<UIValue::Brush, &ProgressBar::GetForwardBrush, &ProgressBar::SetForwardBrush>};
-UIPropertyHandle ProgressBarProperty::MaxValue{
-    ProgressBar::ms_Declaration, "MaxValue",
-    UIValueOps<UIValue::Int, &ProgressBar::GetMaxValue, &ProgressBar::SetMaxValue>};
-UIPropertyHandle ProgressBarProperty::MinValue{
-    ProgressBar::ms_Declaration, "MinValue",
-    UIValueOps<UIValue::Int, &ProgressBar::GetMinValue, &ProgressBar::SetMinValue>};
-UIPropertyHandle ProgressBarProperty::StepValue{
-    ProgressBar::ms_Declaration, "StepValue",
-    UIValueOps<UIValue::Int, &ProgressBar::GetStepValue, &ProgressBar::SetStepValue>};
-UIPropertyHandle ProgressBarProperty::CurValue{
-    ProgressBar::ms_Declaration, "CurValue",
-    UIValueOps<UIValue::Int, &ProgressBar::GetCurValue, &ProgressBar::SetCurValue>};
-UIPropertyHandle ProgressBarProperty::StepOrientation{
-    ProgressBar::ms_Declaration, "StepOrientation",
-    UIValueOps<UIValue::StepOrientation, &ProgressBar::GetStepOrientation, &ProgressBar::SetStepOrientation>};
+decltype(ProgressBarProperty::ShowText) ProgressBarProperty::ShowText{ProgressBar::ms_Declaration, "ShowText"};
+decltype(ProgressBarProperty::ForwardBrush) ProgressBarProperty::ForwardBrush{
+    ProgressBar::ms_Declaration, "ForwardBrush"};
+decltype(ProgressBarProperty::MaxValue) ProgressBarProperty::MaxValue{ProgressBar::ms_Declaration, "MaxValue"};
+decltype(ProgressBarProperty::MinValue) ProgressBarProperty::MinValue{ProgressBar::ms_Declaration, "MinValue"};
+decltype(ProgressBarProperty::StepValue) ProgressBarProperty::StepValue{ProgressBar::ms_Declaration, "StepValue"};
+decltype(ProgressBarProperty::CurValue) ProgressBarProperty::CurValue{ProgressBar::ms_Declaration, "CurValue"};
+decltype(ProgressBarProperty::StepOrientation) ProgressBarProperty::StepOrientation{
+    ProgressBar::ms_Declaration, "StepOrientation"};
 
 UIDeclaration EffectProgressBar::ms_Declaration{"EffectProgressBar"};
-UIPropertyHandle EffectProgressBarProperty::EffectBrush{
-    EffectProgressBar::ms_Declaration, "EffectBrush",
-    UIValueOps<UIValue::Brush, &EffectProgressBar::GetEffectBrush, &EffectProgressBar::SetEffectBrush>};
-UIPropertyHandle EffectProgressBarProperty::EffectSpeed{
-    EffectProgressBar::ms_Declaration, "EffectSpeed",
-    UIValueOps<UIValue::Int, &EffectProgressBar::GetEffectSpeed, &EffectProgressBar::SetEffectSpeed>};
+decltype(EffectProgressBarProperty::EffectBrush) EffectProgressBarProperty::EffectBrush{
+    EffectProgressBar::ms_Declaration, "EffectBrush"};
+decltype(EffectProgressBarProperty::EffectSpeed) EffectProgressBarProperty::EffectSpeed{
+    EffectProgressBar::ms_Declaration, "EffectSpeed"};
 
 ProgressBar::ProgressBar() { Flags() |= FLAG_SHOW_TEXT; }
 
@@ -153,19 +139,11 @@ void ProgressBar::SetMinValue(int value) {
 }
 
 void ProgressBar::SetStepValue(int value) {
-  if (value == m_StepValue) return;
-  const KeepAlive alive(*this);
-  m_StepValue = value;
-  NotifyPropertyObservers(ProgressBarProperty::StepValue);
-  Flags() |= FLAG_BACKGROUND_DIRTY;
+  StoreProperty(m_StepValue, value, ProgressBarProperty::StepValue, FLAG_BACKGROUND_DIRTY);
 }
 
 void ProgressBar::SetStepOrientation(StepOrientation::TYPE orientation) {
-  if (orientation == m_StepOrientation) return;
-  const KeepAlive alive(*this);
-  m_StepOrientation = orientation;
-  NotifyPropertyObservers(ProgressBarProperty::StepOrientation);
-  Flags() |= FLAG_BACKGROUND_DIRTY;
+  StoreProperty(m_StepOrientation, orientation, ProgressBarProperty::StepOrientation, FLAG_BACKGROUND_DIRTY);
 }
 
 // --- drawing ---------------------------------------------------------------------------------------------------
@@ -301,10 +279,7 @@ void EffectProgressBar::SetEffectBrush(const Brush* brush) {
 }
 
 void EffectProgressBar::SetEffectSpeed(int speed) {
-  if (speed == m_EffectSpeed) return;
-  const KeepAlive alive(*this);
-  m_EffectSpeed = speed;
-  NotifyPropertyObservers(EffectProgressBarProperty::EffectSpeed);
+  StoreProperty(m_EffectSpeed, speed, EffectProgressBarProperty::EffectSpeed);
 }
 
 }  // namespace Glimmet

@@ -151,19 +151,22 @@ class EffectProgressBar : public ProgressBar {
 
 // ProgressBar's seven rows of the catalogue, before Label's.
 struct ProgressBarProperty {
-  static UIPropertyHandle ShowText;
-  static UIPropertyHandle ForwardBrush;
-  static UIPropertyHandle MaxValue;
-  static UIPropertyHandle MinValue;
-  static UIPropertyHandle StepValue;
-  static UIPropertyHandle CurValue;
-  static UIPropertyHandle StepOrientation;
+  static UIValueProperty<UIValue::Bool, &ProgressBar::GetShowText, &ProgressBar::SetShowText> ShowText;
+  static UIValueProperty<UIValue::Brush, &ProgressBar::GetForwardBrush, &ProgressBar::SetForwardBrush> ForwardBrush;
+  static UIValueProperty<UIValue::Int, &ProgressBar::GetMaxValue, &ProgressBar::SetMaxValue> MaxValue;
+  static UIValueProperty<UIValue::Int, &ProgressBar::GetMinValue, &ProgressBar::SetMinValue> MinValue;
+  static UIValueProperty<UIValue::Int, &ProgressBar::GetStepValue, &ProgressBar::SetStepValue> StepValue;
+  static UIValueProperty<UIValue::Int, &ProgressBar::GetCurValue, &ProgressBar::SetCurValue> CurValue;
+  static UIValueProperty<UIValue::StepOrientation, &ProgressBar::GetStepOrientation, &ProgressBar::SetStepOrientation>
+      StepOrientation;
 };
 
 // EffectProgressBar's two rows, before ProgressBar's.
 struct EffectProgressBarProperty {
-  static UIPropertyHandle EffectBrush;
-  static UIPropertyHandle EffectSpeed;
+  static UIValueProperty<UIValue::Brush, &EffectProgressBar::GetEffectBrush, &EffectProgressBar::SetEffectBrush>
+      EffectBrush;
+  static UIValueProperty<UIValue::Int, &EffectProgressBar::GetEffectSpeed, &EffectProgressBar::SetEffectSpeed>
+      EffectSpeed;
 };
 
 }  // namespace Glimmet

@@ -37,18 +37,12 @@ CORVANE_IMPLEMENT_CLASS_TYPE(RadioButton, "RadioButton", UIControl::GetStaticCla
 UIDeclaration RadioButton::ms_Declaration{"RadioButton"};
 UIEventHandle RadioButton::SelectedEvent{ms_Declaration, "RadioButton::SelectedEvent"};
 UIEventHandle RadioButton::UnselectedEvent{ms_Declaration, "RadioButton::UnselectedEvent"};
-UIPropertyHandle RadioButtonProperty::GroupID{
-    RadioButton::ms_Declaration, "GroupID",
-    UIValueOps<UIValue::Int, &RadioButton::GetGroupID, &RadioButton::SetGroupID>};
-UIPropertyHandle RadioButtonProperty::Selected{
-    RadioButton::ms_Declaration, "Selected",
-    UIValueOps<UIValue::Bool, &RadioButton::GetSelected, &RadioButton::SetSelected>};
-UIPropertyHandle RadioButtonProperty::UnSelectedBrush{
-    RadioButton::ms_Declaration, "UnSelectedBrush",
-    UIValueOps<UIValue::Brush, &RadioButton::GetUnSelectedBrush, &RadioButton::SetUnSelectedBrush>};
-UIPropertyHandle RadioButtonProperty::SelectedBrush{
-    RadioButton::ms_Declaration, "SelectedBrush",
-    UIValueOps<UIValue::Brush, &RadioButton::GetSelectedBrush, &RadioButton::SetSelectedBrush>};
+decltype(RadioButtonProperty::GroupID) RadioButtonProperty::GroupID{RadioButton::ms_Declaration, "GroupID"};
+decltype(RadioButtonProperty::Selected) RadioButtonProperty::Selected{RadioButton::ms_Declaration, "Selected"};
+decltype(RadioButtonProperty::UnSelectedBrush) RadioButtonProperty::UnSelectedBrush{
+    RadioButton::ms_Declaration, "UnSelectedBrush"};
+decltype(RadioButtonProperty::SelectedBrush) RadioButtonProperty::SelectedBrush{
+    RadioButton::ms_Declaration, "SelectedBrush"};
 
 RadioButton::RadioButton() {
   Flags() &= ~kClassFlags;

@@ -80,10 +80,11 @@ class RadioButton : public UIControl {
 
 // RadioButton's four rows of the catalogue, before UIControl's.
 struct RadioButtonProperty {
-  static UIPropertyHandle GroupID;
-  static UIPropertyHandle Selected;
-  static UIPropertyHandle UnSelectedBrush;
-  static UIPropertyHandle SelectedBrush;
+  static UIValueProperty<UIValue::Int, &RadioButton::GetGroupID, &RadioButton::SetGroupID> GroupID;
+  static UIValueProperty<UIValue::Bool, &RadioButton::GetSelected, &RadioButton::SetSelected> Selected;
+  static UIValueProperty<UIValue::Brush, &RadioButton::GetUnSelectedBrush, &RadioButton::SetUnSelectedBrush>
+      UnSelectedBrush;
+  static UIValueProperty<UIValue::Brush, &RadioButton::GetSelectedBrush, &RadioButton::SetSelectedBrush> SelectedBrush;
 };
 
 }  // namespace Glimmet

@@ -12,12 +12,8 @@ using Corvane::Vector2;
 CORVANE_IMPLEMENT_CLASS_TYPE(ScaleButton, "ScaleButton", Button::GetStaticClassType());
 
 UIDeclaration ScaleButton::ms_Declaration{"ScaleButton"};
-UIPropertyHandle ScaleButtonProperty::MaxScale{
-    ScaleButton::ms_Declaration, "MaxScale",
-    UIValueOps<UIValue::Vector2, &ScaleButton::GetMaxScale, &ScaleButton::SetMaxScale>};
-UIPropertyHandle ScaleButtonProperty::ScaleTime{
-    ScaleButton::ms_Declaration, "ScaleTime",
-    UIValueOps<UIValue::Real, &ScaleButton::GetScaleTime, &ScaleButton::SetScaleTime>};
+decltype(ScaleButtonProperty::MaxScale) ScaleButtonProperty::MaxScale{ScaleButton::ms_Declaration, "MaxScale"};
+decltype(ScaleButtonProperty::ScaleTime) ScaleButtonProperty::ScaleTime{ScaleButton::ms_Declaration, "ScaleTime"};
 
 ScaleButton::ScaleButton() { Flags() &= ~kOwnFlags; }
 
@@ -31,10 +27,7 @@ void ScaleButton::SetMaxScale(const Vector2& scale) {
 }
 
 void ScaleButton::SetScaleTime(float seconds) {
-  if (seconds == m_ScaleTime) return;
-  const KeepAlive alive(*this);
-  m_ScaleTime = seconds;
-  NotifyPropertyObservers(ScaleButtonProperty::ScaleTime);
+  StoreProperty(m_ScaleTime, seconds, ScaleButtonProperty::ScaleTime);
 }
 
 // --- input -----------------------------------------------------------------------------------------------------

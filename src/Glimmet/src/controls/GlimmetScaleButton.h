@@ -85,8 +85,8 @@ class ScaleButton : public Button {
 
 // ScaleButton's two rows of the catalogue, before Button's.
 struct ScaleButtonProperty {
-  static UIPropertyHandle MaxScale;
-  static UIPropertyHandle ScaleTime;
+  static UIValueProperty<UIValue::Vector2, &ScaleButton::GetMaxScale, &ScaleButton::SetMaxScale> MaxScale;
+  static UIValueProperty<UIValue::Real, &ScaleButton::GetScaleTime, &ScaleButton::SetScaleTime> ScaleTime;
 };
 
 }  // namespace Glimmet

@@ -33,18 +33,11 @@ CORVANE_IMPLEMENT_CLASS_TYPE(TrackBar, "TrackBar", UIControl::GetStaticClassType
 
 UIDeclaration TrackBar::ms_Declaration{"TrackBar"};
 UIEventHandle TrackBar::ValueChangedEvent{ms_Declaration, "TrackBar::ValueChangedEvent"};
-UIPropertyHandle TrackBarProperty::MaxValue{
-    TrackBar::ms_Declaration, "MaxValue", UIValueOps<UIValue::Int, &TrackBar::GetMaxValue, &TrackBar::SetMaxValue>};
-UIPropertyHandle TrackBarProperty::MinValue{
-    TrackBar::ms_Declaration, "MinValue", UIValueOps<UIValue::Int, &TrackBar::GetMinValue, &TrackBar::SetMinValue>};
-UIPropertyHandle TrackBarProperty::StepValue{
-    TrackBar::ms_Declaration, "StepValue",
-    UIValueOps<UIValue::Int, &TrackBar::GetStepValue, &TrackBar::SetStepValue>};
-UIPropertyHandle TrackBarProperty::CurValue{
-    TrackBar::ms_Declaration, "CurValue", UIValueOps<UIValue::Int, &TrackBar::GetCurValue, &TrackBar::SetCurValue>};
-UIPropertyHandle TrackBarProperty::Orientation{
-    TrackBar::ms_Declaration, "Orientation",
-    UIValueOps<UIValue::Orientation, &TrackBar::GetOrientation, &TrackBar::SetOrientation>};
+decltype(TrackBarProperty::MaxValue) TrackBarProperty::MaxValue{TrackBar::ms_Declaration, "MaxValue"};
+decltype(TrackBarProperty::MinValue) TrackBarProperty::MinValue{TrackBar::ms_Declaration, "MinValue"};
+decltype(TrackBarProperty::StepValue) TrackBarProperty::StepValue{TrackBar::ms_Declaration, "StepValue"};
+decltype(TrackBarProperty::CurValue) TrackBarProperty::CurValue{TrackBar::ms_Declaration, "CurValue"};
+decltype(TrackBarProperty::Orientation) TrackBarProperty::Orientation{TrackBar::ms_Declaration, "Orientation"};
 
 TrackBar::TrackBar() {
   UIControlManager* manager = UIControlManager::Instance();
@@ -129,11 +122,7 @@ void TrackBar::SetOrientation(Orientation::TYPE orientation) {
 }
 
 void TrackBar::SetStepValue(int value) {
-  if (value == m_StepValue) return;
-  const KeepAlive alive(*this);
-  m_StepValue = value;
-  NotifyPropertyObservers(TrackBarProperty::StepValue);
-  Flags() |= FLAG_BACKGROUND_DIRTY;
+  StoreProperty(m_StepValue, value, TrackBarProperty::StepValue, FLAG_BACKGROUND_DIRTY);
 }
 
 // --- thumb -----------------------------------------------------------------------------------------------------

@@ -110,11 +110,11 @@ class TrackBar : public UIControl {
 
 // TrackBar's five rows of the catalogue, before UIControl's.
 struct TrackBarProperty {
-  static UIPropertyHandle MaxValue;
-  static UIPropertyHandle MinValue;
-  static UIPropertyHandle StepValue;
-  static UIPropertyHandle CurValue;
-  static UIPropertyHandle Orientation;
+  static UIValueProperty<UIValue::Int, &TrackBar::GetMaxValue, &TrackBar::SetMaxValue> MaxValue;
+  static UIValueProperty<UIValue::Int, &TrackBar::GetMinValue, &TrackBar::SetMinValue> MinValue;
+  static UIValueProperty<UIValue::Int, &TrackBar::GetStepValue, &TrackBar::SetStepValue> StepValue;
+  static UIValueProperty<UIValue::Int, &TrackBar::GetCurValue, &TrackBar::SetCurValue> CurValue;
+  static UIValueProperty<UIValue::Orientation, &TrackBar::GetOrientation, &TrackBar::SetOrientation> Orientation;
 };
 
 }  // namespace Glimmet

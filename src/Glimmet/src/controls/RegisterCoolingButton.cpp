@@ -10,8 +10,8 @@ namespace Glimmet {
 void RegisterCoolingButton(lua_State* L) {
   Script::Class<CoolingButton, Button>(L, "CoolingButton")
       .DownCastFrom<UIControl*>()
-      .Property("CoolingTime", &CoolingButton::GetCoolingTime, &CoolingButton::SetCoolingTime)
-      .Property("CoolingBrush", &CoolingButton::GetCoolingBrush, &CoolingButton::SetCoolingBrush)
+      .Property(CoolingButtonProperty::CoolingTime)
+      .Property(CoolingButtonProperty::CoolingBrush)
       .Method("IsinCooling", &CoolingButton::IsinCooling)
       .Method("StartCooling", &CoolingButton::StartCooling);
 }

@@ -10,8 +10,8 @@ namespace Glimmet {
 void RegisterEffectProgressBar(lua_State* L) {
   Script::Class<EffectProgressBar, ProgressBar>(L, "EffectProgressBar")
       .DownCastFrom<UIControl*>()
-      .Property("EffectBrush", &EffectProgressBar::GetEffectBrush, &EffectProgressBar::SetEffectBrush)
-      .Property("EffectSpeed", &EffectProgressBar::GetEffectSpeed, &EffectProgressBar::SetEffectSpeed)
+      .Property(EffectProgressBarProperty::EffectBrush)
+      .Property(EffectProgressBarProperty::EffectSpeed)
       .Property("EffectValue", &EffectProgressBar::GetEffectValue)
       .Method("Clear", &EffectProgressBar::Clear);
 }

@@ -12,10 +12,10 @@ namespace Glimmet {
 void RegisterRadioButton(lua_State* L) {
   Script::Class<RadioButton, UIControl>(L, "RadioButton")
       .DownCastFrom<UIControl*>()
-      .Property("UnSelectedBrush", &RadioButton::GetUnSelectedBrush, &RadioButton::SetUnSelectedBrush)
-      .Property("SelectedBrush", &RadioButton::GetSelectedBrush, &RadioButton::SetSelectedBrush)
-      .Property("Selected", &RadioButton::GetSelected, &RadioButton::SetSelected)
-      .Property("GroupID", &RadioButton::GetGroupID, &RadioButton::SetGroupID);
+      .Property(RadioButtonProperty::UnSelectedBrush)
+      .Property(RadioButtonProperty::SelectedBrush)
+      .Property(RadioButtonProperty::Selected)
+      .Property(RadioButtonProperty::GroupID);
 }
 
 void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade) {

@@ -8,8 +8,8 @@ namespace Glimmet {
 void RegisterScaleButton(lua_State* L) {
   Script::Class<ScaleButton, Button>(L, "ScaleButton")
       .DownCastFrom<UIControl*>()
-      .Property("MaxScale", &ScaleButton::GetMaxScale, &ScaleButton::SetMaxScale)
-      .Property("ScaleTime", &ScaleButton::GetScaleTime, &ScaleButton::SetScaleTime);
+      .Property(ScaleButtonProperty::MaxScale)
+      .Property(ScaleButtonProperty::ScaleTime);
 }
 
 }  // namespace Glimmet

@@ -9,11 +9,11 @@ namespace Glimmet {
 void RegisterTrackBar(lua_State* L) {
   Script::Class<TrackBar, UIControl>(L, "TrackBar")
       .DownCastFrom<UIControl*>()
-      .Property("MaxValue", &TrackBar::GetMaxValue, &TrackBar::SetMaxValue)
-      .Property("MinValue", &TrackBar::GetMinValue, &TrackBar::SetMinValue)
-      .Property("StepValue", &TrackBar::GetStepValue, &TrackBar::SetStepValue)
-      .Property("CurValue", &TrackBar::GetCurValue, &TrackBar::SetCurValue)
-      .Property("Orientation", &TrackBar::GetOrientation, &TrackBar::SetOrientation)
+      .Property(TrackBarProperty::MaxValue)
+      .Property(TrackBarProperty::MinValue)
+      .Property(TrackBarProperty::StepValue)
+      .Property(TrackBarProperty::CurValue)
+      .Property(TrackBarProperty::Orientation)
       .Property("Ratio", &TrackBar::GetRatio)
       .Method("PerformStep", &TrackBar::PerformStep)
       .Method("GetInnerButton", &TrackBar::GetInnerButton);

@@ -491,19 +491,6 @@ class UIControl : public Visual {
   // takes one), tells the property's observers and marks the background
   // dirty; false, doing nothing, when the brush is the stored one.
   bool StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor);
-  // The setter rule for a value the control keeps as given: an equal value
-  // does nothing and answers false; otherwise the value is stored, the
-  // row's observers are told and `dirty` (layer or layout bits of the flag
-  // word) is set.
-  template <typename T, typename V>
-  bool StoreProperty(T& stored, const V& value, UIProperty& row, uint64_t dirty = 0) {
-    if (value == stored) return false;
-    const KeepAlive alive(*this);
-    stored = value;
-    NotifyPropertyObservers(row);
-    Flags() |= dirty;
-    return true;
-  }
   // RenderClipped for a control that draws only two of its parts (either
   // may be null): the control itself, then `first` and `second` in the clip
   // and opacity RenderClipped gives children.

@@ -569,6 +569,19 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   VisualData& Data() { return m_VisualData; }
   VisualDataEx& DataEx() { return m_VisualDataEx; }
   const VisualDataEx& DataEx() const { return m_VisualDataEx; }
+  // The setter rule for a value the element keeps as given: an equal value
+  // does nothing and answers false; otherwise the value is stored, the
+  // row's observers are told and `dirty` (layer or layout bits of the flag
+  // word) is set.
+  template <typename T, typename V>
+  bool StoreProperty(T& stored, const V& value, UIProperty& row, uint64_t dirty = 0) {
+    if (value == stored) return false;
+    const KeepAlive alive(*this);
+    stored = value;
+    NotifyPropertyObservers(row);
+    Flags() |= dirty;
+    return true;
+  }
 
   // The reaches of all children (each worked out when stale), joined, in
   // this visual's local space.
