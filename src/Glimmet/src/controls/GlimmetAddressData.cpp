@@ -32,26 +32,18 @@ CORVANE_IMPLEMENT_CLASS_TYPE(MemoryAddressData, "MemoryAddressData", TextElement
 CORVANE_IMPLEMENT_CLASS_TYPE(ScriptAddressData, "ScriptAddressData", TextElement::GetStaticClassType());
 
 UIDeclaration MemoryAddressData::ms_Declaration{"MemoryAddressData"};
-UIPropertyHandle MemoryAddressDataProperty::Interval{
-    MemoryAddressData::ms_Declaration, "Interval",
-    UIValueOps<UIValue::Real, &MemoryAddressData::GetInterval, &MemoryAddressData::SetInterval>};
-UIPropertyHandle MemoryAddressDataProperty::DDXType{
-    MemoryAddressData::ms_Declaration, "DDXType",
-    UIValueOps<UIValue::DDXType, &MemoryAddressData::GetDDXType, &MemoryAddressData::SetDDXType>};
-UIPropertyHandle MemoryAddressDataProperty::Pause{
-    MemoryAddressData::ms_Declaration, "Pause",
-    UIValueOps<UIValue::Bool, &MemoryAddressData::GetPause, &MemoryAddressData::SetPause>};
+decltype(MemoryAddressDataProperty::Interval) MemoryAddressDataProperty::Interval{
+    MemoryAddressData::ms_Declaration, "Interval"};
+decltype(MemoryAddressDataProperty::DDXType) MemoryAddressDataProperty::DDXType{
+    MemoryAddressData::ms_Declaration, "DDXType"};
+decltype(MemoryAddressDataProperty::Pause) MemoryAddressDataProperty::Pause{MemoryAddressData::ms_Declaration, "Pause"};
 
 UIDeclaration ScriptAddressData::ms_Declaration{"ScriptAddressData"};
-UIPropertyHandle ScriptAddressDataProperty::Interval{
-    ScriptAddressData::ms_Declaration, "Interval",
-    UIValueOps<UIValue::Real, &ScriptAddressData::GetInterval, &ScriptAddressData::SetInterval>};
-UIPropertyHandle ScriptAddressDataProperty::DDXType{
-    ScriptAddressData::ms_Declaration, "DDXType",
-    UIValueOps<UIValue::DDXType, &ScriptAddressData::GetDDXType, &ScriptAddressData::SetDDXType>};
-UIPropertyHandle ScriptAddressDataProperty::Pause{
-    ScriptAddressData::ms_Declaration, "Pause",
-    UIValueOps<UIValue::Bool, &ScriptAddressData::GetPause, &ScriptAddressData::SetPause>};
+decltype(ScriptAddressDataProperty::Interval) ScriptAddressDataProperty::Interval{
+    ScriptAddressData::ms_Declaration, "Interval"};
+decltype(ScriptAddressDataProperty::DDXType) ScriptAddressDataProperty::DDXType{
+    ScriptAddressData::ms_Declaration, "DDXType"};
+decltype(ScriptAddressDataProperty::Pause) ScriptAddressDataProperty::Pause{ScriptAddressData::ms_Declaration, "Pause"};
 
 // The three setters of both classes: store, tell the row's observers, and
 // for Pause switched off ask for the next update.

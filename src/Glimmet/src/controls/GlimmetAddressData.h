@@ -109,15 +109,15 @@ class ScriptAddressData : public TextElement {
 
 // The rows of the two classes, the same three each.
 struct MemoryAddressDataProperty {
-  static UIPropertyHandle Interval;
-  static UIPropertyHandle DDXType;
-  static UIPropertyHandle Pause;
+  static UIValueProperty<UIValue::Real, &MemoryAddressData::GetInterval, &MemoryAddressData::SetInterval> Interval;
+  static UIValueProperty<UIValue::DDXType, &MemoryAddressData::GetDDXType, &MemoryAddressData::SetDDXType> DDXType;
+  static UIValueProperty<UIValue::Bool, &MemoryAddressData::GetPause, &MemoryAddressData::SetPause> Pause;
 };
 
 struct ScriptAddressDataProperty {
-  static UIPropertyHandle Interval;
-  static UIPropertyHandle DDXType;
-  static UIPropertyHandle Pause;
+  static UIValueProperty<UIValue::Real, &ScriptAddressData::GetInterval, &ScriptAddressData::SetInterval> Interval;
+  static UIValueProperty<UIValue::DDXType, &ScriptAddressData::GetDDXType, &ScriptAddressData::SetDDXType> DDXType;
+  static UIValueProperty<UIValue::Bool, &ScriptAddressData::GetPause, &ScriptAddressData::SetPause> Pause;
 };
 
 }  // namespace Glimmet

@@ -79,12 +79,9 @@ inline bool HoldsOnlyText(const UIControl& row, uint64_t ownFlag, int32_t holds)
 CORVANE_IMPLEMENT_CLASS_TYPE(CombinedElement, "CombinedElement", UIControl::GetStaticClassType());
 
 UIDeclaration CombinedElement::ms_Declaration{"CombinedElement"};
-UIPropertyHandle CombinedElementProperty::Alignment{
-    CombinedElement::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &CombinedElement::GetAlignment, &CombinedElement::SetAlignment>};
-UIPropertyHandle CombinedElementProperty::Space{
-    CombinedElement::ms_Declaration, "Space",
-    UIValueOps<UIValue::Real, &CombinedElement::GetSpace, &CombinedElement::SetSpace>};
+decltype(CombinedElementProperty::Alignment) CombinedElementProperty::Alignment{
+    CombinedElement::ms_Declaration, "Alignment"};
+decltype(CombinedElementProperty::Space) CombinedElementProperty::Space{CombinedElement::ms_Declaration, "Space"};
 
 CombinedElement::CombinedElement() = default;
 

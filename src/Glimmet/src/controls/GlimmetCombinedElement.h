@@ -160,8 +160,8 @@ class CombinedElement : public UIControl {
 };
 
 struct CombinedElementProperty {
-  static UIPropertyHandle Alignment;
-  static UIPropertyHandle Space;
+  static UIValueProperty<UIValue::Alignment, &CombinedElement::GetAlignment, &CombinedElement::SetAlignment> Alignment;
+  static UIValueProperty<UIValue::Real, &CombinedElement::GetSpace, &CombinedElement::SetSpace> Space;
 };
 
 }  // namespace Glimmet

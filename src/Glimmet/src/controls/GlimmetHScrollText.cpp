@@ -18,22 +18,14 @@ using Corvane::WString;
 CORVANE_IMPLEMENT_CLASS_TYPE(HScrollText, "HScrollText", UIControl::GetStaticClassType());
 
 UIDeclaration HScrollText::ms_Declaration{"HScrollText"};
-UIPropertyHandle HScrollTextProperty::Font{
-    HScrollText::ms_Declaration, "Font", UIValueOps<UIValue::Font, &HScrollText::GetFont, &HScrollText::SetFontObject>};
-UIPropertyHandle HScrollTextProperty::Text{
-    HScrollText::ms_Declaration, "Text", UIValueOps<UIValue::String, &HScrollText::GetText, &HScrollText::SetText>};
-UIPropertyHandle HScrollTextProperty::TextColor{
-    HScrollText::ms_Declaration, "TextColor",
-    UITweenOps<UIValue::QuadColor, &HScrollText::GetTextColor, &HScrollText::SetTextColor>};
-UIPropertyHandle HScrollTextProperty::ScrolledSpeed{
-    HScrollText::ms_Declaration, "ScrolledSpeed",
-    UIValueOps<UIValue::Real, &HScrollText::GetScrolledSpeed, &HScrollText::SetScrolledSpeed>};
-UIPropertyHandle HScrollTextProperty::IntervalTime{
-    HScrollText::ms_Declaration, "IntervalTime",
-    UIValueOps<UIValue::Real, &HScrollText::GetIntervalTime, &HScrollText::SetIntervalTime>};
-UIPropertyHandle HScrollTextProperty::Alignment{
-    HScrollText::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &HScrollText::GetAlignment, &HScrollText::SetAlignment>};
+decltype(HScrollTextProperty::Font) HScrollTextProperty::Font{HScrollText::ms_Declaration, "Font"};
+decltype(HScrollTextProperty::Text) HScrollTextProperty::Text{HScrollText::ms_Declaration, "Text"};
+decltype(HScrollTextProperty::TextColor) HScrollTextProperty::TextColor{HScrollText::ms_Declaration, "TextColor"};
+decltype(HScrollTextProperty::ScrolledSpeed) HScrollTextProperty::ScrolledSpeed{
+    HScrollText::ms_Declaration, "ScrolledSpeed"};
+decltype(HScrollTextProperty::IntervalTime) HScrollTextProperty::IntervalTime{
+    HScrollText::ms_Declaration, "IntervalTime"};
+decltype(HScrollTextProperty::Alignment) HScrollTextProperty::Alignment{HScrollText::ms_Declaration, "Alignment"};
 
 HScrollText::HScrollText() { Flags() &= ~kClassFlags; }
 
@@ -114,11 +106,7 @@ void HScrollText::SetIntervalTime(float seconds) {
 }
 
 void HScrollText::SetAlignment(Alignment::TYPE alignment) {
-  if (alignment == m_Alignment) return;
-  const KeepAlive alive(*this);
-  m_Alignment = alignment;
-  NotifyPropertyObservers(HScrollTextProperty::Alignment);
-  Flags() |= FLAG_CONTENT_DIRTY;
+  StoreProperty(m_Alignment, alignment, HScrollTextProperty::Alignment, FLAG_CONTENT_DIRTY);
 }
 
 void HScrollText::Reset() {

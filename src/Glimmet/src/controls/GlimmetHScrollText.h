@@ -125,12 +125,12 @@ class HScrollText : public UIControl {
 // HScrollText's rows of the catalogue. Alignment's row is in no class
 // table: its setter notifies under it, but files and styles cannot reach it.
 struct HScrollTextProperty {
-  static UIPropertyHandle Font;
-  static UIPropertyHandle Text;
-  static UIPropertyHandle TextColor;
-  static UIPropertyHandle ScrolledSpeed;
-  static UIPropertyHandle IntervalTime;
-  static UIPropertyHandle Alignment;
+  static UIValueProperty<UIValue::Font, &HScrollText::GetFont, &HScrollText::SetFontObject> Font;
+  static UIValueProperty<UIValue::String, &HScrollText::GetText, &HScrollText::SetText> Text;
+  static UITweenProperty<UIValue::QuadColor, &HScrollText::GetTextColor, &HScrollText::SetTextColor> TextColor;
+  static UIValueProperty<UIValue::Real, &HScrollText::GetScrolledSpeed, &HScrollText::SetScrolledSpeed> ScrolledSpeed;
+  static UIValueProperty<UIValue::Real, &HScrollText::GetIntervalTime, &HScrollText::SetIntervalTime> IntervalTime;
+  static UIValueProperty<UIValue::Alignment, &HScrollText::GetAlignment, &HScrollText::SetAlignment> Alignment;
 };
 
 }  // namespace Glimmet

@@ -30,38 +30,19 @@ CORVANE_IMPLEMENT_CLASS_TYPE(ItemCell, "ItemCell", UIControl::GetStaticClassType
 
 UIDeclaration ItemCell::ms_Declaration{"ItemCell"};
 UIEventHandle ItemCell::CheckChangedEvent{ms_Declaration, "ItemCell::CheckChangedEvent"};
-UIPropertyHandle ItemCellProperty::Image{ItemCell::ms_Declaration, "Image",
-                                         UIValueOps<UIValue::Image, &ItemCell::GetImage, &ItemCell::SetImageObject>};
-UIPropertyHandle ItemCellProperty::CheckedBrush{
-    ItemCell::ms_Declaration, "CheckedBrush",
-    UIValueOps<UIValue::Brush, &ItemCell::GetCheckedBrush, &ItemCell::SetCheckedBrush>};
-UIPropertyHandle ItemCellProperty::CoolingBrush{
-    ItemCell::ms_Declaration, "CoolingBrush",
-    UIValueOps<UIValue::Brush, &ItemCell::GetCoolingBrush, &ItemCell::SetCoolingBrush>};
-UIPropertyHandle ItemCellProperty::CoolingTime{
-    ItemCell::ms_Declaration, "CoolingTime",
-    UIValueOps<UIValue::Real, &ItemCell::GetCoolingTime, &ItemCell::SetCoolingTime>};
-UIPropertyHandle ItemCellProperty::Checked{ItemCell::ms_Declaration, "Checked",
-                                           UIValueOps<UIValue::Bool, &ItemCell::GetChecked, &ItemCell::SetChecked>};
-UIPropertyHandle ItemCellProperty::ItemNum{ItemCell::ms_Declaration, "ItemNum",
-                                           UIValueOps<UIValue::Int, &ItemCell::GetItemNum, &ItemCell::SetItemNum>};
-UIPropertyHandle ItemCellProperty::IconMargin{
-    ItemCell::ms_Declaration, "IconMargin",
-    UIValueOps<UIValue::Rect, &ItemCell::GetIconMargin, &ItemCell::SetIconMargin>};
-UIPropertyHandle ItemCellProperty::ItemNumFont{
-    ItemCell::ms_Declaration, "ItemNumFont",
-    UIValueOps<UIValue::Font, &ItemCell::GetItemNumFont, &ItemCell::SetItemNumFontObject>};
-UIPropertyHandle ItemCellProperty::ItemNumTextColor{
-    ItemCell::ms_Declaration, "ItemNumTextColor",
-    UITweenOps<UIValue::QuadColor, &ItemCell::GetItemNumTextColor, &ItemCell::SetItemNumTextColor>};
-UIPropertyHandle ItemCellProperty::TextFont{
-    ItemCell::ms_Declaration, "TextFont",
-    UIValueOps<UIValue::Font, &ItemCell::GetTextFont, &ItemCell::SetTextFontObject>};
-UIPropertyHandle ItemCellProperty::Text{ItemCell::ms_Declaration, "Text",
-                                        UIValueOps<UIValue::String, &ItemCell::GetText, &ItemCell::SetText>};
-UIPropertyHandle ItemCellProperty::TextColor{
-    ItemCell::ms_Declaration, "TextColor",
-    UITweenOps<UIValue::QuadColor, &ItemCell::GetTextColor, &ItemCell::SetTextColor>};
+decltype(ItemCellProperty::Image) ItemCellProperty::Image{ItemCell::ms_Declaration, "Image"};
+decltype(ItemCellProperty::CheckedBrush) ItemCellProperty::CheckedBrush{ItemCell::ms_Declaration, "CheckedBrush"};
+decltype(ItemCellProperty::CoolingBrush) ItemCellProperty::CoolingBrush{ItemCell::ms_Declaration, "CoolingBrush"};
+decltype(ItemCellProperty::CoolingTime) ItemCellProperty::CoolingTime{ItemCell::ms_Declaration, "CoolingTime"};
+decltype(ItemCellProperty::Checked) ItemCellProperty::Checked{ItemCell::ms_Declaration, "Checked"};
+decltype(ItemCellProperty::ItemNum) ItemCellProperty::ItemNum{ItemCell::ms_Declaration, "ItemNum"};
+decltype(ItemCellProperty::IconMargin) ItemCellProperty::IconMargin{ItemCell::ms_Declaration, "IconMargin"};
+decltype(ItemCellProperty::ItemNumFont) ItemCellProperty::ItemNumFont{ItemCell::ms_Declaration, "ItemNumFont"};
+decltype(ItemCellProperty::ItemNumTextColor) ItemCellProperty::ItemNumTextColor{
+    ItemCell::ms_Declaration, "ItemNumTextColor"};
+decltype(ItemCellProperty::TextFont) ItemCellProperty::TextFont{ItemCell::ms_Declaration, "TextFont"};
+decltype(ItemCellProperty::Text) ItemCellProperty::Text{ItemCell::ms_Declaration, "Text"};
+decltype(ItemCellProperty::TextColor) ItemCellProperty::TextColor{ItemCell::ms_Declaration, "TextColor"};
 
 ItemCell::ItemCell() {
   Flags() &= ~kClassFlags;
@@ -237,19 +218,11 @@ void ItemCell::SetTextFontObject(const IFont* font) {
 void ItemCell::SetTextFont(const std::string& name) { SetTextFontObject(FontNamed(name)); }
 
 void ItemCell::SetItemNumTextColor(const QuadColor& colours) {
-  if (colours == m_ItemNumTextColor) return;
-  const KeepAlive alive(*this);
-  m_ItemNumTextColor = colours;
-  NotifyPropertyObservers(ItemCellProperty::ItemNumTextColor);
-  Flags() |= FLAG_OVERLAY_DIRTY;
+  StoreProperty(m_ItemNumTextColor, colours, ItemCellProperty::ItemNumTextColor, FLAG_OVERLAY_DIRTY);
 }
 
 void ItemCell::SetTextColor(const QuadColor& colours) {
-  if (colours == m_TextColor) return;
-  const KeepAlive alive(*this);
-  m_TextColor = colours;
-  NotifyPropertyObservers(ItemCellProperty::TextColor);
-  Flags() |= FLAG_OVERLAY_DIRTY;
+  StoreProperty(m_TextColor, colours, ItemCellProperty::TextColor, FLAG_OVERLAY_DIRTY);
 }
 
 // --- drawing ---------------------------------------------------------------------------------------------------

@@ -165,18 +165,19 @@ class ItemCell : public UIControl {
 
 // ItemCell's rows of the catalogue.
 struct ItemCellProperty {
-  static UIPropertyHandle Image;
-  static UIPropertyHandle CheckedBrush;
-  static UIPropertyHandle CoolingBrush;
-  static UIPropertyHandle CoolingTime;
-  static UIPropertyHandle Checked;
-  static UIPropertyHandle ItemNum;
-  static UIPropertyHandle IconMargin;
-  static UIPropertyHandle ItemNumFont;
-  static UIPropertyHandle ItemNumTextColor;
-  static UIPropertyHandle TextFont;
-  static UIPropertyHandle Text;
-  static UIPropertyHandle TextColor;
+  static UIValueProperty<UIValue::Image, &ItemCell::GetImage, &ItemCell::SetImageObject> Image;
+  static UIValueProperty<UIValue::Brush, &ItemCell::GetCheckedBrush, &ItemCell::SetCheckedBrush> CheckedBrush;
+  static UIValueProperty<UIValue::Brush, &ItemCell::GetCoolingBrush, &ItemCell::SetCoolingBrush> CoolingBrush;
+  static UIValueProperty<UIValue::Real, &ItemCell::GetCoolingTime, &ItemCell::SetCoolingTime> CoolingTime;
+  static UIValueProperty<UIValue::Bool, &ItemCell::GetChecked, &ItemCell::SetChecked> Checked;
+  static UIValueProperty<UIValue::Int, &ItemCell::GetItemNum, &ItemCell::SetItemNum> ItemNum;
+  static UIValueProperty<UIValue::Rect, &ItemCell::GetIconMargin, &ItemCell::SetIconMargin> IconMargin;
+  static UIValueProperty<UIValue::Font, &ItemCell::GetItemNumFont, &ItemCell::SetItemNumFontObject> ItemNumFont;
+  static UITweenProperty<UIValue::QuadColor, &ItemCell::GetItemNumTextColor, &ItemCell::SetItemNumTextColor>
+      ItemNumTextColor;
+  static UIValueProperty<UIValue::Font, &ItemCell::GetTextFont, &ItemCell::SetTextFontObject> TextFont;
+  static UIValueProperty<UIValue::String, &ItemCell::GetText, &ItemCell::SetText> Text;
+  static UITweenProperty<UIValue::QuadColor, &ItemCell::GetTextColor, &ItemCell::SetTextColor> TextColor;
 };
 
 }  // namespace Glimmet

@@ -65,20 +65,11 @@ CORVANE_IMPLEMENT_CLASS_TYPE(TextBox, "TextBox", Label::GetStaticClassType());
 
 UIDeclaration TextBox::ms_Declaration{"TextBox"};
 UIEventHandle TextBox::CharEvent{ms_Declaration, "TextBox::CharEvent"};
-UIPropertyHandle TextBoxProperty::CanEdit{
-    TextBox::ms_Declaration, "CanEdit", UIValueOps<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit>};
-UIPropertyHandle TextBoxProperty::MultiLineEdit{
-    TextBox::ms_Declaration, "MultiLineEdit",
-    UIValueOps<UIValue::Bool, &TextBox::GetMultiLineEdit, &TextBox::SetMultiLineEdit>};
-UIPropertyHandle TextBoxProperty::SelectedColor{
-    TextBox::ms_Declaration, "SelectedColor",
-    UITweenOps<UIValue::QuadColor, &TextBox::GetSelectedColor, &TextBox::SetSelectedColor>};
-UIPropertyHandle TextBoxProperty::CursorColor{
-    TextBox::ms_Declaration, "CursorColor",
-    UITweenOps<UIValue::QuadColor, &TextBox::GetCursorColor, &TextBox::SetCursorColor>};
-UIPropertyHandle TextBoxProperty::CursorWidth{
-    TextBox::ms_Declaration, "CursorWidth",
-    UITweenOps<UIValue::Int, &TextBox::GetCursorWidth, &TextBox::SetCursorWidth>};
+decltype(TextBoxProperty::CanEdit) TextBoxProperty::CanEdit{TextBox::ms_Declaration, "CanEdit"};
+decltype(TextBoxProperty::MultiLineEdit) TextBoxProperty::MultiLineEdit{TextBox::ms_Declaration, "MultiLineEdit"};
+decltype(TextBoxProperty::SelectedColor) TextBoxProperty::SelectedColor{TextBox::ms_Declaration, "SelectedColor"};
+decltype(TextBoxProperty::CursorColor) TextBoxProperty::CursorColor{TextBox::ms_Declaration, "CursorColor"};
+decltype(TextBoxProperty::CursorWidth) TextBoxProperty::CursorWidth{TextBox::ms_Declaration, "CursorWidth"};
 
 TextBox::TextBox()
     : m_SelectedColor(Corvane::Color(0x7fff0000u)), m_CursorColor(Corvane::Color(0xff0000ffu)) {
@@ -111,27 +102,15 @@ void TextBox::SetMultiLineEdit(bool multiLine) {
 }
 
 void TextBox::SetSelectedColor(const QuadColor& colours) {
-  if (colours == m_SelectedColor) return;
-  const KeepAlive alive(*this);
-  m_SelectedColor = colours;
-  NotifyPropertyObservers(TextBoxProperty::SelectedColor);
-  Flags() |= FLAG_OVERLAY_DIRTY;
+  StoreProperty(m_SelectedColor, colours, TextBoxProperty::SelectedColor, FLAG_OVERLAY_DIRTY);
 }
 
 void TextBox::SetCursorColor(const QuadColor& colours) {
-  if (colours == m_CursorColor) return;
-  const KeepAlive alive(*this);
-  m_CursorColor = colours;
-  NotifyPropertyObservers(TextBoxProperty::CursorColor);
-  Flags() |= FLAG_OVERLAY_DIRTY;
+  StoreProperty(m_CursorColor, colours, TextBoxProperty::CursorColor, FLAG_OVERLAY_DIRTY);
 }
 
 void TextBox::SetCursorWidth(int width) {
-  if (width == m_CursorWidth) return;
-  const KeepAlive alive(*this);
-  m_CursorWidth = width;
-  NotifyPropertyObservers(TextBoxProperty::CursorWidth);
-  Flags() |= FLAG_OVERLAY_DIRTY;
+  StoreProperty(m_CursorWidth, width, TextBoxProperty::CursorWidth, FLAG_OVERLAY_DIRTY);
 }
 
 // --- caret geometry --------------------------------------------------------------------------------------------

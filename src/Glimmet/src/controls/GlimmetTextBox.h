@@ -231,11 +231,11 @@ class TextBox : public Label {
 
 // TextBox's five rows of the catalogue, before Label's.
 struct TextBoxProperty {
-  static UIPropertyHandle CanEdit;
-  static UIPropertyHandle MultiLineEdit;
-  static UIPropertyHandle SelectedColor;
-  static UIPropertyHandle CursorColor;
-  static UIPropertyHandle CursorWidth;
+  static UIValueProperty<UIValue::Bool, &TextBox::GetCanEdit, &TextBox::SetCanEdit> CanEdit;
+  static UIValueProperty<UIValue::Bool, &TextBox::GetMultiLineEdit, &TextBox::SetMultiLineEdit> MultiLineEdit;
+  static UITweenProperty<UIValue::QuadColor, &TextBox::GetSelectedColor, &TextBox::SetSelectedColor> SelectedColor;
+  static UITweenProperty<UIValue::QuadColor, &TextBox::GetCursorColor, &TextBox::SetCursorColor> CursorColor;
+  static UITweenProperty<UIValue::Int, &TextBox::GetCursorWidth, &TextBox::SetCursorWidth> CursorWidth;
 };
 
 }  // namespace Glimmet

@@ -28,13 +28,9 @@ CORVANE_IMPLEMENT_CLASS_TYPE(TabElement, "TabElement", UIControl::GetStaticClass
 CORVANE_IMPLEMENT_CLASS_TYPE(BrushElement, "BrushElement", UIControl::GetStaticClassType());
 
 UIDeclaration TextElement::ms_Declaration{"TextElement"};
-UIPropertyHandle TextElementProperty::Font{
-    TextElement::ms_Declaration, "Font", UIValueOps<UIValue::Font, &TextElement::GetFont, &TextElement::SetFontObject>};
-UIPropertyHandle TextElementProperty::Text{
-    TextElement::ms_Declaration, "Text", UIValueOps<UIValue::String, &TextElement::GetText, &TextElement::SetText>};
-UIPropertyHandle TextElementProperty::TextColor{
-    TextElement::ms_Declaration, "TextColor",
-    UITweenOps<UIValue::QuadColor, &TextElement::GetTextColor, &TextElement::SetTextColor>};
+decltype(TextElementProperty::Font) TextElementProperty::Font{TextElement::ms_Declaration, "Font"};
+decltype(TextElementProperty::Text) TextElementProperty::Text{TextElement::ms_Declaration, "Text"};
+decltype(TextElementProperty::TextColor) TextElementProperty::TextColor{TextElement::ms_Declaration, "TextColor"};
 
 // --- TextElement -----------------------------------------------------------------------------------------------
 

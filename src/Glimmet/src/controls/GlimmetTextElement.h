@@ -109,9 +109,9 @@ class TextElement : public UIControl {
 };
 
 struct TextElementProperty {
-  static UIPropertyHandle Font;
-  static UIPropertyHandle Text;
-  static UIPropertyHandle TextColor;
+  static UIValueProperty<UIValue::Font, &TextElement::GetFont, &TextElement::SetFontObject> Font;
+  static UIValueProperty<UIValue::String, &TextElement::GetText, &TextElement::SetText> Text;
+  static UITweenProperty<UIValue::QuadColor, &TextElement::GetTextColor, &TextElement::SetTextColor> TextColor;
 };
 
 // A run of tab characters at the start of a row's text: a row advances to

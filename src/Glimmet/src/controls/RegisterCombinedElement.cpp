@@ -12,8 +12,8 @@ namespace Glimmet {
 void RegisterCombinedElement(lua_State* L) {
   Script::Class<CombinedElement, UIControl>(L, "CombinedElement")
       .DownCastFrom<UIControl*>()
-      .Property("Alignment", &CombinedElement::GetAlignment, &CombinedElement::SetAlignment)
-      .Property("Space", &CombinedElement::GetSpace, &CombinedElement::SetSpace)
+      .Property(CombinedElementProperty::Alignment)
+      .Property(CombinedElementProperty::Space)
       .Method("AddText", &CombinedElement::AddText)
       .Method("AddBrush", &CombinedElement::AddBrush)
       .Method("AddBrush", &CombinedElement::AddBrushEx)

@@ -9,14 +9,14 @@ namespace Glimmet {
 void RegisterHScrollText(lua_State* L) {
   Script::Class<HScrollText, UIControl>(L, "HScrollText")
       .DownCastFrom<UIControl*>()
-      .Property("Font", &HScrollText::GetFont, &HScrollText::SetFontObject)
+      .Property(HScrollTextProperty::Font)
       .Method("SetFont", &HScrollText::SetFont)
-      .Property("Text", &HScrollText::GetText, &HScrollText::SetText)
-      .Property("TextColor", &HScrollText::GetTextColor, &HScrollText::SetTextColor)
+      .Property(HScrollTextProperty::Text)
+      .Property(HScrollTextProperty::TextColor)
       .Property("ScrolledPos", &HScrollText::GetScrolledPos, &HScrollText::SetScrolledPos)
-      .Property("ScrolledSpeed", &HScrollText::GetScrolledSpeed, &HScrollText::SetScrolledSpeed)
-      .Property("IntervalTime", &HScrollText::GetIntervalTime, &HScrollText::SetIntervalTime)
-      .Property("Alignment", &HScrollText::GetAlignment, &HScrollText::SetAlignment)
+      .Property(HScrollTextProperty::ScrolledSpeed)
+      .Property(HScrollTextProperty::IntervalTime)
+      .Property(HScrollTextProperty::Alignment)
       .Method("Reset", &HScrollText::Reset);
 }
 

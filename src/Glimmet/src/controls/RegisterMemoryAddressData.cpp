@@ -10,9 +10,9 @@ namespace Glimmet {
 void RegisterMemoryAddressData(lua_State* L) {
   Script::Class<MemoryAddressData, TextElement>(L, "MemoryAddressData")
       .DownCastFrom<UIControl*>()
-      .Property("Interval", &MemoryAddressData::GetInterval, &MemoryAddressData::SetInterval)
-      .Property("DDXType", &MemoryAddressData::GetDDXType, &MemoryAddressData::SetDDXType)
-      .Property("Pause", &MemoryAddressData::GetPause, &MemoryAddressData::SetPause)
+      .Property(MemoryAddressDataProperty::Interval)
+      .Property(MemoryAddressDataProperty::DDXType)
+      .Property(MemoryAddressDataProperty::Pause)
       .Property("Address", &MemoryAddressData::GetAddress, &MemoryAddressData::SetAddress);
 }
 

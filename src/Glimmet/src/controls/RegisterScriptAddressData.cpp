@@ -9,9 +9,9 @@ namespace Glimmet {
 void RegisterScriptAddressData(lua_State* L) {
   Script::Class<ScriptAddressData, TextElement>(L, "ScriptAddressData")
       .DownCastFrom<UIControl*>()
-      .Property("Interval", &ScriptAddressData::GetInterval, &ScriptAddressData::SetInterval)
-      .Property("DDXType", &ScriptAddressData::GetDDXType, &ScriptAddressData::SetDDXType)
-      .Property("Pause", &ScriptAddressData::GetPause, &ScriptAddressData::SetPause)
+      .Property(ScriptAddressDataProperty::Interval)
+      .Property(ScriptAddressDataProperty::DDXType)
+      .Property(ScriptAddressDataProperty::Pause)
       .Property("Address", &ScriptAddressData::GetAddress, &ScriptAddressData::SetAddress);
 }
 

@@ -10,12 +10,12 @@ namespace Glimmet {
 void RegisterTextBox(lua_State* L) {
   Script::Class<TextBox, Label>(L, "TextBox")
       .DownCastFrom<UIControl*>()
-      .Property("CanEdit", &TextBox::GetCanEdit, &TextBox::SetCanEdit)
-      .Property("MultiLineEdit", &TextBox::GetMultiLineEdit, &TextBox::SetMultiLineEdit)
-      .Property("SelectedColor", &TextBox::GetSelectedColor, &TextBox::SetSelectedColor)
+      .Property(TextBoxProperty::CanEdit)
+      .Property(TextBoxProperty::MultiLineEdit)
+      .Property(TextBoxProperty::SelectedColor)
       .Property("CursorPos", &TextBox::GetCursorPos, &TextBox::SetCursorPos)
-      .Property("CursorColor", &TextBox::GetCursorColor, &TextBox::SetCursorColor)
-      .Property("CursorWidth", &TextBox::GetCursorWidth, &TextBox::SetCursorWidth)
+      .Property(TextBoxProperty::CursorColor)
+      .Property(TextBoxProperty::CursorWidth)
       .Method("GetSelectedText", &TextBox::GetSelectedText);
 }
 

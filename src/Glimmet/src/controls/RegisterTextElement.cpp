@@ -8,9 +8,9 @@ namespace Glimmet {
 void RegisterTextElement(lua_State* L) {
   Script::Class<TextElement, UIControl>(L, "TextElement")
       .DownCastFrom<UIControl*>()
-      .Property("Text", &TextElement::GetText, &TextElement::SetText)
-      .Property("TextColor", &TextElement::GetTextColor, &TextElement::SetTextColor)
-      .Property("Font", &TextElement::GetFont, &TextElement::SetFontObject)
+      .Property(TextElementProperty::Text)
+      .Property(TextElementProperty::TextColor)
+      .Property(TextElementProperty::Font)
       .Method("SetFont", &TextElement::SetFont);
 }
 
