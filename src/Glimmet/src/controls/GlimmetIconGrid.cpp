@@ -14,24 +14,13 @@ using Corvane::Vector2;
 CORVANE_IMPLEMENT_CLASS_TYPE(IconGrid, "IconGrid", Panel::GetStaticClassType());
 
 UIDeclaration IconGrid::ms_Declaration{"IconGrid"};
-UIPropertyHandle IconGridProperty::Orientation{
-    IconGrid::ms_Declaration, "Orientation",
-    UIValueOps<UIValue::Orientation, &IconGrid::GetOrientation, &IconGrid::SetOrientation>};
-UIPropertyHandle IconGridProperty::StartPos{
-    IconGrid::ms_Declaration, "StartPos", UIValueOps<UIValue::Vector2, &IconGrid::GetStartPos, &IconGrid::SetStartPos>};
-UIPropertyHandle IconGridProperty::EndPos{
-    IconGrid::ms_Declaration, "EndPos", UIValueOps<UIValue::Vector2, &IconGrid::GetEndPos, &IconGrid::SetEndPos>};
-UIPropertyHandle IconGridProperty::CellWidth{
-    IconGrid::ms_Declaration, "CellWidth", UIValueOps<UIValue::Real, &IconGrid::GetCellWidth, &IconGrid::SetCellWidth>};
-UIPropertyHandle IconGridProperty::CellHeight{
-    IconGrid::ms_Declaration, "CellHeight",
-    UIValueOps<UIValue::Real, &IconGrid::GetCellHeight, &IconGrid::SetCellHeight>};
-UIPropertyHandle IconGridProperty::CellHSpace{
-    IconGrid::ms_Declaration, "CellHSpace",
-    UIValueOps<UIValue::Real, &IconGrid::GetCellHSpace, &IconGrid::SetCellHSpace>};
-UIPropertyHandle IconGridProperty::CellVSpace{
-    IconGrid::ms_Declaration, "CellVSpace",
-    UIValueOps<UIValue::Real, &IconGrid::GetCellVSpace, &IconGrid::SetCellVSpace>};
+decltype(IconGridProperty::Orientation) IconGridProperty::Orientation{IconGrid::ms_Declaration, "Orientation"};
+decltype(IconGridProperty::StartPos) IconGridProperty::StartPos{IconGrid::ms_Declaration, "StartPos"};
+decltype(IconGridProperty::EndPos) IconGridProperty::EndPos{IconGrid::ms_Declaration, "EndPos"};
+decltype(IconGridProperty::CellWidth) IconGridProperty::CellWidth{IconGrid::ms_Declaration, "CellWidth"};
+decltype(IconGridProperty::CellHeight) IconGridProperty::CellHeight{IconGrid::ms_Declaration, "CellHeight"};
+decltype(IconGridProperty::CellHSpace) IconGridProperty::CellHSpace{IconGrid::ms_Declaration, "CellHSpace"};
+decltype(IconGridProperty::CellVSpace) IconGridProperty::CellVSpace{IconGrid::ms_Declaration, "CellVSpace"};
 
 namespace {
 

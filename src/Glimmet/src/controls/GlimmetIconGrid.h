@@ -52,13 +52,13 @@ class IconGrid : public Panel {
 };
 
 struct IconGridProperty {
-  static UIPropertyHandle Orientation;
-  static UIPropertyHandle StartPos;
-  static UIPropertyHandle EndPos;
-  static UIPropertyHandle CellWidth;
-  static UIPropertyHandle CellHeight;
-  static UIPropertyHandle CellHSpace;
-  static UIPropertyHandle CellVSpace;
+  static UIValueProperty<UIValue::Orientation, &IconGrid::GetOrientation, &IconGrid::SetOrientation> Orientation;
+  static UIValueProperty<UIValue::Vector2, &IconGrid::GetStartPos, &IconGrid::SetStartPos> StartPos;
+  static UIValueProperty<UIValue::Vector2, &IconGrid::GetEndPos, &IconGrid::SetEndPos> EndPos;
+  static UIValueProperty<UIValue::Real, &IconGrid::GetCellWidth, &IconGrid::SetCellWidth> CellWidth;
+  static UIValueProperty<UIValue::Real, &IconGrid::GetCellHeight, &IconGrid::SetCellHeight> CellHeight;
+  static UIValueProperty<UIValue::Real, &IconGrid::GetCellHSpace, &IconGrid::SetCellHSpace> CellHSpace;
+  static UIValueProperty<UIValue::Real, &IconGrid::GetCellVSpace, &IconGrid::SetCellVSpace> CellVSpace;
 };
 
 }  // namespace Glimmet

@@ -14,8 +14,7 @@ CORVANE_IMPLEMENT_CLASS_TYPE(Container, "Container", UIControl::GetStaticClassTy
 CORVANE_IMPLEMENT_CLASS_TYPE(Panel, "Panel", Container::GetStaticClassType());
 
 UIDeclaration Container::ms_Declaration{"Container"};
-UIPropertyHandle ContainerProperty::CanMove{
-    Container::ms_Declaration, "CanMove", UIValueOps<UIValue::Bool, &Container::GetCanMove, &Container::SetCanMove>};
+decltype(ContainerProperty::CanMove) ContainerProperty::CanMove{Container::ms_Declaration, "CanMove"};
 
 UIControl* MakeInnerControl(const char* type) {
   UIControlManager* manager = UIControlManager::Instance();

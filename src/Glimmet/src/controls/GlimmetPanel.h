@@ -54,7 +54,7 @@ class Container : public UIControl {
 };
 
 struct ContainerProperty {
-  static UIPropertyHandle CanMove;
+  static UIValueProperty<UIValue::Bool, &Container::GetCanMove, &Container::SetCanMove> CanMove;
 };
 
 class Panel : public Container {

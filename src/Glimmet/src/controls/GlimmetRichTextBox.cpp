@@ -37,18 +37,13 @@ using Corvane::WString;
 CORVANE_IMPLEMENT_CLASS_TYPE(RichTextBox, "RichTextBox", TouchScrollPanel::GetStaticClassType());
 
 UIDeclaration RichTextBox::ms_Declaration{"RichTextBox"};
-UIPropertyHandle RichTextBoxProperty::LineSpace{
-    RichTextBox::ms_Declaration, "LineSpace",
-    UIValueOps<UIValue::Real, &RichTextBox::GetLineSpace, &RichTextBox::SetLineSpace>};
-UIPropertyHandle RichTextBoxProperty::AutoScrollEnd{
-    RichTextBox::ms_Declaration, "AutoScrollEnd",
-    UIValueOps<UIValue::Bool, &RichTextBox::GetAutoScrollEnd, &RichTextBox::SetAutoScrollEnd>};
-UIPropertyHandle RichTextBoxProperty::LogicMaxLine{
-    RichTextBox::ms_Declaration, "LogicMaxLine",
-    UIValueOps<UIValue::Int, &RichTextBox::GetLogicMaxLine, &RichTextBox::SetLogicMaxLine>};
-UIPropertyHandle RichTextBoxProperty::VisualMaxLine{
-    RichTextBox::ms_Declaration, "VisualMaxLine",
-    UIValueOps<UIValue::Int, &RichTextBox::GetVisualMaxLine, &RichTextBox::SetVisualMaxLine>};
+decltype(RichTextBoxProperty::LineSpace) RichTextBoxProperty::LineSpace{RichTextBox::ms_Declaration, "LineSpace"};
+decltype(RichTextBoxProperty::AutoScrollEnd) RichTextBoxProperty::AutoScrollEnd{
+    RichTextBox::ms_Declaration, "AutoScrollEnd"};
+decltype(RichTextBoxProperty::LogicMaxLine) RichTextBoxProperty::LogicMaxLine{
+    RichTextBox::ms_Declaration, "LogicMaxLine"};
+decltype(RichTextBoxProperty::VisualMaxLine) RichTextBoxProperty::VisualMaxLine{
+    RichTextBox::ms_Declaration, "VisualMaxLine"};
 
 namespace {
 
@@ -153,17 +148,11 @@ void RichTextBox::SetAutoScrollEnd(bool on) {
 }
 
 void RichTextBox::SetLogicMaxLine(int count) {
-  if (count == m_LogicMaxLine) return;
-  const KeepAlive alive(*this);
-  m_LogicMaxLine = count;
-  NotifyPropertyObservers(RichTextBoxProperty::LogicMaxLine);
+  StoreProperty(m_LogicMaxLine, count, RichTextBoxProperty::LogicMaxLine);
 }
 
 void RichTextBox::SetVisualMaxLine(int count) {
-  if (count == m_VisualMaxLine) return;
-  const KeepAlive alive(*this);
-  m_VisualMaxLine = count;
-  NotifyPropertyObservers(RichTextBoxProperty::VisualMaxLine);
+  StoreProperty(m_VisualMaxLine, count, RichTextBoxProperty::VisualMaxLine);
 }
 
 void RichTextBox::RequestRearrange() {

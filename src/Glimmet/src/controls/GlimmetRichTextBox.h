@@ -225,10 +225,10 @@ class RichTextBox : public TouchScrollPanel {
 };
 
 struct RichTextBoxProperty {
-  static UIPropertyHandle LineSpace;
-  static UIPropertyHandle AutoScrollEnd;
-  static UIPropertyHandle LogicMaxLine;
-  static UIPropertyHandle VisualMaxLine;
+  static UIValueProperty<UIValue::Real, &RichTextBox::GetLineSpace, &RichTextBox::SetLineSpace> LineSpace;
+  static UIValueProperty<UIValue::Bool, &RichTextBox::GetAutoScrollEnd, &RichTextBox::SetAutoScrollEnd> AutoScrollEnd;
+  static UIValueProperty<UIValue::Int, &RichTextBox::GetLogicMaxLine, &RichTextBox::SetLogicMaxLine> LogicMaxLine;
+  static UIValueProperty<UIValue::Int, &RichTextBox::GetVisualMaxLine, &RichTextBox::SetVisualMaxLine> VisualMaxLine;
 };
 
 }  // namespace Glimmet

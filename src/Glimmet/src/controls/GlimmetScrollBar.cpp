@@ -24,21 +24,12 @@ CORVANE_IMPLEMENT_CLASS_TYPE(VScrollBar, "VScrollBar", ScrollBar::GetStaticClass
 
 UIDeclaration ScrollBar::ms_Declaration{"ScrollBar"};
 UIEventHandle ScrollBar::ScrolledEvent{ms_Declaration, "ScrollBar::ScrolledEvent"};
-UIPropertyHandle ScrollBarProperty::Maximum{
-    ScrollBar::ms_Declaration, "Maximum", UIValueOps<UIValue::Real, &ScrollBar::GetMaximum, &ScrollBar::SetMaximum>};
-UIPropertyHandle ScrollBarProperty::Minimum{
-    ScrollBar::ms_Declaration, "Minimum", UIValueOps<UIValue::Real, &ScrollBar::GetMinimum, &ScrollBar::SetMinimum>};
-UIPropertyHandle ScrollBarProperty::LargeChange{
-    ScrollBar::ms_Declaration, "LargeChange",
-    UIValueOps<UIValue::Real, &ScrollBar::GetLargeChange, &ScrollBar::SetLargeChange>};
-UIPropertyHandle ScrollBarProperty::SmallChange{
-    ScrollBar::ms_Declaration, "SmallChange",
-    UIValueOps<UIValue::Real, &ScrollBar::GetSmallChange, &ScrollBar::SetSmallChange>};
-UIPropertyHandle ScrollBarProperty::Value{
-    ScrollBar::ms_Declaration, "Value", UITweenOps<UIValue::Real, &ScrollBar::GetValue, &ScrollBar::SetValue>};
-UIPropertyHandle ScrollBarProperty::BarAutoSize{
-    ScrollBar::ms_Declaration, "BarAutoSize",
-    UIValueOps<UIValue::Bool, &ScrollBar::GetBarAutoSize, &ScrollBar::SetBarAutoSize>};
+decltype(ScrollBarProperty::Maximum) ScrollBarProperty::Maximum{ScrollBar::ms_Declaration, "Maximum"};
+decltype(ScrollBarProperty::Minimum) ScrollBarProperty::Minimum{ScrollBar::ms_Declaration, "Minimum"};
+decltype(ScrollBarProperty::LargeChange) ScrollBarProperty::LargeChange{ScrollBar::ms_Declaration, "LargeChange"};
+decltype(ScrollBarProperty::SmallChange) ScrollBarProperty::SmallChange{ScrollBar::ms_Declaration, "SmallChange"};
+decltype(ScrollBarProperty::Value) ScrollBarProperty::Value{ScrollBar::ms_Declaration, "Value"};
+decltype(ScrollBarProperty::BarAutoSize) ScrollBarProperty::BarAutoSize{ScrollBar::ms_Declaration, "BarAutoSize"};
 
 namespace {
 

@@ -133,12 +133,12 @@ class ScrollBar : public UIControl {
 };
 
 struct ScrollBarProperty {
-  static UIPropertyHandle Maximum;
-  static UIPropertyHandle Minimum;
-  static UIPropertyHandle LargeChange;
-  static UIPropertyHandle SmallChange;
-  static UIPropertyHandle Value;
-  static UIPropertyHandle BarAutoSize;
+  static UIValueProperty<UIValue::Real, &ScrollBar::GetMaximum, &ScrollBar::SetMaximum> Maximum;
+  static UIValueProperty<UIValue::Real, &ScrollBar::GetMinimum, &ScrollBar::SetMinimum> Minimum;
+  static UIValueProperty<UIValue::Real, &ScrollBar::GetLargeChange, &ScrollBar::SetLargeChange> LargeChange;
+  static UIValueProperty<UIValue::Real, &ScrollBar::GetSmallChange, &ScrollBar::SetSmallChange> SmallChange;
+  static UITweenProperty<UIValue::Real, &ScrollBar::GetValue, &ScrollBar::SetValue> Value;
+  static UIValueProperty<UIValue::Bool, &ScrollBar::GetBarAutoSize, &ScrollBar::SetBarAutoSize> BarAutoSize;
 };
 
 // 100 x 20, the buttons 20 x 20 at the left and right ends.

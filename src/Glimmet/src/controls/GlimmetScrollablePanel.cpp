@@ -24,15 +24,12 @@ CORVANE_IMPLEMENT_CLASS_TYPE(ScrolledContainer, "ScrolledContainer", UIControl::
 CORVANE_IMPLEMENT_CLASS_TYPE(ScrollablePanel, "ScrollablePanel", Panel::GetStaticClassType());
 
 UIDeclaration ScrollablePanel::ms_Declaration{"ScrollablePanel"};
-UIPropertyHandle ScrollablePanelProperty::CanVScroll{
-    ScrollablePanel::ms_Declaration, "CanVScroll",
-    UIValueOps<UIValue::Bool, &ScrollablePanel::GetCanVScroll, &ScrollablePanel::SetCanVScroll>};
-UIPropertyHandle ScrollablePanelProperty::CanHScroll{
-    ScrollablePanel::ms_Declaration, "CanHScroll",
-    UIValueOps<UIValue::Bool, &ScrollablePanel::GetCanHScroll, &ScrollablePanel::SetCanHScroll>};
-UIPropertyHandle ScrollablePanelProperty::ClipBorder{
-    ScrollablePanel::ms_Declaration, "ClipBorder",
-    UITweenOps<UIValue::Rect, &ScrollablePanel::GetClipBorder, &ScrollablePanel::SetClipBorder>};
+decltype(ScrollablePanelProperty::CanVScroll) ScrollablePanelProperty::CanVScroll{
+    ScrollablePanel::ms_Declaration, "CanVScroll"};
+decltype(ScrollablePanelProperty::CanHScroll) ScrollablePanelProperty::CanHScroll{
+    ScrollablePanel::ms_Declaration, "CanHScroll"};
+decltype(ScrollablePanelProperty::ClipBorder) ScrollablePanelProperty::ClipBorder{
+    ScrollablePanel::ms_Declaration, "ClipBorder"};
 
 namespace {
 

@@ -192,9 +192,9 @@ void LoadInnerParts(const TiXmlElement* element, const char* owner, std::initial
 void SaveInnerParts(TiXmlElement* element, std::initializer_list<UIControl*> parts);
 
 struct ScrollablePanelProperty {
-  static UIPropertyHandle CanVScroll;
-  static UIPropertyHandle CanHScroll;
-  static UIPropertyHandle ClipBorder;
+  static UIValueProperty<UIValue::Bool, &ScrollablePanel::GetCanVScroll, &ScrollablePanel::SetCanVScroll> CanVScroll;
+  static UIValueProperty<UIValue::Bool, &ScrollablePanel::GetCanHScroll, &ScrollablePanel::SetCanHScroll> CanHScroll;
+  static UITweenProperty<UIValue::Rect, &ScrollablePanel::GetClipBorder, &ScrollablePanel::SetClipBorder> ClipBorder;
 };
 
 }  // namespace Glimmet

@@ -17,35 +17,19 @@ CORVANE_IMPLEMENT_CLASS_TYPE(StackPanel, "StackPanel", Panel::GetStaticClassType
 CORVANE_IMPLEMENT_CLASS_TYPE(WrapPanel, "WrapPanel", Panel::GetStaticClassType());
 
 UIDeclaration StackPanel::ms_Declaration{"StackPanel"};
-UIPropertyHandle StackPanelProperty::Border{
-    StackPanel::ms_Declaration, "Border", UIValueOps<UIValue::Rect, &StackPanel::GetBorder, &StackPanel::SetBorder>};
-UIPropertyHandle StackPanelProperty::Orientation{
-    StackPanel::ms_Declaration, "Orientation",
-    UIValueOps<UIValue::Orientation, &StackPanel::GetOrientation, &StackPanel::SetOrientation>};
-UIPropertyHandle StackPanelProperty::Space{
-    StackPanel::ms_Declaration, "Space", UIValueOps<UIValue::Real, &StackPanel::GetSpace, &StackPanel::SetSpace>};
-UIPropertyHandle StackPanelProperty::Alignment{
-    StackPanel::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &StackPanel::GetAlignment, &StackPanel::SetAlignment>};
-UIPropertyHandle StackPanelProperty::AutoSize{
-    StackPanel::ms_Declaration, "AutoSize",
-    UIValueOps<UIValue::Bool, &StackPanel::GetAutoSize, &StackPanel::SetAutoSize>};
+decltype(StackPanelProperty::Border) StackPanelProperty::Border{StackPanel::ms_Declaration, "Border"};
+decltype(StackPanelProperty::Orientation) StackPanelProperty::Orientation{StackPanel::ms_Declaration, "Orientation"};
+decltype(StackPanelProperty::Space) StackPanelProperty::Space{StackPanel::ms_Declaration, "Space"};
+decltype(StackPanelProperty::Alignment) StackPanelProperty::Alignment{StackPanel::ms_Declaration, "Alignment"};
+decltype(StackPanelProperty::AutoSize) StackPanelProperty::AutoSize{StackPanel::ms_Declaration, "AutoSize"};
 
 UIDeclaration WrapPanel::ms_Declaration{"WrapPanel"};
-UIPropertyHandle WrapPanelProperty::Border{
-    WrapPanel::ms_Declaration, "Border", UIValueOps<UIValue::Rect, &WrapPanel::GetBorder, &WrapPanel::SetBorder>};
-UIPropertyHandle WrapPanelProperty::Orientation{
-    WrapPanel::ms_Declaration, "Orientation",
-    UIValueOps<UIValue::Orientation, &WrapPanel::GetOrientation, &WrapPanel::SetOrientation>};
-UIPropertyHandle WrapPanelProperty::VSpace{
-    WrapPanel::ms_Declaration, "VSpace", UIValueOps<UIValue::Real, &WrapPanel::GetVSpace, &WrapPanel::SetVSpace>};
-UIPropertyHandle WrapPanelProperty::HSpace{
-    WrapPanel::ms_Declaration, "HSpace", UIValueOps<UIValue::Real, &WrapPanel::GetHSpace, &WrapPanel::SetHSpace>};
-UIPropertyHandle WrapPanelProperty::Alignment{
-    WrapPanel::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &WrapPanel::GetAlignment, &WrapPanel::SetAlignment>};
-UIPropertyHandle WrapPanelProperty::AutoSize{
-    WrapPanel::ms_Declaration, "AutoSize", UIValueOps<UIValue::Bool, &WrapPanel::GetAutoSize, &WrapPanel::SetAutoSize>};
+decltype(WrapPanelProperty::Border) WrapPanelProperty::Border{WrapPanel::ms_Declaration, "Border"};
+decltype(WrapPanelProperty::Orientation) WrapPanelProperty::Orientation{WrapPanel::ms_Declaration, "Orientation"};
+decltype(WrapPanelProperty::VSpace) WrapPanelProperty::VSpace{WrapPanel::ms_Declaration, "VSpace"};
+decltype(WrapPanelProperty::HSpace) WrapPanelProperty::HSpace{WrapPanel::ms_Declaration, "HSpace"};
+decltype(WrapPanelProperty::Alignment) WrapPanelProperty::Alignment{WrapPanel::ms_Declaration, "Alignment"};
+decltype(WrapPanelProperty::AutoSize) WrapPanelProperty::AutoSize{WrapPanel::ms_Declaration, "AutoSize"};
 
 namespace {
 

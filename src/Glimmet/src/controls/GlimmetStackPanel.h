@@ -66,11 +66,11 @@ class StackPanel : public Panel {
 };
 
 struct StackPanelProperty {
-  static UIPropertyHandle Border;
-  static UIPropertyHandle Orientation;
-  static UIPropertyHandle Space;
-  static UIPropertyHandle Alignment;
-  static UIPropertyHandle AutoSize;
+  static UIValueProperty<UIValue::Rect, &StackPanel::GetBorder, &StackPanel::SetBorder> Border;
+  static UIValueProperty<UIValue::Orientation, &StackPanel::GetOrientation, &StackPanel::SetOrientation> Orientation;
+  static UIValueProperty<UIValue::Real, &StackPanel::GetSpace, &StackPanel::SetSpace> Space;
+  static UIValueProperty<UIValue::Alignment, &StackPanel::GetAlignment, &StackPanel::SetAlignment> Alignment;
+  static UIValueProperty<UIValue::Bool, &StackPanel::GetAutoSize, &StackPanel::SetAutoSize> AutoSize;
 };
 
 class WrapPanel : public Panel {
@@ -122,12 +122,12 @@ class WrapPanel : public Panel {
 };
 
 struct WrapPanelProperty {
-  static UIPropertyHandle Border;
-  static UIPropertyHandle Orientation;
-  static UIPropertyHandle VSpace;
-  static UIPropertyHandle HSpace;
-  static UIPropertyHandle Alignment;
-  static UIPropertyHandle AutoSize;
+  static UIValueProperty<UIValue::Rect, &WrapPanel::GetBorder, &WrapPanel::SetBorder> Border;
+  static UIValueProperty<UIValue::Orientation, &WrapPanel::GetOrientation, &WrapPanel::SetOrientation> Orientation;
+  static UIValueProperty<UIValue::Real, &WrapPanel::GetVSpace, &WrapPanel::SetVSpace> VSpace;
+  static UIValueProperty<UIValue::Real, &WrapPanel::GetHSpace, &WrapPanel::SetHSpace> HSpace;
+  static UIValueProperty<UIValue::Alignment, &WrapPanel::GetAlignment, &WrapPanel::SetAlignment> Alignment;
+  static UIValueProperty<UIValue::Bool, &WrapPanel::GetAutoSize, &WrapPanel::SetAutoSize> AutoSize;
 };
 
 }  // namespace Glimmet

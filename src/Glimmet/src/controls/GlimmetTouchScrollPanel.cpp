@@ -22,15 +22,11 @@ using Corvane::Vector2;
 CORVANE_IMPLEMENT_CLASS_TYPE(TouchScrollPanel, "TouchScrollPanel", UIControl::GetStaticClassType());
 
 UIDeclaration TouchScrollPanel::ms_Declaration{"TouchScrollPanel"};
-UIPropertyHandle TouchScrollPanelProperty::CanVScroll{
-    TouchScrollPanel::ms_Declaration, "CanVScroll",
-    UIValueOps<UIValue::Bool, &TouchScrollPanel::GetCanVScroll, &TouchScrollPanel::SetCanVScroll>};
-UIPropertyHandle TouchScrollPanelProperty::CanHScroll{
-    TouchScrollPanel::ms_Declaration, "CanHScroll",
-    UIValueOps<UIValue::Bool, &TouchScrollPanel::GetCanHScroll, &TouchScrollPanel::SetCanHScroll>};
-UIPropertyHandle TouchScrollPanelProperty::Border{
-    TouchScrollPanel::ms_Declaration, "Border",
-    UITweenOps<UIValue::Rect, &TouchScrollPanel::GetBorder, &TouchScrollPanel::SetBorder>};
+decltype(TouchScrollPanelProperty::CanVScroll) TouchScrollPanelProperty::CanVScroll{
+    TouchScrollPanel::ms_Declaration, "CanVScroll"};
+decltype(TouchScrollPanelProperty::CanHScroll) TouchScrollPanelProperty::CanHScroll{
+    TouchScrollPanel::ms_Declaration, "CanHScroll"};
+decltype(TouchScrollPanelProperty::Border) TouchScrollPanelProperty::Border{TouchScrollPanel::ms_Declaration, "Border"};
 
 namespace {
 

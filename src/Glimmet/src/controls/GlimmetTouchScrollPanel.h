@@ -163,9 +163,9 @@ class TouchScrollPanel : public UIControl {
 };
 
 struct TouchScrollPanelProperty {
-  static UIPropertyHandle CanVScroll;
-  static UIPropertyHandle CanHScroll;
-  static UIPropertyHandle Border;
+  static UIValueProperty<UIValue::Bool, &TouchScrollPanel::GetCanVScroll, &TouchScrollPanel::SetCanVScroll> CanVScroll;
+  static UIValueProperty<UIValue::Bool, &TouchScrollPanel::GetCanHScroll, &TouchScrollPanel::SetCanHScroll> CanHScroll;
+  static UITweenProperty<UIValue::Rect, &TouchScrollPanel::GetBorder, &TouchScrollPanel::SetBorder> Border;
 };
 
 }  // namespace Glimmet

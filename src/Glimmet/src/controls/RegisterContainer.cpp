@@ -8,7 +8,7 @@ namespace Glimmet {
 void RegisterContainer(lua_State* L) {
   Script::Class<Container, UIControl>(L, "Container")
       .DownCastFrom<UIControl*>()
-      .Property("CanMove", &Container::GetCanMove, &Container::SetCanMove);
+      .Property(ContainerProperty::CanMove);
 }
 
 }  // namespace Glimmet

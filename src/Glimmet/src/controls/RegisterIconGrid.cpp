@@ -9,13 +9,13 @@ namespace Glimmet {
 void RegisterIconGrid(lua_State* L) {
   Script::Class<IconGrid, Panel>(L, "IconGrid")
       .DownCastFrom<UIControl*>()
-      .Property("Orientation", &IconGrid::GetOrientation, &IconGrid::SetOrientation)
-      .Property("StartPos", &IconGrid::GetStartPos, &IconGrid::SetStartPos)
-      .Property("EndPos", &IconGrid::GetEndPos, &IconGrid::SetEndPos)
-      .Property("CellWidth", &IconGrid::GetCellWidth, &IconGrid::SetCellWidth)
-      .Property("CellHeight", &IconGrid::GetCellHeight, &IconGrid::SetCellHeight)
-      .Property("CellHSpace", &IconGrid::GetCellHSpace, &IconGrid::SetCellHSpace)
-      .Property("CellVSpace", &IconGrid::GetCellVSpace, &IconGrid::SetCellVSpace);
+      .Property(IconGridProperty::Orientation)
+      .Property(IconGridProperty::StartPos)
+      .Property(IconGridProperty::EndPos)
+      .Property(IconGridProperty::CellWidth)
+      .Property(IconGridProperty::CellHeight)
+      .Property(IconGridProperty::CellHSpace)
+      .Property(IconGridProperty::CellVSpace);
 }
 
 }  // namespace Glimmet

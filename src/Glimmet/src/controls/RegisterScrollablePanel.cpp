@@ -10,9 +10,9 @@ namespace Glimmet {
 void RegisterScrollablePanel(lua_State* L) {
   Script::Class<ScrollablePanel, Panel>(L, "ScrollablePanel")
       .DownCastFrom<UIControl*>()
-      .Property("CanVScroll", &ScrollablePanel::GetCanVScroll, &ScrollablePanel::SetCanVScroll)
-      .Property("CanHScroll", &ScrollablePanel::GetCanHScroll, &ScrollablePanel::SetCanHScroll)
-      .Property("ClipBorder", &ScrollablePanel::GetClipBorder, &ScrollablePanel::SetClipBorder)
+      .Property(ScrollablePanelProperty::CanVScroll)
+      .Property(ScrollablePanelProperty::CanHScroll)
+      .Property(ScrollablePanelProperty::ClipBorder)
       .Method("GetInnerVScrollBar", &ScrollablePanel::GetInnerVScrollBar)
       .Method("GetInnerHScrollBar", &ScrollablePanel::GetInnerHScrollBar)
       .Method("GetInnerScrolledContainter", &ScrollablePanel::GetInnerScrolledContainter);

@@ -9,11 +9,11 @@ namespace Glimmet {
 void RegisterStackPanel(lua_State* L) {
   Script::Class<StackPanel, Panel>(L, "StackPanel")
       .DownCastFrom<UIControl*>()
-      .Property("Border", &StackPanel::GetBorder, &StackPanel::SetBorder)
-      .Property("Orientation", &StackPanel::GetOrientation, &StackPanel::SetOrientation)
-      .Property("Space", &StackPanel::GetSpace, &StackPanel::SetSpace)
-      .Property("Alignment", &StackPanel::GetAlignment, &StackPanel::SetAlignment)
-      .Property("AutoSize", &StackPanel::GetAutoSize, &StackPanel::SetAutoSize);
+      .Property(StackPanelProperty::Border)
+      .Property(StackPanelProperty::Orientation)
+      .Property(StackPanelProperty::Space)
+      .Property(StackPanelProperty::Alignment)
+      .Property(StackPanelProperty::AutoSize);
 }
 
 }  // namespace Glimmet

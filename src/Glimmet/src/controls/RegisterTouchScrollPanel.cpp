@@ -11,9 +11,9 @@ namespace Glimmet {
 void RegisterTouchScrollPanel(lua_State* L) {
   Script::Class<TouchScrollPanel, UIControl>(L, "TouchScrollPanel")
       .DownCastFrom<UIControl*>()
-      .Property("CanVScroll", &TouchScrollPanel::GetCanVScroll, &TouchScrollPanel::SetCanVScroll)
-      .Property("CanHScroll", &TouchScrollPanel::GetCanHScroll, &TouchScrollPanel::SetCanHScroll)
-      .Property("Border", &TouchScrollPanel::GetBorder, &TouchScrollPanel::SetBorder)
+      .Property(TouchScrollPanelProperty::CanVScroll)
+      .Property(TouchScrollPanelProperty::CanHScroll)
+      .Property(TouchScrollPanelProperty::Border)
       .Method("VScrollBegin", &TouchScrollPanel::VScrollBegin)
       .Method("VScrollEnd", &TouchScrollPanel::VScrollEnd)
       .Property("VScrollPos", &TouchScrollPanel::GetVScrollPos, &TouchScrollPanel::SetVScrollPos)

@@ -9,12 +9,12 @@ namespace Glimmet {
 void RegisterWrapPanel(lua_State* L) {
   Script::Class<WrapPanel, Panel>(L, "WrapPanel")
       .DownCastFrom<UIControl*>()
-      .Property("Border", &WrapPanel::GetBorder, &WrapPanel::SetBorder)
-      .Property("Orientation", &WrapPanel::GetOrientation, &WrapPanel::SetOrientation)
-      .Property("VSpace", &WrapPanel::GetVSpace, &WrapPanel::SetVSpace)
-      .Property("HSpace", &WrapPanel::GetHSpace, &WrapPanel::SetHSpace)
-      .Property("Alignment", &WrapPanel::GetAlignment, &WrapPanel::SetAlignment)
-      .Property("AutoSize", &WrapPanel::GetAutoSize, &WrapPanel::SetAutoSize);
+      .Property(WrapPanelProperty::Border)
+      .Property(WrapPanelProperty::Orientation)
+      .Property(WrapPanelProperty::VSpace)
+      .Property(WrapPanelProperty::HSpace)
+      .Property(WrapPanelProperty::Alignment)
+      .Property(WrapPanelProperty::AutoSize);
 }
 
 }  // namespace Glimmet
