@@ -19,9 +19,7 @@ CORVANE_IMPLEMENT_CLASS_TYPE(ComboBox, "ComboBox", UIControl::GetStaticClassType
 
 UIDeclaration ComboBox::ms_Declaration{"Combobox"};
 UIEventHandle ComboBox::SelectedChangeEvent{ms_Declaration, "ComboBox::SelectedChangeEvent"};
-UIPropertyHandle ComboBoxProperty::ItemDirection{
-    ComboBox::ms_Declaration, "ItemDirection",
-    UIValueOps<UIValue::ItemDirection, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>};
+decltype(ComboBoxProperty::ItemDirection) ComboBoxProperty::ItemDirection{ComboBox::ms_Declaration, "ItemDirection"};
 
 namespace {
 
@@ -195,10 +193,7 @@ void ComboBox::SetCanEdit(bool canEdit) {
 }
 
 void ComboBox::SetItemDirection(ItemDirection::TYPE direction) {
-  if (direction == m_ItemDirection) return;
-  const KeepAlive alive(*this);
-  m_ItemDirection = direction;
-  NotifyPropertyObservers(ComboBoxProperty::ItemDirection);
+  StoreProperty(m_ItemDirection, direction, ComboBoxProperty::ItemDirection);
 }
 
 // --- the list ------------------------------------------------------------------------------------------------

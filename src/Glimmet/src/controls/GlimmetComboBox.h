@@ -123,7 +123,8 @@ class ComboBox : public UIControl {
 };
 
 struct ComboBoxProperty {
-  static UIPropertyHandle ItemDirection;
+  static UIValueProperty<UIValue::ItemDirection, &ComboBox::GetItemDirection, &ComboBox::SetItemDirection>
+      ItemDirection;
 };
 
 }  // namespace Glimmet

@@ -23,33 +23,21 @@ CORVANE_IMPLEMENT_CLASS_TYPE(ListView, "ListView", UIControl::GetStaticClassType
 
 UIDeclaration ListView::ms_Declaration{"ListView"};
 UIEventHandle ListView::PageChangeEvent{ms_Declaration, "ListView::PageChangeEvent"};
-UIPropertyHandle ListViewProperty::SelectedPageBrush{
-    ListView::ms_Declaration, "SelectedPageBrush",
-    UIValueOps<UIValue::Brush, &ListView::GetSelectedPageBrush, &ListView::SetSelectedPageBrush>};
-UIPropertyHandle ListViewProperty::UnSelectedPageBrush{
-    ListView::ms_Declaration, "UnSelectedPageBrush",
-    UIValueOps<UIValue::Brush, &ListView::GetUnSelectedPageBrush, &ListView::SetUnSelectedPageBrush>};
-UIPropertyHandle ListViewProperty::ShowPageBrush{
-    ListView::ms_Declaration, "ShowPageBrush",
-    UIValueOps<UIValue::Bool, &ListView::GetShowPageBrush, &ListView::SetShowPageBrush>};
-UIPropertyHandle ListViewProperty::PageBrushSize{
-    ListView::ms_Declaration, "PageBrushSize",
-    UITweenOps<UIValue::Size, &ListView::GetPageBrushSize, &ListView::SetPageBrushSize>};
-UIPropertyHandle ListViewProperty::PageBrushMargin{
-    ListView::ms_Declaration, "PageBrushMargin",
-    UITweenOps<UIValue::Rect, &ListView::GetPageBrushMargin, &ListView::SetPageBrushMargin>};
-UIPropertyHandle ListViewProperty::PageBrushHorizontalLayout{
-    ListView::ms_Declaration, "PageBrushHLayout",
-    UIValueOps<UIValue::HorizontalLayout, &ListView::GetPageBrushHLayout, &ListView::SetPageBrushHLayout>};
-UIPropertyHandle ListViewProperty::PageBrushVerticalLayout{
-    ListView::ms_Declaration, "PageBrushVLayout",
-    UIValueOps<UIValue::VerticalLayout, &ListView::GetPageBrushVLayout, &ListView::SetPageBrushVLayout>};
-UIPropertyHandle ListViewProperty::ActivePageIndex{
-    ListView::ms_Declaration, "ActivePageIndex",
-    UIValueOps<UIValue::Int, &ListView::GetActivePageIndex, &ListView::SetActivePageIndex>};
-UIPropertyHandle ListViewProperty::ScrollPageTime{
-    ListView::ms_Declaration, "ScrollPageTime",
-    UIValueOps<UIValue::Real, &ListView::GetScrollPageTime, &ListView::SetScrollPageTime>};
+decltype(ListViewProperty::SelectedPageBrush) ListViewProperty::SelectedPageBrush{
+    ListView::ms_Declaration, "SelectedPageBrush"};
+decltype(ListViewProperty::UnSelectedPageBrush) ListViewProperty::UnSelectedPageBrush{
+    ListView::ms_Declaration, "UnSelectedPageBrush"};
+decltype(ListViewProperty::ShowPageBrush) ListViewProperty::ShowPageBrush{ListView::ms_Declaration, "ShowPageBrush"};
+decltype(ListViewProperty::PageBrushSize) ListViewProperty::PageBrushSize{ListView::ms_Declaration, "PageBrushSize"};
+decltype(ListViewProperty::PageBrushMargin) ListViewProperty::PageBrushMargin{
+    ListView::ms_Declaration, "PageBrushMargin"};
+decltype(ListViewProperty::PageBrushHorizontalLayout) ListViewProperty::PageBrushHorizontalLayout{
+    ListView::ms_Declaration, "PageBrushHLayout"};
+decltype(ListViewProperty::PageBrushVerticalLayout) ListViewProperty::PageBrushVerticalLayout{
+    ListView::ms_Declaration, "PageBrushVLayout"};
+decltype(ListViewProperty::ActivePageIndex) ListViewProperty::ActivePageIndex{
+    ListView::ms_Declaration, "ActivePageIndex"};
+decltype(ListViewProperty::ScrollPageTime) ListViewProperty::ScrollPageTime{ListView::ms_Declaration, "ScrollPageTime"};
 
 namespace {
 

@@ -216,15 +216,19 @@ class ListView : public UIControl {
 
 // ListView's rows of the catalogue.
 struct ListViewProperty {
-  static UIPropertyHandle SelectedPageBrush;
-  static UIPropertyHandle UnSelectedPageBrush;
-  static UIPropertyHandle ShowPageBrush;
-  static UIPropertyHandle PageBrushSize;
-  static UIPropertyHandle PageBrushMargin;
-  static UIPropertyHandle PageBrushHorizontalLayout;
-  static UIPropertyHandle PageBrushVerticalLayout;
-  static UIPropertyHandle ActivePageIndex;
-  static UIPropertyHandle ScrollPageTime;
+  static UIValueProperty<UIValue::Brush, &ListView::GetSelectedPageBrush, &ListView::SetSelectedPageBrush>
+      SelectedPageBrush;
+  static UIValueProperty<UIValue::Brush, &ListView::GetUnSelectedPageBrush, &ListView::SetUnSelectedPageBrush>
+      UnSelectedPageBrush;
+  static UIValueProperty<UIValue::Bool, &ListView::GetShowPageBrush, &ListView::SetShowPageBrush> ShowPageBrush;
+  static UITweenProperty<UIValue::Size, &ListView::GetPageBrushSize, &ListView::SetPageBrushSize> PageBrushSize;
+  static UITweenProperty<UIValue::Rect, &ListView::GetPageBrushMargin, &ListView::SetPageBrushMargin> PageBrushMargin;
+  static UIValueProperty<UIValue::HorizontalLayout, &ListView::GetPageBrushHLayout, &ListView::SetPageBrushHLayout>
+      PageBrushHorizontalLayout;
+  static UIValueProperty<UIValue::VerticalLayout, &ListView::GetPageBrushVLayout, &ListView::SetPageBrushVLayout>
+      PageBrushVerticalLayout;
+  static UIValueProperty<UIValue::Int, &ListView::GetActivePageIndex, &ListView::SetActivePageIndex> ActivePageIndex;
+  static UIValueProperty<UIValue::Real, &ListView::GetScrollPageTime, &ListView::SetScrollPageTime> ScrollPageTime;
 };
 
 }  // namespace Glimmet

@@ -26,25 +26,16 @@ CORVANE_IMPLEMENT_CLASS_TYPE(MenuItem, "MenuItem", Button::GetStaticClassType())
 
 UIDeclaration MenuBase::ms_Declaration{"Menu"};
 UIEventHandle MenuBase::ClickEvent{ms_Declaration, "MenuBase::ClickEvent"};
-UIPropertyHandle MenuBaseProperty::HSpace{MenuBase::ms_Declaration, "HSpace",
-                                          UIValueOps<UIValue::Real, &MenuBase::GetHSpace, &MenuBase::SetHSpace>};
-UIPropertyHandle MenuBaseProperty::VSpace{MenuBase::ms_Declaration, "VSpace",
-                                          UIValueOps<UIValue::Real, &MenuBase::GetVSpace, &MenuBase::SetVSpace>};
+decltype(MenuBaseProperty::HSpace) MenuBaseProperty::HSpace{MenuBase::ms_Declaration, "HSpace"};
+decltype(MenuBaseProperty::VSpace) MenuBaseProperty::VSpace{MenuBase::ms_Declaration, "VSpace"};
 
 UIDeclaration PopupMenu::ms_Declaration{"PopupMenu"};
-UIPropertyHandle PopupMenuProperty::DockType{
-    PopupMenu::ms_Declaration, "DockType",
-    UIValueOps<UIValue::DockType, &PopupMenu::GetDockType, &PopupMenu::SetDockType>};
+decltype(PopupMenuProperty::DockType) PopupMenuProperty::DockType{PopupMenu::ms_Declaration, "DockType"};
 
 UIDeclaration MenuItem::ms_Declaration{"MenuItem"};
-UIPropertyHandle MenuItemProperty::ReactionTime{
-    MenuItem::ms_Declaration, "ReactionTime",
-    UIValueOps<UIValue::Real, &MenuItem::GetReactionTime, &MenuItem::SetReactionTime>};
-UIPropertyHandle MenuItemProperty::ItemDirection{
-    MenuItem::ms_Declaration, "Direction",
-    UIValueOps<UIValue::ItemDirection, &MenuItem::GetItemDirection, &MenuItem::SetItemDirection>};
-UIPropertyHandle MenuItemProperty::Role{
-    MenuItem::ms_Declaration, "Role", UIValueOps<UIValue::MenuItemRole, &MenuItem::GetRole, &MenuItem::SetRole>};
+decltype(MenuItemProperty::ReactionTime) MenuItemProperty::ReactionTime{MenuItem::ms_Declaration, "ReactionTime"};
+decltype(MenuItemProperty::ItemDirection) MenuItemProperty::ItemDirection{MenuItem::ms_Declaration, "Direction"};
+decltype(MenuItemProperty::Role) MenuItemProperty::Role{MenuItem::ms_Declaration, "Role"};
 
 namespace {
 
@@ -160,10 +151,7 @@ PopupMenu::PopupMenu() = default;
 PopupMenu::~PopupMenu() = default;
 
 void PopupMenu::SetDockType(DockType::TYPE dock) {
-  if (dock == m_DockType) return;
-  const KeepAlive alive(*this);
-  m_DockType = dock;
-  NotifyPropertyObservers(PopupMenuProperty::DockType);
+  StoreProperty(m_DockType, dock, PopupMenuProperty::DockType);
 }
 
 void PopupMenu::InsertChild(Visual* child, bool front) {
@@ -366,24 +354,15 @@ void MenuItem::ShowSubMenu() {
 // --- MenuItem: properties ------------------------------------------------------------------------------
 
 void MenuItem::SetReactionTime(float seconds) {
-  if (seconds == m_ReactionTime) return;
-  const KeepAlive alive(*this);
-  m_ReactionTime = seconds;
-  NotifyPropertyObservers(MenuItemProperty::ReactionTime);
+  StoreProperty(m_ReactionTime, seconds, MenuItemProperty::ReactionTime);
 }
 
 void MenuItem::SetItemDirection(ItemDirection::TYPE direction) {
-  if (direction == m_Direction) return;
-  const KeepAlive alive(*this);
-  m_Direction = direction;
-  NotifyPropertyObservers(MenuItemProperty::ItemDirection);
+  StoreProperty(m_Direction, direction, MenuItemProperty::ItemDirection);
 }
 
 void MenuItem::SetRole(MenuItemRole::TYPE role) {
-  if (role == m_Role) return;
-  const KeepAlive alive(*this);
-  m_Role = role;
-  NotifyPropertyObservers(MenuItemProperty::Role);
+  StoreProperty(m_Role, role, MenuItemProperty::Role);
 }
 
 // --- MenuItem: inner parts in layout files ---------------------------------------------------------------

@@ -57,8 +57,8 @@ class MenuBase : public Panel {
 };
 
 struct MenuBaseProperty {
-  static UIPropertyHandle HSpace;
-  static UIPropertyHandle VSpace;
+  static UIValueProperty<UIValue::Real, &MenuBase::GetHSpace, &MenuBase::SetHSpace> HSpace;
+  static UIValueProperty<UIValue::Real, &MenuBase::GetVSpace, &MenuBase::SetVSpace> VSpace;
 };
 
 // A menu bar: it stays visible and only closes its items' sub-menus.
@@ -123,7 +123,7 @@ class PopupMenu : public MenuBase {
 };
 
 struct PopupMenuProperty {
-  static UIPropertyHandle DockType;
+  static UIValueProperty<UIValue::DockType, &PopupMenu::GetDockType, &PopupMenu::SetDockType> DockType;
 };
 
 class MenuItem : public Button {
@@ -195,9 +195,10 @@ class MenuItem : public Button {
 };
 
 struct MenuItemProperty {
-  static UIPropertyHandle ReactionTime;
-  static UIPropertyHandle ItemDirection;
-  static UIPropertyHandle Role;
+  static UIValueProperty<UIValue::Real, &MenuItem::GetReactionTime, &MenuItem::SetReactionTime> ReactionTime;
+  static UIValueProperty<UIValue::ItemDirection, &MenuItem::GetItemDirection, &MenuItem::SetItemDirection>
+      ItemDirection;
+  static UIValueProperty<UIValue::MenuItemRole, &MenuItem::GetRole, &MenuItem::SetRole> Role;
 };
 
 }  // namespace Glimmet

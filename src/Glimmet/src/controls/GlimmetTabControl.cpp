@@ -20,15 +20,12 @@ CORVANE_IMPLEMENT_CLASS_TYPE(TabPage, "TabPage", ScrollablePanel::GetStaticClass
 CORVANE_IMPLEMENT_CLASS_TYPE(TabControl, "TabControl", UIControl::GetStaticClassType());
 
 UIDeclaration TabPage::ms_Declaration{"TabPage"};
-UIPropertyHandle TabPageProperty::TabItemText{
-    TabPage::ms_Declaration, "TabItemText",
-    UIValueOps<UIValue::String, &TabPage::GetTabItemText, &TabPage::SetTabItemText>};
+decltype(TabPageProperty::TabItemText) TabPageProperty::TabItemText{TabPage::ms_Declaration, "TabItemText"};
 
 UIDeclaration TabControl::ms_Declaration{"TabControl"};
 UIEventHandle TabControl::TabPageChangedEvent{ms_Declaration, "TabControl::TabPageChangedEvent"};
-UIPropertyHandle TabControlProperty::ActivePageIndex{
-    TabControl::ms_Declaration, "ActivePageIndex",
-    UIValueOps<UIValue::Int, &TabControl::GetActiveTabPageIndex, &TabControl::SetActivePageIndexValue>};
+decltype(TabControlProperty::ActivePageIndex) TabControlProperty::ActivePageIndex{
+    TabControl::ms_Declaration, "ActivePageIndex"};
 
 namespace {
 
@@ -213,10 +210,7 @@ void TabControl::SetActiveTabPageIndex(int index) {
 }
 
 void TabControl::SetActivePageIndexValue(int index) {
-  if (index == m_ActivePageIndex) return;
-  const KeepAlive alive(*this);
-  m_ActivePageIndex = index;
-  NotifyPropertyObservers(TabControlProperty::ActivePageIndex);
+  StoreProperty(m_ActivePageIndex, index, TabControlProperty::ActivePageIndex);
 }
 
 void TabControl::StoreActiveIndex() { SetActivePageIndexValue(GetLogicChildIndex(m_ActivePage.Get())); }

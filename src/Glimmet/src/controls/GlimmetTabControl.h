@@ -55,7 +55,7 @@ class TabPage : public ScrollablePanel {
 };
 
 struct TabPageProperty {
-  static UIPropertyHandle TabItemText;
+  static UIValueProperty<UIValue::String, &TabPage::GetTabItemText, &TabPage::SetTabItemText> TabItemText;
 };
 
 class TabControl : public UIControl {
@@ -138,7 +138,8 @@ class TabControl : public UIControl {
 };
 
 struct TabControlProperty {
-  static UIPropertyHandle ActivePageIndex;
+  static UIValueProperty<UIValue::Int, &TabControl::GetActiveTabPageIndex, &TabControl::SetActivePageIndexValue>
+      ActivePageIndex;
 };
 
 }  // namespace Glimmet

@@ -35,55 +35,33 @@ CORVANE_IMPLEMENT_CLASS_TYPE(NormalTooltipContainer, "NormalTooltipContainer", T
 
 UIDeclaration Tooltip::ms_Declaration{"Tooltip"};
 UIEventHandle Tooltip::FillDataEvent{ms_Declaration, "Tooltip::FillDataEvent"};
-UIPropertyHandle TooltipProperty::HoverTime{
-    Tooltip::ms_Declaration, "HoverTime", UIValueOps<UIValue::Real, &Tooltip::GetHoverTime, &Tooltip::SetHoverTime>};
-UIPropertyHandle TooltipProperty::DisplayTime{
-    Tooltip::ms_Declaration, "DisplayTime",
-    UIValueOps<UIValue::Real, &Tooltip::GetDisplayTime, &Tooltip::SetDisplayTime>};
-UIPropertyHandle TooltipProperty::FadeTime{
-    Tooltip::ms_Declaration, "FadeTime", UIValueOps<UIValue::Real, &Tooltip::GetFadeTime, &Tooltip::SetFadeTime>};
-UIPropertyHandle TooltipProperty::DockType{
-    Tooltip::ms_Declaration, "DockType",
-    UIValueOps<UIValue::DockType, &Tooltip::GetDockType, &Tooltip::SetDockType>};
+decltype(TooltipProperty::HoverTime) TooltipProperty::HoverTime{Tooltip::ms_Declaration, "HoverTime"};
+decltype(TooltipProperty::DisplayTime) TooltipProperty::DisplayTime{Tooltip::ms_Declaration, "DisplayTime"};
+decltype(TooltipProperty::FadeTime) TooltipProperty::FadeTime{Tooltip::ms_Declaration, "FadeTime"};
+decltype(TooltipProperty::DockType) TooltipProperty::DockType{Tooltip::ms_Declaration, "DockType"};
 
 UIDeclaration NormalTooltip::ms_Declaration{"NormalTooltip"};
-UIPropertyHandle NormalTooltipProperty::Border{
-    NormalTooltip::ms_Declaration, "Border",
-    UIValueOps<UIValue::Rect, &NormalTooltip::GetBorder, &NormalTooltip::SetBorder>};
-UIPropertyHandle NormalTooltipProperty::LineSpace{
-    NormalTooltip::ms_Declaration, "LineSpace",
-    UIValueOps<UIValue::Real, &NormalTooltip::GetLineSpace, &NormalTooltip::SetLineSpace>};
-UIPropertyHandle NormalTooltipProperty::MaxWidth{
-    NormalTooltip::ms_Declaration, "MaxWidth",
-    UIValueOps<UIValue::Real, &NormalTooltip::GetMaxWidth, &NormalTooltip::SetMaxWidth>};
+decltype(NormalTooltipProperty::Border) NormalTooltipProperty::Border{NormalTooltip::ms_Declaration, "Border"};
+decltype(NormalTooltipProperty::LineSpace) NormalTooltipProperty::LineSpace{NormalTooltip::ms_Declaration, "LineSpace"};
+decltype(NormalTooltipProperty::MaxWidth) NormalTooltipProperty::MaxWidth{NormalTooltip::ms_Declaration, "MaxWidth"};
 // Written as an alignment name although the row's type says Real.
-UIPropertyHandle NormalTooltipProperty::Alignment{
-    NormalTooltip::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &NormalTooltip::GetAlignment, &NormalTooltip::SetAlignment>};
+decltype(NormalTooltipProperty::Alignment) NormalTooltipProperty::Alignment{NormalTooltip::ms_Declaration, "Alignment"};
 
 UIDeclaration SimpleTooltip::ms_Declaration{"SimpleTooltip"};
-UIPropertyHandle SimpleTooltipProperty::Font{
-    SimpleTooltip::ms_Declaration, "Font", UIValueOps<UIValue::Font, &SimpleTooltip::GetFont, &SimpleTooltip::SetFont>};
-UIPropertyHandle SimpleTooltipProperty::TextColor{
-    SimpleTooltip::ms_Declaration, "TextColor",
-    UIValueOps<UIValue::QuadColor, &SimpleTooltip::GetTextColor, &SimpleTooltip::SetTextColor>};
+decltype(SimpleTooltipProperty::Font) SimpleTooltipProperty::Font{SimpleTooltip::ms_Declaration, "Font"};
+decltype(SimpleTooltipProperty::TextColor) SimpleTooltipProperty::TextColor{SimpleTooltip::ms_Declaration, "TextColor"};
 
 UIDeclaration NormalTooltipContainer::ms_Declaration{"NormalTooltipContainer"};
-UIPropertyHandle NormalTooltipContainerProperty::Border{
-    NormalTooltipContainer::ms_Declaration, "Border",
-    UIValueOps<UIValue::Rect, &NormalTooltipContainer::GetBorder, &NormalTooltipContainer::SetBorder>};
-UIPropertyHandle NormalTooltipContainerProperty::Space{
-    NormalTooltipContainer::ms_Declaration, "Space",
-    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetSpace, &NormalTooltipContainer::SetSpace>};
-UIPropertyHandle NormalTooltipContainerProperty::LineSpace{
-    NormalTooltipContainer::ms_Declaration, "LineSpace",
-    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetLineSpace, &NormalTooltipContainer::SetLineSpace>};
-UIPropertyHandle NormalTooltipContainerProperty::MaxWidth{
-    NormalTooltipContainer::ms_Declaration, "MaxWidth",
-    UIValueOps<UIValue::Real, &NormalTooltipContainer::GetMaxWidth, &NormalTooltipContainer::SetMaxWidth>};
-UIPropertyHandle NormalTooltipContainerProperty::Alignment{
-    NormalTooltipContainer::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &NormalTooltipContainer::GetAlignment, &NormalTooltipContainer::SetAlignment>};
+decltype(NormalTooltipContainerProperty::Border) NormalTooltipContainerProperty::Border{
+    NormalTooltipContainer::ms_Declaration, "Border"};
+decltype(NormalTooltipContainerProperty::Space) NormalTooltipContainerProperty::Space{
+    NormalTooltipContainer::ms_Declaration, "Space"};
+decltype(NormalTooltipContainerProperty::LineSpace) NormalTooltipContainerProperty::LineSpace{
+    NormalTooltipContainer::ms_Declaration, "LineSpace"};
+decltype(NormalTooltipContainerProperty::MaxWidth) NormalTooltipContainerProperty::MaxWidth{
+    NormalTooltipContainer::ms_Declaration, "MaxWidth"};
+decltype(NormalTooltipContainerProperty::Alignment) NormalTooltipContainerProperty::Alignment{
+    NormalTooltipContainer::ms_Declaration, "Alignment"};
 
 namespace {
 
@@ -178,10 +156,7 @@ void Tooltip::SetDisplayTime(float seconds) { StoreTime(m_DisplayTime, seconds, 
 void Tooltip::SetFadeTime(float seconds) { StoreTime(m_FadeTime, seconds, TooltipProperty::FadeTime); }
 
 void Tooltip::SetDockType(DockType::TYPE dockType) {
-  if (dockType == m_DockType) return;
-  const KeepAlive alive(*this);
-  m_DockType = dockType;
-  NotifyPropertyObservers(TooltipProperty::DockType);
+  StoreProperty(m_DockType, dockType, TooltipProperty::DockType);
 }
 
 CORVANE_HOT_PATH
@@ -330,17 +305,11 @@ void NormalTooltip::SetLineSpace(float space) {
 }
 
 void NormalTooltip::SetMaxWidth(float width) {
-  if (width == m_MaxWidth) return;
-  const KeepAlive alive(*this);
-  m_MaxWidth = width;
-  NotifyPropertyObservers(NormalTooltipProperty::MaxWidth);
+  StoreProperty(m_MaxWidth, width, NormalTooltipProperty::MaxWidth);
 }
 
 void NormalTooltip::SetAlignment(Alignment::TYPE alignment) {
-  if (alignment == m_Alignment) return;
-  const KeepAlive alive(*this);
-  m_Alignment = alignment;
-  NotifyPropertyObservers(NormalTooltipProperty::Alignment);
+  StoreProperty(m_Alignment, alignment, NormalTooltipProperty::Alignment);
 }
 
 // --- NormalTooltip: rows ------------------------------------------------------------------------------------
@@ -726,10 +695,7 @@ void SimpleTooltip::SetFont(const IFont* font) {
 }
 
 void SimpleTooltip::SetTextColor(const QuadColor& color) {
-  if (color == m_TextColor) return;
-  const KeepAlive alive(*this);
-  m_TextColor = color;
-  NotifyPropertyObservers(SimpleTooltipProperty::TextColor);
+  StoreProperty(m_TextColor, color, SimpleTooltipProperty::TextColor);
 }
 
 CORVANE_HOT_PATH

@@ -107,10 +107,10 @@ class Tooltip : public Panel {
 };
 
 struct TooltipProperty {
-  static UIPropertyHandle HoverTime;
-  static UIPropertyHandle DisplayTime;
-  static UIPropertyHandle FadeTime;
-  static UIPropertyHandle DockType;
+  static UIValueProperty<UIValue::Real, &Tooltip::GetHoverTime, &Tooltip::SetHoverTime> HoverTime;
+  static UIValueProperty<UIValue::Real, &Tooltip::GetDisplayTime, &Tooltip::SetDisplayTime> DisplayTime;
+  static UIValueProperty<UIValue::Real, &Tooltip::GetFadeTime, &Tooltip::SetFadeTime> FadeTime;
+  static UIValueProperty<UIValue::DockType, &Tooltip::GetDockType, &Tooltip::SetDockType> DockType;
 };
 
 class NormalTooltip : public Tooltip {
@@ -256,10 +256,10 @@ class NormalTooltip : public Tooltip {
 };
 
 struct NormalTooltipProperty {
-  static UIPropertyHandle Border;
-  static UIPropertyHandle LineSpace;
-  static UIPropertyHandle MaxWidth;
-  static UIPropertyHandle Alignment;
+  static UIValueProperty<UIValue::Rect, &NormalTooltip::GetBorder, &NormalTooltip::SetBorder> Border;
+  static UIValueProperty<UIValue::Real, &NormalTooltip::GetLineSpace, &NormalTooltip::SetLineSpace> LineSpace;
+  static UIValueProperty<UIValue::Real, &NormalTooltip::GetMaxWidth, &NormalTooltip::SetMaxWidth> MaxWidth;
+  static UIValueProperty<UIValue::Alignment, &NormalTooltip::GetAlignment, &NormalTooltip::SetAlignment> Alignment;
 };
 
 class SimpleTooltip : public NormalTooltip {
@@ -288,8 +288,8 @@ class SimpleTooltip : public NormalTooltip {
 };
 
 struct SimpleTooltipProperty {
-  static UIPropertyHandle Font;
-  static UIPropertyHandle TextColor;
+  static UIValueProperty<UIValue::Font, &SimpleTooltip::GetFont, &SimpleTooltip::SetFont> Font;
+  static UIValueProperty<UIValue::QuadColor, &SimpleTooltip::GetTextColor, &SimpleTooltip::SetTextColor> TextColor;
 };
 
 class NormalTooltipContainer : public Tooltip {
@@ -333,11 +333,15 @@ class NormalTooltipContainer : public Tooltip {
 };
 
 struct NormalTooltipContainerProperty {
-  static UIPropertyHandle Border;
-  static UIPropertyHandle Space;
-  static UIPropertyHandle LineSpace;
-  static UIPropertyHandle MaxWidth;
-  static UIPropertyHandle Alignment;
+  static UIValueProperty<UIValue::Rect, &NormalTooltipContainer::GetBorder, &NormalTooltipContainer::SetBorder> Border;
+  static UIValueProperty<UIValue::Real, &NormalTooltipContainer::GetSpace, &NormalTooltipContainer::SetSpace> Space;
+  static UIValueProperty<UIValue::Real, &NormalTooltipContainer::GetLineSpace, &NormalTooltipContainer::SetLineSpace>
+      LineSpace;
+  static UIValueProperty<UIValue::Real, &NormalTooltipContainer::GetMaxWidth, &NormalTooltipContainer::SetMaxWidth>
+      MaxWidth;
+  static UIValueProperty<UIValue::Alignment, &NormalTooltipContainer::GetAlignment,
+                         &NormalTooltipContainer::SetAlignment>
+      Alignment;
 };
 
 }  // namespace Glimmet

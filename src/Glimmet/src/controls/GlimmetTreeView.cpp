@@ -28,45 +28,23 @@ CORVANE_IMPLEMENT_CLASS_TYPE(TreeView, "TreeView", UIControl::GetStaticClassType
 
 UIDeclaration TreeViewItem::ms_Declaration{"TreeViewItem"};
 UIEventHandle TreeViewItem::SelectedChangEvent{ms_Declaration, "TreeViewItem::SelectedChangEvent"};
-UIPropertyHandle TreeViewItemProperty::Alignment{
-    TreeViewItem::ms_Declaration, "Alignment",
-    UIValueOps<UIValue::Alignment, &TreeViewItem::GetAlignment, &TreeViewItem::SetAlignment>};
-UIPropertyHandle TreeViewItemProperty::Spread{
-    TreeViewItem::ms_Declaration, "Spread", UIValueOps<UIValue::Bool, &TreeViewItem::GetSpread, &TreeViewItem::SetSpread>};
-UIPropertyHandle TreeViewItemProperty::Selected{
-    TreeViewItem::ms_Declaration, "Selected",
-    UIValueOps<UIValue::Bool, &TreeViewItem::GetSelected, &TreeViewItem::SetSelected>};
+decltype(TreeViewItemProperty::Alignment) TreeViewItemProperty::Alignment{TreeViewItem::ms_Declaration, "Alignment"};
+decltype(TreeViewItemProperty::Spread) TreeViewItemProperty::Spread{TreeViewItem::ms_Declaration, "Spread"};
+decltype(TreeViewItemProperty::Selected) TreeViewItemProperty::Selected{TreeViewItem::ms_Declaration, "Selected"};
 
 UIDeclaration TreeView::ms_Declaration{"TreeView"};
 UIEventHandle TreeView::SelectedChangEvent{ms_Declaration, "TreeView::SelectedChangEvent"};
-UIPropertyHandle TreeViewProperty::CanVScroll{
-    TreeView::ms_Declaration, "CanVScroll", UIValueOps<UIValue::Bool, &TreeView::GetCanVScroll, &TreeView::SetCanVScroll>};
-UIPropertyHandle TreeViewProperty::CanHScroll{
-    TreeView::ms_Declaration, "CanHScroll", UIValueOps<UIValue::Bool, &TreeView::GetCanHScroll, &TreeView::SetCanHScroll>};
-UIPropertyHandle TreeViewProperty::SpreadBrush{
-    TreeView::ms_Declaration, "SpreadBrush",
-    UIValueOps<UIValue::Brush, &TreeView::GetSpreadBrush, &TreeView::SetSpreadBrush>};
-UIPropertyHandle TreeViewProperty::UnSpreadBrush{
-    TreeView::ms_Declaration, "UnSpreadBrush",
-    UIValueOps<UIValue::Brush, &TreeView::GetUnSpreadBrush, &TreeView::SetUnSpreadBrush>};
-UIPropertyHandle TreeViewProperty::Indent{
-    TreeView::ms_Declaration, "Indent", UITweenOps<UIValue::Real, &TreeView::GetIndent, &TreeView::SetIndent>};
-UIPropertyHandle TreeViewProperty::LineSpace{
-    TreeView::ms_Declaration, "LineSpace", UITweenOps<UIValue::Real, &TreeView::GetLineSpace, &TreeView::SetLineSpace>};
-UIPropertyHandle TreeViewProperty::InnerSpace{
-    TreeView::ms_Declaration, "InnerSpace",
-    UITweenOps<UIValue::Real, &TreeView::GetInnerSpace, &TreeView::SetInnerSpace>};
-UIPropertyHandle TreeViewProperty::CheckBoxSize{
-    TreeView::ms_Declaration, "CheckBoxSize",
-    UITweenOps<UIValue::Size, &TreeView::GetCheckBoxSize, &TreeView::SetCheckBoxSizeValue>};
-UIPropertyHandle TreeViewProperty::SelectedBrush{
-    TreeView::ms_Declaration, "SelectedBrush",
-    UIValueOps<UIValue::Brush, &TreeView::GetSelectedBrush, &TreeView::SetSelectedBrush>};
-UIPropertyHandle TreeViewProperty::MultiSelect{
-    TreeView::ms_Declaration, "MultiSelect",
-    UIValueOps<UIValue::Bool, &TreeView::GetMultiSelect, &TreeView::SetMultiSelect>};
-UIPropertyHandle TreeViewProperty::ClipBorder{
-    TreeView::ms_Declaration, "ClipBorder", UITweenOps<UIValue::Rect, &TreeView::GetClipBorder, &TreeView::SetClipBorder>};
+decltype(TreeViewProperty::CanVScroll) TreeViewProperty::CanVScroll{TreeView::ms_Declaration, "CanVScroll"};
+decltype(TreeViewProperty::CanHScroll) TreeViewProperty::CanHScroll{TreeView::ms_Declaration, "CanHScroll"};
+decltype(TreeViewProperty::SpreadBrush) TreeViewProperty::SpreadBrush{TreeView::ms_Declaration, "SpreadBrush"};
+decltype(TreeViewProperty::UnSpreadBrush) TreeViewProperty::UnSpreadBrush{TreeView::ms_Declaration, "UnSpreadBrush"};
+decltype(TreeViewProperty::Indent) TreeViewProperty::Indent{TreeView::ms_Declaration, "Indent"};
+decltype(TreeViewProperty::LineSpace) TreeViewProperty::LineSpace{TreeView::ms_Declaration, "LineSpace"};
+decltype(TreeViewProperty::InnerSpace) TreeViewProperty::InnerSpace{TreeView::ms_Declaration, "InnerSpace"};
+decltype(TreeViewProperty::CheckBoxSize) TreeViewProperty::CheckBoxSize{TreeView::ms_Declaration, "CheckBoxSize"};
+decltype(TreeViewProperty::SelectedBrush) TreeViewProperty::SelectedBrush{TreeView::ms_Declaration, "SelectedBrush"};
+decltype(TreeViewProperty::MultiSelect) TreeViewProperty::MultiSelect{TreeView::ms_Declaration, "MultiSelect"};
+decltype(TreeViewProperty::ClipBorder) TreeViewProperty::ClipBorder{TreeView::ms_Declaration, "ClipBorder"};
 
 namespace {
 

@@ -162,9 +162,9 @@ class TreeViewItem : public UIControl {
 };
 
 struct TreeViewItemProperty {
-  static UIPropertyHandle Alignment;
-  static UIPropertyHandle Spread;
-  static UIPropertyHandle Selected;
+  static UIValueProperty<UIValue::Alignment, &TreeViewItem::GetAlignment, &TreeViewItem::SetAlignment> Alignment;
+  static UIValueProperty<UIValue::Bool, &TreeViewItem::GetSpread, &TreeViewItem::SetSpread> Spread;
+  static UIValueProperty<UIValue::Bool, &TreeViewItem::GetSelected, &TreeViewItem::SetSelected> Selected;
 };
 
 class TreeView : public UIControl {
@@ -316,17 +316,17 @@ class TreeView : public UIControl {
 };
 
 struct TreeViewProperty {
-  static UIPropertyHandle CanVScroll;
-  static UIPropertyHandle CanHScroll;
-  static UIPropertyHandle SpreadBrush;
-  static UIPropertyHandle UnSpreadBrush;
-  static UIPropertyHandle Indent;
-  static UIPropertyHandle LineSpace;
-  static UIPropertyHandle InnerSpace;
-  static UIPropertyHandle CheckBoxSize;
-  static UIPropertyHandle SelectedBrush;
-  static UIPropertyHandle MultiSelect;
-  static UIPropertyHandle ClipBorder;
+  static UIValueProperty<UIValue::Bool, &TreeView::GetCanVScroll, &TreeView::SetCanVScroll> CanVScroll;
+  static UIValueProperty<UIValue::Bool, &TreeView::GetCanHScroll, &TreeView::SetCanHScroll> CanHScroll;
+  static UIValueProperty<UIValue::Brush, &TreeView::GetSpreadBrush, &TreeView::SetSpreadBrush> SpreadBrush;
+  static UIValueProperty<UIValue::Brush, &TreeView::GetUnSpreadBrush, &TreeView::SetUnSpreadBrush> UnSpreadBrush;
+  static UITweenProperty<UIValue::Real, &TreeView::GetIndent, &TreeView::SetIndent> Indent;
+  static UITweenProperty<UIValue::Real, &TreeView::GetLineSpace, &TreeView::SetLineSpace> LineSpace;
+  static UITweenProperty<UIValue::Real, &TreeView::GetInnerSpace, &TreeView::SetInnerSpace> InnerSpace;
+  static UITweenProperty<UIValue::Size, &TreeView::GetCheckBoxSize, &TreeView::SetCheckBoxSizeValue> CheckBoxSize;
+  static UIValueProperty<UIValue::Brush, &TreeView::GetSelectedBrush, &TreeView::SetSelectedBrush> SelectedBrush;
+  static UIValueProperty<UIValue::Bool, &TreeView::GetMultiSelect, &TreeView::SetMultiSelect> MultiSelect;
+  static UITweenProperty<UIValue::Rect, &TreeView::GetClipBorder, &TreeView::SetClipBorder> ClipBorder;
 };
 
 }  // namespace Glimmet

@@ -15,7 +15,7 @@ void RegisterComboBox(lua_State* L) {
       .DownCastFrom<UIControl*>()
       .Property("Text", &ComboBox::GetText, &ComboBox::SetText)
       .Property("SelectedIndex", &ComboBox::GetSelectedIndex, &ComboBox::SetSelectedIndex)
-      .Property("ItemDirection", &ComboBox::GetItemDirection, &ComboBox::SetItemDirection)
+      .Property(ComboBoxProperty::ItemDirection)
       .Method("SetCanEdit", &ComboBox::SetCanEdit)
       .Method("GetSelectedItem", &ComboBox::GetSelectedItem)
       .Method("GetInnerButton", &ComboBox::GetInnerButton)

@@ -11,8 +11,8 @@ namespace Glimmet {
 void RegisterMenuBase(lua_State* L) {
   Script::Class<MenuBase, Panel>(L, "MenuBase")
       .DownCastFrom<UIControl*>()
-      .Property("HSpace", &MenuBase::GetHSpace, &MenuBase::SetHSpace)
-      .Property("VSpace", &MenuBase::GetVSpace, &MenuBase::SetVSpace);
+      .Property(MenuBaseProperty::HSpace)
+      .Property(MenuBaseProperty::VSpace);
 }
 
 void AddMenuItemClickArgsFields(Script::Class<UIMenuItemClickEventArgs, UIEventArgs>& args) {

@@ -10,9 +10,9 @@ namespace Glimmet {
 void RegisterMenuItem(lua_State* L) {
   Script::Class<MenuItem, Button>(L, "MenuItem")
       .DownCastFrom<UIControl*>()
-      .Property("ReactionTime", &MenuItem::GetReactionTime, &MenuItem::SetReactionTime)
+      .Property(MenuItemProperty::ReactionTime)
       .Property("ItemDirection", &MenuItem::GetItemDirection, &MenuItem::SetItemDirection)
-      .Property("Role", &MenuItem::GetRole, &MenuItem::SetRole)
+      .Property(MenuItemProperty::Role)
       .Method("GetInnerStackPanel", &MenuItem::GetInnerStackPanel);
 }
 

@@ -9,7 +9,7 @@ namespace Glimmet {
 void RegisterPopupMenu(lua_State* L) {
   Script::Class<PopupMenu, MenuBase>(L, "PopupMenu")
       .DownCastFrom<UIControl*>()
-      .Property("DockType", &PopupMenu::GetDockType, &PopupMenu::SetDockType)
+      .Property(PopupMenuProperty::DockType)
       .Method("Show", &PopupMenu::Show);
 }
 

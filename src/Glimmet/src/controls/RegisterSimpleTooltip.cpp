@@ -10,8 +10,8 @@ namespace Glimmet {
 void RegisterSimpleTooltip(lua_State* L) {
   Script::Class<SimpleTooltip, NormalTooltip>(L, "SimpleTooltip")
       .DownCastFrom<UIControl*>()
-      .Property("TextColor", &SimpleTooltip::GetTextColor, &SimpleTooltip::SetTextColor)
-      .Property("Font", &SimpleTooltip::GetFont, &SimpleTooltip::SetFont);
+      .Property(SimpleTooltipProperty::TextColor)
+      .Property(SimpleTooltipProperty::Font);
 }
 
 }  // namespace Glimmet

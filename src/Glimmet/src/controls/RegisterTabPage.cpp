@@ -9,7 +9,7 @@ namespace Glimmet {
 void RegisterTabPage(lua_State* L) {
   Script::Class<TabPage, ScrollablePanel>(L, "TabPage")
       .DownCastFrom<UIControl*>()
-      .Property("TabItemText", &TabPage::GetTabItemText, &TabPage::SetTabItemText)
+      .Property(TabPageProperty::TabItemText)
       .Property("TabItem", &TabPage::GetTabItem);
 }
 

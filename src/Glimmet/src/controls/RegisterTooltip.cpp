@@ -21,10 +21,10 @@ void SetDefaultToolTip(Desktop& d, Tooltip* tooltip) { d.SetDefaultToolTip(toolt
 void RegisterTooltip(lua_State* L) {
   Script::Class<Tooltip, Panel>(L, "Tooltip")
       .DownCastFrom<UIControl*>()
-      .Property("HoverTime", &Tooltip::GetHoverTime, &Tooltip::SetHoverTime)
-      .Property("DisplayTime", &Tooltip::GetDisplayTime, &Tooltip::SetDisplayTime)
-      .Property("FadeTime", &Tooltip::GetFadeTime, &Tooltip::SetFadeTime)
-      .Property("DockType", &Tooltip::GetDockType, &Tooltip::SetDockType)
+      .Property(TooltipProperty::HoverTime)
+      .Property(TooltipProperty::DisplayTime)
+      .Property(TooltipProperty::FadeTime)
+      .Property(TooltipProperty::DockType)
       .Property("TargetControl", &Tooltip::GetTargetControl, &Tooltip::SetTargetControl)
       .Method("Show", &Tooltip::Show);
 }

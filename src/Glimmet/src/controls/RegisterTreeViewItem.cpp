@@ -16,9 +16,9 @@ namespace Glimmet {
 void RegisterTreeViewItem(lua_State* L) {
   Script::Class<TreeViewItem, UIControl>(L, "TreeViewItem")
       .DownCastFrom<UIControl*>()
-      .Property("Alignment", &TreeViewItem::GetAlignment, &TreeViewItem::SetAlignment)
-      .Property("Spread", &TreeViewItem::GetSpread, &TreeViewItem::SetSpread)
-      .Property("Selected", &TreeViewItem::GetSelected, &TreeViewItem::SetSelected)
+      .Property(TreeViewItemProperty::Alignment)
+      .Property(TreeViewItemProperty::Spread)
+      .Property(TreeViewItemProperty::Selected)
       .Method("Clear", &TreeViewItem::Clear)
       .Method("GetElement", &TreeViewItem::GetElement)
       .Method("AddElement", &TreeViewItem::AddElement)
