@@ -2,6 +2,39 @@
 # binary per room. Sources are picked up by folder so that adding a class
 # family never needs an edit here.
 
+# Precompiled headers. Nine tenths of what a file of this engine hands the
+# compiler is the standard library, and googletest or Google Benchmark in the
+# suites and benchmarks, parsed again for every file. ENGINE_PCH:
+#   tests - the suites and benchmarks only (the default): the engine's own
+#           files still name every header they use, or fail to build;
+#   all   - the rooms too: for the trees that are always built from cold (the
+#           sanitizer trees of scripts/test.sh);
+#   off   - none.
+set(ENGINE_PCH "tests" CACHE STRING "Precompiled headers: 'tests', 'all' or 'off'")
+if(NOT ENGINE_PCH MATCHES "^(tests|all|off)$")
+  message(FATAL_ERROR "ENGINE_PCH must be 'tests', 'all' or 'off'")
+endif()
+set(ENGINE_PCH_HEADERS <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <functional> <map> <memory> <mutex> <set> <stdexcept> <string> <string_view>
+    <unordered_map> <utility> <vector>)
+
+# engine_pch(<target> ROOM|TESTS|BENCH)
+#   Gives a room's library, a suite (with googletest's headers) or a
+#   benchmark binary (with Google Benchmark's) the precompiled headers that
+#   ENGINE_PCH asks for.
+function(engine_pch target kind)
+  if(ENGINE_PCH STREQUAL "off" OR (kind STREQUAL "ROOM" AND NOT ENGINE_PCH STREQUAL "all"))
+    return()
+  endif()
+  set(headers ${ENGINE_PCH_HEADERS})
+  if(kind STREQUAL "TESTS")
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  elseif(kind STREQUAL "BENCH")
+    list(APPEND headers <benchmark/benchmark.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # engine_room(<target> DEPS <targets...>)
 #   Builds every .cpp below the current source folder into a static library.
 function(engine_room target)
@@ -19,6 +52,7 @@ function(engine_room target)
   list(REMOVE_DUPLICATES include_dirs)
   target_include_directories(${target} PUBLIC ${include_dirs})
   target_link_libraries(${target} PUBLIC ${ER_DEPS} PRIVATE ${ER_PRIVATE_DEPS})
+  engine_pch(${target} ROOM)
 endfunction()
 
 # engine_tests(<room folder name> LIBS <targets...>)
@@ -55,6 +89,12 @@ function(engine_tests room)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   target_link_libraries(${target} PRIVATE ${ET_LIBS} engine_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  engine_pch(${target} TESTS)
+  # The suites' own code is compiled for speed of building, not of running:
+  # what they test, the rooms, keeps its build type's optimisation. A suite
+  # file at -O2 costs half as much again as at -Og, and a test's own work is
+  # small.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   # Inputs that once broke a parser are cases of the normal suites too.
   target_compile_definitions(${target} PRIVATE ENGINE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${room}/data"
                              ENGINE_FUZZ_REGRESSIONS_DIR="${PROJECT_SOURCE_DIR}/fuzz/regressions")
@@ -81,4 +121,5 @@ function(engine_bench name)
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
   target_link_libraries(bench_${name} PRIVATE ${EB_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(bench_${name} PROPERTIES ENGINE_HOT_LAYOUT ON)
+  engine_pch(bench_${name} BENCH)
 endfunction()

@@ -37,17 +37,31 @@ ensure_packages() {
 }
 
 # configure_tree <folder> [cmake args...]
+# A tree configured for the other compiler (gcc by default, or clang asked
+# for with -DCMAKE_CXX_COMPILER=clang++) starts over: CMake cannot switch
+# the compiler of a configured tree.
 configure_tree() {
   local dir="$1"
   shift
+  local want=gcc had arg cache="$ENGINE_ROOT/$dir/CMakeCache.txt"
+  for arg in "$@"; do
+    case "$arg" in -DCMAKE_CXX_COMPILER=*clang*) want=clang ;; esac
+  done
+  if [ -f "$cache" ]; then
+    had=gcc
+    grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' "$cache" && had=clang
+    [ "$had" = "$want" ] || rm -rf "${ENGINE_ROOT:?}/$dir"
+  fi
   cmake -S "$ENGINE_ROOT" -B "$ENGINE_ROOT/$dir" -G Ninja "$@" >/dev/null
 }
 
-# The fuzzing tree: clang, libFuzzer coverage and ASan+UBSan in every room,
-# the harnesses of fuzz/ and nothing else.
+# The fuzzing tree of scripts/fuzz.sh: clang, libFuzzer coverage and
+# ASan+UBSan in every room, optimised for fuzzing speed, the harnesses of
+# fuzz/ and nothing else. (scripts/test.sh replays the harnesses from its
+# ASan tree, which builds them too.)
 configure_fuzz_tree() {
   configure_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DENGINE_SANITIZE=fuzzer -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
+    -DENGINE_SANITIZE=fuzzer -DENGINE_PCH=all -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
 }
 
 # Parallel jobs: ENGINE_JOBS when set (e.g. 2, to see what CI's two cores
@@ -64,4 +78,16 @@ ensure_comma_locale() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || echo "note: could not generate de_DE.UTF-8"
+}
+
+# Sets CHILDREN_CPU to the CPU seconds (user and system) this shell's
+# finished children have used so far. Call it as a plain command: the
+# builtin `times` in a subshell would count only the subshell's children.
+children_cpu() {
+  local file
+  file=$(mktemp)
+  times >"$file"
+  # The second line holds the children's user and system times, as 1m2.345s.
+  CHILDREN_CPU=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }' "$file")
+  rm -f "$file"
 }

@@ -537,7 +537,8 @@ std::vector<std::string> Compare(const Manifest& given, const Live& live,
   for (size_t i = 0; i < live.functions.size(); ++i)
     if (manifestNames.count(live.functions[i].first)) last = i + 1;
   for (size_t i = 0; i < last; ++i) {
-    const auto& [name, signature] = live.functions[i];
+    const std::string& name = live.functions[i].first;
+    const std::string& signature = live.functions[i].second;
     const auto g = std::find_if(manifest.globals.begin(), manifest.globals.end(),
                                 [&](const GlobalEntry& e) { return e.name == name; });
     functionsGot.push_back(name + ": " + (g == manifest.globals.end() ? "function" : g->kind) + " " + signature);
