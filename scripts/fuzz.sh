@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzing with libFuzzer under ASan+UBSan: every fuzz/<name>.cpp is a harness,
-# built as build-fuzz/bin/fuzz_<name> (clang; the engine built the same way).
+# started as build-fuzz/bin/fuzz_<name> (a link to the program that holds
+# them all, bin/fuzz_harnesses; clang, the engine built the same way).
 #
 #   scripts/fuzz.sh [TARGET] [SECONDS]
 #       Builds the harnesses, then fuzzes TARGET (default: every harness in
@@ -139,7 +140,7 @@ case "${1:-}" in
     ensure_packages "${ENGINE_PACKAGES[@]}"
     configure_fuzz_tree
     if [ "$target" = all ]; then
-      cmake --build build-fuzz -j "$(build_jobs)"
+      cmake --build build-fuzz -j "$(build_jobs)" --target fuzz_harnesses
       # Every harness gets its turn; the failures are listed at the end.
       failed=()
       for name in $(harness_names); do
@@ -151,7 +152,7 @@ case "${1:-}" in
       fi
     else
       [ -f "fuzz/$target.cpp" ] || { echo "no harness fuzz/$target.cpp; there are: $(harness_names | xargs)" >&2; exit 2; }
-      cmake --build build-fuzz -j "$(build_jobs)" --target "fuzz_$target"
+      cmake --build build-fuzz -j "$(build_jobs)" --target fuzz_harnesses
       run "$target" "$seconds" "$FUZZ_TREE/corpus/$target" "$FUZZ_TREE/seeds/$target"
     fi
     ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test (under Xvfb), ending with ctest's
 # summary. Exits non-zero on any failure.
+#   scripts/test.sh [--build-only]   (--build-only: build every tree, run nothing)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 cd "$ENGINE_ROOT"
@@ -43,6 +44,8 @@ configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DENGINE_ASAN_DIR="$ENGINE_ROOT/build-asan" -DENGINE_TSAN_DIR="$ENGINE_ROOT/build-tsan" \
   -DENGINE_FUZZ_DIR="$ENGINE_ROOT/build-asan"
 step build cmake --build build -j "$jobs"
+
+[ "${1:-}" = --build-only ] && exit 0
 
 cd build
 # Window and GL tests need a display: give them a virtual one. -noreset keeps
