@@ -35,6 +35,18 @@ function(engine_pch target kind)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# engine_fuzzing_speed(<target>)
+#   A Debug fuzzing tree (scripts/test.sh's ASan tree, which replays the
+#   harnesses and fuzzes each a few seconds) still compiles the engine and the
+#   harnesses as an optimised fuzzing tree does: at -O0 they run a third to a
+#   fifth of the inputs in the same seconds. The suites' own code, half of
+#   that tree's compiling, stays at -O0.
+function(engine_fuzzing_speed target)
+  if(ENGINE_SANITIZE STREQUAL "fuzzer")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O2>)
+  endif()
+endfunction()
+
 # engine_room(<target> DEPS <targets...>)
 #   Builds every .cpp below the current source folder into a static library.
 function(engine_room target)
@@ -53,6 +65,7 @@ function(engine_room target)
   target_include_directories(${target} PUBLIC ${include_dirs})
   target_link_libraries(${target} PUBLIC ${ER_DEPS} PRIVATE ${ER_PRIVATE_DEPS})
   engine_pch(${target} ROOM)
+  engine_fuzzing_speed(${target})
 endfunction()
 
 # engine_tests(<room folder name> LIBS <targets...>)
