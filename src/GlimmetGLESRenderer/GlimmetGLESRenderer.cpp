@@ -21,6 +21,10 @@ namespace Glimmet {
 
 namespace {
 
+// A byte offset into the bound buffer object, in the pointer argument that
+// GL's buffer-sourced calls take for it.
+const void* BufferOffset(uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
 // Lines that error reports of the renderer have always named.
 constexpr int kLineCompileShader = 374;
 constexpr int kLineAddressModeU = 455;
@@ -443,18 +447,18 @@ void GLESRenderer::BindProgram(const ShaderProgram& record) {
   glUseProgram(record.program);
   if (record.mvpMatrix >= 0)
     glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &m_pActiveCamera->GetViewPrjMatrix().m[0][0]);
-  // Offsets into the bound vertex buffer.
-  const char* base = nullptr;
+  // Offsets into the bound vertex buffer, which GL takes in a pointer's
+  // place (arithmetic on a null pointer would be undefined).
   if (record.position >= 0) {
-    glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base);
+    glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(0));
     glEnableVertexAttribArray(GLuint(record.position));
   }
   if (record.texCoord >= 0) {
-    glVertexAttribPointer(GLuint(record.texCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + 12);
+    glVertexAttribPointer(GLuint(record.texCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(12));
     glEnableVertexAttribArray(GLuint(record.texCoord));
   }
   if (record.diffuse >= 0) {
-    glVertexAttribPointer(GLuint(record.diffuse), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + 20);
+    glVertexAttribPointer(GLuint(record.diffuse), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), BufferOffset(20));
     glEnableVertexAttribArray(GLuint(record.diffuse));
   }
 }
@@ -480,9 +484,8 @@ void GLESRenderer::DrawArrays(int first, int count) { glDrawArrays(GL_TRIANGLES,
 
 void GLESRenderer::DrawQuads(int first, int count) {
   const GLsizei indices = GLsizei(count / 4 * 6);
-  const uintptr_t offset = uintptr_t(first / 4 * 6) * sizeof(GLushort);
   glDrawRangeElements(GL_TRIANGLES, GLuint(first), GLuint(first + count - 1), indices, GL_UNSIGNED_SHORT,
-                      reinterpret_cast<const void*>(offset));
+                      BufferOffset(uintptr_t(first / 4 * 6) * sizeof(GLushort)));
 }
 
 void GLESRenderer::FlushBatches() {
