@@ -5,6 +5,7 @@
 #   scripts/ci-time.sh [COMMIT]        (default: HEAD; commit your work first)
 #
 #   CI_TIME_CORES  the cores to pin to (default 0,1; taskset's list form)
+#   CI_TIME_JOBS   build and test jobs (default 2, as CI's machine)
 #   CI_TIME_DIR    where the clone goes (default: a new folder under /tmp);
 #                  it is removed at the end unless CI_TIME_KEEP=1
 #   CI_TIME_TOUCH  files to touch after the cold run, one at a time
@@ -25,13 +26,13 @@ work="${CI_TIME_DIR:-$(mktemp -d /tmp/ci-time.XXXXXX)}"
 
 git clone -q "$ENGINE_ROOT" "$work/engine"
 git -C "$work/engine" checkout -q "$(git -C "$ENGINE_ROOT" rev-parse "$commit")"
-echo "ci-time: $(git -C "$work/engine" log -1 --format='%h %s') in $work/engine, cores $cores"
+echo "ci-time: $(git -C "$work/engine" log -1 --format='%h %s') in $work/engine, cores $cores, ${CI_TIME_JOBS:-2} jobs"
 
 # What is missing is installed before the clock starts: a CI machine has the
 # packages of its image already.
 ensure_packages "${ENGINE_PACKAGES[@]}"
 
-export CCACHE_DISABLE=1 ENGINE_JOBS=2
+export CCACHE_DISABLE=1 ENGINE_JOBS="${CI_TIME_JOBS:-2}"
 start=$SECONDS
 children_cpu
 before=$CHILDREN_CPU
