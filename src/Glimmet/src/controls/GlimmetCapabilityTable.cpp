@@ -43,18 +43,14 @@ void AddColorTriangle(RenderElementList& list, const Vector2 (&points)[3], const
 CORVANE_IMPLEMENT_CLASS_TYPE(CapabilityTable, "CapabilityTable", UIControl::GetStaticClassType());
 
 UIDeclaration CapabilityTable::ms_Declaration{"CapabilityTable"};
-UIPropertyHandle CapabilityTableProperty::CenterColor{
-    CapabilityTable::ms_Declaration, "CenterColor",
-    UITweenOps<UIValue::Color, &CapabilityTable::GetCenterColor, &CapabilityTable::SetCenterColor>};
-UIPropertyHandle CapabilityTableProperty::ColorList{
-    CapabilityTable::ms_Declaration, "ColorList",
-    UIValueOps<UIValue::String, &CapabilityTable::GetColorList, &CapabilityTable::SetColorList>};
-UIPropertyHandle CapabilityTableProperty::RadiusList{
-    CapabilityTable::ms_Declaration, "RadiusList",
-    UIValueOps<UIValue::String, &CapabilityTable::GetRadiusList, &CapabilityTable::SetRadiusList>};
-UIPropertyHandle CapabilityTableProperty::StartAngle{
-    CapabilityTable::ms_Declaration, "StartAngle",
-    UIValueOps<UIValue::Real, &CapabilityTable::GetStartAngleValue, &CapabilityTable::SetStartAngleValue>};
+decltype(CapabilityTableProperty::CenterColor) CapabilityTableProperty::CenterColor{
+    CapabilityTable::ms_Declaration, "CenterColor"};
+decltype(CapabilityTableProperty::ColorList) CapabilityTableProperty::ColorList{
+    CapabilityTable::ms_Declaration, "ColorList"};
+decltype(CapabilityTableProperty::RadiusList) CapabilityTableProperty::RadiusList{
+    CapabilityTable::ms_Declaration, "RadiusList"};
+decltype(CapabilityTableProperty::StartAngle) CapabilityTableProperty::StartAngle{
+    CapabilityTable::ms_Declaration, "StartAngle"};
 
 CapabilityTable::CapabilityTable()
     : m_Colors(kDefaultAxes, Color(kOpaqueBlack)), m_Radii(kDefaultAxes, kDefaultRadius) {}
@@ -62,11 +58,7 @@ CapabilityTable::CapabilityTable()
 CapabilityTable::~CapabilityTable() = default;
 
 void CapabilityTable::SetCenterColor(Color colour) {
-  if (colour == m_CenterColor) return;
-  const KeepAlive alive(*this);
-  m_CenterColor = colour;
-  NotifyPropertyObservers(CapabilityTableProperty::CenterColor);
-  Flags() |= FLAG_CONTENT_DIRTY;
+  StoreProperty(m_CenterColor, colour, CapabilityTableProperty::CenterColor, FLAG_CONTENT_DIRTY);
 }
 
 std::string CapabilityTable::GetColorList() const {

@@ -65,10 +65,12 @@ class CapabilityTable : public UIControl {
 
 // CapabilityTable's rows of the catalogue.
 struct CapabilityTableProperty {
-  static UIPropertyHandle CenterColor;
-  static UIPropertyHandle ColorList;
-  static UIPropertyHandle RadiusList;
-  static UIPropertyHandle StartAngle;
+  static UITweenProperty<UIValue::Color, &CapabilityTable::GetCenterColor, &CapabilityTable::SetCenterColor>
+      CenterColor;
+  static UIValueProperty<UIValue::String, &CapabilityTable::GetColorList, &CapabilityTable::SetColorList> ColorList;
+  static UIValueProperty<UIValue::String, &CapabilityTable::GetRadiusList, &CapabilityTable::SetRadiusList> RadiusList;
+  static UIValueProperty<UIValue::Real, &CapabilityTable::GetStartAngleValue, &CapabilityTable::SetStartAngleValue>
+      StartAngle;
 };
 
 }  // namespace Glimmet

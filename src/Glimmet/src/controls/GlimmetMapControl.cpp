@@ -80,24 +80,15 @@ void AddIcon(RenderCache& cache, int layer, Image* icon, const Vector2 (&at)[4])
 CORVANE_IMPLEMENT_CLASS_TYPE(MapControl, "MapControl", UIControl::GetStaticClassType());
 
 UIDeclaration MapControl::ms_Declaration{"MapControl"};
-UIPropertyHandle MapControlProperty::BackgroundImage{
-    MapControl::ms_Declaration, "BackgroundImage",
-    UIValueOps<UIValue::Image, &MapControl::GetBackgroundImage, &MapControl::SetBackgroundImage>};
-UIPropertyHandle MapControlProperty::HeroImage{
-    MapControl::ms_Declaration, "HeroImage",
-    UIValueOps<UIValue::Image, &MapControl::GetHeroImage, &MapControl::SetHeroImage>};
-UIPropertyHandle MapControlProperty::WayPointImage{
-    MapControl::ms_Declaration, "WayPointImage",
-    UIValueOps<UIValue::Image, &MapControl::GetWayPointImage, &MapControl::SetWayPointImage>};
-UIPropertyHandle MapControlProperty::HeroPosition{
-    MapControl::ms_Declaration, "HeroPosition",
-    UIValueOps<UIValue::Vector2, &MapControl::GetHeroPosition, &MapControl::SetHeroPosition>};
-UIPropertyHandle MapControlProperty::HeroDirection{
-    MapControl::ms_Declaration, "HeroDirection",
-    UIValueOps<UIValue::Real, &MapControl::GetHeroDirection, &MapControl::SetHeroDirection>};
-UIPropertyHandle MapControlProperty::FullScreen{
-    MapControl::ms_Declaration, "FullScreen",
-    UIValueOps<UIValue::Bool, &MapControl::GetFullScreen, &MapControl::SetFullScreen>};
+decltype(MapControlProperty::BackgroundImage) MapControlProperty::BackgroundImage{
+    MapControl::ms_Declaration, "BackgroundImage"};
+decltype(MapControlProperty::HeroImage) MapControlProperty::HeroImage{MapControl::ms_Declaration, "HeroImage"};
+decltype(MapControlProperty::WayPointImage) MapControlProperty::WayPointImage{
+    MapControl::ms_Declaration, "WayPointImage"};
+decltype(MapControlProperty::HeroPosition) MapControlProperty::HeroPosition{MapControl::ms_Declaration, "HeroPosition"};
+decltype(MapControlProperty::HeroDirection) MapControlProperty::HeroDirection{
+    MapControl::ms_Declaration, "HeroDirection"};
+decltype(MapControlProperty::FullScreen) MapControlProperty::FullScreen{MapControl::ms_Declaration, "FullScreen"};
 
 MapControl::MapControl() {
   Flags() &= ~kClassFlags;
@@ -234,27 +225,18 @@ void MapControl::BuildContentLayer() {
 CORVANE_IMPLEMENT_CLASS_TYPE(RadarMapControl, "RadarMapControl", UIControl::GetStaticClassType());
 
 UIDeclaration RadarMapControl::ms_Declaration{"RadarMapControl"};
-UIPropertyHandle RadarMapControlProperty::BackgroundImage{
-    RadarMapControl::ms_Declaration, "BackgroundImage",
-    UIValueOps<UIValue::Image, &RadarMapControl::GetBackgroundImage, &RadarMapControl::SetBackgroundImage>};
-UIPropertyHandle RadarMapControlProperty::HeroImage{
-    RadarMapControl::ms_Declaration, "HeroImage",
-    UIValueOps<UIValue::Image, &RadarMapControl::GetHeroImage, &RadarMapControl::SetHeroImage>};
-UIPropertyHandle RadarMapControlProperty::WayPointImage{
-    RadarMapControl::ms_Declaration, "WayPointImage",
-    UIValueOps<UIValue::Image, &RadarMapControl::GetWayPointImage, &RadarMapControl::SetWayPointImage>};
-UIPropertyHandle RadarMapControlProperty::Radius{
-    RadarMapControl::ms_Declaration, "Radius",
-    UIValueOps<UIValue::Real, &RadarMapControl::GetRadius, &RadarMapControl::SetRadius>};
-UIPropertyHandle RadarMapControlProperty::Zoom{
-    RadarMapControl::ms_Declaration, "Zoom",
-    UIValueOps<UIValue::Real, &RadarMapControl::GetZoom, &RadarMapControl::SetZoom>};
-UIPropertyHandle RadarMapControlProperty::HeroPosition{
-    RadarMapControl::ms_Declaration, "HeroPosition",
-    UIValueOps<UIValue::Vector2, &RadarMapControl::GetHeroPosition, &RadarMapControl::SetHeroPosition>};
-UIPropertyHandle RadarMapControlProperty::HeroDirection{
-    RadarMapControl::ms_Declaration, "HeroDirection",
-    UIValueOps<UIValue::Real, &RadarMapControl::GetHeroDirection, &RadarMapControl::SetHeroDirection>};
+decltype(RadarMapControlProperty::BackgroundImage) RadarMapControlProperty::BackgroundImage{
+    RadarMapControl::ms_Declaration, "BackgroundImage"};
+decltype(RadarMapControlProperty::HeroImage) RadarMapControlProperty::HeroImage{
+    RadarMapControl::ms_Declaration, "HeroImage"};
+decltype(RadarMapControlProperty::WayPointImage) RadarMapControlProperty::WayPointImage{
+    RadarMapControl::ms_Declaration, "WayPointImage"};
+decltype(RadarMapControlProperty::Radius) RadarMapControlProperty::Radius{RadarMapControl::ms_Declaration, "Radius"};
+decltype(RadarMapControlProperty::Zoom) RadarMapControlProperty::Zoom{RadarMapControl::ms_Declaration, "Zoom"};
+decltype(RadarMapControlProperty::HeroPosition) RadarMapControlProperty::HeroPosition{
+    RadarMapControl::ms_Declaration, "HeroPosition"};
+decltype(RadarMapControlProperty::HeroDirection) RadarMapControlProperty::HeroDirection{
+    RadarMapControl::ms_Declaration, "HeroDirection"};
 
 RadarMapControl::RadarMapControl() = default;
 

@@ -160,23 +160,28 @@ class RadarMapControl : public UIControl {
 
 // MapControl's rows of the catalogue.
 struct MapControlProperty {
-  static UIPropertyHandle BackgroundImage;
-  static UIPropertyHandle HeroImage;
-  static UIPropertyHandle WayPointImage;
-  static UIPropertyHandle HeroPosition;
-  static UIPropertyHandle HeroDirection;
-  static UIPropertyHandle FullScreen;
+  static UIValueProperty<UIValue::Image, &MapControl::GetBackgroundImage, &MapControl::SetBackgroundImage>
+      BackgroundImage;
+  static UIValueProperty<UIValue::Image, &MapControl::GetHeroImage, &MapControl::SetHeroImage> HeroImage;
+  static UIValueProperty<UIValue::Image, &MapControl::GetWayPointImage, &MapControl::SetWayPointImage> WayPointImage;
+  static UIValueProperty<UIValue::Vector2, &MapControl::GetHeroPosition, &MapControl::SetHeroPosition> HeroPosition;
+  static UIValueProperty<UIValue::Real, &MapControl::GetHeroDirection, &MapControl::SetHeroDirection> HeroDirection;
+  static UIValueProperty<UIValue::Bool, &MapControl::GetFullScreen, &MapControl::SetFullScreen> FullScreen;
 };
 
 // RadarMapControl's rows of the catalogue.
 struct RadarMapControlProperty {
-  static UIPropertyHandle BackgroundImage;
-  static UIPropertyHandle HeroImage;
-  static UIPropertyHandle WayPointImage;
-  static UIPropertyHandle Radius;
-  static UIPropertyHandle Zoom;
-  static UIPropertyHandle HeroPosition;
-  static UIPropertyHandle HeroDirection;
+  static UIValueProperty<UIValue::Image, &RadarMapControl::GetBackgroundImage, &RadarMapControl::SetBackgroundImage>
+      BackgroundImage;
+  static UIValueProperty<UIValue::Image, &RadarMapControl::GetHeroImage, &RadarMapControl::SetHeroImage> HeroImage;
+  static UIValueProperty<UIValue::Image, &RadarMapControl::GetWayPointImage, &RadarMapControl::SetWayPointImage>
+      WayPointImage;
+  static UIValueProperty<UIValue::Real, &RadarMapControl::GetRadius, &RadarMapControl::SetRadius> Radius;
+  static UIValueProperty<UIValue::Real, &RadarMapControl::GetZoom, &RadarMapControl::SetZoom> Zoom;
+  static UIValueProperty<UIValue::Vector2, &RadarMapControl::GetHeroPosition, &RadarMapControl::SetHeroPosition>
+      HeroPosition;
+  static UIValueProperty<UIValue::Real, &RadarMapControl::GetHeroDirection, &RadarMapControl::SetHeroDirection>
+      HeroDirection;
 };
 
 }  // namespace Glimmet

@@ -39,21 +39,14 @@ CORVANE_IMPLEMENT_CLASS_TYPE(ScrollLottery, "ScrollLottery", UIControl::GetStati
 
 UIDeclaration ScrollLottery::ms_Declaration{"ScrollLottery"};
 UIEventHandle ScrollLottery::SelectedEvent{ms_Declaration, "ScrollLottery::SelectedEvent"};
-UIPropertyHandle ScrollLotteryProperty::ImageList{
-    ScrollLottery::ms_Declaration, "ImageList",
-    UIValueOps<UIValue::String, &ScrollLottery::GetImageList, &ScrollLottery::SetImageList>};
-UIPropertyHandle ScrollLotteryProperty::Acceleration{
-    ScrollLottery::ms_Declaration, "Acceleration",
-    UIValueOps<UIValue::Real, &ScrollLottery::GetAcceleration, &ScrollLottery::SetAcceleration>};
-UIPropertyHandle ScrollLotteryProperty::MaxVelocity{
-    ScrollLottery::ms_Declaration, "MaxVelocity",
-    UIValueOps<UIValue::Real, &ScrollLottery::GetMaxVelocity, &ScrollLottery::SetMaxVelocity>};
-UIPropertyHandle ScrollLotteryProperty::MoveOrientation{
-    ScrollLottery::ms_Declaration, "MoveOrientation",
-    UIValueOps<UIValue::StepOrientation, &ScrollLottery::GetMoveOrientation, &ScrollLottery::SetMoveOrientation>};
-UIPropertyHandle ScrollLotteryProperty::ItemSize{
-    ScrollLottery::ms_Declaration, "ItemSize",
-    UIValueOps<UIValue::Size, &ScrollLottery::GetItemSize, &ScrollLottery::SetItemSize>};
+decltype(ScrollLotteryProperty::ImageList) ScrollLotteryProperty::ImageList{ScrollLottery::ms_Declaration, "ImageList"};
+decltype(ScrollLotteryProperty::Acceleration) ScrollLotteryProperty::Acceleration{
+    ScrollLottery::ms_Declaration, "Acceleration"};
+decltype(ScrollLotteryProperty::MaxVelocity) ScrollLotteryProperty::MaxVelocity{
+    ScrollLottery::ms_Declaration, "MaxVelocity"};
+decltype(ScrollLotteryProperty::MoveOrientation) ScrollLotteryProperty::MoveOrientation{
+    ScrollLottery::ms_Declaration, "MoveOrientation"};
+decltype(ScrollLotteryProperty::ItemSize) ScrollLotteryProperty::ItemSize{ScrollLottery::ms_Declaration, "ItemSize"};
 
 ScrollLottery::ScrollLottery() = default;
 
@@ -122,9 +115,7 @@ void ScrollLottery::SetMaxVelocity(float velocity) {
 }
 
 void ScrollLottery::SetMoveOrientation(StepOrientation::TYPE orientation) {
-  if (orientation == m_MoveOrientation) return;
-  m_MoveOrientation = orientation;
-  NotifyPropertyObservers(ScrollLotteryProperty::MoveOrientation);
+  StoreProperty(m_MoveOrientation, orientation, ScrollLotteryProperty::MoveOrientation);
 }
 
 void ScrollLottery::SetItemSize(const Size& size) {

@@ -145,11 +145,13 @@ class ScrollLottery : public UIControl {
 
 // ScrollLottery's rows of the catalogue.
 struct ScrollLotteryProperty {
-  static UIPropertyHandle ImageList;
-  static UIPropertyHandle Acceleration;
-  static UIPropertyHandle MaxVelocity;
-  static UIPropertyHandle MoveOrientation;
-  static UIPropertyHandle ItemSize;
+  static UIValueProperty<UIValue::String, &ScrollLottery::GetImageList, &ScrollLottery::SetImageList> ImageList;
+  static UIValueProperty<UIValue::Real, &ScrollLottery::GetAcceleration, &ScrollLottery::SetAcceleration> Acceleration;
+  static UIValueProperty<UIValue::Real, &ScrollLottery::GetMaxVelocity, &ScrollLottery::SetMaxVelocity> MaxVelocity;
+  static UIValueProperty<UIValue::StepOrientation, &ScrollLottery::GetMoveOrientation,
+                         &ScrollLottery::SetMoveOrientation>
+      MoveOrientation;
+  static UIValueProperty<UIValue::Size, &ScrollLottery::GetItemSize, &ScrollLottery::SetItemSize> ItemSize;
 };
 
 }  // namespace Glimmet

@@ -9,9 +9,11 @@ namespace Glimmet {
 void RegisterCapabilityTable(lua_State* L) {
   Script::Class<CapabilityTable, UIControl>(L, "CapabilityTable")
       .DownCastFrom<UIControl*>()
-      .Property("CenterColor", &CapabilityTable::GetCenterColor, &CapabilityTable::SetCenterColor)
-      .Property("ColorList", &CapabilityTable::GetColorList, &CapabilityTable::SetColorList)
-      .Property("RadiusList", &CapabilityTable::GetRadiusList, &CapabilityTable::SetRadiusList)
+      .Property(CapabilityTableProperty::CenterColor)
+      .Property(CapabilityTableProperty::ColorList)
+      .Property(CapabilityTableProperty::RadiusList)
+      // Scripts read and write the first axis as a Degree, the row as a
+      // number of degrees: the script form is its own pair.
       .Property("StartAngle", &CapabilityTable::GetStartAngle, &CapabilityTable::SetStartAngle);
 }
 

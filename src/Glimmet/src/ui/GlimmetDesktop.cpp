@@ -35,12 +35,9 @@ UIDeclaration Desktop::ms_Declaration{"Desktop"};
 UIEventHandle Desktop::DragStartEvent{ms_Declaration, "Desktop::DragStartEvent"};
 UIEventHandle Desktop::DragDropEvent{ms_Declaration, "Desktop::DragDropEvent"};
 UIEventHandle Desktop::DragDropCancelEvent{ms_Declaration, "Desktop::DragDropCancelEvent"};
-UIPropertyHandle DesktopProperty::ClickBringToFront{
-    Desktop::ms_Declaration, "ClickBringToFront",
-    UIValueOps<UIValue::Bool, &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront>};
-UIPropertyHandle DesktopProperty::ShowTooltip{
-    Desktop::ms_Declaration, "ShowTooltip",
-    UIValueOps<UIValue::Bool, &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip>};
+decltype(DesktopProperty::ClickBringToFront) DesktopProperty::ClickBringToFront{
+    Desktop::ms_Declaration, "ClickBringToFront"};
+decltype(DesktopProperty::ShowTooltip) DesktopProperty::ShowTooltip{Desktop::ms_Declaration, "ShowTooltip"};
 
 namespace {
 

@@ -341,8 +341,9 @@ class Desktop : public UIControl {
 
 // The desktop's two switches, flag bits 32 and 33.
 struct DesktopProperty {
-  static UIPropertyHandle ClickBringToFront;
-  static UIPropertyHandle ShowTooltip;
+  static UIValueProperty<UIValue::Bool, &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront>
+      ClickBringToFront;
+  static UIValueProperty<UIValue::Bool, &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip> ShowTooltip;
 };
 
 }  // namespace Glimmet

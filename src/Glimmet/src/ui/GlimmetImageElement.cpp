@@ -16,12 +16,8 @@ using Corvane::Vector2;
 CORVANE_IMPLEMENT_CLASS_TYPE(ImageElement, "ImageElement", UIControl::GetStaticClassType());
 
 UIDeclaration ImageElement::ms_Declaration{"ImageElement"};
-UIPropertyHandle ImageElementProperty::Image{
-    ImageElement::ms_Declaration, "Image",
-    UIValueOps<UIValue::Image, &ImageElement::GetImage, &ImageElement::SetImageObject>};
-UIPropertyHandle ImageElementProperty::AutoSize{
-    ImageElement::ms_Declaration, "AutoSize",
-    UIValueOps<UIValue::Bool, &ImageElement::GetAutoSize, &ImageElement::SetAutoSize>};
+decltype(ImageElementProperty::Image) ImageElementProperty::Image{ImageElement::ms_Declaration, "Image"};
+decltype(ImageElementProperty::AutoSize) ImageElementProperty::AutoSize{ImageElement::ms_Declaration, "AutoSize"};
 
 namespace {
 

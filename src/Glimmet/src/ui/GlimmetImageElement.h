@@ -46,8 +46,8 @@ class ImageElement : public UIControl {
 };
 
 struct ImageElementProperty {
-  static UIPropertyHandle Image;
-  static UIPropertyHandle AutoSize;
+  static UIValueProperty<UIValue::Image, &ImageElement::GetImage, &ImageElement::SetImageObject> Image;
+  static UIValueProperty<UIValue::Bool, &ImageElement::GetAutoSize, &ImageElement::SetAutoSize> AutoSize;
 };
 
 }  // namespace Glimmet

@@ -17,9 +17,7 @@ constexpr float kVisibleOpacity = 0.000001f;
 }  // namespace
 
 UIDeclaration MouseCursor::ms_Declaration{"MouseCursor"};
-UIPropertyHandle UIMouseCursorProperty::HotPoint{
-    MouseCursor::ms_Declaration, "HotPoint",
-    UITweenOps<UIValue::Vector2, &MouseCursor::GetHotPoint, &MouseCursor::SetHotPointVector>};
+decltype(UIMouseCursorProperty::HotPoint) UIMouseCursorProperty::HotPoint{MouseCursor::ms_Declaration, "HotPoint"};
 
 // The tables of the class it reports, "ImageElement": made empty now when
 // the control manager does not exist yet, and filled when it starts. A
@@ -29,9 +27,7 @@ MouseCursor::MouseCursor() { AttachClassTables(); }
 MouseCursor::~MouseCursor() { ShowSystemPointer(true); }
 
 void MouseCursor::SetHotPointVector(const Vector2& hotPoint) {
-  if (hotPoint == m_HotPoint) return;
-  m_HotPoint = hotPoint;
-  NotifyPropertyObservers(UIMouseCursorProperty::HotPoint);
+  StoreProperty(m_HotPoint, hotPoint, UIMouseCursorProperty::HotPoint);
 }
 
 Vector2 MouseCursor::GetAbsHotPoint() const {

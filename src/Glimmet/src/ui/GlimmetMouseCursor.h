@@ -54,7 +54,7 @@ class MouseCursor : public ImageElement, public Corvane::Singleton<MouseCursor> 
 
 // The hot point: notified on change, in no class table.
 struct UIMouseCursorProperty {
-  static UIPropertyHandle HotPoint;
+  static UITweenProperty<UIValue::Vector2, &MouseCursor::GetHotPoint, &MouseCursor::SetHotPointVector> HotPoint;
 };
 
 }  // namespace Glimmet

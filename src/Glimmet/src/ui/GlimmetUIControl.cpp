@@ -62,43 +62,22 @@ UIEventHandle UIControl::ToolTipClosingEvent{ms_Declaration, "UIControl::ToolTip
 UIEventHandle UIControl::RenderSizeChangedEvent{ms_Declaration, "UIControl::RenderSizeChangedEvent"};
 UIEventHandle UIControl::LayoutEvent{ms_Declaration, "UIControl::LayoutEvent"};
 
-UIPropertyHandle UIControlProperty::UID{
-    UIControl::ms_Declaration, "UID", UIValueOps<UIValue::String, &UIControl::GetUID, &UIControl::SetUID>};
-UIPropertyHandle UIControlProperty::Enable{
-    UIControl::ms_Declaration, "Enable", UIValueOps<UIValue::Bool, &UIControl::GetEnable, &UIControl::SetEnableValue>};
-UIPropertyHandle UIControlProperty::Clip{
-    UIControl::ms_Declaration, "Clip", UIValueOps<UIValue::Bool, &UIControl::GetClip, &UIControl::SetClip>};
-UIPropertyHandle UIControlProperty::Margin{
-    UIControl::ms_Declaration, "Margin", UITweenOps<UIValue::Rect, &UIControl::GetMargin, &UIControl::SetMargin>};
-UIPropertyHandle UIControlProperty::HorizontalLayout{
-    UIControl::ms_Declaration, "HLayout",
-    UIValueOps<UIValue::HorizontalLayout, &UIControl::GetHorizontal, &UIControl::SetHorizontal>};
-UIPropertyHandle UIControlProperty::VerticalLayout{
-    UIControl::ms_Declaration, "VLayout",
-    UIValueOps<UIValue::VerticalLayout, &UIControl::GetVertical, &UIControl::SetVertical>};
-UIPropertyHandle UIControlProperty::Background{
-    UIControl::ms_Declaration, "Background",
-    UIValueOps<UIValue::Brush, &UIControl::GetBackground, &UIControl::SetBackgroundBrush>};
-UIPropertyHandle UIControlProperty::Focusable{
-    UIControl::ms_Declaration, "Focusable",
-    UIValueOps<UIValue::Bool, &UIControl::GetFocusable, &UIControl::SetFocusable>};
-UIPropertyHandle UIControlProperty::KeyboardFocused{
-    UIControl::ms_Declaration, "KeyboardFocused", UIValueOps<UIValue::Bool, &UIControl::IsKeyboardFocused, nullptr>};
-UIPropertyHandle UIControlProperty::MouseCaptured{
-    UIControl::ms_Declaration, "MouseCaptured", UIValueOps<UIValue::Bool, &UIControl::IsMouseCapture, nullptr>};
-UIPropertyHandle UIControlProperty::Style{
-    UIControl::ms_Declaration, "Style", UIValueOps<UIValue::String, &UIControl::GetStyle, &UIControl::SetStyle>};
-UIPropertyHandle UIControlProperty::AllowDrag{
-    UIControl::ms_Declaration, "AllowDrag",
-    UIValueOps<UIValue::Bool, &UIControl::GetAllowDrag, &UIControl::SetAllowDrag>};
-UIPropertyHandle UIControlProperty::AllowDrop{
-    UIControl::ms_Declaration, "AllowDrop",
-    UIValueOps<UIValue::Bool, &UIControl::GetAllowDrop, &UIControl::SetAllowDrop>};
-UIPropertyHandle UIControlProperty::Tooltip{
-    UIControl::ms_Declaration, "Tooltip", UIValueOps<UIValue::String, &UIControl::GetToolTip, &UIControl::SetToolTip>};
-UIPropertyHandle UIControlProperty::TooltipText{
-    UIControl::ms_Declaration, "TooltipText",
-    UIValueOps<UIValue::String, &UIControl::GetToolTipText, &UIControl::SetToolTipText>};
+decltype(UIControlProperty::UID) UIControlProperty::UID{UIControl::ms_Declaration, "UID"};
+decltype(UIControlProperty::Enable) UIControlProperty::Enable{UIControl::ms_Declaration, "Enable"};
+decltype(UIControlProperty::Clip) UIControlProperty::Clip{UIControl::ms_Declaration, "Clip"};
+decltype(UIControlProperty::Margin) UIControlProperty::Margin{UIControl::ms_Declaration, "Margin"};
+decltype(UIControlProperty::HorizontalLayout) UIControlProperty::HorizontalLayout{UIControl::ms_Declaration, "HLayout"};
+decltype(UIControlProperty::VerticalLayout) UIControlProperty::VerticalLayout{UIControl::ms_Declaration, "VLayout"};
+decltype(UIControlProperty::Background) UIControlProperty::Background{UIControl::ms_Declaration, "Background"};
+decltype(UIControlProperty::Focusable) UIControlProperty::Focusable{UIControl::ms_Declaration, "Focusable"};
+decltype(UIControlProperty::KeyboardFocused) UIControlProperty::KeyboardFocused{
+    UIControl::ms_Declaration, "KeyboardFocused"};
+decltype(UIControlProperty::MouseCaptured) UIControlProperty::MouseCaptured{UIControl::ms_Declaration, "MouseCaptured"};
+decltype(UIControlProperty::Style) UIControlProperty::Style{UIControl::ms_Declaration, "Style"};
+decltype(UIControlProperty::AllowDrag) UIControlProperty::AllowDrag{UIControl::ms_Declaration, "AllowDrag"};
+decltype(UIControlProperty::AllowDrop) UIControlProperty::AllowDrop{UIControl::ms_Declaration, "AllowDrop"};
+decltype(UIControlProperty::Tooltip) UIControlProperty::Tooltip{UIControl::ms_Declaration, "Tooltip"};
+decltype(UIControlProperty::TooltipText) UIControlProperty::TooltipText{UIControl::ms_Declaration, "TooltipText"};
 
 namespace {
 
@@ -608,9 +587,7 @@ void UIControl::SetStyle(const std::string& name) {
 }
 
 void UIControl::SetToolTip(const std::string& uid) {
-  if (uid == m_Data.toolTip) return;
-  m_Data.toolTip = uid;
-  NotifyPropertyObservers(UIControlProperty::Tooltip);
+  StoreProperty(m_Data.toolTip, uid, UIControlProperty::Tooltip);
 }
 
 CORVANE_HOT_PATH

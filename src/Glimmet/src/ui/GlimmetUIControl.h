@@ -554,25 +554,26 @@ class UIControl : public Visual {
 // order. Set goes through the control's setter, so that it compares,
 // notifies and asks for layout or drawing as the setter does.
 struct UIControlProperty {
-  static UIPropertyHandle UID;
+  static UIValueProperty<UIValue::String, &UIControl::GetUID, &UIControl::SetUID> UID;
   // Through the property the change always reaches the children.
-  static UIPropertyHandle Enable;
-  static UIPropertyHandle Clip;
-  static UIPropertyHandle Margin;
-  static UIPropertyHandle HorizontalLayout;
-  static UIPropertyHandle VerticalLayout;
+  static UIValueProperty<UIValue::Bool, &UIControl::GetEnable, &UIControl::SetEnableValue> Enable;
+  static UIValueProperty<UIValue::Bool, &UIControl::GetClip, &UIControl::SetClip> Clip;
+  static UITweenProperty<UIValue::Rect, &UIControl::GetMargin, &UIControl::SetMargin> Margin;
+  static UIValueProperty<UIValue::HorizontalLayout, &UIControl::GetHorizontal, &UIControl::SetHorizontal>
+      HorizontalLayout;
+  static UIValueProperty<UIValue::VerticalLayout, &UIControl::GetVertical, &UIControl::SetVertical> VerticalLayout;
   // A reference that names no brush clears the background.
-  static UIPropertyHandle Background;
-  static UIPropertyHandle Focusable;
+  static UIValueProperty<UIValue::Brush, &UIControl::GetBackground, &UIControl::SetBackgroundBrush> Background;
+  static UIValueProperty<UIValue::Bool, &UIControl::GetFocusable, &UIControl::SetFocusable> Focusable;
   // The desktop's input routing owns these two: files and styles cannot
   // set them.
-  static UIPropertyHandle KeyboardFocused;
-  static UIPropertyHandle MouseCaptured;
-  static UIPropertyHandle Style;
-  static UIPropertyHandle AllowDrag;
-  static UIPropertyHandle AllowDrop;
-  static UIPropertyHandle Tooltip;
-  static UIPropertyHandle TooltipText;
+  static UIValueProperty<UIValue::Bool, &UIControl::IsKeyboardFocused, nullptr> KeyboardFocused;
+  static UIValueProperty<UIValue::Bool, &UIControl::IsMouseCapture, nullptr> MouseCaptured;
+  static UIValueProperty<UIValue::String, &UIControl::GetStyle, &UIControl::SetStyle> Style;
+  static UIValueProperty<UIValue::Bool, &UIControl::GetAllowDrag, &UIControl::SetAllowDrag> AllowDrag;
+  static UIValueProperty<UIValue::Bool, &UIControl::GetAllowDrop, &UIControl::SetAllowDrop> AllowDrop;
+  static UIValueProperty<UIValue::String, &UIControl::GetToolTip, &UIControl::SetToolTip> Tooltip;
+  static UIValueProperty<UIValue::String, &UIControl::GetToolTipText, &UIControl::SetToolTipText> TooltipText;
 };
 
 }  // namespace Glimmet

@@ -33,44 +33,23 @@ UIDeclaration Visual::ms_Declaration{"Visual"};
 UIEventHandle Visual::LoadedEvent{ms_Declaration, "Visual::LoadedEvent"};
 UIEventHandle Visual::MovedEvent{ms_Declaration, "Visual::MovedEvent"};
 
-UIPropertyHandle UIVisualProperty::Name{
-    Visual::ms_Declaration, "Name", UIValueOps<UIValue::String, &Visual::GetName, &Visual::SetName>};
-UIPropertyHandle UIVisualProperty::Visibility{
-    Visual::ms_Declaration, "Visibility",
-    UIValueOps<UIValue::Visibility, &Visual::GetVisibility, &Visual::SetVisibility>};
-UIPropertyHandle UIVisualProperty::AlwaysOnTop{
-    Visual::ms_Declaration, "AlwaysOnTop", UIValueOps<UIValue::Bool, &Visual::GetAlwaysOnTop, &Visual::SetAlwaysOnTop>};
-UIPropertyHandle UIVisualProperty::Pick{
-    Visual::ms_Declaration, "Pick", UIValueOps<UIValue::Bool, &Visual::GetPick, &Visual::SetPick>};
-UIPropertyHandle UIVisualProperty::AlphaHit{
-    Visual::ms_Declaration, "AlphaHit", UIValueOps<UIValue::Bool, &Visual::GetAlphaHit, &Visual::SetAlphaHit>};
-UIPropertyHandle UIVisualProperty::Opacity{
-    Visual::ms_Declaration, "Opacity", UITweenOps<UIValue::Real, &Visual::GetOpacity, &Visual::SetOpacity>};
-UIPropertyHandle UIVisualProperty::VertexColor{
-    Visual::ms_Declaration, "VertexColor",
-    UITweenOps<UIValue::OpaqueQuadColor, &Visual::GetVertexColor, &Visual::SetVertexQuadColor>};
-UIPropertyHandle UIVisualProperty::Translate{
-    Visual::ms_Declaration, "Translate",
-    UITweenOps<UIValue::Vector2, &Visual::GetTranslate, &Visual::SetTranslateVector>};
-UIPropertyHandle UIVisualProperty::Scale{
-    Visual::ms_Declaration, "Scale", UITweenOps<UIValue::Vector2, &Visual::GetScale, &Visual::SetScaleVector>};
-UIPropertyHandle UIVisualProperty::Skew{
-    Visual::ms_Declaration, "Skew", UITweenOps<UIValue::Vector2, &Visual::GetSkew, &Visual::SetSkewVector>};
-UIPropertyHandle UIVisualProperty::TransformPoint{
-    Visual::ms_Declaration, "TransformPoint",
-    UITweenOps<UIValue::Vector2, &Visual::GetTransformPoint, &Visual::SetTransformPointVector>};
-UIPropertyHandle UIVisualProperty::Size{
-    Visual::ms_Declaration, "Size", UITweenOps<UIValue::Size, &Visual::GetSize, &Visual::SetSizeValue>};
-UIPropertyHandle UIVisualProperty::ZOrder{
-    Visual::ms_Declaration, "ZOrder", UIValueOps<UIValue::Int, &Visual::GetZOrder, &Visual::SetZOrder>};
-UIPropertyHandle UIVisualProperty::ShaderType{
-    Visual::ms_Declaration, "ShaderType", UIValueOps<UIValue::Int, &Visual::GetShaderType, &Visual::SetShaderType>};
-UIPropertyHandle UIVisualProperty::Storyboard{
-    Visual::ms_Declaration, "Storyboard", UIValueOps<UIValue::String, &Visual::GetStoryboard, &Visual::SetStoryboard>};
-UIPropertyHandle UIVisualProperty::Tag{
-    Visual::ms_Declaration, "Tag", UIValueOps<UIValue::Int, &Visual::GetTag, &Visual::SetTag>};
-UIPropertyHandle UIVisualProperty::TagExt{
-    Visual::ms_Declaration, "TagExt", UIValueOps<UIValue::Int, &Visual::GetTagExt, &Visual::SetTagExt>};
+decltype(UIVisualProperty::Name) UIVisualProperty::Name{Visual::ms_Declaration, "Name"};
+decltype(UIVisualProperty::Visibility) UIVisualProperty::Visibility{Visual::ms_Declaration, "Visibility"};
+decltype(UIVisualProperty::AlwaysOnTop) UIVisualProperty::AlwaysOnTop{Visual::ms_Declaration, "AlwaysOnTop"};
+decltype(UIVisualProperty::Pick) UIVisualProperty::Pick{Visual::ms_Declaration, "Pick"};
+decltype(UIVisualProperty::AlphaHit) UIVisualProperty::AlphaHit{Visual::ms_Declaration, "AlphaHit"};
+decltype(UIVisualProperty::Opacity) UIVisualProperty::Opacity{Visual::ms_Declaration, "Opacity"};
+decltype(UIVisualProperty::VertexColor) UIVisualProperty::VertexColor{Visual::ms_Declaration, "VertexColor"};
+decltype(UIVisualProperty::Translate) UIVisualProperty::Translate{Visual::ms_Declaration, "Translate"};
+decltype(UIVisualProperty::Scale) UIVisualProperty::Scale{Visual::ms_Declaration, "Scale"};
+decltype(UIVisualProperty::Skew) UIVisualProperty::Skew{Visual::ms_Declaration, "Skew"};
+decltype(UIVisualProperty::TransformPoint) UIVisualProperty::TransformPoint{Visual::ms_Declaration, "TransformPoint"};
+decltype(UIVisualProperty::Size) UIVisualProperty::Size{Visual::ms_Declaration, "Size"};
+decltype(UIVisualProperty::ZOrder) UIVisualProperty::ZOrder{Visual::ms_Declaration, "ZOrder"};
+decltype(UIVisualProperty::ShaderType) UIVisualProperty::ShaderType{Visual::ms_Declaration, "ShaderType"};
+decltype(UIVisualProperty::Storyboard) UIVisualProperty::Storyboard{Visual::ms_Declaration, "Storyboard"};
+decltype(UIVisualProperty::Tag) UIVisualProperty::Tag{Visual::ms_Declaration, "Tag"};
+decltype(UIVisualProperty::TagExt) UIVisualProperty::TagExt{Visual::ms_Declaration, "TagExt"};
 
 namespace {
 
@@ -644,15 +623,11 @@ void Visual::RegisterProperties(UIPropertyTable* table) {
 // --- properties -----------------------------------------------------------------------------
 
 void Visual::SetName(const std::string& name) {
-  if (name == m_VisualData.name) return;
-  m_VisualData.name = name;
-  NotifyPropertyObservers(UIVisualProperty::Name);
+  StoreProperty(m_VisualData.name, name, UIVisualProperty::Name);
 }
 
 void Visual::SetVisibility(Visibility::TYPE visibility) {
-  if (visibility == m_VisualData.visibility) return;
-  m_VisualData.visibility = visibility;
-  NotifyPropertyObservers(UIVisualProperty::Visibility);
+  StoreProperty(m_VisualData.visibility, visibility, UIVisualProperty::Visibility);
 }
 
 void Visual::SetAlwaysOnTop(bool alwaysOnTop) {
@@ -729,21 +704,15 @@ void Visual::SetZOrder(int zOrder) {
 }
 
 void Visual::SetShaderType(int shaderType) {
-  if (shaderType == m_VisualData.shaderType) return;
-  m_VisualData.shaderType = shaderType;
-  NotifyPropertyObservers(UIVisualProperty::ShaderType);
+  StoreProperty(m_VisualData.shaderType, shaderType, UIVisualProperty::ShaderType);
 }
 
 void Visual::SetTag(int tag) {
-  if (tag == m_VisualData.tag) return;
-  m_VisualData.tag = tag;
-  NotifyPropertyObservers(UIVisualProperty::Tag);
+  StoreProperty(m_VisualData.tag, tag, UIVisualProperty::Tag);
 }
 
 void Visual::SetTagExt(int tagExt) {
-  if (tagExt == m_VisualData.tagExt) return;
-  m_VisualData.tagExt = tagExt;
-  NotifyPropertyObservers(UIVisualProperty::TagExt);
+  StoreProperty(m_VisualData.tagExt, tagExt, UIVisualProperty::TagExt);
 }
 
 StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {

@@ -701,24 +701,24 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
 // styles, storyboards, data exchange and the scripts' Get/SetPropertyValue
 // all go through them.
 struct UIVisualProperty {
-  static UIPropertyHandle Name;
-  static UIPropertyHandle Visibility;
-  static UIPropertyHandle AlwaysOnTop;
-  static UIPropertyHandle Pick;
-  static UIPropertyHandle AlphaHit;
-  static UIPropertyHandle Opacity;
+  static UIValueProperty<UIValue::String, &Visual::GetName, &Visual::SetName> Name;
+  static UIValueProperty<UIValue::Visibility, &Visual::GetVisibility, &Visual::SetVisibility> Visibility;
+  static UIValueProperty<UIValue::Bool, &Visual::GetAlwaysOnTop, &Visual::SetAlwaysOnTop> AlwaysOnTop;
+  static UIValueProperty<UIValue::Bool, &Visual::GetPick, &Visual::SetPick> Pick;
+  static UIValueProperty<UIValue::Bool, &Visual::GetAlphaHit, &Visual::SetAlphaHit> AlphaHit;
+  static UITweenProperty<UIValue::Real, &Visual::GetOpacity, &Visual::SetOpacity> Opacity;
   // Tweened with opaque corners.
-  static UIPropertyHandle VertexColor;
-  static UIPropertyHandle Translate;
-  static UIPropertyHandle Scale;
-  static UIPropertyHandle Skew;
-  static UIPropertyHandle TransformPoint;
-  static UIPropertyHandle Size;
-  static UIPropertyHandle ZOrder;
-  static UIPropertyHandle ShaderType;
-  static UIPropertyHandle Storyboard;
-  static UIPropertyHandle Tag;
-  static UIPropertyHandle TagExt;
+  static UITweenProperty<UIValue::OpaqueQuadColor, &Visual::GetVertexColor, &Visual::SetVertexQuadColor> VertexColor;
+  static UITweenProperty<UIValue::Vector2, &Visual::GetTranslate, &Visual::SetTranslateVector> Translate;
+  static UITweenProperty<UIValue::Vector2, &Visual::GetScale, &Visual::SetScaleVector> Scale;
+  static UITweenProperty<UIValue::Vector2, &Visual::GetSkew, &Visual::SetSkewVector> Skew;
+  static UITweenProperty<UIValue::Vector2, &Visual::GetTransformPoint, &Visual::SetTransformPointVector> TransformPoint;
+  static UITweenProperty<UIValue::Size, &Visual::GetSize, &Visual::SetSizeValue> Size;
+  static UIValueProperty<UIValue::Int, &Visual::GetZOrder, &Visual::SetZOrder> ZOrder;
+  static UIValueProperty<UIValue::Int, &Visual::GetShaderType, &Visual::SetShaderType> ShaderType;
+  static UIValueProperty<UIValue::String, &Visual::GetStoryboard, &Visual::SetStoryboard> Storyboard;
+  static UIValueProperty<UIValue::Int, &Visual::GetTag, &Visual::SetTag> Tag;
+  static UIValueProperty<UIValue::Int, &Visual::GetTagExt, &Visual::SetTagExt> TagExt;
 };
 
 }  // namespace Glimmet

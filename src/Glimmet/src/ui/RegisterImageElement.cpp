@@ -8,17 +8,20 @@ namespace Glimmet {
 
 namespace {
 
-const Image* GetImage(const ImageElement& e) { return e.GetImage(); }
-void SetImage(ImageElement& e, const Image* image) { e.SetImageObject(const_cast<Image*>(image)); }
+// The script form of the Image row, an adapter kept beside its declared
+// property: scripts read the image as constant, and a script's constant
+// image is the shared one.
+const Image* GetImageForScripts(const ImageElement& e) { return e.GetImage(); }
+void SetImageForScripts(ImageElement& e, const Image* image) { e.SetImageObject(const_cast<Image*>(image)); }
 
 }  // namespace
 
 void RegisterImageElement(lua_State* L) {
   Script::Class<ImageElement, UIControl>(L, "ImageElement")
       .DownCastFrom<UIControl*>()
-      .Property("Image", &GetImage, &SetImage)
+      .Property("Image", &GetImageForScripts, &SetImageForScripts)
       .Method("SetImage", &ImageElement::SetImage)
-      .Property("AutoSize", &ImageElement::GetAutoSize, &ImageElement::SetAutoSize);
+      .Property(ImageElementProperty::AutoSize);
 }
 
 }  // namespace Glimmet

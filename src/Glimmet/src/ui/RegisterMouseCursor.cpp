@@ -15,7 +15,7 @@ MouseCursor* Instance() { return MouseCursor::Instance(); }
 void RegisterMouseCursor(lua_State* L) {
   Script::Class<MouseCursor, ImageElement>(L, "MouseCursor")
       .Static("Instance", &Instance)
-      .Property("HotPoint", &MouseCursor::GetHotPoint, &MouseCursor::SetHotPointVector)
+      .Property(UIMouseCursorProperty::HotPoint)
       .Method("SetHotPoint", &MouseCursor::SetHotPoint)
       .Property("AbsHotPoint", &MouseCursor::GetAbsHotPoint, &MouseCursor::SetAbsHotPointVector)
       .Method("SetAbsHotPoint", &MouseCursor::SetAbsHotPoint);

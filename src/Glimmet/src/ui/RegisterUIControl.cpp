@@ -18,8 +18,10 @@ ControlLayout::Horizontal GetHorizontal(const UIControl& c) { return ControlLayo
 void SetHorizontal(UIControl& c, ControlLayout::Horizontal value) { c.SetHorizontal(value); }
 ControlLayout::Vertical GetVertical(const UIControl& c) { return ControlLayout::Vertical(c.GetVertical()); }
 void SetVertical(UIControl& c, ControlLayout::Vertical value) { c.SetVertical(value); }
-// Brushes are shared resources: a script's constant one is the brush.
-void SetBackgroundBrush(UIControl& c, const Brush* brush) { c.SetBackgroundBrush(const_cast<Brush*>(brush)); }
+// The script form of the Background row, an adapter kept beside its
+// declared property: brushes are shared resources, and a script's constant
+// one is the brush.
+void SetBackgroundForScripts(UIControl& c, const Brush* brush) { c.SetBackgroundBrush(const_cast<Brush*>(brush)); }
 
 }  // namespace
 
@@ -31,22 +33,22 @@ void RegisterUIControl(lua_State* L) {
   Class<UIControl, Visual>(L, "UIControl")
       .DownCastFrom<UIControl*>()
       .Method("ForceLayout", &UIControl::ForceLayout)
-      .Property("UID", &UIControl::GetUID, &UIControl::SetUID)
-      .Property("Enable", &UIControl::GetEnable, &UIControl::SetEnableValue)
+      .Property(UIControlProperty::UID)
+      .Property(UIControlProperty::Enable)
       .Method("SetEnable", &UIControl::SetEnable)
-      .Property("Clip", &UIControl::GetClip, &UIControl::SetClip)
-      .Property("Margin", &UIControl::GetMargin, &UIControl::SetMargin)
+      .Property(UIControlProperty::Clip)
+      .Property(UIControlProperty::Margin)
       .Property("Horizontal", &GetHorizontal, &SetHorizontal)
       .Property("Vertical", &GetVertical, &SetVertical)
-      .Property("Background", &UIControl::GetBackground, &SetBackgroundBrush)
+      .Property("Background", &UIControl::GetBackground, &SetBackgroundForScripts)
       .Method("SetBackground", &UIControl::SetBackground)
-      .Property("Focusable", &UIControl::GetFocusable, &UIControl::SetFocusable)
+      .Property(UIControlProperty::Focusable)
       .Method("IsKeyboardFocused", &UIControl::IsKeyboardFocused)
       .Method("IsMouseCapture", &UIControl::IsMouseCapture)
       .Method("IsMouseOver", &UIControl::IsMouseOver)
-      .Property("Style", &UIControl::GetStyle, &UIControl::SetStyle)
-      .Property("AllowDrag", &UIControl::GetAllowDrag, &UIControl::SetAllowDrag)
-      .Property("AllowDrop", &UIControl::GetAllowDrop, &UIControl::SetAllowDrop)
+      .Property(UIControlProperty::Style)
+      .Property(UIControlProperty::AllowDrag)
+      .Property(UIControlProperty::AllowDrop)
       .Property("ToolTip", &UIControl::GetToolTip, &UIControl::SetToolTip)
       .Property("ToolTipText", &UIControl::GetToolTipText, &UIControl::SetToolTipText)
       .Property("Depth", &UIControl::GetDepth, &UIControl::SetDepth)
