@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace Corvane {
 
@@ -45,3 +46,14 @@ struct ClassType {
 // pointer or nullptr at the root.
 #define CORVANE_IMPLEMENT_CLASS_TYPE(cls, typeName, parent) \
   const ::Corvane::ClassType cls::ms_ClassType(typeName, sizeof(cls), parent)
+
+// The same two for a class whose type name is its own name and whose record's
+// parent is its base's: the class body names the base once, beside its
+// head (ClassTypeBase), and the record and the registrations that name the
+// base take it from there.
+#define CORVANE_DECLARE_DERIVED_CLASS_TYPE(base) \
+  CORVANE_DECLARE_CLASS_TYPE()                   \
+  using ClassTypeBase = base;
+#define CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(cls)                                                   \
+  static_assert(std::is_base_of_v<cls::ClassTypeBase, cls>, #cls "'s class type base is no base of it"); \
+  CORVANE_IMPLEMENT_CLASS_TYPE(cls, #cls, cls::ClassTypeBase::GetStaticClassType())

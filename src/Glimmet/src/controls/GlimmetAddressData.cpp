@@ -28,8 +28,8 @@ bool AddressRefresh::Due(float dt) {
   return true;
 }
 
-CORVANE_IMPLEMENT_CLASS_TYPE(MemoryAddressData, "MemoryAddressData", TextElement::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(ScriptAddressData, "ScriptAddressData", TextElement::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(MemoryAddressData);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScriptAddressData);
 
 UIDeclaration MemoryAddressData::ms_Declaration{"MemoryAddressData"};
 decltype(MemoryAddressDataProperty::Interval) MemoryAddressDataProperty::Interval{

@@ -33,7 +33,7 @@ struct AddressRefresh {
 };
 
 class MemoryAddressData : public TextElement {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(TextElement)
 
  public:
   MemoryAddressData();
@@ -70,7 +70,7 @@ class MemoryAddressData : public TextElement {
 };
 
 class ScriptAddressData : public TextElement {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(TextElement)
 
  public:
   ScriptAddressData();

@@ -16,7 +16,7 @@ using Corvane::Vector2;
 
 namespace Glimmet {
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ArmatureUI, "ArmatureUI", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ArmatureUI);
 
 namespace {
 

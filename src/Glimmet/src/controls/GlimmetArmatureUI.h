@@ -63,7 +63,7 @@ class ArmatureBoneUI : public ArmatureBoneBase {
 };
 
 class ArmatureUI : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

@@ -12,7 +12,7 @@ using Corvane::Rect;
 using Corvane::RefPointer;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(Button, "Button", Label::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Button);
 
 UIDeclaration Button::ms_Declaration{"Button"};
 UIEventHandle Button::ClickEvent{ms_Declaration, "Button::ClickEvent"};

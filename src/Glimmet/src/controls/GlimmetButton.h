@@ -19,7 +19,7 @@ namespace Glimmet {
 class Brush;
 
 class Button : public Label {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Label)
 
  public:
   enum : uint64_t {

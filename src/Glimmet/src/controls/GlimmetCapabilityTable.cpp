@@ -40,7 +40,7 @@ void AddColorTriangle(RenderElementList& list, const Vector2 (&points)[3], const
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(CapabilityTable, "CapabilityTable", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CapabilityTable);
 
 UIDeclaration CapabilityTable::ms_Declaration{"CapabilityTable"};
 decltype(CapabilityTableProperty::CenterColor) CapabilityTableProperty::CenterColor{

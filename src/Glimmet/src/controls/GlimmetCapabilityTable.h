@@ -16,7 +16,7 @@
 namespace Glimmet {
 
 class CapabilityTable : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   CapabilityTable();

@@ -11,7 +11,7 @@ namespace Glimmet {
 using Corvane::QuadColor;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(CheckBox, "CheckBox", Label::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CheckBox);
 
 UIDeclaration CheckBox::ms_Declaration{"CheckBox"};
 UIEventHandle CheckBox::CheckChangedEvent{ms_Declaration, "CheckBox::CheckChangedEvent"};

@@ -76,7 +76,7 @@ inline bool HoldsOnlyText(const UIControl& row, uint64_t ownFlag, int32_t holds)
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(CombinedElement, "CombinedElement", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CombinedElement);
 
 UIDeclaration CombinedElement::ms_Declaration{"CombinedElement"};
 decltype(CombinedElementProperty::Alignment) CombinedElementProperty::Alignment{

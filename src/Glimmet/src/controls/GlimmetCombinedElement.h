@@ -31,7 +31,7 @@ class TextElement;
 struct TextLineLayout;
 
 class CombinedElement : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   CombinedElement();

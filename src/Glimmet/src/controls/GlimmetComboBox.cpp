@@ -15,7 +15,7 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ComboBox, "ComboBox", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ComboBox);
 
 UIDeclaration ComboBox::ms_Declaration{"Combobox"};
 UIEventHandle ComboBox::SelectedChangeEvent{ms_Declaration, "ComboBox::SelectedChangeEvent"};

@@ -27,7 +27,7 @@ class StackPanel;
 class TextBox;
 
 class ComboBox : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   static constexpr uint64_t kClassFlags = 0;

@@ -7,7 +7,7 @@
 
 namespace Glimmet {
 
-CORVANE_IMPLEMENT_CLASS_TYPE(CoolingButton, "CoolingButton", Button::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CoolingButton);
 
 UIDeclaration CoolingButton::ms_Declaration{"CoolingButton"};
 decltype(CoolingButtonProperty::CoolingBrush) CoolingButtonProperty::CoolingBrush{

@@ -14,7 +14,7 @@
 namespace Glimmet {
 
 class CoolingButton : public Button {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Button)
 
  public:
   CoolingButton();

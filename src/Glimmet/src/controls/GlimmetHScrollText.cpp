@@ -15,7 +15,7 @@ using Corvane::Rect;
 using Corvane::Vector2;
 using Corvane::WString;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(HScrollText, "HScrollText", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(HScrollText);
 
 UIDeclaration HScrollText::ms_Declaration{"HScrollText"};
 decltype(HScrollTextProperty::Font) HScrollTextProperty::Font{HScrollText::ms_Declaration, "Font"};

@@ -21,7 +21,7 @@ namespace Glimmet {
 class IFont;
 
 class HScrollText : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

@@ -11,7 +11,7 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(IconGrid, "IconGrid", Panel::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(IconGrid);
 
 UIDeclaration IconGrid::ms_Declaration{"IconGrid"};
 decltype(IconGridProperty::Orientation) IconGridProperty::Orientation{IconGrid::ms_Declaration, "Orientation"};

@@ -13,7 +13,7 @@
 namespace Glimmet {
 
 class IconGrid : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   IconGrid();

@@ -26,7 +26,7 @@ float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ItemCell, "ItemCell", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ItemCell);
 
 UIDeclaration ItemCell::ms_Declaration{"ItemCell"};
 UIEventHandle ItemCell::CheckChangedEvent{ms_Declaration, "ItemCell::CheckChangedEvent"};

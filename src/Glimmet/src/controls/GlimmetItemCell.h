@@ -25,7 +25,7 @@ class Brush;
 class Image;
 
 class ItemCell : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

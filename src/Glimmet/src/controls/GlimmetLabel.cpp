@@ -33,7 +33,7 @@ void ReplaceLineFeedEscapes(WString& text) {
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(Label, "Label", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Label);
 
 UIDeclaration Label::ms_Declaration{"Label"};
 UIEventHandle Label::TextChangedEvent{ms_Declaration, "Label::TextChangedEvent"};

@@ -22,7 +22,7 @@ namespace Glimmet {
 class IFont;
 
 class Label : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

@@ -19,7 +19,7 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ListView, "ListView", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ListView);
 
 UIDeclaration ListView::ms_Declaration{"ListView"};
 UIEventHandle ListView::PageChangeEvent{ms_Declaration, "ListView::PageChangeEvent"};

@@ -33,7 +33,7 @@ class ScrolledContainer;
 class StackPanel;
 
 class ListView : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

@@ -77,7 +77,7 @@ void AddIcon(RenderCache& cache, int layer, Image* icon, const Vector2 (&at)[4])
 
 // --- MapControl -------------------------------------------------------------------------------------------------
 
-CORVANE_IMPLEMENT_CLASS_TYPE(MapControl, "MapControl", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(MapControl);
 
 UIDeclaration MapControl::ms_Declaration{"MapControl"};
 decltype(MapControlProperty::BackgroundImage) MapControlProperty::BackgroundImage{
@@ -222,7 +222,7 @@ void MapControl::BuildContentLayer() {
 
 // --- RadarMapControl -------------------------------------------------------------------------------------------
 
-CORVANE_IMPLEMENT_CLASS_TYPE(RadarMapControl, "RadarMapControl", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(RadarMapControl);
 
 UIDeclaration RadarMapControl::ms_Declaration{"RadarMapControl"};
 decltype(RadarMapControlProperty::BackgroundImage) RadarMapControlProperty::BackgroundImage{

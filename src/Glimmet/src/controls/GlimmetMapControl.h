@@ -25,7 +25,7 @@ namespace Glimmet {
 class Image;
 
 class MapControl : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {
@@ -104,7 +104,7 @@ class MapControl : public UIControl {
 };
 
 class RadarMapControl : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   RadarMapControl();

@@ -19,10 +19,10 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(MenuBase, "MenuBase", Panel::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(Menu, "Menu", MenuBase::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(PopupMenu, "PopupMenu", MenuBase::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(MenuItem, "MenuItem", Button::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(MenuBase);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Menu);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(PopupMenu);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(MenuItem);
 
 UIDeclaration MenuBase::ms_Declaration{"Menu"};
 UIEventHandle MenuBase::ClickEvent{ms_Declaration, "MenuBase::ClickEvent"};

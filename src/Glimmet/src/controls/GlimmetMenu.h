@@ -24,7 +24,7 @@ class MenuItem;
 class StackPanel;
 
 class MenuBase : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   MenuBase();
@@ -63,7 +63,7 @@ struct MenuBaseProperty {
 
 // A menu bar: it stays visible and only closes its items' sub-menus.
 class Menu : public MenuBase {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(MenuBase)
 
  public:
   Menu();
@@ -85,7 +85,7 @@ class Menu : public MenuBase {
 };
 
 class PopupMenu : public MenuBase {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(MenuBase)
 
  public:
   // The gap between the menu and the target it is shown beside.
@@ -127,7 +127,7 @@ struct PopupMenuProperty {
 };
 
 class MenuItem : public Button {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Button)
 
  public:
   // A leaf of a pop-up; its sub-item stack (vertical, sized to its items,

@@ -10,8 +10,8 @@ namespace Glimmet {
 using Corvane::RefPointer;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(Container, "Container", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(Panel, "Panel", Container::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Container);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Panel);
 
 UIDeclaration Container::ms_Declaration{"Container"};
 decltype(ContainerProperty::CanMove) ContainerProperty::CanMove{Container::ms_Declaration, "CanMove"};

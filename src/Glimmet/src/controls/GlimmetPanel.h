@@ -16,7 +16,7 @@
 namespace Glimmet {
 
 class Container : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {
@@ -58,7 +58,7 @@ struct ContainerProperty {
 };
 
 class Panel : public Container {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Container)
 
  public:
   Panel();

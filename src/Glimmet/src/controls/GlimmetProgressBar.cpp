@@ -21,8 +21,8 @@ int NarrowToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, 
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ProgressBar, "ProgressBar", Label::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(EffectProgressBar, "EffectProgressBar", ProgressBar::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ProgressBar);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(EffectProgressBar);
 
 UIDeclaration ProgressBar::ms_Declaration{"ProgressBar"};
 UIEventHandle ProgressBar::ValueChangedEvent{ms_Declaration, "ProgressBar::ValueChangedEvent"};

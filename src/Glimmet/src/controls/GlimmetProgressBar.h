@@ -22,7 +22,7 @@ namespace Glimmet {
 class Brush;
 
 class ProgressBar : public Label {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Label)
 
  public:
   enum : uint64_t {
@@ -107,7 +107,7 @@ class ProgressBar : public Label {
 };
 
 class EffectProgressBar : public ProgressBar {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(ProgressBar)
 
  public:
   EffectProgressBar();

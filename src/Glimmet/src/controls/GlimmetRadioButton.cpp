@@ -32,7 +32,7 @@ void Leave(int group, RadioButton* button) {
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(RadioButton, "RadioButton", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(RadioButton);
 
 UIDeclaration RadioButton::ms_Declaration{"RadioButton"};
 UIEventHandle RadioButton::SelectedEvent{ms_Declaration, "RadioButton::SelectedEvent"};

@@ -20,7 +20,7 @@ namespace Glimmet {
 class Brush;
 
 class RadioButton : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

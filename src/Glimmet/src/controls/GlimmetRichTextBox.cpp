@@ -34,7 +34,7 @@ using Corvane::Size;
 using Corvane::Vector2;
 using Corvane::WString;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(RichTextBox, "RichTextBox", TouchScrollPanel::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(RichTextBox);
 
 UIDeclaration RichTextBox::ms_Declaration{"RichTextBox"};
 decltype(RichTextBoxProperty::LineSpace) RichTextBoxProperty::LineSpace{RichTextBox::ms_Declaration, "LineSpace"};

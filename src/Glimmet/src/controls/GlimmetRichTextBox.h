@@ -44,7 +44,7 @@ class TagTextReader;
 struct TextLineLayout;
 
 class RichTextBox : public TouchScrollPanel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(TouchScrollPanel)
 
  public:
   enum : uint64_t {

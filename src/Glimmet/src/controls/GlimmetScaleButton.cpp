@@ -9,7 +9,7 @@ namespace Glimmet {
 
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ScaleButton, "ScaleButton", Button::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScaleButton);
 
 UIDeclaration ScaleButton::ms_Declaration{"ScaleButton"};
 decltype(ScaleButtonProperty::MaxScale) ScaleButtonProperty::MaxScale{ScaleButton::ms_Declaration, "MaxScale"};

@@ -16,7 +16,7 @@
 namespace Glimmet {
 
 class ScaleButton : public Button {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Button)
 
  public:
   enum : uint64_t {

@@ -18,9 +18,9 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ScrollBar, "ScrollBar", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(HScrollBar, "HScrollBar", ScrollBar::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(VScrollBar, "VScrollBar", ScrollBar::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScrollBar);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(HScrollBar);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(VScrollBar);
 
 UIDeclaration ScrollBar::ms_Declaration{"ScrollBar"};
 UIEventHandle ScrollBar::ScrolledEvent{ms_Declaration, "ScrollBar::ScrolledEvent"};

@@ -22,7 +22,7 @@ namespace Glimmet {
 class Button;
 
 class ScrollBar : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {
@@ -143,7 +143,7 @@ struct ScrollBarProperty {
 
 // 100 x 20, the buttons 20 x 20 at the left and right ends.
 class HScrollBar : public ScrollBar {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(ScrollBar)
 
  public:
   HScrollBar();
@@ -163,7 +163,7 @@ class HScrollBar : public ScrollBar {
 
 // 20 x 100, the buttons 20 x 20 at the top and bottom ends.
 class VScrollBar : public ScrollBar {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(ScrollBar)
 
  public:
   VScrollBar();

@@ -35,7 +35,7 @@ bool IsEmpty(const Rect& rect) { return !(rect.right > rect.left) || !(rect.bott
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ScrollLottery, "ScrollLottery", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScrollLottery);
 
 UIDeclaration ScrollLottery::ms_Declaration{"ScrollLottery"};
 UIEventHandle ScrollLottery::SelectedEvent{ms_Declaration, "ScrollLottery::SelectedEvent"};

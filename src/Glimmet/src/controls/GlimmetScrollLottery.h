@@ -20,7 +20,7 @@ namespace Glimmet {
 class Image;
 
 class ScrollLottery : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   // One place on the reel.

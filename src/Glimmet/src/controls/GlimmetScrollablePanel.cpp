@@ -20,8 +20,8 @@ using Corvane::Size;
 using Corvane::Transform2;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ScrolledContainer, "ScrolledContainer", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(ScrollablePanel, "ScrollablePanel", Panel::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScrolledContainer);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ScrollablePanel);
 
 UIDeclaration ScrollablePanel::ms_Declaration{"ScrollablePanel"};
 decltype(ScrollablePanelProperty::CanVScroll) ScrollablePanelProperty::CanVScroll{

@@ -29,7 +29,7 @@ class ScrollBar;
 class VScrollBar;
 
 class ScrolledContainer : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   ScrolledContainer();
@@ -62,7 +62,7 @@ class ScrolledContainer : public UIControl {
 };
 
 class ScrollablePanel : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   enum : uint64_t {

@@ -12,7 +12,7 @@ using Corvane::Rect;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(SpriteUI, "SpriteUI", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(SpriteUI);
 
 namespace {
 

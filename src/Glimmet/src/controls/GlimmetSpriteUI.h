@@ -19,7 +19,7 @@ namespace Glimmet {
 class FileImage;
 
 class SpriteUI : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

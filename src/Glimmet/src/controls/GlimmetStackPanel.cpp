@@ -13,8 +13,8 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(StackPanel, "StackPanel", Panel::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(WrapPanel, "WrapPanel", Panel::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(StackPanel);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(WrapPanel);
 
 UIDeclaration StackPanel::ms_Declaration{"StackPanel"};
 decltype(StackPanelProperty::Border) StackPanelProperty::Border{StackPanel::ms_Declaration, "Border"};

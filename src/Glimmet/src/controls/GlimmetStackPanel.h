@@ -19,7 +19,7 @@
 namespace Glimmet {
 
 class StackPanel : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   enum : uint64_t {
@@ -74,7 +74,7 @@ struct StackPanelProperty {
 };
 
 class WrapPanel : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   enum : uint64_t {

@@ -16,8 +16,8 @@ using Corvane::Rect;
 using Corvane::RefPointer;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TabPage, "TabPage", ScrollablePanel::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(TabControl, "TabControl", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TabPage);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TabControl);
 
 UIDeclaration TabPage::ms_Declaration{"TabPage"};
 decltype(TabPageProperty::TabItemText) TabPageProperty::TabItemText{TabPage::ms_Declaration, "TabItemText"};

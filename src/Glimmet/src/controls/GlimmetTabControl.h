@@ -22,7 +22,7 @@ class CheckBox;
 class StackPanel;
 
 class TabPage : public ScrollablePanel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(ScrollablePanel)
 
  public:
   TabPage();
@@ -59,7 +59,7 @@ struct TabPageProperty {
 };
 
 class TabControl : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   static constexpr uint64_t kClassFlags = 0;

@@ -61,7 +61,7 @@ float GlyphAdvance(const IFont* font, const GlyphEntry& entry, float scale, unsi
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TextBox, "TextBox", Label::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TextBox);
 
 UIDeclaration TextBox::ms_Declaration{"TextBox"};
 UIEventHandle TextBox::CharEvent{ms_Declaration, "TextBox::CharEvent"};

@@ -23,9 +23,9 @@ constexpr float kTabElementWidth = 10.0f;
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TextElement, "TextElement", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(TabElement, "TabElement", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(BrushElement, "BrushElement", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TextElement);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TabElement);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(BrushElement);
 
 UIDeclaration TextElement::ms_Declaration{"TextElement"};
 decltype(TextElementProperty::Font) TextElementProperty::Font{TextElement::ms_Declaration, "Font"};

@@ -24,7 +24,7 @@ class Brush;
 class IFont;
 
 class TextElement : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   TextElement();
@@ -117,7 +117,7 @@ struct TextElementProperty {
 // A run of tab characters at the start of a row's text: a row advances to
 // its next tab stops at it. 10 x 0 when made; draws nothing.
 class TabElement : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   TabElement();
@@ -139,7 +139,7 @@ class TabElement : public UIControl {
 
 // One brush, the control's Background, over its render rectangle.
 class BrushElement : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   BrushElement();

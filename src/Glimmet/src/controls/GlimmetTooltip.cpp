@@ -28,10 +28,10 @@ using Corvane::Size;
 using Corvane::Vector2;
 using Corvane::WString;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(Tooltip, "Tooltip", Panel::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(NormalTooltip, "NormalTooltip", Tooltip::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(SimpleTooltip, "SimpleTooltip", NormalTooltip::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(NormalTooltipContainer, "NormalTooltipContainer", Tooltip::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Tooltip);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(NormalTooltip);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(SimpleTooltip);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(NormalTooltipContainer);
 
 UIDeclaration Tooltip::ms_Declaration{"Tooltip"};
 UIEventHandle Tooltip::FillDataEvent{ms_Declaration, "Tooltip::FillDataEvent"};

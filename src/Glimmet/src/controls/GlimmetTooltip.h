@@ -32,7 +32,7 @@ class StackPanel;
 struct TextLineLayout;
 
 class Tooltip : public Panel {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Panel)
 
  public:
   enum TooltipState : int { Waiting = 0, Shown = 1, FadingIn = 2, FadingOut = 3, Hidden = 4 };
@@ -114,7 +114,7 @@ struct TooltipProperty {
 };
 
 class NormalTooltip : public Tooltip {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Tooltip)
 
  public:
   NormalTooltip();
@@ -263,7 +263,7 @@ struct NormalTooltipProperty {
 };
 
 class SimpleTooltip : public NormalTooltip {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(NormalTooltip)
 
  public:
   SimpleTooltip();
@@ -293,7 +293,7 @@ struct SimpleTooltipProperty {
 };
 
 class NormalTooltipContainer : public Tooltip {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Tooltip)
 
  public:
   NormalTooltipContainer();

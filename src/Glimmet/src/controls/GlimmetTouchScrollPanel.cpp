@@ -19,7 +19,7 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TouchScrollPanel, "TouchScrollPanel", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TouchScrollPanel);
 
 UIDeclaration TouchScrollPanel::ms_Declaration{"TouchScrollPanel"};
 decltype(TouchScrollPanelProperty::CanVScroll) TouchScrollPanelProperty::CanVScroll{

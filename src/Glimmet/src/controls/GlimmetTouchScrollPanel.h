@@ -24,7 +24,7 @@ class ScrolledContainer;
 class VScrollBar;
 
 class TouchScrollPanel : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

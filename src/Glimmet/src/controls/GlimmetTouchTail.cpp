@@ -13,7 +13,7 @@ namespace Glimmet {
 using Corvane::Rect;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TouchTail, "TouchTail", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TouchTail);
 
 TouchTail::TouchTail() = default;
 

@@ -29,7 +29,7 @@ int NarrowToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, 
 
 }  // namespace
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TrackBar, "TrackBar", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TrackBar);
 
 UIDeclaration TrackBar::ms_Declaration{"TrackBar"};
 UIEventHandle TrackBar::ValueChangedEvent{ms_Declaration, "TrackBar::ValueChangedEvent"};

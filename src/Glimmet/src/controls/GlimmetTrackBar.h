@@ -19,7 +19,7 @@
 namespace Glimmet {
 
 class TrackBar : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   static constexpr uint64_t kClassFlags = 0;

@@ -23,8 +23,8 @@ using Corvane::RefPointer;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(TreeViewItem, "TreeViewItem", UIControl::GetStaticClassType());
-CORVANE_IMPLEMENT_CLASS_TYPE(TreeView, "TreeView", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TreeViewItem);
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TreeView);
 
 UIDeclaration TreeViewItem::ms_Declaration{"TreeViewItem"};
 UIEventHandle TreeViewItem::SelectedChangEvent{ms_Declaration, "TreeViewItem::SelectedChangEvent"};

@@ -50,7 +50,7 @@ class TreeView;
 class VScrollBar;
 
 class TreeViewItem : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {
@@ -168,7 +168,7 @@ struct TreeViewItemProperty {
 };
 
 class TreeView : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   enum : uint64_t {

@@ -3,12 +3,13 @@
 // bones and the bones' places. Methods only.
 #include "GlimmetArmatureUI.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterArmatureUI(lua_State* L) {
-  Script::Class<ArmatureUI, UIControl>(L, "ArmatureUI")
+  UIScriptClass<ArmatureUI>(L)
       .DownCastFrom<UIControl*>()
       .Method("Destroy", &ArmatureUI::Destroy)
       .Method("GetPath", &ArmatureUI::GetPath)

@@ -2,12 +2,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterBrushElement(lua_State* L) {
-  Script::Class<BrushElement, UIControl>(L, "BrushElement")
+  UIScriptClass<BrushElement>(L)
       .DownCastFrom<UIControl*>()
       .Property("Brush", &BrushElement::GetBrush, &BrushElement::SetBrush);
 }

@@ -3,12 +3,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetButton.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterButton(lua_State* L) {
-  Script::Class<Button, Label>(L, "Button")
+  UIScriptClass<Button>(L)
       .DownCastFrom<UIControl*>()
       .Property(ButtonProperty::NormalBrush)
       .Property(ButtonProperty::CoverBrush)

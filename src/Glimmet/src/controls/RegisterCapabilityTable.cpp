@@ -2,12 +2,13 @@
 // colours and lengths, and the first axis's direction.
 #include "GlimmetCapabilityTable.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterCapabilityTable(lua_State* L) {
-  Script::Class<CapabilityTable, UIControl>(L, "CapabilityTable")
+  UIScriptClass<CapabilityTable>(L)
       .DownCastFrom<UIControl*>()
       .Property(CapabilityTableProperty::CenterColor)
       .Property(CapabilityTableProperty::ColorList)

@@ -3,12 +3,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetCheckBox.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterCheckBox(lua_State* L) {
-  Script::Class<CheckBox, Label>(L, "CheckBox")
+  UIScriptClass<CheckBox>(L)
       .DownCastFrom<UIControl*>()
       .Property(CheckBoxProperty::UnCheckedBrush)
       .Property(CheckBoxProperty::CheckedBrush)

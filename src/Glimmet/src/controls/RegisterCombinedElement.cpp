@@ -5,12 +5,13 @@
 #include "GlimmetImageElement.h"
 #include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterCombinedElement(lua_State* L) {
-  Script::Class<CombinedElement, UIControl>(L, "CombinedElement")
+  UIScriptClass<CombinedElement>(L)
       .DownCastFrom<UIControl*>()
       .Property(CombinedElementProperty::Alignment)
       .Property(CombinedElementProperty::Space)

@@ -6,12 +6,13 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterComboBox(lua_State* L) {
-  Script::Class<ComboBox, UIControl>(L, "ComboBox")
+  UIScriptClass<ComboBox>(L)
       .DownCastFrom<UIControl*>()
       .Property("Text", &ComboBox::GetText, &ComboBox::SetText)
       .Property("SelectedIndex", &ComboBox::GetSelectedIndex, &ComboBox::SetSelectedIndex)

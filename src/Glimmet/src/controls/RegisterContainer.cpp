@@ -1,12 +1,13 @@
 // The script class of the containers' base: dragging by the left button.
 #include "GlimmetPanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterContainer(lua_State* L) {
-  Script::Class<Container, UIControl>(L, "Container")
+  UIScriptClass<Container>(L)
       .DownCastFrom<UIControl*>()
       .Property(ContainerProperty::CanMove);
 }

@@ -3,12 +3,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetCoolingButton.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterCoolingButton(lua_State* L) {
-  Script::Class<CoolingButton, Button>(L, "CoolingButton")
+  UIScriptClass<CoolingButton>(L)
       .DownCastFrom<UIControl*>()
       .Property(CoolingButtonProperty::CoolingTime)
       .Property(CoolingButtonProperty::CoolingBrush)

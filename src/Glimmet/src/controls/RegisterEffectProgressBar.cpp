@@ -3,12 +3,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetProgressBar.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterEffectProgressBar(lua_State* L) {
-  Script::Class<EffectProgressBar, ProgressBar>(L, "EffectProgressBar")
+  UIScriptClass<EffectProgressBar>(L)
       .DownCastFrom<UIControl*>()
       .Property(EffectProgressBarProperty::EffectBrush)
       .Property(EffectProgressBarProperty::EffectSpeed)

@@ -2,12 +2,13 @@
 // scrolled to, its speed, pause and line placement, and a restart.
 #include "GlimmetHScrollText.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterHScrollText(lua_State* L) {
-  Script::Class<HScrollText, UIControl>(L, "HScrollText")
+  UIScriptClass<HScrollText>(L)
       .DownCastFrom<UIControl*>()
       .Property(HScrollTextProperty::Font)
       .Method("SetFont", &HScrollText::SetFont)

@@ -2,12 +2,13 @@
 // and end margin, the cell size and the gaps.
 #include "GlimmetIconGrid.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterIconGrid(lua_State* L) {
-  Script::Class<IconGrid, Panel>(L, "IconGrid")
+  UIScriptClass<IconGrid>(L)
       .DownCastFrom<UIControl*>()
       .Property(IconGridProperty::Orientation)
       .Property(IconGridProperty::StartPos)

@@ -5,12 +5,13 @@
 #include "GlimmetImage.h"
 #include "GlimmetItemCell.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterItemCell(lua_State* L) {
-  Script::Class<ItemCell, UIControl>(L, "ItemCell")
+  UIScriptClass<ItemCell>(L)
       .DownCastFrom<UIControl*>()
       .Property(ItemCellProperty::Image)
       .Method("SetImage", &ItemCell::SetImage)

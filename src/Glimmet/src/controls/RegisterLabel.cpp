@@ -2,12 +2,13 @@
 // breaking, colour and mask, and the pulse.
 #include "GlimmetLabel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterLabel(lua_State* L) {
-  Script::Class<Label, UIControl>(L, "Label")
+  UIScriptClass<Label>(L)
       .DownCastFrom<UIControl*>()
       .Property(LabelProperty::Font)
       .Method("SetFont", &Label::SetFont)

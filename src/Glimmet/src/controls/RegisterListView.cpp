@@ -4,12 +4,13 @@
 #include "GlimmetListView.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterListView(lua_State* L) {
-  Script::Class<ListView, UIControl>(L, "ListView")
+  UIScriptClass<ListView>(L)
       .DownCastFrom<UIControl*>()
       .Property(ListViewProperty::SelectedPageBrush)
       .Property(ListViewProperty::UnSelectedPageBrush)

@@ -3,12 +3,13 @@
 // nil while none is set.
 #include "GlimmetAddressData.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterMemoryAddressData(lua_State* L) {
-  Script::Class<MemoryAddressData, TextElement>(L, "MemoryAddressData")
+  UIScriptClass<MemoryAddressData>(L)
       .DownCastFrom<UIControl*>()
       .Property(MemoryAddressDataProperty::Interval)
       .Property(MemoryAddressDataProperty::DDXType)

@@ -4,12 +4,13 @@
 #include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterMenuBase(lua_State* L) {
-  Script::Class<MenuBase, Panel>(L, "MenuBase")
+  UIScriptClass<MenuBase>(L)
       .DownCastFrom<UIControl*>()
       .Property(MenuBaseProperty::HSpace)
       .Property(MenuBaseProperty::VSpace);

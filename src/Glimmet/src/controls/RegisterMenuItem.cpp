@@ -3,12 +3,13 @@
 #include "GlimmetMenu.h"
 #include "GlimmetStackPanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterMenuItem(lua_State* L) {
-  Script::Class<MenuItem, Button>(L, "MenuItem")
+  UIScriptClass<MenuItem>(L)
       .DownCastFrom<UIControl*>()
       .Property(MenuItemProperty::ReactionTime)
       .Property("ItemDirection", &MenuItem::GetItemDirection, &MenuItem::SetItemDirection)

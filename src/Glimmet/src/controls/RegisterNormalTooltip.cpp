@@ -6,12 +6,13 @@
 #include "GlimmetImage.h"
 #include "GlimmetTooltip.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterNormalTooltip(lua_State* L) {
-  Script::Class<NormalTooltip, Tooltip>(L, "NormalTooltip")
+  UIScriptClass<NormalTooltip>(L)
       .DownCastFrom<UIControl*>()
       .Property(NormalTooltipProperty::Border)
       .Property(NormalTooltipProperty::LineSpace)

@@ -2,12 +2,13 @@
 // a target.
 #include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterPopupMenu(lua_State* L) {
-  Script::Class<PopupMenu, MenuBase>(L, "PopupMenu")
+  UIScriptClass<PopupMenu>(L)
       .DownCastFrom<UIControl*>()
       .Property(PopupMenuProperty::DockType)
       .Method("Show", &PopupMenu::Show);

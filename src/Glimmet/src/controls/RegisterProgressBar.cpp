@@ -3,12 +3,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetProgressBar.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterProgressBar(lua_State* L) {
-  Script::Class<ProgressBar, Label>(L, "ProgressBar")
+  UIScriptClass<ProgressBar>(L)
       .DownCastFrom<UIControl*>()
       .Property(ProgressBarProperty::ShowText)
       .Property(ProgressBarProperty::ForwardBrush)

@@ -5,12 +5,13 @@
 #include "GlimmetUISystem.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterRadioButton(lua_State* L) {
-  Script::Class<RadioButton, UIControl>(L, "RadioButton")
+  UIScriptClass<RadioButton>(L)
       .DownCastFrom<UIControl*>()
       .Property(RadioButtonProperty::UnSelectedBrush)
       .Property(RadioButtonProperty::SelectedBrush)

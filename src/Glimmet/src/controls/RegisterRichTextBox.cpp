@@ -6,12 +6,13 @@
 #include "GlimmetImage.h"
 #include "GlimmetRichTextBox.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterRichTextBox(lua_State* L) {
-  Script::Class<RichTextBox, TouchScrollPanel>(L, "RichTextBox")
+  UIScriptClass<RichTextBox>(L)
       .DownCastFrom<UIControl*>()
       .Property(RichTextBoxProperty::LineSpace)
       .Property(RichTextBoxProperty::AutoScrollEnd)

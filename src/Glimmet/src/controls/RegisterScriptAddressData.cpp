@@ -2,12 +2,13 @@
 // and the value it holds (any script value, kept by reference).
 #include "GlimmetAddressData.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterScriptAddressData(lua_State* L) {
-  Script::Class<ScriptAddressData, TextElement>(L, "ScriptAddressData")
+  UIScriptClass<ScriptAddressData>(L)
       .DownCastFrom<UIControl*>()
       .Property(ScriptAddressDataProperty::Interval)
       .Property(ScriptAddressDataProperty::DDXType)

@@ -3,12 +3,13 @@
 #include "GlimmetButton.h"
 #include "GlimmetScrollBar.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterScrollBar(lua_State* L) {
-  Script::Class<ScrollBar, UIControl>(L, "ScrollBar")
+  UIScriptClass<ScrollBar>(L)
       .DownCastFrom<UIControl*>()
       .Property(ScrollBarProperty::Maximum)
       .Property(ScrollBarProperty::Minimum)

@@ -3,12 +3,13 @@
 #include "GlimmetImage.h"
 #include "GlimmetScrollLottery.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterScrollLottery(lua_State* L) {
-  Script::Class<ScrollLottery, UIControl>(L, "ScrollLottery")
+  UIScriptClass<ScrollLottery>(L)
       .DownCastFrom<UIControl*>()
       .Property(ScrollLotteryProperty::ImageList)
       .Property(ScrollLotteryProperty::Acceleration)

@@ -3,12 +3,13 @@
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollablePanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterScrollablePanel(lua_State* L) {
-  Script::Class<ScrollablePanel, Panel>(L, "ScrollablePanel")
+  UIScriptClass<ScrollablePanel>(L)
       .DownCastFrom<UIControl*>()
       .Property(ScrollablePanelProperty::CanVScroll)
       .Property(ScrollablePanelProperty::CanHScroll)

@@ -2,12 +2,13 @@
 // its class object (no down-cast takes its name).
 #include "GlimmetScrollablePanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterScrolledContainer(lua_State* L) {
-  Script::Class<ScrolledContainer, UIControl>(L, "ScrolledContainer")
+  UIScriptClass<ScrolledContainer>(L)
       .Property("ContentOffsetPT", &ScrolledContainer::GetContentOffsetPT, &ScrolledContainer::SetContentOffsetPT);
 }
 

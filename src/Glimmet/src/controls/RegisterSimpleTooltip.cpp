@@ -3,12 +3,13 @@
 #include "GlimmetFont.h"
 #include "GlimmetTooltip.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterSimpleTooltip(lua_State* L) {
-  Script::Class<SimpleTooltip, NormalTooltip>(L, "SimpleTooltip")
+  UIScriptClass<SimpleTooltip>(L)
       .DownCastFrom<UIControl*>()
       .Property(SimpleTooltipProperty::TextColor)
       .Property(SimpleTooltipProperty::Font);

@@ -2,6 +2,7 @@
 // area), AutoSize, CustomVertex and the four corners of its base shape.
 #include "GlimmetSpriteUI.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -11,7 +12,7 @@ void RegisterSpriteUI(lua_State* L) {
   // The Quad2D form has no script value that converts to it; it stays
   // registered beside the four-point form so that a call with one argument
   // names both.
-  Script::Class<SpriteUI, UIControl>(L, "SpriteUI")
+  UIScriptClass<SpriteUI>(L)
       .Method("SetImage", static_cast<void (SpriteUI::*)(const std::string&)>(&SpriteUI::SetImage))
       .Method("SetImage", &SpriteUI::SetImageEx)
       .Property("AutoSize", &SpriteUI::GetAutoSize, &SpriteUI::SetAutoSize)

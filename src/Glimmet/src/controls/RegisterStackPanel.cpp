@@ -2,12 +2,13 @@
 // across the stack and fitting its size to the children.
 #include "GlimmetStackPanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterStackPanel(lua_State* L) {
-  Script::Class<StackPanel, Panel>(L, "StackPanel")
+  UIScriptClass<StackPanel>(L)
       .DownCastFrom<UIControl*>()
       .Property(StackPanelProperty::Border)
       .Property(StackPanelProperty::Orientation)

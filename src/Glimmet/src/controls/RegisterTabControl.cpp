@@ -5,12 +5,13 @@
 #include "GlimmetTabControl.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTabControl(lua_State* L) {
-  Script::Class<TabControl, UIControl>(L, "TabControl")
+  UIScriptClass<TabControl>(L)
       .DownCastFrom<UIControl*>()
       .Property("ActiveTabPage", &TabControl::GetActiveTabPage, &TabControl::SetActiveTabPage)
       .Property("ActiveTabPageIndex", &TabControl::GetActiveTabPageIndex, &TabControl::SetActiveTabPageIndex)

@@ -2,12 +2,13 @@
 #include "GlimmetCheckBox.h"
 #include "GlimmetTabControl.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTabPage(lua_State* L) {
-  Script::Class<TabPage, ScrollablePanel>(L, "TabPage")
+  UIScriptClass<TabPage>(L)
       .DownCastFrom<UIControl*>()
       .Property(TabPageProperty::TabItemText)
       .Property("TabItem", &TabPage::GetTabItem);

@@ -3,12 +3,13 @@
 #include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTextBox(lua_State* L) {
-  Script::Class<TextBox, Label>(L, "TextBox")
+  UIScriptClass<TextBox>(L)
       .DownCastFrom<UIControl*>()
       .Property(TextBoxProperty::CanEdit)
       .Property(TextBoxProperty::MultiLineEdit)

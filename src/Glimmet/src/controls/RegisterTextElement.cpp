@@ -1,12 +1,13 @@
 // The script class of the text element: its text, colours and font.
 #include "GlimmetTextElement.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTextElement(lua_State* L) {
-  Script::Class<TextElement, UIControl>(L, "TextElement")
+  UIScriptClass<TextElement>(L)
       .DownCastFrom<UIControl*>()
       .Property(TextElementProperty::Text)
       .Property(TextElementProperty::TextColor)

@@ -4,6 +4,7 @@
 #include "GlimmetTooltip.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -19,7 +20,7 @@ void SetDefaultToolTip(Desktop& d, Tooltip* tooltip) { d.SetDefaultToolTip(toolt
 }  // namespace
 
 void RegisterTooltip(lua_State* L) {
-  Script::Class<Tooltip, Panel>(L, "Tooltip")
+  UIScriptClass<Tooltip>(L)
       .DownCastFrom<UIControl*>()
       .Property(TooltipProperty::HoverTime)
       .Property(TooltipProperty::DisplayTime)

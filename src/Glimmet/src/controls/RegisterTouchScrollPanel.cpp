@@ -4,12 +4,13 @@
 #include "GlimmetScrollablePanel.h"
 #include "GlimmetTouchScrollPanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTouchScrollPanel(lua_State* L) {
-  Script::Class<TouchScrollPanel, UIControl>(L, "TouchScrollPanel")
+  UIScriptClass<TouchScrollPanel>(L)
       .DownCastFrom<UIControl*>()
       .Property(TouchScrollPanelProperty::CanVScroll)
       .Property(TouchScrollPanelProperty::CanHScroll)

@@ -2,12 +2,13 @@
 // and points' life, its image, smoothing, and pushing and dropping points.
 #include "GlimmetTouchTail.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTouchTail(lua_State* L) {
-  Script::Class<TouchTail, UIControl>(L, "TouchTail")
+  UIScriptClass<TouchTail>(L)
       .Property("PointLimit", &TouchTail::GetPointLimit, &TouchTail::SetPointLimit)
       .Property("MaxWidth", &TouchTail::GetMaxWidth, &TouchTail::SetMaxWidth)
       .Property("MaxLife", &TouchTail::GetMaxLife, &TouchTail::SetMaxLife)

@@ -2,12 +2,13 @@
 // orientation, and its thumb.
 #include "GlimmetTrackBar.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTrackBar(lua_State* L) {
-  Script::Class<TrackBar, UIControl>(L, "TrackBar")
+  UIScriptClass<TrackBar>(L)
       .DownCastFrom<UIControl*>()
       .Property(TrackBarProperty::MaxValue)
       .Property(TrackBarProperty::MinValue)

@@ -7,12 +7,13 @@
 #include "GlimmetTreeView.h"
 #include "RegisterControlBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTreeView(lua_State* L) {
-  Script::Class<TreeView, UIControl>(L, "TreeView")
+  UIScriptClass<TreeView>(L)
       .DownCastFrom<UIControl*>()
       .Property(TreeViewProperty::CanVScroll)
       .Property(TreeViewProperty::CanHScroll)

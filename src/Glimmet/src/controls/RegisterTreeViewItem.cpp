@@ -9,12 +9,13 @@
 #include "GlimmetTextElement.h"
 #include "GlimmetTreeView.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterTreeViewItem(lua_State* L) {
-  Script::Class<TreeViewItem, UIControl>(L, "TreeViewItem")
+  UIScriptClass<TreeViewItem>(L)
       .DownCastFrom<UIControl*>()
       .Property(TreeViewItemProperty::Alignment)
       .Property(TreeViewItemProperty::Spread)

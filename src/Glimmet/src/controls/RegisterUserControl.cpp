@@ -1,12 +1,13 @@
 // The script class of the user control: its template name.
 #include "GlimmetUserControl.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterUserControl(lua_State* L) {
-  Script::Class<UserControl, UIControl>(L, "UserControl")
+  UIScriptClass<UserControl>(L)
       .DownCastFrom<UIControl*>()
       .Property("Type", &UserControl::GetType, &UserControl::SetType);
 }

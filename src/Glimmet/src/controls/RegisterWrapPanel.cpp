@@ -2,12 +2,13 @@
 // alignment inside a line and growing across the lines.
 #include "GlimmetStackPanel.h"
 #include "RegisterControlBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
 
 void RegisterWrapPanel(lua_State* L) {
-  Script::Class<WrapPanel, Panel>(L, "WrapPanel")
+  UIScriptClass<WrapPanel>(L)
       .DownCastFrom<UIControl*>()
       .Property(WrapPanelProperty::Border)
       .Property(WrapPanelProperty::Orientation)

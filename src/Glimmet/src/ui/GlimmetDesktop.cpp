@@ -27,7 +27,7 @@ using Corvane::Size;
 using Corvane::Transform2;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(Desktop, "Desktop", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Desktop);
 
 // --- the declaration: the desktop's catalogue rows and events ----------------------------------
 

@@ -73,7 +73,7 @@ class MouseClickTrackerImpl : public Corvane::MemoryObject {
 };
 
 class Desktop : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   // The desktop's bits of the shared flag word: which modifier key of each

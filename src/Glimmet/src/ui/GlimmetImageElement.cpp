@@ -13,7 +13,7 @@ using Corvane::QuadColor;
 using Corvane::Size;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(ImageElement, "ImageElement", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(ImageElement);
 
 UIDeclaration ImageElement::ms_Declaration{"ImageElement"};
 decltype(ImageElementProperty::Image) ImageElementProperty::Image{ImageElement::ms_Declaration, "Image"};

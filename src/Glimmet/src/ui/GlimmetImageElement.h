@@ -12,7 +12,7 @@
 namespace Glimmet {
 
 class ImageElement : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   // The AutoSize bit of the shared flag word.

@@ -25,7 +25,7 @@ using Corvane::Size;
 using Corvane::Transform2;
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(UIControl, "UIControl", Visual::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(UIControl);
 
 // --- the declaration: UIControl's catalogue rows and events --------------------------------------
 

@@ -46,7 +46,7 @@ void ComputeLayoutRect(const Corvane::Rect& margin, int horizontal, int vertical
                        float width, float height, Corvane::Vector2& position, Corvane::Size& size);
 
 class UIControl : public Visual {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Visual)
 
  public:
   // UIControl's bits of the shared flag word (Visual's end at 0x400).

@@ -11,7 +11,7 @@ namespace Glimmet {
 
 using Corvane::Vector2;
 
-CORVANE_IMPLEMENT_CLASS_TYPE(UserControl, "UserControl", UIControl::GetStaticClassType());
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(UserControl);
 
 void UserControl::LoadXML(const TiXmlElement* element) {
   const KeepAlive alive(*this);

@@ -11,7 +11,7 @@
 namespace Glimmet {
 
 class UserControl : public UIControl {
-  CORVANE_DECLARE_CLASS_TYPE()
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
   UserControl() = default;

@@ -2,6 +2,7 @@
 #include "GlimmetImage.h"
 #include "GlimmetImageElement.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -17,7 +18,7 @@ void SetImageForScripts(ImageElement& e, const Image* image) { e.SetImageObject(
 }  // namespace
 
 void RegisterImageElement(lua_State* L) {
-  Script::Class<ImageElement, UIControl>(L, "ImageElement")
+  UIScriptClass<ImageElement>(L)
       .DownCastFrom<UIControl*>()
       .Property("Image", &GetImageForScripts, &SetImageForScripts)
       .Method("SetImage", &ImageElement::SetImage)

@@ -5,6 +5,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetUIControl.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -30,7 +31,7 @@ void RegisterUIControl(lua_State* L) {
   using ConstIterator = UIControl::LogicChildList::const_iterator;
   using ReverseIterator = UIControl::LogicChildList::reverse_iterator;
   using ConstReverseIterator = UIControl::LogicChildList::const_reverse_iterator;
-  Class<UIControl, Visual>(L, "UIControl")
+  UIScriptClass<UIControl>(L)
       .DownCastFrom<UIControl*>()
       .Method("ForceLayout", &UIControl::ForceLayout)
       .Property(UIControlProperty::UID)
