@@ -9,18 +9,17 @@
 // axis that may scroll, their ranges follow the content, and a bar's value
 // moves the container's offset.
 //
-// The offset along an axis is the content's start plus the bar's share of
-// its range times the part of the content the view cannot show, so the
-// first value shows the content's start (also one before 0) and the last
-// its end. A bar whose range is empty leaves that axis where it is; an axis
+// The parts are the panel's scroll frame (GlimmetScrollFrame.h). The offset
+// along an axis is the content's start plus the bar's share of its range
+// times the part of the content the view cannot show, so the first value
+// shows the content's start (also one before 0) and the last its end. A bar whose range is empty leaves that axis where it is; an axis
 // whose bar is hidden rests at 0. A child's MovedEvent and the container's
 // layout arrange the panel again, so the bars follow the content. Handlers
 // of the bars' ScrolledEvent may destroy the panel: it holds itself.
 #pragma once
 
-#include <initializer_list>
-
 #include "GlimmetPanel.h"
+#include "GlimmetScrollFrame.h"
 
 namespace Glimmet {
 
@@ -131,65 +130,23 @@ class ScrollablePanel : public Panel {
   void SetClipBorder(const Corvane::Rect& border);
   // The union of the panel's own rectangle and its visible children's, at
   // the last arrange; in the container's (the content's) coordinates.
-  const Corvane::Rect& GetContentBounds() const { return m_ContentBounds; }
+  const Corvane::Rect& GetContentBounds() const { return m_Frame.GetContentBounds(); }
 
-  VScrollBar* GetInnerVScrollBar() const;
-  HScrollBar* GetInnerHScrollBar() const;
-  ScrolledContainer* GetInnerScrolledContainter() const { return m_Container.Get(); }
+  VScrollBar* GetInnerVScrollBar() const { return m_Frame.GetInnerVScrollBar(); }
+  HScrollBar* GetInnerHScrollBar() const { return m_Frame.GetInnerHScrollBar(); }
+  ScrolledContainer* GetInnerScrolledContainter() const { return m_Frame.GetContainer(); }
 
  protected:
   // The offset the bars' values give (see the header).
-  void ScrollToBars();
+  void ScrollToBars() { m_Frame.ScrollToBars(); }
 
  private:
-  void OnScrollBarScrolled(UIEventArgs* args);
   void OnInnerLayout(UIEventArgs* args);
   void OnChildMoved(UIEventArgs* args);
 
   Corvane::Rect m_ClipBorder;
-  // Held: a script may take a part out of the drawing list and keep it.
-  Corvane::RefPointer<ScrollBar> m_VBar;
-  Corvane::RefPointer<ScrollBar> m_HBar;
-  Corvane::RefPointer<ScrolledContainer> m_Container;
-  Corvane::Rect m_ContentBounds;
+  ScrollFrame m_Frame{*this};
 };
-
-// What the scrolled controls and the tabs share of their inner parts.
-//
-// The parts of a scrolled view of size `own` over `content`: the bars an
-// axis that may scroll needs (content larger than the view) shown and
-// placed, each in the room the other leaves, the others shelved; the
-// container in the room left, inset by `border`; the shown bars' ranges
-// from the content, their large step the container's size.
-void ArrangeScrolledView(ScrollBar& vbar, ScrollBar& hbar, ScrolledContainer& container,
-                         const Corvane::Rect& content, const Corvane::Size& own, bool canV, bool canH,
-                         const Corvane::Rect& border);
-// The container's offset the bars' values give over `content`
-// (the content's start plus each bar's share of its range times what the
-// view cannot show; an axis whose bar is hidden rests at 0, an empty range
-// keeps the axis where it is).
-void ScrollViewToBars(ScrolledContainer& container, const ScrollBar* vbar, const ScrollBar* hbar,
-                      const Corvane::Rect& content);
-//
-// A scroll bar's layout and visibility as a new one has them: what its
-// element's attributes start from.
-void ResetInnerBar(UIControl& bar);
-// One part an "InnerControl" element may load: the child element's name,
-// the part (skipped when null) and what to do to it before it loads (or
-// nothing).
-struct InnerPart {
-  const char* element;
-  UIControl* part;
-  void (*reset)(UIControl& part);
-};
-// Loads each child element of an "InnerControl" element into the part of
-// its name, comments skipped. An element without a name, or of a name no
-// part has, prints and throws Exception naming `owner` (the class); the
-// parts loaded before keep what they loaded.
-void LoadInnerParts(const TiXmlElement* element, const char* owner, std::initializer_list<InnerPart> parts);
-// Appends an "InnerControl" element with each part, without subscribers and
-// children.
-void SaveInnerParts(TiXmlElement* element, std::initializer_list<UIControl*> parts);
 
 struct ScrollablePanelProperty {
   static UIValueProperty<UIValue::Bool, &ScrollablePanel::GetCanVScroll, &ScrollablePanel::SetCanVScroll> CanVScroll;

@@ -30,15 +30,6 @@ decltype(TouchScrollPanelProperty::Border) TouchScrollPanelProperty::Border{Touc
 
 namespace {
 
-// A bar that only shows the position: neither it nor its parts take the
-// pointer.
-void MakeDisplayOnly(ScrollBar& bar) {
-  bar.SetPick(false);
-  bar.SetVisibility(Visibility::Hidden);
-  for (Button* part : {bar.GetInnerUpButton(), bar.GetInnerDownButton(), bar.GetInnerBar()})
-    if (part) part->SetPick(false);
-}
-
 float Clamp(float v, float low, float high) { return std::max(low, std::min(v, high)); }
 
 // One axis of a drag with the pointer at `at`. An axis not dragging yet
@@ -93,44 +84,19 @@ float ArrangeAxis(ScrollBar* bar, float start, float end, float view, bool fits,
 TouchScrollPanel::TouchScrollPanel() {
   Flags() |= FLAG_CAN_V_SCROLL;
   Flags() &= ~uint64_t(FLAG_CAN_H_SCROLL);
-  m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
-  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
-  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
-  if (m_Container) {
-    m_Container->SetPick(false);
-    m_Container->SetHorizontal(ControlLayout::H_STRETCH);
-    m_Container->SetVertical(ControlLayout::V_STRETCH);
-    InsertChildAt(this, m_Container.Get(), true);
-    m_Container->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TouchScrollPanel::OnContentLayout)});
-  }
-  if (m_VBar) {
-    m_VBar->SetHorizontal(ControlLayout::H_RIGHT);
-    m_VBar->SetVertical(ControlLayout::V_STRETCH);
-    MakeDisplayOnly(*m_VBar);
-    InsertChildAt(this, m_VBar.Get(), true);
-  }
-  if (m_HBar) {
-    m_HBar->SetHorizontal(ControlLayout::H_STRETCH);
-    m_HBar->SetVertical(ControlLayout::V_BOTTOM);
-    MakeDisplayOnly(*m_HBar);
-    InsertChildAt(this, m_HBar.Get(), true);
-  }
+  m_Frame.Assemble(ScrollFrame::Bars::ShowOnly);
+  if (ScrolledContainer* container = Container())
+    container->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TouchScrollPanel::OnContentLayout)});
 }
 
 TouchScrollPanel::~TouchScrollPanel() {
   RemoveAllChildren();
   // A script may keep the container after the panel is gone: it must call
   // nothing of the panel any more.
-  if (m_Container)
-    m_Container->UnsubscribeEvent({UIEventHandler(this, &TouchScrollPanel::OnContentLayout)}, LayoutEvent);
-  for (UIControl* part : {static_cast<UIControl*>(m_Container.Get()), static_cast<UIControl*>(m_VBar.Get()),
-                          static_cast<UIControl*>(m_HBar.Get())})
-    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+  if (ScrolledContainer* container = Container())
+    container->UnsubscribeEvent({UIEventHandler(this, &TouchScrollPanel::OnContentLayout)}, LayoutEvent);
+  m_Frame.Dismantle();
 }
-
-VScrollBar* TouchScrollPanel::GetInnerVScrollBar() const { return static_cast<VScrollBar*>(m_VBar.Get()); }
-
-HScrollBar* TouchScrollPanel::GetInnerHScrollBar() const { return static_cast<HScrollBar*>(m_HBar.Get()); }
 
 // --- properties --------------------------------------------------------------------------------------------
 
@@ -152,38 +118,25 @@ void TouchScrollPanel::SetBorder(const Rect& border) {
   NotifyPropertyObservers(TouchScrollPanelProperty::Border);
 }
 
-bool TouchScrollPanel::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
+bool TouchScrollPanel::GetClip() const { return m_Frame.GetClip(); }
 
 PickReach TouchScrollPanel::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
 
-void TouchScrollPanel::SetClip(bool clip) {
-  if (!m_Container) return UIControl::SetClip(clip);
-  if (clip != m_Container->GetClip()) m_Container->SetClip(clip);
-}
+void TouchScrollPanel::SetClip(bool clip) { m_Frame.SetClip(clip); }
 
 void TouchScrollPanel::SetPick(bool pick) {
-  if (pick != GetPick() && m_Container) m_Container->SetPick(pick);
+  if (pick != GetPick()) m_Frame.PassOnPick(pick);
   UIControl::SetPick(pick);
 }
 
 // --- children ----------------------------------------------------------------------------------------------
 
 void TouchScrollPanel::InsertChild(Visual* child, bool front) {
-  if (!child) return;
-  if (!m_Container) return UIControl::InsertChild(child, front);
-  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
-  InsertChildAt(m_Container.Get(), child, front);
-  m_Container->RequestArrange();
+  if (!m_Frame.InsertChild(child, front)) UIControl::InsertChild(child, front);
 }
 
 void TouchScrollPanel::DetachChild(Visual* child) {
-  if (!child) return;
-  if (!m_Container) return UIControl::DetachChild(child);
-  // Held until both lists let it go: either release may be the last.
-  const RefPointer<Visual> held(child);
-  if (UIControl* control = CastIfKindOf(child)) RemoveLogicChild(control, this);
-  RemoveChildAt(m_Container.Get(), child);
-  m_Container->RequestArrange();
+  if (!m_Frame.DetachChild(child)) UIControl::DetachChild(child);
 }
 
 // --- layout --------------------------------------------------------------------------------------------------
@@ -195,9 +148,9 @@ void TouchScrollPanel::ArrangeChildren() {
   const Size& own = GetRenderSize();
   const Rect whole(0.0f, 0.0f, own.width, own.height);
   // Held: parts told of their new size run their handlers.
-  const RefPointer<ScrollBar> vbar = m_VBar;
-  const RefPointer<ScrollBar> hbar = m_HBar;
-  const RefPointer<ScrolledContainer> container = m_Container;
+  const RefPointer<ScrollBar> vbar = VBar();
+  const RefPointer<ScrollBar> hbar = HBar();
+  const RefPointer<ScrolledContainer> container = Container();
   if (vbar) PlaceIn(*vbar, whole);
   if (hbar) PlaceIn(*hbar, whole);
   if (container) {
@@ -208,16 +161,16 @@ void TouchScrollPanel::ArrangeChildren() {
 
 void TouchScrollPanel::OnContentLayout(UIEventArgs* args) {
   args->m_bHandled = true;
-  if (!m_Container) return;
-  ShowContentRange(GetChildrenBoundingRect(m_Container.Get()));
+  if (!Container()) return;
+  ShowContentRange(GetChildrenBoundingRect(Container()));
 }
 
 void TouchScrollPanel::ShowContentRange(const Rect& bounds) {
-  if (!m_Container) return;
+  if (!Container()) return;
   const KeepAlive alive(*this);
-  const RefPointer<ScrollBar> vbar = m_VBar;
-  const RefPointer<ScrollBar> hbar = m_HBar;
-  const Size& view = m_Container->GetRenderSize();
+  const RefPointer<ScrollBar> vbar = VBar();
+  const RefPointer<ScrollBar> hbar = HBar();
+  const Size& view = Container()->GetRenderSize();
   const float minX = std::min(bounds.left, 0.0f);
   const float minY = std::min(bounds.top, 0.0f);
   const float width = bounds.right - minX;
@@ -231,43 +184,43 @@ void TouchScrollPanel::ShowContentRange(const Rect& bounds) {
 
 // --- positions ------------------------------------------------------------------------------------------------
 
-float TouchScrollPanel::GetVScrollPos() const { return m_Container ? m_Container->GetContentOffsetPT().y : 0.0f; }
+float TouchScrollPanel::GetVScrollPos() const { return Container() ? Container()->GetContentOffsetPT().y : 0.0f; }
 
-float TouchScrollPanel::GetHScrollPos() const { return m_Container ? m_Container->GetContentOffsetPT().x : 0.0f; }
+float TouchScrollPanel::GetHScrollPos() const { return Container() ? Container()->GetContentOffsetPT().x : 0.0f; }
 
 void TouchScrollPanel::SetVScrollPos(float position) {
-  if (!GetCanVScroll() || !m_Container || !IsFiniteValue(position)) return;
+  if (!GetCanVScroll() || !Container() || !IsFiniteValue(position)) return;
   const KeepAlive alive(*this);
-  m_Container->arrange();
+  Container()->arrange();
   const float y = Clamp(position, m_Range.top, m_Range.bottom);
-  if (m_VBar) m_VBar->SetValue(y);
-  const Vector2& offset = m_Container->GetContentOffsetPT();
-  m_Container->SetContentOffsetPT(Vector2(offset.x, y));
+  if (VBar()) VBar()->SetValue(y);
+  const Vector2& offset = Container()->GetContentOffsetPT();
+  Container()->SetContentOffsetPT(Vector2(offset.x, y));
 }
 
 void TouchScrollPanel::SetHScrollPos(float position) {
-  if (!GetCanHScroll() || !m_Container || !IsFiniteValue(position)) return;
+  if (!GetCanHScroll() || !Container() || !IsFiniteValue(position)) return;
   const KeepAlive alive(*this);
-  m_Container->arrange();
+  Container()->arrange();
   const float x = Clamp(position, m_Range.left, m_Range.right);
-  if (m_HBar) m_HBar->SetValue(x);
-  const Vector2& offset = m_Container->GetContentOffsetPT();
-  m_Container->SetContentOffsetPT(Vector2(x, offset.y));
+  if (HBar()) HBar()->SetValue(x);
+  const Vector2& offset = Container()->GetContentOffsetPT();
+  Container()->SetContentOffsetPT(Vector2(x, offset.y));
 }
 
 void TouchScrollPanel::ScrollToEdge(bool end) {
-  if (!m_Container) return;
+  if (!Container()) return;
   const KeepAlive alive(*this);
-  Vector2 offset = m_Container->GetContentOffsetPT();
+  Vector2 offset = Container()->GetContentOffsetPT();
   if (GetCanHScroll()) {
     offset.x = end ? m_Range.right : m_Range.left;
-    if (m_HBar) m_HBar->SetValue(offset.x);
+    if (HBar()) HBar()->SetValue(offset.x);
   }
   if (GetCanVScroll()) {
     offset.y = end ? m_Range.bottom : m_Range.top;
-    if (m_VBar) m_VBar->SetValue(offset.y);
+    if (VBar()) VBar()->SetValue(offset.y);
   }
-  m_Container->SetContentOffsetPT(offset);
+  Container()->SetContentOffsetPT(offset);
 }
 
 void TouchScrollPanel::VScrollBegin() { ScrollToEdge(false); }
@@ -277,8 +230,8 @@ void TouchScrollPanel::VScrollEnd() { ScrollToEdge(true); }
 void TouchScrollPanel::ReChangeScrollBarPos() {
   const KeepAlive alive(*this);
   ForceLayout();
-  if (!m_Container) return;
-  const Vector2& offset = m_Container->GetContentOffsetPT();
+  if (!Container()) return;
+  const Vector2& offset = Container()->GetContentOffsetPT();
   bool outside = false;
   if (GetCanHScroll() && (offset.x < m_Range.left || offset.x > m_Range.right)) m_GlideH = outside = true;
   if (GetCanVScroll() && (offset.y < m_Range.top || offset.y > m_Range.bottom)) m_GlideV = outside = true;
@@ -286,11 +239,11 @@ void TouchScrollPanel::ReChangeScrollBarPos() {
 }
 
 void TouchScrollPanel::ShowOffset(const Vector2& offset) {
-  if (!m_Container) return;
+  if (!Container()) return;
   const KeepAlive alive(*this);
-  m_Container->SetContentOffsetPT(offset);
-  if (m_HBar) m_HBar->SetValue(offset.x);
-  if (m_VBar) m_VBar->SetValue(offset.y);
+  Container()->SetContentOffsetPT(offset);
+  if (HBar()) HBar()->SetValue(offset.x);
+  if (VBar()) VBar()->SetValue(offset.y);
 }
 
 // --- the finger ---------------------------------------------------------------------------------------------
@@ -315,18 +268,18 @@ void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseMove(args);
   const UISystem* ui = UISystem::Instance();
-  if (!ui || !ui->GetLeftButtonDown() || !(GetCanHScroll() || GetCanVScroll()) || !m_Container) return;
+  if (!ui || !ui->GetLeftButtonDown() || !(GetCanHScroll() || GetCanVScroll()) || !Container()) return;
   args.m_bHandled = true;
   const Vector2 p = args.GetPosition(this);
   if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
-  Vector2 offset = m_Container->GetContentOffsetPT();
+  Vector2 offset = Container()->GetContentOffsetPT();
   bool moved = false;
   if (GetCanHScroll()) moved |= DragAxis(m_DragH, p.x, m_LastPoint.x, offset.x, m_Velocity.x, m_Low.x, m_High.x);
   if (GetCanVScroll()) moved |= DragAxis(m_DragV, p.y, m_LastPoint.y, offset.y, m_Velocity.y, m_Low.y, m_High.y);
   if (!moved) return;
-  m_Container->SetContentOffsetPT(offset);
-  if (m_DragH && m_HBar) m_HBar->SetValue(offset.x);
-  if (m_DragV && m_VBar) m_VBar->SetValue(offset.y);
+  Container()->SetContentOffsetPT(offset);
+  if (m_DragH && HBar()) HBar()->SetValue(offset.x);
+  if (m_DragV && VBar()) VBar()->SetValue(offset.y);
 }
 
 void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
@@ -343,8 +296,8 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
 
 void TouchScrollPanel::Update(float dt) {
   const KeepAlive alive(*this);
-  if (m_Container && (m_GlideH || m_GlideV)) {
-    const Vector2& offset = m_Container->GetContentOffsetPT();
+  if (Container() && (m_GlideH || m_GlideV)) {
+    const Vector2& offset = Container()->GetContentOffsetPT();
     Vector2 next(offset.x - m_Velocity.x, offset.y - m_Velocity.y);
     const Size& own = GetRenderSize();
     const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
@@ -362,7 +315,7 @@ void TouchScrollPanel::Update(float dt) {
     }
     m_Velocity = Vector2(m_Velocity.x * kInertiaDecay, m_Velocity.y * kInertiaDecay);
     ShowOffset(next);
-  } else if (m_Container && m_Springing) {
+  } else if (Container() && m_Springing) {
     m_SpringTime += dt;
     Vector2 at = m_High;
     if (m_SpringTime >= kSpringSeconds) {
@@ -380,19 +333,13 @@ void TouchScrollPanel::Update(float dt) {
 // --- inner parts in layout files ---------------------------------------------------------------------------
 
 void TouchScrollPanel::LoadInnerControlsXML(const TiXmlElement* element) {
-  const KeepAlive alive(*this);
-  LoadInnerParts(element, "TouchScrollPanel",
-                 {{"VScrollBar", m_VBar.Get(), &ResetInnerBar}, {"HScrollBar", m_HBar.Get(), &ResetInnerBar}});
+  m_Frame.LoadInnerControls(element, "TouchScrollPanel");
 }
 
-void TouchScrollPanel::SaveInnerControlsXML(TiXmlElement* element) {
-  SaveInnerParts(element, {m_VBar.Get(), m_HBar.Get()});
-}
+void TouchScrollPanel::SaveInnerControlsXML(TiXmlElement* element) { m_Frame.SaveInnerControls(element); }
 
 void TouchScrollPanel::CopyInnerControls(TouchScrollPanel* other) {
-  if (!other) return;
-  CopyPropertiesTo(m_VBar.Get(), other->m_VBar.Get());
-  CopyPropertiesTo(m_HBar.Get(), other->m_HBar.Get());
+  if (other) m_Frame.CopyInnerControls(other->m_Frame);
 }
 
 void TouchScrollPanel::CopyExtrasTo(Visual* clone) {

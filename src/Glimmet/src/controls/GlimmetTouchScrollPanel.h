@@ -7,13 +7,14 @@
 //
 // The children live in an inner ScrolledContainer whose content offset does
 // the scrolling; two inner scroll bars only show the position and take no
-// input. The content's range is worked out whenever the container is laid
+// input (the panel's scroll frame, GlimmetScrollFrame.h). The content's range is worked out whenever the container is laid
 // out. The glide's speed is in pixels per update, so its distance follows
 // the frame rate; an idle panel asks for no updates. Children get the
 // pointer first: the panel acts on what reaches it unhandled. RichTextBox
 // derives from it.
 #pragma once
 
+#include "GlimmetScrollFrame.h"
 #include "GlimmetUIControl.h"
 
 namespace Glimmet {
@@ -115,9 +116,9 @@ class TouchScrollPanel : public UIControl {
   // range springs back at the next updates.
   void ReChangeScrollBarPos();
 
-  VScrollBar* GetInnerVScrollBar() const;
-  HScrollBar* GetInnerHScrollBar() const;
-  ScrolledContainer* GetInnerScrolledContainter() const { return m_Container.Get(); }
+  VScrollBar* GetInnerVScrollBar() const { return m_Frame.GetInnerVScrollBar(); }
+  HScrollBar* GetInnerHScrollBar() const { return m_Frame.GetInnerHScrollBar(); }
+  ScrolledContainer* GetInnerScrolledContainter() const { return m_Frame.GetContainer(); }
 
   // The offsets the content may take, at the last layout of the container:
   // (minimum x, minimum y, maximum x, maximum y).
@@ -136,15 +137,16 @@ class TouchScrollPanel : public UIControl {
   void ShowOffset(const Corvane::Vector2& offset);
 
  private:
+  // The frame's parts (null when the control manager could not make one).
+  ScrolledContainer* Container() const { return m_Frame.GetContainer(); }
+  ScrollBar* VBar() const { return m_Frame.GetVBar(); }
+  ScrollBar* HBar() const { return m_Frame.GetHBar(); }
   void StoreFlag(uint64_t flag, bool on, UIProperty& row);
   // Moves both axes that may scroll to the range's start or end.
   void ScrollToEdge(bool end);
 
   Corvane::Rect m_Border;
-  // Held: a script may take a part out of the drawing list and keep it.
-  Corvane::RefPointer<ScrollBar> m_VBar;
-  Corvane::RefPointer<ScrollBar> m_HBar;
-  Corvane::RefPointer<ScrolledContainer> m_Container;
+  ScrollFrame m_Frame{*this};
   Corvane::Rect m_Range;
   Corvane::Vector2 m_LastPoint;
   // Pixels per update.

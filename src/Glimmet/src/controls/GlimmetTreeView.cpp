@@ -377,31 +377,11 @@ TreeView::TreeView()
   Flags() &= ~kClassFlags;
   Flags() |= FLAG_CAN_V_SCROLL | FLAG_CAN_H_SCROLL;
   m_SelectedBrush = Converter::String2Brush(kSelectedBrushReference);
-  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
-  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
-  m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
+  m_Frame.Assemble(ScrollFrame::Bars::Scroll);
   m_ItemStack = MakeInnerPart<StackPanel>("StackPanel");
-  if (m_VBar) {
-    m_VBar->SetHorizontal(ControlLayout::H_RIGHT);
-    m_VBar->SetVertical(ControlLayout::V_STRETCH);
-  }
-  if (m_HBar) {
-    m_HBar->SetHorizontal(ControlLayout::H_STRETCH);
-    m_HBar->SetVertical(ControlLayout::V_BOTTOM);
-  }
-  for (ScrollBar* bar : {m_VBar.Get(), m_HBar.Get()}) {
-    if (!bar) continue;
-    bar->SetAlwaysOnTop(true);
-    bar->SetVisibility(Visibility::Hidden);
-    InsertChildAt(this, bar, true);
-    bar->SubscribeEvent(ScrollBar::ScrolledEvent, {UIEventHandler(this, &TreeView::OnScrollBarScrolled)});
-  }
-  if (m_Container) {
-    m_Container->SetHorizontal(ControlLayout::H_STRETCH);
-    m_Container->SetVertical(ControlLayout::V_STRETCH);
-    m_Container->SetClip(true);
-    InsertChildAt(this, m_Container.Get(), true);
-    if (m_ItemStack) InsertChildAt(m_Container.Get(), m_ItemStack.Get(), true);
+  if (ScrolledContainer* container = m_Frame.GetContainer()) {
+    container->SetClip(true);
+    if (m_ItemStack) InsertChildAt(container, m_ItemStack.Get(), true);
   }
   if (m_ItemStack) {
     m_ItemStack->SubscribeEvent(LayoutEvent, {UIEventHandler(this, &TreeView::OnInnerLayout)});
@@ -418,21 +398,14 @@ TreeView::~TreeView() {
   m_SelectedItem.Reset();
   UIControl::RemoveAllChildren();
   UnsubscribeEvent({UIEventHandler(this, &TreeView::OnItemSelectedChanged)}, TreeViewItem::SelectedChangEvent);
-  for (ScrollBar* bar : {m_VBar.Get(), m_HBar.Get()})
-    if (bar) bar->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnScrollBarScrolled)}, ScrollBar::ScrolledEvent);
   if (m_ItemStack) {
     m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnInnerLayout)}, LayoutEvent);
     m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &TreeView::OnInnerLayout)}, RenderSizeChangedEvent);
-    if (m_Container && m_ItemStack->GetVisualParent() == m_Container.Get()) RemoveChildAt(m_Container.Get(), m_ItemStack.Get());
+    ScrolledContainer* container = m_Frame.GetContainer();
+    if (container && m_ItemStack->GetVisualParent() == container) RemoveChildAt(container, m_ItemStack.Get());
   }
-  for (UIControl* part : {static_cast<UIControl*>(m_VBar.Get()), static_cast<UIControl*>(m_HBar.Get()),
-                          static_cast<UIControl*>(m_Container.Get())})
-    if (part && part->GetVisualParent() == this) RemoveChildAt(this, part);
+  m_Frame.Dismantle();
 }
-
-VScrollBar* TreeView::GetInnerVScrollBar() const { return static_cast<VScrollBar*>(m_VBar.Get()); }
-
-HScrollBar* TreeView::GetInnerHScrollBar() const { return static_cast<HScrollBar*>(m_HBar.Get()); }
 
 void TreeView::RequestArrange() {
   Flags() |= FLAG_CHILDREN_CHANGED;
@@ -533,18 +506,15 @@ void TreeView::SetClipBorder(const Rect& border) {
   RequestArrange();
 }
 
-bool TreeView::GetClip() const { return m_Container ? m_Container->GetClip() : UIControl::GetClip(); }
+bool TreeView::GetClip() const { return m_Frame.GetClip(); }
 
 PickReach TreeView::ComputePickReach() { return RectanglePickReach(Corvane::Vector2(0.0f, 0.0f), false); }
 
-void TreeView::SetClip(bool clip) {
-  if (!m_Container) return UIControl::SetClip(clip);
-  if (clip != m_Container->GetClip()) m_Container->SetClip(clip);
-}
+void TreeView::SetClip(bool clip) { m_Frame.SetClip(clip); }
 
 void TreeView::SetPick(bool pick) {
   if (pick != GetPick()) {
-    if (m_Container) m_Container->SetPick(pick);
+    m_Frame.PassOnPick(pick);
     if (m_ItemStack) m_ItemStack->SetPick(pick);
   }
   UIControl::SetPick(pick);
@@ -765,54 +735,31 @@ void TreeView::OnInnerLayout(UIEventArgs* args) {
 void TreeView::ArrangeChild(UIControl*) { ArrangeChildren(); }
 
 void TreeView::ArrangeChildren() {
-  if (!m_VBar || !m_HBar || !m_Container || !m_ItemStack) return UIControl::ArrangeChildren();
+  if (!m_Frame.HasParts() || !m_ItemStack) return UIControl::ArrangeChildren();
   const KeepAlive alive(*this);
-  // Held: parts told of their new size run their handlers.
-  const RefPointer<ScrollBar> vbar = m_VBar;
-  const RefPointer<ScrollBar> hbar = m_HBar;
-  const RefPointer<ScrolledContainer> container = m_Container;
+  // Held: a part told of its new size runs its handlers.
   const RefPointer<StackPanel> stack = m_ItemStack;
   stack->ArrangeChildren();
-  m_ContentBounds = Rect::GetUnion(Rect(), GetChildrenBoundingRect(stack.Get()));
-  const Rect content = m_ContentBounds;
   const Size own = GetRenderSize();
-  ArrangeScrolledView(*vbar, *hbar, *container, content, own, GetCanVScroll(), GetCanHScroll(), m_ClipBorder);
-  stack->SetRenderWidth(container->GetRenderSize().width);
-  ScrollViewToBars(*container, vbar.Get(), hbar.Get(), content);
+  m_Frame.Place(Rect::GetUnion(Rect(), GetChildrenBoundingRect(stack.Get())), own, GetCanVScroll(), GetCanHScroll(),
+                m_ClipBorder);
+  stack->SetRenderWidth(m_Frame.GetContainer()->GetRenderSize().width);
+  m_Frame.ScrollToBars();
 }
 
-void TreeView::OnScrollBarScrolled(UIEventArgs*) {
-  if (m_Container) ScrollViewToBars(*m_Container, m_VBar.Get(), m_HBar.Get(), m_ContentBounds);
-}
-
-void TreeView::OnMouseWheel(UIMouseButtonEventArgs& args) {
-  args.m_bHandled = true;
-  const KeepAlive alive(*this);
-  ScrollBar* target = m_VBar && m_VBar->IsVisible() ? m_VBar.Get() : nullptr;
-  if (!target && m_HBar && m_HBar->IsVisible()) target = m_HBar.Get();
-  if (!target) return;
-  const RefPointer<ScrollBar> held(target);
-  held->SetValue(held->GetValue() - held->GetSmallChange() * args.m_WheelChange);
-}
+void TreeView::OnMouseWheel(UIMouseButtonEventArgs& args) { m_Frame.OnMouseWheel(args); }
 
 // --- TreeView: inner parts in layout files ----------------------------------------------------------------------
 
 void TreeView::LoadInnerControlsXML(const TiXmlElement* element) {
-  const KeepAlive alive(*this);
-  LoadInnerParts(element, "TreeView",
-                 {{"VScrollBar", m_VBar.Get(), &ResetInnerBar},
-                  {"HScrollBar", m_HBar.Get(), &ResetInnerBar},
-                  {"StackPanel", m_ItemStack.Get(), nullptr}});
+  m_Frame.LoadInnerControls(element, "TreeView", {{"StackPanel", m_ItemStack.Get(), nullptr}});
 }
 
-void TreeView::SaveInnerControlsXML(TiXmlElement* element) {
-  SaveInnerParts(element, {m_VBar.Get(), m_HBar.Get(), m_ItemStack.Get()});
-}
+void TreeView::SaveInnerControlsXML(TiXmlElement* element) { m_Frame.SaveInnerControls(element, {m_ItemStack.Get()}); }
 
 void TreeView::CopyInnerControls(TreeView* other) {
   if (!other) return;
-  CopyPropertiesTo(m_VBar.Get(), other->m_VBar.Get());
-  CopyPropertiesTo(m_HBar.Get(), other->m_HBar.Get());
+  m_Frame.CopyInnerControls(other->m_Frame);
   CopyPropertiesTo(m_ItemStack.Get(), other->m_ItemStack.Get());
 }
 

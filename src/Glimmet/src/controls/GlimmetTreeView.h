@@ -29,6 +29,7 @@
 
 #include <vector>
 
+#include "GlimmetScrollFrame.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEnums.h"
 
@@ -272,17 +273,16 @@ class TreeView : public UIControl {
   const Corvane::Rect& GetClipBorder() const { return m_ClipBorder; }
   void SetClipBorder(const Corvane::Rect& border);
   // The item stack's children's bounds (and the origin) at the last arrange.
-  const Corvane::Rect& GetContentBounds() const { return m_ContentBounds; }
+  const Corvane::Rect& GetContentBounds() const { return m_Frame.GetContentBounds(); }
 
-  VScrollBar* GetInnerVScrollBar() const;
-  HScrollBar* GetInnerHScrollBar() const;
+  VScrollBar* GetInnerVScrollBar() const { return m_Frame.GetInnerVScrollBar(); }
+  HScrollBar* GetInnerHScrollBar() const { return m_Frame.GetInnerHScrollBar(); }
   StackPanel* GetInnerStackPanel() const { return m_ItemStack.Get(); }
-  ScrolledContainer* GetInnerScrolledContainer() const { return m_Container.Get(); }
+  ScrolledContainer* GetInnerScrolledContainer() const { return m_Frame.GetContainer(); }
 
  private:
   friend class TreeViewItem;
 
-  void OnScrollBarScrolled(UIEventArgs* args);
   void OnInnerLayout(UIEventArgs* args);
   void OnItemSelectedChanged(UIEventArgs* args);
   void RequestArrange();
@@ -307,11 +307,8 @@ class TreeView : public UIControl {
   Corvane::Rect m_ClipBorder;
   Corvane::RefPointer<TreeViewItem> m_SelectedItem;
   std::vector<Corvane::RefPointer<TreeViewItem>> m_Selection;
-  Corvane::Rect m_ContentBounds;
-  // Held: a script may take a part out of the drawing list and keep it.
-  Corvane::RefPointer<ScrollBar> m_VBar;
-  Corvane::RefPointer<ScrollBar> m_HBar;
-  Corvane::RefPointer<ScrolledContainer> m_Container;
+  ScrollFrame m_Frame{*this};
+  // Held: a script may take the stack out of the container and keep it.
   Corvane::RefPointer<StackPanel> m_ItemStack;
 };
 
