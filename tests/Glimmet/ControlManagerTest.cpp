@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "CorvaneException.h"
 #include "GlimmetCombinedElement.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
@@ -161,6 +162,35 @@ TEST_F(ControlManagerTest, UIDsMoveAreRefusedWithoutChangeAndLeaveWithTheirContr
     gone->SetUID("gone");
   }
   EXPECT_EQ(ui.FindControl("gone"), nullptr);
+}
+
+// A refused id reports the source and the line that logs and scripts know
+// the refusal by, whichever road it came (a control's id, the manager).
+TEST_F(ControlManagerTest, UIDRefusalsReportTheirSourceAndLine) {
+  const RefPointer<TestControl> a(TestControl::Make("a")), b(TestControl::Make("b"));
+  a->SetUID("a");
+  b->SetUID("b");
+  struct Case {
+    const char* what;
+    std::function<void()> refused;
+    const char* place;
+  } const cases[] = {
+      {"an id another control holds", [&] { b->SetUID("a"); }, "File: GlimmetControlManager\nLine: 313\n"},
+      {"an old id of another control", [&] { manager().ChangeControlUID("c", b.Get(), "a"); },
+       "File: GlimmetControlManager\nLine: 298\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    try {
+      c.refused();
+      ADD_FAILURE() << c.what << ": not refused";
+    } catch (const Corvane::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << c.what << ": " << e.what();
+    }
+    testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(ui.FindControl("a"), a.Get());
+  EXPECT_EQ(ui.FindControl("b"), b.Get());
 }
 
 TEST_F(ControlManagerTest, DesktopsAreListedUntilRemovedAndDestroyAllForgetsEverything) {

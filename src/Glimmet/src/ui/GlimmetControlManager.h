@@ -1,21 +1,24 @@
-// The user interface's registry: it makes controls by type name (the XML
-// element name) through their factories or from registered "UserControl"
-// templates, finds controls by UID, keeps the desktops, and holds the
-// process-wide class property and event tables, filled when the manager is
-// made by running every class's registration chain (its own descriptors,
-// then its base's, down to Visual). Main thread only.
+// The user interface's control manager: it makes controls by type name (the
+// XML element name) through their factories or from registered
+// "UserControl" templates, keeps the templates and the desktops, and holds
+// the registration list: every class the user interface knows, registered
+// with the class registry when the manager is made, after which every
+// class's tables are filled. The factories, the UID registry and the class
+// tables are the class registry's (GlimmetUIClassRegistry.h), which the
+// manager owns; the manager's calls of them stand here for the code above
+// the elements. Main thread only.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CorvaneClassType.h"
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 
@@ -38,9 +41,9 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // then fills the property and event tables of every control type and the
   // events of StoryboardInstance.
   UIControlManager();
-  // Forgets every desktop, template and UID, then empties the process-wide
-  // tables. Elements that outlive the manager keep their tables, emptied:
-  // they find no property or event by name any more.
+  // Forgets every desktop, template and UID; its registry then empties the
+  // process-wide tables. Elements that outlive the manager keep their
+  // tables, emptied: they find no property or event by name any more.
   ~UIControlManager() override;
 
   // Makes a new control of the class: the factory's object with its class
@@ -49,38 +52,30 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // caller takes the first reference). Null for a name that is neither, and
   // for a template met again while it is being made (one that contains
   // itself).
-  UIControl* CreateControl(const std::string& typeName) const;
+  UIControl* CreateControl(const std::string& typeName) const { return m_Registry.CreateControl(typeName); }
   // CreateControl of the class's type name, its factory found without a
   // look-up by name after the first time: what the engine's own code makes
   // many of (a rich text's rows and runs) it makes this way.
-  UIControl* CreateControl(const Corvane::ClassType* type) const;
+  UIControl* CreateControl(const Corvane::ClassType* type) const { return m_Registry.CreateControl(type); }
   // A factory allocates and constructs one control of its type name.
-  using Factory = UIControl* (*)();
+  using Factory = UIClassRegistry::Factory;
   template <class T>
   static UIControl* Make() {
     return new T;
   }
   // False, keeping the one there, when the name has a factory already.
-  bool RegisterFactory(const std::string& typeName, Factory factory);
+  bool RegisterFactory(const std::string& typeName, Factory factory) {
+    return m_Registry.RegisterFactory(typeName, factory);
+  }
 
-  // A class the manager makes or binds: its factory (null for a class that
-  // is not made by name) and its declaration (null for a class that keeps
-  // no catalogue row and raises no event of its own).
-  struct ClassEntry {
-    const char* typeName;
-    Factory factory;
-    UIDeclaration* declaration;
-  };
-  // Binds the class's declaration, then registers its factory. A handle
-  // whose row or event the catalogue lacks throws std::logic_error naming
-  // it, before anything is registered. The manager's start runs this for
-  // every class it knows.
-  void RegisterClass(const ClassEntry& entry);
-  bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
+  // A class the manager makes or binds (UIClassRegistry::ClassEntry): the
+  // manager's start registers every class of its list so.
+  using ClassEntry = UIClassRegistry::ClassEntry;
+  void RegisterClass(const ClassEntry& entry) { m_Registry.RegisterClass(entry); }
+  bool HasFactory(const std::string& typeName) const { return m_Registry.HasFactory(typeName); }
 
-  // The control registered under the id, or null. A control leaves the
-  // registry when it is destroyed, so no destroyed control is handed out.
-  UIControl* FindControl(const std::string& uid) const;
+  // The control registered under the id, or null (UIClassRegistry).
+  UIControl* FindControl(const std::string& uid) const { return m_Registry.FindControl(uid); }
   // Moves a control's registry entry from `oldUID` to `newUID` (an old id
   // that is not registered is ignored; an empty new id only unregisters).
   // Throws Exception, changing nothing, when the old id names another
@@ -112,44 +107,35 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // The event mute flag of every desktop and of its logic descendants.
   void SetDesktopsMute(bool mute);
 
-  // The table of a class type name, made empty on first request; its
-  // address never changes while it exists.
-  static UIPropertyTable* GetPropertyTable(const std::string& typeName);
-  static UIEventTable* GetEventTable(const std::string& typeName);
-  // The same tables by the class's type: every control made asks, and the
-  // type finds them without comparing names after its first time.
-  static UIPropertyTable* GetPropertyTable(const Corvane::ClassType* type);
-  static UIEventTable* GetEventTable(const Corvane::ClassType* type);
-  // The table when it exists, else null (asks make nothing).
-  static const UIPropertyTable* FindPropertyTable(const std::string& typeName);
-  static const UIEventTable* FindEventTable(const std::string& typeName);
-
-  // A class's registration chain: its own descriptors in catalogue order,
-  // then its base's, into `table` (the class's own table when null). A
-  // descriptor whose name the table holds already is skipped, so a class
-  // shadows its bases and running a chain twice changes nothing. Nothing
-  // for a name that is no class of the user interface.
-  static void RegisterProperties(const std::string& typeName, UIPropertyTable* table = nullptr);
-  static void RegisterEvents(const std::string& typeName, UIEventTable* table = nullptr);
+  // The class tables and registration chains (UIClassRegistry).
+  static UIPropertyTable* GetPropertyTable(const std::string& typeName) {
+    return UIClassRegistry::GetPropertyTable(typeName);
+  }
+  static UIEventTable* GetEventTable(const std::string& typeName) { return UIClassRegistry::GetEventTable(typeName); }
+  static UIPropertyTable* GetPropertyTable(const Corvane::ClassType* type) {
+    return UIClassRegistry::GetPropertyTable(type);
+  }
+  static UIEventTable* GetEventTable(const Corvane::ClassType* type) { return UIClassRegistry::GetEventTable(type); }
+  static const UIPropertyTable* FindPropertyTable(const std::string& typeName) {
+    return UIClassRegistry::FindPropertyTable(typeName);
+  }
+  static const UIEventTable* FindEventTable(const std::string& typeName) {
+    return UIClassRegistry::FindEventTable(typeName);
+  }
+  static void RegisterProperties(const std::string& typeName, UIPropertyTable* table = nullptr) {
+    UIClassRegistry::RegisterProperties(typeName, table);
+  }
+  static void RegisterEvents(const std::string& typeName, UIEventTable* table = nullptr) {
+    UIClassRegistry::RegisterEvents(typeName, table);
+  }
 
  private:
-  // A factory and the class tables of what it makes, found at its first
-  // make: every later one is given them without a search.
-  struct FactoryEntry {
-    Factory make;
-    const UIPropertyTable* properties = nullptr;
-    const UIEventTable* events = nullptr;
-  };
-  // A factory's make, with the tables found at its first make.
-  static UIControl* Make(FactoryEntry& entry);
+  // A "UserControl" made from the template of that name, or null: what the
+  // registry makes of a type name no factory makes.
+  UIControl* CreateFromTemplate(const std::string& typeName) const;
 
-  // Searched for every control made: by hash, not by comparing names.
-  mutable std::unordered_map<std::string, FactoryEntry> m_Factories;
-  // The factories of the classes made by type, in m_Factories (never
-  // erased from it while the manager lives).
-  mutable std::unordered_map<const Corvane::ClassType*, FactoryEntry*> m_FactoriesByType;
-  // Not counted: a control unregisters itself when it goes.
-  std::map<std::string, UIControl*> m_Controls;
+  // First member: it outlives what the destructor lets go of.
+  UIClassRegistry m_Registry;
   std::vector<Corvane::RefPointer<Desktop>> m_Desktops;
   std::map<std::string, std::unique_ptr<TiXmlElement>> m_Templates;
   // The names of the templates being made now.

@@ -10,11 +10,11 @@
 #include "CorvaneHotPath.h"
 #include "CorvaneTimeSystem.h"
 #include "GlimmetConverter.h"
-#include "GlimmetControlManager.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetTouch.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUICamera.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
@@ -262,11 +262,11 @@ Desktop::~Desktop() {
 }
 
 void Desktop::RegisterProperties(UIPropertyTable* table) {
-  if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
+  if (table) UIClassRegistry::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
 }
 
 void Desktop::RegisterEvents(UIEventTable* table) {
-  if (table) UIControlManager::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
+  if (table) UIClassRegistry::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
 }
 
 void Desktop::ReleaseControlReferences() {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "CorvaneMath.h"
-#include "GlimmetControlManager.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetVisual.h"
 
@@ -27,7 +27,7 @@ UIEventHandle StoryboardInstance::FinishedEvent{ms_Declaration, "StoryboardInsta
 
 StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
     : m_pStoryboard(storyboard), m_NextKeyFrame(storyboard ? storyboard->GetKeyFrames().size() : 0) {
-  SetEventTable(UIControlManager::FindEventTable(kClassName));
+  SetEventTable(UIClassRegistry::FindEventTable(kClassName));
 }
 
 StoryboardInstance::~StoryboardInstance() = default;

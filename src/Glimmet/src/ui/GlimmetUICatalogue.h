@@ -2,8 +2,8 @@
 // every event descriptor (57), in the order they are created. Their names
 // are the vocabulary of layout, style and storyboard files and of scripts;
 // their ids key the per-element handler maps. The descriptors live for the
-// whole run. Which class registers which of them is the control manager's
-// table (GlimmetControlManager.cpp); the classes reach theirs through the
+// whole run. Which class registers which of them is the class registry's
+// table (GlimmetUIClassRegistry.cpp); the classes reach theirs through the
 // handles of their declarations (UIDeclaration), which also give each
 // property row its value operations.
 #pragma once

@@ -9,11 +9,11 @@
 #include "CorvaneHotPath.h"
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
-#include "GlimmetControlManager.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyleInstance.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
@@ -186,8 +186,9 @@ UIControl::~UIControl() {
   }
   // The id registry must not hand out a destroyed control.
   if (!m_Data.uid.empty())
-    if (UIControlManager* manager = UIControlManager::Instance())
-      if (manager->FindControl(m_Data.uid) == this) manager->ChangeControlUID(std::string(), this, m_Data.uid);
+    if (UIClassRegistry* registry = UIClassRegistry::Instance())
+      if (registry->FindControl(m_Data.uid) == this)
+        registry->ChangeControlUID(std::string(), this, m_Data.uid, GetName());
   RemoveAllChildren();
   delete m_pRenderCache;
   m_pRenderCache = nullptr;
@@ -201,11 +202,11 @@ RenderCache* UIControl::GetRenderCache() const {
 }
 
 void UIControl::RegisterProperties(UIPropertyTable* table) {
-  if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
+  if (table) UIClassRegistry::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
 }
 
 void UIControl::RegisterEvents(UIEventTable* table) {
-  if (table) UIControlManager::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
+  if (table) UIClassRegistry::RegisterEvents(GetStaticClassType()->GetTypeName(), table);
 }
 
 // --- the logic tree -----------------------------------------------------------------------------
@@ -501,7 +502,8 @@ void UIControl::SetClip(bool clip) {
 void UIControl::SetUID(const std::string& uid) {
   if (uid == m_Data.uid) return;
   // The registry moves first: a refusal leaves the old text.
-  if (UIControlManager* manager = UIControlManager::Instance()) manager->ChangeControlUID(uid, this, m_Data.uid);
+  if (UIClassRegistry* registry = UIClassRegistry::Instance())
+    registry->ChangeControlUID(uid, this, m_Data.uid, GetName());
   m_Data.uid = uid;
   NotifyPropertyObservers(UIControlProperty::UID);
 }
@@ -983,6 +985,41 @@ void UIControl::Draw(float opacity, const Rect* clip) {
     else cache.RenderLayer(o, shaderType, layer, clip);
   }
   Flags() &= ~uint64_t(FLAG_REDRAW);
+}
+
+// --- drag arguments ------------------------------------------------------------------------------
+
+UIDragDopEventArgs::UIDragDopEventArgs() = default;
+
+UIDragDopEventArgs::~UIDragDopEventArgs() = default;
+
+void UIDragDopEventArgs::SetSrcControl(UIControl* control) {
+  Hold(control);
+  m_pSrcControl = control;
+}
+
+void UIDragDopEventArgs::SetDesControl(UIControl* control) {
+  Hold(control);
+  m_pDesControl = control;
+}
+
+void UIDragDopEventArgs::Hold(UIControl* control) {
+  if (control) m_Held.emplace_back(control);
+}
+
+void UIDragDopEventArgs::ReleaseHolds() {
+  // A field whose control only the holds keep would point at a dead control
+  // once they go.
+  for (UIControl* field : {m_pSrcControl, m_pDesControl}) {
+    const auto holds = std::count_if(m_Held.begin(), m_Held.end(),
+                                     [field](const Corvane::RefPointer<UIControl>& h) { return h.Get() == field; });
+    if (holds == 0 || field->GetRefCount() > holds) continue;
+    if (m_pSrcControl == field) m_pSrcControl = nullptr;
+    if (m_pDesControl == field) m_pDesControl = nullptr;
+  }
+  // Released outside the list: a control's end may raise again.
+  std::vector<Corvane::RefPointer<UIControl>> held;
+  held.swap(m_Held);
 }
 
 }  // namespace Glimmet

@@ -112,7 +112,7 @@ class UIControl : public Visual {
     UIControlData();
     ~UIControlData() override;
 
-    // The key of the control in the control manager's id registry.
+    // The key of the control in the class registry's id registry.
     std::string uid;
     Corvane::Rect margin;
     int32_t horizontal = ControlLayout::H_LEFT;
@@ -390,7 +390,7 @@ class UIControl : public Visual {
   // drawing work it affects.
 
   const std::string& GetUID() const { return m_Data.uid; }
-  // Moves the control's entry in the control manager's id registry first:
+  // Moves the control's entry in the class registry's id registry first:
   // an id another control holds throws Exception and keeps the old text.
   void SetUID(const std::string& uid);
   bool GetEnable() const { return HasFlag(FLAG_ENABLE); }

@@ -6,7 +6,6 @@
 
 #include "CorvaneStringUtil.h"
 #include "GlimmetLuaScriptVM.h"
-#include "GlimmetUIControl.h"
 
 namespace Glimmet {
 
@@ -30,41 +29,6 @@ UIEvent::UIEvent(const std::string& owner, const std::string& eventName)
 bool UIEventTable::Insert(const UIEvent* event) {
   if (!event) return false;
   return m_Map.emplace(event->GetName(), event).second;
-}
-
-// --- drag arguments ------------------------------------------------------------------------------
-
-UIDragDopEventArgs::UIDragDopEventArgs() = default;
-
-UIDragDopEventArgs::~UIDragDopEventArgs() = default;
-
-void UIDragDopEventArgs::SetSrcControl(UIControl* control) {
-  Hold(control);
-  m_pSrcControl = control;
-}
-
-void UIDragDopEventArgs::SetDesControl(UIControl* control) {
-  Hold(control);
-  m_pDesControl = control;
-}
-
-void UIDragDopEventArgs::Hold(UIControl* control) {
-  if (control) m_Held.emplace_back(control);
-}
-
-void UIDragDopEventArgs::ReleaseHolds() {
-  // A field whose control only the holds keep would point at a dead control
-  // once they go.
-  for (UIControl* field : {m_pSrcControl, m_pDesControl}) {
-    const auto holds = std::count_if(m_Held.begin(), m_Held.end(),
-                                     [field](const Corvane::RefPointer<UIControl>& h) { return h.Get() == field; });
-    if (holds == 0 || field->GetRefCount() > holds) continue;
-    if (m_pSrcControl == field) m_pSrcControl = nullptr;
-    if (m_pDesControl == field) m_pDesControl = nullptr;
-  }
-  // Released outside the list: a control's end may raise again.
-  std::vector<Corvane::RefPointer<UIControl>> held;
-  held.swap(m_Held);
 }
 
 void ScriptEventHandler::OnEvent(UIEventArgs* args) {

@@ -10,12 +10,12 @@
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneHotPath.h"
-#include "GlimmetControlManager.h"
 #include "GlimmetConverter.h"
 #include "GlimmetPickGrid.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUICatalogue.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIValue.h"
 
@@ -612,12 +612,12 @@ bool Visual::IsKindOf(const std::string& typeName) const {
 }
 
 void Visual::AttachClassTables() {
-  SetPropertyTable(UIControlManager::GetPropertyTable(GetClassType()));
-  SetEventTable(UIControlManager::GetEventTable(GetClassType()));
+  SetPropertyTable(UIClassRegistry::GetPropertyTable(GetClassType()));
+  SetEventTable(UIClassRegistry::GetEventTable(GetClassType()));
 }
 
 void Visual::RegisterProperties(UIPropertyTable* table) {
-  if (table) UIControlManager::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
+  if (table) UIClassRegistry::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
 }
 
 // --- properties -----------------------------------------------------------------------------
@@ -748,8 +748,8 @@ void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent, &args); }
 // --- cloning ------------------------------------------------------------------------------------
 
 Visual* Visual::Clone() {
-  UIControlManager* manager = UIControlManager::Instance();
-  Visual* clone = manager ? manager->CreateControl(GetClassType()->GetTypeName()) : nullptr;
+  UIClassRegistry* registry = UIClassRegistry::Instance();
+  Visual* clone = registry ? registry->CreateControl(GetClassType()->GetTypeName()) : nullptr;
   if (!clone) return nullptr;
   try {
     CopyPropertiesTo(this, clone);
@@ -821,10 +821,10 @@ void Visual::LoadChildNodesXML(const TiXmlElement* element) {
 
 UIControl* Visual::LoadChildControlXML(const TiXmlElement* element, int index) {
   (void)index;
-  UIControlManager* manager = UIControlManager::Instance();
-  if (!element || !manager) return nullptr;
+  UIClassRegistry* registry = UIClassRegistry::Instance();
+  if (!element || !registry) return nullptr;
   const LoadNesting nesting;
-  UIControl* control = manager->CreateControl(element->Value());
+  UIControl* control = registry->CreateControl(element->Value());
   if (!control) return nullptr;
   // A child before it loads; held while it does, whatever its handlers do.
   const RefPointer<Visual> hold(control);
@@ -889,9 +889,9 @@ void Visual::SavePropertiesXML(TiXmlElement* element) {
 }
 
 Visual* Visual::MakeStartElement() const {
-  UIControlManager* manager = UIControlManager::Instance();
+  UIClassRegistry* registry = UIClassRegistry::Instance();
   const char* type = GetClassType()->GetTypeName();
-  return manager && manager->HasFactory(type) ? manager->CreateControl(type) : nullptr;
+  return registry && registry->HasFactory(type) ? registry->CreateControl(type) : nullptr;
 }
 
 void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {

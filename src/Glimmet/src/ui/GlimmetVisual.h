@@ -398,7 +398,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // name.
   bool IsKindOf(const std::string& typeName) const;
   // The class tables of this visual's own type name (made empty when the
-  // control manager has none).
+  // class registry has none).
   void AttachClassTables();
   // Adds Visual's seventeen descriptors to a class table.
   static void RegisterProperties(UIPropertyTable* table);
