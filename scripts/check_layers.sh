@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Fails when a room of src/ includes a header of a room above it, or an area
-# of the graphics room (src/Glimmet/src/<area>/) one of an area above it.
+# Fails when a room of src/ includes a header of a room above it, an area of
+# the graphics room (src/Glimmet/src/<area>/) one of an area above it, or a
+# floor of the user interface area (ui/) one of a floor above it; and when an
+# area or floor defines a function that one below it declares and calls (a
+# link-time hook: a call up the floors that no include shows), but for the
+# known hooks listed below.
 #
 #   scripts/check_layers.sh [SOURCE_ROOT]   (default: this checkout)
 #
@@ -26,6 +30,8 @@ declare -A allowed=(
 
 declare -A owner=()
 status=0
+tmp_err="$(mktemp)"
+trap 'rm -f "$tmp_err"' EXIT
 for dir in "$src"/*/; do
   room="$(basename "$dir")"
   if [ -f "$dir/CMakeLists.txt" ] && [ -z "${allowed[$room]+listed}" ]; then
@@ -66,9 +72,44 @@ done
 # The graphics room's areas, lowest first: an area may include its own
 # headers, those of the areas below it and those of the rooms below the room.
 floors=(script image render font scene ui controls spine)
+# The user interface area's floors, lowest first, by file (a header and its
+# source share their name's floor). The tables: what every element stands on
+# and that stands on no element (values, properties, events, the catalogue,
+# the class registry). The script classes: the area's Register files. The
+# elements (Visual, the controls' base, desktops, brushes, storyboards,
+# styles, the system and its control manager) are every other file.
+ui_floors=(tables elements scripts)
+ui_tables="GlimmetUIEnums GlimmetDelegateList GlimmetUIProperty GlimmetUIEvent GlimmetScriptedHandlers
+  GlimmetUICatalogue GlimmetUIClassRegistry GlimmetKeySpline GlimmetTouch GlimmetUIDocument GlimmetStyle
+  GlimmetStyleManager"
+ui_tables=" $(echo $ui_tables) "
+ui_floor() {  # ui_floor <file name>: sets uf to the index of its floor in ui_floors
+  local stem="${1%.*}"
+  case "$ui_tables" in *" $stem "*) uf=0; return ;; esac
+  case "$stem" in Register*) uf=2 ;; *) uf=1 ;; esac
+}
+# Functions that a floor declares and calls and a floor above it defines, on
+# purpose: the start of everything the floor below cannot name.
+declare -A known_hooks=(
+  [RegisterEngineBindings]="the script machine opens every binding through the registration spine"
+  [RegisterControlClasses]="the control manager registers the controls' classes"
+)
 areas="$src/Glimmet/src"
 declare -A floor_of=() area_of=()
 for i in "${!floors[@]}"; do floor_of[${floors[$i]}]=$i; done
+# level <path of a file of an area>: sets lv to its height (area floor, then
+# ui floor).
+level() {
+  local rel="${1#"$areas"/}"
+  local area="${rel%%/*}"
+  lv=$((${floor_of[$area]:-0} * 10))
+  if [ "$area" = ui ]; then ui_floor "${1##*/}"; lv=$((lv + uf)); fi
+}
+where() {  # where <path>: its area, and its floor inside ui/
+  local rel="${1#"$areas"/}"
+  local area="${rel%%/*}"
+  if [ "$area" = ui ]; then ui_floor "${1##*/}"; echo "ui (${ui_floors[$uf]})"; else echo "$area"; fi
+}
 if [ -d "$areas" ]; then
   for dir in "$areas"/*/; do
     [ -d "$dir" ] || continue
@@ -78,6 +119,7 @@ if [ -d "$areas" ]; then
       status=1
     fi
   done
+  declare -A header_path=()
   while IFS= read -r header; do
     rel="${header#"$areas"/}"
     area="${rel%%/*}"
@@ -88,7 +130,9 @@ if [ -d "$areas" ]; then
       status=1
     fi
     area_of[$name]="$area"
+    header_path[$name]="$header"
   done < <(find "$areas" -name '*.h')
+  ui_edges=""
   while IFS=: read -r file line text; do
     rel="${file#"$areas"/}"
     area="${rel%%/*}"
@@ -102,11 +146,55 @@ if [ -d "$areas" ]; then
     if [ "${floor_of[$dep]}" -gt "${floor_of[$area]}" ]; then
       echo "check_layers: ${file#"$root"/}:$line: area $area includes $name of $dep, an area above it" >&2
       status=1
+    elif [ "$area" = ui ] && [ "$dep" = ui ]; then
+      ui_floor "${file##*/}"
+      from=$uf
+      ui_floor "$name"
+      to=$uf
+      if [ "$to" -gt "$from" ]; then
+        echo "check_layers: ${file#"$root"/}:$line: floor ${ui_floors[$from]} of ui includes $name of floor ${ui_floors[$to]}, a floor above it" >&2
+        status=1
+      fi
+      # A circle among the tables' files would tie the lowest floor in a knot.
+      stem="${file##*/}"
+      [ "$from" = 0 ] && [ "$to" = 0 ] && ui_edges+="${name%.*} ${stem%.*}"$'\n'
     fi
   done < <(grep -rn --include='*.h' --include='*.cpp' -E '^\s*#\s*include\s+"' "$areas" || true)
+  if [ -n "$ui_edges" ] && ! printf '%s' "$ui_edges" | tsort >/dev/null 2>"$tmp_err"; then
+    echo "check_layers: the tables floor of ui has a circle of includes: $(grep -v 'input contains a loop' "$tmp_err" | sed 's/^tsort: //' | tr '\n' ' ')" >&2
+    status=1
+  fi
+
+  # Link-time hooks. A function declared at a file's top level (a free
+  # function: its line starts the declaration and ends it) is called where
+  # it is declared; the file that defines it (a top-level line of a source
+  # that opens its body) should stand no higher.
+  declare -A declared_at=()
+  while IFS=: read -r file line text; do
+    fn="${text%%(*}"
+    fn="${fn##*[ *&]}"
+    level "$file"
+    if [ -z "${declared_at[$fn]+seen}" ] || [ "$lv" -lt "${declared_at[$fn]%%|*}" ]; then
+      declared_at[$fn]="$lv|${file#"$root"/}:$line"
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' -E \
+             '^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\([^;{}=]*\)( const)?;' "$areas" |
+           grep -vE ':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace|static_assert)\b' || true)
+  while IFS=: read -r file line text; do
+    fn="${text%%(*}"
+    fn="${fn##*[ *&]}"
+    [ -n "${declared_at[$fn]+seen}" ] || continue
+    level "$file"
+    low="${declared_at[$fn]%%|*}"
+    [ "$lv" -gt "$low" ] || continue
+    [ -z "${known_hooks[$fn]+known}" ] || continue
+    echo "check_layers: ${file#"$root"/}:$line: $(where "$file") defines $fn, which ${declared_at[$fn]#*|} declares below it: a hook that calls up (define it where it is declared, or list it in $0)" >&2
+    status=1
+  done < <(grep -rn --include='*.cpp' -E '^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\([^;]*$' "$areas" |
+           grep -vE ':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace)\b' || true)
 fi
 
 if [ $status -eq 0 ]; then
-  echo "check_layers: every room includes only itself and the rooms below it, every area of Glimmet only itself and the areas below it"
+  echo "check_layers: every room includes only itself and the rooms below it, every area of Glimmet and every floor of its ui/ only itself and those below it, and no hook calls up but the known ones"
 fi
 exit $status

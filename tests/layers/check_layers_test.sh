@@ -53,3 +53,31 @@ expect 1 "a header name in two areas fails"
 make_tree
 mkdir -p "$tmp/src/Glimmet/src/extras" && printf '#pragma once\n' > "$tmp/src/Glimmet/src/extras/GlimmetExtra.h"
 expect 1 "an unlisted area fails"
+
+make_tree
+printf '#pragma once\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.h"
+printf '#include "GlimmetUIProperty.h"\n#include "GlimmetVisual.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.cpp"
+expect 1 "an include from the tables floor of ui/ into its elements fails"
+grep -q "ui/GlimmetUIProperty.cpp:2: floor tables of ui includes GlimmetVisual.h of floor elements, a floor above it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+
+make_tree
+printf '#pragma once\n#include "GlimmetUIEvent.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.h"
+printf '#pragma once\n#include "GlimmetUIProperty.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIEvent.h"
+expect 1 "a circle of includes in the tables floor of ui/ fails"
+grep -q "the tables floor of ui has a circle of includes" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+
+# A hook: ui/ declares and calls what controls/ defines. Seen though no
+# include runs up; a known hook's name passes.
+hook_tree() {  # hook_tree <function name>
+  make_tree
+  mkdir -p "$tmp/src/Glimmet/src/controls"
+  printf '#pragma once\nnamespace Glimmet {\nclass Desktop;\nvoid %s(Desktop& desktop);\n}\n' "$1" \
+    > "$tmp/src/Glimmet/src/ui/GlimmetDesktop.h"
+  printf '#include "GlimmetDesktop.h"\nnamespace Glimmet {\nvoid %s(Desktop& desktop) {\n  (void)desktop;\n}\n}\n' "$1" \
+    > "$tmp/src/Glimmet/src/controls/GlimmetTooltip.cpp"
+}
+hook_tree AddDesktopTooltipMembers
+expect 1 "a function ui/ declares and controls/ defines fails"
+grep -q "controls/GlimmetTooltip.cpp:3: controls defines AddDesktopTooltipMembers, which src/Glimmet/src/ui/GlimmetDesktop.h:4 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+hook_tree RegisterControlClasses
+expect 0 "a known hook passes"

@@ -56,4 +56,14 @@ void RegisterCapabilityTable(lua_State* L);  // 132
 void RegisterSpriteUI(lua_State* L);  // 133
 void RegisterArmatureUI(lua_State* L);  // 134
 
+// Script classes of the user interface core whose members are typed by
+// controls, registered on this floor, which sees both.
+void RegisterUITextBoxCharArgs(lua_State* L);  // 68
+void RegisterUIMenuItemClickEventArgs(lua_State* L);  // 70
+void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L);  // 71
+void RegisterUIListViewPageChangeEventArgs(lua_State* L);  // 72
+void RegisterUITabControlPageChangeEventArgs(lua_State* L);  // 73
+void RegisterDesktop(lua_State* L);  // 86
+void RegisterUISystem(lua_State* L);  // 139
+
 }  // namespace Glimmet

@@ -3,7 +3,6 @@
 #include "GlimmetBrush.h"
 #include "GlimmetListView.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -27,8 +26,12 @@ void RegisterListView(lua_State* L) {
       .Method("TurnPageForward", &ListView::TurnPageForward);
 }
 
-void AddListViewPageChangeArgsControl(Script::Class<UIListViewPageChangeEventArgs, UIEventArgs>& args) {
+void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
+  Script::Class<UIListViewPageChangeEventArgs, UIEventArgs> args(L, "UIListViewPageChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>();
   args.ReadOnlyField("m_pControl", &UIListViewPageChangeEventArgs::m_pControl);
+  args.ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
+      .ReadOnlyField("m_pNewPage", &UIListViewPageChangeEventArgs::m_pNewPage);
 }
 
 }  // namespace Glimmet

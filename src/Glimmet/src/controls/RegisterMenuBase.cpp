@@ -3,7 +3,6 @@
 // defines.
 #include "GlimmetMenu.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -16,7 +15,9 @@ void RegisterMenuBase(lua_State* L) {
       .Property(MenuBaseProperty::VSpace);
 }
 
-void AddMenuItemClickArgsFields(Script::Class<UIMenuItemClickEventArgs, UIEventArgs>& args) {
+void RegisterUIMenuItemClickEventArgs(lua_State* L) {
+  Script::Class<UIMenuItemClickEventArgs, UIEventArgs> args(L, "UIMenuItemClickEventArgs");
+  args.DownCastFrom<const UIEventArgs&>();
   args.ReadOnlyField("m_pMenu", &UIMenuItemClickEventArgs::m_pMenu)
       .ReadOnlyField("m_pMenuItem", &UIMenuItemClickEventArgs::m_pMenuItem);
 }

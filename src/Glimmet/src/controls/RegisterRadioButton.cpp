@@ -1,10 +1,8 @@
-// The script class of the radio button (its two brushes, its state and its
-// group) and the two group operations of the user interface's facade.
+// The script class of the radio button: its two brushes, its state and its
+// group.
 #include "GlimmetBrush.h"
 #include "GlimmetRadioButton.h"
-#include "GlimmetUISystem.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -17,11 +15,6 @@ void RegisterRadioButton(lua_State* L) {
       .Property(RadioButtonProperty::SelectedBrush)
       .Property(RadioButtonProperty::Selected)
       .Property(RadioButtonProperty::GroupID);
-}
-
-void AddRadioButtonGroupStatics(Script::Class<UISystem>& facade) {
-  facade.Static("GetSelectedRadioButton", &UISystem::GetSelectedRadioButton)
-      .Static("SetRadioButtonState", &UISystem::SetRadioButtonState);
 }
 
 }  // namespace Glimmet

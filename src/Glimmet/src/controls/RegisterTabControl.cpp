@@ -4,7 +4,6 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetTabControl.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -18,7 +17,9 @@ void RegisterTabControl(lua_State* L) {
       .Method("GetInnerStackPanel", &TabControl::GetInnerStackPanel);
 }
 
-void AddTabControlPageChangeArgsPages(Script::Class<UITabControlPageChangeEventArgs, UIEventArgs>& args) {
+void RegisterUITabControlPageChangeEventArgs(lua_State* L) {
+  Script::Class<UITabControlPageChangeEventArgs, UIEventArgs> args(L, "UITabControlPageChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
   args.ReadOnlyField("m_pOldPage", &UITabControlPageChangeEventArgs::m_pOldPage)
       .ReadOnlyField("m_pNewPage", &UITabControlPageChangeEventArgs::m_pNewPage);
 }

@@ -2,7 +2,6 @@
 // selection. Label.Text on a box reaches the box's own text setter.
 #include "GlimmetTextBox.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -20,8 +19,12 @@ void RegisterTextBox(lua_State* L) {
       .Method("GetSelectedText", &TextBox::GetSelectedText);
 }
 
-void AddTextBoxCharArgsControl(Script::Class<UITextBoxCharArgs, UIEventArgs>& args) {
+void RegisterUITextBoxCharArgs(lua_State* L) {
+  Script::Class<UITextBoxCharArgs, UIEventArgs> args(L, "UITextBoxCharArgs");
+  args.DownCastFrom<const UIEventArgs&>();
   args.ReadOnlyField("m_pControl", &UITextBoxCharArgs::m_pControl);
+  args.ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
+      .Field("m_Ignore", &UITextBoxCharArgs::m_Ignore);
 }
 
 }  // namespace Glimmet

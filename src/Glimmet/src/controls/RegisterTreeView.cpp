@@ -6,7 +6,6 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetTreeView.h"
 #include "RegisterControlBindings.h"
-#include "RegisterUIBindings.h"
 #include "RegisterUIClass.h"
 #include "ScriptClass.h"
 
@@ -36,7 +35,9 @@ void RegisterTreeView(lua_State* L) {
       .Method("GetInnerStackPanel", &TreeView::GetInnerStackPanel);
 }
 
-void AddTreeViewSelectedChangeArgsItems(Script::Class<UITreeViewSelectedChangeEventArgs, UIEventArgs>& args) {
+void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
+  Script::Class<UITreeViewSelectedChangeEventArgs, UIEventArgs> args(L, "UITreeViewSelectedChangeEventArgs");
+  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
   args.ReadOnlyField("m_pOldItem", &UITreeViewSelectedChangeEventArgs::m_pOldItem)
       .ReadOnlyField("m_pNewItem", &UITreeViewSelectedChangeEventArgs::m_pNewItem);
 }

@@ -1,8 +1,8 @@
 // Script classes of the routed events: the descriptors, the arguments that
 // handlers receive (the engine's own object, whose writable fields steer the
-// raiser) and the per-element event set. Fields of classes that have no
-// script class yet (text boxes, list and tree views, tabs, menus) join their
-// argument classes with those classes.
+// raiser) and the per-element event set. The arguments whose fields are
+// typed by controls (text boxes, list and tree views, tabs, menus) are
+// registered with those controls, on the floor that sees them.
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEvent.h"
@@ -86,14 +86,6 @@ void RegisterUIScrollBarEventArgs(lua_State* L) {
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
 }
 
-void RegisterUITextBoxCharArgs(lua_State* L) {
-  Class<UITextBoxCharArgs, UIEventArgs> args(L, "UITextBoxCharArgs");
-  args.DownCastFrom<const UIEventArgs&>();
-  AddTextBoxCharArgsControl(args);
-  args.ReadOnlyField("m_Char", &UITextBoxCharArgs::m_Char)
-      .Field("m_Ignore", &UITextBoxCharArgs::m_Ignore);
-}
-
 void RegisterUIComboboxSelectChangedEventArgs(lua_State* L) {
   using Args = UIComboboxSelectChangedEventArgs;
   Class<Args, UIEventArgs>(L, "UIComboboxSelectChangedEventArgs")
@@ -101,32 +93,6 @@ void RegisterUIComboboxSelectChangedEventArgs(lua_State* L) {
       .ReadOnlyField("m_pControl", &Args::m_pControl)
       .ReadOnlyField("m_OldValue", &Args::m_OldValue)
       .ReadOnlyField("m_NewValue", &Args::m_NewValue);
-}
-
-void RegisterUIMenuItemClickEventArgs(lua_State* L) {
-  Class<UIMenuItemClickEventArgs, UIEventArgs> args(L, "UIMenuItemClickEventArgs");
-  args.DownCastFrom<const UIEventArgs&>();
-  AddMenuItemClickArgsFields(args);
-}
-
-void RegisterUITreeViewSelectedChangeEventArgs(lua_State* L) {
-  Class<UITreeViewSelectedChangeEventArgs, UIEventArgs> args(L, "UITreeViewSelectedChangeEventArgs");
-  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITreeViewSelectedChangeEventArgs::m_pControl);
-  AddTreeViewSelectedChangeArgsItems(args);
-}
-
-void RegisterUIListViewPageChangeEventArgs(lua_State* L) {
-  Class<UIListViewPageChangeEventArgs, UIEventArgs> args(L, "UIListViewPageChangeEventArgs");
-  args.DownCastFrom<const UIEventArgs&>();
-  AddListViewPageChangeArgsControl(args);
-  args.ReadOnlyField("m_pOldPage", &UIListViewPageChangeEventArgs::m_pOldPage)
-      .ReadOnlyField("m_pNewPage", &UIListViewPageChangeEventArgs::m_pNewPage);
-}
-
-void RegisterUITabControlPageChangeEventArgs(lua_State* L) {
-  Class<UITabControlPageChangeEventArgs, UIEventArgs> args(L, "UITabControlPageChangeEventArgs");
-  args.DownCastFrom<const UIEventArgs&>().ReadOnlyField("m_pControl", &UITabControlPageChangeEventArgs::m_pControl);
-  AddTabControlPageChangeArgsPages(args);
 }
 
 void RegisterUIScrolledLotterySelectedEventArgs(lua_State* L) {

@@ -1,5 +1,6 @@
 // The user interface's facade, in the order of its members; each group of
-// members sits under its own heading.
+// members sits under its own heading. Its radio-group statics hand out radio
+// buttons: it is registered here, on the floor that sees the controls.
 #include "CorvaneException.h"
 #include "GlimmetArtFont.h"
 #include "GlimmetCenterStretchBrush.h"
@@ -7,13 +8,14 @@
 #include "GlimmetFont.h"
 #include "GlimmetImage.h"
 #include "GlimmetNineGridTextureBrush.h"
+#include "GlimmetRadioButton.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyle.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIProperty.h"
 #include "GlimmetUISystem.h"
-#include "RegisterUIBindings.h"
+#include "RegisterControlBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -85,7 +87,8 @@ void RegisterUISystem(lua_State* L) {
   using namespace Script;
   Class<UISystem> facade(L, "UISystem");
   facade.Static("Instance", &UISystem::Instance);
-  AddRadioButtonGroupStatics(facade);
+  facade.Static("GetSelectedRadioButton", &UISystem::GetSelectedRadioButton)
+      .Static("SetRadioButtonState", &UISystem::SetRadioButtonState);
   facade
       // --- Frame and lifetime ---
       .Method("PreUpdate", &UISystem::PreUpdate)

@@ -1,10 +1,12 @@
 // The script class of the desktop: input entry points, focus, modal
 // controls, drag and drop, tooltips and the keys held, in the order of its
-// table.
+// table. Its tooltip members are typed by the tooltip family: it is
+// registered here, on the floor that sees both.
 #include "GlimmetDesktop.h"
 #include "GlimmetTouch.h"
 #include "GlimmetUICamera.h"
-#include "RegisterUIBindings.h"
+#include "GlimmetTooltip.h"
+#include "RegisterControlBindings.h"
 #include "ScriptClass.h"
 
 namespace Glimmet {
@@ -12,6 +14,12 @@ namespace Glimmet {
 using Script::Class;
 
 namespace {
+
+const SimpleTooltip* GetSimpleTooltipConst(const Desktop& d) { return d.GetSimpleTooltip(); }
+SimpleTooltip* GetSimpleTooltip(Desktop& d) { return d.GetSimpleTooltip(); }
+// Scripts see and give the default tooltip as a Tooltip.
+Tooltip* GetDefaultToolTip(const Desktop& d) { return dynamic_cast<Tooltip*>(d.GetDefaultToolTip()); }
+void SetDefaultToolTip(Desktop& d, Tooltip* tooltip) { d.SetDefaultToolTip(tooltip); }
 
 UIControl* PickVisualControl(Desktop& d, float x, float y) {
   return UIControl::CastIfKindOf(d.PickVisualControl(x, y));
@@ -24,8 +32,10 @@ void RegisterDesktop(lua_State* L) {
   desktop.DownCastFrom<UIControl*>()
       .Property("IsClickBringToFront", &Desktop::GetIsClickBringToFront, &Desktop::SetIsClickBringToFront)
       .Property("IsShowTooltip", &Desktop::GetIsShowTooltip, &Desktop::SetIsShowTooltip);
-  AddDesktopTooltipMembers(desktop);
-  desktop.Property("FocusControl", &Desktop::GetFocusControl, &Desktop::SetFocusControl)
+  desktop.Property("DefaultToolTip", &GetDefaultToolTip, &SetDefaultToolTip)
+      .Method("GetSimpleTooltip", &GetSimpleTooltipConst)
+      .Method("GetSimpleTooltip", &GetSimpleTooltip)
+      .Property("FocusControl", &Desktop::GetFocusControl, &Desktop::SetFocusControl)
       .Property("KeyFocusControl", &Desktop::GetKeyFocusControl, &Desktop::SetKeyFocusControl)
       .Method("GetHaveMouseControl", &Desktop::GetHaveMouseControl)
       .Property("Camera", &Desktop::GetCamera)
