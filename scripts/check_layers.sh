@@ -31,7 +31,7 @@ declare -A allowed=(
 declare -A owner=()
 status=0
 tmp_err="$(mktemp)"
-trap 'rm -f "$tmp_err"' EXIT
+trap 'rm -f "$tmp_err" "$tmp_err.top"' EXIT
 for dir in "$src"/*/; do
   room="$(basename "$dir")"
   if [ -f "$dir/CMakeLists.txt" ] && [ -z "${allowed[$room]+listed}" ]; then
@@ -166,9 +166,28 @@ if [ -d "$areas" ]; then
   fi
 
   # Link-time hooks. A function declared at a file's top level (a free
-  # function: its line starts the declaration and ends it) is called where
-  # it is declared; the file that defines it (a top-level line of a source
-  # that opens its body) should stand no higher.
+  # function: its declaration starts a line and ends with ";") is called
+  # where it is declared; the source that defines it (a top-level
+  # declaration that opens its body) should stand no higher. A declaration
+  # over several lines is read as one.
+  top_level() {  # top_level <file>...: "file:line:text" of each top-level declaration
+    awk '
+      FNR == 1 { text = "" }
+      text == "" && /^[A-Za-z_]/ && index($0, "(") { text = $0; at = FNR }
+      text != "" && FNR > at { line = $0; sub(/^[ \t]+/, " ", line); text = text line }
+      text != "" {
+        probe = text
+        if (gsub(/\(/, "", probe) <= gsub(/\)/, "", probe) || FNR - at > 8) {
+          print FILENAME ":" at ":" text
+          text = ""
+        }
+      }' "$@"
+  }
+  name='[A-Za-z_][A-Za-z0-9_]*'
+  head="^[^:]*:[0-9]+:[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]$name\\("
+  not_functions=':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace|static_assert)\b'
+  mapfile -t sources < <(find "$areas" -name '*.h' -o -name '*.cpp')
+  top_level "${sources[@]}" >"$tmp_err.top"
   declare -A declared_at=()
   while IFS=: read -r file line text; do
     fn="${text%%(*}"
@@ -177,9 +196,7 @@ if [ -d "$areas" ]; then
     if [ -z "${declared_at[$fn]+seen}" ] || [ "$lv" -lt "${declared_at[$fn]%%|*}" ]; then
       declared_at[$fn]="$lv|${file#"$root"/}:$line"
     fi
-  done < <(grep -rn --include='*.h' --include='*.cpp' -E \
-             '^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\([^;{}=]*\)( const)?;' "$areas" |
-           grep -vE ':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace|static_assert)\b' || true)
+  done < <(grep -E "$head[^;{}=]*\\)( const)?;" "$tmp_err.top" | grep -vE "$not_functions" || true)
   while IFS=: read -r file line text; do
     fn="${text%%(*}"
     fn="${fn##*[ *&]}"
@@ -190,8 +207,8 @@ if [ -d "$areas" ]; then
     [ -z "${known_hooks[$fn]+known}" ] || continue
     echo "check_layers: ${file#"$root"/}:$line: $(where "$file") defines $fn, which ${declared_at[$fn]#*|} declares below it: a hook that calls up (define it where it is declared, or list it in $0)" >&2
     status=1
-  done < <(grep -rn --include='*.cpp' -E '^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\([^;]*$' "$areas" |
-           grep -vE ':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace)\b' || true)
+  done < <(grep -E "^[^:]*\\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "$head[^;{]*\\)[^;{]*\\{" |
+           grep -vE "$not_functions" || true)
 fi
 
 if [ $status -eq 0 ]; then

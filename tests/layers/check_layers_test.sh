@@ -81,3 +81,12 @@ expect 1 "a function ui/ declares and controls/ defines fails"
 grep -q "controls/GlimmetTooltip.cpp:3: controls defines AddDesktopTooltipMembers, which src/Glimmet/src/ui/GlimmetDesktop.h:4 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
 hook_tree RegisterControlClasses
 expect 0 "a known hook passes"
+
+make_tree
+mkdir -p "$tmp/src/Glimmet/src/controls"
+printf '#pragma once\nnamespace Glimmet {\nclass Desktop;\nvoid AddDesktopTooltipMembers(Desktop& desktop,\n                              int more);\n}\n' \
+  > "$tmp/src/Glimmet/src/ui/GlimmetDesktop.h"
+printf '#include "GlimmetDesktop.h"\nnamespace Glimmet {\nvoid AddDesktopTooltipMembers(Desktop&, int) {}\n}\n' \
+  > "$tmp/src/Glimmet/src/controls/GlimmetTooltip.cpp"
+expect 1 "a hook declared over two lines and defined in one fails"
+grep -q "controls/GlimmetTooltip.cpp:3: controls defines AddDesktopTooltipMembers, which src/Glimmet/src/ui/GlimmetDesktop.h:4 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
