@@ -12,6 +12,7 @@ extern "C" {
 
 #include "CorvaneException.h"
 #include "CorvaneRandom.h"
+#include "GlimmetLuaAllocator.h"
 #include "ScriptCall.h"
 #include "ScriptErrorReport.h"
 
@@ -115,7 +116,7 @@ void OpenLibraries(lua_State* L) {
 }  // namespace
 
 lua_State* CreateLuaState() {
-  lua_State* L = luaL_newstate();
+  lua_State* L = NewPooledLuaState();
   if (!L) CORVANE_THROW("CreateLuaState: not enough memory for a Lua state");
   try {
     OpenLibraries(L);
