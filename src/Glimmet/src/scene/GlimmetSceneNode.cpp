@@ -52,14 +52,14 @@ int DepthOf(const SceneNode* node) {
 
 }  // namespace
 
-SceneNode::SceneNode() : m_pData(new SceneNodeData), m_pDataEx(new SceneNodeDataEx) {}
+SceneNode::SceneNode() = default;
 
 SceneNode::~SceneNode() { RemoveAllChildren(); }
 
 void SceneNode::Update(float seconds) {
   UpdateLocalTransform();
   UpdateTransform();
-  for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->Update(seconds);
+  for (size_t i = 0; i < m_DataEx.children.size(); ++i) m_DataEx.children[i]->Update(seconds);
 }
 
 void SceneNode::LoadXML(TiXmlElement* element) {
@@ -79,7 +79,7 @@ void SceneNode::LoadXML(TiXmlElement* element) {
 
 void SceneNode::LoadPropertiesXML(TiXmlElement* element) {
   if (!element) return;
-  SceneNodeData& d = *m_pData;
+  SceneNodeData& d = m_Data;
   if (const char* text = element->Attribute("Name")) d.name = text;
   if (const char* text = element->Attribute("Visible")) {
     if (Converter::String2Bool(text))
@@ -106,13 +106,13 @@ void SceneNode::SaveXML(TiXmlNode* parent, bool recursive) {
   TiXmlElement element(GetClassType()->GetTypeName());
   SavePropertiesXML(&element);
   if (recursive)
-    for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->SaveXML(&element, true);
+    for (size_t i = 0; i < m_DataEx.children.size(); ++i) m_DataEx.children[i]->SaveXML(&element, true);
   parent->InsertEndChild(element);
 }
 
 void SceneNode::SavePropertiesXML(TiXmlElement* element) {
   if (!element) return;
-  const SceneNodeData& d = *m_pData;
+  const SceneNodeData& d = m_Data;
   if (!d.name.empty()) element->SetAttribute("Name", d.name);
   if (!(d.flags & FLAG_VISIBLE)) element->SetAttribute("Visible", "false");
   if (GetPick()) element->SetAttribute("Pick", "true");
@@ -127,42 +127,42 @@ void SceneNode::SavePropertiesXML(TiXmlElement* element) {
 }
 
 void SceneNode::Render() {
-  if (m_pData->flags & FLAG_VISIBLE) Draw();
-  for (size_t i = 0; i < m_pDataEx->children.size(); ++i) m_pDataEx->children[i]->Render();
+  if (m_Data.flags & FLAG_VISIBLE) Draw();
+  for (size_t i = 0; i < m_DataEx.children.size(); ++i) m_DataEx.children[i]->Render();
 }
 
 void SceneNode::SetVisible(bool visible) {
   if (visible)
-    m_pData->flags |= FLAG_VISIBLE;
+    m_Data.flags |= FLAG_VISIBLE;
   else
-    m_pData->flags &= ~uint32_t(FLAG_VISIBLE);
+    m_Data.flags &= ~uint32_t(FLAG_VISIBLE);
 }
 
 void SceneNode::SetPick(bool pick) {
   if (pick)
-    m_pData->flags |= FLAG_PICK;
+    m_Data.flags |= FLAG_PICK;
   else
-    m_pData->flags &= ~uint32_t(FLAG_PICK);
+    m_Data.flags &= ~uint32_t(FLAG_PICK);
 }
 
 void SceneNode::SetTranslate(const Vector3& translate) {
-  m_pData->translate = translate;
+  m_Data.translate = translate;
   InvalidateTransform();
 }
 
 void SceneNode::SetScale(const Vector3& scale) {
-  m_pData->scale = scale;
+  m_Data.scale = scale;
   InvalidateTransform();
 }
 
 void SceneNode::Rotation(Corvane::Radian& angle, Vector3& axis) const {
-  angle = m_pData->rotateAngle;
-  axis = m_pData->rotateAxis;
+  angle = m_Data.rotateAngle;
+  axis = m_Data.rotateAxis;
 }
 
 void SceneNode::SetRotation(const Corvane::Radian& angle, const Vector3& axis) {
-  m_pData->rotateAngle = angle;
-  m_pData->rotateAxis = axis;
+  m_Data.rotateAngle = angle;
+  m_Data.rotateAxis = axis;
   InvalidateTransform();
 }
 
@@ -177,16 +177,16 @@ void SceneNode::AddChild(SceneNode* child) {
                   "' would make the scene tree deeper than " + std::to_string(kMaxTreeDepth) + " levels");
   RefPointer<SceneNode> hold(child);
   if (SceneNode* old = child->GetParent()) old->RemoveChild(child);
-  child->m_pDataEx->parent = this;
-  m_pDataEx->children.push_back(hold);
+  child->m_DataEx.parent = this;
+  m_DataEx.children.push_back(hold);
   child->InvalidateWorldTransform();
 }
 
 void SceneNode::RemoveChild(SceneNode* child) {
-  auto& children = m_pDataEx->children;
+  auto& children = m_DataEx.children;
   for (auto it = children.begin(); it != children.end(); ++it) {
     if (it->Get() != child) continue;
-    child->m_pDataEx->parent = nullptr;
+    child->m_DataEx.parent = nullptr;
     RefPointer<SceneNode> release = std::move(*it);
     children.erase(it);
     return;
@@ -198,68 +198,68 @@ void SceneNode::RemoveChild(const std::string& name) {
 }
 
 void SceneNode::RemoveAllChildren() {
-  auto& children = m_pDataEx->children;
-  for (auto& child : children) child->m_pDataEx->parent = nullptr;
+  auto& children = m_DataEx.children;
+  for (auto& child : children) child->m_DataEx.parent = nullptr;
   ChildList release;
   release.swap(children);
 }
 
-bool SceneNode::IsChild(const SceneNode* node) const { return node && node->m_pDataEx->parent == this; }
+bool SceneNode::IsChild(const SceneNode* node) const { return node && node->m_DataEx.parent == this; }
 
 bool SceneNode::IsChildRecursive(const SceneNode* node) const {
   if (!node) return false;
-  for (const SceneNode* p = node->m_pDataEx->parent; p; p = p->m_pDataEx->parent)
+  for (const SceneNode* p = node->m_DataEx.parent; p; p = p->m_DataEx.parent)
     if (p == this) return true;
   return false;
 }
 
 SceneNode* SceneNode::GetChild(int index) const {
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_DataEx.children;
   if (index < 0 || static_cast<size_t>(index) >= children.size()) return nullptr;
   return children[static_cast<size_t>(index)].Get();
 }
 
 SceneNode* SceneNode::GetChild(const std::string& name) const {
-  for (const auto& child : m_pDataEx->children)
-    if (child->m_pData->name == name) return child.Get();
+  for (const auto& child : m_DataEx.children)
+    if (child->m_Data.name == name) return child.Get();
   return nullptr;
 }
 
 SceneNode* SceneNode::GetChildRecursive(const std::string& name) const {
   if (SceneNode* direct = GetChild(name)) return direct;
-  for (const auto& child : m_pDataEx->children)
+  for (const auto& child : m_DataEx.children)
     if (SceneNode* found = child->GetChildRecursive(name)) return found;
   return nullptr;
 }
 
 int SceneNode::GetChildIndex(SceneNode* child) const {
   if (!child) return -1;
-  const ChildList& children = m_pDataEx->children;
+  const ChildList& children = m_DataEx.children;
   for (size_t i = 0; i < children.size(); ++i)
     if (children[i].Get() == child) return static_cast<int>(i);
   return -1;
 }
 
 void SceneNode::InvalidateTransform() {
-  uint32_t& flags = m_pData->flags;
+  uint32_t& flags = m_Data.flags;
   if (flags & FLAG_LOCAL_DIRTY) return;
   flags |= FLAG_LOCAL_DIRTY | FLAG_WORLD_DIRTY;
-  for (auto& child : m_pDataEx->children) {
-    uint32_t& childFlags = child->m_pData->flags;
+  for (auto& child : m_DataEx.children) {
+    uint32_t& childFlags = child->m_Data.flags;
     if (childFlags & FLAG_PARENT_MOVED) continue;
     childFlags |= FLAG_PARENT_MOVED;
-    for (auto& grandChild : child->m_pDataEx->children) grandChild->InvalidateWorldTransform();
+    for (auto& grandChild : child->m_DataEx.children) grandChild->InvalidateWorldTransform();
   }
 }
 
 void SceneNode::InvalidateWorldTransform() {
-  if (m_pData->flags & FLAG_PARENT_MOVED) return;
-  m_pData->flags |= FLAG_PARENT_MOVED;
-  for (auto& child : m_pDataEx->children) child->InvalidateWorldTransform();
+  if (m_Data.flags & FLAG_PARENT_MOVED) return;
+  m_Data.flags |= FLAG_PARENT_MOVED;
+  for (auto& child : m_DataEx.children) child->InvalidateWorldTransform();
 }
 
 void SceneNode::UpdateLocalTransform() {
-  SceneNodeData& d = *m_pData;
+  SceneNodeData& d = m_Data;
   if (!(d.flags & FLAG_LOCAL_DIRTY)) return;
   Transform3 t;
   const float a = d.rotateAngle.Value();
@@ -277,32 +277,32 @@ void SceneNode::UpdateLocalTransform() {
       for (int col = 0; col < 3; ++col) t.r[row][col] *= scale[row];
   }
   t.SetTranslate(d.translate);
-  m_pDataEx->local = t;
+  m_DataEx.local = t;
   d.flags = (d.flags & ~uint32_t(FLAG_LOCAL_DIRTY)) | FLAG_WORLD_DIRTY;
 }
 
 void SceneNode::UpdateTransform() {
-  uint32_t& flags = m_pData->flags;
+  uint32_t& flags = m_Data.flags;
   if (!(flags & (FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED))) return;
-  if (SceneNode* parent = m_pDataEx->parent) {
+  if (SceneNode* parent = m_DataEx.parent) {
     parent->UpdateTransform();
     UpdateLocalTransform();
-    m_pDataEx->world = m_pDataEx->local * parent->m_pDataEx->world;
+    m_DataEx.world = m_DataEx.local * parent->m_DataEx.world;
   } else {
     UpdateLocalTransform();
-    m_pDataEx->world = m_pDataEx->local;
+    m_DataEx.world = m_DataEx.local;
   }
   flags = (flags & ~uint32_t(FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED)) | FLAG_WORLD_UPDATED;
 }
 
 const Transform3& SceneNode::GetTransform() const {
   const_cast<SceneNode*>(this)->UpdateLocalTransform();
-  return m_pDataEx->local;
+  return m_DataEx.local;
 }
 
 const Transform3& SceneNode::GetAbsTransform() const {
   const_cast<SceneNode*>(this)->UpdateTransform();
-  return m_pDataEx->world;
+  return m_DataEx.world;
 }
 
 Vector3 SceneNode::GetAbsTranslate() const { return GetAbsTransform().GetTranslate(); }

@@ -38,8 +38,11 @@ class SceneNode : public Corvane::RefObject {
 
   using ChildList = std::vector<Corvane::RefPointer<SceneNode>>;
 
-  struct SceneNodeData : public Corvane::MemoryObject {
-    uint32_t flags = FLAG_VISIBLE | FLAG_LOCAL_DIRTY | FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED | FLAG_WORLD_UPDATED;
+  // A node's own fields and its transform caches live inside the node, so
+  // that turning one and walking the tree touch one block per node.
+  struct SceneNodeData {
+    // Mutable: the dirty bits are caches, set and cleared by const reads.
+    mutable uint32_t flags = FLAG_VISIBLE | FLAG_LOCAL_DIRTY | FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED | FLAG_WORLD_UPDATED;
     std::string name;
     Corvane::Vector3 translate{0.0f, 0.0f, 0.0f};
     Corvane::Radian rotateAngle{0.0f};
@@ -49,7 +52,7 @@ class SceneNode : public Corvane::RefObject {
     // Read and written only by the XML.
     int32_t tag = 0;
   };
-  struct SceneNodeDataEx : public Corvane::MemoryObject {
+  struct SceneNodeDataEx {
     Corvane::Transform3 local;
     Corvane::Transform3 world;
     SceneNode* parent = nullptr;
@@ -78,28 +81,28 @@ class SceneNode : public Corvane::RefObject {
   virtual void Render();
   virtual void OnAnimationEnd() {}
   virtual void SetVisible(bool visible);
-  virtual bool GetPick() const { return (m_pData->flags & FLAG_PICK) != 0; }
+  virtual bool GetPick() const { return (m_Data.flags & FLAG_PICK) != 0; }
   virtual void SetPick(bool pick);
   virtual void UpdateLocalTransform();
   virtual void UpdateTransform();
   // Drawing nodes replace it and clear FLAG_WORLD_UPDATED themselves.
-  virtual void Draw() { m_pData->flags &= ~uint32_t(FLAG_WORLD_UPDATED); }
+  virtual void Draw() { m_Data.flags &= ~uint32_t(FLAG_WORLD_UPDATED); }
 
-  const std::string& GetName() const { return m_pData->name; }
-  void SetName(const std::string& name) { m_pData->name = name; }
-  bool GetVisible() const { return (m_pData->flags & FLAG_VISIBLE) != 0; }
-  const Corvane::Vector3& GetTranslate() const { return m_pData->translate; }
+  const std::string& GetName() const { return m_Data.name; }
+  void SetName(const std::string& name) { m_Data.name = name; }
+  bool GetVisible() const { return (m_Data.flags & FLAG_VISIBLE) != 0; }
+  const Corvane::Vector3& GetTranslate() const { return m_Data.translate; }
   void SetTranslate(const Corvane::Vector3& translate);
   void SetTranslate(float x, float y, float z) { SetTranslate(Corvane::Vector3(x, y, z)); }
-  const Corvane::Vector3& GetScale() const { return m_pData->scale; }
+  const Corvane::Vector3& GetScale() const { return m_Data.scale; }
   void SetScale(const Corvane::Vector3& scale);
   void SetScale(float x, float y, float z) { SetScale(Corvane::Vector3(x, y, z)); }
   // Writes the angle and the axis into the two objects given.
   void Rotation(Corvane::Radian& angle, Corvane::Vector3& axis) const;
   void SetRotation(const Corvane::Radian& angle, const Corvane::Vector3& axis);
   void SetRotation(const Corvane::Degree& angle, const Corvane::Vector3& axis);
-  int32_t GetTag() const { return m_pData->tag; }
-  uint32_t GetFlags() const { return m_pData->flags; }
+  int32_t GetTag() const { return m_Data.tag; }
+  uint32_t GetFlags() const { return m_Data.flags; }
 
   // Moves the child here, to the end of the children (from its old parent,
   // this one included). This node itself or one of its ancestors is refused:
@@ -111,12 +114,12 @@ class SceneNode : public Corvane::RefObject {
   // The first direct child whose name is exactly `name`.
   void RemoveChild(const std::string& name);
   void RemoveAllChildren();
-  const SceneNode* GetParent() const { return m_pDataEx->parent; }
-  SceneNode* GetParent() { return m_pDataEx->parent; }
+  const SceneNode* GetParent() const { return m_DataEx.parent; }
+  SceneNode* GetParent() { return m_DataEx.parent; }
   bool IsChild(const SceneNode* node) const;
   // Whether this node is on the node's parent chain.
   bool IsChildRecursive(const SceneNode* node) const;
-  int GetChildrenCount() const { return static_cast<int>(m_pDataEx->children.size()); }
+  int GetChildrenCount() const { return static_cast<int>(m_DataEx.children.size()); }
   // Null when the index is negative or past the last child.
   SceneNode* GetChild(int index) const;
   SceneNode* GetChild(const std::string& name) const;
@@ -124,14 +127,14 @@ class SceneNode : public Corvane::RefObject {
   SceneNode* GetChildRecursive(const std::string& name) const;
   // -1 when the node is not a direct child (or null).
   int GetChildIndex(SceneNode* child) const;
-  ChildList::const_iterator GetChildrenBegin() const { return m_pDataEx->children.cbegin(); }
-  ChildList::const_iterator GetChildrenEnd() const { return m_pDataEx->children.cend(); }
-  ChildList::iterator GetChildrenBegin() { return m_pDataEx->children.begin(); }
-  ChildList::iterator GetChildrenEnd() { return m_pDataEx->children.end(); }
-  ChildList::const_reverse_iterator GetChildrenRBegin() const { return m_pDataEx->children.crbegin(); }
-  ChildList::const_reverse_iterator GetChildrenREnd() const { return m_pDataEx->children.crend(); }
-  ChildList::reverse_iterator GetChildrenRBegin() { return m_pDataEx->children.rbegin(); }
-  ChildList::reverse_iterator GetChildrenREnd() { return m_pDataEx->children.rend(); }
+  ChildList::const_iterator GetChildrenBegin() const { return m_DataEx.children.cbegin(); }
+  ChildList::const_iterator GetChildrenEnd() const { return m_DataEx.children.cend(); }
+  ChildList::iterator GetChildrenBegin() { return m_DataEx.children.begin(); }
+  ChildList::iterator GetChildrenEnd() { return m_DataEx.children.end(); }
+  ChildList::const_reverse_iterator GetChildrenRBegin() const { return m_DataEx.children.crbegin(); }
+  ChildList::const_reverse_iterator GetChildrenREnd() const { return m_DataEx.children.crend(); }
+  ChildList::reverse_iterator GetChildrenRBegin() { return m_DataEx.children.rbegin(); }
+  ChildList::reverse_iterator GetChildrenREnd() { return m_DataEx.children.rend(); }
 
   // Marks the local transform and the subtree's world transforms; stops at
   // nodes already marked.
@@ -145,13 +148,13 @@ class SceneNode : public Corvane::RefObject {
 
  protected:
   // The flag word: subclasses keep their own bits from 0x80 upward here.
-  uint32_t& Flags() const { return m_pData->flags; }
+  uint32_t& Flags() const { return m_Data.flags; }
   // The children in order, for subclasses that reorder them.
-  ChildList& Children() { return m_pDataEx->children; }
+  ChildList& Children() { return m_DataEx.children; }
 
  private:
-  Corvane::AutoPointer<SceneNodeData> m_pData;
-  Corvane::AutoPointer<SceneNodeDataEx> m_pDataEx;
+  SceneNodeData m_Data;
+  SceneNodeDataEx m_DataEx;
 };
 
 }  // namespace Glimmet

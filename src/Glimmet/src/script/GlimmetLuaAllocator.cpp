@@ -48,6 +48,10 @@ class Pools {
     if (!m_Free[index] && !Grow(index)) return nullptr;
     FreeBlock* block = m_Free[index];
     m_Free[index] = block->next;
+    // A freed block has usually left the cache by the time it is handed
+    // out again (a collection frees a frame's worth at once): fetch the
+    // next one now, while the caller fills this one.
+    __builtin_prefetch(block->next, 1);
     return block;
   }
   void Free(void* block, size_t size) {
