@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a room of src/ includes a header of a room above it, an area of
 # the graphics room (src/Glimmet/src/<area>/) one of an area above it, or a
-# floor of the user interface area (ui/) one of a floor above it; and when an
-# area or floor defines a function that one below it declares and calls (a
-# link-time hook: a call up the floors that no include shows), but for the
+# floor of the user interface area (ui/) one of a floor above it; and when a
+# room, area or floor defines a function that one below it declares and
+# calls (a link-time hook: a call up that no include shows), but for the
 # known hooks listed below.
 #
 #   scripts/check_layers.sh [SOURCE_ROOT]   (default: this checkout)
@@ -164,52 +164,77 @@ if [ -d "$areas" ]; then
     echo "check_layers: the tables floor of ui has a circle of includes: $(grep -v 'input contains a loop' "$tmp_err" | sed 's/^tsort: //' | tr '\n' ' ')" >&2
     status=1
   fi
-
-  # Link-time hooks. A function declared at a file's top level (a free
-  # function: its declaration starts a line and ends with ";") is called
-  # where it is declared; the source that defines it (a top-level
-  # declaration that opens its body) should stand no higher. A declaration
-  # over several lines is read as one.
-  top_level() {  # top_level <file>...: "file:line:text" of each top-level declaration
-    awk '
-      FNR == 1 { text = "" }
-      text == "" && /^[A-Za-z_]/ && index($0, "(") { text = $0; at = FNR }
-      text != "" && FNR > at { line = $0; sub(/^[ \t]+/, " ", line); text = text line }
-      text != "" {
-        probe = text
-        if (gsub(/\(/, "", probe) <= gsub(/\)/, "", probe) || FNR - at > 8) {
-          print FILENAME ":" at ":" text
-          text = ""
-        }
-      }' "$@"
-  }
-  name='[A-Za-z_][A-Za-z0-9_]*'
-  head="^[^:]*:[0-9]+:[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]$name\\("
-  not_functions=':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace|static_assert)\b'
-  mapfile -t sources < <(find "$areas" -name '*.h' -o -name '*.cpp')
-  top_level "${sources[@]}" >"$tmp_err.top"
-  declare -A declared_at=()
-  while IFS=: read -r file line text; do
-    fn="${text%%(*}"
-    fn="${fn##*[ *&]}"
-    level "$file"
-    if [ -z "${declared_at[$fn]+seen}" ] || [ "$lv" -lt "${declared_at[$fn]%%|*}" ]; then
-      declared_at[$fn]="$lv|${file#"$root"/}:$line"
-    fi
-  done < <(grep -E "$head[^;{}=]*\\)( const)?;" "$tmp_err.top" | grep -vE "$not_functions" || true)
-  while IFS=: read -r file line text; do
-    fn="${text%%(*}"
-    fn="${fn##*[ *&]}"
-    [ -n "${declared_at[$fn]+seen}" ] || continue
-    level "$file"
-    low="${declared_at[$fn]%%|*}"
-    [ "$lv" -gt "$low" ] || continue
-    [ -z "${known_hooks[$fn]+known}" ] || continue
-    echo "check_layers: ${file#"$root"/}:$line: $(where "$file") defines $fn, which ${declared_at[$fn]#*|} declares below it: a hook that calls up (define it where it is declared, or list it in $0)" >&2
-    status=1
-  done < <(grep -E "^[^:]*\\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "$head[^;{]*\\)[^;{]*\\{" |
-           grep -vE "$not_functions" || true)
 fi
+
+# Link-time hooks. A function declared at a file's top level (a free
+# function outside an unnamed namespace, not static: its declaration starts
+# a line and ends with ";") is called where it is declared; the source that
+# defines it (a top-level declaration that opens its body) should stand in
+# the same room or one the declaring room may include, and inside the
+# graphics room on the same floor or one below. A declaration over several
+# lines is read as one.
+top_level() {  # top_level <file>...: "file:line:text" of each top-level declaration
+  awk '
+    FNR == 1 { text = ""; unnamed = 0 }
+    /^namespace \{/ { unnamed = 1 }
+    unnamed && /^}  \/\/ namespace$/ { unnamed = 0 }
+    !unnamed && text == "" && /^[A-Za-z_]/ && index($0, "(") { text = $0; at = FNR }
+    text != "" && FNR > at { line = $0; sub(/^[ \t]+/, " ", line); text = text line }
+    text != "" {
+      probe = text
+      if (gsub(/\(/, "", probe) <= gsub(/\)/, "", probe) || FNR - at > 8) {
+        print FILENAME ":" at ":" text
+        text = ""
+      }
+    }' "$@"
+}
+room_of() {  # room_of <path>: sets rm to its room
+  rm="${1#"$src"/}"
+  rm="${rm%%/*}"
+}
+# calls_up <declaring file> <defining file>: whether the definition stands
+# above the declaration.
+calls_up() {
+  room_of "$1"
+  local from="$rm"
+  room_of "$2"
+  local to="$rm"
+  if [ "$from" != "$to" ]; then
+    case " ${allowed[$from]:-} " in *" $to "*) return 1 ;; *) return 0 ;; esac
+  fi
+  [ "$from" = Glimmet ] || return 1
+  level "$1"
+  local low=$lv
+  level "$2"
+  [ "$lv" -gt "$low" ]
+}
+name='[A-Za-z_][A-Za-z0-9_]*'
+head="^[^:]*:[0-9]+:[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]$name\\("
+not_functions=':[0-9]+:(return|using|typedef|friend|template|class|struct|enum|namespace|static_assert|static|inline)\b'
+mapfile -t sources < <(find "$src" -name '*.h' -o -name '*.cpp')
+top_level "${sources[@]}" >"$tmp_err.top"
+declare -A declared_at=()
+while IFS=: read -r file line text; do
+  fn="${text%%(*}"
+  fn="${fn##*[ *&]}"
+  declared_at[$fn]+="$file:$line"$'\n'
+done < <(grep -E "$head[^;{}=]*\\)( const)?;" "$tmp_err.top" | grep -vE "$not_functions" || true)
+while IFS=: read -r file line text; do
+  fn="${text%%(*}"
+  fn="${fn##*[ *&]}"
+  [ -n "${declared_at[$fn]+seen}" ] && [ -z "${known_hooks[$fn]+known}" ] || continue
+  while IFS= read -r declaration; do
+    [ -n "$declaration" ] && calls_up "${declaration%:*}" "$file" || continue
+    room_of "${declaration%:*}"
+    place="$rm"
+    room_of "$file"
+    if [ "$place" = "$rm" ]; then place="$(where "$file")"; else place="$rm"; fi
+    echo "check_layers: ${file#"$root"/}:$line: $place defines $fn, which ${declaration#"$root"/} declares below it: a hook that calls up (define it where it is declared, or list it in $0)" >&2
+    status=1
+    break
+  done <<<"${declared_at[$fn]}"
+done < <(grep -E "^[^:]*\\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "$head[^;{]*\\)[^;{]*\\{" |
+         grep -vE "$not_functions" || true)
 
 if [ $status -eq 0 ]; then
   echo "check_layers: every room includes only itself and the rooms below it, every area of Glimmet and every floor of its ui/ only itself and those below it, and no hook calls up but the known ones"

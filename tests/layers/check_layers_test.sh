@@ -90,3 +90,14 @@ printf '#include "GlimmetDesktop.h"\nnamespace Glimmet {\nvoid AddDesktopTooltip
   > "$tmp/src/Glimmet/src/controls/GlimmetTooltip.cpp"
 expect 1 "a hook declared over two lines and defined in one fails"
 grep -q "controls/GlimmetTooltip.cpp:3: controls defines AddDesktopTooltipMembers, which src/Glimmet/src/ui/GlimmetDesktop.h:4 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+
+# Between rooms the same: the core declares what the graphics room defines.
+# A helper of the same name in an unnamed namespace is no definition of it.
+make_tree
+printf '#pragma once\nvoid OpenEverything();\n' > "$tmp/src/CorvaneCore/CorvaneMath.h"
+printf '#include "GlimmetVisual.h"\nnamespace {\nvoid OpenEverything() {\n}\n}  // namespace\n' \
+  > "$tmp/src/Glimmet/src/ui/GlimmetVisual.cpp"
+expect 0 "a helper in an unnamed namespace is no hook"
+printf '#include "GlimmetVisual.h"\nvoid OpenEverything() {\n}\n' > "$tmp/src/Glimmet/src/ui/GlimmetVisual.cpp"
+expect 1 "a function the core declares and the graphics room defines fails"
+grep -q "ui/GlimmetVisual.cpp:2: Glimmet defines OpenEverything, which src/CorvaneCore/CorvaneMath.h:2 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }

@@ -1,21 +1,15 @@
 #include "GlimmetControlManager.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 #include <memory>
-#include <stdexcept>
-#include <unordered_map>
 
 #include <tinyxml.h>
 
-#include "CorvaneException.h"
 #include "GlimmetDelegateList.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetImageElement.h"
 #include "GlimmetMouseCursor.h"
 #include "GlimmetStoryboardInstance.h"
-#include "GlimmetUICatalogue.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUserControl.h"
 
