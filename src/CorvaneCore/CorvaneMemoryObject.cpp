@@ -23,14 +23,25 @@ void ReleaseObject(void* block) {
 }
 }  // namespace
 
-LifetimeWatch* MemoryObject::WatchLifetime() const {
+LifetimeWatch* MemoryObject::Watch() const {
   LifetimeWatch* watch = m_Watch.load(std::memory_order_acquire);
   if (!watch) {
     auto* made = new LifetimeWatch;
     if (m_Watch.compare_exchange_strong(watch, made, std::memory_order_acq_rel)) watch = made;
     else delete made;  // another thread was first: `watch` now holds its watch
   }
+  return watch;
+}
+
+LifetimeWatch* MemoryObject::WatchLifetime() const {
+  LifetimeWatch* watch = Watch();
   watch->AddHolder();
+  return watch;
+}
+
+LifetimeWatch* MemoryObject::ReferenceLifetime() const {
+  LifetimeWatch* watch = Watch();
+  watch->AddReference();
   return watch;
 }
 

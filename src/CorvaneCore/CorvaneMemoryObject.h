@@ -15,24 +15,38 @@ namespace Corvane {
 // it that cannot be told when the object goes (script references): the
 // object marks it dead as it is destroyed, holders read it before each use.
 // Freed by whichever of them lets go last, on any thread.
+//
+// A holder that hands the object on to code that may still call it (a
+// script's reference) is also a reference: while one lives, IsReferenced
+// tells an owner that something outside can still reach the object. The
+// two counts share one word, so a reference costs one locked step as a
+// plain holder does.
 class LifetimeWatch {
  public:
   LifetimeWatch(const LifetimeWatch&) = delete;
   LifetimeWatch& operator=(const LifetimeWatch&) = delete;
 
   bool IsAlive() const { return m_Alive.load(std::memory_order_acquire); }
-  void AddHolder() { m_Holders.fetch_add(1, std::memory_order_relaxed); }
-  void ReleaseHolder() {
-    if (m_Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-  }
+  void AddHolder() { m_Holders.fetch_add(kHolder, std::memory_order_relaxed); }
+  void ReleaseHolder() { Release(kHolder); }
+  void AddReference() { m_Holders.fetch_add(kReference, std::memory_order_relaxed); }
+  void ReleaseReference() { Release(kReference); }
+  bool IsReferenced() const { return (m_Holders.load(std::memory_order_acquire) >> 32) != 0; }
 
  private:
   friend class MemoryObject;
+  // Holders in the low half, the references among them in the high half.
+  static constexpr uint64_t kHolder = 1;
+  static constexpr uint64_t kReference = (uint64_t(1) << 32) + kHolder;
+
   LifetimeWatch() = default;
   ~LifetimeWatch() = default;
+  void Release(uint64_t step) {
+    if (uint32_t(m_Holders.fetch_sub(step, std::memory_order_acq_rel)) == 1) delete this;
+  }
 
   std::atomic<bool> m_Alive{true};
-  std::atomic<int32_t> m_Holders{1};  // the object itself, while it lives
+  std::atomic<uint64_t> m_Holders{kHolder};  // the object itself, while it lives
 };
 
 class MemoryObject {
@@ -48,6 +62,13 @@ class MemoryObject {
   // The watch of this object's life, made on the first request. The caller
   // becomes one of its holders and must call ReleaseHolder once.
   LifetimeWatch* WatchLifetime() const;
+  // The same for a reference: the caller must call ReleaseReference once.
+  LifetimeWatch* ReferenceLifetime() const;
+  // Whether a reference to this object (a script's) still lives.
+  bool IsReferenced() const {
+    const LifetimeWatch* watch = m_Watch.load(std::memory_order_acquire);
+    return watch && watch->IsReferenced();
+  }
   // Whether anyone ever asked for the watch: an object nobody outside ever
   // held a plain pointer to (no script saw it) has none.
   bool IsWatched() const { return m_Watch.load(std::memory_order_acquire) != nullptr; }
@@ -62,6 +83,7 @@ class MemoryObject {
 
  private:
   static void EndWatch(LifetimeWatch* watch) noexcept;
+  LifetimeWatch* Watch() const;
 
   mutable std::atomic<LifetimeWatch*> m_Watch{nullptr};
 };

@@ -49,7 +49,9 @@ struct ObjectHeader {
   void (*release)(void* owned);
   ClassRep* scriptClass;  // the script class of an instance
   // The life of the engine object behind a reference (or of the engine
-  // object a reference points into); null for script-owned values.
+  // object a reference points into), held as a reference of the watch (the
+  // object's owner may ask whether a script still reaches it); null for
+  // script-owned values.
   Corvane::LifetimeWatch* watch = nullptr;
 };
 

@@ -67,7 +67,7 @@ int CollectObject(lua_State* L) {
   header->ptr = nullptr;
   header->watch = nullptr;
   if (release) release(owned);
-  if (watch) watch->ReleaseHolder();
+  if (watch) watch->ReleaseReference();
   return 0;
 }
 

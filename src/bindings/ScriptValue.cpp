@@ -61,7 +61,7 @@ ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr
   ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
   header->ptr = ptr;
   header->isConst = isConst ? 1 : 0;
-  if (watched) header->watch = watched->WatchLifetime();
+  if (watched) header->watch = watched->ReferenceLifetime();
   return header;
 }
 
@@ -96,7 +96,7 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
   // member's record) is no longer valid than that object, unless what it
   // points at is an engine object watched on its own.
   if (owner->watch && !result->watch && result->holding == Holding::Reference) {
-    owner->watch->AddHolder();
+    owner->watch->AddReference();
     result->watch = owner->watch;
   }
   const int resultIndex = lua_gettop(L);
@@ -217,7 +217,7 @@ void AttachEngineObject(lua_State* L, StateData* state, int index, void* object,
   target->ptr = object;
   // The engine may still destroy what a script made (a render step it
   // created, then DestroyRenderStep): the instance must notice.
-  if (watched) target->watch = watched->WatchLifetime();
+  if (watched) target->watch = watched->ReferenceLifetime();
   target->owned = owned;
   target->release = release;
   target->holding = release == &ReleaseCounted ? Holding::Counted : Holding::Heap;

@@ -86,10 +86,13 @@ void* CompleteAddress(void* p) {
 }
 
 // The part of an object whose destruction script references watch: every
-// engine object (a MemoryObject) has one, plain values have none.
+// engine object (a MemoryObject) has one, plain values have none. An
+// interface that is not an engine object itself (a property set, an event
+// set) is watched through the engine object it is part of.
 template <typename T>
 const Corvane::MemoryObject* WatchedPart(const T* p) {
   if constexpr (std::is_base_of_v<Corvane::MemoryObject, T>) return p;
+  else if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const Corvane::MemoryObject*>(p);
   else return nullptr;
 }
 

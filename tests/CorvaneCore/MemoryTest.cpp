@@ -278,6 +278,33 @@ TEST(MemoryObject, ExhaustedMemorySaysBadAllocation) {
   EXPECT_EQ(MemoryManager::Malloc(size_t(1) << 62), nullptr);
 }
 
+// A watch outlives its object for whoever still holds it, and tells an
+// owner whether a reference (not a mere holder) still reaches the object.
+TEST(MemoryObject, AWatchTellsLifeAndReferencesAndGoesWithItsLastHolder) {
+  auto* object = new Counted;
+  EXPECT_FALSE(object->IsWatched());
+  EXPECT_FALSE(object->IsReferenced());
+  Corvane::LifetimeWatch* holder = object->WatchLifetime();
+  EXPECT_FALSE(object->IsReferenced());
+  Corvane::LifetimeWatch* first = object->ReferenceLifetime();
+  Corvane::LifetimeWatch* second = object->ReferenceLifetime();
+  ASSERT_TRUE(first == holder && second == holder);
+  EXPECT_TRUE(object->IsReferenced());
+  first->ReleaseReference();
+  EXPECT_TRUE(object->IsReferenced());
+  second->ReleaseReference();
+  EXPECT_FALSE(object->IsReferenced());
+  // Referenced again, then the object goes: the watch stays for its
+  // holders, dead, and goes with the last of them (ASan sees it freed once).
+  Corvane::LifetimeWatch* kept = object->ReferenceLifetime();
+  delete object;
+  EXPECT_FALSE(holder->IsAlive());
+  EXPECT_TRUE(kept->IsReferenced());
+  holder->ReleaseHolder();
+  EXPECT_FALSE(kept->IsAlive());
+  kept->ReleaseReference();
+}
+
 // Four threads allocating, freeing and sharing counted objects; run under
 // ASan and TSan by scripts/test.sh.
 TEST(MemoryThreaded, AllocateFreeAndShareFromFourThreads) {

@@ -97,6 +97,13 @@ TEST_F(ScriptTest, ReferencesToDestroyedEngineObjectsRaiseInsteadOfReadingFreedM
   EXPECT_EQ(Run("collectgarbage(); collectgarbage()"), "");
   EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
 
+  // An interface of an engine object is watched through that object.
+  ASSERT_EQ(Run("dial = Dial.MakeKnob()"), "");
+  EXPECT_EQ(Eval("dial:Turn()"), "3");
+  ASSERT_EQ(Run("Dial.DestroyKnob(dial)"), "");
+  EXPECT_EQ(Eval("dial:Turn()"), "error: Trying to use a destroyed object of class 'Dial'");
+  ASSERT_EQ(Run("dial = nil"), "");
+
   // What a script made and the engine then destroyed is not freed again
   // when the script lets go.
   ASSERT_EQ(Run("class 'MyGadget' (Gadget); mine = MyGadget(); Gadget.Destroy(mine)"), "");
@@ -193,7 +200,7 @@ TEST_F(ScriptTest, ClassInformation) {
   EXPECT_EQ(Eval("type(info.methods.Length) .. type(info.methods.Scale) .. tostring(info.methods.x)"),
             "functionfunctionnil");
   EXPECT_EQ(Eval("table.concat(info.attributes, ',')"), "X,Sum,x,y");
-  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Aligned,Corners,Shape,Circle,Named,Widget,Counted,Gadget");
+  EXPECT_EQ(Eval("table.concat(names, ',')"), "Vec,Angle,Aligned,Corners,Shape,Circle,Named,Widget,Counted,Gadget,Dial");
   EXPECT_EQ(Eval("table.concat(class_info(Shape.Get('widget')).attributes, ',')"), "id,name");
   EXPECT_EQ(Eval("class_info(5).name"), "number");
 }

@@ -88,6 +88,8 @@ int ObjectType(lua_State* L, Glimmet::Script::ScriptObject value) {
 Gadget* MakeGadget() { return new Gadget; }
 void DestroyGadget(Gadget* gadget) { delete gadget; }
 int GadgetValue(const Gadget& gadget) { return gadget.value; }
+Dial* MakeKnob() { return new Knob; }
+void DestroyKnob(Dial* dial) { delete dynamic_cast<Knob*>(dial); }
 Percent Halve(Percent p) { return Percent{p.value / 2}; }
 int Which(const Percent&) { return 1; }
 int Which(int) { return 2; }
@@ -151,6 +153,8 @@ void RegisterFixtures(lua_State* L) {
       .Static("Make", &MakeGadget)
       .Static("Destroy", &DestroyGadget)
       .Static("ValueOf", &GadgetValue);
+
+  Class<Dial>(L, "Dial").Method("Turn", &Dial::Turn).Static("MakeKnob", &MakeKnob).Static("DestroyKnob", &DestroyKnob);
 
   Function(L, "FruitNumber", &FruitNumber);
   Function(L, "SeasonNumber", &SeasonNumber);

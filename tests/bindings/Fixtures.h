@@ -128,6 +128,15 @@ class Gadget : public Corvane::MemoryObject {
   static int ms_Alive;
 };
 
+// An interface that is no engine object itself, of an engine object that
+// the engine destroys (scripts see a property set of a control so).
+class Dial {
+ public:
+  virtual ~Dial() = default;
+  int Turn() const { return 3; }
+};
+class Knob : public Corvane::MemoryObject, public Dial {};
+
 // Shared engine-side objects the functions below hand out.
 struct World {
   Circle circle;
