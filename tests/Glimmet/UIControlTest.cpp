@@ -16,6 +16,9 @@
 #include "GlimmetStyleInstance.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptInternal.h"
+#include "ScriptValue.h"
 #include "TestControl.h"
 
 namespace {
@@ -368,6 +371,86 @@ TEST_F(UIControlTest, EveryControlTypeCastsToAControlAsItsClassChainSays) {
   const RefPointer<Visual> plain(new PlainVisual);
   EXPECT_EQ(UIControl::CastIfKindOf(plain.Get()), nullptr);
   EXPECT_EQ(UIControl::CastIfKindOf(static_cast<Visual*>(nullptr)), nullptr);
+}
+
+// The script properties of a class and of its bases, as the binding layer
+// registered them.
+std::vector<std::string> ScriptPropertiesOf(lua_State* L, const std::string& className) {
+  std::vector<const Glimmet::Script::ClassRep*> pending;
+  for (const auto& rep : Glimmet::Script::GetStateData(L)->classes)
+    if (rep->name == className) pending.push_back(rep.get());
+  std::vector<std::string> names;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    names.insert(names.end(), pending[i]->attributes.begin(), pending[i]->attributes.end());
+    for (const auto& base : pending[i]->bases)
+      if (base.rep) pending.push_back(base.rep);
+  }
+  return names;
+}
+
+// A control nothing holds yet (just made, or handed to a script that keeps
+// it outside any tree) must come through any of its setters alive: a step
+// that holds and lets go of it, or of the owner of a part, would otherwise
+// be its last owner. Every property of every class, by its catalogue text
+// and by its script property, given values of every kind.
+TEST_F(UIControlTest, AControlNothingHoldsOutlivesEveryPropertySet) {
+  const char* const texts[] = {"7.5",       "-3",        "1e30",       "true",    "false",  "X:3 Y:4",
+                               "W:30 H:40", "L:1 T:2 R:30 B:40", "0xff00ff00", "x", "Center", "Hidden",
+                               "Vertical",  "Right2Left", "Stretch",   "Bottom"};
+  lua_State* L = ui.GetLuaState();
+  ASSERT_EQ(RunChunk(L, R"(
+    -- Switches end on, and a second round sets every value again with
+    -- them on (a scroll position counts only once scrolling is).
+    values = {false, true, 7.5, -3, 0, 1e30, "x", "", Vector2(3, 4), Size(30, 40), Rect(1, 2, 30, 40),
+              QuadColor(), Color(255, 0, 0, 255)}
+    function SetEach(names)
+      for round = 1, 2 do
+        for _, name in ipairs(names) do
+          for _, value in ipairs(values) do
+            pcall(function() unheld[name] = value end)
+            if not pcall(function() return unheld.Name end) then return name end
+          end
+        end
+      end
+      return ""
+    end
+  )"), "");
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
+    SCOPED_TRACE(typeName);
+    const int live = Visual::GetTotalCount();
+    UIControl* control = ui.CreateControl(typeName);
+    ASSERT_NE(control, nullptr);
+    {
+      const Glimmet::WatchedPointer<UIControl> watched(control);
+      for (const auto& entry : control->GetPropertyTable()->Entries()) {
+        for (const char* text : texts) {
+          try {
+            entry.second->Set(control, text);
+          } catch (const Corvane::Exception&) {
+            // A refused text (a UID taken) is no matter here.
+          }
+          ASSERT_NE(watched.Get(), nullptr) << entry.first << " = " << text;
+        }
+      }
+      Glimmet::Script::Push(L, control);
+      lua_setglobal(L, "unheld");
+      lua_getglobal(L, "SetEach");
+      lua_newtable(L);
+      int key = 0;
+      for (const std::string& name : ScriptPropertiesOf(L, control->GetClassType()->GetTypeName())) {
+        lua_pushstring(L, name.c_str());
+        lua_rawseti(L, -2, ++key);
+      }
+      ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << lua_tostring(L, -1);
+      EXPECT_STREQ(lua_tostring(L, -1), "") << "set last before it went";
+      lua_pop(L, 1);
+      ASSERT_NE(watched.Get(), nullptr);
+      EXPECT_EQ(control->GetRefCount(), 0);
+    }
+    ASSERT_EQ(RunChunk(L, "unheld = nil collectgarbage('collect')"), "");
+    { const RefPointer<UIControl> last(control); }
+    EXPECT_EQ(Visual::GetTotalCount(), live);
+  }
 }
 
 // --- events ----------------------------------------------------------------------------------------

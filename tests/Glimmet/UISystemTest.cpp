@@ -218,6 +218,53 @@ TEST_F(UISystemTest, ResetAndDestroyReleaseBothWorkLists) {
   EXPECT_EQ(deleted, 4);
 }
 
+// A control a script makes is the scripts' until a parent owns it: it
+// lives while a script reference reaches it (whatever kind of reference,
+// and whatever its own steps count of it), and goes at the frame's sweep
+// once the last one was collected. Placed, it is its parent's as any other
+// control; destroyed by name, it goes at once.
+TEST_F(UISystemTest, AControlAScriptMakesLivesWhileAScriptReachesIt) {
+  struct Case {
+    const char* what;
+    const char* make;   // sets `kept`, or keeps nothing
+    const char* after;  // run after a collection and a sweep
+    const char* result;
+  };
+  const Case cases[] = {
+      {"kept, never placed", "kept = ui:CreateControl('Button') kept.Text = 'a'", "__result = kept.Text", "a"},
+      {"kept through a cast only", "kept = Button(ui:CreateControl('Button')) kept.Text = 'b'",
+       "__result = kept.Text", "b"},
+      {"kept through an event's arguments only",
+       "function Keep(args) kept = UIControlEventArgs(args).m_pControl end\n"
+       "local b = ui:CreateControl('Label') b:SubscribeScriptedEvent('Label::TextChangedEvent', 'Keep')\n"
+       "b.Text = 'c'",
+       "__result = Label(kept).Text", "c"},
+      {"a clone", "local b = ui:CreateControl('Label') b.Text = 'd' kept = b:Clone()", "__result = kept.Text", "d"},
+      {"dropped", "for i = 1, 50 do ui:CreateControl('Button').Text = 'x' end", "__result = 'gone'", "gone"},
+      {"its own steps hold and let go of it", "kept = ui:CreateControl('TouchScrollPanel') kept.CanVScroll = true kept.VScrollPos = 5",
+       "__result = kept.Name .. 'alive'", "alive"},
+      {"placed, then taken out: its parent's, as any control",
+       "kept = ui:CreateControl('Button') local p = ui:CreateControl('Panel') p:AddChild(kept) p:RemoveChild(kept)",
+       "__result = tostring(pcall(function() return kept.Text end))", "false"},
+      {"destroyed by name", "kept = ui:CreateControl('Button') ui:DestroyControl(kept)",
+       "__result = tostring(pcall(function() return kept.Text end))", "false"},
+      {"every control destroyed", "kept = ui:CreateControl('Button') ui:DestroyAllControl()",
+       "__result = tostring(pcall(function() return kept.Text end))", "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int live = Visual::GetTotalCount();
+    ASSERT_EQ(Result(std::string("local ui = UISystem.Instance()\n") + c.make + "\n__result = ''"), "");
+    ASSERT_EQ(Result("collectgarbage('collect') __result = ''"), "");
+    ui.PreUpdate(0.0f);
+    EXPECT_EQ(Result(c.after), c.result);
+    ASSERT_EQ(Result("kept = nil collectgarbage('collect') __result = ''"), "");
+    ui.PreUpdate(0.0f);
+    EXPECT_EQ(Visual::GetTotalCount(), live);
+    EXPECT_EQ(Visual::GetScriptHoldCount(), 0u);
+  }
+}
+
 TEST_F(UISystemTest, TheActiveDesktopIsHeldWhileActive) {
   int deleted = 0;
   struct CountedDesktop : Desktop {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -388,12 +389,14 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
 // Games that once crashed or hung the client through its script API, each
 // call inside pcall: the client runs them to their end, every wrong call a
 // script error (the ASan+UBSan client of the sanitizer run finds no memory
-// error either).
+// error either). A game that reads REPRO_WHICH tries one of its ways;
+// REPRO_* settings of its own (a size) come in `setting`.
 TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) {
   struct Case {
     const char* game;
-    const char* which;  // REPRO_WHICH, when the game reads it
+    const char* which;    // REPRO_WHICH, when the game reads it
     const char* said;
+    const char* setting;  // another REPRO_ setting, or null
   };
   const Case cases[] = {
       {"font-gettabpos-infinite-loop", nullptr, "REPRO GetTabPos: true inf\n"},
@@ -405,6 +408,12 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       {"orientation-enum-out-of-range", nullptr,
        "REPRO survived: false No matching overload found, candidates:\nvoid SetOrientation(AppFramework&, enum)"},
       {"rect-reference-of-reference", nullptr, "REPRO OffsetX: true\n"},
+      // A refused add hands back nothing, and frees nothing.
+      {"adduicontrol-returns-freed-control", nullptr, "REPRO AddUIControl(self): true nil\n"},
+      {"adduicontrol-returns-freed-control", "ancestor", "REPRO AddUIControl(parent): true nil\n"},
+      // The thousand Buttons nothing kept are gone by the third frame, before
+      // any DestroyAllControl (the cursor is the one control left).
+      {"orphan-controls-never-freed", nullptr, "REPRO 1000 unkept Buttons later, references collected: 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));
@@ -412,6 +421,7 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
     game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game + "/main.lua"));
     std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1"};
     if (c.which) environment.push_back(std::string("REPRO_WHICH=") + c.which);
+    if (c.setting) environment.push_back(c.setting);
     const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), environment, 120000);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
@@ -488,6 +498,62 @@ TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
                   std::find(err.begin(), err.end(), line) != err.end())
           << "the engine did not print: " << line << "\n---\n" << r.out << r.err;
   }
+}
+
+// A game that makes 1,000 controls every frame and keeps none: the client's
+// memory levels off (the controls no script reaches go at the next frame),
+// where it once grew by every control ever made.
+TEST_F(ClientProcessTest, ControlsMadeAndDroppedEveryFrameLeaveMemoryLevel) {
+  EngineTest::TempDir game;
+  game.Write("main.lua", R"(
+local app, ui = AppFramework.Instance(), UISystem.Instance()
+local frame = 0
+local function resident()
+  local statm = io.open("/proc/self/statm")
+  local _, pages = statm:read("*n", "*n")
+  statm:close()
+  return pages
+end
+function Step()
+  frame = frame + 1
+  if frame == 1 then io.stderr:write("AT 0 ", resident(), " ", app:GetTotalControlCount(), "\n") end
+  for i = 1, 1000 do ui:CreateControl("Button").Text = "x" end
+  if frame == 50 or frame == 100 then
+    io.stderr:write("AT ", frame, " ", resident(), " ", app:GetTotalControlCount(), "\n")
+  end
+  if frame == 100 then app:Terminate() end
+end
+function Init() app:CreateScriptRenderStep("churn"):SetUpdateFunc(nil, "Step") end
+)");
+  // The sanitizer's quarantine keeps freed blocks up to 256 MB by default:
+  // a small one lets the resident size show what the engine keeps.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1",
+                                  std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=8"},
+                                 300000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  long pages[101] = {}, controls[101] = {};
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    int at = 0;
+    long resident = 0, count = 0;
+    if (std::sscanf(line.c_str(), "AT %d %ld %ld", &at, &resident, &count) == 3 && at >= 0 && at <= 100) {
+      pages[at] = resident;
+      controls[at] = count;
+    }
+  }
+  ASSERT_GT(pages[0], 0) << r.err;
+  ASSERT_GT(pages[100], 0) << r.err;
+  // At most the frame's own controls and the last frame's wait for the
+  // collector: far below the 100,000 made.
+  EXPECT_LT(controls[100] - controls[0], 5000) << r.err;
+  EXPECT_LT(controls[50] - controls[0], 5000) << r.err;
+  // The second fifty frames add next to nothing: under half of what the
+  // first fifty took, or 16 MB.
+  const long page = sysconf(_SC_PAGESIZE);
+  const long grown = pages[100] - pages[50], first = pages[50] - pages[0];
+  EXPECT_LT(grown, std::max(first / 2, (16L << 20) / page)) << r.err;
 }
 
 // The fenced blocks of docs/GETTING_STARTED.md.

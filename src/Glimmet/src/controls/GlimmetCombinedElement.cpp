@@ -172,13 +172,18 @@ ImageElement* CombinedElement::AddImage(const Image* image) {
 UIControl* CombinedElement::AddUIControl(UIControl* control) {
   if (!control) return nullptr;
   const KeepAlive alive(*this);
-  const RefPointer<UIControl> held(control);
+  // Kept, not held: a refused control nothing owns stays as it came.
+  const KeepAlive keepControl(*control);
   Append(control);
-  return control;
+  // Refused (the row itself, one of its ancestors) or taken away again by
+  // a handler: not the row's to hand back.
+  return control->GetLogicParent() == this && !control->IsReleasedDuringWalk() ? control : nullptr;
 }
 
 void CombinedElement::Append(UIControl* child) {
   AddChild(child, true);
+  // A refused child (the row itself, an ancestor) is none of the row's.
+  if (child->GetLogicParent() != this) return;
   // Strictly taller only: an equal height changes nothing.
   const Size& own = GetSize();
   const float height = child->GetSize().height;

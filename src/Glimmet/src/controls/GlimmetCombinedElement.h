@@ -84,7 +84,9 @@ class CombinedElement : public UIControl {
   BrushElement* AddBrushEx(const Brush* brush, const Corvane::Size& size);
   // Null for a null image.
   ImageElement* AddImage(const Image* image);
-  // The control itself, or null for null.
+  // The control itself, appended; null for null and for a control the row
+  // cannot take (the row itself or one of its ancestors), which stays as it
+  // was, or one a handler took away again meanwhile.
   UIControl* AddUIControl(UIControl* control);
 
   // The row's extent from its children's Size, Hidden ones left out.

@@ -85,11 +85,12 @@ void MenuBase::OnItemClick(UIEventArgs* args) {
   args->m_bHandled = true;
   const KeepAlive alive(*this);
   const auto* click = dynamic_cast<UIControlEventArgs*>(args);
-  // Held: the menu's handlers may drop the item.
-  const RefPointer<MenuItem> item(click ? dynamic_cast<MenuItem*>(click->m_pOriginalControl) : nullptr);
+  // Kept: the menu's handlers may drop the item.
+  MenuItem* const item = click ? dynamic_cast<MenuItem*>(click->m_pOriginalControl) : nullptr;
+  const KeepAlive keepItem(item);
   UIMenuItemClickEventArgs chosen;
   chosen.m_pMenu = this;
-  chosen.m_pMenuItem = item.Get();
+  chosen.m_pMenuItem = item;
   RaiseEvent(ClickEvent, &chosen);
   CloseMenu();
 }
@@ -196,7 +197,7 @@ void PopupMenu::ArrangeChild(UIControl*) { ArrangeChildren(); }
 void PopupMenu::Show(UIControl* target) {
   if (!target) return;
   const KeepAlive alive(*this);
-  const RefPointer<UIControl> held(target);
+  const KeepAlive keepTarget(*target);
   // The focus first: when it is on the menu or one of its items already,
   // moving it tells the menu it lost the focus, which hides it.
   if (const RefPointer<Desktop> desktop{ActiveDesktop()}) desktop->SetFocusControl(this);

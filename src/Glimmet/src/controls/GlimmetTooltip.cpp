@@ -654,7 +654,7 @@ void NormalTooltip::AppendBrushEx(const Brush* brush, const Size& size) {
 void NormalTooltip::AddUIControl(UIControl* control) {
   if (!control) return;
   const KeepAlive alive(*this);
-  const RefPointer<UIControl> heldControl(control);
+  const KeepAlive keepControl(*control);
   const RefPointer<CombinedElement> row(NewRow());
   // The tooltip itself or a row above it cannot go into a row.
   if (!row || !row->AddUIControl(control) || control->GetLogicParent() != row.Get()) return;
@@ -664,7 +664,7 @@ void NormalTooltip::AddUIControl(UIControl* control) {
 void NormalTooltip::AppendUIControl(UIControl* control) {
   if (!control) return;
   const KeepAlive alive(*this);
-  const RefPointer<UIControl> heldControl(control);
+  const KeepAlive keepControl(*control);
   const RefPointer<CombinedElement> row(RowWithRoomFor(control->GetWidth()));
   if (!row) return AddUIControl(control);
   if (!row->AddUIControl(control) || control->GetLogicParent() != row.Get()) return;
@@ -701,7 +701,10 @@ void SimpleTooltip::SetTextColor(const QuadColor& color) {
 CORVANE_HOT_PATH
 void SimpleTooltip::OnFillData(UIControlEventArgs& args) {
   const KeepAlive alive(*this);
-  const RefPointer<UIControl> target(GetTarget());
+  // Kept, not held: a target nothing owns must not go with a count dropped
+  // here.
+  UIControl* const target = GetTarget();
+  const KeepAlive keepTarget(target);
   // The target's own text: the filling reads it before anything can run,
   // or holds it.
   const std::string* text = target ? &target->GetToolTipText() : nullptr;
@@ -760,8 +763,9 @@ void NormalTooltipContainer::InsertChild(Visual* child, bool front) {
 }
 
 void NormalTooltipContainer::UpdatePosition() {
-  const RefPointer<UIControl> target(GetTarget());
+  UIControl* const target = GetTarget();
   if (!target) return;
+  const KeepAlive keepTarget(*target);
   const KeepAlive alive(*this);
   const Size screen = ScreenSize();
   const Vector2 origin = ScreenOrigin(*target);

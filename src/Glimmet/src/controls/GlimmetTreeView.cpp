@@ -149,7 +149,10 @@ void TreeViewItem::OnSpreadCheckChanged(UIEventArgs* args) {
 
 void TreeViewItem::SetSelected(bool selected) {
   if (!selected || !m_OwnerTree) return;
-  const RefPointer<TreeView> tree(m_OwnerTree);
+  // Kept, not held: a tree nothing owns must not go with a count dropped
+  // here.
+  TreeView* const tree = m_OwnerTree;
+  const KeepAlive keepTree(*tree);
   tree->SetSelectedItem(this);
 }
 
@@ -224,8 +227,8 @@ void TreeViewItem::DetachChild(Visual* child) {
   // Held until both lists let it go: either release may be the last.
   const RefPointer<Visual> held(child);
   if (TreeViewItem* item = AsItem(child)) {
-    if (m_OwnerTree) {
-      const RefPointer<TreeView> tree(m_OwnerTree);
+    if (TreeView* const tree = m_OwnerTree) {
+      const KeepAlive keepTree(*tree);
       tree->ForgetBranch(item);
     }
     item->SetOwnerTreeRecursive(nullptr);

@@ -77,6 +77,12 @@ bool DoScriptFileInState(UISystem& ui, lua_State* L, const std::string& file) {
 bool DoScriptString(UISystem& ui, const char* text) { return ui.DoScriptString(text); }
 bool DoScriptStringInState(UISystem& ui, lua_State* L, const char* text) { return ui.DoScriptStringInState(L, text); }
 
+// --- Controls ---
+// A control a script makes is the scripts' until something owns it.
+UIControl* CreateControlForScript(const UISystem& ui, const std::string& typeName) {
+  return static_cast<UIControl*>(Visual::HoldForScripts(ui.CreateControl(typeName)));
+}
+
 // --- Desktops ---
 // Scripts switch by name without a result.
 void SwitchToDesktopByName(UISystem& ui, const std::string& name) { ui.SwitchToDesktopByName(name); }
@@ -144,7 +150,7 @@ void RegisterUISystem(lua_State* L) {
       .Method("GetSystemResourceGroup", &GetSystemResourceGroupConst)
       .Method("GetSystemResourceGroup", &GetSystemResourceGroup)
       // --- Controls ---
-      .Method("CreateControl", &UISystem::CreateControl)
+      .Method("CreateControl", &CreateControlForScript)
       .Method("DestroyControl", &UISystem::DestroyControl)
       .Method("DestroyAllControl", &UISystem::DestroyAllControl)
       .Method("FindControl", &UISystem::FindControl)

@@ -6,6 +6,8 @@ extern "C" {
 #include <lua-cjson.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +180,11 @@ bool LuaScriptVM::IsRunning() const {
 void LuaScriptVM::SetLuaState(lua_State* state) {
   if (m_LuaState && m_LuaState != state) lua_close(m_LuaState);
   m_LuaState = state;
+}
+
+void LuaScriptVM::CollectStep(size_t kilobytes) {
+  if (!m_LuaState || kilobytes == 0) return;
+  lua_gc(m_LuaState, LUA_GCSTEP, int(std::min<size_t>(kilobytes, INT_MAX)));
 }
 
 namespace {

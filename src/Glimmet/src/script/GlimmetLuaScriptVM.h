@@ -58,6 +58,12 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
   bool IsRunning() const;
   // Takes `state` as the main state, closing the one held before.
   void SetLuaState(lua_State* state);
+  // Asks the main state's collector for the work of `kilobytes` freshly
+  // allocated: the engine objects that script references keep in reach
+  // weigh far more than the references the collector sees, and what the
+  // engine frees once they are collected must not wait for the state's
+  // own memory to grow.
+  void CollectStep(size_t kilobytes);
 
   // Runs text as a chunk (named by the text itself) / a plain file relative
   // to the working directory. True on success; a load or run failure prints

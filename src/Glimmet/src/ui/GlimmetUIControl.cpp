@@ -260,13 +260,12 @@ void UIControl::AddChild(Visual* child, bool front) {
   // An ancestor as child would close a loop in either tree.
   if (child->IsVisualChildRecursive(this) || (control && control->IsLogicChildRecursive(this))) return;
   // A logic parent that is not the visual parent lets go first, the child
-  // held meanwhile (that release may be its last); the visual parent (for a
-  // control parent, both links) goes in Visual's adoption, which holds the
-  // child itself. Each hold is a locked count: a child added afresh takes
-  // one.
+  // kept meanwhile (that release may be its last); the visual parent (for a
+  // control parent, both links) goes in Visual's adoption, which keeps the
+  // child itself.
   UIControl* logicParent = control ? control->m_DataEx.logicParent : nullptr;
   if (logicParent && logicParent != child->GetVisualParent()) {
-    const RefPointer<Visual> hold(child);
+    const KeepAlive keepChild(*child);
     logicParent->RemoveChild(child);
     Visual::AddChild(child, front);
     return;
@@ -293,7 +292,8 @@ bool UIControl::BringToFront() {
     }
     return true;
   }
-  const RefPointer<UIControl> self(this);
+  // Through the moves its parents' counts go and come back.
+  const KeepAlive alive(*this);
   if (UIControl* parent = m_DataEx.logicParent) {
     RemoveLogicChild(this, parent);
     AddLogicChild(this, parent, true);
@@ -307,7 +307,7 @@ bool UIControl::BringToFront() {
 
 bool UIControl::BringToBack() {
   if (GetRefCount() == 0) return true;
-  const RefPointer<UIControl> self(this);
+  const KeepAlive alive(*this);
   if (UIControl* parent = m_DataEx.logicParent) {
     RemoveLogicChild(this, parent);
     AddLogicChild(this, parent, false);
@@ -793,7 +793,9 @@ void UIControl::ArrangeChild(UIControl* child) {
 CORVANE_HOT_PATH
 void UIControl::PlaceSelf() {
   if (UIControl* parent = CastIfKindOf(GetVisualParent())) {
-    const RefPointer<UIControl> held(parent);
+    // A walk scope, not a count: a parent nothing holds yet must not go
+    // with a count taken and dropped here.
+    const KeepAlive keepParent(*parent);
     parent->ArrangeChild(this);
     UIControlEventArgs args(parent);
     parent->OnLayout(args);
@@ -825,7 +827,7 @@ void UIControl::arrange() {
   const KeepAlive alive(*this);
   if (HasFlag(FLAG_NEEDS_LAYOUT)) {
     if (UIControl* parent = CastIfKindOf(GetVisualParent())) {
-      const RefPointer<UIControl> held(parent);
+      const KeepAlive keepParent(*parent);
       parent->arrange();
     } else {
       LayoutAsRoot(this);

@@ -57,6 +57,9 @@ const char kTextName[] = "text";
 const char* const kDestroyWhileScriptRuns =
     "UISystem::Destroy: a script of the user interface's state is running; the state cannot close under it";
 const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
+// What a control a script made weighs to the script collector (see
+// ReleaseControlsScriptsLeft): about the size of a small control's parts.
+constexpr size_t kCollectorKilobytesPerControl = 2;
 const char* const kCallbacksCutShort = "UISystem: deferred callbacks cut short after %zu in one frame; the rest run next frame";
 
 // Window messages HandleMessage translates.
@@ -146,6 +149,15 @@ void UISystem::PreUpdate(float dt) {
   RunDeferredCallbacks();
   ReleaseQueuedControls();
   if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Update(dt);
+  ReleaseControlsScriptsLeft();
+}
+
+void UISystem::ReleaseControlsScriptsLeft() {
+  // The references to the controls made since the last sweep are the
+  // collector's to find first: a script that makes and drops controls every
+  // frame makes little garbage of its own for their weight.
+  if (m_ScriptVM) m_ScriptVM->CollectStep(Visual::TakeScriptHoldsMadeSinceSweep() * kCollectorKilobytesPerControl);
+  Visual::SweepScriptHolds();
 }
 
 void UISystem::RunDeferredCallbacks() {
@@ -229,6 +241,7 @@ void UISystem::DestroyAll() {
   if (m_DDXManager) m_DDXManager->UnBindAll();
   if (m_GlobalEventHandler) m_GlobalEventHandler->Clear();
   m_ActiveDesktop = nullptr;
+  Visual::ReleaseAllScriptHolds();
   if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
   ReleaseWorkLists();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
@@ -255,6 +268,7 @@ void UISystem::Reset() {
     m_ScriptVM->SetLuaState(Glimmet::CreateLuaState());
   }
   m_ActiveDesktop = nullptr;
+  Visual::ReleaseAllScriptHolds();
   if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
   ReleaseWorkLists();
   if (m_StyleInstanceManager) m_StyleInstanceManager->Clear();
@@ -558,6 +572,7 @@ UIControl* UISystem::CreateControl(const std::string& typeName) const {
 void UISystem::DestroyControl(UIControl* control) {
   if (!control) return;
   const Corvane::RefPointer<UIControl> hold(control);
+  control->ReleaseScriptHold();
   if (control->GetClassType()->IsKindOf(Desktop::GetStaticClassType())) {
     if (m_ControlManager) m_ControlManager->RemoveDesktop(static_cast<Desktop*>(control));
     // No other desktop takes its place, and nothing changes visibility.
@@ -567,6 +582,7 @@ void UISystem::DestroyControl(UIControl* control) {
 }
 
 void UISystem::DestroyAllControl() {
+  Visual::ReleaseAllScriptHolds();
   m_ActiveDesktop = nullptr;
   if (m_ControlManager) m_ControlManager->DestroyAllDesktops();
 }

@@ -83,7 +83,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // kMaxDeferredCallbacksPerPass; the rest wait for the next frame, and one
   // that throws leaves the ones not yet called queued), then the controls
   // queued for release (detached from their logic parent, released), then
-  // the storyboards.
+  // the storyboards, then the scripts' holds of controls no script reaches
+  // any more (Visual::HoldForScripts).
   void PreUpdate(float dt);
   static constexpr size_t kMaxDeferredCallbacksPerPass = 100000;
   // The active desktop's Update, then the cursor's.
@@ -210,13 +211,15 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
 
   // --- Controls ---
   // A new control of that type name (the control manager's factories), with
-  // its class tables and no owner; null for a name without a factory.
+  // its class tables and no owner; null for a name without a factory. (The
+  // scripts' CreateControl also takes the scripts' hold of it.)
   UIControl* CreateControl(const std::string& typeName) const;
-  // Detached from its logic parent (a desktop also leaves the active place)
-  // and released; null does nothing.
+  // Out of the scripts' hold, detached from its logic parent (a desktop also
+  // leaves the active place) and released; null does nothing.
   void DestroyControl(UIControl* control);
-  // No desktop active any more; every desktop leaves the list and lets go
-  // of its controls (those held elsewhere live on).
+  // Every hold of the scripts ends, no desktop is active any more, and every
+  // desktop leaves the list and lets go of its controls (those held
+  // elsewhere live on).
   void DestroyAllControl();
   // The control of that UID, or null.
   UIControl* FindControl(const std::string& uid) const;
@@ -484,6 +487,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void ReleaseWorkLists();
   void RunDeferredCallbacks();
   void ReleaseQueuedControls();
+  // The sweep of the scripts' holds (Visual::HoldForScripts), the script
+  // collector asked first.
+  void ReleaseControlsScriptsLeft();
   // Every listed desktop's tree after a device or font reset.
   void ResetDesktopDevices();
   // Styles: a style document's text; `what` names it in a printed refusal.

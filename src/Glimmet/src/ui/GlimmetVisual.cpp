@@ -150,6 +150,8 @@ Visual::Visual() : UIEventSet(&m_Walks) {
 
 Visual::~Visual() {
   ms_LiveCount.fetch_sub(1, std::memory_order_relaxed);
+  // Ended whatever its counts (the engine may): the hold's count goes with it.
+  if (m_ScriptHoldSlot) UnlistScriptHold();
   StopStoryboard();
   // Children that others still hold must not keep a link to this visual.
   ClearChildren();
@@ -167,6 +169,58 @@ void Visual::DeleteAfterWalk() {
   m_Walks.deleteAfterWalk = false;
   // Someone may have taken a reference again meanwhile.
   if (GetRefCount() == 0) delete this;
+}
+
+// --- the scripts' hold -------------------------------------------------------------
+
+Visual* Visual::HoldForScripts(Visual* visual) {
+  if (!visual || visual->m_ScriptHoldSlot) return visual;
+  // Placed already (a clone its maker put somewhere): the parent owns it.
+  if (visual->m_VisualDataEx.parent) return visual;
+  ms_ScriptHeld.push_back(visual);
+  visual->m_ScriptHoldSlot = uint32_t(ms_ScriptHeld.size());
+  visual->IncRefCountOnOneThread();
+  ++ms_ScriptHoldsMade;
+  return visual;
+}
+
+void Visual::UnlistScriptHold() {
+  const size_t at = m_ScriptHoldSlot - 1;
+  Visual* last = ms_ScriptHeld.back();
+  ms_ScriptHeld[at] = last;
+  last->m_ScriptHoldSlot = uint32_t(at + 1);
+  ms_ScriptHeld.pop_back();
+  m_ScriptHoldSlot = 0;
+}
+
+void Visual::ReleaseScriptHold() {
+  if (!m_ScriptHoldSlot) return;
+  UnlistScriptHold();
+  DecRefCountOnOneThread();
+}
+
+void Visual::SweepScriptHolds() {
+  // Taken out first, released after: a release may delete visuals, whose
+  // destructors take theirs out of the list.
+  std::vector<Visual*> ended;
+  for (size_t i = 0; i < ms_ScriptHeld.size();) {
+    Visual* visual = ms_ScriptHeld[i];
+    if (!visual->m_VisualDataEx.parent && visual->IsReferenced()) {
+      ++i;
+      continue;
+    }
+    visual->UnlistScriptHold();
+    ended.push_back(visual);
+  }
+  for (Visual* visual : ended) visual->DecRefCountOnOneThread();
+}
+
+void Visual::ReleaseAllScriptHolds() {
+  std::vector<Visual*> ended;
+  ended.swap(ms_ScriptHeld);
+  for (Visual* visual : ended) visual->m_ScriptHoldSlot = 0;
+  for (Visual* visual : ended) visual->DecRefCountOnOneThread();
+  ms_ScriptHoldsMade = 0;
 }
 
 void Visual::StopStoryboard() {
@@ -458,6 +512,8 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   parent->MarkPickReachStale();
   child->InvalidateAbsTransform();
   InvalidateUpdate(parent);
+  // Placed: the parent owns it now, not the scripts.
+  if (child->m_ScriptHoldSlot) child->ReleaseScriptHold();
 }
 
 void Visual::RemoveChildAt(Visual* parent, Visual* child) {
@@ -536,7 +592,10 @@ void Visual::AddChild(Visual* child, bool front) {
   if (!child || child == this || child->IsVisualChildRecursive(this)) return;
   if (TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
     CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
-  const RefPointer<Visual> hold(child);
+  // Its old parent's count may be its last: the walk scope keeps it
+  // through the move without a count of its own, so that a child nothing
+  // holds yet is not freed when an insertion refuses it.
+  const KeepAlive keepChild(*child);
   if (Visual* old = child->m_VisualDataEx.parent) old->RemoveChild(child);
   InsertChild(child, front);
 }
@@ -565,7 +624,8 @@ void Visual::MoveAmongEquals(bool front) {
   Visual* parent = m_VisualDataEx.parent;
   // Nothing while the visual is being made or destroyed.
   if (!parent || GetRefCount() == 0) return;
-  const RefPointer<Visual> self(this);
+  // Through the move its parent's count goes and comes back.
+  const KeepAlive alive(*this);
   RemoveChildAt(parent, this);
   InsertChildAt(parent, this, front);
 }

@@ -186,6 +186,36 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Visuals alive in the process.
   static int32_t GetTotalCount() { return ms_LiveCount.load(std::memory_order_relaxed); }
 
+  // --- the scripts' hold ------------------------------------------------------
+  // A visual a script makes (UISystem:CreateControl, Visual:Clone) is the
+  // scripts' until a parent owns it: the hold keeps one count of it so that
+  // nothing taking and dropping a count of an unowned visual frees it, and
+  // it ends when the visual is placed (the parent owns it from then on),
+  // when a script destroys it (UISystem:DestroyControl), and at the sweep
+  // after the last script reference to it was collected; then a visual
+  // nothing else holds goes. Main thread only.
+  //
+  // Takes the hold (once); null does nothing. Returns the visual.
+  static Visual* HoldForScripts(Visual* visual);
+  bool IsHeldForScripts() const { return m_ScriptHoldSlot != 0; }
+  // Ends the hold; nothing when there is none. The visual goes when the
+  // hold was its last count.
+  void ReleaseScriptHold();
+  // The sweep (the user interface's PreUpdate): every hold whose visual has
+  // a parent or that no script reference reaches any more ends.
+  static void SweepScriptHolds();
+  // Every hold ends (UISystem:DestroyAllControl, a reset, the interface's
+  // end).
+  static void ReleaseAllScriptHolds();
+  // Holds standing, and holds taken since the last sweep (how much the
+  // script collector is asked to catch up).
+  static size_t GetScriptHoldCount() { return ms_ScriptHeld.size(); }
+  static size_t TakeScriptHoldsMadeSinceSweep() {
+    const size_t made = ms_ScriptHoldsMade;
+    ms_ScriptHoldsMade = 0;
+    return made;
+  }
+
   // --- virtual operations ---------------------------------------------------
 
   virtual const Corvane::ClassType* GetClassType() const { return &ms_ClassType; }
@@ -681,6 +711,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void MoveAmongEquals(bool front);
   // Visuals alive in the process.
   static inline std::atomic<int32_t> ms_LiveCount{0};
+  // The visuals the scripts hold, each with one count; a held visual's
+  // m_ScriptHoldSlot is its place here plus one.
+  static inline std::vector<Visual*> ms_ScriptHeld;
+  static inline size_t ms_ScriptHoldsMade = 0;
   static inline bool ms_UsePickReach = true;
 
   // Inside the visual rather than allocated beside it: every control made
@@ -695,6 +729,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // the flag word that layouts and scripts write.
   friend class UIControl;
   bool m_bLiveControl = false;
+  // 0 when the scripts do not hold it (see HoldForScripts).
+  uint32_t m_ScriptHoldSlot = 0;
+  // Takes it out of ms_ScriptHeld, its count left to the caller.
+  void UnlistScriptHold();
 };
 
 // Visual's seventeen properties, in the catalogue's order: layout files,

@@ -14,6 +14,9 @@ using Script::Class;
 
 namespace {
 
+// A clone a script makes is the scripts' until something owns it.
+Visual* CloneForScript(Visual& v) { return Visual::HoldForScripts(v.Clone()); }
+
 // The started instance is an event set to scripts.
 UIEventSet* SetUIStoryBoard(Visual& v, const std::string& reference) { return v.SetStoryboard(reference); }
 // The script form of the Storyboard row, an adapter kept beside its
@@ -33,7 +36,7 @@ void RegisterVisual(lua_State* L) {
       .Method("Update", &Visual::Update)
       .Method("Render", &Visual::Render)
       .Method("Render", &Visual::RenderClipped)
-      .Method("Clone", &Visual::Clone)
+      .Method("Clone", &CloneForScript)
       .Property(UIVisualProperty::Name)
       .Method("IsVisible", &Visual::IsVisible)
       .Property(UIVisualProperty::Visibility)
