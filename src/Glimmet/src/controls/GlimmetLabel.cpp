@@ -162,16 +162,18 @@ void Label::DrawTextLayout(const QuadColor& colours) {
 
 void Label::BuildContentLayer() { DrawTextLayout(m_TextColor); }
 
-void Label::Draw(float opacity, const Rect* clip) {
+void Label::RenewStaleLayout() {
+  LayoutText();
+  // No font to lay out with: the old glyphs must not be read.
   if (IsLayoutStale()) {
-    LayoutText();
-    // No font to lay out with: the old glyphs must not be drawn.
-    if (IsLayoutStale()) {
-      m_Layout = TextBlockLayout();
-      m_LayoutFont.Reset();
-      Flags() |= FLAG_CONTENT_DIRTY;
-    }
+    m_Layout = TextBlockLayout();
+    m_LayoutFont.Reset();
+    Flags() |= FLAG_CONTENT_DIRTY;
   }
+}
+
+void Label::Draw(float opacity, const Rect* clip) {
+  if (IsLayoutStale()) RenewStaleLayout();
   UIControl::Draw(opacity, clip);
 }
 

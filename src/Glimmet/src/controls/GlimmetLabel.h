@@ -107,8 +107,15 @@ class Label : public UIControl {
   // time of 0 or less (or not a number) ends at the next update.
   void Bomb(float scale, float time);
 
-  // The layout last made (empty until the first).
-  const TextBlockLayout& GetTextLayout() const { return m_Layout; }
+  // The layout last made (empty until the first), made again first when its
+  // font's glyphs went meanwhile (the font cleared or destroyed): a stale
+  // layout's glyphs are never handed out.
+  // The layout is a cache of the text, the font and the size: renewing it
+  // changes nothing else a caller sees, and raises nothing.
+  const TextBlockLayout& GetTextLayout() const {
+    if (IsLayoutStale()) const_cast<Label*>(this)->RenewStaleLayout();
+    return m_Layout;
+  }
 
  protected:
   // The layout drawn into the content layer in `colours`; nothing for an
@@ -125,6 +132,8 @@ class Label : public UIControl {
   bool IsLayoutStale() const {
     return m_LayoutFont && m_LayoutFont->GetGlyphGeneration() != m_LayoutGeneration;
   }
+  // Lays the text out again; with no font to do it, the layout is emptied.
+  void RenewStaleLayout();
 
   Corvane::RefPointer<IFont> m_Font;
   // As stored: line-feed escapes already replaced.
