@@ -603,6 +603,9 @@ void AppFramework::StopInput() {
   Glimmet::UISystem* ui = UI();
   Glimmet::Desktop* desktop = ui ? ui->GetActiveDesktop() : nullptr;
   if (!desktop) return;
+  // The lost-focus handlers may destroy the desktop: it is kept until both
+  // steps are over.
+  const Glimmet::HandlerWalkScope<Glimmet::Visual> keep(*desktop);
   desktop->SetKeyFocusControl(nullptr);
   desktop->ClearFocusControl();
 }

@@ -18,6 +18,8 @@ class Size {
 
   bool operator==(const Size& s) const { return width == s.width && height == s.height; }
   bool operator!=(const Size& s) const { return !(*this == s); }
+  // Neither a NaN nor an infinity (x - x is 0 for every finite x only).
+  bool IsFinite() const { return width - width == 0.0f && height - height == 0.0f; }
 };
 
 struct RectCorners {
@@ -42,6 +44,7 @@ class Rect {
   }
   bool operator!=(const Rect& r) const { return !(*this == r); }
   Rect operator*(float s) const { return Rect(left * s, top * s, right * s, bottom * s); }
+  bool IsFinite() const { return left - left == 0.0f && top - top == 0.0f && right - right == 0.0f && bottom - bottom == 0.0f; }
 
   float GetWidth() const { return right - left; }
   float GetHeight() const { return bottom - top; }

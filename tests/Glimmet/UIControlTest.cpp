@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -156,6 +157,34 @@ TEST_F(UIControlTest, UpdatePlacesTheTreeAndRaisesLayoutOnTheParent) {
   EXPECT_EQ(child->GetLayoutPoint(), Vector2(40, 5));
   root->ArrangeChild(child.Get());
   EXPECT_EQ(child->GetLayoutPoint(), Vector2(20, 5));
+}
+
+// A size or margin that is no number never enters layout: a setter refuses
+// it as every setter of a number does, and a render size worked out from
+// overflowing sizes is read as 0, so that telling it again raises nothing.
+TEST_F(UIControlTest, NumbersThatAreNoneNeverEnterLayout) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto root = Make("root", 200, 100), child = Make("child", 20, 10);
+  root->AddChildDefault(child.Get());
+  for (const Size& size : {Size(nan, 5), Size(5, inf), Size(-inf, nan)}) {
+    child->SetSizeValue(size);
+    child->SetSize(size.width, size.height);
+  }
+  child->SetWidth(nan);
+  child->SetMargin(Rect(0, nan, 0, 0));
+  EXPECT_EQ(child->GetSize(), Size(20, 10));
+  EXPECT_EQ(child->GetMargin(), Rect());
+  Recorder recorder;
+  child->SubscribeEvent(Event("UIControl::RenderSizeChangedEvent"), {UIEventHandler(&recorder, &Recorder::OnEvent)});
+  child->SetRenderSize(Size(nan, 5));
+  EXPECT_EQ(child->GetRenderSize(), Size(0, 5));
+  child->SetRenderSize(Size(nan, 5));
+  child->SetRenderWidth(nan);
+  child->SetRenderHeight(5);
+  EXPECT_EQ(recorder.calls.size(), 1u);
+  child->SetRenderHeight(-inf);
+  EXPECT_EQ(child->GetRenderSize(), Size(0, 0));
+  EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
 TEST_F(UIControlTest, TransformTurnsAboutThePivotOfTheRenderSize) {

@@ -411,6 +411,20 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // A refused add hands back nothing, and frees nothing.
       {"adduicontrol-returns-freed-control", nullptr, "REPRO AddUIControl(self): true nil\n"},
       {"adduicontrol-returns-freed-control", "ancestor", "REPRO AddUIControl(parent): true nil\n"},
+      // A clone a handler destroyed while it was made is not handed out; a
+      // handler's refused DecRefCount is the clone's script error.
+      {"clone-destroyed-by-global-handler", nullptr, "REPRO Clone: true nil\n"},
+      {"clone-destroyed-by-global-handler", "decref", "REPRO Clone: false std::exception: 'An exception"},
+      // The save's stand-ins raise nothing, and the save holds what it walks.
+      {"savescheme-tree-destroyed-by-handler", nullptr, "REPRO SaveSchemeXML: true true\n"},
+      {"stopinput-desktop-destroyed-by-focus-handler", nullptr, "REPRO StopInput: true\n"},
+      {"property-handler-owner-outlives-control", nullptr,
+       "REPRO use after destroy: false Trying to use a destroyed object of class 'ImageElement'"},
+      // The layout made with the default font's glyphs is made again once
+      // they are gone.
+      {"textbox-glyphs-of-destroyed-default-font", nullptr, "REPRO type 'A': true"},
+      // A width that is no number is refused; the tree lays out.
+      {"treeview-nan-width-stack-overflow", nullptr, "REPRO layout: true\n"},
       // The thousand Buttons nothing kept are gone by the third frame, before
       // any DestroyAllControl (the cursor is the one control left).
       {"orphan-controls-never-freed", nullptr, "REPRO 1000 unkept Buttons later, references collected: 1\n"},

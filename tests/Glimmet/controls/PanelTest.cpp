@@ -156,16 +156,20 @@ TEST(StackPanel, ValuesThatAreNoNumberAreRefused) {
   EXPECT_EQ(wrap->GetHSpace(), 5.0f);
   EXPECT_EQ(wrap->GetVSpace(), 5.0f);
   EXPECT_EQ(wrap->GetBorder(), Rect());
-  // A child whose declared size is no number takes no room.
+  // A size that is no number is refused as every such value is: the child
+  // keeps the size it had, and the stack places by that.
   stack->SetSize(100, 100);
   RefPointer<UIControl> odd(ui.CreateControl("Panel"));
   RefPointer<UIControl> next(ui.CreateControl("Panel"));
+  odd->SetSize(10, 20);
   odd->SetSize(10, nan);
+  odd->SetSize(inf, 10);
   next->SetSize(10, 10);
   stack->AddChild(odd.Get(), true);
   stack->AddChild(next.Get(), true);
   stack->Update(0.0f);
-  EXPECT_EQ(next->GetLayoutPoint(), Vector2(0, 5));
+  EXPECT_EQ(odd->GetSize(), Size(10, 20));
+  EXPECT_EQ(next->GetLayoutPoint(), Vector2(0, 25));
 }
 
 // A child told of its new size may drop itself and a sibling: the arrange

@@ -816,6 +816,8 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
 }
 
 void Desktop::SetSizeValue(const Size& size) {
+  // The size's observers may destroy the desktop: its camera is set after.
+  const KeepAlive alive(*this);
   UIControl::SetSizeValue(size);
   if (!m_Camera) return;
   const Size& stored = GetSize();

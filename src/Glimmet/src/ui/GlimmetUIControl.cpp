@@ -438,13 +438,18 @@ void UIControl::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
   // Property subscribers read from a file are written back too.
   SavePropertySubscribersXML(element);
   SaveEventSubscribersXML(element);
-  for (const RefPointer<UIControl>& child : m_DataEx.logicChildren) child->SaveXML(element, true);
+  // Over a held copy: reading a property may lay a control out, and its
+  // handlers may change the children.
+  const LogicChildList children = m_DataEx.logicChildren;
+  for (const RefPointer<UIControl>& child : children) child->SaveXML(element, true);
 }
 
 void UIControl::CopyPropertiesTo(Visual* from, Visual* to) {
   if (!from || !to) return;
   const UIPropertyTable* table = from->GetPropertyTable();
   if (!table) return;
+  // Each set runs the target's handlers, which may drop either.
+  const KeepAlive keepFrom(*from), keepTo(*to);
   const UIProperty* uid = &UIControlProperty::UID.Descriptor();
   for (const auto& entry : table->Entries()) {
     if (entry.second == uid) continue;
@@ -455,6 +460,7 @@ void UIControl::CopyPropertiesTo(Visual* from, Visual* to) {
 
 void UIControl::CloneChildrenTo(Visual* to) {
   if (!to) return;
+  const KeepAlive keepTo(*to);
   const LogicChildList children = m_DataEx.logicChildren;
   for (const RefPointer<UIControl>& child : children) to->AddChildDefault(child->Clone());
 }
@@ -478,7 +484,8 @@ void UIControl::SetVisibility(Visibility::TYPE visibility) {
 
 CORVANE_HOT_PATH
 void UIControl::SetSizeValue(const Size& size) {
-  if (HasFlag(FLAG_SIZE_LOCK) || size == GetSize()) return;
+  // A NaN or an infinity is refused, as every setter of a number refuses it.
+  if (HasFlag(FLAG_SIZE_LOCK) || size == GetSize() || !size.IsFinite()) return;
   StoreLayoutValue(Data().size, size, UIVisualProperty::Size);
 }
 
@@ -509,7 +516,7 @@ void UIControl::SetUID(const std::string& uid) {
 }
 
 void UIControl::SetMargin(const Rect& margin) {
-  if (HasFlag(FLAG_SIZE_LOCK) || margin == m_Data.margin) return;
+  if (HasFlag(FLAG_SIZE_LOCK) || margin == m_Data.margin || !margin.IsFinite()) return;
   StoreLayoutValue(m_Data.margin, margin, UIControlProperty::Margin);
 }
 
@@ -847,8 +854,14 @@ void UIControl::LayoutAsRoot(UIControl* control) {
   control->Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
 }
 
+// A place worked out from sizes that overflowed (1e38 plus a margin) may
+// not be a number: it is read as 0, so that a render size always compares
+// equal to itself and an unchanged one raises nothing.
+static float RenderExtentOrZero(float value) { return value - value == 0.0f ? value : 0.0f; }
+
 CORVANE_HOT_PATH
-void UIControl::SetRenderSize(const Size& size) {
+void UIControl::SetRenderSize(const Size& given) {
+  const Size size(RenderExtentOrZero(given.width), RenderExtentOrZero(given.height));
   if (size == m_DataEx.renderSize) return;
   m_DataEx.renderSize = size;
   MarkPickReachStale();
@@ -857,7 +870,8 @@ void UIControl::SetRenderSize(const Size& size) {
   OnRenderSizeChanged(args);
 }
 
-void UIControl::SetRenderWidth(float width) {
+void UIControl::SetRenderWidth(float given) {
+  const float width = RenderExtentOrZero(given);
   if (width == m_DataEx.renderSize.width) return;
   m_DataEx.renderSize.width = width;
   MarkPickReachStale();
@@ -865,7 +879,8 @@ void UIControl::SetRenderWidth(float width) {
   OnRenderSizeChanged(args);
 }
 
-void UIControl::SetRenderHeight(float height) {
+void UIControl::SetRenderHeight(float given) {
+  const float height = RenderExtentOrZero(given);
   if (height == m_DataEx.renderSize.height) return;
   m_DataEx.renderSize.height = height;
   MarkPickReachStale();

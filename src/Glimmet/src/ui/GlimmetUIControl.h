@@ -217,7 +217,8 @@ class UIControl : public Visual {
   // the render rectangle while Clip is set.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   void InvalidateRenderCache(bool recursive) override;
-  // Both ask for the layout again.
+  // Both ask for the layout again; a size that is no number (a NaN, an
+  // infinity) is refused, as a margin that is none is.
   void SetVisibility(Visibility::TYPE visibility) override;
   void SetSizeValue(const Corvane::Size& size) override;
   // Among the logic and the visual siblings alike; nothing while the
@@ -375,7 +376,8 @@ class UIControl : public Visual {
   }
   void SetLayoutPointXY(float x, float y) { SetLayoutPoint(Corvane::Vector2(x, y)); }
   const Corvane::Size& GetRenderSize() const { return m_DataEx.renderSize; }
-  // A change raises RenderSizeChangedEvent.
+  // A change raises RenderSizeChangedEvent. A NaN or an infinity (a place
+  // worked out from sizes that overflowed) is read as 0.
   void SetRenderSize(const Corvane::Size& size);
   void SetRenderWidth(float width);
   void SetRenderHeight(float height);

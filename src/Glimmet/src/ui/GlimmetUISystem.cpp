@@ -1204,7 +1204,11 @@ bool UISystem::SaveSchemeToNode(TiXmlElement* parent, const std::string& desktop
     named->SaveXML(parent, true);
     return true;
   }
-  for (int i = 0; i < m_ControlManager->GetDesktopCount(); ++i) m_ControlManager->GetDesktop(i)->SaveXML(parent, true);
+  // Held through the walk: reading a control may lay it out, and a handler
+  // may drop desktops.
+  std::vector<Corvane::RefPointer<Desktop>> desktops;
+  for (int i = 0; i < m_ControlManager->GetDesktopCount(); ++i) desktops.emplace_back(m_ControlManager->GetDesktop(i));
+  for (const Corvane::RefPointer<Desktop>& desktop : desktops) desktop->SaveXML(parent, true);
   return true;
 }
 

@@ -32,8 +32,9 @@ Visual* UserControl::MakeStartElement() const {
   Corvane::RefPointer<UserControl> control(
       manager ? dynamic_cast<UserControl*>(manager->CreateControl(GetClassType()->GetTypeName())) : nullptr);
   if (!control) return nullptr;
+  // The attributes alone: no child is made and, muted, no handler runs.
+  MuteStandIn(*control);
   control->SetType(m_Type);
-  // The attributes alone: no child is made and no handler runs.
   if (const TiXmlElement* pattern = manager->FindUserControl(m_Type)) control->LoadPropertiesXML(pattern);
   UserControl* made = control.Get();
   made->IncRefCount();

@@ -753,7 +753,9 @@ void Visual::SetTransformPointVector(const Vector2& point) {
 }
 
 void Visual::SetSizeValue(const Corvane::Size& size) {
-  if (!HasFlag(FLAG_SIZE_LOCK) && size != m_VisualData.size)
+  // A NaN or an infinity is refused, as every setter of a number refuses it:
+  // no layout could place it.
+  if (!HasFlag(FLAG_SIZE_LOCK) && size != m_VisualData.size && size.IsFinite())
     StorePlacement(m_VisualData.size, size, UIVisualProperty::Size);
 }
 
@@ -811,22 +813,33 @@ Visual* Visual::Clone() {
   UIClassRegistry* registry = UIClassRegistry::Instance();
   Visual* clone = registry ? registry->CreateControl(GetClassType()->GetTypeName()) : nullptr;
   if (!clone) return nullptr;
+  // The copy raises the clone's events (and this visual's children's), and
+  // a handler may take and drop either: both are kept until the copy is
+  // over, and the watch tells afterwards whether the clone outlived it (one
+  // that a handler destroyed is not handed out).
+  const KeepAlive alive(*this);
+  const WatchedPointer<Visual> made(clone);
   try {
+    const KeepAlive making(*clone);
     CopyPropertiesTo(this, clone);
     CopyExtrasTo(clone);
     CloneChildrenTo(clone);
   } catch (...) {
     // Nobody holds the half-made clone yet: it goes with this count.
-    const RefPointer<Visual> dropped(clone);
+    if (Visual* halfMade = made.Get()) {
+      const RefPointer<Visual> dropped(halfMade);
+    }
     throw;
   }
-  return clone;
+  return made.Get();
 }
 
 void Visual::CopyPropertiesTo(Visual* from, Visual* to) {
   if (!from || !to) return;
   const UIPropertyTable* table = from->GetPropertyTable();
   if (!table) return;
+  // Each set runs the target's handlers, which may drop either.
+  const KeepAlive keepFrom(*from), keepTo(*to);
   for (const auto& entry : table->Entries()) {
     const std::string text = entry.second->Get(from);
     if (!text.empty()) entry.second->Set(to, text);
@@ -908,6 +921,7 @@ void Visual::LoadEventSubscribersXML(const TiXmlElement* element) {
 
 void Visual::SaveXML(TiXmlNode* parent, bool withChildren) {
   if (!parent) return;
+  const KeepAlive alive(*this);
   auto element = std::make_unique<TiXmlElement>(GetClassType()->GetTypeName());
   SavePropertiesXML(element.get());
   SaveInnerControlsXML(element.get());
@@ -951,7 +965,16 @@ void Visual::SavePropertiesXML(TiXmlElement* element) {
 Visual* Visual::MakeStartElement() const {
   UIClassRegistry* registry = UIClassRegistry::Instance();
   const char* type = GetClassType()->GetTypeName();
-  return registry && registry->HasFactory(type) ? registry->CreateControl(type) : nullptr;
+  Visual* element = registry && registry->HasFactory(type) ? registry->CreateControl(type) : nullptr;
+  if (element) MuteStandIn(*element);
+  return element;
+}
+
+void Visual::MuteStandIn(Visual& element) {
+  // Its inner parts too: setting a control's value sets theirs.
+  element.SetEventMuteFlag(true);
+  element.SetPropertyMuteFlag(true);
+  for (const RefPointer<Visual>& child : element.m_VisualDataEx.children) MuteStandIn(*child);
 }
 
 void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
@@ -959,7 +982,10 @@ void Visual::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
   // event subscribers.
   SavePropertySubscribersXML(element);
   SaveEventSubscribersXML(element);
-  for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->SaveXML(element, true);
+  // Over a held copy: reading a property may lay a control out, and its
+  // handlers may change the children.
+  const ChildList children = m_VisualDataEx.children;
+  for (const RefPointer<Visual>& child : children) child->SaveXML(element, true);
 }
 
 void Visual::SavePropertySubscribersXML(TiXmlNode* node) {

@@ -242,8 +242,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // element, those not empty and not the catalogue's default text.
   virtual void SavePropertiesXML(TiXmlElement* element);
   // A new element of this one's kind as a load starts from it, unowned: the
-  // control factory's for the class; null when there is none.
+  // control factory's for the class; null when there is none. It stands in
+  // for a load no one sees: its events and property observers are muted
+  // (MuteStandIn), so no handler runs on it, however its values are set.
   virtual Visual* MakeStartElement() const;
+  static void MuteStandIn(Visual& element);
   // The render pass: nothing unless Visible with an opacity above 1e-6;
   // else Draw with the inherited opacity, then the children with it times
   // this visual's own.
@@ -254,6 +257,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual bool GetPick() const { return HasFlag(FLAG_PICK); }
   virtual void SetPick(bool pick);
   virtual void SetSize(float width, float height) { SetSizeValue(Corvane::Size(width, height)); }
+  // A size that is no number (a NaN, an infinity) is refused.
   virtual void SetSizeValue(const Corvane::Size& size);
   virtual void SetShaderType(int shaderType);
   // Moves this visual after (front) or before (back) its equals among its
