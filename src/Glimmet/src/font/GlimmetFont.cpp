@@ -189,11 +189,12 @@ WString IFont::GetTextFromLength(const WString& text, float width, float scale) 
   return count == text.size() ? text : text.substr(0, count);
 }
 
-size_t IFont::CountTextFromLength(const WString& text, size_t begin, float width, float scale) const {
+size_t IFont::CountTextFromLength(const WString& text, size_t begin, size_t end, float width, float scale) const {
   const float extra = GetExtra();
   float x = 0.0f;
   unsigned previous = 0;
-  for (size_t i = begin; i < text.size(); ++i) {
+  end = std::min(end, text.size());
+  for (size_t i = begin; i < end; ++i) {
     const char16_t c = text[i];
     if (c == kTab) {
       const float next = GetTabPos(x, scale, 0.0f);
@@ -210,7 +211,7 @@ size_t IFont::CountTextFromLength(const WString& text, size_t begin, float width
     if (!(next < width)) return i - begin;
     x = next;
   }
-  return text.size() > begin ? text.size() - begin : 0;
+  return end > begin ? end - begin : 0;
 }
 
 CORVANE_HOT_PATH
@@ -316,12 +317,17 @@ TextBlockLayout IFont::LayoutLabelText(const LabelTextSettings& settings, const 
   const float lineHeight = Round(m_Height);
   const float rectWidth = rect.GetWidth();
   size_t index = 0;
+  // The next line feed, looked for once per paragraph, not once per line
+  // the paragraph wraps into.
+  size_t feed = text.find(kLineFeed);
   for (;;) {
-    size_t end = text.find(kLineFeed, index);
-    if (end == WString::npos) end = text.size();
+    if (feed < index) feed = text.find(kLineFeed, index);
+    size_t end = feed == WString::npos ? text.size() : feed;
     // A blank line is an empty line, not a line where nothing fits.
     if (settings.m_bAutoNewline && end > index) {
-      const size_t fits = GetTextFromLength(text.substr(index, end - index), rectWidth, 1.0f).size();
+      // Measured in place: copying the rest of the text for every line made
+      // a long text's layout quadratic.
+      const size_t fits = CountTextFromLength(text, index, end, rectWidth, 1.0f);
       if (fits == 0) {
         // Not even one character fits: the lines so far stay, unplaced.
         layout.m_Rect = Rect::ZERO;

@@ -240,7 +240,14 @@ class IFont : public Corvane::IResource {
   Corvane::WString GetTextFromLength(const Corvane::WString& text, float width, float scale) const;
   // That part's length for the text from `begin` on (measured as if it
   // started there), without copying it.
-  size_t CountTextFromLength(const Corvane::WString& text, size_t begin, float width, float scale) const;
+  size_t CountTextFromLength(const Corvane::WString& text, size_t begin, float width, float scale) const {
+    return CountTextFromLength(text, begin, text.size(), width, scale);
+  }
+  // The same for the part up to `end` (at most the text's size): a walk
+  // never reads past it, so cutting a long text into lines reads each
+  // character once.
+  size_t CountTextFromLength(const Corvane::WString& text, size_t begin, size_t end, float width,
+                             float scale) const;
   // CountTextFromLength at scale 1 and LayoutText of that part at once:
   // the part's length into `count` and its line into `layout` (whose
   // glyph list is reused), each the same as the two give, from one walk
