@@ -280,6 +280,30 @@ TEST_F(RichText, TheTrimsKeepTheNewestAndCountANegativeLimitAsNone) {
   EXPECT_EQ(Rows(), "C / D / E");
   EXPECT_EQ(Places().front().top, 6.0f);
 
+  // A long text keeps its last rows, cut where they would have been cut had
+  // every row before them been made (nine letters a row, 100 wide).
+  struct Long {
+    int visual;
+    const char* first;  // added before the long text, which continues it
+    const char* rows;
+  } const longTexts[] = {
+      {2, nullptr, "JKLMNOPQR / STUVWXYZ"},
+      {3, nullptr, "ABCDEFGHI / JKLMNOPQR / STUVWXYZ"},
+      // The row the text continues was measured before its text was laid
+      // out: it takes nine letters more.
+      {1, "0123", "STUVWXYZ"},
+      {2, "0123", "JKLMNOPQR / STUVWXYZ"},
+      {5, "0123", "0123,ABCDEFGHI / JKLMNOPQR / STUVWXYZ"},
+  };
+  for (const Long& c : longTexts) {
+    m_Box->Clear();
+    m_Box->SetVisualMaxLine(c.visual);
+    if (c.first) m_Box->AddText(c.first, QuadColor(), nullptr);
+    if (c.first) m_Box->AppendText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", QuadColor(), nullptr);
+    else m_Box->AddText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", QuadColor(), nullptr);
+    EXPECT_EQ(Rows(), c.rows) << c.visual << " " << (c.first ? c.first : "");
+  }
+
   // Two logic elements kept: the oldest goes at the next arrange, its row
   // stays until the box is resized.
   m_Box->Clear();

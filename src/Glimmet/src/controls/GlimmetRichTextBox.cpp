@@ -488,6 +488,10 @@ void RichTextBox::LayoutText(const LogicTextElement& element, float usable, Text
       }
     }
   }
+  // Each of the rest takes a row of its own, and the box keeps only its
+  // last VisualMaxLine rows: the pieces before those are measured, not
+  // made (a long text would make, and drop, a row for each).
+  if (font) done = FirstKeptPiece(*font, text, done, usable);
   // Each round takes at least one character or ends.
   while (done < text.size()) {
     const Piece piece = cut(done, usable);
@@ -497,6 +501,22 @@ void RichTextBox::LayoutText(const LogicTextElement& element, float usable, Text
     add(*row, done, piece);
     done += piece.count;
   }
+}
+
+size_t RichTextBox::FirstKeptPiece(const IFont& font, const WString& text, size_t from, float usable) const {
+  const size_t kept = Kept(m_VisualMaxLine);
+  if (kept == 0) return text.size();
+  // The starts of the last `kept` pieces, round and round.
+  std::vector<size_t> starts(std::min(kept, text.size() - std::min(from, text.size())) + 1);
+  size_t pieces = 0;
+  for (size_t at = from; at < text.size();) {
+    const size_t count = font.CountTextFromLength(text, at, usable, 1.0f);
+    if (count == 0) break;
+    starts[pieces % starts.size()] = at;
+    ++pieces;
+    at += count;
+  }
+  return pieces <= kept ? from : starts[(pieces - kept) % starts.size()];
 }
 
 void RichTextBox::UpdateScrollBar() {

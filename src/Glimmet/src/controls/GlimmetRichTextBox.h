@@ -192,6 +192,10 @@ class RichTextBox : public TouchScrollPanel {
   // `line`: room to lay text out in, reused from piece to piece.
   void LayoutElement(const LogicElement& element, float usable, TextLineLayout& line);
   void LayoutText(const LogicTextElement& element, float usable, TextLineLayout& line);
+  // Where the first of the text's pieces from `from` on that the box keeps
+  // as rows begins (`from` when it keeps them all): the text cut into rows
+  // of `usable` width, the last VisualMaxLine of them.
+  size_t FirstKeptPiece(const IFont& font, const Corvane::WString& text, size_t from, float usable) const;
   CombinedElement* NewRow();
   CombinedElement* LastRow() const;
   void PlaceRow(CombinedElement& row, float y);
