@@ -175,6 +175,52 @@ TEST_F(Tree, ItemsLayOutByTheTreesSpacingAlsoWhenBuiltBeforeTheyJoinedIt) {
   EXPECT_FALSE(m_Tree->GetInnerHScrollBar()->IsVisible());
 }
 
+// A tree built in one go lays out in its first frame, and a frame with
+// nothing new arranges nothing: items resized by their own layout ask their
+// owner, which arranges its stack once after them, not once per item.
+TEST_F(Tree, ANewTreeLaysOutInOneFrameAndThenRestsArrangingEachStackOnce) {
+  TreeView* tree = static_cast<TreeView*>(m_UI.CreateControl("TreeView"));
+  tree->SetSize(300, 400);
+  m_Desktop->AddChild(tree, true);
+  std::vector<RefPointer<TreeViewItem>> items;
+  for (int i = 0; i < 40; ++i) {
+    items.emplace_back(static_cast<TreeViewItem*>(m_UI.CreateControl("TreeViewItem")));
+    items.back()->AddBrush(nullptr, 60, 20);
+    // Every fifth item holds the next four.
+    if (i % 5 == 0) tree->AddChild(items.back().Get(), true);
+    else items[size_t(i - i % 5)]->AddChild(items.back().Get(), true);
+  }
+  tree->SetSpreadAll(true);
+  struct Counter {
+    int layouts = 0;
+    void OnLayout(UIEventArgs*) { ++layouts; }
+  } stack, branch;
+  tree->GetInnerStackPanel()->SubscribeEvent(UIControl::LayoutEvent, {UIEventHandler(&stack, &Counter::OnLayout)});
+  items[0]->GetInnerStackPanel()->SubscribeEvent(UIControl::LayoutEvent,
+                                                 {UIEventHandler(&branch, &Counter::OnLayout)});
+  m_Desktop->Update(0.0f);
+  // Top items 20 high with 4 children of 20 each below: 25 + 4 x 25 - 5 = 120
+  // for each branch, 5 between branches.
+  for (int branchIndex = 0; branchIndex < 8; ++branchIndex) {
+    const TreeViewItem& top = *items[size_t(5 * branchIndex)];
+    EXPECT_EQ(top.GetLayoutPoint(), Vector2(0, 125.0f * float(branchIndex))) << branchIndex;
+    EXPECT_EQ(top.GetRenderSize(), Size(110, 120)) << branchIndex;
+    EXPECT_EQ(items[size_t(5 * branchIndex + 4)]->GetLayoutPoint(), Vector2(0, 75)) << branchIndex;
+  }
+  EXPECT_LE(stack.layouts, 2);
+  EXPECT_LE(branch.layouts, 2);
+  // The next frame places the stacks at the sizes they took (once each);
+  // after that, frames arrange nothing.
+  stack.layouts = branch.layouts = 0;
+  m_Desktop->Update(0.0f);
+  EXPECT_LE(stack.layouts, 1);
+  EXPECT_LE(branch.layouts, 1);
+  stack.layouts = branch.layouts = 0;
+  for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
+  EXPECT_EQ(stack.layouts, 0);
+  EXPECT_EQ(branch.layouts, 0);
+}
+
 TEST_F(Tree, PressesCtrlPressesAndDoubleClicksOnThreeLevels) {
   const struct {
     const char* action;  // "press", "ctrl", "double" or "multi"/"single" to switch

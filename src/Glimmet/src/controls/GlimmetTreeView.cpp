@@ -353,10 +353,30 @@ void TreeViewItem::ArrangeChildren() {
   SetSizeValue(desired);
   SetRenderSize(desired);
   // The layout request of a new Size made while the item updates would be
-  // lost with the update flag the update clears: the parent places the
-  // item (and its siblings after it) now.
+  // lost with the update flag the update clears. In a tree, the owner (the
+  // item or the tree whose stack holds this one) arranges its stack once
+  // after all its items updated; anywhere else the parent places the item
+  // (and its siblings after it) now.
   if (!resized) return;
-  if (const RefPointer<UIControl> parent{CastIfKindOf(GetVisualParent())}) parent->ArrangeChild(this);
+  UIControl* owner = GetLogicParent();
+  auto* ownerItem = dynamic_cast<TreeViewItem*>(owner);
+  auto* ownerTree = ownerItem ? nullptr : dynamic_cast<TreeView*>(owner);
+  if (ownerItem || ownerTree) {
+    // The owner's arrangement places this item: it needs no layout of its
+    // own, which would lay the whole stack out from here.
+    MarkLaidOut();
+    return ownerItem ? ownerItem->RequestArrange() : ownerTree->RequestArrange();
+  }
+  if (UIControl* parent = CastIfKindOf(GetVisualParent())) {
+    const KeepAlive keepParent(*parent);
+    parent->ArrangeChild(this);
+  }
+}
+
+void TreeViewItem::Update(float dt) {
+  const KeepAlive alive(*this);
+  UIControl::Update(dt);
+  if (HasFlag(FLAG_CHILDREN_CHANGED) && !IsReleasedDuringWalk()) arrange();
 }
 
 void TreeViewItem::RenderClipped(float opacity, const Rect* clip) {
@@ -732,7 +752,17 @@ void TreeView::RemoveAllChildren() {
 
 void TreeView::OnInnerLayout(UIEventArgs* args) {
   args->m_bHandled = true;
+  // Inside the tree's own arrangement (the stack's resize comes from it) it
+  // is asked for, not done: one arrangement inside another would never end
+  // while the stack's width changes each time.
+  if (m_Arranging) return RequestArrange();
   ArrangeChildren();
+}
+
+void TreeView::Update(float dt) {
+  const KeepAlive alive(*this);
+  UIControl::Update(dt);
+  if (HasFlag(FLAG_CHILDREN_CHANGED) && !IsReleasedDuringWalk()) arrange();
 }
 
 void TreeView::ArrangeChild(UIControl*) { ArrangeChildren(); }
@@ -740,6 +770,12 @@ void TreeView::ArrangeChild(UIControl*) { ArrangeChildren(); }
 void TreeView::ArrangeChildren() {
   if (!m_Frame.HasParts() || !m_ItemStack) return UIControl::ArrangeChildren();
   const KeepAlive alive(*this);
+  struct Arranging {
+    bool& flag;
+    const bool was;
+    explicit Arranging(bool& f) : flag(f), was(f) { flag = true; }
+    ~Arranging() { flag = was; }
+  } arranging(m_Arranging);
   // Held: a part told of its new size runs its handlers.
   const RefPointer<StackPanel> stack = m_ItemStack;
   stack->ArrangeChildren();

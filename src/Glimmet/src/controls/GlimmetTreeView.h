@@ -106,6 +106,9 @@ class TreeViewItem : public UIControl {
   // measured.
   void ArrangeChildren() override;
   void ArrangeChild(UIControl* child) override;
+  // The update of a control, then the one arrangement its items asked for
+  // while they updated (see TreeView::Update).
+  void Update(float dt) override;
   // While selected: the tree's SelectedBrush over the caption.
   void BuildBackgroundLayer() override;
 
@@ -223,6 +226,11 @@ class TreeView : public UIControl {
   // bars' ranges, then the offset the bars give.
   void ArrangeChildren() override;
   void ArrangeChild(UIControl* child) override;
+  // The update of a control, then, once, the arrangement the items asked
+  // for while they updated: an item resized by its own layout asks its
+  // owner (an item or the tree) instead of arranging its stack at once, so
+  // a frame arranges each stack once, not once per item in it.
+  void Update(float dt) override;
   void BuildBackgroundLayer() override { DrawBackground(); }
 
   // --- TreeView's operations -------------------------------------------------------------
@@ -283,6 +291,8 @@ class TreeView : public UIControl {
  private:
   friend class TreeViewItem;
 
+  // The item stack laid out or resized: the tree arranges again, at once
+  // unless it is arranging already.
   void OnInnerLayout(UIEventArgs* args);
   void OnItemSelectedChanged(UIEventArgs* args);
   void RequestArrange();
@@ -307,6 +317,8 @@ class TreeView : public UIControl {
   Corvane::Rect m_ClipBorder;
   Corvane::RefPointer<TreeViewItem> m_SelectedItem;
   std::vector<Corvane::RefPointer<TreeViewItem>> m_Selection;
+  // While its own arrangement runs (see OnInnerLayout).
+  bool m_Arranging = false;
   ScrollFrame m_Frame{*this};
   // Held: a script may take the stack out of the container and keep it.
   Corvane::RefPointer<StackPanel> m_ItemStack;
