@@ -396,7 +396,7 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
     const char* game;
     const char* which;    // REPRO_WHICH, when the game reads it
     const char* said;
-    const char* setting;  // another REPRO_ setting, or null
+    const char* setting = nullptr;  // another REPRO_ setting
   };
   const Case cases[] = {
       {"font-gettabpos-infinite-loop", nullptr, "REPRO GetTabPos: true inf\n"},
@@ -425,6 +425,11 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       {"textbox-glyphs-of-destroyed-default-font", nullptr, "REPRO type 'A': true"},
       // A width that is no number is refused; the tree lays out.
       {"treeview-nan-width-stack-overflow", nullptr, "REPRO layout: true\n"},
+      // Long layouts at their reproducers' sizes, each a moment now (the
+      // benchmarks show their growth).
+      {"label-autonewline-quadratic-hang", nullptr, "REPRO Update: true"},
+      {"richtextbox-long-text-quadratic-hang", nullptr, "REPRO first frame: true"},
+      {"treeview-many-items-quadratic-layout", nullptr, "REPRO first frame: true"},
       // The thousand Buttons nothing kept are gone by the third frame, before
       // any DestroyAllControl (the cursor is the one control left).
       {"orphan-controls-never-freed", nullptr, "REPRO 1000 unkept Buttons later, references collected: 1\n"},
