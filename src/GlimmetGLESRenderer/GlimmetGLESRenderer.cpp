@@ -413,9 +413,10 @@ void GLESRenderer::DestroyShaders() {
 
 void GLESRenderer::EnableScissor(const Rect& rect) {
   // Without a camera nothing draws, and nothing maps the rectangle.
-  if (!m_pActiveCamera) return;
-  const Vector2 a = m_pActiveCamera->WorldToScreenPT(Vector3(rect.left, rect.bottom, 0.0f));
-  const Vector2 b = m_pActiveCamera->WorldToScreenPT(Vector3(rect.right, rect.top, 0.0f));
+  const ICamera* camera = GetActiveCamera();
+  if (!camera) return;
+  const Vector2 a = camera->WorldToScreenPT(Vector3(rect.left, rect.bottom, 0.0f));
+  const Vector2 b = camera->WorldToScreenPT(Vector3(rect.right, rect.top, 0.0f));
   glEnable(GL_SCISSOR_TEST);
   glScissor(GLint(a.x), GLint(m_WinSize.height - a.y), GLsizei(std::fabs(a.x - b.x)), GLsizei(std::fabs(a.y - b.y)));
 }
@@ -446,7 +447,7 @@ void GLESRenderer::UploadVertices(int count) {
 void GLESRenderer::BindProgram(const ShaderProgram& record) {
   glUseProgram(record.program);
   if (record.mvpMatrix >= 0)
-    glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &m_pActiveCamera->GetViewPrjMatrix().m[0][0]);
+    glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &GetActiveCamera()->GetViewPrjMatrix().m[0][0]);
   // Offsets into the bound vertex buffer, which GL takes in a pointer's
   // place (arithmetic on a null pointer would be undefined).
   if (record.position >= 0) {
@@ -490,7 +491,7 @@ void GLESRenderer::DrawQuads(int first, int count) {
 
 void GLESRenderer::FlushBatches() {
   if (m_VertexCount == 0 || m_Batches.empty()) return;
-  if (!m_pActiveCamera) {
+  if (!GetActiveCamera()) {
     // Nothing can be drawn; keeping the vertices would let the next items
     // run past the end of the array.
     m_VertexCount = 0;
@@ -548,7 +549,7 @@ void GLESRenderer::FlushBatches() {
 
 void GLESRenderer::DrawImmediate(int shaderType, ITexture* texture) {
   if (m_VertexCount == 0) return;
-  if (!m_pActiveCamera || shaderType < 0 || shaderType >= ShaderSize || !m_VertexBuffer) {
+  if (!GetActiveCamera() || shaderType < 0 || shaderType >= ShaderSize || !m_VertexBuffer) {
     m_VertexCount = 0;
     return;
   }

@@ -91,5 +91,34 @@ TEST_F(PanelPixels, AScrollBarsBarShowsAtItsValueOverTheTrack) {
   EXPECT_TRUE(PixelNear(ReadPixel(221, 50), kClear));
 }
 
+// A desktop destroyed after it drew takes its camera with it: the renderer
+// then has none and draws nothing (a clipping panel of another desktop used
+// to map its clip through the freed camera), until the next desktop's
+// camera is set.
+TEST_F(PanelPixels, TheRendererForgetsTheCameraOfADesktopThatWent) {
+  RefPointer<Glimmet::Desktop> other(static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop")));
+  other->SetSize(float(kWidth), float(kHeight));
+  auto* clipped = static_cast<Glimmet::Panel*>(m_UI->CreateControl("Panel"));
+  clipped->SetSize(60, 40);
+  clipped->SetClip(true);
+  clipped->SetPropertyValue("Background", "GlimmetSystem.Red");
+  other->AddChild(clipped, true);
+  Frame();
+  ASSERT_EQ(m_Renderer->GetActiveCamera(), m_DesktopControl->GetCamera());
+  m_UI->DestroyControl(m_DesktopControl.Get());
+  m_DesktopControl.Reset();
+  EXPECT_EQ(m_Renderer->GetActiveCamera(), nullptr);
+  Clear();
+  other->Update(0.0f);
+  m_Renderer->ClearRenderList();
+  other->RenderClipped(1.0f, nullptr);
+  m_Renderer->Render();
+  EXPECT_TRUE(PixelNear(ReadPixel(10, 10), kClear));
+  m_Renderer->SetActiveCamera(other->GetCamera());
+  other->RenderClipped(1.0f, nullptr);
+  m_Renderer->Render();
+  EXPECT_TRUE(PixelNear(ReadPixel(10, 10), kRedPixel));
+}
+
 }  // namespace
 }  // namespace GlimmetTest

@@ -41,7 +41,7 @@ bool IsTriangle(int kind) { return (kind & RenderItem::KIND_TRIANGLE_BIT) != 0; 
 
 IRenderer::IRenderer() = default;
 
-IRenderer::~IRenderer() = default;
+IRenderer::~IRenderer() { WatchActiveCamera(nullptr); }
 
 bool IRenderer::HasCapability(size_t bit) const {
   if (bit >= m_Capabilities.size()) throw std::out_of_range("invalid bitset<N> position");
@@ -49,7 +49,15 @@ bool IRenderer::HasCapability(size_t bit) const {
 }
 
 void IRenderer::SetActiveCamera(ICamera* camera) {
-  if (camera) m_pActiveCamera = camera;
+  if (camera) WatchActiveCamera(camera);
+}
+
+void IRenderer::WatchActiveCamera(ICamera* camera) {
+  Corvane::LifetimeWatch* watch = nullptr;
+  if (const auto* object = dynamic_cast<const Corvane::MemoryObject*>(camera)) watch = object->WatchLifetime();
+  if (m_ActiveCameraWatch) m_ActiveCameraWatch->ReleaseHolder();
+  m_pActiveCamera = camera;
+  m_ActiveCameraWatch = watch;
 }
 
 ITexture* IRenderer::CreateTexture(unsigned width, unsigned height, PixelFormat format) {
@@ -440,13 +448,24 @@ bool IRenderer::KeepsDrawingState(int kind, const SpecialPayload& payload) const
 }
 
 void IRenderer::DrawCustom(const Vector2& point, int width, int height, CustomDrawCallback callback) {
-  if (!callback || !m_pActiveCamera) return;
-  const Vector2 screen = m_pActiveCamera->WorldToScreenPT(Vector3(point.x, point.y, 0.0f));
-  const Rect saved = m_pActiveCamera->GetViewport();
-  m_pActiveCamera->SetViewport(
+  ICamera* camera = GetActiveCamera();
+  if (!callback || !camera) return;
+  const Vector2 screen = camera->WorldToScreenPT(Vector3(point.x, point.y, 0.0f));
+  const Rect saved = camera->GetViewport();
+  camera->SetViewport(
       Rect(screen.x, screen.y, screen.x + static_cast<float>(width), screen.y + static_cast<float>(height)));
+  // The callback may run a script that lets the camera go: its viewport is
+  // put back only while it lives.
+  struct Watch {
+    Corvane::LifetimeWatch* watch;
+    ~Watch() {
+      if (watch) watch->ReleaseHolder();
+    }
+  };
+  const auto* object = dynamic_cast<const Corvane::MemoryObject*>(camera);
+  const Watch kept{object ? object->WatchLifetime() : nullptr};
   callback(width, height);
-  m_pActiveCamera->SetViewport(saved);
+  if (!kept.watch || kept.watch->IsAlive()) camera->SetViewport(saved);
 }
 
 void IRenderer::DrawImmediateVertices(const Vector3* points, const Vector2* texCoords, const uint32_t* colors,

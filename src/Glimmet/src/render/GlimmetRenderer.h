@@ -221,11 +221,16 @@ class IRenderer : public Corvane::MemoryObject {
   void SetAsyncLoadFlag(bool async) { m_bAsyncLoad = async; }
   uint32_t GetCurDisplayMemorySize() const { return m_CurDisplayMemory; }
   uint32_t GetMaxDisplayMemorySize() const { return m_MaxDisplayMemory; }
-  ICamera* GetActiveCamera() const { return m_pActiveCamera; }
+  // Null once the camera set went (its desktop or scene destroyed, a
+  // script's camera collected): a camera's end is watched, and no step draws
+  // through a camera that is gone.
+  ICamera* GetActiveCamera() const {
+    return m_ActiveCameraWatch && !m_ActiveCameraWatch->IsAlive() ? nullptr : m_pActiveCamera;
+  }
   // Called by a camera's owner before the camera goes: when it is the active
   // one, the renderer has no camera (and draws nothing) until one is set.
   void ForgetCamera(const ICamera* camera) {
-    if (m_pActiveCamera == camera) m_pActiveCamera = nullptr;
+    if (m_pActiveCamera == camera) WatchActiveCamera(nullptr);
   }
   // A new 4 x 4 texture of opaque violet (128, 0, 255) on every call.
   ITexture* GetEmptyTexture();
@@ -270,6 +275,10 @@ class IRenderer : public Corvane::MemoryObject {
   std::vector<Batch> m_Batches;
   bool m_bAsyncLoad = false;
   ICamera* m_pActiveCamera = nullptr;
+  // The engine object's watch of the active camera's end (none for a
+  // camera that is no engine object).
+  Corvane::LifetimeWatch* m_ActiveCameraWatch = nullptr;
+  void WatchActiveCamera(ICamera* camera);
   BlendPair m_BlendCache = {-1, -1};
   // Set by a renderer that draws the list's quads from four vertices each
   // (corners in corner order) through one index list shared by all quads
