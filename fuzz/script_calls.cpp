@@ -10,6 +10,16 @@
 // calls. A script error is the clean refusal; a crash, a sanitizer report,
 // a leak or a hang is a finding.
 //
+// What found the faults of the controls is played on purpose: texts are
+// often names the engine knows (control types, events, properties, brushes,
+// and the harness's own handlers), so calls make controls, subscribe
+// handlers and set properties by name; the handlers, run by whatever raised
+// them, destroy what raised it, drop it from its parent, destroy every
+// control, keep what they were given, fail, or make a call of their own;
+// numbers for sizes are often NaN, infinite or huge; texts are sometimes
+// long. An object argument is any pooled object of that class or of one
+// derived from it, so controls meet the calls that take a base.
+//
 // Members that legitimately end or block the process are left out by name,
 // each with its reason (kLeftOut below). With CHAOS_PLANTED_FAULT set, the
 // API gains a test-only class whose member reads outside its array: the
@@ -26,6 +36,9 @@
 
 #include "CorvaneAppFramework.h"
 #include "FuzzSupport.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetUICatalogue.h"
+#include "GlimmetUIEvent.h"
 #include "GlimmetUISystem.h"
 #include "ScriptClass.h"
 #include "ScriptInternal.h"
@@ -110,7 +123,7 @@ int RunFrame(lua_State*) {
 
 // The driver: builds the catalogue once, then plays each input's bytes.
 const char* const kDriver = R"lua(
-local leftOut, classObject, member, runFrame, saved = ...
+local leftOut, classObject, member, runFrame, saved, vocabulary = ...
 local entries, classes, constructible = {}, {}, {}
 
 local probe = coroutine.create(function() end)
@@ -236,6 +249,12 @@ if not saved then
 end
 
 local longText = string.rep("x", 70000)
+local longWords = string.rep("wrap these words ", 20000)
+-- Numbers a size or a position may be given.
+local extremes = {0/0, 1/0, -1/0, 1e30, -1e30, 3.4e38, 1e-30, 2^31, -0.0}
+-- Handlers the texts may name; each input defines them anew (below).
+local handlerNames = {"ChaosDestroy", "ChaosDrop", "ChaosDestroyAll", "ChaosKeep", "ChaosFail", "ChaosCall"}
+for _, name in ipairs(handlerNames) do vocabulary[#vocabulary + 1] = name end
 local hostile = {
   function() return nil end, function() return true end, function() return false end,
   function() return 0 end, function() return -1 end, function() return 2^31 end,
@@ -254,11 +273,20 @@ return saved, function(data)
   end
   local function word() return byte() * 256 + byte() end
   local pool = {}
+  -- Whether a pooled value is of the class or of one derived from it (a
+  -- control class's down-cast function answers; a dead one answers nothing).
+  local function isKind(v, wanted)
+    if class_info(v).name == wanted then return true end
+    local cast = rawget(_G, wanted)
+    if type(cast) ~= "function" then return false end
+    local ok, r = pcall(cast, v)
+    return ok and r ~= nil
+  end
   local function pooled(wanted)
     if wanted then
       for i = 1, 16 do
         local v = pool[(byte() + i) % 16 + 1]
-        if v ~= nil and (class_info(v).name == wanted) then return v end
+        if v ~= nil and isKind(v, wanted) then return v end
       end
       if constructible[wanted] then
         local ok, v = pcall(constructible[wanted])
@@ -269,14 +297,20 @@ return saved, function(data)
     return pool[byte() % 16 + 1]
   end
   local function text()
-    local n, parts = byte() % 12, {}
+    local pick = byte()
+    if pick < 112 and #vocabulary > 0 then return vocabulary[word() % #vocabulary + 1] end
+    if pick == 255 then return longWords end
+    local n, parts = pick % 12, {}
     for i = 1, n do parts[i] = string.char(97 + byte() % 26) end
     return table.concat(parts)
   end
   local function typed(param)
     local plain = param:gsub(" const", ""):gsub("[&*]$", "")
     if plain == "bool" then return byte() % 2 == 1 end
-    if plain == "float" or plain == "double" then return (word() - 32768) / 16 end
+    if plain == "float" or plain == "double" then
+      if byte() < 40 then return extremes[byte() % #extremes + 1] end
+      return (word() - 32768) / 16
+    end
     if plain:find("int") or plain == "short" or plain:find("char$") or plain == "enum" then return byte() % 8 end
     if plain == "std::string" or plain == "char" then return text() end
     if plain == "std::vector<std::string>" then return {text(), text()} end
@@ -304,21 +338,51 @@ return saved, function(data)
     local list = byClass[called[word() % #called + 1]]
     return list[word() % #list + 1]
   end
+  -- One call of an entry, inside pcall, what it returns kept.
+  local function callEntry(e)
+    if e.kind == "get" then
+      local object = argument(e.class)
+      keep(pcall(function() return object[e.name] end))
+    elseif e.kind == "set" then
+      local object, value = argument(e.class), argument(nil)
+      pcall(function() object[e.name] = value end)
+    else
+      local args, n = arguments(e.params)
+      keep(pcall(e.f, unpack(args, 1, n)))
+    end
+  end
+
+  -- The handlers texts name: run by whatever raised them, with the event's
+  -- arguments (or a property's owner and descriptor).
+  local ui = UISystem.Instance()
+  local function raised(args)
+    local ok, control = pcall(function() return UIControlEventArgs(args).m_pControl end)
+    return ok and control or nil
+  end
+  local nested = 0
+  function ChaosDestroy(args) local c = raised(args) if c then ui:DestroyControl(c) end end
+  function ChaosDrop(args)
+    local c = raised(args)
+    local parent = c and c:GetLogicParent()
+    if parent then parent:RemoveChild(c) end
+  end
+  function ChaosDestroyAll() ui:DestroyAllControl() end
+  function ChaosKeep(a, b)
+    pool[byte() % 16 + 1] = raised(a) or a
+    if b ~= nil then pool[byte() % 16 + 1] = b end
+  end
+  function ChaosFail() error("a chaos handler fails") end
+  function ChaosCall()
+    if nested >= 3 or #called == 0 then return end
+    nested = nested + 1
+    callEntry(pick())
+    nested = nested - 1
+  end
 
   while at < size do
     local op = byte() % 16
     if op < 11 and #called > 0 then
-      local e = pick()
-      if e.kind == "get" then
-        local object = argument(e.class)
-        keep(pcall(function() return object[e.name] end))
-      elseif e.kind == "set" then
-        local object, value = argument(e.class), argument(nil)
-        pcall(function() object[e.name] = value end)
-      else
-        local args, n = arguments(e.params)
-        keep(pcall(e.f, unpack(args, 1, n)))
-      end
+      callEntry(pick())
     elseif op == 11 then
       collectgarbage("collect")
     elseif op == 12 then
@@ -338,9 +402,29 @@ return saved, function(data)
     end
   end
   pool = nil
+  for _, name in ipairs(handlerNames) do _G[name] = nil end
   collectgarbage("collect")
 end
 )lua";
+
+// The names the engine knows that texts are drawn from: every control
+// type, event, property and named colour brush.
+void PushVocabulary(lua_State* L) {
+  std::vector<std::string> words;
+  for (const char* type : Glimmet::UIControlManager::kControlTypeNames) words.emplace_back(type);
+  words.emplace_back("Desktop");
+  for (size_t i = 0; i < Glimmet::UIEventCatalogue::Count(); ++i)
+    words.push_back(Glimmet::UIEventCatalogue::At(i).GetName());
+  for (size_t i = 0; i < Glimmet::UIPropertyCatalogue::Count(); ++i)
+    words.emplace_back(Glimmet::UIPropertyCatalogue::At(i).GetName());
+  for (const char* brush : {"GlimmetSystem.Red", "GlimmetSystem.Navy", "GlimmetSystem.Goldenrod"})
+    words.emplace_back(brush);
+  lua_createtable(L, int(words.size()), 0);
+  for (size_t i = 0; i < words.size(); ++i) {
+    lua_pushlstring(L, words[i].data(), words[i].size());
+    lua_rawseti(L, -2, int(i + 1));
+  }
+}
 
 lua_State* g_L = nullptr;
 int g_Play = LUA_NOREF;
@@ -366,7 +450,8 @@ void PrepareState() {
   lua_pushcfunction(g_L, &RunFrame);
   if (g_Catalogue.empty()) lua_pushnil(g_L);
   else lua_pushlstring(g_L, g_Catalogue.data(), g_Catalogue.size());
-  if (lua_pcall(g_L, 5, 2, 0) != 0) {
+  PushVocabulary(g_L);
+  if (lua_pcall(g_L, 6, 2, 0) != 0) {
     std::fprintf(stderr, "script_calls: %s\n", lua_tostring(g_L, -1));
     std::abort();
   }
