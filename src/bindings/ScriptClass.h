@@ -75,8 +75,11 @@ constexpr int FirstDisagreement(const Constant (&list)[N]) {
 
 // --- counts scripts take (ScriptCounts.cpp) -------------------------------
 
+// How a count a state took is given back when the state closes with it
+// still taken.
+using GiveBackCount = void (*)(const Corvane::MemoryObject* object);
 // Notes that L's state took one count of `object`.
-void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object);
+void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object, GiveBackCount giveBack);
 // Takes one of the counts L's state noted for `object` off its ledger; false
 // when it holds none (it never took one, gave them all back, or the object
 // it took them of is gone).
@@ -93,10 +96,15 @@ template <typename T>
 void DecRefCountOf(T& object) {
   object.DecRefCount();
 }
+template <typename T, void (*kGiveBack)(T&)>
+void GiveBackLeftCount(const Corvane::MemoryObject* object) {
+  if (auto* counted = dynamic_cast<const T*>(object)) kGiveBack(*const_cast<T*>(counted));
+}
 
 // IncRefCount and DecRefCount as scripts call them: the state notes every
 // count it takes and gives back only those; one more DecRefCount is a script
-// error and touches nothing. Described as `void Name(T&)`.
+// error and touches nothing; the counts left when the state closes are
+// given back then (no script could any more). Described as `void Name(T&)`.
 template <typename T, void (*kTake)(T&), void (*kGiveBack)(T&), bool kGive>
 struct CountInvoker {
   static_assert(std::is_base_of_v<Corvane::MemoryObject, T>, "counted script objects are engine objects");
@@ -110,7 +118,7 @@ struct CountInvoker {
         // The stack slot names the argument only in a refusal.
         (void)base;
         kTake(object);
-        NoteCountTaken(L, &object);
+        NoteCountTaken(L, &object, &GiveBackLeftCount<T, kGiveBack>);
       }
     };
     return B::Run(L, e->state, base, call, typename B::Seq{});

@@ -31,7 +31,7 @@ void SweepDeadEntries(StateData* state) {
 
 }  // namespace
 
-void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object) {
+void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object, GiveBackCount giveBack) {
   StateData* state = RequireStateData(L);
   auto found = state->takenCounts.find(object);
   if (found != state->takenCounts.end() && !found->second.watch->IsAlive()) {
@@ -44,7 +44,7 @@ void NoteCountTaken(lua_State* L, const Corvane::MemoryObject* object) {
     // Every entry holds a watch: it is made before the entry.
     Corvane::LifetimeWatch* watch = object->WatchLifetime();
     try {
-      found = state->takenCounts.emplace(object, TakenCounts{watch, 0}).first;
+      found = state->takenCounts.emplace(object, TakenCounts{watch, 0, giveBack}).first;
     } catch (...) {
       watch->ReleaseHolder();
       throw;
@@ -76,8 +76,13 @@ void ThrowNoCountTaken(lua_State* L, int index, const char* method) {
 }
 
 void ReleaseTakenCounts(StateData* state) {
-  for (auto& entry : state->takenCounts) entry.second.watch->ReleaseHolder();
-  state->takenCounts.clear();
+  // Taken out first: a give-back may end objects whose ends reach the
+  // ledger no more, but nothing may change it under the walk.
+  std::unordered_map<const Corvane::MemoryObject*, TakenCounts> ledger;
+  ledger.swap(state->takenCounts);
+  for (auto& [object, entry] : ledger)
+    for (int i = 0; i < entry.count && entry.watch->IsAlive() && entry.giveBack; ++i) entry.giveBack(object);
+  for (auto& entry : ledger) entry.second.watch->ReleaseHolder();
 }
 
 }  // namespace Script

@@ -27,6 +27,7 @@ struct PropertyEntry {
 struct TakenCounts {
   Corvane::LifetimeWatch* watch = nullptr;
   int count = 0;
+  void (*giveBack)(const Corvane::MemoryObject* object) = nullptr;
 };
 
 class StateData {
@@ -59,8 +60,10 @@ class StateData {
   size_t takenCountsSwept = 0;  // entries after the last sweep of dead ones
 };
 
-// Lets go of the watches of the state's taken counts (the counts stay
-// taken: the objects may still be in use by the engine).
+// The state closes: the counts it took and did not give back are given
+// back (of the objects still alive: a give-back may end one, and others
+// with it), then the watches go. An object the engine still holds lives on
+// with the engine's counts.
 void ReleaseTakenCounts(StateData* state);
 
 // Raises the state's error text as a Lua error.

@@ -277,6 +277,9 @@ StateData::StateData() : alive(std::make_shared<int>(0)) {
 }
 
 StateData::~StateData() {
+  // Closed from here on for what its give-backs end: their script values
+  // are not taken out of a state that is going.
+  alive.reset();
   ReleaseTakenCounts(this);
   g_StateEpoch.fetch_add(1, std::memory_order_relaxed);
 }

@@ -121,6 +121,28 @@ TEST_F(VisualScriptTest, AScriptGivesBackOnlyTheCountsItTook) {
   EXPECT_EQ(a->GetRefCount(), held);
 }
 
+// The counts a state took and did not give back are given back as it
+// closes: nothing the scripts of a closed state pinned stays for good, and
+// a visual only such a count held goes with it.
+TEST_F(VisualScriptTest, CountsLeftTakenGoBackWhenTheirStateCloses) {
+  const int held = a->GetRefCount();
+  const int live = Visual::GetTotalCount();
+  Visual* pinned = QuadVisual::Make("pinned");  // held by nothing
+  {
+    const std::unique_ptr<lua_State, void (*)(lua_State*)> other(Glimmet::CreateLuaState(), &lua_close);
+    Glimmet::Script::Push(other.get(), static_cast<Visual*>(a.Get()));
+    lua_setglobal(other.get(), "a");
+    Glimmet::Script::Push(other.get(), pinned);
+    lua_setglobal(other.get(), "pinned");
+    ASSERT_EQ(ResultOf(other.get(), "a:IncRefCount() a:IncRefCount() a:DecRefCount() __result = ''"), "");
+    ASSERT_EQ(ResultOf(other.get(), "pinned:IncRefCount() pinned:IncRefCount() __result = ''"), "");
+    EXPECT_EQ(a->GetRefCount(), held + 1);
+    EXPECT_EQ(Visual::GetTotalCount(), live + 1);
+  }
+  EXPECT_EQ(a->GetRefCount(), held);
+  EXPECT_EQ(Visual::GetTotalCount(), live);
+}
+
 // A count taken of a visual the engine destroyed anyway is not owed to a
 // new visual that happens to take its address.
 TEST_F(VisualScriptTest, CountsOfADestroyedVisualAreNotOwedToItsSuccessor) {
