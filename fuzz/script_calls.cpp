@@ -18,7 +18,10 @@
 // control, keep what they were given, fail, or make a call of their own;
 // numbers for sizes are often NaN, infinite or huge; texts are sometimes
 // long. An object argument is any pooled object of that class or of one
-// derived from it, so controls meet the calls that take a base.
+// derived from it, so controls meet the calls that take a base; and an
+// eighth of the moves are the controls' own (make one by name, place it,
+// subscribe a handler, activate a desktop, run the interface's frame, set a
+// property by name, press and move over the desktop).
 //
 // Members that legitimately end or block the process are left out by name,
 // each with its reason (kLeftOut below). With CHAOS_PLANTED_FAULT set, the
@@ -123,7 +126,12 @@ int RunFrame(lua_State*) {
 
 // The driver: builds the catalogue once, then plays each input's bytes.
 const char* const kDriver = R"lua(
-local leftOut, classObject, member, runFrame, saved, vocabulary = ...
+local leftOut, classObject, member, runFrame, saved, names = ...
+-- Every name the texts draw from.
+local vocabulary = {}
+for _, list in ipairs({names.controls, names.events, names.properties, names.brushes}) do
+  for _, name in ipairs(list) do vocabulary[#vocabulary + 1] = name end
+end
 local entries, classes, constructible = {}, {}, {}
 
 local probe = coroutine.create(function() end)
@@ -252,6 +260,14 @@ local longText = string.rep("x", 70000)
 local longWords = string.rep("wrap these words ", 20000)
 -- Numbers a size or a position may be given.
 local extremes = {0/0, 1/0, -1/0, 1e30, -1e30, 3.4e38, 1e-30, 2^31, -0.0}
+local commonEvents = {
+  "UIControl::LayoutEvent", "UIControl::RenderSizeChangedEvent", "Label::TextChangedEvent", "Visual::MovedEvent",
+  "Visual::LoadedEvent", "UIControl::GotKeyboardFocusEvent", "UIControl::LostKeyboardFocusEvent",
+  "UIControl::LostFocusEvent", "UIControl::MouseEnterEvent", "UIControl::MouseLeaveEvent",
+  "UIControl::MouseDownEvent", "UIControl::MouseUpEvent", "UIControl::MouseClickEvent", "UIControl::MouseMoveEvent",
+  "CheckBox::CheckChangedEvent", "ScrollBar::ScrolledEvent", "UIControl::ToolTipOpeningEvent",
+}
+local commonProperties = {"Size", "Text", "Visibility", "Name", "Margin", "Translate", "Opacity", "Checked", "Value"}
 -- Handlers the texts may name; each input defines them anew (below).
 local handlerNames = {"ChaosDestroy", "ChaosDrop", "ChaosDestroyAll", "ChaosKeep", "ChaosFail", "ChaosCall"}
 for _, name in ipairs(handlerNames) do vocabulary[#vocabulary + 1] = name end
@@ -290,6 +306,13 @@ return saved, function(data)
       end
       if constructible[wanted] then
         local ok, v = pcall(constructible[wanted])
+        if ok then return v end
+      end
+      -- A manager: its one instance.
+      local cls = classObject(wanted)
+      local statics = cls and debug.getfenv(cls)
+      if type(statics) == "table" and type(statics.Instance) == "function" then
+        local ok, v = pcall(statics.Instance)
         if ok then return v end
       end
       return nil
@@ -379,10 +402,62 @@ return saved, function(data)
     nested = nested - 1
   end
 
+  -- The controls' own moves: make one by name, put one into another, give
+  -- one (or every control) a handler of the harness for an event or a
+  -- property, make a desktop active, run a frame of the interface, set a
+  -- property by name, press and move over the active desktop.
+  local function controlMove()
+    local what = byte() % 8
+    local function name(list) return list[word() % #list + 1] end
+    if what <= 1 then
+      local ok, made = pcall(ui.CreateControl, ui, name(names.controls))
+      if ok and made then pool[byte() % 16 + 1] = made end
+    elseif what == 2 then
+      local parent, child = pooled("UIControl"), pooled("UIControl")
+      if parent and child then pcall(parent.AddChild, parent, child) end
+    elseif what == 3 then
+      local handler = handlerNames[byte() % #handlerNames + 1]
+      local control = pooled("UIControl")
+      -- Half of the time an event or property that nearly every frame or
+      -- change raises (layouts, sizes, texts, focus, input).
+      local event = byte() % 2 == 0 and name(commonEvents) or name(names.events)
+      local property = byte() % 2 == 0 and name(commonProperties) or name(names.properties)
+      local how = byte() % 3
+      if how == 0 then pcall(ui.SubscribeGlobalScriptedEvent, ui, event, handler)
+      elseif how == 1 and control then pcall(control.SubscribeScriptedEvent, control, event, handler)
+      elseif control then pcall(control.SubscribeScriptedProperty, control, property, handler) end
+    elseif what == 4 then
+      local ok, desktop = pcall(ui.CreateControl, ui, "Desktop")
+      if ok and desktop then
+        pcall(function() desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(desktop) end)
+        pool[byte() % 16 + 1] = desktop
+      end
+    elseif what == 5 then
+      pcall(ui.Update, ui, 0.02)
+      pcall(ui.Render, ui)
+    elseif what == 6 then
+      local control = pooled("UIControl")
+      local property = byte() % 2 == 0 and name(commonProperties) or name(names.properties)
+      if control then pcall(control.SetPropertyValue, control, property, argument("std::string")) end
+    else
+      local ok, desktop = pcall(ui.GetActiveDesktop, ui)
+      if ok and desktop then
+        pcall(function()
+          desktop:HandleMouseMove(byte() * 4, byte() * 3)
+          if byte() % 2 == 0 then desktop:HandleMouseDown(0) end
+          if byte() % 2 == 0 then desktop:HandleMouseUp(0) end
+          if byte() % 4 == 0 then desktop:HandleKeyChar(65 + byte() % 26) end
+        end)
+      end
+    end
+  end
+
   while at < size do
     local op = byte() % 16
-    if op < 11 and #called > 0 then
+    if op < 9 and #called > 0 then
       callEntry(pick())
+    elseif op < 11 then
+      controlMove()
     elseif op == 11 then
       collectgarbage("collect")
     elseif op == 12 then
@@ -407,23 +482,31 @@ return saved, function(data)
 end
 )lua";
 
-// The names the engine knows that texts are drawn from: every control
-// type, event, property and named colour brush.
-void PushVocabulary(lua_State* L) {
-  std::vector<std::string> words;
-  for (const char* type : Glimmet::UIControlManager::kControlTypeNames) words.emplace_back(type);
-  words.emplace_back("Desktop");
-  for (size_t i = 0; i < Glimmet::UIEventCatalogue::Count(); ++i)
-    words.push_back(Glimmet::UIEventCatalogue::At(i).GetName());
-  for (size_t i = 0; i < Glimmet::UIPropertyCatalogue::Count(); ++i)
-    words.emplace_back(Glimmet::UIPropertyCatalogue::At(i).GetName());
-  for (const char* brush : {"GlimmetSystem.Red", "GlimmetSystem.Navy", "GlimmetSystem.Goldenrod"})
-    words.emplace_back(brush);
+// A list of names as a script table, at `field` of the table on top.
+void SetNames(lua_State* L, const char* field, const std::vector<std::string>& words) {
   lua_createtable(L, int(words.size()), 0);
   for (size_t i = 0; i < words.size(); ++i) {
     lua_pushlstring(L, words[i].data(), words[i].size());
     lua_rawseti(L, -2, int(i + 1));
   }
+  lua_setfield(L, -2, field);
+}
+
+// The names the engine knows that texts are drawn from: every control
+// type, event, property and some named colour brushes.
+void PushNames(lua_State* L) {
+  std::vector<std::string> controls, events, properties;
+  for (const char* type : Glimmet::UIControlManager::kControlTypeNames) controls.emplace_back(type);
+  controls.emplace_back("Desktop");
+  for (size_t i = 0; i < Glimmet::UIEventCatalogue::Count(); ++i)
+    events.push_back(Glimmet::UIEventCatalogue::At(i).GetName());
+  for (size_t i = 0; i < Glimmet::UIPropertyCatalogue::Count(); ++i)
+    properties.emplace_back(Glimmet::UIPropertyCatalogue::At(i).GetName());
+  lua_createtable(L, 0, 4);
+  SetNames(L, "controls", controls);
+  SetNames(L, "events", events);
+  SetNames(L, "properties", properties);
+  SetNames(L, "brushes", {"GlimmetSystem.Red", "GlimmetSystem.Navy", "GlimmetSystem.Goldenrod"});
 }
 
 lua_State* g_L = nullptr;
@@ -450,7 +533,7 @@ void PrepareState() {
   lua_pushcfunction(g_L, &RunFrame);
   if (g_Catalogue.empty()) lua_pushnil(g_L);
   else lua_pushlstring(g_L, g_Catalogue.data(), g_Catalogue.size());
-  PushVocabulary(g_L);
+  PushNames(g_L);
   if (lua_pcall(g_L, 6, 2, 0) != 0) {
     std::fprintf(stderr, "script_calls: %s\n", lua_tostring(g_L, -1));
     std::abort();
