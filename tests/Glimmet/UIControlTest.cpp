@@ -482,6 +482,38 @@ TEST_F(UIControlTest, AControlNothingHoldsOutlivesEveryPropertySet) {
   }
 }
 
+// Every visual below a control of every class, given to that control as a
+// child: a class that puts its children into a part of its own takes no
+// part (nor what holds one) into itself, and no visual ever becomes its
+// own ancestor; the control then updates as usual.
+TEST_F(UIControlTest, NoPartOfAControlBecomesItsOwnAncestor) {
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
+    SCOPED_TRACE(typeName);
+    const RefPointer<UIControl> control(ui.CreateControl(typeName));
+    ASSERT_NE(control, nullptr);
+    std::vector<RefPointer<Visual>> below;
+    std::vector<const Visual*> pending{control.Get()};
+    while (!pending.empty()) {
+      const Visual* from = pending.back();
+      pending.pop_back();
+      for (int k = 0; k < from->GetVisualChildrenCount(); ++k) {
+        below.emplace_back(from->GetVisualChild(k));
+        pending.push_back(below.back().Get());
+      }
+    }
+    for (const RefPointer<Visual>& part : below) {
+      control->AddChild(part.Get(), true);
+      for (const RefPointer<Visual>& visual : below) {
+        int steps = 0;
+        for (const Visual* v = visual.Get(); v && steps <= Visual::kMaxTreeDepth; v = v->GetVisualParent()) ++steps;
+        ASSERT_LE(steps, Visual::kMaxTreeDepth) << "a loop of parents after adding a " << part->GetClassType()->GetTypeName();
+      }
+    }
+    control->SetSize(100, 100);
+    control->Update(0.0f);
+  }
+}
+
 // --- events ----------------------------------------------------------------------------------------
 
 TEST_F(UIControlTest, EventMethodsChangeStateThenRaiseUnlessMuted) {

@@ -107,6 +107,7 @@ void ComboBox::InsertChild(Visual* child, bool front) {
   UIControl* item = CastIfKindOf(child);
   if (!item) return;
   if (!m_ItemStack) return UIControl::InsertChild(child, front);
+  if (WouldCloseLoop(m_ItemStack.Get(), item)) return;
   AddLogicChild(item, this, front);
   InsertChildAt(m_ItemStack.Get(), item, front);
   m_ItemStack->RequestArrange();

@@ -257,6 +257,7 @@ void MenuItem::InsertChild(Visual* child, bool front) {
   UIControl* control = CastIfKindOf(child);
   if (!control) return;
   if (!m_SubItems) return Button::InsertChild(child, front);
+  if (WouldCloseLoop(m_SubItems.Get(), control)) return;
   const KeepAlive alive(*this);
   AddLogicChild(control, this, front);
   InsertChildAt(m_SubItems.Get(), control, front);

@@ -94,7 +94,8 @@ class ScrollFrame {
   void PassOnPick(bool pick);
   // A logic child of the host, drawn and laid out in the container, which
   // arranges again; false, doing nothing, when there is no container (the
-  // host takes the child itself). A null child is nothing to take: true.
+  // host takes the child itself). A null child is nothing to take, and a
+  // child that is the container or holds it is refused: true, for both.
   bool InsertChild(Visual* child, bool front);
   bool DetachChild(Visual* child);
   // The bars and `more` parts, from an "InnerControl" element of the host

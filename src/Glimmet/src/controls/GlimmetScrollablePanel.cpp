@@ -153,7 +153,9 @@ void ScrollablePanel::SetPick(bool pick) {
 
 void ScrollablePanel::InsertChild(Visual* child, bool front) {
   if (!m_Frame.InsertChild(child, front)) return Panel::InsertChild(child, front);
-  if (child) child->SubscribeEvent(MovedEvent, {UIEventHandler(this, &ScrollablePanel::OnChildMoved)});
+  // Not when refused (a child that would hold the panel's own container).
+  if (child && child->GetVisualParent() == m_Frame.GetContainer())
+    child->SubscribeEvent(MovedEvent, {UIEventHandler(this, &ScrollablePanel::OnChildMoved)});
 }
 
 void ScrollablePanel::DetachChild(Visual* child) {

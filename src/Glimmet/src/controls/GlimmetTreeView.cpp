@@ -210,6 +210,7 @@ void TreeViewItem::SetOwnerTreeRecursive(TreeView* tree) {
 void TreeViewItem::InsertChild(Visual* child, bool front) {
   if (!child) return;
   if (!m_Children) return UIControl::InsertChild(child, front);
+  if (WouldCloseLoop(m_Children.Get(), child)) return;
   const KeepAlive alive(*this);
   const RefPointer<Visual> held(child);
   const bool first = GetLogicChildrenCount() == 0;
@@ -707,6 +708,7 @@ void TreeView::ApplyExpanderSettings(TreeViewItem& item) const {
 void TreeView::InsertChild(Visual* child, bool front) {
   if (!child) return;
   if (!m_ItemStack) return UIControl::InsertChild(child, front);
+  if (WouldCloseLoop(m_ItemStack.Get(), child)) return;
   const KeepAlive alive(*this);
   const RefPointer<Visual> held(child);
   if (TreeViewItem* item = AsItem(child)) item->SetOwnerTreeRecursive(this);

@@ -499,7 +499,7 @@ PickReach Visual::PlacePickReach(const PickReach& local) {
 // --- the tree -----------------------------------------------------------------------------
 
 void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
-  if (!parent || !child) return;
+  if (!parent || !child || WouldCloseLoop(parent, child)) return;
   ChildList& list = parent->m_VisualDataEx.children;
   if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   const size_t at = OrderedInsertionPoint(list, child, front);

@@ -444,10 +444,18 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   static UIEventHandle MovedEvent;
 
   // The child-list primitives. InsertChildAt places the child by the order
-  // rule and takes one reference, without looking at a previous parent;
-  // RemoveChildAt unlinks the child from `parent` and releases the list's
-  // reference.
+  // rule and takes one reference, without looking at a previous parent, but
+  // refuses a child that is `parent` or one of its ancestors: a class that
+  // puts its children into a part of its own (a scroll container, a
+  // tooltip's rows) would otherwise take that part, or what holds it, into
+  // itself, and a loop of parents would send every walk up the tree round
+  // for ever. RemoveChildAt unlinks the child from `parent` and releases the
+  // list's reference.
   static void InsertChildAt(Visual* parent, Visual* child, bool front);
+  // Whether `child` under `parent` would close a loop of parents.
+  static bool WouldCloseLoop(const Visual* parent, const Visual* child) {
+    return child == parent || (child && child->IsVisualChildRecursive(parent));
+  }
   static void RemoveChildAt(Visual* parent, Visual* child);
   // Turns `parent`'s child list end to end, links, references and marks
   // untouched: the order that taking every child out and adding each back
