@@ -21,7 +21,8 @@
 // derived from it, so controls meet the calls that take a base; and an
 // eighth of the moves are the controls' own (make one by name, place it,
 // subscribe a handler, activate a desktop, run the interface's frame, set a
-// property by name, press and move over the desktop).
+// property by name, press and move over the desktop, clone one, save the
+// scheme and load it back).
 //
 // Members that legitimately end or block the process are left out by name,
 // each with its reason (kLeftOut below). With CHAOS_PLANTED_FAULT set, the
@@ -405,9 +406,10 @@ return saved, function(data)
   -- The controls' own moves: make one by name, put one into another, give
   -- one (or every control) a handler of the harness for an event or a
   -- property, make a desktop active, run a frame of the interface, set a
-  -- property by name, press and move over the active desktop.
+  -- property by name, press and move over the active desktop, clone one,
+  -- save the scheme (and load it back).
   local function controlMove()
-    local what = byte() % 8
+    local what = byte() % 10
     local function name(list) return list[word() % #list + 1] end
     if what <= 1 then
       local ok, made = pcall(ui.CreateControl, ui, name(names.controls))
@@ -439,7 +441,7 @@ return saved, function(data)
       local control = pooled("UIControl")
       local property = byte() % 2 == 0 and name(commonProperties) or name(names.properties)
       if control then pcall(control.SetPropertyValue, control, property, argument("std::string")) end
-    else
+    elseif what == 7 then
       local ok, desktop = pcall(ui.GetActiveDesktop, ui)
       if ok and desktop then
         pcall(function()
@@ -449,6 +451,12 @@ return saved, function(data)
           if byte() % 4 == 0 then desktop:HandleKeyChar(65 + byte() % 26) end
         end)
       end
+    elseif what == 8 then
+      local control = pooled("UIControl")
+      if control then keep(pcall(control.Clone, control)) end
+    else
+      pcall(ui.SaveSchemeXML, ui, "chaos_scheme.xml")
+      if byte() % 2 == 0 then pcall(ui.LoadSchemeXML, ui, "chaos_scheme.xml") end
     end
   end
 
