@@ -530,7 +530,10 @@ int OverloadSet::Call(lua_State* L, int base) const {
   const bool remember = m_ScoredByKind && count <= kRememberedArgs;
   if (remember) {
     for (int i = 0; i < count; ++i) kinds[i] = ArgumentKind(L, base + i);
-    if (m_Last.entry && m_Last.count == count && std::equal(kinds, kinds + count, m_Last.kinds)) {
+    // A plain loop: std::equal becomes a call of memcmp, costly for a few words.
+    bool same = m_Last.entry && m_Last.count == count;
+    for (int i = 0; same && i < count; ++i) same = kinds[i] == m_Last.kinds[i];
+    if (same) {
       const int results = m_Last.entry->invoke(L, m_Last.entry, base);
       if (results != kNoMatch) return results;
     }
