@@ -22,6 +22,7 @@
 #include "CorvaneOperationSystem.h"
 #include "CorvaneRenderStep.h"
 #include "CorvaneResTableManager.h"
+#include "CorvaneScriptCalls.h"
 #include "CorvaneSoundManager.h"
 #include "CorvaneThreadPool.h"
 #include "CorvaneStringUtil.h"
@@ -66,15 +67,15 @@ constexpr uint32_t kBackspaceKey = 8;
 
 Glimmet::UISystem* UI() { return Glimmet::UISystem::Instance(); }
 
-// The log front's sink while a framework lives: its Log, which writes to the
-// HTML log while logging to HTML is on. Any thread (pool workers report the
-// errors of their jobs); the framework takes it back before it goes.
+// The log front's sink while a framework lives: standard error, and the
+// HTML log too while logging to HTML is on. Any thread (pool workers report
+// the errors of their jobs); the framework takes it back before it goes.
 void WriteFrameworkLog(const std::string& line) {
   if (AppFramework* app = g_Instance.load(std::memory_order_acquire)) {
-    app->Log(line.c_str());
+    app->LogEngineLine(line);
     return;
   }
-  LogFront::WriteToStandardOutput(line);
+  LogFront::WriteToStandardError(line);
 }
 
 // The replay's way back into the framework: its touches and its clock.
@@ -245,15 +246,15 @@ void AppFramework::DrainFinishedJobs() {
     }
     try {
       if (!job->GetLoadException().empty()) {
-        Log(job->GetLoadException().c_str());
+        LogFront::Write(job->GetLoadException());
       } else if (job->IsSucceeded()) {
         job->Finish();
       } else {
-        Log(job->GetErrorMessage().c_str());
+        LogFront::Write(job->GetErrorMessage());
       }
     } catch (const std::exception& e) {
       // A broken job costs its own result, never the frame.
-      Log(e.what());
+      LogFront::Write(e.what());
     }
     delete job;
     if (TimeSystem::GetMilliseconds() - start >= m_DrainBudget) return;
@@ -457,23 +458,23 @@ double AppFramework::GetOSTime() const { return static_cast<double>(TimeSystem::
 
 void AppFramework::Log(const char* text) {
   if (!text) return;
-  if (m_Flags & kLogToHtml) {
-    HtmlLogSystem* log = m_HtmlLogSystem.Get();
-    if (log && log->GetLevel() >= 5) log->Write(text, 0xFF000000u);
-    return;
-  }
+  if (WriteToHtmlLog(text)) return;
   LogFront::WriteToStandardOutput(text);
 }
 
-void AppFramework::ReportScriptError(const std::string& errorText) {
-  const std::string report = Glimmet::Script::ErrorReportFor(errorText);
-  if (report.empty()) return;
-  std::fprintf(stderr, "%s\n", report.c_str());
-  std::fflush(stderr);
-  // The plain log is standard output: standard error has the report.
-  AppFramework* app = g_Instance;
-  if (app && app->GetLogFlag()) app->Log(report.c_str());
+void AppFramework::LogEngineLine(const std::string& line) {
+  LogFront::WriteToStandardError(line);
+  WriteToHtmlLog(line);
 }
+
+bool AppFramework::WriteToHtmlLog(const std::string& text) {
+  if (!(m_Flags & kLogToHtml)) return false;
+  HtmlLogSystem* log = m_HtmlLogSystem.Get();
+  if (log && log->GetLevel() >= 5) log->Write(text, 0xFF000000u);
+  return true;
+}
+
+void AppFramework::ReportScriptError(const std::string& errorText) { Glimmet::Script::WriteErrorReport(errorText); }
 
 void AppFramework::SetLogFlag(bool on) {
   if (on) {
@@ -647,8 +648,7 @@ void AppFramework::CallScriptGlobal(const char* name) {
   if (!L) return;
   Glimmet::Script::HandlerCall call(L, name);
   if (call.Invoke()) return;
-  // An error value that is not text has no line to log.
-  if (!call.Error().empty()) Log(call.Error().c_str());
+  LogScriptError(call.Error(), std::string("in the global function '") + name + "' the desktop's keys call");
 }
 
 void AppFramework::OnBackClicked() { CallScriptGlobal("OnBackClicked"); }

@@ -104,13 +104,22 @@ class AppFramework : public MemoryObject {
   virtual void OpenUrl(const std::string& url) = 0;
   virtual void Vibrate() = 0;
   virtual int GetShout(int value) = 0;
-  // One diagnostic line: to standard output, or to the HTML log while the
-  // log flag is on. A null text is ignored.
+  // One line of the game's own (PrintLog): to standard output, or to the
+  // HTML log while the log flag is on. A null text is ignored. The engine's
+  // lines go through the log front instead (standard error, and the HTML
+  // log while it is on).
   virtual void Log(const char* text);
+  // One line of the engine's (the log front's sink while the framework
+  // lives): to standard error, and to the HTML log while the log flag is
+  // on. Any thread.
+  virtual void LogEngineLine(const std::string& line);
+  // The line to the HTML log when the log flag is on (true), else nothing
+  // (false). Any thread.
+  bool WriteToHtmlLog(const std::string& text);
   // The report of a failed script call (its traceback, with the game's own
   // file and line first) when `errorText` is the text it failed with, or
-  // holds it: to standard error, and to the HTML log while it is on. Nothing
-  // when there is no such report. Any thread; needs no application object.
+  // holds it: through the log front. Nothing when there is no such report.
+  // Any thread; needs no application object.
   static void ReportScriptError(const std::string& errorText);
   virtual void ScheduleLocalNotification(const std::string& text) = 0;
   virtual void CancelAllLocalNotifications() = 0;

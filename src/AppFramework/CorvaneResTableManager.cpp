@@ -7,6 +7,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneLog.h"
+#include "CorvaneWarning.h"
 
 namespace Corvane {
 
@@ -27,7 +28,15 @@ constexpr TypeName kTypeNames[] = {
 constexpr char kReportShortRow[] = "%s: line %llu has fewer than 2 cells and is skipped";
 constexpr char kReportNoKeyCell[] = "%s: line %llu has no cell in the key column and is skipped";
 constexpr char kReportMissingCells[] = "%s: line %llu has %u of %u cells";
-constexpr char kReportUnknownType[] = "%s: column %u has the unknown type \"%.*s\"";
+// The type of a column (counted from 1) at its place in the first record.
+constexpr char kReportUnknownType[] =
+    "%s:1:%u: warning: column '%.*s' has the unknown type '%.*s' (number, string, array or array2); the table is "
+    "not loaded";
+// A cell its column's type does not read, at its record and field (both
+// counted from 1); past kMaxCellReports in one table the rest are counted.
+constexpr char kReportCell[] = "%s:%llu:%u: warning: '%.*s' in column '%.*s' is not %s%s";
+constexpr char kReportMoreCells[] = "%s: warning: %llu more cells do not read as their columns' types";
+constexpr int kMaxCellReports = 10;
 constexpr char kReportNoKeyColumn[] = "%s: no column is named \"%s\"";
 
 template <typename... A>
@@ -74,6 +83,37 @@ void PushNumberList(lua_State* L, std::string_view text) {
 bool Inner(std::string_view text, std::string_view& inner) {
   if (text.size() <= 2) return false;
   inner = text.substr(1, text.size() - 2);
+  return true;
+}
+
+// Whether the text is one whole number as "%lf" reads it (blanks around it
+// allowed); empty text, which reads 0 as an empty cell should, counts.
+bool IsNumberText(std::string_view text) {
+  size_t first = 0;
+  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  if (first == text.size()) return true;
+  double value = 0.0;
+  char rest = 0;
+  return Converter::ScanFormat(std::string(text.substr(first)), "%lf %c", &value, &rest) == 1;
+}
+
+// Whether every piece between the brackets and commas of an array cell is
+// a number (or nothing) and the cell is bracketed as its type says: "[..]"
+// for an array, "[[..],[..]]" for an array of arrays. Empty text and text of
+// two characters or fewer read as nil, as empty cells should.
+bool IsArrayText(std::string_view text, bool nested) {
+  if (text.size() <= 2) return true;
+  if (text.front() != '[' || text.back() != ']') return false;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  if (nested && (inner.front() != '[' || inner.back() != ']')) return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= inner.size(); ++i) {
+    const char c = i < inner.size() ? inner[i] : ',';
+    if (c != ',' && c != '[' && c != ']') continue;
+    if (!nested && (c == '[' || c == ']')) return false;
+    if (!IsNumberText(inner.substr(start, i - start))) return false;
+    start = i + 1;
+  }
   return true;
 }
 
@@ -200,9 +240,14 @@ RefPointer<TableData> TableData::Parse(std::string text, const std::string* keyC
       const std::string_view typeText = reader.Text(types[i]);
       for (const TypeName& known : kTypeNames)
         if (typeText == known.text) type = known.type;
-      if (type == kUnknownType)
-        Report(kReportUnknownType, source.c_str(), static_cast<unsigned>(i), static_cast<int>(typeText.size()),
-               typeText.data());
+      // The design shifts the later columns' types over an unknown one: a
+      // table read that way is wrong throughout, so it is not loaded.
+      if (type == kUnknownType) {
+        const std::string_view name = reader.Text(names[i]);
+        Report(kReportUnknownType, source.c_str(), static_cast<unsigned>(i + 1), static_cast<int>(name.size()),
+               name.data(), static_cast<int>(typeText.size()), typeText.data());
+        return nullptr;
+      }
     }
     table->m_Types.push_back(type);
   }
@@ -219,6 +264,7 @@ RefPointer<TableData> TableData::Parse(std::string text, const std::string* keyC
 
   std::vector<Cell>& cells = table->m_Cells;
   const size_t columns = names.size();
+  unsigned long long badCells = 0;
   while (!reader.AtEnd()) {
     if (reader.Peek() == '*') {
       reader.Skip();
@@ -236,6 +282,9 @@ RefPointer<TableData> TableData::Parse(std::string text, const std::string* keyC
       Report(kReportMissingCells, source.c_str(), reader.Line(), static_cast<unsigned>(count),
              static_cast<unsigned>(columns));
     const Row row{static_cast<uint32_t>(first), static_cast<uint32_t>(count)};
+    for (size_t column = 0; column < count && column < columns; ++column)
+      CheckCell(reader.Text(cells[first + column]), table->m_Types[column], reader.Text(names[column]), source,
+                reader.Line(), column, badCells);
     if (!keyColumn) {
       table->m_Numbered.push_back(row);
       continue;
@@ -249,9 +298,26 @@ RefPointer<TableData> TableData::Parse(std::string text, const std::string* keyC
     if (!table->m_Keyed.try_emplace(std::string(reader.Text(cells[first + size_t(keyIndex)])), row).second)
       cells.resize(first);
   }
+  if (badCells > kMaxCellReports)
+    Report(kReportMoreCells, source.c_str(), static_cast<unsigned long long>(badCells - kMaxCellReports));
   cells.shrink_to_fit();
   table->m_Text = std::move(text);
   return table;
+}
+
+void TableData::CheckCell(std::string_view text, ColumnType type, std::string_view name, const std::string& source,
+                          unsigned long long line, size_t column, unsigned long long& badCells) {
+  const char* form = nullptr;
+  std::string reads;
+  if (type == kNumber && !IsNumberText(text)) {
+    form = "a number";
+    reads = "; it reads as " + Converter::PrintFormat("%g", CellNumber(text));
+  } else if ((type == kArray || type == kArray2) && !IsArrayText(text, type == kArray2)) {
+    form = type == kArray ? "an array of numbers like [3,5,8]" : "an array of arrays like [[1,2],[3]]";
+  }
+  if (!form || ++badCells > kMaxCellReports) return;
+  Report(kReportCell, source.c_str(), line, static_cast<unsigned>(column + 1), static_cast<int>(text.size()),
+         text.data(), static_cast<int>(name.size()), name.data(), form, reads.c_str());
 }
 
 int TableData::FindColumn(std::string_view name) const {
@@ -352,7 +418,14 @@ bool ResTableManager::LoadTable(int32_t id, const std::string& file, const std::
   }
   FileSystem* files = FileSystem::Instance();
   std::string text;
-  if (!files || !files->ReadWholeFile(file, text, TableData::kMaxTextSize) || text.empty()) return false;
+  int64_t size = -1;
+  if (!files || !files->ReadWholeFile(file, text, TableData::kMaxTextSize, &size) || text.empty()) {
+    if (files && size < 0) {
+      NameWarning warning("table file", file);
+      if (warning.IsDue()) warning.Write("LoadTable answers false");
+    }
+    return false;
+  }
   RefPointer<TableData> table = keyColumn.empty() ? TableData::ParseIndexed(std::move(text), file)
                                                   : TableData::ParseKeyed(std::move(text), keyColumn, file);
   if (!table) return false;

@@ -47,9 +47,10 @@ class TableData : public RefObject {
   static constexpr uint64_t kMaxTextSize = 0xFFFFFFFFu;
 
   // Parses table text (taken over; at most kMaxTextSize bytes). `source`
-  // names the text in the reports of malformed rows, which go to the log
-  // front (standard output unless the framework's HTML log is on). Null when the text holds no table: empty, no names record, or
-  // (keyed) no column of that name.
+  // names the text in the reports of malformed rows and of cells their
+  // column's type does not read, which go to the log front. Null when the
+  // text holds no table: empty, no names record, a column type that is none
+  // of the four, or (keyed) no column of that name.
   static RefPointer<TableData> ParseKeyed(std::string text, const std::string& keyColumn,
                                           const std::string& source);
   static RefPointer<TableData> ParseIndexed(std::string text, const std::string& source);
@@ -81,6 +82,10 @@ class TableData : public RefObject {
  private:
   TableData() = default;
   static RefPointer<TableData> Parse(std::string text, const std::string* keyColumn, const std::string& source);
+  // Reports a cell of a data row that its column's type does not read (a
+  // word in a number column), the first few of a table each, counting all.
+  static void CheckCell(std::string_view text, ColumnType type, std::string_view name, const std::string& source,
+                        unsigned long long line, size_t column, unsigned long long& badCells);
 
   std::string m_Text;
   std::map<std::string, int, std::less<>> m_Columns;

@@ -8,6 +8,7 @@
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneLog.h"
+#include "CorvaneWarning.h"
 
 namespace Corvane {
 
@@ -225,9 +226,16 @@ SoundBuffer* SoundManager::CreateBuffer(const std::string& file, bool stream) {
   // Decoding happens outside the lock: the main thread may play other
   // sounds meanwhile.
   std::string error;
-  Platform::Sound* sound = stream ? m_System->CreateStream(file, &error) : m_System->CreateSound(file, &error);
+  bool missing = false;
+  Platform::Sound* sound =
+      stream ? m_System->CreateStream(file, &error, &missing) : m_System->CreateSound(file, &error, &missing);
   if (!sound) {
-    LogLine(error);
+    if (missing) {
+      NameWarning warning("sound file", file);
+      if (warning.IsDue()) warning.Write(m_UsePackageFile ? "looked for in the packages, then on disk" : "looked for on disk");
+    } else {
+      LogLine(error);
+    }
     return nullptr;
   }
   ScopedLock lock(m_BufferLock);

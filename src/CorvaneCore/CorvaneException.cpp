@@ -6,19 +6,31 @@
 
 namespace Corvane {
 
+namespace {
+
+constexpr char kReportHead[] = "An exception has been thrown!\n";
+constexpr char kDescriptionHead[] = "\n---------------------\nDetails:\n---------------------\nDescription: ";
+
+}  // namespace
+
 Exception::Exception(int line, std::string_view file, const std::string& description) {
   char lineText[32];
   std::snprintf(lineText, sizeof(lineText), "%d", line);
   m_Text.reserve(128 + file.size() + description.size());
-  m_Text += "An exception has been thrown!\n";
+  m_Text += kReportHead;
   m_Text += "File: ";
   m_Text += file;
   m_Text += "\nLine: ";
   m_Text += lineText;
-  m_Text += "\n---------------------\nDetails:\n---------------------\n";
-  m_Text += "Description: ";
+  m_Text += kDescriptionHead;
   m_DescriptionAt = m_Text.size();
   m_Text += description;
+}
+
+std::string Exception::DescriptionOfReport(const std::string& text) {
+  if (text.compare(0, sizeof(kReportHead) - 1, kReportHead) != 0) return text;
+  const size_t at = text.find(kDescriptionHead);
+  return at == std::string::npos ? text : text.substr(at + sizeof(kDescriptionHead) - 1);
 }
 
 void PrintErrorLine(const std::string& description) { LogFront::Write(description); }

@@ -20,15 +20,18 @@ class Exception : public std::exception {
   const char* what() const noexcept override { return m_Text.c_str(); }
   // The description alone, as it was given.
   std::string GetDescription() const { return m_Text.substr(m_DescriptionAt); }
+  // The description of the report an exception's what() gave, when `text`
+  // starts with one; else `text` itself.
+  static std::string DescriptionOfReport(const std::string& text);
 
  private:
   std::string m_Text;
   size_t m_DescriptionAt = 0;
 };
 
-// Writes the description as one line to the log front (standard output
-// unless the framework points it elsewhere), as the engine does before it
-// throws.
+// Writes the description as one line to the log front (standard error,
+// and the HTML log while the framework has it on), as the engine does before
+// it throws.
 void PrintErrorLine(const std::string& description);
 
 }  // namespace Corvane
@@ -42,7 +45,7 @@ void PrintErrorLine(const std::string& description);
     throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, corvaneDescription_);  \
   } while (0)
 #define CORVANE_THROW(description) CORVANE_THROW_AT(__LINE__, description)
-// The same without the line on standard output, for the throw sites that are
-// silent.
+// The same without the line on the log front, for the throw sites that are
+// silent (a script error, whose report is written where it ends).
 #define CORVANE_THROW_SILENT_AT(line, description) \
   throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, (description))

@@ -27,19 +27,27 @@ void LogFront::Write(const std::string& line) {
     g_Sink(line);
     return;
   }
-  WriteToStandardOutput(line);
+  WriteToStandardError(line);
 }
 
-void LogFront::WriteToStandardOutput(const std::string& line) {
-  // One write per line: callers outside the front (a sink's own fallback)
-  // may write at the same time, and stdio keeps each call whole.
+namespace {
+
+// One write per line: callers outside the front (a sink's own fallback)
+// may write at the same time, and stdio keeps each call whole.
+void WriteLine(const std::string& line, FILE* stream) {
   std::string text;
   text.reserve(line.size() + 1);
   text += line;
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+}  // namespace
+
+void LogFront::WriteToStandardError(const std::string& line) { WriteLine(line, stderr); }
+
+void LogFront::WriteToStandardOutput(const std::string& line) { WriteLine(line, stdout); }
 
 void LogFront::SetSink(Sink sink) {
   ScopedLock lock(FrontLock());

@@ -8,6 +8,7 @@
 
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
+#include "CorvaneWarning.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetPixelFormat.h"
 
@@ -58,6 +59,14 @@ const char kTooLarge[] = "\xE7\xBA\xB9\xE7\x90\x86\xE5\xB0\xBA\xE5\xAF\xB8\xE8\x
 
 std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
+}
+
+// The design's text of a missing texture file, and the line the log gets:
+// the file named in English, placed at the script that asked for it.
+std::string MissingFileText(const std::string& fileName) { return kCreatingTexture + fileName + kFileMissing; }
+void WarnMissingFile(const std::string& fileName) {
+  Corvane::NameWarning warning("image file", fileName);
+  if (warning.IsDue()) warning.Write("the empty image stands in (" + MissingFileText(fileName) + ")");
 }
 
 // The text after the name's last point; empty without one.
@@ -469,7 +478,8 @@ void GLESTexture::LoadFromFile(const std::string& fileName) {
     case OpenResult::NoExtension:
       CORVANE_THROW_AT(kLineNoExtension, kNoExtension);
     case OpenResult::Missing:
-      CORVANE_THROW_AT(kLineFileMissing, kCreatingTexture + fileName + kFileMissing);
+      WarnMissingFile(fileName);
+      CORVANE_THROW_SILENT_AT(kLineFileMissing, MissingFileText(fileName));
     case OpenResult::Opened:
       break;
   }
@@ -543,7 +553,7 @@ void GLESTexture::GLESAsyncLoader::Load() {
       m_Message = kNoExtension;
       return;
     case OpenResult::Missing:
-      m_Message = kCreatingTexture + m_FileName + kFileMissing;
+      m_Message = "no image file '" + m_FileName + "'; the empty image stands in (" + MissingFileText(m_FileName) + ")";
       return;
     case OpenResult::Opened:
       break;

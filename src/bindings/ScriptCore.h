@@ -176,6 +176,28 @@ int ProtectedCall(lua_State* L, int nargs, int nresults);
 // handler below the function themselves.
 bool PushErrorFunction(lua_State* L);
 
+// --- the calling script ---------------------------------------------------
+
+// The state (a coroutine's own when a coroutine calls) whose script is
+// calling into the engine on this thread: set by every bound function call
+// and property write, and by every protected call the engine makes; null
+// when no script runs.
+lua_State* CallingState();
+// "file:line" of the innermost script function of the calling state that
+// has a line; empty when no script is calling.
+std::string CallingScriptPlace();
+// Makes `L` the calling state while it lives.
+class CallingStateScope {
+ public:
+  explicit CallingStateScope(lua_State* L);
+  ~CallingStateScope();
+  CallingStateScope(const CallingStateScope&) = delete;
+  CallingStateScope& operator=(const CallingStateScope&) = delete;
+
+ private:
+  lua_State* m_Outer;
+};
+
 // The text of the value at `index`: strings as they are, numbers as text,
 // anything else empty.
 std::string ValueText(lua_State* L, int index);

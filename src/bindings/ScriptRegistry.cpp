@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "ScriptClass.h"
 #include "ScriptErrorReport.h"
 #include "ScriptInternal.h"
@@ -156,7 +157,11 @@ int OperatorDispatch(lua_State* L) {
     lua_pushstring(L, "No such operator defined");
     return lua_error(L);
   }
-  const int results = set->Call(L, 1);
+  int results;
+  {
+    const CallingStateScope calling(L);
+    results = set->Call(L, 1);
+  }
   if (results < 0) return RaiseStateError(L, set->State());
   if (op == kOpEq || op == kOpLt || op == kOpLe) {
     lua_pushboolean(L, results > 0 && lua_toboolean(L, -1));
@@ -215,14 +220,23 @@ int ClassObjectCall(lua_State* L) {
   ClassRep* rep = header->cls;
   if (rep->isScript) return ScriptClassCall(L);
   if (!rep->constructors) return RaiseMessage(L, "no constructor in class '%s'", rep->name.c_str());
-  const int results = rep->constructors->Call(L, 2);
+  int results;
+  {
+    const CallingStateScope calling(L);
+    results = rep->constructors->Call(L, 2);
+  }
   if (results < 0) return RaiseStateError(L, rep->state);
   return 1;
 }
 
 int CallTrampoline(lua_State* L) {
   const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const int results = set->Call(L, 1);
+  int results;
+  {
+    // Ended before an error unwinds this frame, which would skip it.
+    const CallingStateScope calling(L);
+    results = set->Call(L, 1);
+  }
   if (results >= 0) return results;
   return RaiseStateError(L, set->State());
 }
@@ -285,6 +299,8 @@ StateData::~StateData() {
 }
 
 void Open(lua_State* L) {
+  // The engine's warnings name the line of the script that called.
+  Corvane::Warnings::SetScriptLocator(&CallingScriptPlace);
   auto* state = new StateData;
   state->main = L;
   auto** box = static_cast<StateData**>(lua_newuserdata(L, sizeof(StateData*)));
@@ -435,7 +451,33 @@ bool PushErrorFunction(lua_State* L) {
   return true;
 }
 
+namespace {
+
+thread_local lua_State* t_CallingState = nullptr;
+
+}  // namespace
+
+lua_State* CallingState() { return t_CallingState; }
+
+CallingStateScope::CallingStateScope(lua_State* L) : m_Outer(t_CallingState) { t_CallingState = L; }
+
+CallingStateScope::~CallingStateScope() { t_CallingState = m_Outer; }
+
+std::string CallingScriptPlace() {
+  lua_State* L = t_CallingState;
+  if (!L) return std::string();
+  lua_Debug record;
+  for (int level = 0; lua_getstack(L, level, &record); ++level) {
+    lua_getinfo(L, "Sl", &record);
+    if (record.currentline > 0) return std::string(record.short_src) + ":" + std::to_string(record.currentline);
+  }
+  return std::string();
+}
+
 int ProtectedCall(lua_State* L, int nargs, int nresults) {
+  // A Lua error that unwound a bound call skipped its scope's end: this
+  // one puts the calling state right again whatever happened inside.
+  const CallingStateScope calling(L);
   const int functionIndex = lua_gettop(L) - nargs;
   if (!PushErrorFunction(L)) return lua_pcall(L, nargs, nresults, 0);
   lua_insert(L, functionIndex);
@@ -621,7 +663,11 @@ int WriteProperty(lua_State* L, PropertyEntry* property) {
   lua_settop(L, 3);
   lua_remove(L, 2);  // (object, value)
   const FunctionEntry* setter = property->setter;
-  const int results = setter->invoke(L, setter, 1);
+  int results;
+  {
+    const CallingStateScope calling(L);
+    results = setter->invoke(L, setter, 1);
+  }
   if (results >= 0) return 0;
   return RaisePropertyError(L, setter, property, results);
 }

@@ -205,13 +205,13 @@ TEST_F(EffectTest, SetArgsWritesThroughTheTablesInfoPool) {
       {"NoPool = {}  fx:CreateEffectScript('NoPool'):SetCountArgs('k', 1)", "info_pool is a nil value"},
       {"fx:CreateEffectScript('NoSuchTable'):SetArgs('k', true)", "the effect's table is a nil value"},
   };
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const std::string error = Run(c.code);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 

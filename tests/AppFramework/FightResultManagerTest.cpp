@@ -171,9 +171,9 @@ TEST_F(FightTest, TheFightStateHasItsOwnSmallScriptApi) {
             "true");
   EXPECT_EQ(FightEval("runs"), "3");
   m_Dir.Write("fight/broken.lua", "this is not lua");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_THROW(Fight()->DoScriptFile(m_Dir.File("fight/broken.lua")), Exception);
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
 }
 
 // A fight seeds its own generator: what the main thread draws meanwhile

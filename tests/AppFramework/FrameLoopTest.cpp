@@ -9,6 +9,7 @@
 #include "CorvaneAsyncLoader.h"
 #include "CorvaneException.h"
 #include "CorvaneHtmlLogSystem.h"
+#include "CorvaneLog.h"
 #include "CorvaneThreadPool.h"
 #include "CorvaneTimeSystem.h"
 #include "CorvaneTimerManager.h"
@@ -179,22 +180,27 @@ TEST_F(FrameLoopTest, DoScriptFileRunsEachPathTextOnce) {
   // Another text for the same file is another path.
   EXPECT_TRUE(m_App->DoScriptFile(dir.Path() + "/./once.lua"));
   EXPECT_EQ(Eval("runs"), "2");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_THROW(m_App->DoScriptFile(dir.File("bad.lua")), Exception);
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   // A failed path stays known.
   EXPECT_TRUE(m_App->DoScriptFile(dir.File("bad.lua")));
   EXPECT_EQ(Eval("AppFramework.Instance():DoScriptFile('" + path + "')"), "true");
 }
 
+// The game's lines (PrintLog) go to standard output, or to the HTML log
+// while it is on; the engine's never to standard output.
 TEST_F(FrameLoopTest, LogGoesToStandardOutputOrToTheHtmlLog) {
   MakeApp();
   EngineTest::TempDir dir;
   m_App->m_AppPath = dir.Path() + "/";
   m_App->m_EchoLog = true;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ASSERT_EQ(Run("PrintLog('to the console')"), "");
   m_App->Log(nullptr);
+  Corvane::LogFront::Write("the engine's");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "the engine's\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
 
   ASSERT_EQ(Run("AppFramework.Instance().LogFlag = true"), "");
@@ -210,8 +216,8 @@ TEST_F(FrameLoopTest, LogGoesToStandardOutputOrToTheHtmlLog) {
 }
 
 // The engine's own refusals reach the framework's log too: a damaged style
-// file loaded while logging to HTML leaves its reason there, not on the
-// console.
+// file loaded while logging to HTML leaves its reason there and on standard
+// error, never on standard output.
 TEST_F(FrameLoopTest, ARefusedStyleFileLeavesItsReasonInTheHtmlLog) {
   FrameworkTest::CoreServices core;
   MakeApp();
@@ -223,11 +229,14 @@ TEST_F(FrameLoopTest, ARefusedStyleFileLeavesItsReasonInTheHtmlLog) {
   Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
   ui->SetWorkingPath(dir.Path() + "/ui");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ui->LoadStyleXML("broken.xml"));
+  const std::string console = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(m_App->m_Logs.size(), 1u);
   const std::string refusal = m_App->m_Logs[0];
   EXPECT_NE(refusal.find("broken.xml"), std::string::npos) << refusal;
+  EXPECT_EQ(console, refusal + "\n");
   m_App->SetLogFlag(false);
   Corvane::AppFramework::DestroyInstance();
   const std::string html = dir.Read(HtmlLogSystem::kFileName);

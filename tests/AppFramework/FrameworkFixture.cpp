@@ -53,6 +53,14 @@ void TestApp::Log(const char* text) {
   if (m_EchoLog) AppFramework::Log(text);
 }
 
+void TestApp::LogEngineLine(const std::string& line) {
+  {
+    const std::lock_guard<std::mutex> lock(m_LogsLock);
+    m_Logs.push_back(line);
+  }
+  if (m_EchoLog) AppFramework::LogEngineLine(line);
+}
+
 void Fixture::SetUp() { Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler); }
 
 void Fixture::TearDown() {

@@ -34,12 +34,15 @@ class TestApp : public Corvane::AppFramework {
   void CancelAllLocalNotifications() override {}
   void SetKeyboardVisible(bool visible) override { m_Keyboard.push_back(visible); }
   void Log(const char* text) override;
+  void LogEngineLine(const std::string& line) override;
 
   std::string m_AppPath = "./";
   std::string m_MainScript;       // run by LoadMainScript when not empty
   int m_MainScriptRuns = 0;
-  bool m_EchoLog = false;         // also the framework's own Log
-  std::vector<std::string> m_Logs;  // pool workers log too: read it once they are done
+  bool m_EchoLog = false;         // also the framework's own Log and LogEngineLine
+  // The game's lines (Log) and the engine's (LogEngineLine) in the order
+  // written. Pool workers log too: read it once they are done.
+  std::vector<std::string> m_Logs;
   std::vector<bool> m_Keyboard;
 
  private:

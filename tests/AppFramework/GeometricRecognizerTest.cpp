@@ -77,9 +77,9 @@ TEST_F(GeometricRecognizerTest, StrokesThatCannotBeMatchedGiveUnknown) {
 
   GeometricRecognizer empty;
   for (int call = 0; call < 2; ++call) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     RecognitionResult none = Recognize(empty, Vee());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No templates loaded so no symbols to match.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No templates loaded so no symbols to match.\n");
     EXPECT_EQ(none.name, "Unknown");
     EXPECT_EQ(none.score, 0.0f);
   }

@@ -239,22 +239,65 @@ TEST_F(ResTableTest, CommentsAndShortRowsAreSkippedAndReported) {
   EXPECT_EQ(Eval("T:GetRowNum(2)"), "0");
 }
 
-// A column of unknown type reads as nil and leaves the columns after it
-// where they are; cells a short row lacks read as nil.
-TEST_F(ResTableTest, UnknownTypesAndShortRowsKeepColumnsInPlace) {
+// A column type that is none of the four would shift the types of the
+// columns after it: the table is not loaded, and the report says why. A
+// column without a type reads as nil; cells a short row lacks read as nil.
+TEST_F(ResTableTest, UnknownTypesAreRefusedAndShortRowsKeepColumnsInPlace) {
   Reports();
-  ASSERT_TRUE(Load(1, "types.txt",
-                   "number\tNumber\tstring\tarray\n"
+  EXPECT_FALSE(Load(1, "types.txt",
+                    "number\tNumber\tstring\tarray\n"
+                    "a\tb\tc\td\n"
+                    "1\t2\tthree\t[4]\n"));
+  EXPECT_EQ(Reports(), m_Dir.File("types.txt") +
+                           ":1:2: warning: column 'b' has the unknown type 'Number' (number, string, array or array2); "
+                           "the table is not loaded\n");
+  EXPECT_EQ(Eval("T:GetRowNum(1)"), "-1");
+  ASSERT_TRUE(Load(1, "short.txt",
+                   "number\tnumber\tstring\tarray\n"
                    "a\tb\tc\td\n"
                    "1\t2\tthree\t[4]\n"
                    "5\t6\n"));
   ASSERT_TRUE(Load(2, "fewtypes.txt", "string\nkey\tmore\nk\tv\n", "key"));
   const std::string report = Reports();
-  EXPECT_EQ(Show("T:GetRowValue(1, 0)"), "{a=1,c=three,d={1=4}}");
-  EXPECT_EQ(Show("T:GetRowValue(1, 1)"), "{a=5}");
+  EXPECT_EQ(Show("T:GetRowValue(1, 0)"), "{a=1,b=2,c=three,d={1=4}}");
+  EXPECT_EQ(Show("T:GetRowValue(1, 1)"), "{a=5,b=6}");
   EXPECT_EQ(Show("T:GetValue(1, 1, 3)"), "nil");
   EXPECT_EQ(Show("T:GetRowValue(2, 'k')"), "{key=k}");
   EXPECT_NE(report.find("line 4 has 2 of 4 cells"), std::string::npos) << report;
+}
+
+// A cell its column's type does not read is named with its file, row and
+// column; the table loads as the design reads it. Past the first ten of a
+// table the rest are counted.
+TEST_F(ResTableTest, CellsTheirTypeDoesNotReadAreNamedWhereTheyStand) {
+  Reports();
+  ASSERT_TRUE(Load(1, "items.txt",
+                   "string\tnumber\tarray\tarray2\n"
+                   "id\tprice\tcolour\tdrops\n"
+                   "sword\t120\t[200,200,220]\t[[1,2],[3]]\n"
+                   "shield\tfree\t150,110,60\t[[1],[x]]\n"
+                   "bow\t 12 \t[]\t\n"
+                   "axe\t12abc\t[1,,2]\t[1,2]\n",
+                   "id"));
+  const std::string path = m_Dir.File("items.txt");
+  EXPECT_EQ(Reports(), path + ":4:2: warning: 'free' in column 'price' is not a number; it reads as 0\n" + path +
+                           ":4:3: warning: '150,110,60' in column 'colour' is not an array of numbers like [3,5,8]\n" +
+                           path + ":4:4: warning: '[[1],[x]]' in column 'drops' is not an array of arrays like "
+                                  "[[1,2],[3]]\n" +
+                           path + ":6:2: warning: '12abc' in column 'price' is not a number; it reads as 12\n" + path +
+                           ":6:4: warning: '[1,2]' in column 'drops' is not an array of arrays like [[1,2],[3]]\n");
+  EXPECT_EQ(Show("T:GetRowValue(1, 'shield')"), "{colour={1=50,2=110,3=6},drops={1={1=1},2={1=0}},id=shield,price=0}");
+  std::string many = "number\tnumber\nx\ty\n";
+  for (int row = 0; row < 12; ++row) many += "one\ttwo\n";
+  ASSERT_TRUE(Load(2, "many.txt", many));
+  const std::string report = Reports();
+  size_t lines = 0;
+  for (size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', at + 1)) ++lines;
+  EXPECT_EQ(lines, 11u) << report;
+  EXPECT_NE(report.find(m_Dir.File("many.txt") + ":7:2: warning: 'two' in column 'y'"), std::string::npos) << report;
+  EXPECT_NE(report.find(m_Dir.File("many.txt") + ": warning: 14 more cells do not read as their columns' types\n"),
+            std::string::npos)
+      << report;
 }
 
 TEST_F(ResTableTest, LoadFailuresLeaveWhatIsLoaded) {
@@ -310,7 +353,7 @@ TEST(TableCells, DamagedTextNeverReadsOutsideTheTable) {
     for (int64_t r = -1; r <= int64_t(table->GetRowCount()); ++r) readRow(*table, table->GetRow(r));
     for (const char* key : {"x", "\"x\"", "y", "k", "", "z"}) readRow(*table, table->FindRow(key));
   };
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   for (size_t cut = 0; cut <= valid.size(); ++cut) readAll(TableData::ParseIndexed(valid.substr(0, cut), "cut"));
   for (size_t at = 0; at < valid.size(); ++at) {
     for (char c : replacements) {
@@ -320,7 +363,7 @@ TEST(TableCells, DamagedTextNeverReadsOutsideTheTable) {
       readAll(TableData::ParseKeyed(text, "k", "mutated"));
     }
   }
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(lua_gettop(L), 0);
   lua_close(L);
 }

@@ -229,16 +229,20 @@ TEST_F(SoundManagerTest, StreamsAndSoundsInAPackagePlayThroughTheFileSystem) {
   ASSERT_TRUE(files->Load(m_Dir.Path() + "/", "sounds", FileVersion::ms_InvalidFileVersion));
 
   // Off, files are read by path from the disk: the package is not seen.
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(m_Sound->PlaySound("sfx/tone.ogg", SoundSourceType::UI, false, false, true), nullptr);
   m_Sound->SetUsePackageFile(true);
   SoundSource* whole = m_Sound->PlaySound("sfx/tone.ogg", SoundSourceType::UI, false, false, false);
   EXPECT_EQ(m_Sound->PlaySound("sfx/cut.ogg", SoundSourceType::UI, false, false, true), nullptr);
   EXPECT_EQ(m_Sound->PlaySound("sfx/noise.wav", SoundSourceType::UI, false, true, true), nullptr);
   EXPECT_EQ(m_Sound->PlaySound("sfx/none.wav", SoundSourceType::UI, false, true, true), nullptr);
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("sound: sfx/cut.ogg is not a sound file that can be decoded"), std::string::npos) << log;
-  EXPECT_NE(log.find("sound: sfx/none.wav cannot be opened"), std::string::npos) << log;
+  // A file that is nowhere is a name warned of, with where it was looked for.
+  EXPECT_NE(log.find("warning: no sound file 'sfx/tone.ogg'; looked for on disk\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("warning: no sound file 'sfx/none.wav'; looked for in the packages, then on disk\n"),
+            std::string::npos)
+      << log;
   ASSERT_NE(whole, nullptr);
   EXPECT_GT(Level(), 0.05);
   m_Sound->DestroySource(whole);
@@ -271,12 +275,12 @@ TEST(SilentSoundManager, WithoutADeviceTheGameRunsOnSilently) {
   ASSERT_TRUE(EngineTest::WriteTone(dir.File("a.wav"), Tone()));
   SoundManager sound;
   // Before the sound system starts nothing plays, and nothing breaks.
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(sound.PlaySound(dir.File("a.wav"), SoundSourceType::UI, false, false, true), nullptr);
   sound.Update();
   sound.onEnterBackground();
   EXPECT_FALSE(sound.Init(Platform::SoundSystem::Output::None));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("sound: no audio device"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("sound: no audio device"), std::string::npos);
   SoundSource* once = sound.PlaySound(dir.File("a.wav"), SoundSourceType::UI, false, false, true);
   SoundSource* loop = sound.PlaySound(dir.File("a.wav"), SoundSourceType::UI, Vector3(1, 0, 0), true, true, false);
   ASSERT_TRUE(once && loop);

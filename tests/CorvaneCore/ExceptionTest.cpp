@@ -37,11 +37,11 @@ TEST(Exception, ReportTextByteForByte) {
 }
 
 TEST(Exception, ThrowMacroNamesTheSourceFileAndPrintsTheDescription) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   try {
     CORVANE_THROW_AT(946, std::string("Empty key"));
   } catch (const std::exception& e) {
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "Empty key\n");
     EXPECT_NE(std::string(e.what()).find("File: ExceptionTest\nLine: 946\n"), std::string::npos);
     return;
@@ -65,15 +65,17 @@ TEST(Core, StartupTwiceAndShutdownLeaveNumbersInTheCLocale) {
 }
 
 // Error lines go through the log front: to its sink while one is set, to
-// standard output without.
-TEST(LogFront, ErrorLinesReachTheSinkOrElseStandardOutput) {
+// standard error without; standard output, the game's, gets none of them.
+TEST(LogFront, ErrorLinesReachTheSinkOrElseStandardError) {
   static std::vector<std::string> seen;
   seen.clear();
   LogFront::SetSink([](const std::string& line) { seen.push_back(line); });
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   PrintErrorLine("to the sink");
   LogFront::SetSink(nullptr);
   PrintErrorLine("to the console");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the console\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(seen, std::vector<std::string>{"to the sink"});
 }

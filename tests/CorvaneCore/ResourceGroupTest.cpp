@@ -44,17 +44,17 @@ class FontLikeResource : public TestResource {
 CORVANE_IMPLEMENT_RESOURCE_TYPE(FontLikeResource, "FontLikeResource", TestResource::GetStaticType());
 
 // "File(line): description" of the engine exception a call throws; the
-// description must also have gone to standard output first.
+// description must also have gone to standard error first.
 template <typename F>
 std::string Failure(F call) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   std::string report;
   try {
     call();
   } catch (const Exception& e) {
     report = e.what();
   }
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = testing::internal::GetCapturedStderr();
   if (report.empty()) return "no exception";
   const auto field = [&report](const std::string& key) {
     const size_t start = report.find(key) + key.size();

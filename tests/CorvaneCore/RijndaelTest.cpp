@@ -181,7 +181,7 @@ TEST(Rijndael, MisuseThrowsWithTheFixedLines) {
   };
   for (const Case& c : cases) {
     Rijndael cipher;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     try {
       c.call(cipher);
       ADD_FAILURE() << c.what << " did not throw";
@@ -190,7 +190,7 @@ TEST(Rijndael, MisuseThrowsWithTheFixedLines) {
       EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << c.what << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find(std::string("Description: ") + c.text), std::string::npos) << c.what;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.text) + "\n") << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.text) + "\n") << c.what;
   }
 }
 

@@ -36,9 +36,9 @@ TiXmlElement* Element(const char* xml) {
 }
 
 std::string Thrown(const std::function<void()>& action) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string description = EngineTest::ThrownDescription(action);
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   return description;
 }
 

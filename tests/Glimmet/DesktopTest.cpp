@@ -43,9 +43,9 @@ void On(UIControl* control, const char* event, Call& call) {
 // The description of the Exception `action` throws, its printed line
 // swallowed.
 std::string Thrown(const std::function<void()>& action) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string description = EngineTest::ThrownDescription(action);
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   return description;
 }
 

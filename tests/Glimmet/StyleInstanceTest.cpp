@@ -245,9 +245,9 @@ TEST_F(StyleInstanceTest, TriggersSettingEachOtherStopAtTheNestingBound) {
        "<Setters><Setter Property='Tag' Value='1' TargetName='This'/></Setters></Trigger>"
        "</Triggers></Style>");
   StyleInstance* instance = Apply("loop");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string thrown = EngineTest::ThrownDescription([&] { m_Control->SetPropertyValue("Tag", "1"); });
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(thrown, "样式的应用嵌套过深，已停止：loop");
   EXPECT_NE(printed.find(thrown), std::string::npos);
   // Usable and cancellable afterwards.
@@ -290,10 +290,10 @@ TEST_F(StyleInstanceTest, TheStylePropertyAppliesCancelsAndSurvivesStylesThatRes
   EXPECT_EQ(Styles().GetInstanceCount(), 0u);
 
   // A style whose values apply it again stops at the nesting bound.
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(EngineTest::ThrownDescription([&] { control->SetPropertyValue("Style", "self"); }),
             "样式的应用嵌套过深，已停止：self");
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(control->GetStyleInstance(), nullptr);
   EXPECT_EQ(Styles().GetInstanceCount(), 0u);
 

@@ -47,10 +47,10 @@ class StyleManagerTest : public testing::Test {
   // LoadStyles of the text's root, with what it printed kept aside.
   bool Load(const std::string& text) {
     TiXmlDocument document = Parsed(text);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     bool result = false;
     m_Thrown = Thrown([&] { result = m_Styles.LoadStyles(document.RootElement()); });
-    m_Printed = testing::internal::GetCapturedStdout();
+    m_Printed = testing::internal::GetCapturedStderr();
     return result;
   }
   std::vector<std::string> Names() const {
@@ -114,11 +114,12 @@ TEST_F(StyleManagerTest, TargetsAndTriggersKeepTheirDocumentOrder) {
   ASSERT_NE(style, nullptr);
   EXPECT_TRUE(style->IsKindOf(Corvane::IResource::GetStaticType()));
   EXPECT_STREQ(style->GetType()->GetTypeName(), "Style");
-  // The comment is no target; the two "This" elements stay apart.
+  // The comment is no target; the two "This" elements stay apart. Where
+  // they stood is not compared.
   const std::vector<StyleTarget> targets = {
-      {"This", {{"Background", "GlimmetSystem.Red"}, {"Opacity", "0.5"}}},
-      {"ImageElement", {{"Width", "4"}}},
-      {"This", {{"Tag", "3"}}},
+      {"This", {{"Background", "GlimmetSystem.Red"}, {"Opacity", "0.5"}}, ""},
+      {"ImageElement", {{"Width", "4"}}, ""},
+      {"This", {{"Tag", "3"}}, ""},
   };
   EXPECT_EQ(style->GetTargets(), targets);
   const std::vector<StyleTrigger> triggers = {
@@ -222,7 +223,7 @@ TEST_F(UIStyleTest, StyleFilesHoldOnlyStyleElements) {
   EXPECT_EQ(m_UI->FindStyle("a")->GetTargetType(), "X");
   EXPECT_FALSE(m_UI->LoadStyleXML("missing.xml"));
 
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Thrown([&] {
               m_UI->LoadStyleXMLFromMemory("<R><Style Name='c' TargetType='X'/><!-- c --><Style Name='d' "
                                            "TargetType='X'/></R>");
@@ -232,7 +233,7 @@ TEST_F(UIStyleTest, StyleFilesHoldOnlyStyleElements) {
             "GlimmetUISystem: Style加载时期望的Style关键字没有出现！");
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory("<R><Style Name='e' TargetType='X'>"));
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory(nullptr));
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(m_UI->GetStyleNames(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(m_UI->LoadStyleXMLFromMemory("<Empty/>"));
 
@@ -240,9 +241,9 @@ TEST_F(UIStyleTest, StyleFilesHoldOnlyStyleElements) {
   std::string deep = "<R><Style Name='deep' TargetType='X'><This/>";
   for (int i = 0; i < 100000; ++i) deep += "<Triggers>";
   m_Dir.Write("ui/deep.xml", deep);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(m_UI->LoadStyleXML("deep.xml"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
             m_Dir.Path() + "/ui/deep.xml: XML elements nested too deep: more than 256 levels\n");
 }
 
@@ -250,9 +251,9 @@ TEST_F(UIStyleTest, SingleStylesAndTheGroupOperations) {
   EXPECT_TRUE(m_UI->LoadStyleFromString("<!-- c --><Style Name='a' TargetType='X'><This Tag='1'/></Style>"));
   EXPECT_FALSE(m_UI->LoadStyleFromString("<Style Name='a' TargetType='Y'/>"));
   EXPECT_FALSE(m_UI->LoadStyleFromString("<Other Name='o' TargetType='Y'/>"));
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(m_UI->LoadStyleFromString(""));
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_FALSE(m_UI->LoadStyleFromNode(nullptr));
 
   Style* a = m_UI->FindStyle("a");
@@ -274,9 +275,9 @@ TEST_F(UIStyleTest, SingleStylesAndTheGroupOperations) {
 
   m_UI->DestroyStyle("b");
   EXPECT_EQ(m_UI->GetStyleNames(), std::vector<std::string>());
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_NE(Thrown([&] { m_UI->DestroyStyle("b"); }), "");
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
 
   // A reset empties the group.
   ASSERT_TRUE(m_UI->LoadStyleFromString("<Style Name='r' TargetType='X'/>"));

@@ -23,9 +23,9 @@ class UIDocumentTest : public testing::Test {
   // The root's name, or "null: " and what was printed.
   static std::string Parse(const std::string& text) {
     TiXmlDocument document;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), "t.xml");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     return root ? root->ValueStr() + printed : "null: " + printed;
   }
 
@@ -50,9 +50,9 @@ TEST_F(UIDocumentTest, FilesAreReadUnderTheWorkingPath) {
   EXPECT_TRUE(ReadUIFile(m_Dir.Path() + "/UI/", "styles.xml", text));
   EXPECT_FALSE(ReadUIFile(m_Dir.Path() + "/", "ui", text));  // a folder
   EXPECT_EQ(text, "");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadUIFile(m_Dir.Path() + "/ui/", "missing.xml", text));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(UIDocumentTest, AFileAboveTheCapIsRefusedUnread) {
@@ -61,9 +61,9 @@ TEST_F(UIDocumentTest, AFileAboveTheCapIsRefusedUnread) {
   m_Dir.Write("big.xml", "<a/>");
   std::filesystem::resize_file(path, uint64_t(kUIDocumentMaxBytes) + 1);
   std::string text;
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadUIFile(m_Dir.Path() + "/", "big.xml", text));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
             path + ": the file is larger than the most an interface file may be (33554432 bytes)\n");
   std::filesystem::resize_file(path, uint64_t(kUIDocumentMaxBytes));
   EXPECT_TRUE(ReadUIFile(m_Dir.Path() + "/", "big.xml", text));

@@ -78,9 +78,9 @@ class UIResourceFileTest : public ::testing::Test {
     Corvane::CoreShutdown();
   }
   std::string Thrown(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string description = EngineTest::ThrownDescription(action);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     return description;
   }
 
@@ -144,7 +144,7 @@ TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
   std::filesystem::resize_file(dir.File("big.xml"), (uint64_t(32) << 20) + 1);
   dir.Write("nameless.xml", "<Resource><Group Name='A'><SolidColorBrush Name='x' Color='0x1'/></Group>"
                             "<Group/><Group Name='C'/></Resource>");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ui->LoadResourceXML("missing.xml"));
   EXPECT_FALSE(ui->LoadResourceXML("deep.xml"));
   EXPECT_FALSE(ui->LoadResourceXML("big.xml"));
@@ -152,7 +152,7 @@ TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
   EXPECT_FALSE(ui->LoadResourceXMLFromMemory(nullptr));
   // A group without a name stops the load; what came before stays.
   EXPECT_FALSE(ui->LoadResourceXML("nameless.xml"));
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_NE(ui->GetResourceGroup("A"), nullptr);
   EXPECT_EQ(ui->GetResourceGroup("C"), nullptr);
 
@@ -285,13 +285,13 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
   dir.Write("deep.xml", deep);
   dir.Write("big.xml", "<UISystem/>");
   std::filesystem::resize_file(dir.File("big.xml"), (uint64_t(32) << 20) + 1);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ui->LoadSchemeXML("missing.xml"));
   EXPECT_FALSE(ui->LoadSchemeXML("deep.xml"));
   EXPECT_FALSE(ui->LoadSchemeXML("big.xml"));
   EXPECT_FALSE(ui->LoadSchemeXMLFromMemory("<UISystem>"));
   EXPECT_FALSE(ui->LoadSchemeXMLFromMemory(nullptr));
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(DesktopNames(), "kept also ");
 }
 
@@ -406,10 +406,10 @@ TEST_F(UISchemeFileTest, SavedFilesLoadBackToWhatWasSaved) {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.text.empty());
     FreshInterface();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const bool loaded = c.scheme ? ui->LoadSchemeXMLFromMemory(c.text.c_str())
                                  : ui->LoadResourceXMLFromMemory(c.text.c_str());
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(c.scheme ? ui->SaveSchemeXML(dir.File("first.xml")) : ui->SaveResourceXML(dir.File("first.xml")));
     const std::string first = ReadAll(dir.File("first.xml"));
@@ -454,9 +454,9 @@ TEST_F(UIResourceFileTest, TextsAreReadAsUtf8OrGbkAndBadBytesAreReplacedWithARea
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FreshInterface();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const bool loaded = ui->LoadResourceXMLFromMemory(c.text.c_str());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded);
     Corvane::ResourceGroup* group = ui->GetResourceGroup("G");
     ASSERT_NE(group, nullptr);
@@ -466,3 +466,62 @@ TEST_F(UIResourceFileTest, TextsAreReadAsUtf8OrGbkAndBadBytesAreReplacedWithARea
 }
 
 }  // namespace
+
+// A layout with a misspelled attribute, a value that does not read and an
+// element of no class loads the rest and names each where it stands: file,
+// row and column. The same file again names nothing more.
+TEST_F(UIResourceFileTest, LayoutMistakesAreNamedWithRowsAndColumnsAndTheRestLoads) {
+  dir.Write("ui/shop.xml",
+            "<UISystem>\n"
+            "  <Desktop Name=\"main\" Size=\"W:960 H:640\">\n"
+            "    <Label Name=\"title\" Sise=\"W:200 H:20\" Text=\"Shop\"/>\n"
+            "    <Button Name=\"stock\" Size=\"wide\" Text=\"Stock\"/>\n"
+            "    <Lable Name=\"price\" Text=\"12 gold\"/>\n"
+            "    <Button Name=\"buy\" Size=\"W:100 H:40\" Text=\"Buy\"/>\n"
+            "  </Desktop>\n"
+            "</UISystem>\n");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui->LoadSchemeXML("ui/shop.xml"));
+  EXPECT_TRUE(ui->LoadSchemeXML("ui/shop.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ui/shop.xml:3:25: warning: no attribute 'Sise' in Label (did you mean 'Size'?)\n"
+            "ui/shop.xml:4:26: warning: Size=\"wide\" in Button is not W:<width> H:<height>; it reads as "
+            "W:0.000000 H:0.000000\n"
+            "ui/shop.xml:5:5: warning: no control class 'Lable' (did you mean 'Label'?)\n");
+  Glimmet::Desktop* desktop = ui->GetDesktop("main");
+  ASSERT_NE(desktop, nullptr);
+  const std::vector<std::string> loaded = {"title", "stock", "buy"};
+  ASSERT_EQ(desktop->GetLogicChildrenCount(), int(loaded.size()));
+  for (size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(desktop->GetLogicChild(int(i))->GetName(), loaded[i]);
+  EXPECT_EQ(desktop->GetLogicChildByName("title")->GetPropertyValue("Text"), "Shop");
+  EXPECT_EQ(desktop->GetLogicChildByName("buy")->GetPropertyValue("Size"), "W:100.000000 H:40.000000");
+}
+
+// Resource files name what their loaders skip or cannot read the same way:
+// an element, an attribute, a value of a known form, and a name that names
+// nothing (an image of a texture brush).
+TEST_F(UIResourceFileTest, ResourceFileMistakesAreNamedWhereTheyStand) {
+  dir.Write("res.xml",
+            "<Resource>\n"
+            "  <Imgaes/>\n"
+            "  <Images>\n"
+            "    <Image Name=\"icon\" File=\"icons.png\" Aera=\"L:0 T:0 R:16 B:8\" Flag=\"seven\"/>\n"
+            "  </Images>\n"
+            "  <Group Name=\"Skin\">\n"
+            "    <SolidColorBrush Name=\"Back\" Color=\"red\"/>\n"
+            "    <TextureBrush Name=\"Icon\" Image=\"icno\"/>\n"
+            "  </Group>\n"
+            "</Resource>\n");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui->LoadResourceXML("res.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "res.xml:2:3: warning: no element 'Imgaes' in a resource file (did you mean 'Images'?); it is skipped\n"
+            "res.xml:4:41: warning: no attribute 'Aera' in Image (did you mean 'Area'?)\n"
+            "res.xml:4:65: warning: Flag=\"seven\" in Image is not a whole number\n"
+            "res.xml:7:34: warning: Color=\"red\" in SolidColorBrush is not 0xAABBGGRR, or LT:0x.. LB:0x.. RT:0x.. "
+            "RB:0x..\n"
+            "res.xml:8:5: warning: no image 'icno' (did you mean 'icon'?); the empty image stands in\n");
+  EXPECT_NE(ui->FindImage("icon"), nullptr);
+  ASSERT_NE(ui->GetResourceGroup("Skin"), nullptr);
+  EXPECT_EQ(ui->GetResourceGroup("Skin")->GetResourceCount(), 2);
+}

@@ -35,9 +35,9 @@ class UIResourceManagerTest : public ::testing::Test {
     return UIResourceManager::LoadResource(document.RootElement(), &group);
   }
   std::string Thrown(const std::string& xml) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string description = EngineTest::ThrownDescription([&] { Load(xml); });
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     return description;
   }
   template <typename T>

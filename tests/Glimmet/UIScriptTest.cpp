@@ -45,9 +45,9 @@ class UIScriptTest : public ::testing::Test {
   // The description of the Exception a raise throws (the message it prints
   // is not wanted here).
   std::string Thrown(const std::function<void()>& raise) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string description = EngineTest::ThrownDescription(raise);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     return description;
   }
 

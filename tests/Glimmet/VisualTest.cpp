@@ -270,9 +270,9 @@ TEST_F(VisualTest, ATreeDeeperThanTheLimitIsRefused) {
   // Two levels below the deepest visual would end one past the limit.
   auto extra = Make("extra");
   extra->AddChildDefault(Make("below").Get());
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string error = EngineTest::ThrownDescription([&] { chain.back()->AddChildDefault(extra.Get()); });
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find("控件树的层数超过了上限"), std::string::npos) << error;
   EXPECT_EQ(extra->GetVisualParent(), nullptr);
   chain[kDepth - 3]->AddChildDefault(extra.Get());

@@ -51,9 +51,9 @@ class VisualXmlTest : public ::testing::Test {
   static std::string LoadError(Visual& visual, const std::string& text) {
     TiXmlDocument document;
     document.Parse(text.c_str());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string error = EngineTest::ThrownDescription([&] { visual.LoadXML(document.RootElement()); });
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     return error;
   }
 
@@ -186,9 +186,9 @@ TEST_F(VisualXmlTest, NestingPastTheLimitThrowsInsteadOfExhaustingTheStack) {
   TiXmlNode* at = &document;
   for (int i = 0; i <= Visual::kMaxTreeDepth + 5; ++i) at = at->LinkEndChild(new TiXmlElement("QuadVisual"));
   RefPointer<Visual> v(QuadVisual::Make(""));
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string error = EngineTest::ThrownDescription([&] { v->LoadXML(document.RootElement()); });
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(v->IsLoading());
 }

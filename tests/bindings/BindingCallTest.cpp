@@ -218,3 +218,28 @@ TEST_F(ScriptTest, FixedArrayIndicesAreCheckedBeforeTheCall) {
   EXPECT_EQ(Eval("Pick3(3)"), "error: std::exception: 'index 3 outside 0..2'");
   EXPECT_EQ(Eval("Pick3('1')"), "error: No matching overload found, candidates:\nint Pick3(int)");
 }
+
+// The engine's warnings name the line of the script that called into it:
+// the calling state is the one whose script made the bound call (a
+// coroutine's own), and no script calls once the calls have returned, also
+// after one failed.
+TEST_F(ScriptTest, TheCallingScriptIsKnownWhileItCallsIntoTheEngine) {
+  Glimmet::Script::Function(L, "Where", +[] { return Glimmet::Script::CallingScriptPlace(); });
+  const char* const game =
+      "places = {}\n"                                                      // 1
+      "places[#places + 1] = Where()\n"                                    // 2
+      "local co = coroutine.create(function()\n"                           // 3
+      "  places[#places + 1] = Where()\n"                                  // 4
+      "  coroutine.yield()\n"                                              // 5
+      "  places[#places + 1] = Where()\n"                                  // 6
+      "end)\n"                                                             // 7
+      "coroutine.resume(co)\n"                                             // 8
+      "pcall(Vec, 'not a number')\n"                                       // 9
+      "coroutine.resume(co)\n"                                             // 10
+      "places[#places + 1] = select(2, pcall(Where))\n";                   // 11
+  ASSERT_EQ(luaL_loadbuffer(L, game, std::strlen(game), "@game.lua"), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+  EXPECT_EQ(Eval("table.concat(places, ' ')"), "game.lua:2 game.lua:4 game.lua:6 game.lua:11");
+  EXPECT_EQ(Glimmet::Script::CallingState(), nullptr);
+  EXPECT_EQ(Glimmet::Script::CallingScriptPlace(), "");
+}

@@ -3,8 +3,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Platform {
 
@@ -20,6 +22,18 @@ constexpr int64_t kStreamBufferFrames = 16384;
 constexpr float kSpeedOfSound = 343.3f;
 
 ALenum FormatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the libraries below OpenAL Soft say so at length
+// (ten lines) before the engine's own line does: each is kept quiet through
+// its own switch, OpenAL Soft's log level (unless the user set one) and
+// ALSA's error handler. Before the first device opens, as OpenAL Soft reads
+// its level once.
+void QuietenLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  snd_lib_error_set_handler(&IgnoreAlsaError);
+}
 
 // The engine's left-handed coordinates in OpenAL's right-handed ones.
 void ToAL(const Corvane::Vector3& v, ALfloat* out) {
@@ -75,6 +89,7 @@ struct SoundSystem::Device {
                                    ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
       context = alcCreateContext(device, attributes);
     } else {
+      QuietenLibraries();
       device = alcOpenDevice(nullptr);
       if (!device) return false;
       context = alcCreateContext(device, nullptr);
@@ -239,13 +254,18 @@ void SoundSystem::SetFileSystem(const SoundFileCallbacks* callbacks) {
   m_FileCallbacks = callbacks ? *callbacks : SoundFileCallbacks{};
 }
 
-Sound* SoundSystem::CreateSound(const std::string& name, std::string* error) { return Create(name, false, error); }
+Sound* SoundSystem::CreateSound(const std::string& name, std::string* error, bool* missing) {
+  return Create(name, false, error, missing);
+}
 
-Sound* SoundSystem::CreateStream(const std::string& name, std::string* error) { return Create(name, true, error); }
+Sound* SoundSystem::CreateStream(const std::string& name, std::string* error, bool* missing) {
+  return Create(name, true, error, missing);
+}
 
-Sound* SoundSystem::Create(const std::string& name, bool stream, std::string* error) {
+Sound* SoundSystem::Create(const std::string& name, bool stream, std::string* error, bool* missing) {
   std::string ignored;
   if (!error) error = &ignored;
+  if (missing) *missing = false;
   SoundFileCallbacks callbacks;
   bool useCallbacks;
   {
@@ -256,6 +276,7 @@ Sound* SoundSystem::Create(const std::string& name, bool stream, std::string* er
   std::unique_ptr<SoundDecoder> decoder(new SoundDecoder());
   if (!decoder->Open(name, useCallbacks ? &callbacks : nullptr)) {
     *error = decoder->GetError();
+    if (missing) *missing = decoder->IsMissing();
     return nullptr;
   }
   std::unique_ptr<Sound> sound(new Sound(this, stream));

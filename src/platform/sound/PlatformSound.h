@@ -144,9 +144,10 @@ class SoundSystem {
   void SetFileSystem(const SoundFileCallbacks* callbacks);
 
   // A sound decoded whole, or a stream opened for decoding while it plays.
-  // Null with a reason in `error` when the file cannot be read or decoded.
-  Sound* CreateSound(const std::string& name, std::string* error);
-  Sound* CreateStream(const std::string& name, std::string* error);
+  // Null with a reason in `error` when the file cannot be read or decoded;
+  // `missing`, when given, tells whether it was not found at all.
+  Sound* CreateSound(const std::string& name, std::string* error, bool* missing = nullptr);
+  Sound* CreateStream(const std::string& name, std::string* error, bool* missing = nullptr);
 
   // Starts `sound` on a free channel (when none is free, on the one that
   // started longest ago), paused when asked. A stale handle on failure.
@@ -168,7 +169,7 @@ class SoundSystem {
   struct Slot;
   struct Device;
 
-  Sound* Create(const std::string& name, bool stream, std::string* error);
+  Sound* Create(const std::string& name, bool stream, std::string* error, bool* missing);
   void ReleaseSound(Sound* sound);
   Slot* Find(const Channel& channel) const;
   int ChooseSlot(Sound* sound) const;

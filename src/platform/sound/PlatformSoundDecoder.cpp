@@ -146,6 +146,7 @@ void SoundDecoder::Close() {
 bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callbacks) {
   Close();
   m_Error.clear();
+  m_Missing = false;
   m_Name = name;
   auto fail = [&](const char* why) {
     m_Error = name + " " + why;
@@ -159,7 +160,10 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
     impl.callbacks = *callbacks;
     int64_t size = -1;
     void* handle = nullptr;
-    if (callbacks->open(name.c_str(), &size, &handle) != kSoundOk) return fail(kCannotOpen);
+    if (callbacks->open(name.c_str(), &size, &handle) != kSoundOk) {
+      m_Missing = true;
+      return fail(kCannotOpen);
+    }
     impl.virtualFile = true;
     impl.handle = handle;
     if (size < 0) return fail(kCannotOpen);
@@ -171,7 +175,10 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
   } else {
     // Game files were named on a file system that ignores case.
     std::string path;
-    if (!Corvane::OperationSystem::ResolvePath(name, path)) return fail(kCannotOpen);
+    if (!Corvane::OperationSystem::ResolvePath(name, path)) {
+      m_Missing = true;
+      return fail(kCannotOpen);
+    }
     impl.file = sf_open(path.c_str(), SFM_READ, &info);
   }
   if (!impl.file) return fail(kNotSound);

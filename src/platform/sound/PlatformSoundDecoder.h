@@ -61,6 +61,8 @@ class SoundDecoder {
   bool IsOpen() const;
 
   const std::string& GetError() const { return m_Error; }
+  // Whether the last Open failed because the file was not found.
+  bool IsMissing() const { return m_Missing; }
   int GetChannels() const { return m_Channels; }
   int GetFrequency() const { return m_Frequency; }
 
@@ -78,6 +80,7 @@ class SoundDecoder {
   std::unique_ptr<Impl> m_Impl;
   std::string m_Name;
   std::string m_Error;
+  bool m_Missing = false;
   int m_Channels = 0;
   int m_Frequency = 0;
 };

@@ -53,4 +53,41 @@ TEST(LabelScript, AClickHandlerOfTheLayoutCountsIntoALabel) {
   Glimmet::Script::SetErrorFunction(nullptr);
 }
 
+// A font name of no font sets no font on every text control (the default
+// font draws), whatever font it had, and names the name and the script's
+// line on standard error.
+TEST(LabelScript, AFontNameOfNoFontLeavesNoFontAndIsNamed) {
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  Glimmet::UISystem ui;
+  ASSERT_NE(ui.CreateFreeTypeFont("sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, true, 16), nullptr);
+  lua_State* L = ui.GetLuaState();
+  testing::internal::CaptureStderr();
+  const std::string result = ResultOf(L, R"(
+    local ui = UISystem.Instance()
+    local desktop = ui:CreateControl('Desktop')  -- holds what it makes
+    ui:AddDesktop(desktop)
+    local seen = {}
+    local setters = {
+      {'Label', 'SetFont', 'Font'}, {'Button', 'SetFont', 'Font'}, {'CheckBox', 'SetFont', 'Font'},
+      {'TextBox', 'SetFont', 'Font'}, {'TextElement', 'SetFont', 'Font'}, {'HScrollText', 'SetFont', 'Font'},
+      {'ItemCell', 'SetTextFont', 'TextFont'}, {'ItemCell', 'SetItemNumFont', 'ItemNumFont'},
+    }
+    for _, s in ipairs(setters) do
+      local control = ui:CreateControl(s[1])
+      desktop:AddChild(control)
+      control[s[2]](control, 'sans')
+      local before = control[s[3]] and control[s[3]].Name or 'none'
+      control[s[2]](control, 'Sans Bold')
+      seen[#seen + 1] = s[1] .. ' ' .. before .. '>' .. tostring(control[s[3]])
+    end
+    __result = table.concat(seen, ' ')
+  )");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result,
+            "Label sans>nil Button sans>nil CheckBox sans>nil TextBox sans>nil TextElement sans>nil "
+            "HScrollText sans>nil ItemCell sans>nil ItemCell sans>nil");
+  // Once for the line that names it, however many controls pass there.
+  EXPECT_EQ(err, "test:16: warning: no font 'Sans Bold'; the default font stands in\n");
+}
+
 }  // namespace

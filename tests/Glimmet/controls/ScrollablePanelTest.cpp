@@ -304,14 +304,14 @@ TEST(ScrolledInnerControls, BadElementsThrowTheirTexts) {
         {&empty, std::string(c.type) + ".InnerControl子节点的类型为空！"},
     };
     for (const auto& [element, text] : expected) {
-      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
       try {
         control->LoadXML(element);
         ADD_FAILURE() << "no throw for " << text;
       } catch (const Corvane::Exception& e) {
         EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
       }
-      EXPECT_NE(testing::internal::GetCapturedStdout().find(text), std::string::npos) << text;
+      EXPECT_NE(testing::internal::GetCapturedStderr().find(text), std::string::npos) << text;
     }
   }
 }

@@ -412,14 +412,14 @@ TEST_F(Tree, InnerPartsLoadByNameAndUnknownNamesThrow) {
       EXPECT_EQ(names, "VScrollBar HScrollBar StackPanel ");
       continue;
     }
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     try {
       tree->LoadXML(doc.RootElement());
       ADD_FAILURE() << "no throw";
     } catch (const Corvane::Exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos);
     }
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.error), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.error), std::string::npos);
   }
 }
 

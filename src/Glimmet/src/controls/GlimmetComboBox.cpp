@@ -162,7 +162,9 @@ void ComboBox::SetSelectedIndex(int index) {
   if (index == m_SelectedIndex) return;
   const KeepAlive alive(*this);
   if (UIControl* item = GetLogicChild(index); item && m_TextBox) {
-    m_TextBox->SetText(item->GetPropertyValue("Text"));
+    // An item without a text (any control may be one) shows none.
+    const UIProperty* text = item->FindProperty("Text");
+    m_TextBox->SetText(text ? text->Get(item) : std::string());
   } else if (m_TextBox) {
     m_TextBox->SetWideText(Corvane::WString());
   }

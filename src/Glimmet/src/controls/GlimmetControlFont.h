@@ -19,11 +19,11 @@ inline IFont* FontOrDefault(IFont* own) {
 
 inline const IFont* FontOrDefault(const IFont* own) { return own ? own : FontOrDefault(static_cast<IFont*>(nullptr)); }
 
-// The font manager's font of that name; none when there is none (or no
-// manager).
+// The font manager's font of that name; none, with a warning naming it,
+// when there is none (and none without a manager).
 inline IFont* FontNamed(const std::string& name) {
   FontManager* fonts = FontManager::Instance();
-  return fonts ? fonts->GetFont(name) : nullptr;
+  return fonts ? fonts->GetFontNamed(name) : nullptr;
 }
 
 }  // namespace Glimmet

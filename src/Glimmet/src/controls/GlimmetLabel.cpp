@@ -113,9 +113,7 @@ void Label::SetFontObject(const IFont* font) {
   StoreAndLayout(m_Font, held, LabelProperty::Font);
 }
 
-void Label::SetFont(const std::string& name) {
-  if (IFont* font = FontNamed(name)) SetFontObject(font);
-}
+void Label::SetFont(const std::string& name) { SetFontObject(FontNamed(name)); }
 
 void Label::SetTextAlignStyle(TextFormat::AlignStyle style) {
   if (style != m_AlignStyle) StoreAndLayout(m_AlignStyle, style, LabelProperty::TextAlignStyle);

@@ -85,7 +85,7 @@ class Label : public UIControl {
   // Null: the default font.
   void SetFontObject(const IFont* font);
   // The font of that name in the font manager's group; a name it does not
-  // hold sets no font.
+  // hold sets no font (the default font draws) and is warned of.
   void SetFont(const std::string& name);
   TextFormat::AlignStyle GetTextAlignStyle() const { return m_AlignStyle; }
   void SetTextAlignStyle(TextFormat::AlignStyle style);

@@ -104,10 +104,7 @@ void TextElement::StoreFont(const IFont* font) {
   UpdateTextSize();
 }
 
-void TextElement::SetFont(const std::string& name) {
-  FontManager* fonts = FontManager::Instance();
-  SetFontObject(fonts ? fonts->GetFont(name) : nullptr);
-}
+void TextElement::SetFont(const std::string& name) { SetFontObject(FontNamed(name)); }
 
 CORVANE_HOT_PATH
 void TextElement::UpdateTextSize() {

@@ -75,7 +75,7 @@ class TextElement : public UIControl {
     if (font != m_Font.Get()) StoreFont(font);
   }
   // The font of that name in the font manager's group; a name it does not
-  // hold sets no font.
+  // hold sets no font (the default font draws) and is warned of.
   void SetFont(const std::string& name);
 
   // Lays the text out as one line with the element's font (the default

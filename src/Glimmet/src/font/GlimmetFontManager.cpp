@@ -8,8 +8,10 @@
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArtFont.h"
 #include "GlimmetFreeTypeFont.h"
+#include "XmlWarnings.h"
 
 using Corvane::Converter;
 
@@ -112,6 +114,17 @@ IFont* FontManager::GetFont(const std::string& name) const {
   return resource && resource->IsKindOf(IFont::GetStaticType()) ? static_cast<IFont*>(resource) : nullptr;
 }
 
+IFont* FontManager::GetFontNamed(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  if (IFont* font = GetFont(name)) return font;
+  Corvane::NameWarning warning("font", name);
+  if (warning.IsDue()) {
+    for (const auto& entry : m_FontGroup) warning.Offer(entry.first);
+    warning.Write("the default font stands in");
+  }
+  return nullptr;
+}
+
 FreeTypeFontFamily* FontManager::GetFontFamily(const std::string& fileName) {
   const auto found = m_Families.find(fileName);
   if (found != m_Families.end()) {
@@ -185,10 +198,13 @@ size_t FontManager::GetRetiredPageSetCount() const {
 bool FontManager::LoadFromXml(const TiXmlElement* fonts) {
   if (!fonts) return true;
   for (const TiXmlNode* child = fonts->FirstChild(); child; child = child->NextSibling()) {
+    const XmlWarningPlace place(child);
     if (IsElement(child, kFreeTypeFontElement))
       LoadFreeTypeFont(child->ToElement());
     else if (IsElement(child, kArtFontElement))
       LoadArtFont(child->ToElement());
+    else if (child->ToElement())
+      WarnUnknownElement(child->ToElement(), kFontsElement, {kFreeTypeFontElement, kArtFontElement});
   }
   return true;
 }
@@ -207,6 +223,8 @@ bool FontManager::SaveToXml(TiXmlNode* parent) const {
 }
 
 bool FontManager::LoadFreeTypeFont(const TiXmlElement* element) {
+  WarnUnknownAttributes(element, {kName, kFile, kSize, kBold, kBoldStrength, kItalic, kUnderLine, kRealStroke, kStroke,
+                                  kStrokeColor, kStrokeStrength, kShadow, kShadowColor, kShadowStrength, kAntiAliased});
   const char* name = element->Attribute(kName);
   if (!name) CORVANE_THROW(kNoFreeTypeName);
   const char* file = element->Attribute(kFile);

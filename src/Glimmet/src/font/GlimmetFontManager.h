@@ -50,8 +50,11 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   FreeTypeFont* CreateFreeTypeFont(const std::string& name, const std::string& fileName, int style, bool antiAliased,
                                    int size);
   ArtFont* CreateArtFont(const std::string& name);
-  // The font of that name in the group, or null.
+  // The font of that name in the group, or null: the quiet probe.
   IFont* GetFont(const std::string& name) const;
+  // The font a game names for a control or a text: GetFont, with a warning
+  // when no font has that (non-empty) name. Empty text is no font.
+  IFont* GetFontNamed(const std::string& name) const;
   Corvane::ResourceGroup* GetFontGroup() { return &m_FontGroup; }
 
   // The family of a font file with one more reference, loaded on first

@@ -325,11 +325,12 @@ XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, 
     return XmlParseStatus::TooDeep;
   }
   // TinyXML finds every node's row and column by stepping over each byte
-  // again, a large share of its parse; only an error's place is ever read.
-  // So the text is parsed without places, and again with them, to the same
-  // document, only when it turns out to be malformed.
+  // again, a large share of its parse; unless the caller names places, only
+  // an error's place is ever read. So the text is parsed without places,
+  // and again with them, to the same document, only when it turns out to be
+  // malformed.
   const int tabSize = document.TabSize();
-  if (tabSize > 0) {
+  if (tabSize > 0 && !limits.m_Places) {
     document.SetTabSize(0);
     document.Parse(safe, nullptr, encoding);
     document.SetTabSize(tabSize);

@@ -34,6 +34,9 @@ struct XmlLimits {
   // The text is UTF-8 whatever it declares (the caller made it so): read
   // character references and multi-byte characters as UTF-8.
   bool m_Utf8 = false;
+  // Every node keeps its row and column, for a loader that names where a
+  // node stands (a layout's warnings); the parse takes longer.
+  bool m_Places = false;
 };
 
 enum class XmlParseStatus {
@@ -47,7 +50,8 @@ enum class XmlParseStatus {
 // std::string::data() and Lua strings; like TinyXML, the parse ends at the
 // first 0 byte, and it never reads past `text[size]`. Parsed: the document holds what TinyXML read; a malformed
 // text keeps the nodes before the fault and document.Error() is set, with
-// the fault's row and column; the nodes of a well-formed text carry none.
+// the fault's row and column; the nodes of a well-formed text carry none
+// unless the limits ask for places.
 // TooLarge, TooDeep: the document stays empty and `error` (when given) says
 // why. Never throws except std::bad_alloc.
 XmlParseStatus ParseXml(TiXmlDocument& document, const char* text, size_t size, const XmlLimits& limits = XmlLimits(),

@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include "CorvaneWarning.h"
 #include "GlimmetDelegateList.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetImageElement.h"
@@ -87,8 +88,12 @@ UIControlManager::~UIControlManager() { DestroyAllDesktops(); }
 
 UIControl* UIControlManager::CreateFromTemplate(const std::string& typeName) const {
   auto pattern = m_Templates.find(typeName);
+  if (pattern == m_Templates.end()) {
+    WarnNoClass(typeName);
+    return nullptr;
+  }
   // A template met again inside its own making would never end.
-  if (pattern == m_Templates.end() || m_TemplatesInProgress.count(typeName)) return nullptr;
+  if (m_TemplatesInProgress.count(typeName)) return nullptr;
   const TemplateInProgress making(m_TemplatesInProgress, pattern->first);
   const TiXmlElement* element = pattern->second.get();
   auto* control = static_cast<UserControl*>(CreateControl(UserControl::GetStaticClassType()->GetTypeName()));
@@ -110,6 +115,14 @@ UIControl* UIControlManager::CreateFromTemplate(const std::string& typeName) con
     throw;
   }
   return made.Get();
+}
+
+void UIControlManager::WarnNoClass(const std::string& typeName) const {
+  Corvane::NameWarning warning("control class", typeName);
+  if (!warning.IsDue()) return;
+  m_Registry.ForEachFactoryName([&](const std::string& name) { warning.Offer(name); });
+  for (const auto& pattern : m_Templates) warning.Offer(pattern.first);
+  warning.Write();
 }
 
 bool UIControlManager::ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID) {

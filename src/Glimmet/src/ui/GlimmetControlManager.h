@@ -49,9 +49,10 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // Makes a new control of the class: the factory's object with its class
   // tables attached, or else a "UserControl" made from the template of that
   // name (attributes, then children), unowned (reference count 0: the
-  // caller takes the first reference). Null for a name that is neither, and
-  // for a template met again while it is being made (one that contains
-  // itself).
+  // caller takes the first reference). Null for a name that is neither
+  // (with a warning naming it and the nearest class name; HasFactory and
+  // FindUserControl are the quiet probes), and for a template met again
+  // while it is being made (one that contains itself).
   UIControl* CreateControl(const std::string& typeName) const { return m_Registry.CreateControl(typeName); }
   // CreateControl of the class's type name, its factory found without a
   // look-up by name after the first time: what the engine's own code makes
@@ -133,6 +134,8 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // A "UserControl" made from the template of that name, or null: what the
   // registry makes of a type name no factory makes.
   UIControl* CreateFromTemplate(const std::string& typeName) const;
+  // The warning of a class name that names no factory and no template.
+  void WarnNoClass(const std::string& typeName) const;
 
   // First member: it outlives what the destructor lets go of.
   UIClassRegistry m_Registry;

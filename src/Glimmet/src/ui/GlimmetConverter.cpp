@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CorvaneResourceGroup.h"
+#include "CorvaneWarning.h"
 #include "GlimmetBrush.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
@@ -195,8 +196,17 @@ Brush* Converter::String2Brush(const std::string& text) {
 std::string Converter::Brush2String(const Brush* brush) { return brush ? brush->ToString() : std::string(); }
 
 Image* Converter::String2Image(const std::string& text) {
-  if (UISystem* ui = UISystem::Instance())
+  UISystem* ui = UISystem::Instance();
+  if (ui)
     if (Image* image = ui->FindImage(text)) return image;
+  // No name is no mistake: the empty image is what it asks for.
+  if (ui && !text.empty()) {
+    Corvane::NameWarning warning("image", text);
+    if (warning.IsDue()) {
+      for (const auto& entry : *ui->GetImageGroup()) warning.Offer(entry.first);
+      warning.Write("the empty image stands in");
+    }
+  }
   ImageManager* images = ImageManager::Instance();
   return images ? images->GetEmptyImage() : nullptr;
 }

@@ -88,7 +88,8 @@ class Converter : public Corvane::Converter {
   // for none.
   static std::string Brush2String(const Brush* brush);
   // The image of that exact name in the user interface's image group, else
-  // the shared empty image: never null while the image manager exists.
+  // the shared empty image: never null while the image manager exists. A
+  // name of no image is warned of (UISystem::FindImage is the quiet probe).
   static Image* String2Image(const std::string& text);
   // The image's own name (no group); empty text for none.
   static std::string Image2String(const Image* image);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -115,6 +117,10 @@ void Style::Load(const TiXmlElement* element) {
 void Style::LoadTarget(const TiXmlElement* element) {
   StyleTarget target;
   target.name = element->ValueStr();
+  {
+    const XmlWarningPlace at(element);
+    target.place = Corvane::Warnings::Place();
+  }
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
     if (!target.properties.emplace(attribute->NameTStr(), attribute->ValueStr()).second)
       CORVANE_THROW(kDuplicateProperty + attribute->NameTStr());

@@ -31,6 +31,9 @@ struct StyleTarget {
   std::string name;
   // Property name to value text, in property-name order.
   std::map<std::string, std::string> properties;
+  // Where the element stood ("ui/styles.xml:12:5"), for the warnings of
+  // applying it (a class or a property that is not there); not compared.
+  std::string place;
 
   bool operator==(const StyleTarget& other) const {
     return name == other.name && properties == other.properties;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleManager.h"
 #include "GlimmetUIControl.h"
@@ -84,7 +85,17 @@ void StyleInstance::MakeSlots() {
 }
 
 void StyleInstance::SetValue(UIPropertySet* object, const std::string& property, const std::string& value) {
-  if (const UIProperty* descriptor = object->FindProperty(property)) descriptor->Set(object, value);
+  const UIProperty* descriptor = object->FindProperty(property);
+  if (!descriptor) {
+    object->WarnNoProperty(property);
+    return;
+  }
+  descriptor->Set(object, value);
+  std::string form;
+  if (!descriptor->Reads(value, &form)) {
+    const char* owner = object->GetTypeNameForMessages();
+    Corvane::Warnings::WriteOnce(property + "=\"" + value + "\" in " + (owner ? owner : "the control") + " is not " + form);
+  }
 }
 
 bool StyleInstance::Apply() {
@@ -92,6 +103,9 @@ bool StyleInstance::Apply() {
   Running running(this);
   const Style& style = *m_Style;
   for (const StyleTarget& target : style.GetTargets()) {
+    // A class or a property that is not there is named where the style
+    // file has it.
+    const Corvane::WarningPlace place(target.place);
     if (target.name == kStyleThis) {
       for (const auto& value : target.properties) {
         SetValue(m_Control, value.first, value.second);
@@ -152,7 +166,10 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
       }
       UIControl* source = Resolve(condition.sourceName);
       if (!source) CORVANE_THROW(kTriggerMissingChild + condition.sourceName + kMissingChildEnd);
-      holds = source->GetPropertyValue(condition.property) == condition.value;
+      // A property the source lacks reads as empty text and never holds:
+      // triggers run at every change of their sources, so it goes unsaid.
+      const UIProperty* read = source->FindProperty(condition.property);
+      holds = (read ? read->Get(source) : std::string()) == condition.value;
     }
     if (!holds) continue;
     for (size_t i = 0; i < trigger.setters.size(); ++i) {

@@ -94,7 +94,7 @@ class StyleInstance : public Corvane::MemoryObject {
   // evaluation) while the control has no class table yet.
   void MakeSlots();
   // Sets a value through the object's class table; an unknown name is
-  // skipped.
+  // skipped, and it or a value that does not read is warned of.
   static void SetValue(UIPropertySet* object, const std::string& property, const std::string& value);
   void RemoveObservers();
   void RemoveCreatedControls();

@@ -6,6 +6,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetStyle.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -45,6 +46,7 @@ bool StyleManager::LoadStyle(const TiXmlElement* element) {
 }
 
 bool StyleManager::LoadStyleElement(const TiXmlElement* element) {
+  WarnUnknownAttributes(element, {kNameAttribute, kTargetTypeAttribute});
   const std::string* name = element->Attribute(std::string(kNameAttribute));
   if (!name) CORVANE_THROW(kNoName);
   const std::string* targetType = element->Attribute(std::string(kTargetTypeAttribute));

@@ -57,6 +57,12 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   // False, keeping the one there, when the name has a factory already.
   bool RegisterFactory(const std::string& typeName, Factory factory);
   bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
+  // Calls `visit` with each factory's type name, in no order (for "did you
+  // mean" when a name has none).
+  template <typename Visit>
+  void ForEachFactoryName(Visit&& visit) const {
+    for (const auto& factory : m_Factories) visit(factory.first);
+  }
 
   // A class the registry makes or binds: its factory (null for a class that
   // is not made by name) and its declaration (null for a class that keeps

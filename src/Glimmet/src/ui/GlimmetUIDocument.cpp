@@ -10,6 +10,7 @@
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneStringUtil.h"
+#include "CorvaneWarning.h"
 #include "XmlGuard.h"
 
 namespace Glimmet {
@@ -60,7 +61,7 @@ std::string AsUtf8(const char* text, size_t size, const std::string& what) {
 
 }  // namespace
 
-bool ReadUIFile(const std::string& workingPath, const std::string& file, std::string& text) {
+bool ReadUIFile(const std::string& workingPath, const std::string& file, std::string& text, const char* kind) {
   text.clear();
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
   if (!files) return false;
@@ -72,6 +73,10 @@ bool ReadUIFile(const std::string& workingPath, const std::string& file, std::st
     Corvane::PrintErrorLine(path + kTooLarge + Corvane::Converter::Int642String(kUIDocumentMaxBytes) + kBytesClose);
   else if (size >= 0)
     Corvane::PrintErrorLine(path + kUnread);
+  else if (kind) {
+    Corvane::NameWarning warning(kind, file);
+    if (warning.IsDue()) warning.Write("looked for as " + path);
+  }
   return false;
 }
 
@@ -80,6 +85,8 @@ TiXmlElement* ParseUIDocument(TiXmlDocument& document, const char* text, size_t 
   limits.m_MaxDepth = kUIDocumentMaxDepth;
   limits.m_MaxBytes = size_t(kUIDocumentMaxBytes);
   limits.m_Utf8 = true;
+  // Loaders name where a node they skip or cannot read stands.
+  limits.m_Places = true;
   std::string why;
   if (!text) {
     text = "";

@@ -24,11 +24,13 @@ constexpr size_t kUIDocumentMaxDepth = 256;
 
 // Reads the file `workingPath + file` (no separator added: a working path
 // ends in "/") whole through the file system: packages, then the disk,
-// then the zip archive. False when it does not open, quietly as for any
-// missing file; false with a printed reason when it is larger than
+// then the zip archive. False when it does not open: quietly without a
+// `kind`, else with a warning naming the file as that kind of file ("scheme
+// file"); false with a printed reason when it is larger than
 // kUIDocumentMaxBytes (the stream's size is checked before anything is
 // read) or does not read whole.
-bool ReadUIFile(const std::string& workingPath, const std::string& file, std::string& text);
+bool ReadUIFile(const std::string& workingPath, const std::string& file, std::string& text,
+                const char* kind = nullptr);
 
 // Parses the `size` bytes at `text` (`text[size]` must be 0; the text ends
 // at its first 0 byte) into `document` and returns the root: the first

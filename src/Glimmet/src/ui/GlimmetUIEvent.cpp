@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CorvaneStringUtil.h"
+#include "CorvaneWarning.h"
 #include "GlimmetLuaScriptVM.h"
 
 namespace Glimmet {
@@ -138,6 +139,15 @@ bool UIEventSet::IsHaveScriptedEventByName(const std::string& name) const {
 }
 
 void UIEventSet::SubscribeScriptedEvent(const std::string& name, const std::string& function) {
+  if (!m_EventTable || !m_EventTable->Find(name)) {
+    const char* owner = GetTypeNameForMessages();
+    Corvane::NameWarning warning("event", name, owner ? std::string("in ") + owner : std::string());
+    if (warning.IsDue()) {
+      if (m_EventTable)
+        for (const auto& entry : m_EventTable->Entries()) warning.Offer(entry.first);
+      warning.Write();
+    }
+  }
   if (ScriptEventHandler* handler = Data().scriptHandlers.Add(name, function)) {
     handler->SetEvent(name);
     SubscribeScriptEventHandler(name, UIEventHandlerList{ScriptEntry(handler)});

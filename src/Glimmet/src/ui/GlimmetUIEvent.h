@@ -350,7 +350,8 @@ class UIEventSet {
   bool IsHaveScriptedEventByName(const std::string& name) const;
   // One handler per function and name. A name that is not a qualified name
   // of the class table (a bare "ClickEvent", another class's event) is
-  // recorded (listed, saved) but never called.
+  // recorded (listed, saved) but never called, and warned of (placed, with
+  // the nearest name of the table).
   void SubscribeScriptedEvent(const std::string& name, const std::string& function);
   void UnSubscribeScriptedEvent(const std::string& name, const std::string& function);
   // The first handler's function under that name, or empty text.
@@ -360,6 +361,9 @@ class UIEventSet {
   // An "Event" child (Name, Subscriber) per script handler, names in byte
   // order and each name's handlers in subscription order.
   void SaveSubscribers(TiXmlElement* element) const;
+
+  // The class the element's warnings name ("Button"); null for none.
+  virtual const char* GetTypeNameForMessages() const { return nullptr; }
 
  protected:
   // The reference-counted object this set belongs to, if any: while its

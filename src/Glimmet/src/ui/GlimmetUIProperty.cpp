@@ -6,6 +6,7 @@
 
 #include "CorvaneHotPath.h"
 #include "CorvaneStringUtil.h"
+#include "CorvaneWarning.h"
 #include "GlimmetLuaScriptVM.h"
 
 namespace Glimmet {
@@ -57,6 +58,12 @@ void BoundUIProperty::Set(UIPropertyReceiver* receiver, const std::string& text)
   if (receiver && m_Ops && m_Ops->set) m_Ops->set(*receiver, text);
 }
 
+bool BoundUIProperty::Reads(const std::string& text, std::string* form) const {
+  if (!m_Ops || !m_Ops->reads || m_Ops->reads(text)) return true;
+  if (form) *form = m_Ops->form ? m_Ops->form : "";
+  return false;
+}
+
 std::string BoundUIProperty::Interpolation(const std::string& from, const std::string& to, float t) const {
   if (m_Ops && m_Ops->interpolate) return m_Ops->interpolate(from, to, t);
   return to;
@@ -90,12 +97,26 @@ bool UIPropertySet::RegisterProperty(UIProperty* property, UIPropertyTable* tabl
 }
 
 std::string UIPropertySet::GetPropertyValue(const std::string& name) const {
-  const UIProperty* property = FindProperty(name);
-  return property ? property->Get(this) : std::string();
+  if (const UIProperty* property = FindProperty(name)) return property->Get(this);
+  WarnNoProperty(name);
+  return std::string();
 }
 
 void UIPropertySet::SetPropertyValue(const std::string& name, const std::string& value) {
-  if (const UIProperty* property = FindProperty(name)) property->Set(this, value);
+  if (const UIProperty* property = FindProperty(name)) {
+    property->Set(this, value);
+    return;
+  }
+  WarnNoProperty(name);
+}
+
+void UIPropertySet::WarnNoProperty(const std::string& name) const {
+  const char* owner = GetTypeNameForMessages();
+  Corvane::NameWarning warning("property", name, owner ? std::string("in ") + owner : std::string());
+  if (!warning.IsDue()) return;
+  if (m_PropertyTable)
+    for (const auto& entry : m_PropertyTable->Entries()) warning.Offer(entry.first);
+  warning.Write();
 }
 
 std::string UIPropertySet::GetPropertyValueByProperty(const UIProperty& property) const {
@@ -151,6 +172,7 @@ bool UIPropertySet::IsHaveScriptedPropertyByName(const std::string& name) const 
 }
 
 void UIPropertySet::SubscribeScriptedProperty(const std::string& name, const std::string& function) {
+  if (!FindProperty(name)) WarnNoProperty(name);
   if (ScriptPropertyHandler* handler = Data().scriptHandlers.Add(name, function))
     AddScriptPropertyObserver(name, EntryOf(handler));
 }

@@ -50,6 +50,14 @@ class UIProperty {
   virtual void Set(UIPropertyReceiver* receiver, const std::string& text) const = 0;
   // The text of the value at fraction t between two texts.
   virtual std::string Interpolation(const std::string& from, const std::string& to, float t) const = 0;
+  // Whether Set reads the text as a whole value, not as the fallback of
+  // text it cannot read; `form`, when it does not, gets the form values
+  // take ("W:<width> H:<height>"). Every text reads by default.
+  virtual bool Reads(const std::string& text, std::string* form) const {
+    (void)text;
+    (void)form;
+    return true;
+  }
 
   uint32_t GetID() const { return m_ID; }
   const char* GetOwner() const { return m_Owner; }
@@ -87,6 +95,10 @@ struct UIPropertyOps {
   void (*set)(UIPropertyReceiver& receiver, const std::string& text);
   std::string (*interpolate)(const std::string& from, const std::string& to, float t);
   const char* kind = nullptr;
+  // Whether set reads the text whole (null: every text does), and the form
+  // of a value, for the warning of one that does not.
+  bool (*reads)(const std::string& text) = nullptr;
+  const char* form = nullptr;
 };
 
 // A descriptor whose value operations its owner binds: the descriptors of
@@ -103,6 +115,7 @@ class BoundUIProperty : public UIProperty {
   std::string Get(const UIPropertyReceiver* receiver) const override;
   void Set(UIPropertyReceiver* receiver, const std::string& text) const override;
   std::string Interpolation(const std::string& from, const std::string& to, float t) const override;
+  bool Reads(const std::string& text, std::string* form) const override;
 
  private:
   const UIPropertyOps* m_Ops = nullptr;
@@ -263,7 +276,9 @@ class UIPropertySet : public UIPropertyReceiver {
   void SetPropertyTable(const UIPropertyTable* table) { m_PropertyTable = table; }
 
   // Exact, case-sensitive lookups in the class table: null / empty text /
-  // nothing when the class has no property of that name.
+  // nothing when the class has no property of that name. FindProperty is
+  // the quiet probe; the two by name warn of a name the class lacks
+  // (placed, with the nearest name of the table).
   UIProperty* FindProperty(std::string_view name) const {
     return m_PropertyTable ? m_PropertyTable->Find(name) : nullptr;
   }
@@ -299,7 +314,7 @@ class UIPropertySet : public UIPropertyReceiver {
   bool IsHaveScriptedPropertyByName(const std::string& name) const;
   // One handler per function and property name. A handler subscribed under
   // a name the class does not have is recorded (listed, saved) but never
-  // called.
+  // called, and warned of.
   void SubscribeScriptedProperty(const std::string& name, const std::string& function);
   void UnSubscribeScriptedProperty(const std::string& name, const std::string& function);
   // The first handler's function under that name, or empty text.
@@ -309,6 +324,11 @@ class UIPropertySet : public UIPropertyReceiver {
   // A "Property" child (Name, Subscriber) per script handler, names in byte
   // order and each name's handlers in subscription order.
   void SaveSubscribers(TiXmlElement* element) const;
+
+  // The class the element's warnings name ("Button"); null for none.
+  virtual const char* GetTypeNameForMessages() const { return nullptr; }
+  // Warns that the class has no property `name`.
+  void WarnNoProperty(const std::string& name) const;
 
  protected:
   // The reference-counted object this set belongs to, if any: while its

@@ -12,6 +12,9 @@
 #include "GlimmetConverter.h"
 #include "GlimmetNineGridTextureBrush.h"
 #include "GlimmetStoryboard.h"
+#include "GlimmetUIDocument.h"
+#include "GlimmetUIValue.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -89,18 +92,26 @@ bool UIResourceManager::LoadResource(const TiXmlElement* element, Corvane::Resou
 }
 
 bool UIResourceManager::LoadTextureBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {
+  WarnUnknownAttributes(element, {kName, kImage});
   const char* name = Required(element, kTextureBrush, kName);
   const char* image = Required(element, kTextureBrush, kImage);
   return Add(new TextureBrush(name, image), group);
 }
 
 bool UIResourceManager::LoadSolidColorBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {
+  WarnUnknownAttributes(element, {kName, kColor});
+  WarnUnreadValue(element, kColor, "QuadColor");
   const char* name = Required(element, kSolidColorBrush, kName);
   const char* color = Required(element, kSolidColorBrush, kColor);
   return Add(new SolidColorBrush(name, Converter::String2QuadColor(color)), group);
 }
 
 bool UIResourceManager::LoadCenterStretchBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {
+  WarnUnknownAttributes(element, {kName, kImage, kHeaderLength, kTailerLength, kOrientation, kFlip});
+  WarnUnreadValue(element, kHeaderLength, "Real");
+  WarnUnreadValue(element, kTailerLength, "Real");
+  WarnUnreadValue(element, kOrientation, "Orientation");
+  WarnUnreadValue(element, kFlip, "Bool");
   const char* name = Required(element, kCenterStretchBrush, kName);
   const char* image = Required(element, kCenterStretchBrush, kImage);
   const float header = Converter::String2FiniteReal(Required(element, kCenterStretchBrush, kHeaderLength));
@@ -113,6 +124,9 @@ bool UIResourceManager::LoadCenterStretchBrush(const TiXmlElement* element, Corv
 }
 
 bool UIResourceManager::LoadNineGridTextureBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {
+  WarnUnknownAttributes(element, {kName, kImage, kMargin, kBorder});
+  WarnUnreadValue(element, kMargin, "Rect");
+  WarnUnreadValue(element, kBorder, "Rect");
   const char* name = Required(element, kNineGridTextureBrush, kName);
   const char* image = Required(element, kNineGridTextureBrush, kImage);
   const Corvane::Rect margin = Converter::String2FiniteRect(Required(element, kNineGridTextureBrush, kMargin));
@@ -122,6 +136,8 @@ bool UIResourceManager::LoadNineGridTextureBrush(const TiXmlElement* element, Co
 }
 
 bool UIResourceManager::LoadClipTextureBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {
+  WarnUnknownAttributes(element, {kName, kImage, kStepOrientation});
+  WarnUnreadValue(element, kStepOrientation, "StepOrientation");
   const char* name = Required(element, kClipTextureBrush, kName);
   const char* image = Required(element, kClipTextureBrush, kImage);
   StepOrientation::TYPE step = StepOrientation::Left2Right;

@@ -14,6 +14,7 @@
 #include "CorvaneLog.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArtFont.h"
 #include "GlimmetFreeTypeFont.h"
 #include "GlimmetCenterStretchBrush.h"
@@ -39,7 +40,9 @@
 #include "GlimmetStyleManager.h"
 #include "GlimmetUICamera.h"
 #include "GlimmetUIDocument.h"
+#include "GlimmetUIValue.h"
 #include "GlimmetUIResourceManager.h"
+#include "XmlWarnings.h"
 #include "GlimmetConverter.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIProperty.h"
@@ -53,6 +56,10 @@ const char* const kImageGroupName = "GlimmetImages";
 const char kStyleElement[] = "Style";
 const char* const kTypeAttribute = "Type";
 const char kTextName[] = "text";
+// Where the warnings of a text given whole (not a file) are placed.
+const char kSchemeTextName[] = "scheme text";
+const char kResourceTextName[] = "resource text";
+const char kStyleTextName[] = "style text";
 
 const char* const kDestroyWhileScriptRuns =
     "UISystem::Destroy: a script of the user interface's state is running; the state cannot close under it";
@@ -595,10 +602,13 @@ UIControl* UISystem::FindControl(const std::string& uid) const {
 
 bool UISystem::LoadStyleXML(const std::string& file) {
   std::string text;
-  return ReadUIFile(GetWorkingPath(), file, text) && LoadStyleDocument(text.c_str(), text.size(), GetWorkingPath() + file);
+  if (!ReadUIFile(GetWorkingPath(), file, text, "style file")) return false;
+  const Corvane::WarningPlace place(file);
+  return LoadStyleDocument(text.c_str(), text.size(), GetWorkingPath() + file);
 }
 
 bool UISystem::LoadStyleXMLFromMemory(const char* text) {
+  const Corvane::WarningPlace place(kStyleTextName);
   return LoadStyleDocument(text, text ? std::strlen(text) : 0, kTextName);
 }
 
@@ -681,7 +691,15 @@ void UISystem::SwitchToDesktop(int index) {
 
 Desktop* UISystem::SwitchToDesktopByName(const std::string& name) {
   const Corvane::RefPointer<Desktop> desktop(GetDesktop(name));
-  if (!desktop) return nullptr;
+  if (!desktop) {
+    Corvane::NameWarning warning("desktop", name);
+    if (warning.IsDue()) {
+      for (int i = 0, n = GetDesktopCount(); i < n; ++i)
+        if (const Desktop* known = GetDesktopByIndex(i)) warning.Offer(known->GetName());
+      warning.Write("the active desktop stays");
+    }
+    return nullptr;
+  }
   SwitchToDesktopObject(desktop.Get());
   // Returned only while the active place holds it: a handler of the switch
   // may have let it go.
@@ -1059,7 +1077,8 @@ bool SaveDocumentBeside(TiXmlDocument& document, const std::string& path) {
 
 bool UISystem::LoadResourceXML(const std::string& file, const std::string& groupName) {
   std::string text;
-  if (!ReadUIFile(GetWorkingPath(), file, text)) return false;
+  if (!ReadUIFile(GetWorkingPath(), file, text, "resource file")) return false;
+  const Corvane::WarningPlace place(file);
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
@@ -1068,6 +1087,7 @@ bool UISystem::LoadResourceXML(const std::string& file, const std::string& group
 
 bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& groupName) {
   if (!text) return false;
+  const Corvane::WarningPlace place(kResourceTextName);
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text, std::strlen(text), "text");
   if (!root) return false;
@@ -1076,7 +1096,8 @@ bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& gr
 
 bool UISystem::LoadSchemeXML(const std::string& file) {
   std::string text;
-  if (!ReadUIFile(GetWorkingPath(), file, text)) return false;
+  if (!ReadUIFile(GetWorkingPath(), file, text, "scheme file")) return false;
+  const Corvane::WarningPlace place(file);
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
@@ -1085,6 +1106,7 @@ bool UISystem::LoadSchemeXML(const std::string& file) {
 
 bool UISystem::LoadSchemeXMLFromMemory(const char* text) {
   if (!text) return false;
+  const Corvane::WarningPlace place(kSchemeTextName);
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text, std::strlen(text), kTextName);
   if (!root) return false;
@@ -1129,13 +1151,18 @@ bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string&
     } else if (kind == kStylesElement) {
       if (m_StyleManager && !m_StyleManager->LoadStyles(child)) CORVANE_THROW(kStyleLoadFailed);
     } else if (kind == kGroupElement) {
+      WarnUnknownAttributes(child, {kNameAttribute});
       const char* name = child->Attribute(kNameAttribute);
       if (!name) return false;
       if (!groupName.empty() && groupName != name) continue;
       Corvane::ResourceGroup* group = GetResourceGroup(name);
       if (!group) group = m_ResourceGroupManager->CreateResourceGroup(name);
-      for (const TiXmlElement* e = child->FirstChildElement(); e; e = e->NextSiblingElement())
+      for (const TiXmlElement* e = child->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const XmlWarningPlace place(e);
         if (!UIResourceManager::LoadResource(e, group)) CORVANE_THROW(kUnknownResource);
+      }
+    } else {
+      WarnUnknownElement(child, "a resource file", {kImagesElement, kFontsElement, kStylesElement, kGroupElement});
     }
   }
   return true;
@@ -1145,6 +1172,13 @@ void UISystem::LoadImages(const TiXmlElement* images) {
   for (const TiXmlElement* element = images->FirstChildElement(); element; element = element->NextSiblingElement()) {
     const std::string& kind = element->ValueStr();
     Corvane::RefPointer<Image> image;
+    if (kind == kImageElement || kind == kGrayImageElement) {
+      WarnUnknownAttributes(element, {kNameAttribute, kFileAttribute, kAreaAttribute, kEditorGroupAttribute,
+                                      kFlagAttribute, kind == kGrayImageElement ? kSourceImageAttribute : kFileAttribute});
+      WarnUnreadValue(element, kAreaAttribute, "Rect");
+      WarnUnreadValue(element, kFlagAttribute, "Int");
+    }
+    const XmlWarningPlace place(element);
     if (kind == kImageElement) {
       const std::string name = RequiredAttribute(element, kNameAttribute, kImageWithoutName);
       std::string path = GetWorkingPath() + RequiredAttribute(element, kFileAttribute, kImageWithoutFile);
@@ -1160,6 +1194,7 @@ void UISystem::LoadImages(const TiXmlElement* images) {
         image = ReadFileImage<GrayImage>(element, name, path);
       }
     } else {
+      WarnUnknownElement(element, kImagesElement, {kImageElement, kGrayImageElement});
       continue;
     }
     // A taken name throws here; the image made goes with the hold.

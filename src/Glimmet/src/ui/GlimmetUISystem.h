@@ -289,7 +289,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   int GetDesktopCount() const;
   // Null for an index out of range.
   Desktop* GetDesktopByIndex(int index) const;
-  // The first listed desktop of that name, or null.
+  // The first listed desktop of that name, or null: the quiet probe.
   Desktop* GetDesktop(const std::string& name) const;
   // The desktop shown (null when none). It is held while it is active.
   Desktop* GetActiveDesktop() const { return m_ActiveDesktop.Get(); }
@@ -299,8 +299,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // The listed desktop at that index made active; nothing out of range.
   void SwitchToDesktop(int index);
   // The listed desktop of that name made active and returned; null, and no
-  // change, when there is none (null too when a handler of the switch let
-  // it go).
+  // change, when there is none (with a warning naming it; null too when a
+  // handler of the switch let it go).
   Desktop* SwitchToDesktopByName(const std::string& name);
   // The old desktop is hidden and hands its key and button state (a Shift
   // held through the switch stays held) to the new one, which is shown.

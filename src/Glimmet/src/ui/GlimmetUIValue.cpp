@@ -5,9 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <tinyxml.h>
+
+#include "CorvaneResourceGroup.h"
+#include "CorvaneWarning.h"
+#include "GlimmetBrush.h"
 #include "GlimmetConverter.h"
 #include "GlimmetFont.h"
 #include "GlimmetFontManager.h"
+#include "GlimmetUISystem.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 namespace UIValue {
@@ -114,16 +121,131 @@ std::string VerticalLayout::Write(int value) { return Converter::VerticalLayout2
 int VerticalLayout::Read(const std::string& text) { return Converter::String2VerticalLayout(text); }
 
 std::string Brush::Write(const Glimmet::Brush* value) { return Converter::Brush2String(value); }
-Glimmet::Brush* Brush::Read(const std::string& text) { return Converter::String2Brush(text); }
+Glimmet::Brush* Brush::Read(const std::string& text) {
+  Glimmet::Brush* brush = Converter::String2Brush(text);
+  if (brush || text.empty()) return brush;
+  Corvane::NameWarning warning("brush", text);
+  if (!warning.IsDue()) return nullptr;
+  UISystem* ui = UISystem::Instance();
+  const auto offerGroup = [&warning](const std::string& groupName, const Corvane::ResourceGroup& group) {
+    for (const auto& entry : group)
+      if (entry.second && entry.second->IsKindOf(Glimmet::Brush::GetStaticType()))
+        warning.Offer(groupName + "." + entry.first);
+  };
+  if (ui) {
+    offerGroup(ui->GetSystemResourceGroup()->GetName(), *ui->GetSystemResourceGroup());
+    if (const Corvane::ResourceGroupManager* groups = ui->GetResourceGroupManager())
+      for (const auto& group : groups->GetResourceGroups())
+        if (group.second) offerGroup(group.first, *group.second);
+  }
+  warning.Write("the property gets no brush");
+  return nullptr;
+}
 
 std::string Font::Write(const Glimmet::IFont* value) { return value ? value->GetName() : std::string(); }
 Glimmet::IFont* Font::Read(const std::string& text) {
   FontManager* fonts = FontManager::Instance();
-  return fonts && !text.empty() ? fonts->GetFont(text) : nullptr;
+  return fonts ? fonts->GetFontNamed(text) : nullptr;
+}
+
+namespace {
+
+// A whole text of `fields` numbers in the form ("W:%f H:%f"), blanks around
+// them allowed and nothing else after them, in the C locale.
+bool Numbers(const std::string& text, const char* format, int fields) {
+  float values[4] = {};
+  char rest = 0;
+  const std::string whole = std::string(format) + " %c";
+  switch (fields) {
+    case 1:
+      return Converter::ScanFormat(text, whole.c_str(), &values[0], &rest) == 1;
+    case 2:
+      return Converter::ScanFormat(text, whole.c_str(), &values[0], &values[1], &rest) == 2;
+    default:
+      return Converter::ScanFormat(text, whole.c_str(), &values[0], &values[1], &values[2], &values[3], &rest) == 4;
+  }
+}
+
+bool OneHex(const std::string& text) {
+  unsigned value = 0;
+  char rest = 0;
+  return Converter::ScanFormat(text, " 0x%x %c", &value, &rest) == 1;
+}
+
+}  // namespace
+
+bool Bool::Reads(const std::string& t) { return t == "true" || t == "True" || t == "false" || t == "False"; }
+bool Int::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
+bool Real::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
+bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f", 2); }
+bool Size::Reads(const std::string& text) { return Numbers(text, "W:%f H:%f", 2); }
+bool Rect::Reads(const std::string& text) { return Numbers(text, "L:%f T:%f R:%f B:%f", 4); }
+bool Color::Reads(const std::string& text) { return OneHex(text); }
+bool QuadColor::Reads(const std::string& text) {
+  if (text.empty()) return true;
+  if (text.compare(0, 3, "LT:") != 0) return OneHex(text);
+  unsigned corners[4] = {};
+  char rest = 0;
+  return Converter::ScanFormat(text, "LT:%x LB:%x RT:%x RB:%x %c", &corners[0], &corners[1], &corners[2], &corners[3],
+                               &rest) == 4;
+}
+
+namespace {
+
+struct KindForm {
+  const char* kind;
+  bool (*reads)(const std::string& text);
+  const char* form;
+};
+
+template <class Kind>
+constexpr KindForm Form(const char* name) {
+  return {name, &Kind::Reads, Kind::kForm};
+}
+
+const KindForm kKindForms[] = {
+    Form<Bool>("Bool"),
+    Form<Int>("Int"),
+    Form<Real>("Real"),
+    Form<Vector2>("Vector2"),
+    Form<Size>("Size"),
+    Form<Rect>("Rect"),
+    Form<Color>("Color"),
+    Form<QuadColor>("QuadColor"),
+    Form<Visibility>("Visibility"),
+    Form<Alignment>("Alignment"),
+    Form<Orientation>("Orientation"),
+    Form<StepOrientation>("StepOrientation"),
+};
+
+}  // namespace
+
+bool TextReads(const std::string& kind, const std::string& text, std::string* form) {
+  for (const KindForm& known : kKindForms) {
+    if (kind != known.kind) continue;
+    if (known.reads(text)) return true;
+    if (form) *form = known.form;
+    return false;
+  }
+  return true;
 }
 
 std::string Image::Write(const Glimmet::Image* value) { return Converter::Image2String(value); }
 Glimmet::Image* Image::Read(const std::string& text) { return Converter::String2Image(text); }
 
 }  // namespace UIValue
+
+void WarnUnreadValue(const TiXmlElement* element, const char* attribute, const char* kind) {
+  if (!element) return;
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+    if (a->NameTStr() != attribute) continue;
+    std::string form;
+    if (UIValue::TextReads(kind, a->ValueStr(), &form)) return;
+    const XmlWarningPlace place(a);
+    Corvane::Warnings::WriteOnce(std::string(attribute) + "=\"" + a->ValueStr() + "\" in " + element->ValueStr() +
+                                 " is not " + form);
+    return;
+  }
+}
+
 }  // namespace Glimmet

@@ -14,6 +14,10 @@
 //                                              the kind's fallback, never an error
 // and, when storyboards can blend it,
 //   static Type Blend(const Type& from, const Type& to, float t);
+// and, when Read falls back for text that is not a whole value (a layout
+// file's Size="wide"), what a value looks like, for the warning of one:
+//   static bool Reads(const std::string&);     whether Read takes the text whole
+//   static constexpr const char* kForm;        "W:<width> H:<height>"
 // A row names its kind through UIValueProperty (its value steps to the
 // target text at a key frame) or, when storyboards tween it,
 // UITweenProperty. Adding a kind: declare it here, define it in
@@ -34,6 +38,8 @@
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIProperty.h"
 
+class TiXmlElement;
+
 namespace Glimmet {
 
 class Brush;
@@ -48,6 +54,8 @@ struct Bool {
   using Type = bool;
   static std::string Write(bool value);
   static bool Read(const std::string& text);
+  static bool Reads(const std::string& text);  // "true", "True", "false", "False"
+  static constexpr const char* kForm = "true or false";
 };
 
 // "%d" both ways; unreadable text is 0, "12.7" reads 12, and a number
@@ -58,6 +66,8 @@ struct Int {
   static std::string Write(int value);
   static int Read(const std::string& text);
   static int Blend(int from, int to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "a whole number";
 };
 
 // Written with two decimals ("5.00"), read with "%f"; unreadable text is 0.
@@ -68,6 +78,8 @@ struct Real {
   static std::string Write(float value);
   static float Read(const std::string& text);
   static float Blend(float from, float to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "a number";
 };
 
 // The text itself (UTF-8).
@@ -85,6 +97,8 @@ struct Vector2 {
   static std::string Write(const Corvane::Vector2& value);
   static Corvane::Vector2 Read(const std::string& text);
   static Corvane::Vector2 Blend(const Corvane::Vector2& from, const Corvane::Vector2& to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "X:<x> Y:<y>";
 };
 
 // "W:%f H:%f", components that cannot be read 0. Blended per component.
@@ -94,6 +108,8 @@ struct Size {
   static std::string Write(const Corvane::Size& value);
   static Corvane::Size Read(const std::string& text);
   static Corvane::Size Blend(const Corvane::Size& from, const Corvane::Size& to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "W:<width> H:<height>";
 };
 
 // "L:%f T:%f R:%f B:%f", components that cannot be read 0. Blended per
@@ -104,6 +120,8 @@ struct Rect {
   static std::string Write(const Corvane::Rect& value);
   static Corvane::Rect Read(const std::string& text);
   static Corvane::Rect Blend(const Corvane::Rect& from, const Corvane::Rect& to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "L:<left> T:<top> R:<right> B:<bottom>";
 };
 
 // Four corner colours: "0x%x" when the corners are equal, else
@@ -115,6 +133,8 @@ struct QuadColor {
   static std::string Write(const Corvane::QuadColor& value);
   static Corvane::QuadColor Read(const std::string& text);
   static Corvane::QuadColor Blend(const Corvane::QuadColor& from, const Corvane::QuadColor& to, float t);
+  static bool Reads(const std::string& text);  // empty text is white
+  static constexpr const char* kForm = "0xAABBGGRR, or LT:0x.. LB:0x.. RT:0x.. RB:0x..";
 };
 
 // One colour 0xAABBGGRR: "0x%x" both ways (the "0x" is required);
@@ -125,6 +145,8 @@ struct Color {
   static std::string Write(const Corvane::Color& value);
   static Corvane::Color Read(const std::string& text);
   static Corvane::Color Blend(const Corvane::Color& from, const Corvane::Color& to, float t);
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "0xAABBGGRR";
 };
 
 // QuadColor whose blend leaves every corner opaque: the vertex colours of
@@ -140,6 +162,8 @@ struct Visibility {
   using Type = Glimmet::Visibility::TYPE;
   static std::string Write(int value);
   static Glimmet::Visibility::TYPE Read(const std::string& text);
+  static bool Reads(const std::string& text) { return Write(Read(text)) == text; }
+  static constexpr const char* kForm = "Visible, Collapsed or Hidden";
 };
 
 // A ControlLayout half: "Left", "Right", "Center", "Stretch" (reads Left
@@ -150,63 +174,86 @@ struct HorizontalLayout {
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
+  static bool Reads(const std::string& text) { return Write(Read(text)) == text; }
+  static constexpr const char* kForm = "Left, Right, Center or Stretch";
 };
 struct VerticalLayout {
   static constexpr const char* kName = "VerticalLayout";
   using Type = int;
   static std::string Write(int value);
   static int Read(const std::string& text);
+  static bool Reads(const std::string& text) { return Write(Read(text)) == text; }
+  static constexpr const char* kForm = "Top, Bottom, Center or Stretch";
 };
 
 // The named values of the controls' enumerations, each read by its whole
 // name (case-sensitive) and written by name; text that names none reads the
 // enumeration's fallback, and a value outside the names writes the
-// fallback's name (ItemDirection: every other value is Auto).
-template <class Enum, Enum (*ReadName)(const std::string&), std::string (*WriteName)(int)>
+// fallback's name (ItemDirection: every other value is Auto). A name is
+// what writes back as itself.
+template <class Enum, Enum (*ReadName)(const std::string&), std::string (*WriteName)(int), const char* Form>
 struct NamedValue {
   using Type = Enum;
   static std::string Write(int value) { return WriteName(value); }
   static Enum Read(const std::string& text) { return ReadName(text); }
+  static bool Reads(const std::string& text) { return Write(Read(text)) == text; }
+  static constexpr const char* kForm = Form;
 };
+inline constexpr char kAlignmentNames[] = "Left, Right, Center, Top, Bottom or None";
+inline constexpr char kOrientationNames[] = "Vertical or Horizontal";
+inline constexpr char kItemDirectionNames[] = "Up, Down or Auto";
+inline constexpr char kMenuItemRoleNames[] = "TopLevelItem, TopLevelHeader, SubMenuItem or SubMenuHeader";
+inline constexpr char kDockTypeNames[] = "Left, Right, Top, Bottom or None";
+inline constexpr char kStepOrientationNames[] =
+    "Left2Right, Right2Left, Top2Bottom, Bottom2Top, Clockwise or CounterClockwise";
+inline constexpr char kTextAlignStyleNames[] =
+    "TopLeft, TopCenter, TopRight, MiddleLeft, MiddleCenter, MiddleRight, BottomLeft, BottomCenter, BottomRight "
+    "(or a Justified one)";
+inline constexpr char kDDXTypeNames[] = "Int, UInt, Hex, Bool, String, Real or Size";
 // "Left", "Right", "Center", "Top", "Bottom", "None"; fallback None.
-struct Alignment : NamedValue<Glimmet::Alignment::TYPE, &Converter::String2Alignment, &Converter::Alignment2String> {
+struct Alignment : NamedValue<Glimmet::Alignment::TYPE, &Converter::String2Alignment, &Converter::Alignment2String,
+                              kAlignmentNames> {
   static constexpr const char* kName = "Alignment";
 };
 // "Vertical", "Horizontal"; fallback Vertical.
-struct Orientation
-    : NamedValue<Glimmet::Orientation::TYPE, &Converter::String2Orientation, &Converter::Orientation2String> {
+struct Orientation : NamedValue<Glimmet::Orientation::TYPE, &Converter::String2Orientation,
+                                &Converter::Orientation2String, kOrientationNames> {
   static constexpr const char* kName = "Orientation";
 };
 // "Up", "Down", every other text and value Auto.
-struct ItemDirection
-    : NamedValue<Glimmet::ItemDirection::TYPE, &Converter::String2ItemDirection, &Converter::ItemDirection2String> {
+struct ItemDirection : NamedValue<Glimmet::ItemDirection::TYPE, &Converter::String2ItemDirection,
+                                  &Converter::ItemDirection2String, kItemDirectionNames> {
   static constexpr const char* kName = "ItemDirection";
 };
 // "TopLevelItem", "TopLevelHeader", "SubMenuItem", "SubMenuHeader";
 // fallback TopLevelHeader.
-struct MenuItemRole
-    : NamedValue<Glimmet::MenuItemRole::TYPE, &Converter::String2MenuItemRole, &Converter::MenuItemRole2String> {
+struct MenuItemRole : NamedValue<Glimmet::MenuItemRole::TYPE, &Converter::String2MenuItemRole,
+                                 &Converter::MenuItemRole2String, kMenuItemRoleNames> {
   static constexpr const char* kName = "MenuItemRole";
 };
 // "Left", "Right", "Top", "Bottom", "None"; fallback None.
-struct DockType : NamedValue<Glimmet::DockType::TYPE, &Converter::String2DockType, &Converter::DockType2String> {
+struct DockType : NamedValue<Glimmet::DockType::TYPE, &Converter::String2DockType, &Converter::DockType2String,
+                             kDockTypeNames> {
   static constexpr const char* kName = "DockType";
 };
 // "Left2Right" ... "CounterClockwise"; fallback Left2Right.
 struct StepOrientation : NamedValue<Glimmet::StepOrientation::TYPE, &Converter::String2StepOrientation,
-                                    &Converter::StepOrientation2String> {
+                                    &Converter::StepOrientation2String, kStepOrientationNames> {
   static constexpr const char* kName = "StepOrientation";
 };
 // "TopLeft" ... "BottomJustified"; empty text MiddleCenter, other text and
 // values MiddleLeft.
-struct TextAlignStyle
-    : NamedValue<TextFormat::AlignStyle, &Converter::String2TextFormat, &Converter::TextFormat2String> {
+struct TextAlignStyle : NamedValue<TextFormat::AlignStyle, &Converter::String2TextFormat,
+                                   &Converter::TextFormat2String, kTextAlignStyleNames> {
   static constexpr const char* kName = "TextAlignStyle";
+  static bool Reads(const std::string& text) { return text.empty() || NamedValue::Reads(text); }
 };
 // "Int", "Bool", "String", "Real", "Size" ("UInt" and "Hex" read Int);
 // fallback Int.
-struct DDXType : NamedValue<DDXTYPE::TYPE, &Converter::String2DDXType, &Converter::DDXType2String> {
+struct DDXType
+    : NamedValue<DDXTYPE::TYPE, &Converter::String2DDXType, &Converter::DDXType2String, kDDXTypeNames> {
   static constexpr const char* kName = "DDXType";
+  static bool Reads(const std::string& text) { return text == "UInt" || text == "Hex" || NamedValue::Reads(text); }
 };
 
 // A font of the font manager by its name; empty text for none, and a name
@@ -237,7 +284,20 @@ struct Image {
   static Glimmet::Image* Read(const std::string& text);
 };
 
+// Whether `text` is a whole value of the kind named ("Size", "Int",
+// "Orientation", as files' loaders that are no property rows name their
+// attributes' kinds), where Read would fall back for text that is not;
+// `form` then tells the form a value takes ("W:<width> H:<height>"). True
+// for a kind it does not know.
+bool TextReads(const std::string& kind, const std::string& text, std::string* form = nullptr);
+
 }  // namespace UIValue
+
+// For loaders of files whose attributes are no property rows: warns, placed
+// at the attribute, when the element has `attribute` and its text is not a
+// whole value of `kind` (a catalogue type: "Rect", "Int"...): the loader
+// reads it as the kind's fallback.
+void WarnUnreadValue(const TiXmlElement* element, const char* attribute, const char* kind);
 
 namespace UIValueDetail {
 
@@ -282,10 +342,19 @@ struct Operations {
   static std::string Interpolate(const std::string& from, const std::string& to, float t) {
     return Kind::Write(Kind::Blend(Kind::Read(from), Kind::Read(to), t));
   }
+  template <class K, class = void>
+  struct Checked : std::false_type {};
+  template <class K>
+  struct Checked<K, std::void_t<decltype(&K::Reads)>> : std::true_type {};
+
   static constexpr UIPropertyOps Make() {
     UIPropertyOps ops{&Get, nullptr, nullptr, Kind::kName};
     if constexpr (!kReadOnly) ops.set = &Set;
     if constexpr (Tweened) ops.interpolate = &Interpolate;
+    if constexpr (Checked<Kind>::value) {
+      ops.reads = &Kind::Reads;
+      ops.form = Kind::kForm;
+    }
     return ops;
   }
 };

@@ -38,6 +38,10 @@ class UserControl : public UIControl {
   // The Background brush over the render rectangle.
   void BuildBackgroundLayer() override { DrawBackground(); }
 
+ protected:
+  // A template's "Type", which names it.
+  bool IsAttributeOfElement(const std::string& name) const override { return name == "Type"; }
+
  private:
   std::string m_Type;
 };

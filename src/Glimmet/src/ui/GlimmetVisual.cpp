@@ -10,6 +10,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneHotPath.h"
+#include "CorvaneWarning.h"
 #include "GlimmetConverter.h"
 #include "GlimmetPickGrid.h"
 #include "GlimmetStoryboard.h"
@@ -18,6 +19,7 @@
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIValue.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -873,10 +875,36 @@ void Visual::LoadXML(const TiXmlElement* element) {
 void Visual::LoadPropertiesXML(const TiXmlElement* element) {
   const UIPropertyTable* table = GetPropertyTable();
   if (!element || !table) return;
+  // An attribute no property of the class reads is skipped, and named.
+  std::vector<const TiXmlAttribute*> attributes;
+  for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+    if (table->Find(attribute->NameTStr())) {
+      attributes.push_back(attribute);
+      continue;
+    }
+    if (IsAttributeOfElement(attribute->NameTStr())) continue;
+    const XmlWarningPlace place(attribute);
+    Corvane::NameWarning warning("attribute", attribute->NameTStr(), std::string("in ") + GetTypeNameForMessages());
+    if (!warning.IsDue()) continue;
+    for (const auto& entry : table->Entries()) warning.Offer(entry.first);
+    warning.Write();
+  }
   // In the table's order (by name), whatever the file's: a property set
   // later sees the ones set before it.
-  for (const auto& entry : table->Entries())
-    if (const char* value = element->Attribute(entry.first.c_str())) entry.second->Set(this, value);
+  for (const auto& entry : table->Entries()) {
+    const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                    [&entry](const TiXmlAttribute* a) { return a->NameTStr() == entry.first; });
+    if (found == attributes.end()) continue;
+    const TiXmlAttribute* attribute = *found;
+    // What the value names (an image, a brush, a font) is placed here too.
+    const XmlWarningPlace place(attribute);
+    UIProperty& property = *entry.second;
+    property.Set(this, attribute->ValueStr());
+    std::string form;
+    if (!property.Reads(attribute->ValueStr(), &form))
+      Corvane::Warnings::WriteOnce(entry.first + "=\"" + attribute->ValueStr() + "\" in " + GetTypeNameForMessages() +
+                                   " is not " + form + "; it reads as " + property.Get(this));
+  }
 }
 
 void Visual::LoadChildNodesXML(const TiXmlElement* element) {
@@ -897,7 +925,12 @@ UIControl* Visual::LoadChildControlXML(const TiXmlElement* element, int index) {
   UIClassRegistry* registry = UIClassRegistry::Instance();
   if (!element || !registry) return nullptr;
   const LoadNesting nesting;
-  UIControl* control = registry->CreateControl(element->Value());
+  UIControl* control;
+  {
+    // An element of no class is skipped, and named where it stands.
+    const XmlWarningPlace place(element);
+    control = registry->CreateControl(element->Value());
+  }
   if (!control) return nullptr;
   // A child before it loads; held while it does, whatever its handlers do.
   const RefPointer<Visual> hold(control);

@@ -226,6 +226,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // the same property texts and cloned children; null when the class has no
   // factory.
   virtual Visual* Clone();
+  // The class name warnings give ("Button").
+  const char* GetTypeNameForMessages() const override { return GetClassType()->GetTypeName(); }
   // Layout XML: the element's attributes are property texts, its child
   // elements subscribers ("Propertys", "Events"), inner parts
   // ("InnerControl") and child controls. A failure throws Exception and
@@ -285,6 +287,13 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual void OnLoaded(UIVisualEventArgs& args);
   virtual void OnMoved(UIVisualEventArgs& args);
   virtual void LoadChildNodesXML(const TiXmlElement* element);
+  // Whether an attribute that is no property is the element's own all the
+  // same (read by whoever loads the element): LoadPropertiesXML warns of
+  // every other.
+  virtual bool IsAttributeOfElement(const std::string& name) const {
+    (void)name;
+    return false;
+  }
   // Creates, attaches and loads one child control; null (the element is
   // skipped) for a name no factory makes.
   virtual UIControl* LoadChildControlXML(const TiXmlElement* element, int index);

@@ -1,0 +1,156 @@
+#include "CorvaneWarning.h"
+
+#include <unordered_set>
+
+#include "CorvaneLog.h"
+#include "CorvaneMutex.h"
+
+namespace Corvane {
+
+namespace {
+
+constexpr char kWarning[] = "warning: ";
+constexpr char kLeftOut[] = "warning: more than 4096 different warnings; further ones are left out";
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+// Whether one text is made from the other by one edit: a character added, dropped or
+// changed, or two neighbours swapped.
+bool OneEditApart(const std::string& a, const std::string& b) {
+  if (a.size() == b.size()) {
+    size_t first = 0;
+    while (first < a.size() && a[first] == b[first]) ++first;
+    if (first == a.size()) return false;  // equal
+    if (a.compare(first + 1, std::string::npos, b, first + 1, std::string::npos) == 0) return true;
+    return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
+           a.compare(first + 2, std::string::npos, b, first + 2, std::string::npos) == 0;
+  }
+  const std::string& shorter = a.size() < b.size() ? a : b;
+  const std::string& longer = a.size() < b.size() ? b : a;
+  if (longer.size() != shorter.size() + 1) return false;
+  size_t first = 0;
+  while (first < shorter.size() && shorter[first] == longer[first]) ++first;
+  return shorter.compare(first, std::string::npos, longer, first + 1, std::string::npos) == 0;
+}
+
+struct WrittenLines {
+  Mutex lock;
+  std::unordered_set<std::string> keys;  // under lock
+  bool full = false;                     // under lock
+};
+
+WrittenLines& Written() {
+  static WrittenLines written;
+  return written;
+}
+
+Warnings::ScriptLocator g_Locator = nullptr;
+
+thread_local WarningPlace* t_Innermost = nullptr;
+
+}  // namespace
+
+// --- near names ---------------------------------------------------------------
+
+void NearName::Offer(std::string_view known) {
+  if (m_BestRank == 2 || known.empty() || m_Wanted.empty() || known == m_Wanted) return;
+  const std::string lowered = Lowered(known);
+  const std::string wanted = Lowered(m_Wanted);
+  int rank = 0;
+  if (lowered == wanted) rank = 2;
+  else if (OneEditApart(lowered, wanted)) rank = 1;
+  if (rank > m_BestRank) {
+    m_BestRank = rank;
+    m_Best = std::string(known);
+  }
+}
+
+// --- the front ----------------------------------------------------------------
+
+void Warnings::SetScriptLocator(ScriptLocator locator) { g_Locator = locator; }
+
+bool Warnings::IsDue(const std::string& key) {
+  WrittenLines& written = Written();
+  bool sayFull = false;
+  {
+    ScopedLock lock(written.lock);
+    if (written.full) return false;
+    if (written.keys.size() >= kMaxKeys) {
+      written.full = true;
+      written.keys.clear();
+      sayFull = true;
+    } else {
+      return written.keys.insert(key).second;
+    }
+  }
+  if (sayFull) LogFront::Write(kLeftOut);
+  return false;
+}
+
+std::string Warnings::Place() {
+  if (const WarningPlace* place = t_Innermost) {
+    // The row names a spot of the innermost file that named one.
+    for (const WarningPlace* at = place; at; at = at->m_Outer) {
+      if (at->m_File.empty()) continue;
+      std::string text = at->m_File;
+      if (place->m_Row > 0) text += ":" + std::to_string(place->m_Row) + ":" + std::to_string(place->m_Column);
+      return text;
+    }
+  }
+  return g_Locator ? g_Locator() : std::string();
+}
+
+void Warnings::WriteAt(const std::string& place, const std::string& text) {
+  LogFront::Write(place.empty() ? kWarning + text : place + ": " + kWarning + text);
+}
+
+void Warnings::WriteOnce(const std::string& text) {
+  const std::string place = Place();
+  if (IsDue(place + '\n' + text)) WriteAt(place, text);
+}
+
+void Warnings::Forget() {
+  WrittenLines& written = Written();
+  ScopedLock lock(written.lock);
+  written.keys.clear();
+  written.full = false;
+}
+
+// --- names --------------------------------------------------------------------
+
+NameWarning::NameWarning(std::string_view kind, std::string_view name, std::string_view scope)
+    : m_Place(Warnings::Place()),
+      m_Kind(kind),
+      m_Name(name),
+      m_Scope(scope),
+      m_Near(name),
+      m_Due(Warnings::IsDue(m_Place + '\n' + m_Kind + '\n' + m_Name + '\n' + m_Scope)) {}
+
+void NameWarning::Write(std::string_view consequence) const {
+  std::string text = "no " + m_Kind + " '" + m_Name + "'";
+  if (!m_Scope.empty()) text += " " + m_Scope;
+  if (!m_Near.Best().empty()) text += " (did you mean '" + m_Near.Best() + "'?)";
+  if (!consequence.empty()) {
+    text += "; ";
+    text += consequence;
+  }
+  Warnings::WriteAt(m_Place, text);
+}
+
+// --- places -------------------------------------------------------------------
+
+WarningPlace::WarningPlace(std::string file) : m_Outer(t_Innermost), m_File(std::move(file)) { t_Innermost = this; }
+
+WarningPlace::WarningPlace(int row, int column) : m_Outer(t_Innermost), m_Row(row), m_Column(column) {
+  t_Innermost = this;
+}
+
+WarningPlace::~WarningPlace() { t_Innermost = m_Outer; }
+
+}  // namespace Corvane

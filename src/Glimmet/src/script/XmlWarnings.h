@@ -1,0 +1,32 @@
+// Warnings of a document being read (Corvane::Warnings) placed at its
+// nodes: a loader that skips what it does not know (an attribute, an
+// element, a value that does not read) says so at the row and column of the
+// node, within the file a WarningPlace names around the load.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "CorvaneWarning.h"
+
+class TiXmlBase;
+class TiXmlElement;
+
+namespace Glimmet {
+
+// Places the warnings of this thread at the node while it lives.
+class XmlWarningPlace : public Corvane::WarningPlace {
+ public:
+  explicit XmlWarningPlace(const TiXmlBase* node);
+};
+
+// Warns of each attribute of the element that `known` lacks: "no attribute
+// 'Sise' in Image (did you mean 'Size'?)", placed at the attribute.
+void WarnUnknownAttributes(const TiXmlElement* element, std::initializer_list<const char*> known);
+
+// Warns of an element a loader skips: "no element 'Imgaes' in <where>
+// (did you mean 'Images'?); it is skipped", placed at the element.
+void WarnUnknownElement(const TiXmlElement* element, const std::string& where,
+                        std::initializer_list<const char*> known);
+
+}  // namespace Glimmet

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CorvaneLog.h"
+#include "CorvaneWarning.h"
+
+using namespace Corvane;
+
+namespace {
+
+// The lines the log front gets while it lives; the place the script
+// locator gives is `t_ScriptPlace`.
+std::vector<std::string> g_Lines;
+thread_local std::string t_ScriptPlace;
+
+class WarningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Lines.clear();
+    Warnings::Forget();
+    LogFront::SetSink([](const std::string& line) { g_Lines.push_back(line); });
+    Warnings::SetScriptLocator([] { return t_ScriptPlace; });
+  }
+  void TearDown() override {
+    t_ScriptPlace.clear();
+    Warnings::SetScriptLocator(nullptr);
+    LogFront::SetSink(nullptr);
+    Warnings::Forget();
+  }
+};
+
+}  // namespace
+
+TEST(NearName, OffersBackOnlyWhatIsACaseOrOneEditAway) {
+  struct Case {
+    const char* wanted;
+    std::vector<const char*> known;
+    const char* best;
+  };
+  const Case cases[] = {
+      {"MenuIten", {"Menu", "MenuItem", "MenuBase"}, "MenuItem"},    // changed
+      {"Txet", {"Text", "TextColor"}, "Text"},                       // neighbours swapped
+      {"Sise", {"Size", "Skew"}, "Size"},
+      {"Buton", {"Button"}, "Button"},                              // dropped
+      {"Buttton", {"Button"}, "Button"},                            // added
+      {"button", {"Buttons", "Button"}, "Button"},                  // the case beats an edit offered first
+      {"menuiten", {"MenuItem"}, "MenuItem"},                       // case and one edit
+      {"Lable", {"Label", "Table"}, "Label"},                       // the first of equals
+      {"Wide", {"Width", "Hide2"}, ""},                             // two edits: nothing
+      {"Text", {"Text"}, ""},                                       // the name itself is no suggestion
+      {"", {"A"}, ""},
+      {"X", {""}, ""},
+      {"ab", {"ba"}, "ba"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    NearName near(c.wanted);
+    for (const char* known : c.known) near.Offer(known);
+    EXPECT_EQ(near.Best(), c.best);
+  }
+}
+
+// One line per place, kind and name, placed at the innermost file being read
+// (a row and column of it when one is given), else at the calling script's
+// line, else nowhere.
+TEST_F(WarningTest, NameWarningsArePlacedAndWrittenOnce) {
+  auto warn = [](const char* kind, const char* name, std::vector<const char*> known, const char* scope = "",
+                 const char* consequence = "") {
+    NameWarning warning(kind, name, scope);
+    if (!warning.IsDue()) return;
+    for (const char* k : known) warning.Offer(k);
+    warning.Write(consequence);
+  };
+  warn("control class", "MenuIten", {"MenuItem"});
+  t_ScriptPlace = "main.lua:12";
+  for (int frame = 0; frame < 3; ++frame) warn("property", "Txet", {"Text"}, "in Button");
+  warn("property", "Txet", {"Text"}, "in Label");
+  t_ScriptPlace = "main.lua:13";
+  warn("property", "Txet", {"Text"}, "in Button");
+  warn("image", "Hero", {}, "", "the empty image stands in");
+  {
+    const WarningPlace file("ui/shop.xml");
+    warn("brush", "Skin.Pnael", {"Skin.Panel"});
+    const WarningPlace spot(7, 5);
+    warn("control class", "Lable", {"Label"});
+    Warnings::WriteOnce("Button has no attribute 'Sise'");
+    Warnings::WriteOnce("Button has no attribute 'Sise'");
+  }
+  EXPECT_EQ(g_Lines, (std::vector<std::string>{
+                         "warning: no control class 'MenuIten' (did you mean 'MenuItem'?)",
+                         "main.lua:12: warning: no property 'Txet' in Button (did you mean 'Text'?)",
+                         "main.lua:12: warning: no property 'Txet' in Label (did you mean 'Text'?)",
+                         "main.lua:13: warning: no property 'Txet' in Button (did you mean 'Text'?)",
+                         "main.lua:13: warning: no image 'Hero'; the empty image stands in",
+                         "ui/shop.xml: warning: no brush 'Skin.Pnael' (did you mean 'Skin.Panel'?)",
+                         "ui/shop.xml:7:5: warning: no control class 'Lable' (did you mean 'Label'?)",
+                         "ui/shop.xml:7:5: warning: Button has no attribute 'Sise'",
+                     }));
+  // Places belong to their thread.
+  std::thread([&] { warn("sound file", "click.wav", {}); }).join();
+  EXPECT_EQ(g_Lines.back(), "warning: no sound file 'click.wav'");
+}
+
+// Names that never repeat (made up in a loop) cannot grow the record of what
+// was written without bound: past the cap one line says so, and nothing
+// more is written.
+TEST_F(WarningTest, AfterTheCapOneLineSaysTheRestIsLeftOut) {
+  for (size_t i = 0; i < Warnings::kMaxKeys + 10; ++i) {
+    NameWarning warning("image", "icon" + std::to_string(i));
+    if (warning.IsDue()) warning.Write();
+  }
+  ASSERT_EQ(g_Lines.size(), Warnings::kMaxKeys + 1);
+  EXPECT_EQ(g_Lines[Warnings::kMaxKeys - 1], "warning: no image 'icon4095'");
+  EXPECT_EQ(g_Lines.back(), "warning: more than 4096 different warnings; further ones are left out");
+  Warnings::Forget();
+  NameWarning again("image", "icon0");
+  EXPECT_TRUE(again.IsDue());
+}
