@@ -40,9 +40,9 @@ void CallRequestHandler(const std::string& handler, HttpRequest* request) {
     Glimmet::Script::HandlerCall call(L, handler);
     if (!call.HasTarget()) return;
     call.Arg(request);
-    if (!call.Invoke()) LogScriptError(call.Error(), "HTTP handler '" + handler + "'");
+    if (!call.Invoke()) LogScriptError(call.Error(), "in the HTTP handler '" + handler + "'");
   } catch (const std::exception& e) {
-    LogScriptError(e.what(), "HTTP handler '" + handler + "'");
+    LogScriptError(e.what(), "in the HTTP handler '" + handler + "'");
   }
 }
 

@@ -73,7 +73,7 @@ EffectScript::EffectScript(const std::string& name, uint32_t id) : m_Id(id), m_N
   if (Glimmet::Script::ProtectedCall(L, 1, 1) == 0) {
     m_Table = Glimmet::Script::ScriptObject(L, -1);
   } else {
-    LogScriptError(Glimmet::Script::ValueText(L, -1), "looking up effect table '" + name + "'");
+    LogScriptError(Glimmet::Script::ValueText(L, -1), "while looking up the effect table '" + name + "'");
     lua_pushnil(L);
     m_Table = Glimmet::Script::ScriptObject(L, -1);
   }
@@ -96,10 +96,10 @@ void EffectScript::CallTable(const char* field) {
   try {
     Glimmet::Script::HandlerCall call(L, m_Table, field);
     call.Arg(this);
-    if (!call.Invoke()) LogScriptError(call.Error(), "effect '" + m_Name + "' function '" + field + "'");
+    if (!call.Invoke()) LogScriptError(call.Error(), "in the function '" + std::string(field) + "' of the effect '" + m_Name + "'");
   } catch (const std::exception& e) {
     // A state without the effect class: nothing of the script can run.
-    LogScriptError(e.what(), field);
+    LogScriptError(e.what(), "in the function '" + std::string(field) + "' of the effect '" + m_Name + "'");
   }
 }
 

@@ -220,7 +220,7 @@ void NetworkManager::OnScriptMessage(const uint8_t* frame, size_t length) {
   Glimmet::Script::HandlerCall call(L, handler);
   if (!call.HasTarget()) return;
   call.Arg(unsigned(header.id)).Arg(text);
-  if (!call.Invoke()) LogScriptError(call.Error(), "network message handler '" + handler + "'");
+  if (!call.Invoke()) LogScriptError(call.Error(), "in the network message handler '" + handler + "'");
 }
 
 void NetworkManager::OnScriptError(int code) {
@@ -230,7 +230,7 @@ void NetworkManager::OnScriptError(int code) {
   Glimmet::Script::HandlerCall call(L, handler);
   if (!call.HasTarget()) return;
   call.Arg(code);
-  if (!call.Invoke()) LogScriptError(call.Error(), "network error handler '" + handler + "'");
+  if (!call.Invoke()) LogScriptError(call.Error(), "in the network error handler '" + handler + "'");
 }
 
 }  // namespace Corvane

@@ -5,6 +5,7 @@
 #include "GlimmetTouch.h"
 #include "GlimmetUISystem.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 
 namespace Corvane {
 
@@ -25,12 +26,16 @@ lua_State* MainState() {
   return ui ? ui->GetLuaState() : nullptr;
 }
 
-// A failed per-frame call: the error text off the stack (with the message
-// handler below it when there was one), raised at `line`.
-[[noreturn]] __attribute__((noinline, cold)) void RaiseFrameError(lua_State* L, bool withHandler, int line) {
-  const std::string error = Glimmet::Script::ValueText(L, -1);
-  lua_pop(L, withHandler ? 2 : 1);
-  CORVANE_THROW_AT(line, error);
+// What each slot is called in a failure's report.
+const char* const kSlotNames[] = {"update", "render", "touch-began", "touch-moved", "touch-ended", "touch-cancelled"};
+
+// A failed call of a slot's function, raised at `line`. Its report (written
+// where the exception ends) says which step and function the engine called.
+[[noreturn]] __attribute__((noinline, cold)) void ThrowSlotError(const std::string& error, int line, const char* slot,
+                                                                 const std::string& function, const std::string& step) {
+  Glimmet::Script::NoteErrorWhere(
+      error, std::string("in the ") + slot + " function '" + function + "' of the render step '" + step + "'");
+  CORVANE_THROW_SILENT_AT(line, error);
 }
 
 }  // namespace
@@ -93,7 +98,9 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
   const bool withHandler = Glimmet::Script::PushErrorFunction(L);
   lua_pushlstring(L, handler.name.data(), handler.name.size());
   lua_rawget(L, LUA_GLOBALSINDEX);
-  if (lua_isnil(L, -1)) {
+  if (!lua_isfunction(L, -1)) {
+    // Nil, or a value called through its metatable (or not at all): the
+    // general road tells them apart.
     lua_pop(L, withHandler ? 2 : 1);
     return CallFrameHandlerByName(L, slot, line, dt);
   }
@@ -107,7 +114,16 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
     lua_pushnumber(L, *dt);
     ++args;
   }
-  if (lua_pcall(L, args, 0, withHandler ? -(args + 2) : 0) != 0) RaiseFrameError(L, withHandler, line);
+  int status;
+  {
+    const Glimmet::Script::CallingStateScope calling(L);
+    status = lua_pcall(L, args, 0, withHandler ? -(args + 2) : 0);
+  }
+  if (status != 0) {
+    const std::string error = Glimmet::Script::ValueText(L, -1);
+    lua_pop(L, withHandler ? 2 : 1);
+    ThrowSlotError(error, line, kSlotNames[slot], handler.name, GetName());
+  }
   if (withHandler) lua_pop(L, 1);
 }
 
@@ -116,7 +132,7 @@ void ScriptRenderStep::CallFrameHandlerByName(lua_State* L, Slot slot, int line,
   Glimmet::Script::HandlerCall call(L, handler.name);
   if (!handler.isMethod) call.Arg(handler.value);
   if (dt) call.Arg(*dt);
-  if (!call.Invoke()) CORVANE_THROW_AT(line, call.Error());
+  if (!call.Invoke()) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
 }
 
 bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Glimmet::TouchEvent* event) {
@@ -137,7 +153,7 @@ bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Gli
     call.Arg(touch);
   }
   call.Arg(event);
-  if (!call.Invoke(1)) CORVANE_THROW_AT(line, call.Error());
+  if (!call.Invoke(1)) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
   // Only true consumes the touch: nil (a handler that returns nothing) and
   // any other value read as false.
   const int result = call.ResultIndex(1);

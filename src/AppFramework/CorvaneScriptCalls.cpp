@@ -5,6 +5,7 @@
 #include "CorvaneAppFramework.h"
 #include "CorvaneLog.h"
 #include "GlimmetUISystem.h"
+#include "ScriptErrorReport.h"
 
 namespace Corvane {
 
@@ -15,11 +16,12 @@ lua_State* MainLuaState() {
 
 void LogLine(const std::string& text) { LogFront::Write(text); }
 
-void LogScriptError(const std::string& error, const std::string& what) {
-  AppFramework* app = AppFramework::Instance();
-  if (!app) return;
-  app->Log(error.empty() ? (what + " failed").c_str() : error.c_str());
-  AppFramework::ReportScriptError(error);
+void LogScriptError(const std::string& error, const std::string& where) {
+  if (!error.empty()) {
+    Glimmet::Script::NoteErrorWhere(error, where);
+    if (Glimmet::Script::WriteErrorReport(error)) return;
+  }
+  LogFront::Write((error.empty() ? std::string("a script error without a message") : error) + ", " + where);
 }
 
 }  // namespace Corvane

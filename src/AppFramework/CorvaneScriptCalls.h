@@ -14,12 +14,14 @@ namespace Corvane {
 lua_State* MainLuaState();
 
 // A line of a manager's own (a failed background job, a refused request):
-// through the application's log when there is one, else standard output.
+// through the log front (standard error, and the HTML log while it is on).
 // Any thread.
 void LogLine(const std::string& text);
 
-// Logs a failed script call: the error text, or `what` when the error value
-// had no text; then its report (AppFramework::ReportScriptError).
-void LogScriptError(const std::string& error, const std::string& what);
+// Logs a failed script call, which never stops the frame: its report (the
+// traceback, then the game's file and line with the message and `where`
+// the engine called the script: "in the timer handler 'Tick'"), or else the
+// error text and `where`.
+void LogScriptError(const std::string& error, const std::string& where);
 
 }  // namespace Corvane

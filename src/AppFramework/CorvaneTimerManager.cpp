@@ -18,7 +18,7 @@ void ScriptTimer::OnFire(int32_t userValue) {
   Glimmet::Script::HandlerCall call(L, m_Handler);
   if (!call.HasTarget()) return;
   call.Arg(userValue);
-  if (!call.Invoke()) LogScriptError(call.Error(), "timer handler '" + m_Handler + "'");
+  if (!call.Invoke()) LogScriptError(call.Error(), "in the timer handler '" + m_Handler + "'");
 }
 
 TimerManager::~TimerManager() { Clear(); }

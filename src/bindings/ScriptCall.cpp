@@ -1,5 +1,8 @@
 #include "ScriptCall.h"
 
+#include "CorvaneWarning.h"
+#include "ScriptErrorReport.h"
+
 namespace Glimmet {
 namespace Script {
 
@@ -11,7 +14,47 @@ int IndexHelper(lua_State* L) {
   return 1;
 }
 
+// A function, or a value with a __call metamethod.
+bool IsCallable(lua_State* L, int index) {
+  if (lua_isfunction(L, index)) return true;
+  if (!luaL_getmetafield(L, index, "__call")) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// The nearest string key of the plain table at `index` whose value is of
+// `type`, for "did you mean".
+std::string NearKey(lua_State* L, int index, std::string_view wanted, int type) {
+  Corvane::NearName near(wanted);
+  if (lua_type(L, index) != LUA_TTABLE) return std::string();
+  index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == type) near.Offer(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+  return near.Best();
+}
+
+std::string DidYouMean(const std::string& near) { return near.empty() ? std::string() : " (did you mean '" + near + "'?)"; }
+
 }  // namespace
+
+void HandlerCall::NoteUncallable(std::string_view owner, std::string_view field) {
+  lua_State* L = m_State;
+  if (IsCallable(L, -1)) return;
+  const std::string name(field);
+  const int type = lua_type(L, -1);
+  if (owner.empty()) {
+    m_Uncallable = type == LUA_TNIL ? "no global function '" + name + "'" + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION))
+                                    : "the global '" + name + "' is a " + lua_typename(L, type) + ", not a function";
+    return;
+  }
+  const std::string table(owner);
+  m_Uncallable = type == LUA_TNIL ? "no function '" + name + "' in the table '" + table + "'" +
+                                        DidYouMean(NearKey(L, -2, name, LUA_TFUNCTION))
+                                  : "'" + table + "." + name + "' is a " + lua_typename(L, type) + ", not a function";
+}
 
 void HandlerCall::PushHandler() {
   // The message handler goes below the function, so the call needs no
@@ -27,6 +70,7 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
   PushHandler();
   if (handlerName.find(':') == std::string_view::npos) {
     PushField(LUA_GLOBALSINDEX, handlerName);
+    if (!m_LookupFailed) NoteUncallable(std::string_view(), handlerName);
     return;
   }
   std::string_view pieces[2];
@@ -41,11 +85,18 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
   if (count < 2) {
     // Nothing before or after the colon: a handler that cannot be found.
     lua_pushnil(L);
+    m_Uncallable = "the handler name '" + std::string(handlerName) + "' names no function: it is 'Table:Function'";
     return;
   }
   PushField(LUA_GLOBALSINDEX, pieces[0]);
   if (m_LookupFailed) return;
+  if (lua_isnil(L, -1)) {
+    const std::string table(pieces[0]);
+    m_Uncallable = "no global table '" + table + "' for the handler '" + std::string(handlerName) + "'" +
+                   DidYouMean(NearKey(L, LUA_GLOBALSINDEX, table, LUA_TTABLE));
+  }
   PushField(lua_gettop(L), pieces[1]);
+  if (!m_LookupFailed && m_Uncallable.empty()) NoteUncallable(pieces[0], pieces[1]);
   lua_insert(L, -2);  // function, then the table as its first argument
   m_Args = 1;
 }
@@ -106,10 +157,17 @@ void HandlerCall::PushProtected(int tableIndex, std::string_view name) {
 }
 
 bool HandlerCall::Invoke(int results) {
-  if (!m_HasTarget || m_LookupFailed || m_ResultBase != 0) return false;
+  if (!m_HasTarget || m_ResultBase != 0) return false;
+  if (m_LookupFailed) {
+    if (!m_Uncallable.empty()) NoteErrorHeadline(m_Error, m_Uncallable);
+    return false;
+  }
+  // Put right after the call, whatever an error inside it unwound.
+  const CallingStateScope calling(m_State);
   if (lua_pcall(m_State, m_Args, results, m_HandlerIndex) != 0) {
     m_Error = ValueText(m_State, -1);
     m_ResultBase = -1;
+    if (!m_Uncallable.empty()) NoteErrorHeadline(m_Error, m_Uncallable);
     return false;
   }
   const int top = lua_gettop(m_State);

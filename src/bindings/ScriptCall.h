@@ -78,6 +78,10 @@ class HandlerCall {
   // table[name] with metamethods, as a protected call.
   void PushProtected(int tableIndex, std::string_view name);
   void PushHandler();
+  // When the value on top, looked up as `field` of `owner` (a global table's
+  // name, empty for the globals), cannot be called: what a failure's report
+  // says instead of Lua's "attempt to call a nil value".
+  void NoteUncallable(std::string_view owner, std::string_view field);
 
   lua_State* m_State;
   int m_Top;
@@ -88,6 +92,7 @@ class HandlerCall {
   bool m_HasTarget = true;
   bool m_LookupFailed = false;
   std::string m_Error;
+  std::string m_Uncallable;  // the report's headline for a target that is no function
 };
 
 // A failed script call handed up to a caller that has no handling of its

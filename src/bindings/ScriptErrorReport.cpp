@@ -1,5 +1,9 @@
 #include "ScriptErrorReport.h"
 
+#include <algorithm>
+
+#include "CorvaneException.h"
+#include "CorvaneLog.h"
 #include "ScriptCore.h"
 
 namespace Glimmet {
@@ -11,8 +15,14 @@ namespace {
 constexpr int kFirstFrames = 12;
 constexpr int kLastFrames = 10;
 
-thread_local std::string t_Report;
-thread_local std::string t_Message;
+constexpr char kTracebackHead[] = "stack traceback:";
+
+struct Recorded {
+  ScriptFailure failure;
+  std::string message;  // the text the call failed with
+};
+
+thread_local Recorded t_Last;
 
 // The text of the error value, or what the standalone interpreter says of
 // a value that has none.
@@ -22,9 +32,9 @@ std::string ErrorText(lua_State* L) {
   return std::string("(error object is a ") + lua_typename(L, type) + " value)";
 }
 
-// The frames from `level` up, one line each, as debug.traceback writes them.
-std::string Frames(lua_State* L, int level) {
-  std::string out = "stack traceback:";
+// The frames from `level` up, one each, as debug.traceback writes them.
+std::vector<std::string> Frames(lua_State* L, int level) {
+  std::vector<std::string> out;
   lua_Debug record;
   bool firstPart = true;
   while (lua_getstack(L, level++, &record)) {
@@ -33,37 +43,56 @@ std::string Frames(lua_State* L, int level) {
       if (!lua_getstack(L, level + kLastFrames, &probe)) {
         --level;  // few enough left: this one is written next time round
       } else {
-        out += "\n\t...";
+        out.push_back("...");
         while (lua_getstack(L, level + kLastFrames, &probe)) ++level;
       }
       firstPart = false;
       continue;
     }
     lua_getinfo(L, "Snl", &record);
-    out += "\n\t";
-    out += record.short_src;
-    out += ':';
-    if (record.currentline > 0) out += std::to_string(record.currentline) + ":";
+    std::string frame = record.short_src;
+    frame += ':';
+    if (record.currentline > 0) frame += std::to_string(record.currentline) + ":";
     if (*record.namewhat != '\0') {
-      out += " in function '";
-      out += record.name;
-      out += '\'';
+      frame += " in function '";
+      frame += record.name;
+      frame += '\'';
     } else if (*record.what == 'm') {
-      out += " in main chunk";
+      frame += " in main chunk";
     } else if (*record.what == 'C' || *record.what == 't') {
-      out += " ?";
+      frame += " ?";
     } else {
-      out += " in function <";
-      out += record.short_src;
-      out += ":" + std::to_string(record.linedefined) + ">";
+      frame += " in function <";
+      frame += record.short_src;
+      frame += ":" + std::to_string(record.linedefined) + ">";
     }
+    out.push_back(std::move(frame));
   }
   return out;
 }
 
+// A message as a reader wants it: an engine exception a bound function
+// threw reaches the script as "std::exception: '<its report>'", whose
+// description is all that says what went wrong.
+std::string Readable(std::string message) {
+  static const std::string kWrapped = "std::exception: '";
+  for (size_t at = message.find(kWrapped); at != std::string::npos; at = message.find(kWrapped, at)) {
+    std::string inner = message.substr(at + kWrapped.size());
+    if (!inner.empty() && inner.back() == '\'') inner.pop_back();
+    const std::string description = Corvane::Exception::DescriptionOfReport(inner);
+    if (description == inner) {
+      at += kWrapped.size();
+      continue;
+    }
+    message = message.substr(0, at) + description;
+  }
+  return message;
+}
+
 // "<file>:<line>: <error>" at the innermost frame of a script; the error
 // alone when no script frame has a line, or when it already starts so.
-std::string Header(lua_State* L, const std::string& error) {
+std::string Header(lua_State* L, const std::string& rawError) {
+  const std::string error = Readable(rawError);
   lua_Debug record;
   for (int level = 1; lua_getstack(L, level, &record); ++level) {
     lua_getinfo(L, "Sl", &record);
@@ -74,25 +103,92 @@ std::string Header(lua_State* L, const std::string& error) {
   return error;
 }
 
+// The outer frames the inner ones do not end with already: an inner call
+// on the same stack shows its callers, the outer call's own frames, too.
+void AppendOuterFrames(std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  for (size_t overlap = std::min(inner.size(), outer.size()); overlap > 0; --overlap) {
+    if (std::equal(outer.begin(), outer.begin() + long(overlap), inner.end() - long(overlap))) {
+      inner.insert(inner.end(), outer.begin() + long(overlap), outer.end());
+      return;
+    }
+  }
+  inner.insert(inner.end(), outer.begin(), outer.end());
+}
+
+// Whether the thread's last failure is the one `text` holds.
+bool IsLast(const std::string& text) { return !t_Last.message.empty() && text.find(t_Last.message) != std::string::npos; }
+
 }  // namespace
 
+std::string ScriptFailure::Line() const { return where.empty() ? headline : headline + ", " + where; }
+
+std::string ScriptFailure::Traceback() const {
+  if (frames.empty()) return std::string();
+  std::string out = kTracebackHead;
+  for (const std::string& frame : frames) out += "\n\t" + frame;
+  return out;
+}
+
+std::string ScriptFailure::Report() const {
+  const std::string traceback = Traceback();
+  return traceback.empty() ? Line() : traceback + "\n" + Line();
+}
+
+std::string ScriptFailure::BoxText() const {
+  std::string out = headline;
+  if (!where.empty()) out += "\n" + where;
+  const std::string traceback = Traceback();
+  if (!traceback.empty()) out += "\n\n" + traceback;
+  return out;
+}
+
+bool FindFailure(const std::string& text, ScriptFailure& failure) {
+  if (!IsLast(text)) return false;
+  failure = t_Last.failure;
+  return true;
+}
+
 std::string ErrorReportFor(const std::string& text) {
-  if (t_Message.empty() || text.find(t_Message) == std::string::npos) return std::string();
-  return t_Report;
+  ScriptFailure failure;
+  return FindFailure(text, failure) ? failure.Report() : std::string();
+}
+
+bool WriteErrorReport(const std::string& text) {
+  ScriptFailure failure;
+  if (!FindFailure(text, failure)) return false;
+  Corvane::LogFront::Write(failure.Report());
+  return true;
 }
 
 void RecordErrorReport(lua_State* L) {
   const std::string error = ErrorText(L);
-  std::string frames = Frames(L, 1);
-  if (!t_Message.empty() && !t_Report.empty() && error.find(t_Message) != std::string::npos) {
-    // The inner failure's frames, then the engine function's caller's.
-    t_Report += frames.substr(frames.find('\n') == std::string::npos ? frames.size() : frames.find('\n'));
+  std::vector<std::string> frames = Frames(L, 1);
+  if (IsLast(error) && !t_Last.failure.headline.empty()) {
+    AppendOuterFrames(t_Last.failure.frames, frames);
     return;
   }
-  t_Report = Header(L, error) + "\n" + frames;
+  t_Last.failure = ScriptFailure{Header(L, error), std::string(), std::move(frames)};
 }
 
-void RecordErrorMessage(const std::string& message) { t_Message = message; }
+void RecordErrorMessage(const std::string& message) { t_Last.message = message; }
+
+void RecordFailure(lua_State* L, int level, const std::string& message, const std::string& headline) {
+  std::vector<std::string> frames = Frames(L, level);
+  if (IsLast(message) && !t_Last.failure.headline.empty()) {
+    AppendOuterFrames(t_Last.failure.frames, frames);
+    return;
+  }
+  t_Last.failure = ScriptFailure{headline.empty() ? message : headline, std::string(), std::move(frames)};
+  t_Last.message = message;
+}
+
+void NoteErrorWhere(const std::string& errorText, const std::string& where) {
+  if (IsLast(errorText) && t_Last.failure.where.empty()) t_Last.failure.where = where;
+}
+
+void NoteErrorHeadline(const std::string& errorText, const std::string& headline) {
+  if (IsLast(errorText)) t_Last.failure.headline = headline;
+}
 
 int ReportingMessageHandler(lua_State* L) {
   RecordErrorReport(L);
@@ -100,10 +196,7 @@ int ReportingMessageHandler(lua_State* L) {
   return 1;
 }
 
-void ClearErrorReport() {
-  t_Report.clear();
-  t_Message.clear();
-}
+void ClearErrorReport() { t_Last = Recorded(); }
 
 }  // namespace Script
 }  // namespace Glimmet

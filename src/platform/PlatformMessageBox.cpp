@@ -115,11 +115,13 @@ std::string DisplayableText(const std::string& text) {
   return out;
 }
 
-void ShowMessageBox(const std::string& rawCaption, const std::string& rawText, MessageBoxIcon icon) {
+void ShowMessageBox(const std::string& rawCaption, const std::string& rawText, MessageBoxIcon icon, bool echo) {
   const std::string caption = DisplayableText(rawCaption);
   const std::string text = DisplayableText(rawText);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  std::fflush(stderr);
+  if (echo) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+  }
   MessageBoxHook hook;
   {
     Corvane::ScopedLock lock(HookMutex());

@@ -19,9 +19,10 @@ enum class MessageBoxIcon { None, Error };
 
 // Shows `text` under `caption` and returns when the user has dismissed it,
 // when the box cannot show, or when the client is asked to stop. Both texts
-// reach the box and standard error as UTF-8 (see DisplayableText).
+// reach the box and, unless the caller has written them there itself
+// (`echo` false), standard error as UTF-8 (see DisplayableText).
 void ShowMessageBox(const std::string& caption, const std::string& text,
-                    MessageBoxIcon icon = MessageBoxIcon::Error);
+                    MessageBoxIcon icon = MessageBoxIcon::Error, bool echo = true);
 
 // Receives every box in place of the screen while installed; an empty
 // function removes it. Any thread.

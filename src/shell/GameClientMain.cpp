@@ -5,17 +5,37 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 #include "CorvaneMemoryManager.h"
 #include "GlimmetLuaScriptVM.h"
 #include "PlatformEvents.h"
 #include "PlatformMessageBox.h"
 #include "ScriptCall.h"
 #include "ScriptCore.h"
+#include "ScriptErrorReport.h"
 #include "Win32App.h"
 
 namespace Corvane {
 
 const char* const kErrorCaption = "错误";
+
+namespace {
+
+// A failure that ends the client: a script's shows what went wrong in the
+// game's own file and line first, in the box and on the last line of
+// standard error (after its traceback); any other its text.
+void ReportFatal(const std::string& text) {
+  Glimmet::Script::ScriptFailure failure;
+  if (!Glimmet::Script::FindFailure(text, failure)) {
+    Platform::ShowMessageBox(kErrorCaption, text, Platform::MessageBoxIcon::Error);
+    return;
+  }
+  // The report first: the box may wait for a click.
+  LogFront::Write(failure.Report());
+  Platform::ShowMessageBox(kErrorCaption, failure.BoxText(), Platform::MessageBoxIcon::Error, false);
+}
+
+}  // namespace
 
 int GameClientMain(AppFramework::Factory factory) {
   Platform::InstallStopSignals();
@@ -31,12 +51,9 @@ int GameClientMain(AppFramework::Factory factory) {
     CoreShutdown();
     return 0;
   } catch (const Glimmet::Script::ScriptError& e) {
-    // The traceback first: the box may wait for a click.
-    AppFramework::ReportScriptError(e.what());
-    Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
+    ReportFatal(e.what());
   } catch (const Exception& e) {
-    AppFramework::ReportScriptError(e.what());
-    Platform::ShowMessageBox(kErrorCaption, e.what(), Platform::MessageBoxIcon::Error);
+    ReportFatal(e.what());
   } catch (const std::exception& e) {
     // The shell could not make its window: it has shown its own boxes.
     std::fprintf(stderr, "%s\n", e.what());

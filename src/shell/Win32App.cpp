@@ -22,6 +22,7 @@
 #include "PlatformWindow.h"
 #include "RegisterShellFunctions.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 
 extern char** environ;
 
@@ -278,8 +279,9 @@ bool Win32App::LoadMainScript() {
   lua_pop(L, 1);
   if (!hasInit) throw Glimmet::Script::ScriptError(kNoInitBefore + GetAppPath() + kNoInitAfter);
   Glimmet::Script::HandlerCall call(L, "Init");
-  if (!call.Invoke()) throw Glimmet::Script::ScriptError(call.Error());
-  return true;
+  if (call.Invoke()) return true;
+  Glimmet::Script::NoteErrorWhere(call.Error(), "in Init, which the engine calls once main.lua has run");
+  throw Glimmet::Script::ScriptError(call.Error());
 }
 
 void Win32App::RegisterScriptBindings(lua_State* L) {

@@ -8,6 +8,7 @@
 #include "FrameworkFixture.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetTouch.h"
+#include "ScriptErrorReport.h"
 #include "ScriptCore.h"
 #include "ScriptValue.h"
 
@@ -125,10 +126,10 @@ TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
   const Case cases[] = {
       {"update", [](RenderStep* s) { s->Update(0.1f); }, 293},
       {"render", [](RenderStep* s) { s->Render(); }, 324},
-      {"began", [&](RenderStep* s) { s->TouchBegan(&touch, nullptr); }, 356},
-      {"moved", [&](RenderStep* s) { s->TouchMoved(&touch, nullptr); }, 390},
-      {"ended", [&](RenderStep* s) { s->TouchEnded(&touch, nullptr); }, 426},
-      {"cancelled", [&](RenderStep* s) { s->TouchCancelled(&touch, nullptr); }, 460},
+      {"touch-began", [&](RenderStep* s) { s->TouchBegan(&touch, nullptr); }, 356},
+      {"touch-moved", [&](RenderStep* s) { s->TouchMoved(&touch, nullptr); }, 390},
+      {"touch-ended", [&](RenderStep* s) { s->TouchEnded(&touch, nullptr); }, 426},
+      {"touch-cancelled", [&](RenderStep* s) { s->TouchCancelled(&touch, nullptr); }, 460},
   };
   RenderStep* scripted = Global("step");
   ASSERT_NE(scripted, nullptr);
@@ -138,18 +139,37 @@ TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
     const std::string text = ExceptionText([&] { c.call(scripted); });
     EXPECT_NE(text.find("File: CorvaneRenderStep\nLine: " + std::to_string(c.line)), std::string::npos) << text;
     EXPECT_NE(text.find("broken step"), std::string::npos) << text;
-    // The error is written to the framework's log before it is raised.
-    ASSERT_FALSE(m_App->m_Logs.empty());
-    EXPECT_NE(m_App->m_Logs.back().find("broken step"), std::string::npos);
+    // Nothing is written on the way: where the exception ends, its report
+    // says what failed, where, and which function of which step it was.
+    EXPECT_TRUE(m_App->m_Logs.empty());
+    Glimmet::Script::ScriptFailure failure;
+    ASSERT_TRUE(Glimmet::Script::FindFailure(text, failure));
+    const std::string line = failure.Line();
+    EXPECT_NE(line.find("test:2: broken step, in the " + std::string(c.name) + " function 'Fail' of the render step 's'"),
+              std::string::npos)
+        << line;
   }
   // A name that finds no function, or a method name without a method, is a
-  // script error like any other, never a crash.
-  for (const char* name : {"Missing", "Missing:Func", ":", "Fail:"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(Run(std::string("step:SetUpdateFunc(nil, '") + name + "')"), "");
-    testing::internal::CaptureStdout();
-    EXPECT_NE(ExceptionText([&] { scripted->Update(0.1f); }).find("Line: 293"), std::string::npos);
-    testing::internal::GetCapturedStdout();
+  // script error like any other, never a crash; its report names what is
+  // missing.
+  const std::pair<const char*, const char*> missing[] = {
+      {"Fial", "no global function 'Fial' (did you mean 'Fail'?)"},
+      {"Missing:Func", "no global table 'Missing' for the handler 'Missing:Func'"},
+      {":", "the handler name ':' names no function: it is 'Table:Function'"},
+      {"Fail:", "the handler name 'Fail:' names no function: it is 'Table:Function'"},
+      {"string:Nothing", "no function 'Nothing' in the table 'string'"},
+      {"string:lowr", "no function 'lowr' in the table 'string' (did you mean 'lower'?)"},
+  };
+  for (const auto& name : missing) {
+    SCOPED_TRACE(name.first);
+    ASSERT_EQ(Run(std::string("step:SetUpdateFunc(nil, '") + name.first + "')"), "");
+    testing::internal::CaptureStderr();
+    const std::string text = ExceptionText([&] { scripted->Update(0.1f); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("Line: 293"), std::string::npos);
+    Glimmet::Script::ScriptFailure failure;
+    ASSERT_TRUE(Glimmet::Script::FindFailure(text, failure));
+    EXPECT_EQ(failure.headline, name.second);
   }
 }
 
@@ -168,9 +188,9 @@ TEST_F(RenderStepTest, GlobalsBehindAMetatableAreLookedUpUnderProtection) {
   step->Update(0.25f);
   EXPECT_EQ(Calls(), "hidden,v,0.25");
   ASSERT_EQ(Run("step:SetUpdateFunc(nil, 'Broken')"), "");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string text = ExceptionText([&] { step->Update(0.25f); });
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_NE(text.find("Line: 293"), std::string::npos) << text;
   EXPECT_NE(text.find("strict: Broken"), std::string::npos) << text;
   EXPECT_EQ(lua_gettop(L()), 0);
@@ -189,7 +209,7 @@ TEST_F(RenderStepTest, TouchEndedMethodInstallsTheOneLineFormatter) {
   RenderStep* step = Global("step");
   ASSERT_NE(step, nullptr);
 
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   std::string before = ExceptionText([&] { step->Update(0.0f); });
   EXPECT_NE(before.find("test:line 4(method Boom)\n [late]\n"), std::string::npos) << before;
 
@@ -198,7 +218,7 @@ TEST_F(RenderStepTest, TouchEndedMethodInstallsTheOneLineFormatter) {
   EXPECT_TRUE(step->TouchEnded(&touch, nullptr));
   EXPECT_EQ(Glimmet::Script::GetErrorFunction(), &RenderStepErrorHandler);
   std::string after = ExceptionText([&] { step->Update(0.0f); });
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_NE(after.find("test:line 4(method Boom) [late]"), std::string::npos) << after;
   EXPECT_EQ(after.find("[late]\n"), std::string::npos);
 }

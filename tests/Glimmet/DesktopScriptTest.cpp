@@ -15,6 +15,7 @@
 #include "GlimmetUIEvent.h"
 #include "LuaTestSupport.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -124,9 +125,9 @@ class UICoreScriptTest : public DesktopScriptTest {
   }
   // The description of the Exception `action` throws, with what it printed.
   std::string Thrown(const std::function<void()>& action, std::string* printed = nullptr) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string description = EngineTest::ThrownDescription(action);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     if (printed) *printed = out;
     return description;
   }
@@ -262,10 +263,13 @@ TEST_F(UICoreScriptTest, AFailingHandlersErrorNamesTheHandlerAndTheEvent) {
             "");
   std::string printed;
   const std::string thrown = Thrown([&] { Click(117, 112); }, &printed);
-  for (const std::string& text : {thrown, printed}) {
-    EXPECT_NE(text.find("'T:Missing'"), std::string::npos) << text;
-    EXPECT_NE(text.find("'UIControl::MouseClickEvent'"), std::string::npos) << text;
-  }
+  EXPECT_NE(thrown.find("'T:Missing'"), std::string::npos) << thrown;
+  EXPECT_NE(thrown.find("'UIControl::MouseClickEvent'"), std::string::npos) << thrown;
+  // Nothing is written on the way; the report, written where the failure
+  // ends, names what is missing and where the engine called it.
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown),
+            "no function 'Missing' in the table 'T', in the handler 'T:Missing' of UIControl::MouseClickEvent");
   // A global handler names its event the same way.
   ASSERT_EQ(Result("UISystem.Instance():SubscribeGlobalScriptedEvent('UIControl::MouseClickEvent', 'Nowhere') "
                    "button:UnSubscribeScriptedEvent('UIControl::MouseClickEvent', 'T:Missing') __result = ''"),

@@ -11,8 +11,8 @@
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 #include "ScriptCall.h"
-#include "ScriptClass.h"
 #include "ScriptErrorReport.h"
+#include "ScriptClass.h"
 #include "TestSupport.h"
 
 using Glimmet::LuaScriptVM;
@@ -94,10 +94,14 @@ TEST_F(LuaScriptVMTest, MathRandomRunsOnTheEngineGenerator) {
 }
 
 TEST_F(LuaScriptVMTest, FailingChunksAndFilesThrowWithThePrefix) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string text = "LuaScriptVM::DoString时出错，内容为：x= 错误原因为：[string \"x=\"]:1: unexpected symbol near '<eof>'";
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "x="); }), Report(136, text));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), text + "\n");
+  // Nothing is written on the way: the report, written where the failure
+  // ends, leads with the fault's own place.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor(Report(136, text)),
+            "[string \"x=\"]:1: unexpected symbol near '<eof>', while loading a script text");
   EXPECT_EQ(lua_gettop(L), 0);
 
   EngineTest::TempDir dir;
@@ -139,12 +143,21 @@ TEST_F(LuaScriptVMTest, EventHandlersFollowTheNameRule) {
   }
   Glimmet::UIEventArgs args;
   EXPECT_FALSE(vm->ExecuteScriptedEventHandler("", &args));
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(Thrown([&] { vm->ExecuteScriptedEventHandler("Missing", &args); }),
-            Report(82, " [attempt to call a nil value]\n"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), " [attempt to call a nil value]\n\n");
-  EXPECT_EQ(Thrown([&] { vm->ExecuteScriptedEventHandler(":OnClick", &args); }),
-            Report(82, " [attempt to call a nil value]\n"));
+  // A handler that names no function fails as a call of nil; its report
+  // says which name found nothing, and what it was for.
+  testing::internal::CaptureStderr();
+  const std::pair<const char*, const char*> missing[] = {
+      {"Missing", "no global function 'Missing', in the handler 'Missing'"},
+      {"OnClik", "no global function 'OnClik' (did you mean 'OnClick'?), in the handler 'OnClik'"},
+      {"Panel:onclick", "no function 'onclick' in the table 'Panel' (did you mean 'OnClick'?), in the handler 'Panel:onclick'"},
+      {":OnClick", "the handler name ':OnClick' names no function: it is 'Table:Function', in the handler ':OnClick'"},
+  };
+  for (const auto& name : missing) {
+    const std::string thrown = Thrown([&] { vm->ExecuteScriptedEventHandler(name.first, &args); });
+    EXPECT_EQ(thrown, Report(82, " [attempt to call a nil value]\n"));
+    EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown), name.second);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -162,9 +175,9 @@ TEST_F(LuaScriptVMTest, ScriptErrorsAreLocatedByTheErrorHandler) {
   EXPECT_EQ(Global("seenSet"), "UIPropertySetUIProperty");
   const std::string chunk = "[string \"function Fail(set, property)...\"]";
   auto quietly = [&](const char* handler) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string thrown = Thrown([&] { vm->ExecuteScriptedPropertyHandler(handler, &set, &property); });
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     return thrown;
   };
   // Level 1 is `error` itself, level 2 the script function that called it.
@@ -184,9 +197,9 @@ TEST_F(LuaScriptVMTest, AnExceptionInsideABoundCallBecomesAScriptError) {
   // A script that runs a failing chunk through a bound function sees the
   // engine Exception as its own error and can catch it.
   Glimmet::Script::Function(L, "DoScript", +[](const char* text) { return LuaScriptVM::DoString(LuaScriptVM::Instance()->GetLuaState(), text); });
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(LuaScriptVM::DoString(L, "ok, err = pcall(DoScript, 'y=')"));
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(Global("ok"), "boolean");
   const std::string err = Global("err");
   EXPECT_EQ(err.rfind("std::exception: 'An exception has been thrown!\nFile: GlimmetLuaScriptVM\nLine: 136", 0), 0u) << err;
@@ -212,18 +225,22 @@ TEST_F(LuaScriptVMTest, FailedCallsLeaveATracebackReportWithTheGamesFileAndLineF
     LuaScriptVM::Instance()->ExecuteScriptedEventHandler("Inner", &args);
   });
   auto report = [&](const char* handler) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const auto result = Glimmet::Script::CallHandler(L, handler);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_FALSE(result.ok) << handler;
     return Glimmet::Script::ErrorReportFor(result.error);
   };
-  EXPECT_EQ(report("Outer"), path + ":2: no such level\nstack traceback:\n\t[C]: in function 'error'\n\t" + path +
-                                 ":2: in function 'Fail'\n\t" + path + ":4: in function <" + path + ":4>");
+  // The traceback, innermost first, then the line that says what went wrong
+  // where (no caller said from where it called: CallHandler is the bare
+  // road).
+  EXPECT_EQ(report("Outer"), "stack traceback:\n\t[C]: in function 'error'\n\t" + path + ":2: in function 'Fail'\n\t" +
+                                 path + ":4: in function <" + path + ":4>\n" + path + ":2: no such level");
   // An error that says nowhere where it happened is placed at the script's
   // line that raised it.
-  EXPECT_EQ(report("Table").rfind(path + ":5: (error object is a table value)\nstack traceback:", 0), 0u);
-  EXPECT_EQ(report("Arithmetic").rfind(path + ":9: attempt to perform arithmetic on a nil value\n", 0), 0u);
+  auto lastLine = [](const std::string& text) { return text.substr(text.rfind('\n') + 1); };
+  EXPECT_EQ(lastLine(report("Table")), path + ":5: (error object is a table value)");
+  EXPECT_EQ(lastLine(report("Arithmetic")), path + ":9: attempt to perform arithmetic on a nil value");
   // Deep stacks keep their first and last frames, as debug.traceback does.
   const std::string deep = report("Deeply");
   size_t frames = 0;
@@ -231,23 +248,21 @@ TEST_F(LuaScriptVMTest, FailedCallsLeaveATracebackReportWithTheGamesFileAndLineF
   EXPECT_EQ(frames, 22u) << deep;
   EXPECT_NE(deep.find("\n\t...\n"), std::string::npos) << deep;
   // A handler that fails inside an engine function fails its caller: the
-  // report goes from the handler's error down to the caller.
-  const std::string through = report("Through");
-  EXPECT_EQ(through.rfind(path + ":7: in a handler\nstack traceback:\n\t[C]: in function 'error'\n\t" + path +
-                              ":7: in function <" + path + ":7>\n\t[C]: in function 'CallHandler'\n\t" + path +
-                              ":8: in function <" + path + ":8>",
-                          0),
-            0u)
-      << through;
+  // report goes from the handler's error down to the caller, each frame
+  // once, and keeps the handler's message and place.
+  EXPECT_EQ(report("Through"), "stack traceback:\n\t[C]: in function 'error'\n\t" + path + ":7: in function <" + path +
+                                   ":7>\n\t[C]: in function 'CallHandler'\n\t" + path + ":8: in function <" + path +
+                                   ":8>\n" + path + ":7: in a handler, in the handler 'Inner'");
   EXPECT_EQ(Glimmet::Script::ErrorReportFor("another failure"), "");
   // A file that fails as it runs: the report of its main chunk.
   dir.Write("bad.lua", "local a = 1\nUndefined()\n");
   const std::string bad = dir.File("bad.lua");
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::string thrown = Thrown([&] { LuaScriptVM::DoFile(L, bad.c_str()); });
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown),
-            bad + ":2: attempt to call global 'Undefined' (a nil value)\nstack traceback:\n\t" + bad + ":2: in main chunk");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown), "stack traceback:\n\t" + bad + ":2: in main chunk\n" + bad +
+                                                        ":2: attempt to call global 'Undefined' (a nil value), while running " +
+                                                        bad);
   EXPECT_EQ(lua_gettop(L), 0);
 }
 

@@ -976,21 +976,33 @@ TEST_F(ShellTest, ClosingTheWindowOrAStopRequestShutsDownBeforeTheCoreAndEndsWit
 }
 
 TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
+  // A script's failure: the box and the last line of standard error lead
+  // with the game's file, line and message, then say where the engine
+  // called the script; the box ends with the traceback, which standard
+  // error has above that line.
+  const char* const kInit = "in Init, which the engine calls once main.lua has run";
   struct Case {
-    const char* main;  // null: no main.lua at all
-    const char* text;  // expected inside the box's text
+    const char* main;   // null: no main.lua at all
+    std::string box;    // the box's text starts so
+    std::string last;   // the last line of standard error
   };
   const Case cases[] = {
-      {"function Init() error('boom') end", "main.lua:line 1 [main.lua:1: boom]\n"},
-      {"function Init() error(42) end", "main.lua:line 1 [main.lua:1: 42]\n"},
-      {"function Init() error(42, 0) end", "main.lua:line 1 [42]\n"},
+      {"function Init() error('boom') end",
+       std::string("main.lua:1: boom\n") + kInit + "\n\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:1: in function <main.lua:1>",
+       std::string("main.lua:1: boom, ") + kInit},
+      {"function Init() error(42) end", std::string("main.lua:1: 42\n") + kInit, std::string("main.lua:1: 42, ") + kInit},
+      // A message without a place is placed at the line that raised it.
+      {"function Init() error(42, 0) end", std::string("main.lua:1: 42\n") + kInit, std::string("main.lua:1: 42, ") + kInit},
       {"function OnClick() error('x') end\nfunction Init() OnClick() end",
-       "main.lua:line 1(global OnClick)\n [main.lua:1: x]\n"},
-      {nullptr, "main.lua not found in "},
-      {"this is not lua", "LuaScriptVM::DoFile"},
+       std::string("main.lua:1: x\n") + kInit + "\n\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:1: in function 'OnClick'\n\tmain.lua:2: in function <main.lua:2>",
+       std::string("main.lua:1: x, ") + kInit},
+      {nullptr, "main.lua not found in ", "错误: main.lua not found in "},
+      {"this is not lua", "main.lua:1: '=' expected near 'is'\nwhile loading main.lua",
+       "main.lua:1: '=' expected near 'is', while loading main.lua"},
       {"function Init() local s = AppFramework.Instance():CreateScriptRenderStep('s')\n"
        "s:SetUpdateFunc(nil, 'Update') end\nfunction Update() error('in update') end",
-       "Line: 293"},
+       "main.lua:3: in update\nin the update function 'Update' of the render step 's'\n\nstack traceback:",
+       "main.lua:3: in update, in the update function 'Update' of the render step 's'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.main ? c.main : "(no main.lua)");
@@ -1004,12 +1016,15 @@ TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int status = GameClientMain(&ClosingApp::Create);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "错误");
-    EXPECT_NE(boxes[0].second.find(c.text), std::string::npos) << boxes[0].second;
+    EXPECT_EQ(boxes[0].second.rfind(c.box, 0), 0u) << boxes[0].second;
+    ASSERT_FALSE(err.empty());
+    err.pop_back();  // the last line feed
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1).rfind(c.last, 0), 0u) << err;
     // Nothing is shut down after a fatal error.
     EXPECT_TRUE(g_Record.steps.empty());
     // Leave the process as the next case needs it.
@@ -1041,14 +1056,14 @@ TEST(Win32AppContext, MissingGLCapabilitiesRaiseTheirExactTexts) {
                         {noGL20, 451, "OpenGL 2.0 not supported\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     std::string text;
     try {
       Win32App::CheckGLSetup(c.gl);
     } catch (const Exception& e) {
       text = e.what();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.description + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.description + "\n");
     EXPECT_NE(text.find("File: Win32App\nLine: " + std::to_string(c.line) + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Description: " + c.description), std::string::npos) << text;
   }

@@ -12,6 +12,7 @@
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptErrorReport.h"
 
 namespace Glimmet {
 
@@ -575,9 +576,11 @@ template <typename Fn>
 void TextBox::Guarded(Fn&& fn) {
   try {
     fn();
-  } catch (const Corvane::Exception&) {
-    // Printed where it was thrown; text and caret were stored before it,
-    // and the rest of the input is dropped.
+  } catch (const Corvane::Exception& e) {
+    // Text and caret were stored before it, and the rest of the input is
+    // dropped. An engine failure was printed where it was thrown; a
+    // handler's script error is reported here, where it ends.
+    Script::WriteErrorReport(e.what());
   }
 }
 

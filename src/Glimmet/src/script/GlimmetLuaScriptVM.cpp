@@ -190,25 +190,34 @@ void LuaScriptVM::CollectStep(size_t kilobytes) {
 namespace {
 
 // Runs the chunk a loader left on the stack (status: the loader's). A load
-// or run failure prints and throws "<prefix><subject> 错误原因为：<error>",
-// the error being Lua's own message; a run failure leaves its traceback as
-// the thread's script-error report.
-bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, const char* subject, int line) {
-  if (status == 0) {
+// or run failure throws "<prefix><subject> 错误原因为：<error>", the error
+// being Lua's own message, and leaves the thread's script-error report: a
+// run failure's traceback, or a load failure's message (the file and line
+// of the fault first) with the frames of the script that asked for the
+// load; either says what the engine was doing (`what`). The report is
+// written where the failure ends.
+bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, const char* subject, int line,
+                    const std::string& what) {
+  const bool loaded = status == 0;
+  if (loaded) {
     lua_pushcfunction(state, &Script::ReportingMessageHandler);
     lua_insert(state, -2);
+    const Script::CallingStateScope calling(state);
     status = lua_pcall(state, 0, LUA_MULTRET, lua_gettop(state) - 1);
   }
   if (status == 0) {
     lua_settop(state, top);
     return true;
   }
+  const std::string error = Script::ValueText(state, -1);
+  if (!loaded) Script::RecordFailure(state, 0, error, std::string());
+  Script::NoteErrorWhere(error, (loaded ? "while running " : "while loading ") + what);
   std::string message = prefix;
   message += subject;
   message += " 错误原因为：";
-  message += Script::ValueText(state, -1);
+  message += error;
   lua_settop(state, top);
-  CORVANE_THROW_AT(line, message);
+  CORVANE_THROW_SILENT_AT(line, message);
 }
 
 }  // namespace
@@ -217,14 +226,14 @@ bool LuaScriptVM::DoString(lua_State* state, const char* text) {
   if (!text) text = "";
   const int top = lua_gettop(state);
   const int status = luaL_loadbuffer(state, text, std::strlen(text), text);
-  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoString时出错，内容为：", text, 136);
+  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoString时出错，内容为：", text, 136, "a script text");
 }
 
 bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
   if (!path) path = "";
   const int top = lua_gettop(state);
   const int status = luaL_loadfile(state, path);
-  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157);
+  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157, path);
 }
 
 std::string LuaScriptVM::GetErrorText(lua_State* state) const {

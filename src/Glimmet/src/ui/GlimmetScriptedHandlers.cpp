@@ -6,6 +6,7 @@
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 
 // Their errors name the script machine's file, as logs and scripts have
 // always read them.
@@ -33,10 +34,13 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
   Script::HandlerCall call(m_LuaState, handler);
   call.Arg(args);
   if (call.Invoke()) return true;
+  // Its report is written where the failure ends (the error box, or the
+  // log of whatever caught it), saying where the engine called the script.
+  Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "'" + (event.empty() ? "" : " of " + event));
   // A log of many handlers must tell which one failed, and on what.
-  if (event.empty()) CORVANE_THROW_AT(kLineEventHandler, call.Error());
-  CORVANE_THROW_AT(kLineEventHandler,
-                   kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
+  if (event.empty()) CORVANE_THROW_SILENT_AT(kLineEventHandler, call.Error());
+  CORVANE_THROW_SILENT_AT(kLineEventHandler,
+                          kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
 }
 
 bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
@@ -44,8 +48,10 @@ bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIP
   if (handler.empty() || !m_LuaState) return false;
   Script::HandlerCall call(m_LuaState, handler);
   call.Arg(owner).Arg(property);
-  if (!call.Invoke()) CORVANE_THROW_AT(kLinePropertyHandler, call.Error());
-  return true;
+  if (call.Invoke()) return true;
+  Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "' of the property " +
+                                           (property && property->GetName() ? property->GetName() : "?"));
+  CORVANE_THROW_SILENT_AT(kLinePropertyHandler, call.Error());
 }
 
 }  // namespace Glimmet
