@@ -32,13 +32,7 @@ echo "run.sh: building the client in $build (the first build takes a few minutes
 cmake --build "$build" --target gameclient pkgtool -j "$(build_jobs)" >&2
 
 # The assets as the game reads them: one package named after the folder.
-if [ -d "$game/assets" ]; then
-  package="$game/$(basename "$game").pkg"
-  if [ ! -f "$package" ] || [ -n "$(find "$game/assets" -newer "$package" -print -quit)" ]; then
-    echo "run.sh: packing $game/assets into $package" >&2
-    "$build/bin/pkgtool" pack "$game/assets" "$package" >&2
-  fi
-fi
+pack_game_assets "$game" "$build"
 
 cd "$game"
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Takes a picture of a game's window: scripts/screenshot.sh [GAME_DIR] [OUT.png]
-# (defaults samples/hello and docs/<game>.png). Builds the client, runs the
-# game on a virtual display for SCREENSHOT_DELAY seconds (default 3), saves
-# the window's picture and ends the game. The environment reaches the game:
-# HELLO_PAGE=<name> scripts/screenshot.sh takes a page of the sample game.
+# (defaults samples/hello and docs/<game>.png). Builds the client, packs the
+# game's assets/ as run.sh does, runs the game on a virtual display for
+# SCREENSHOT_DELAY seconds (default 3), saves the window's picture and ends
+# the game. The environment reaches the game: HELLO_PAGE=<name>
+# scripts/screenshot.sh takes a page of the sample game.
+#
+# Nobody can click a message box here: ENGINE_NO_MESSAGE_BOX is set, so a
+# game that fails ends with its error on standard error, and the script
+# exits with the game's status (non-zero) and takes no picture.
 set -euo pipefail
 
 # Runs inside the virtual display: the game, then the picture of its window
@@ -11,13 +16,22 @@ set -euo pipefail
 capture() {
   local game="$1" out="$2" delay="$3" client="$4"
   cd "$game"
-  "$client" &
+  ENGINE_NO_MESSAGE_BOX=1 "$client" &
   local pid=$!
   sleep "$delay"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    # It ended before the picture: an error (its lines are on standard
+    # error), or a game that ends by itself.
+    local ended=0
+    wait "$pid" || ended=$?
+    echo "screenshot.sh: the game ended (status $ended) before the picture" >&2
+    [ "$ended" -ne 0 ] && return "$ended"
+    return 1
+  fi
   local window
   window=$(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / && $0 !~ /has no name/ {print $1; exit}')
   local status=0
-  if [ -z "$window" ] || ! kill -0 "$pid" 2>/dev/null; then
+  if [ -z "$window" ]; then
     echo "screenshot.sh: the game has no window" >&2
     status=1
   else
@@ -52,8 +66,8 @@ cd "$ENGINE_ROOT"
 ensure_packages "${ENGINE_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
 build="${ENGINE_BUILD_DIR:-$ENGINE_ROOT/build}"
 [ -f "$build/build.ninja" ] || cmake -S "$ENGINE_ROOT" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target gameclient sample_packages -j "$(build_jobs)" >/dev/null
-
+cmake --build "$build" --target gameclient pkgtool sample_packages -j "$(build_jobs)" >/dev/null
+pack_game_assets "$game" "$build"
 
 if [ -n "${DISPLAY:-}" ]; then
   capture "$game" "$out" "$delay" "$build/bin/gameclient"

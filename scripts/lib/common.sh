@@ -11,7 +11,7 @@ ENGINE_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache mold
   liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
-  libglew-dev libsdl2-dev libx11-dev libopenal-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
+  libglew-dev libsdl2-dev libx11-dev libopenal-dev libasound2-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri xfonts-base xfonts-wqy xdotool x11-utils libgtest-dev libgmock-dev libbenchmark-dev
   libmcrypt-dev locales clang libclang-rt-dev
 )
@@ -62,6 +62,20 @@ configure_tree() {
 configure_fuzz_tree() {
   configure_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DENGINE_SANITIZE=fuzzer -DENGINE_PCH=all -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
+}
+
+# pack_game_assets GAME_DIR BUILD_DIR: packs GAME_DIR/assets into
+# GAME_DIR/<folder name>.pkg, as the game reads them, when an asset is newer
+# than the package (or there is none yet). Needs BUILD_DIR/bin/pkgtool.
+pack_game_assets() {
+  local game="$1" build="$2"
+  [ -d "$game/assets" ] || return 0
+  local package
+  package="$game/$(basename "$game").pkg"
+  if [ ! -f "$package" ] || [ -n "$(find "$game/assets" -newer "$package" -print -quit)" ]; then
+    echo "$(basename "$0"): packing $game/assets into $package" >&2
+    "$build/bin/pkgtool" pack "$game/assets" "$package" >&2
+  fi
 }
 
 # Parallel jobs: ENGINE_JOBS when set (e.g. 2, to see what CI's two cores

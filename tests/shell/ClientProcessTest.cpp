@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,11 +141,16 @@ class ClientProcessTest : public ::testing::Test {
   EngineTest::TempDir m_Game;
 };
 
+// The last line of standard error when Init fails with "no such level" at
+// line 2 of main.lua.
+const char* const kInitFailedLine =
+    "\nmain.lua:2: no such level, in Init, which the engine calls once main.lua has run\n";
+
 TEST_F(ClientProcessTest, AScriptErrorEndsInTheErrorBoxWithANonZeroStatus) {
   m_Game.Write("main.lua", "function Init()\n  error('no such level')\nend\n");
   const ChildResult r = RunClient();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("错误: main.lua:line 2 [main.lua:2: no such level]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(kInitFailedLine), std::string::npos) << r.err;
 }
 
 TEST_F(ClientProcessTest, ClosingTheWindowEndsTheProgramWithZero) {
@@ -217,8 +223,8 @@ TEST_F(ClientProcessTest, RunShRunsAnyGameOnItsOwnDisplayAndAlwaysEndsIt) {
   };
   const Case cases[] = {
       {"an error in Init", kErrorInInit, 0, 1,
-       "main.lua:2: no such level\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
-       "错误: main.lua:line 2 [main.lua:2: no such level]\n",
+       "stack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
+       "main.lua:2: no such level, in Init, which the engine calls once main.lua has run\n",
        true},
       {"SIGTERM mid-run", kLoggingGame, SIGTERM, 0, "run.sh: building the client", false},
       {"SIGINT mid-run", kLoggingGame, SIGINT, 0, "run.sh: building the client", false},
@@ -282,7 +288,7 @@ TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisp
     const ChildResult r = RunChild(
         {GAMECLIENT_PATH}, m_Game.Path(), {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX"}, 60000,
         [&](const std::string&, const std::string& err) {
-          if (err.find("错误: ") == std::string::npos || WindowsNamed(display.Name(), "错误").empty()) return 0;
+          if (err.find(kInitFailedLine) == std::string::npos || WindowsNamed(display.Name(), "错误").empty()) return 0;
           shown = true;
           if (c.signal) return c.signal;
           display.Kill();
@@ -292,7 +298,7 @@ TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisp
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_GE(r.secondsAfterAction, 0.0);
     EXPECT_LT(r.secondsAfterAction, c.seconds + kExitAllowance);
-    EXPECT_NE(r.err.find("错误: main.lua:line 2 [main.lua:2: no such level]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kInitFailedLine), std::string::npos) << r.err;
     if (c.signal) {
       EXPECT_EQ(WindowsNamed(display.Name(), "错误"), "");  // no box left behind
     }
@@ -302,10 +308,10 @@ TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisp
 // The report of the bad games' runtime error, which docs/GETTING_STARTED.md
 // shows.
 const char* const kRuntimeErrorReport =
-    "main.lua:12: attempt to index global 'Hero' (a nil value)\n"
     "stack traceback:\n"
     "\tmain.lua:12: in function 'MakeScene'\n"
-    "\tmain.lua:40: in function <main.lua:38>\n";
+    "\tmain.lua:40: in function <main.lua:38>\n"
+    "main.lua:12: attempt to index global 'Hero' (a nil value), in Init, which the engine calls once main.lua has run\n";
 
 TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
   // Line 12 of a function called by Init on line 40, as the docs show it.
@@ -326,9 +332,8 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
       {"no Init", {{"main.lua", "function init() end\n"}},
        {"错误: main.lua in {dir} has no global function Init: the engine runs main.lua, then calls Init()"}},
       {"a syntax error", {{"main.lua", "function Init()\n  local x = = 1\nend\n"}},
-       {"Description: LuaScriptVM::DoFile时出错，文件为：main.lua 错误原因为：main.lua:2: unexpected symbol near '='"}},
-      {"a runtime error", {{"main.lua", runtimeError}},
-       {kRuntimeErrorReport, "错误: main.lua:line 40 [main.lua:12: attempt to index global 'Hero' (a nil value)]"}},
+       {"\nmain.lua:2: unexpected symbol near '=', while loading main.lua\n"}},
+      {"a runtime error", {{"main.lua", runtimeError}}, {kRuntimeErrorReport}},
       {"an error in a click handler",
        {{"main.lua", "function OnClick(args)\n  error('the button is broken')\nend\n"
                      "function Update()\n"
@@ -343,9 +348,9 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
                      "  button:SubscribeScriptedEvent('UIControl::MouseClickEvent', 'OnClick')\n"
                      "  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Update')\n"
                      "end\n"}},
-       {"main.lua:2: the button is broken\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
-        "\t[C]: in function 'HandleMouseUp'\n\tmain.lua:5: in function <main.lua:4>\n",
-        "[main.lua:2: the button is broken]"}},
+       {"stack traceback:\n\t[C]: in function 'error'\n\tmain.lua:2: in function <main.lua:1>\n"
+        "\t[C]: in function 'HandleMouseUp'\n\tmain.lua:5: in function <main.lua:4>\n"
+        "main.lua:2: the button is broken, in the handler 'OnClick' of UIControl::MouseClickEvent\n"}},
       // A picture that does not show is no reason to end the game.
       {"an icon named .png",
        {{"hero.png", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x68\x04\0\0\x16\0\0\0", 22)},
@@ -359,14 +364,17 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
                      "function Init()\n  AppFramework.Instance().LogFlag = true\n"
                      "  TimerManager.Instance():CreateTimer(0.1, 'Tick', 0)\n"
                      "  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')\nend\n"}},
-       {"main.lua:3: the timer broke\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:3: in function <main.lua:1>\n"},
-       0, "main.lua:3: the timer broke\nstack traceback:"},
+       {"stack traceback:\n\t[C]: in function 'error'\n\tmain.lua:3: in function <main.lua:1>\n"
+        "main.lua:3: the timer broke, in the timer handler 'Tick'\n"},
+       0, "main.lua:3: the timer broke, in the timer handler 'Tick'"},
       {"a damaged package",
        {{"game.pkg", std::string(4096, 'x')},
         {"main.lua", "function Init()\n  FileSystem.Instance():Load(AppFramework.Instance():GetAppPath(), 'game',\n"
                      "                             FileVersion.ms_InvalidFileVersion)\nend\n"}},
-       // "读取<path>game.pkg文件随机数据时出错！", under the line of Init that loads it
-       {"\xE8\xAF\xBB\xE5\x8F\x96{dir}game.pkg", "stack traceback:\n\t[C]: in function 'Load'\n\tmain.lua:2:"}},
+       // "读取<path>game.pkg文件随机数据时出错！", placed at the line of Init that
+       // loads it
+       {"stack traceback:\n\t[C]: in function 'Load'\n\tmain.lua:2: in function <main.lua:1>\n"
+        "main.lua:2: \xE8\xAF\xBB\xE5\x8F\x96{dir}game.pkg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,6 +390,215 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
     }
     if (c.logged) {
       EXPECT_NE(game.Read("log.html").find(c.logged), std::string::npos) << game.Read("log.html");
+    }
+  }
+}
+
+// The rows of the table of mistakes in docs/GETTING_STARTED.md: mistake,
+// what standard error says, exit code.
+struct MistakeRow {
+  std::string mistake;
+  std::string says;
+  int exit = -1;
+};
+
+std::vector<MistakeRow> MistakeRows() {
+  const std::string doc = EngineTest::ReadFile(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
+  const size_t table = doc.find("| Mistake | What standard error says | Exit |");
+  std::vector<MistakeRow> rows;
+  if (table == std::string::npos) return rows;
+  std::istringstream lines(doc.substr(table));
+  std::string line;
+  std::getline(lines, line);  // the head
+  std::getline(lines, line);  // its rule
+  while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
+    const size_t first = line.find(" | `");
+    const size_t second = line.rfind("` | ");
+    if (first == std::string::npos || second == std::string::npos || second <= first) {
+      rows.push_back({line, "", -1});
+      continue;
+    }
+    rows.push_back({line.substr(2, first - 2), line.substr(first + 4, second - first - 4),
+                    std::atoi(line.c_str() + second + 4)});
+  }
+  return rows;
+}
+
+// A layout with three mistakes, rows 3 to 5, and the rest loads.
+const char* const kShopLayout =
+    "<UISystem>\n"
+    "  <Desktop Name=\"main\" Size=\"W:960 H:640\">\n"
+    "    <Label Name=\"title\" Sise=\"W:200 H:20\" Text=\"Shop\"/>\n"
+    "    <Button Name=\"stock\" Size=\"wide\" Text=\"Stock\"/>\n"
+    "    <Lable Name=\"price\" Text=\"12 gold\"/>\n"
+    "  </Desktop>\n"
+    "</UISystem>\n";
+
+// A shop whose button is clicked in the first frame: its handler is
+// `handler` (line 3 of the game reads a field that is not there).
+std::string ShopGame(const std::string& handler) {
+  return "Shop = {}\n"
+         "function Shop:OnBuy(args)\n"
+         "  local n = self.itemz.count\n"
+         "end\n"
+         "function Update()\n"
+         "  if done then return end\n"
+         "  done = true\n"
+         "  desktop:HandleMouseMove(10, 10) desktop:HandleMouseDown(0) desktop:HandleMouseUp(0)\n"
+         "end\n"
+         "function Init()\n"
+         "  local ui = UISystem.Instance()\n"
+         "  desktop = ui:CreateControl('Desktop') desktop:SetSize(960, 640)\n"
+         "  ui:AddDesktop(desktop) ui:SwitchToDesktop(0)\n"
+         "  local button = ui:CreateControl('Button')\n"
+         "  button:SetSize(100, 100) desktop:AddChild(button)\n"
+         "  button:SubscribeScriptedEvent('Button::ClickEvent', '" + handler + "')\n"
+         "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Update')\n"
+         "end\n";
+}
+
+// Each mistake of the table of docs/GETTING_STARTED.md, made by a small
+// game: standard error holds the row's line (and no library's noise),
+// standard output only what the game printed, and the game ends with the
+// row's exit code. Every row is some game's, every game's row is there.
+TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
+  struct Game {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string printed;  // all of standard output
+    std::vector<std::string> rows;
+  };
+  const Game games[] = {
+      {"no main.lua", {{"Main.txt", "function Init() end"}}, 1, "", {"no `main.lua` in the folder"}},
+      {"no Init", {{"main.lua", "function init() end\n"}}, 1, "", {"`main.lua` without a global `Init`"}},
+      {"a syntax error", {{"main.lua", "function Init()\n  local x = = 1\nend\n"}}, 1, "", {"a syntax error"}},
+      {"a runtime error", {{"main.lua", "function Init()\n  Strat()\nend\n"}}, 1, "", {"a runtime error in `Init`"}},
+      {"a broken handler", {{"main.lua", ShopGame("Shop:OnBuy")}}, 1, "", {"an error in an event handler"}},
+      {"a missing handler", {{"main.lua", ShopGame("Shop:OnBuyy")}}, 1, "", {"a handler function that does not exist"}},
+      {"a missing step function",
+       {{"main.lua", "function Update() end\nfunction Init()\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Updte')\nend\n"}},
+       1, "", {"a render step's function that does not exist"}},
+      {"a broken timer",
+       {{"main.lua", "function Tick() broke = true\n  error('the timer broke')\nend\n"
+                     "function Frame() if broke then AppFramework.Instance():Terminate() end end\n"
+                     "function Init()\n  TimerManager.Instance():CreateTimer(0.05, 'Tick', 0)\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')\nend\n"}},
+       0, "", {"an error in a timer"}},
+      {"names that name nothing",
+       {{"main.lua",
+         "function Init()\n"                                                                          // 1
+         "  local ui = UISystem.Instance()\n"                                                         // 2
+         "  print('menu', ui:CreateControl('MenuIten'))\n"                                            // 3
+         "  local button = ui:CreateControl('Button')\n"                                              // 4
+         "  button:SetPropertyValue('Txet', 'Buy')\n"                                                 // 5
+         "  button:SubscribeScriptedEvent('Button::ClickEvnt', 'OnBuy')\n"                            // 6
+         "  local picture = ui:CreateControl('ImageElement')\n"                                       // 7
+         "  picture:SetImage('NoSuchImage')\n"                                                        // 8
+         "  ui:SwitchToDesktop('NoSuch')\n"                                                           // 9
+         "  ui:CreateFreeTypeFont('Arial', 'DejaVuSans.ttf', 0, true, 16)\n"                          // 10
+         "  button:SetFont('Aral')\n"                                                                 // 11
+         "  SceneManager.Instance():CreateSceneNode('Sprite'):SetImage('hero.png')\n"                 // 12
+         "  print('layout', ui:LoadSchemeXML('ui/shopp.xml'))\n"                                      // 13
+         "  print('table', ResTableManager.Instance():LoadTable(1, 'tables/itemz.txt', ''))\n"        // 14
+         "  print('sound', SoundManager.Instance():PlaySound('click.wav', SoundSourceType.UI, false, false, true))\n"
+         "  for frame = 1, 3 do ui:CreateControl('MenuIten') end\n"                                   // 16
+         "  AppFramework.Instance():Terminate()\n"
+         "end\n"}},
+       0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
+       {"`CreateControl('MenuIten')`", "`SetPropertyValue('Txet', ...)`",
+        "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
+        "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
+        "a table file that is not there", "a sound file that is not there"}},
+      {"files with mistakes",
+       {{"ui/shop.xml", kShopLayout},
+        {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
+        {"tables/kinds.txt", "string\tstring\tnumbr\nid\tname\tprice\n"},
+        {"main.lua", "function Init()\n"
+                     "  local ui = UISystem.Instance()\n"
+                     "  print(ui:LoadSchemeXML('ui/shop.xml'), ui:GetDesktop('main'):GetLogicChildrenCount())\n"
+                     "  local tables = ResTableManager.Instance()\n"
+                     "  print(tables:LoadTable(1, 'tables/items.txt', 'id'), tables:GetValue(1, 'shield', 'price'))\n"
+                     "  print(tables:LoadTable(2, 'tables/kinds.txt', ''))\n"
+                     "  AppFramework.Instance():Terminate()\n"
+                     "end\n"}},
+       0, "true\t2\ntrue\t0\nfalse\n",
+       {"a misspelled attribute in a layout", "a value that does not read in a layout",
+        "an element of no class in a layout", "a word in a `number` column", "a column type that is none of the four"}},
+      {"nothing wrong", {{"main.lua", "function Init()\n  print('ready')\n  AppFramework.Instance():Terminate()\nend\n"}},
+       0, "ready\n", {"a computer without a sound card"}},
+  };
+  const std::vector<MistakeRow> rows = MistakeRows();
+  ASSERT_FALSE(rows.empty());
+  std::set<std::string> covered;
+  for (const Game& game : games) {
+    SCOPED_TRACE(game.what);
+    EngineTest::TempDir folder;
+    for (const auto& file : game.files) folder.Write(file.first, file.second);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, folder.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
+    EXPECT_EQ(r.status, game.status) << r.err;
+    EXPECT_EQ(r.out, game.printed) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("AL lib:"), std::string::npos) << r.err;
+    for (const std::string& name : game.rows) {
+      const auto row = std::find_if(rows.begin(), rows.end(), [&](const MistakeRow& m) { return m.mistake == name; });
+      if (row == rows.end()) {
+        ADD_FAILURE() << "no row for " << name;
+        continue;
+      }
+      covered.insert(name);
+      std::string says = row->says;
+      const size_t at = says.find("/path/to/game/");
+      if (at != std::string::npos) says.replace(at, 14, folder.Path() + "/");
+      EXPECT_NE(("\n" + r.err).find("\n" + says + "\n"), std::string::npos) << says << "\n---\n" << r.err;
+      EXPECT_EQ(row->exit, game.status) << name;
+      // Once per place and name, however often the line runs.
+      EXPECT_EQ(r.err.find(says), r.err.rfind(says)) << says;
+    }
+  }
+  for (const MistakeRow& row : rows) EXPECT_TRUE(covered.count(row.mistake)) << "no game makes: " << row.mistake;
+}
+
+// scripts/screenshot.sh packs the game's assets as run.sh does and takes the
+// picture; a game that fails before the picture ends the script with the
+// game's status and its error on standard error, and no picture is taken
+// (no message box waits to be photographed).
+TEST_F(ClientProcessTest, ScreenshotShPacksTheAssetsAndFailsWithTheGame) {
+  struct Case {
+    const char* what;
+    const char* main;
+    int status;
+    bool picture;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a game that draws",
+       "function Init()\n"
+       "  FileSystem.Instance():Load(AppFramework.Instance():GetAppPath(), 'game', FileVersion.ms_InvalidFileVersion)\n"
+       "  print('packed', FileSystem.Instance():IsFileExist('art/note.txt'))\n"
+       "end\n",
+       0, true, "screenshot.sh: packing"},
+      {"an error in Init", kErrorInInit, 1, false, kInitFailedLine},
+  };
+  const std::string script = std::string(ENGINE_SOURCE_DIR) + "/scripts/screenshot.sh";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineTest::TempDir dir;
+    const std::string game = dir.Path() + "/game";
+    dir.Write("game/main.lua", c.main);
+    dir.Write("game/assets/art/note.txt", "a note");
+    const std::string picture = dir.Path() + "/shot.png";
+    const ChildResult r = RunChild({"/bin/bash", script, game, picture}, dir.Path(),
+                                   {"DISPLAY", "ENGINE_NO_MESSAGE_BOX", "SCREENSHOT_DELAY=2",
+                                    std::string("ENGINE_BUILD_DIR=") + ENGINE_BUILD_DIR},
+                                   120000);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(game + "/game.pkg"));
+    EXPECT_EQ(std::filesystem::exists(picture), c.picture) << r.err;
+    if (c.picture) {
+      EXPECT_EQ(EngineTest::ReadFile(picture).substr(1, 3), "PNG");
     }
   }
 }
