@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CorvaneGloss.h"
 #include "CorvaneMutex.h"
 
 namespace Corvane {
@@ -22,12 +23,14 @@ LogFront::Sink g_Sink = nullptr;  // under FrontLock
 }  // namespace
 
 void LogFront::Write(const std::string& line) {
+  // The design's texts are Chinese: each reaches the log with its English.
+  const std::string shown = WithEnglish(line);
   ScopedLock lock(FrontLock());
   if (g_Sink) {
-    g_Sink(line);
+    g_Sink(shown);
     return;
   }
-  WriteToStandardError(line);
+  WriteToStandardError(shown);
 }
 
 namespace {

@@ -17,7 +17,8 @@ class LogFront {
   // another thread that may be writing a line meanwhile.
   using Sink = void (*)(const std::string& line);
 
-  // Any thread; writes are serialised, each line whole.
+  // Any thread; writes are serialised, each line whole. A design text (in
+  // Chinese) gets its English beside it (CorvaneGloss.h).
   static void Write(const std::string& line);
   // Null: standard error again. Returns once no thread is writing through
   // the old sink any more, so its owner may go right after.

@@ -553,7 +553,8 @@ void GLESTexture::GLESAsyncLoader::Load() {
       m_Message = kNoExtension;
       return;
     case OpenResult::Missing:
-      m_Message = "no image file '" + m_FileName + "'; the empty image stands in (" + MissingFileText(m_FileName) + ")";
+      m_Message =
+          "warning: no image file '" + m_FileName + "'; the empty image stands in (" + MissingFileText(m_FileName) + ")";
       return;
     case OpenResult::Opened:
       break;

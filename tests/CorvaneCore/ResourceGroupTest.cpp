@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "CorvaneGloss.h"
 #include "CorvaneResourceGroup.h"
 
 using namespace Corvane;
@@ -61,7 +62,9 @@ std::string Failure(F call) {
     return report.substr(start, report.find('\n', start) - start);
   };
   const std::string description = field("Description: ");
-  EXPECT_EQ(printed, description + "\n");
+  // With its English beside it.
+  EXPECT_EQ(printed, WithEnglish(description) + "\n");
+  EXPECT_NE(printed.find(description + " ("), std::string::npos) << printed;
   return field("File: ") + "(" + field("Line: ") + "): " + description;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "CorvaneGloss.h"
 #include "CorvaneLog.h"
 #include "CorvaneWarning.h"
 
@@ -118,4 +119,29 @@ TEST_F(WarningTest, AfterTheCapOneLineSaysTheRestIsLeftOut) {
   Warnings::Forget();
   NameWarning again("image", "icon0");
   EXPECT_TRUE(again.IsDue());
+}
+
+// The design's texts are Chinese: a line with one gets its English right
+// after it, names and numbers in their places; a line with none, and a
+// warning (English already), stay as they are.
+TEST(Gloss, DesignTextsGetTheirEnglishBesideThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"读取/games/x/game.pkg文件随机数据时出错！",
+       "读取/games/x/game.pkg文件随机数据时出错！ (cannot read the random data of /games/x/game.pkg)"},
+      {"main.lua:2: 读取x.pkg文件随机数据时出错！, in Init",
+       "main.lua:2: 读取x.pkg文件随机数据时出错！ (cannot read the random data of x.pkg), in Init"},
+      {"Image节点没有Name属性", "Image节点没有Name属性 (Image has no attribute Name)"},
+      {"Storyboard的KeyFrame节点没有KeyTime属性",
+       "Storyboard的KeyFrame节点没有KeyTime属性 (a KeyFrame element of a Storyboard without KeyTime)"},
+      {"GlimmetImages资源组内添加icon资源失败，可能是重名！",
+       "GlimmetImages资源组内添加icon资源失败，可能是重名！ (the group GlimmetImages holds a resource named icon already)"},
+      {"解码hero.png文件出错，原因:(holds ICO data)", "解码hero.png文件出错，原因:(holds ICO data) (cannot decode hero.png: (holds ICO data))"},
+      {"控件树的层数超过了上限：512", "控件树的层数超过了上限：512 (the control tree would be deeper than 512 levels)"},
+      {"two lines\nui/a.xml文件打开失败！", "two lines\nui/a.xml文件打开失败！ (cannot open ui/a.xml)"},
+      {"main.lua:3: warning: no image file 'x.png'; the empty image stands in (创建纹理时x.png文件不存在！)",
+       "main.lua:3: warning: no image file 'x.png'; the empty image stands in (创建纹理时x.png文件不存在！)"},
+      {"plain English", "plain English"},
+      {"未知的文字", "未知的文字"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithEnglish(c.first), c.second);
 }

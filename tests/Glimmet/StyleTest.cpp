@@ -10,6 +10,7 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
+#include "CorvaneGloss.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleManager.h"
 #include "GlimmetUISystem.h"
@@ -98,7 +99,7 @@ TEST_F(StyleManagerTest, StylesLoadInDocumentOrderUntilTheFirstRefusal) {
 
   EXPECT_FALSE(Load("<Styles><Style Name='g' TargetType='X'/><Style TargetType='X'/></Styles>"));
   EXPECT_EQ(m_Thrown, "GlimmetStyleManager: 样式没有Name属性！");
-  EXPECT_EQ(m_Printed, "样式没有Name属性！\n");
+  EXPECT_EQ(m_Printed, "样式没有Name属性！ (a Style without Name)\n");
   EXPECT_FALSE(Load("<Styles><Style Name='h'/></Styles>"));
   EXPECT_EQ(m_Thrown, "GlimmetStyleManager: 样式没有TargetType属性！");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "d", "f", "g"}));
@@ -158,7 +159,9 @@ TEST_F(StyleManagerTest, MalformedTriggersThrowTheirMessageAndAddNothing) {
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(head + c.triggers + tail)) << c.triggers;
     EXPECT_EQ(m_Thrown, "GlimmetStyle: " + c.message) << c.triggers;
-    EXPECT_EQ(m_Printed, c.message + "\n") << c.triggers;
+    // The design's message, with its English beside it.
+    EXPECT_EQ(m_Printed, Corvane::WithEnglish(c.message) + "\n") << c.triggers;
+    EXPECT_NE(m_Printed.find(c.message + " ("), std::string::npos) << m_Printed;
     EXPECT_EQ(m_Styles.FindStyle("bad"), nullptr);
   }
 }

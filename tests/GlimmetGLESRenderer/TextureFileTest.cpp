@@ -307,7 +307,7 @@ TEST_F(AsyncTextureTest, AFailedBackgroundLoadIsReportedAndLeavesTheTextureLoada
   RefPointer<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->CreateTexture(std::string("missing.png"))));
   // In English, beside "创建纹理时missing.png文件不存在！".
   EXPECT_EQ(Drain(m_Finished.WaitOne()),
-            "no image file 'missing.png'; the empty image stands in ("
+            "warning: no image file 'missing.png'; the empty image stands in ("
             "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6missing.png"
             "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81)");
   EXPECT_FALSE(texture->IsLoading());

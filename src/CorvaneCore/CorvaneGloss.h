@@ -1,0 +1,17 @@
+// The engine's own texts, as the design gives them, are Chinese; the lines
+// it writes carry an English reading beside them. A gloss is a design text
+// with "%s" where a name or number stands, and its English with the same
+// "%s" in order: "创建%s包文件时出错！" reads "cannot create the package file
+// %s".
+#pragma once
+
+#include <string>
+
+namespace Corvane {
+
+// `text` with " (<English>)" after each line's first design text that has
+// a gloss: the engine's lines as the log front writes them. A line with
+// none, or a warning (English already), is left as it is.
+std::string WithEnglish(const std::string& text);
+
+}  // namespace Corvane
