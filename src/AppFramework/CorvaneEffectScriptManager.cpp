@@ -94,7 +94,7 @@ void EffectScript::CallTable(const char* field) {
   lua_State* L = MainLuaState();
   if (!L) return;
   try {
-    Glimmet::Script::HandlerCall call(L, m_Table, field);
+    Glimmet::Script::HandlerCall call(L, m_Table, field, m_Name);
     call.Arg(this);
     if (!call.Invoke()) LogScriptError(call.Error(), "in the function '" + std::string(field) + "' of the effect '" + m_Name + "'");
   } catch (const std::exception& e) {

@@ -113,12 +113,24 @@ HandlerCall::HandlerCall(lua_State* L, int functionIndex) : m_State(L), m_Top(lu
   lua_pushvalue(L, functionIndex);
 }
 
-HandlerCall::HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field)
+HandlerCall::HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field, std::string_view owner)
     : m_State(L), m_Top(lua_gettop(L)) {
   PushHandler();
   table.Push(L);
+  const bool noTable = lua_isnil(L, -1);
   PushField(lua_gettop(L), field);
-  if (!m_LookupFailed) lua_remove(L, -2);
+  if (owner.empty()) {
+    if (!m_LookupFailed) lua_remove(L, -2);
+    return;
+  }
+  if (noTable) {
+    const std::string name(owner);
+    m_Uncallable = "no global table '" + name + "'" + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TTABLE));
+    return;
+  }
+  if (m_LookupFailed) return;
+  NoteUncallable(owner, field);
+  lua_remove(L, -2);
 }
 
 HandlerCall::~HandlerCall() { lua_settop(m_State, m_Top); }

@@ -36,8 +36,10 @@ class HandlerCall {
   HandlerCall(lua_State* L, int functionIndex);
   // table[field] of a held value, looked up like a handler's function (a
   // failed lookup, a nil table included, is reported by Invoke). The table
-  // is not passed: push it with Arg when the callee expects it.
-  HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field);
+  // is not passed: push it with Arg when the callee expects it. `owner`,
+  // the global name the table was found under, lets a missing table or
+  // function be named in the report.
+  HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field, std::string_view owner = {});
   // Returns the stack to where it was.
   ~HandlerCall();
   HandlerCall(const HandlerCall&) = delete;

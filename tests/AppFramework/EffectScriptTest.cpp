@@ -235,16 +235,22 @@ TEST_F(EffectTest, ScriptErrorsAreLoggedAndEverythingGoesOn) {
   )", {2, 1}),
             "init,3|next;A,3|clean,3");
   const std::vector<std::string>& logs = m_App->m_Logs;
-  auto logged = [&](const char* text) {
-    for (const std::string& line : logs)
-      if (line.find(text) != std::string::npos) return true;
+  // Each failure's report ends with the line that leads with the game's own
+  // place and says which function of which effect ran; a function or table
+  // that is not there is named.
+  auto logged = [&](const std::string& line) {
+    for (const std::string& report : logs)
+      if (("\n" + report + "\n").find("\n" + line + "\n") != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(logged("init broke"));
-  EXPECT_TRUE(logged("event broke"));
-  EXPECT_TRUE(logged("clean broke"));
-  EXPECT_TRUE(logged("attempt to call a nil value"));
-  EXPECT_TRUE(logged("attempt to index a nil value"));
+  for (const char* line : {
+           "test:3: init broke, in the function 'init' of the effect 'Bad'",
+           "test:6: event broke, in the function 'Fails' of the effect 'Bad'",
+           "test:5: clean broke, in the function 'clean' of the effect 'Bad'",
+           "no function 'Missing' in the table 'Bad', in the function 'Missing' of the effect 'Bad'",
+           "no global table 'NoSuchTable', in the function 'A' of the effect 'NoSuchTable'",
+       })
+    EXPECT_TRUE(logged(line)) << line;
   for (const std::string& line : logs) EXPECT_FALSE(line.empty());
   EXPECT_EQ(lua_gettop(L()), 0);
 }
