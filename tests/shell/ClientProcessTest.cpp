@@ -815,8 +815,10 @@ TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHan
         if (out.find("template: click 1") != std::string::npos) return SIGTERM;
         if (!clicked && out.find("template: started") != std::string::npos) {
           // The button: 160 x 48, centred, 40 pixels above the window's bottom.
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "mousemove", "--window", "%1",
-                    "480", "576", "click", "1"},
+          // The window exists a moment before it is mapped; a click then
+          // lands on the root window, so only a viewable one is clicked.
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "mousemove",
+                    "--window", "%1", "480", "576", "click", "1"},
                    "/", {"DISPLAY=" + display.Name()}, 20000);
           clicked = true;
         }
