@@ -84,4 +84,33 @@ TEST(BarScript, ALayoutsSliderDrivesABarThroughItsHandler) {
   Glimmet::Script::SetErrorFunction(nullptr);
 }
 
+TEST(BarScript, AHandlerReadsEachRangeRowsHelpAsTheControlsTablesWriteIt) {
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  Glimmet::UISystem ui;
+  const struct {
+    const char* type;
+    const char* row;
+    const char* value;
+    const char* help;
+  } rows[] = {
+      {"ProgressBar", "ForwardBrush", "GlimmetSystem.Red", "前景画刷属性"},
+      {"ProgressBar", "StepValue", "7", "步进值属性"},
+      {"ProgressBar", "StepOrientation", "Top2Bottom", "步进方向属性"},
+      {"EffectProgressBar", "EffectBrush", "GlimmetSystem.Red", "效果画刷属性"},
+      {"EffectProgressBar", "EffectSpeed", "20", "效果速度属性"},
+      {"TrackBar", "StepValue", "7", "步进值属性"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.type) + "." + r.row);
+    EXPECT_EQ(ResultOf(ui.GetLuaState(), std::string(R"(
+      function OnRow(control, property) __result = property:GetHelpInfo() end
+      local control = UISystem.Instance():CreateControl(")") + r.type + R"(")
+      control:SubscribeScriptedProperty(")" + r.row + R"(", "OnRow")
+      control:SetPropertyValue(")" + r.row + R"(", ")" + r.value + R"(")
+    )"),
+              r.help);
+  }
+  Glimmet::Script::SetErrorFunction(nullptr);
+}
+
 }  // namespace
