@@ -333,6 +333,49 @@ TEST(DesktopButtons, AButtonOutsideTheFiveThrowsBeforeAnyChange) {
   EXPECT_NO_THROW(f.desktop->HandleMouseDown(Mouse::MouseButton(9)));
 }
 
+TEST(DesktopKeys, EachModifierKeyKeepsToItsOwnBitAndLeavesTheSwitchesAlone) {
+  DesktopFixture f;
+  f.desktop->SetIsShowTooltip(true);
+  using D = Glimmet::Desktop;
+  // Each row a key going down or up, then the pair bits held, the down bits
+  // of the flag word and whether the two switches are still as set.
+  const struct {
+    bool down;
+    uint32_t scanCode;
+    uint32_t keys;
+    uint64_t flags;
+  } steps[] = {
+      {true, 42, D::Shift, D::FLAG_LEFT_SHIFT},
+      {true, 54, D::Shift, D::FLAG_LEFT_SHIFT | D::FLAG_RIGHT_SHIFT},
+      {false, 42, D::Shift, D::FLAG_RIGHT_SHIFT},
+      {true, 29, D::Shift | D::Control, D::FLAG_RIGHT_SHIFT | D::FLAG_LEFT_CONTROL},
+      {true, 157, D::Shift | D::Control, D::FLAG_RIGHT_SHIFT | D::FLAG_LEFT_CONTROL | D::FLAG_RIGHT_CONTROL},
+      {true, 56, D::Shift | D::Control | D::Alt,
+       D::FLAG_RIGHT_SHIFT | D::FLAG_LEFT_CONTROL | D::FLAG_RIGHT_CONTROL | D::FLAG_LEFT_ALT},
+      {true, 184, D::Shift | D::Control | D::Alt, D::kModifierFlags & ~uint64_t(D::FLAG_LEFT_SHIFT)},
+      {false, 54, D::Control | D::Alt, D::kModifierFlags & ~uint64_t(D::FLAG_LEFT_SHIFT | D::FLAG_RIGHT_SHIFT)},
+      {false, 29, D::Control | D::Alt, D::FLAG_RIGHT_CONTROL | D::FLAG_LEFT_ALT | D::FLAG_RIGHT_ALT},
+      {false, 157, D::Alt, D::FLAG_LEFT_ALT | D::FLAG_RIGHT_ALT},
+      {false, 184, D::Alt, D::FLAG_LEFT_ALT},
+      {false, 56, 0, 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.down ? "down " : "up ") + std::to_string(s.scanCode));
+    if (s.down) f.desktop->HandleKeyDown(s.scanCode, 0);
+    else f.desktop->HandleKeyUp(s.scanCode, 0);
+    EXPECT_EQ(f.desktop->GetSystemKeys(), s.keys);
+    EXPECT_EQ(f.desktop->GetFlags() & D::kModifierFlags, s.flags);
+    EXPECT_TRUE(f.desktop->GetIsClickBringToFront());
+    EXPECT_TRUE(f.desktop->GetIsShowTooltip());
+  }
+  // And the switches leave the keys alone.
+  f.desktop->HandleKeyDown(42, 0);
+  f.desktop->SetIsClickBringToFront(false);
+  f.desktop->SetIsShowTooltip(false);
+  EXPECT_EQ(f.desktop->GetFlags() & D::kModifierFlags, uint64_t(D::FLAG_LEFT_SHIFT));
+  EXPECT_EQ(f.desktop->GetSystemKeys(), uint32_t(D::Shift));
+}
+
 // --- handlers that change the world mid-route ---------------------------------------------------
 
 TEST(DesktopReentry, HandlersMayDestroyTheRouteFeedTheDesktopOrDropIt) {

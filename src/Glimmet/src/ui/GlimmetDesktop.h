@@ -76,19 +76,23 @@ class Desktop : public UIControl {
   CORVANE_DECLARE_DERIVED_CLASS_TYPE(UIControl)
 
  public:
-  // The desktop's bits of the shared flag word: which modifier key of each
-  // pair is down, and two switches.
+  // The desktop's class bits of the shared flag word: which modifier key of
+  // each pair is down, and two switches.
   enum : uint64_t {
-    FLAG_LEFT_SHIFT = 0x4000000,
-    FLAG_RIGHT_SHIFT = 0x8000000,
-    FLAG_LEFT_CONTROL = 0x10000000,
-    FLAG_RIGHT_CONTROL = 0x20000000,
-    FLAG_LEFT_ALT = 0x40000000,
-    FLAG_RIGHT_ALT = 0x80000000,
+    FLAG_LEFT_SHIFT = FLAG_CLASS_BIT26,
+    FLAG_RIGHT_SHIFT = FLAG_CLASS_BIT27,
+    FLAG_LEFT_CONTROL = FLAG_CLASS_BIT28,
+    FLAG_RIGHT_CONTROL = FLAG_CLASS_BIT29,
+    FLAG_LEFT_ALT = FLAG_CLASS_BIT30,
+    FLAG_RIGHT_ALT = FLAG_CLASS_BIT31,
     // A press brings the pressed window to the front.
     FLAG_CLICK_BRING_TO_FRONT = FLAG_CLASS_BIT32,
     FLAG_SHOW_TOOLTIP = FLAG_CLASS_BIT33,
   };
+  static constexpr uint64_t kModifierFlags =
+      FLAG_LEFT_SHIFT | FLAG_RIGHT_SHIFT | FLAG_LEFT_CONTROL | FLAG_RIGHT_CONTROL | FLAG_LEFT_ALT | FLAG_RIGHT_ALT;
+  static constexpr uint64_t kClassFlags = kModifierFlags | FLAG_CLICK_BRING_TO_FRONT | FLAG_SHOW_TOOLTIP;
+  static_assert(ClassBitsFree<UIControl>(kClassFlags), "the desktop's bits are UIControl's");
 
   // The buttons and modifier keys held (GetSystemKeys).
   enum SystemKey : uint32_t {
