@@ -127,15 +127,22 @@ TEST_F(BrushTest, TypeRecordsFormTheBrushChain) {
   EXPECT_FALSE(image->IsKindOf(Brush::GetStaticType()));
 }
 
-TEST_F(BrushTest, SolidBrushesDrawTheirOwnColours) {
+TEST_F(BrushTest, SolidBrushesDrawTheirOwnColoursTintedByTheVertexColours) {
   SolidColorBrush brush("solid", QuadColor(kRed, kGreen, kBlue, kWhite));
   RenderElementList list;
-  brush.Draw(Rect(1, 2, 3, 4), QuadColor(kBlue), list);
-  brush.Draw(Rect(5, 5, 5, 5), QuadColor(kBlue), list);  // an empty one still draws
+  brush.Draw(Rect(1, 2, 3, 4), QuadColor(), list);
+  brush.Draw(Rect(5, 5, 5, 5), QuadColor(), list);  // an empty one still draws
   ASSERT_EQ(list.size(), 2u);
   const RenderElement& e = list[0];
   EXPECT_EQ(e.Kind, RenderElement::ColorQuad);
   EXPECT_EQ(e.Colors, QuadColor(kRed, kGreen, kBlue, kWhite));
+  // Each channel scaled by the vertex colour's, corner by corner, rounded.
+  list.clear();
+  const Color half(128, 128, 128, 128), redTint(255, 0, 0, 255);
+  brush.Draw(Rect(1, 2, 3, 4), QuadColor(half, redTint, kWhite, Color(255, 255, 0, 0)), list);
+  EXPECT_EQ(list[0].Colors, QuadColor(Color(128, 0, 0, 128), Color(0, 0, 0, 255), kBlue, Color(255, 255, 0, 0)));
+  list.clear();
+  brush.Draw(Rect(1, 2, 3, 4), QuadColor(kBlue), list);
   EXPECT_EQ(PositionRect(e), Rect(1, 2, 3, 4));
   ExpectAxisAligned(e);
   EXPECT_EQ(e.Image, nullptr);
@@ -146,7 +153,7 @@ TEST_F(BrushTest, SolidBrushesDrawTheirOwnColours) {
   // truncated; vertices in slots 0, 3 and 1, slot 2 zero and white.
   SolidColorBrush corner("corner", QuadColor(kRed, kBlue, kBlue, kBlue));
   list.clear();
-  corner.DrawClipped(Rect(0, 0, 100, 100), QuadColor(kGreen), Vector2(0, 0), Vector2(50, 50), Vector2(0, 100), list);
+  corner.DrawClipped(Rect(0, 0, 100, 100), QuadColor(), Vector2(0, 0), Vector2(50, 50), Vector2(0, 100), list);
   ASSERT_EQ(list.size(), 1u);
   const RenderElement& t = list[0];
   EXPECT_EQ(t.Kind, RenderElement::ColorTriangle);
@@ -169,8 +176,16 @@ TEST_F(BrushTest, SolidBrushesDrawTheirOwnColours) {
 
   SolidColorBrush uniform("uniform", QuadColor(kGreen));
   list.clear();
-  uniform.DrawClipped(Rect(0, 0, 10, 10), QuadColor(kRed), Vector2(1, 1), Vector2(9, 9), Vector2(1, 9), list);
+  uniform.DrawClipped(Rect(0, 0, 10, 10), QuadColor(), Vector2(1, 1), Vector2(9, 9), Vector2(1, 9), list);
   EXPECT_EQ(list[0].Colors, QuadColor(kGreen, kGreen, kWhite, kGreen));
+  // Clipped and tinted: the tinted corners' gradient at each vertex.
+  list.clear();
+  SolidColorBrush white("white", QuadColor(kWhite));
+  white.DrawClipped(Rect(0, 0, 100, 100), QuadColor(kRed, kBlue, kRed, kBlue), Vector2(0, 0), Vector2(100, 100),
+                    Vector2(0, 100), list);
+  EXPECT_EQ(list[0].Colors.LeftTop, kRed);
+  EXPECT_EQ(list[0].Colors.RightBottom, kBlue);
+  EXPECT_EQ(list[0].Colors.LeftBottom, kBlue);
 }
 
 TEST_F(BrushTest, TextureBrushesStretchTheWholeImage) {

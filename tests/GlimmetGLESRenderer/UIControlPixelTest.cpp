@@ -66,6 +66,27 @@ TEST_F(UIControlPixels, ABackgroundCoversTheLaidOutRectangleOnly) {
   EXPECT_TRUE(PixelNear(ReadPixel(9, 40), kClear));
 }
 
+TEST_F(UIControlPixels, VertexColoursTintASolidBackgroundCornerByCorner) {
+  Corvane::ResourceGroup* group = m_UI->GetResourceGroupManager()->CreateResourceGroup("Looks");
+  group->AddResource(new Glimmet::SolidColorBrush("white", Corvane::QuadColor(0xFFFFFFFFu)));
+  group->AddResource(new Glimmet::SolidColorBrush("grey", Corvane::QuadColor(0xFF808080u)));
+  TestControl* red = Add(m_Root.Get(), 10, 10, 40, 40, 0);
+  red->SetPropertyValue("Background", "Looks.white");
+  red->SetPropertyValue("VertexColor", "0xff0000ff");
+  // Red along the top edge, blue along the bottom, over a mid grey.
+  TestControl* shaded = Add(m_Root.Get(), 100, 10, 40, 100, 0);
+  shaded->SetPropertyValue("Background", "Looks.grey");
+  shaded->SetPropertyValue("VertexColor", "LT:0xff0000ff LB:0xffff0000 RT:0xff0000ff RB:0xffff0000");
+  TestControl* plain = Add(m_Root.Get(), 200, 10, 40, 40, 0);
+  plain->SetPropertyValue("Background", "Looks.grey");
+  Draw();
+  EXPECT_TRUE(PixelNear(ReadPixel(30, 30), Pixel{255, 0, 0}));
+  EXPECT_TRUE(PixelNear(ReadPixel(120, 10), Pixel{128, 0, 0}, 3));
+  EXPECT_TRUE(PixelNear(ReadPixel(120, 109), Pixel{0, 0, 128}, 3));
+  EXPECT_TRUE(PixelNear(ReadPixel(120, 60), Pixel{64, 0, 64}, 3));
+  EXPECT_TRUE(PixelNear(ReadPixel(220, 30), Pixel{128, 128, 128}));
+}
+
 TEST_F(UIControlPixels, AClippingParentCutsItsChildAtItsEdge) {
   TestControl* parent = Add(m_Root.Get(), 0, 0, 50, 50, 0);
   parent->SetClip(true);

@@ -82,17 +82,34 @@ void SetTriangle(RenderElement& element, const Rect& rect, const QuadColor& colo
   }
 }
 
+// Each channel of `a` scaled by that of `b` (255 keeps it), rounded: how a
+// vertex colour tints what a texture shows, done here for a plain colour.
+Color Tinted(Color a, Color b) {
+  if (b.value == 0xFFFFFFFFu) return a;
+  uint32_t packed = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    packed |= ((((a.value >> shift) & 0xFF) * ((b.value >> shift) & 0xFF) + 127) / 255) << shift;
+  return Color(packed);
+}
+
+QuadColor Tinted(const QuadColor& a, const QuadColor& b) {
+  return QuadColor(Tinted(a.LeftTop, b.LeftTop), Tinted(a.LeftBottom, b.LeftBottom), Tinted(a.RightTop, b.RightTop),
+                   Tinted(a.RightBottom, b.RightBottom));
+}
+
 }  // namespace
 
 // ---- SolidColorBrush ----
 
-void SolidColorBrush::DrawClipped(const Rect& rect, const QuadColor&, const Vector2& p0, const Vector2& p1,
+// The brush's colours, tinted by the control's vertex colours corner by
+// corner, as a texture brush's picture is.
+void SolidColorBrush::DrawClipped(const Rect& rect, const QuadColor& colors, const Vector2& p0, const Vector2& p1,
                                   const Vector2& p2, RenderElementList& list) {
-  SetTriangle(list.Append(RenderElement::ColorTriangle, nullptr), rect, m_Colors, {p0, p1, p2});
+  SetTriangle(list.Append(RenderElement::ColorTriangle, nullptr), rect, Tinted(m_Colors, colors), {p0, p1, p2});
 }
 
-void SolidColorBrush::Draw(const Rect& rect, const QuadColor&, RenderElementList& list) {
-  list.AppendQuad(RenderElement::ColorQuad, rect, Rect(), m_Colors, nullptr);
+void SolidColorBrush::Draw(const Rect& rect, const QuadColor& colors, RenderElementList& list) {
+  list.AppendQuad(RenderElement::ColorQuad, rect, Rect(), Tinted(m_Colors, colors), nullptr);
 }
 
 // ---- TextureBrush ----
