@@ -31,20 +31,29 @@ constexpr Pixel kRedPixel = {255, 0, 0};
 constexpr Pixel kLimePixel = {0, 255, 0};
 constexpr Pixel kWhitePixel = {255, 255, 255};
 
-// A square PNG of one opaque colour (0xRRGGBB) in `dir`.
-void WriteSolidPng(const EngineTest::TempDir& dir, const std::string& path, uint32_t rgb, uint32_t side = 8) {
+// A PNG of opaque vertical bands (0xRRGGBB each, left first), each
+// `bandWidth` wide and `height` high, in `dir`.
+void WriteBandsPng(const EngineTest::TempDir& dir, const std::string& path, const std::vector<uint32_t>& bands,
+                   uint32_t bandWidth, uint32_t height) {
   std::vector<uint8_t> rows;
-  for (uint32_t y = 0; y < side; ++y) {
+  for (uint32_t y = 0; y < height; ++y) {
     rows.push_back(0);
-    for (uint32_t x = 0; x < side; ++x) {
-      rows.push_back(uint8_t(rgb >> 16));
-      rows.push_back(uint8_t(rgb >> 8));
-      rows.push_back(uint8_t(rgb));
-      rows.push_back(255);
+    for (uint32_t rgb : bands) {
+      for (uint32_t x = 0; x < bandWidth; ++x) {
+        rows.push_back(uint8_t(rgb >> 16));
+        rows.push_back(uint8_t(rgb >> 8));
+        rows.push_back(uint8_t(rgb));
+        rows.push_back(255);
+      }
     }
   }
-  const std::vector<uint8_t> png = EngineTest::MakePNG(side, side, 8, 6, rows);
+  const std::vector<uint8_t> png = EngineTest::MakePNG(uint32_t(bands.size()) * bandWidth, height, 8, 6, rows);
   dir.Write(path, std::string(png.begin(), png.end()));
+}
+
+// A square PNG of one opaque colour.
+void WriteSolidPng(const EngineTest::TempDir& dir, const std::string& path, uint32_t rgb, uint32_t side = 8) {
+  WriteBandsPng(dir, path, {rgb}, side, side);
 }
 
 bool IsRed(const Pixel& p) { return p.r > 150 && p.g < 80 && p.b < 80; }
@@ -107,6 +116,17 @@ TEST_F(AnimatedPixels, ATrailAlongALineCoversItAndNothingBesideIt) {
   EXPECT_TRUE(PixelNear(ReadPixel(300, 293), kWhitePixel));
   EXPECT_TRUE(PixelNear(ReadPixel(300, 300 + 12), kClear));
   EXPECT_TRUE(PixelNear(ReadPixel(300, 300 - 12), kClear));
+}
+
+TEST_F(AnimatedPixels, ATrailShowsTheAreaOfItsImageItWasGiven) {
+  // Red, lime and blue bands; the trail takes the lime one.
+  WriteBandsPng(m_WorkDir, "bands.png", {0xFF0000, 0x00FF00, 0x0000FF}, 16, 16);
+  auto* trail = Add<Glimmet::TouchTail>("TouchTail", 0, 0, float(kWidth), float(kHeight));
+  trail->SetImage(m_WorkDir.File("bands.png"), Corvane::Rect(16, 0, 32, 16));
+  for (int x = 100; x <= 500; x += 20) trail->Push(Corvane::Vector2(float(x), 300.0f));
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(300, 300), kLimePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(310, 296), kLimePixel));
 }
 
 }  // namespace

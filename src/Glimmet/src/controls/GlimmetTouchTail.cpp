@@ -129,7 +129,9 @@ void TouchTail::SetImage(const std::string& fileName, const Rect& area) {
 void TouchTail::BuildBackgroundLayer() {
   const size_t n = m_Points.size();
   if (n < 3) return;
-  const float left = m_Area.left, top = m_Area.top, right = m_Area.right, bottom = m_Area.bottom;
+  // Texture coordinates are the image's own pixels: the renderer adds the
+  // area's place in the texture.
+  const float left = 0.0f, top = 0.0f, right = m_Area.right - m_Area.left, bottom = m_Area.bottom - m_Area.top;
   const float width = right - left;
   const float x0 = left + width / 4.0f;
   const float x1 = left + 3.0f * width / 4.0f;
