@@ -161,15 +161,12 @@ TEST_F(ArmatureManagerTest, MalformedFoldersLoadNothing) {
       {"frame dI", with(R"( dI="0")", ""), kAtlasXml},
       {"frame dr", with(R"( dr="6")", ""), kAtlasXml},
       {"colour multiplier", with(R"( gM="70")", ""), kAtlasXml},
-      {"a comment among bones", with("<b name=\"arm\"", "<!-- x --><b name=\"arm\""), kAtlasXml},
-      {"a comment for the colour", with("<colorTransform", "<!-- c --><colorTransform"), kAtlasXml},
       {"text among frames", with("<f cY", "words<f cY"), kAtlasXml},
       {"not well-formed", good.substr(0, good.size() - 5), kAtlasXml},
       {"no root", "<!-- nothing -->", kAtlasXml},
       {"atlas name", good, R"(<TextureAtlas width="1" height="1"/>)"},
       {"atlas width", good, R"(<TextureAtlas name="a" height="1"/>)"},
       {"sub-texture height", good, R"(<T name="a" width="1" height="1"><S name="s" x="0" y="0" width="1"/></T>)"},
-      {"a comment among sub-textures", good, R"(<T name="a" width="1" height="1"><!-- x --></T>)"},
       {"atlas not well-formed", good, "<T name=\"a\""},
   };
   // Something stored before must survive the refusals.
@@ -189,6 +186,41 @@ TEST_F(ArmatureManagerTest, MalformedFoldersLoadNothing) {
   extra.insert(extra.find("<armatures>"), "<!-- note --><textures><junk/></textures>");
   EXPECT_TRUE(m_Manager->LoadFile(WriteFolder("good", extra)));
   EXPECT_TRUE(m_Manager->GetArmatureData("hero"));
+}
+
+TEST_F(ArmatureManagerTest, CommentsAnywhereInTheDocumentsAreSkipped) {
+  const std::string atlas = R"(<TextureAtlas name="atlas" width="64" height="32"><!-- first -->
+    <SubTexture name="a" x="8" y="16" width="10" height="12"/><!-- last --></TextureAtlas>)";
+  // A comment before, between and after the children of every level.
+  const std::string bones = R"(<armature name="hero"><!-- bones -->
+    <b name="body"><!-- displays --><d name="a" pX="1.5" pY="2"/><!-- --><d name="b" pX="0" pY="0"/></b>
+    <!-- the arm --><b name="arm" parent="body"/><!-- end --></armature>)";
+  const std::string moves = R"(<animation name="hero"><!-- movements -->
+    <mov name="walk" dr="10" to="6" drTW="20" lp="1"><!-- tracks -->
+      <b name="body" sc="0.5" dl="0.25"><!-- frames -->
+        <f x="1" y="2" z="3" kX="10" kY="-20" cX="2" cY="3" pX="4" pY="5" twE="0" dI="1" dr="4"><!-- colour -->
+          <colorTransform a="1" r="-50" g="3" b="4" aM="50" rM="100" gM="70" bM="80"/>
+        </f><!-- --><f cY="1" dI="0" dr="6"><!-- no colour --></f>
+      </b>
+    </mov>
+  </animation>)";
+  const std::string skeleton = "<skeleton><!-- s --><armatures><!-- a -->" + bones +
+                               "<!-- b --></armatures><!-- c --><animations><!-- d -->" + moves +
+                               "<!-- e --></animations><!-- f --></skeleton>";
+  ASSERT_TRUE(m_Manager->LoadFile(WriteFolder("commented", skeleton, atlas)));
+  RefPointer<ArmatureData> hero = m_Manager->GetArmatureData("hero");
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(*hero->GetImageData()->FindSubTexture("a"), Corvane::Rect(8, 16, 18, 28));
+  ASSERT_EQ(hero->GetBones().size(), 2u);
+  EXPECT_EQ(hero->GetBones().at("arm").parent, "body");
+  EXPECT_EQ(hero->GetBones().at("body").displays.size(), 2u);
+  const ArmatureMovementData* walk = m_Manager->GetAnimationData("hero")->FindMovement("walk");
+  ASSERT_TRUE(walk);
+  const std::vector<ArmatureFrameData>& frames = walk->bones.at("body").frames;
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(frames[0].hasColor);
+  EXPECT_EQ(frames[0].colorMultiplier, 0x32504664u);
+  EXPECT_FALSE(frames[1].hasColor);
 }
 
 TEST_F(ArmatureManagerTest, FolderRules) {

@@ -165,6 +165,32 @@ TEST_F(ArmatureUITest, BonesAreUpsideDownSpritesOfTheControl) {
 // Speed, tween-in and the end on a clock stepped by 0.04 s: the end comes at
 // frame duration + tween-in and, without a handler, the control leaves its
 // parent at the next update.
+TEST_F(ArmatureUITest, ADeepBoneChainFromAFileIsBuiltPlayedDrawnAndDestroyedWithoutRecursion) {
+  constexpr int kDepth = 30000;
+  std::string bones, tracks;
+  for (int i = 0; i < kDepth; ++i) {
+    // The first name in map order is the deepest bone.
+    bones += "<b name=\"" + std::to_string(1000000 + i) + "\"";
+    if (i + 1 < kDepth) bones += " parent=\"" + std::to_string(1000000 + i + 1) + "\"";
+    bones += "><d name=\"a\" pX=\"0\" pY=\"0\"/></b>";
+    tracks += "<b name=\"" + std::to_string(1000000 + i) + "\" sc=\"0\" dl=\"0\"><f x=\"1\" cX=\"1\" cY=\"1\" dI=\"0\" dr=\"2\"/></b>";
+  }
+  ASSERT_TRUE(m_Manager->LoadFile(WriteFolder(
+      "deep", Skeleton("<a name=\"deep\">" + bones + "</a>",
+                       "<a name=\"deep\"><m name=\"m\" dr=\"2\" to=\"0\" drTW=\"2\" lp=\"0\">" + tracks + "</m></a>"))));
+  RefPointer<ArmatureUI> deep = NewArmature("deep");
+  EXPECT_EQ(deep->GetVisualChildrenCount(), kDepth);
+  EXPECT_EQ(deep->GetBone("1000000")->GetParent(), deep->GetBone("1000001"));
+  deep->SetAnimation("m");
+  Step(0.05f);
+  // Every bone one unit right of its parent: the deepest kDepth units out.
+  EXPECT_FLOAT_EQ(deep->GetBonePos("1000000").x, float(kDepth));
+  m_Renderer.ClearRenderList();
+  m_Root->Render(1.0f);
+  m_Root->RemoveChild(deep.Get());
+  deep = nullptr;
+}
+
 TEST_F(ArmatureUITest, FramesFollowTheClock) {
   const struct {
     const char* movement;

@@ -83,11 +83,18 @@ bool RequiredReal(const TiXmlElement* element, const char* name, float& out) {
   return true;
 }
 
-// Calls `read` on every child of `parent`, which must all be elements;
-// false at the first non-element or the first false from `read`.
+// A comment is no part of the data: an exporter or a hand may put one
+// anywhere.
+const TiXmlNode* SkipComments(const TiXmlNode* node) {
+  while (node && node->Type() == TiXmlNode::TINYXML_COMMENT) node = node->NextSibling();
+  return node;
+}
+
+// Calls `read` on every child of `parent` but comments, which must all be
+// elements; false at the first non-element or the first false from `read`.
 template <typename Read>
 bool ForEachChildElement(const TiXmlElement* parent, Read read) {
-  for (const TiXmlNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
+  for (const TiXmlNode* node = SkipComments(parent->FirstChild()); node; node = SkipComments(node->NextSibling())) {
     const TiXmlElement* element = node->ToElement();
     if (!element || !read(element)) return false;
   }
@@ -145,7 +152,7 @@ bool ParseFrame(const TiXmlElement* element, ArmatureFrameData& frame) {
       frame.twE = ScanInt(value);
     }
   }
-  if (const TiXmlNode* first = element->FirstChild()) {
+  if (const TiXmlNode* first = SkipComments(element->FirstChild())) {
     const TiXmlElement* color = first->ToElement();
     if (!color) return false;
     // Offsets "r", "g", "b", "a" and multipliers "rM" ... "aM", all needed.
