@@ -146,6 +146,19 @@ TEST_F(Reel, ASelectionIsRaisedOnlyForAReelStillHeld) {
   EXPECT_EQ(ui.GetDeferredCallbackCount(), 0u);
 }
 
+TEST_F(Reel, AReelThatOutlivesAResetOfItsQueueReportsItsNextRest) {
+  const RefPointer<ScrollLottery> held(reel);
+  reel->StartMove();
+  reel->StopMove(1);
+  ui.Reset();  // the queued selection goes with the queue
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 0u);
+  reel->StartMove();
+  reel->StopMove(2);
+  EXPECT_EQ(ui.GetDeferredCallbackCount(), 1u);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(selections.indices, std::vector<int>{2});
+}
+
 TEST_F(Reel, AHandlerMayDestroyTheReel) {
   struct Destroyer {
     Glimmet::UISystem* ui;

@@ -98,6 +98,7 @@ class ListView : public UIControl {
   void OnMouseMove(UIMouseEventArgs& args) override;
   // The page change of the turn that ended last frame.
   void HandlePostedEvent() override;
+  void ForgetPostedEvent() override { m_ChangeQueued = false; }
   // The scroller and the indicator row over the whole view; the shown
   // pages back in their holders.
   void ArrangeChildren() override;

@@ -50,6 +50,7 @@ class ScrollLottery : public UIControl {
   // Raises SelectedEvent for the stop that ended last frame, unless the
   // reel was let go of meanwhile (only the queue still holds it).
   void HandlePostedEvent() override;
+  void ForgetPostedEvent() override { m_SelectionQueued = false; }
   void BuildBackgroundLayer() override { DrawBackground(); }
   // At rest the first item, whole, centred; moving, every item in reel
   // order cut to the window, until the first that lies outside it.

@@ -327,6 +327,10 @@ class UIControl : public Visual {
   // Called once at the start of the next frame for a control that asked the
   // user interface to queue it.
   virtual void HandlePostedEvent() {}
+  // Called instead when the user interface drops its queue (a reset): a
+  // control that marks itself queued clears the mark, so that it queues
+  // itself again when it next must.
+  virtual void ForgetPostedEvent() {}
   // The background brush's alpha at a local point over the render
   // rectangle; false without a background.
   virtual bool AlphaHitTest(const Corvane::Vector2& point);

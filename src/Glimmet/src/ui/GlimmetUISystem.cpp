@@ -213,6 +213,7 @@ void UISystem::ReleaseWorkLists() {
   std::vector<Corvane::RefPointer<UIControl>> callbacks, releases;
   callbacks.swap(m_DeferredCallbacks);
   releases.swap(m_AutoReleaseControls);
+  for (const Corvane::RefPointer<UIControl>& control : callbacks) control->ForgetPostedEvent();
 }
 
 void UISystem::Update(float dt) {
