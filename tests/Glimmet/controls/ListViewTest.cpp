@@ -181,6 +181,50 @@ TEST_F(Pages, ATurnAskedForMidTurnGoesOnFromThePageOnShow) {
   EXPECT_EQ(changes.log, std::vector<std::string>{"4->2"});
 }
 
+TEST_F(Pages, AnImmediateTurnStopsARunningOneAndFillsBothNeighbours) {
+  AddPages(5);
+  view->SetActivePageIndex(2);
+  EXPECT_EQ(Frame(0.125f), "0 | p4:-450 p0:-150 p1:150");
+  changes.log.clear();
+  view->SetActivePageIndexImmediate(4);
+  EXPECT_EQ(changes.log, std::vector<std::string>{"0->4"});
+  EXPECT_EQ(view->GetActivePageIndex(), 4);
+  EXPECT_TRUE(view->GetSteps().empty());
+  // No slide left to run, and the pages on both sides of the new one wait
+  // in their holders.
+  EXPECT_EQ(Frames(2, 0.125f), (Trace{"4 | p3:-300 p4:0 p0:300 idle", "4 | p3:-300 p4:0 p0:300 idle"}));
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(changes.log, std::vector<std::string>{"0->4"});
+}
+
+TEST_F(Pages, TwoTurnsEndingBeforeAFrameRaiseOneChangeFromWhereTheFirstBegan) {
+  AddPages(5);
+  changes.log.clear();
+  view->TurnPageBack();
+  Frames(2, 0.25f);
+  ASSERT_EQ(view->GetActivePageIndex(), 1);
+  view->TurnPageBack();
+  EXPECT_EQ(Frames(2, 0.25f).back(), "2 | p1:-300 p2:0 p3:300 idle");
+  EXPECT_TRUE(changes.log.empty());
+  ui.PreUpdate(0.0f);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(changes.log, std::vector<std::string>{"0->2"});
+  EXPECT_EQ(Indicators(), (std::vector<bool>{false, false, true, false, false}));
+}
+
+TEST_F(Pages, AViewThatOutlivesAResetOfItsQueueReportsItsNextChange) {
+  AddPages(3);
+  const RefPointer<ListView> held(view);
+  changes.log.clear();
+  view->TurnPageBack();
+  Frames(2, 0.25f);
+  ui.Reset();  // the queued change goes with the queue
+  view->TurnPageBack();
+  Frames(2, 0.25f);
+  ui.PreUpdate(0.0f);
+  EXPECT_EQ(changes.log, std::vector<std::string>{"1->2"});
+}
+
 TEST_F(Pages, AReleaseSnapsBackOrTurnsByWhereAndHowFastTheDragWent) {
   struct Case {
     const char* name;
