@@ -51,13 +51,16 @@ bool IsShiftDown() {
          (Platform::GetKeyState(Platform::VK_SHIFT) & 0x8000);
 }
 
-// The user interface keeps its own Shift and Ctrl state (what a Ctrl+press
-// on a tree item or a Shift+arrow in a text box reads): their presses and
-// releases reach it as the platform reports them.
-void FeedModifierKey(const Platform::Message& m) {
-  if (m.wParam != uintptr_t(Platform::VK_SHIFT) && m.wParam != uintptr_t(Platform::VK_CONTROL)) return;
+// Every key press and release reaches the user interface as the platform
+// reports it (its scan code from lParam): the keyboard-focus control's route
+// takes it, or the desktop itself without one, and the interface keeps its
+// own Shift, Ctrl and Alt state from them. The forms sent while Alt is down
+// count as the plain ones. Backspace is no part of this: the framework
+// delivers it, press and release together, when it is pressed.
+void FeedKey(const Platform::Message& m, bool down) {
+  if (m.wParam == uintptr_t(Platform::VK_BACK)) return;
   if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance())
-    ui->HandleMessage(m.message, uint32_t(m.wParam), uint32_t(m.lParam));
+    ui->HandleMessage(down ? Platform::WM_KEYDOWN : Platform::WM_KEYUP, uint32_t(m.wParam), uint32_t(m.lParam));
 }
 
 // "*" any run of characters, "?" one character; letters compare without
@@ -170,7 +173,8 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       }
       return 0;
     case WM_KEYDOWN:
-      FeedModifierKey(m);
+    case WM_SYSKEYDOWN:
+      FeedKey(m, true);
       if (m.wParam == uintptr_t(VK_F1) && IsShiftDown()) {
         app->OnBackClicked();
       } else if (m.wParam == uintptr_t(VK_F2) && IsShiftDown()) {
@@ -180,7 +184,8 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       }
       return 0;
     case WM_KEYUP:
-      FeedModifierKey(m);
+    case WM_SYSKEYUP:
+      FeedKey(m, false);
       return 0;
     case WM_CHAR: {
       const uintptr_t character = m.wParam;

@@ -830,6 +830,61 @@ TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHan
   EXPECT_NE(r.err.find("run.sh: packing " + game + "/assets into " + game + "/template.pkg"), std::string::npos) << r.err;
 }
 
+// A focused text box edited from the real keyboard of an X display: each
+// release logs the box's text and caret; Esc takes the keys away, and the
+// next arrow reaches the desktop itself.
+const char* const kKeyboardGame = R"(
+function Log(text) io.write(text .. '\n') io.flush() end
+function OnBoxKeyUp(args) Log('box ' .. box.Text .. ' ' .. box.CursorPos) end
+function OnDesktopKeyDown(args)
+  if desktop.KeyFocusControl == nil then Log('desktop ' .. args.m_VirtualCode) end
+end
+function Frame() if not ready then ready = true Log('ready') end end
+function Init()
+  local ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  desktop:SetSize(960, 640)
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  box = ui:CreateControl('TextBox')
+  box:SetSize(400, 40)
+  desktop:AddChild(box)
+  box.Text = 'abcd'
+  desktop.KeyFocusControl = box
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+  desktop:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnDesktopKeyDown')
+  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
+end)";
+
+TEST_F(ClientProcessTest, RealKeysMoveATextBoxsCaretAndDeleteAndReachTheDesktopWithoutAFocus) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  m_Game.Write("main.lua", kKeyboardGame);
+  bool typed = false;
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("desktop ") != std::string::npos) return SIGTERM;
+        if (!typed && out.find("ready") != std::string::npos) {
+          typed = true;
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "windowfocus", "--sync", "%1",
+                    "key", "--delay", "60", "Left", "Left", "Delete", "Home", "Delete", "End", "Right", "Left",
+                    "BackSpace", "Escape", "Up"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name()});
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Left, Left, Delete, Home, Delete, End, Right (already at the end),
+  // Left, Backspace; then Esc, whose release and the next arrow find no
+  // control with the keys.
+  const std::string expected =
+      "box abcd 3\nbox abcd 2\nbox abd 2\nbox abd 0\nbox bd 0\nbox bd 2\nbox bd 2\nbox bd 1\nbox d 0\ndesktop 38\n";
+  const size_t from = r.out.find("box ");
+  EXPECT_EQ(from == std::string::npos ? r.out : r.out.substr(from), expected) << r.out;
+}
+
 TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {
   // The commands run from a folder laid out as the source tree: its scripts,
   // its build, and a copy of the template for the commands to change.

@@ -43,16 +43,20 @@ class RecordingUI : public Glimmet::UISystem {
     m_Chars.push_back(unit);
     return true;
   }
-  bool HandleKeyDown(uint32_t, uint32_t key) override {
+  bool HandleKeyDown(uint32_t scanCode, uint32_t key) override {
     m_Keys.push_back(int(key));
+    m_ScanCodes.push_back(int(scanCode));
     return true;
   }
-  bool HandleKeyUp(uint32_t, uint32_t key) override {
+  bool HandleKeyUp(uint32_t scanCode, uint32_t key) override {
     m_Keys.push_back(-int(key));
+    m_ScanCodes.push_back(int(scanCode));
     return true;
   }
   std::u16string m_Chars;
+  // Pressed keys as their codes, released ones negated; each one's scan code.
   std::vector<int> m_Keys;
+  std::vector<int> m_ScanCodes;
 };
 
 class ShellTest : public ::testing::Test {
@@ -215,6 +219,36 @@ TEST_F(ShellTest, ShiftF1AndShiftF2AreBackAndMenu) {
   ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F2));
   RunFrames(3);
   EXPECT_EQ(Eval("table.concat(calls, ';')"), "back;menu;menu");
+}
+
+TEST_F(ShellTest, EveryKeyPressAndReleaseReachesTheUserInterfaceWithItsScanCode) {
+  Start(kInputGame, true);
+  using namespace Platform;
+  // Each key's code and the scan code the interface reads from the
+  // message: set 1, an extended key 128 higher.
+  const struct {
+    int key;
+    int scanCode;
+  } keys[] = {{VK_LEFT, 75 + 128}, {VK_RIGHT, 77 + 128}, {VK_HOME, 71 + 128}, {VK_END, 79 + 128},
+              {VK_DELETE, 83 + 128}, {VK_UP, 72 + 128}, {'A', 30}, {VK_F1 + 4, 63}, {VK_ESCAPE, 1}};
+  std::vector<int> pressed, scanCodes;
+  for (const auto& k : keys) {
+    ASSERT_TRUE(Synthetic::PushKeyStroke(k.key));
+    pressed.insert(pressed.end(), {k.key, -k.key});
+    scanCodes.insert(scanCodes.end(), {k.scanCode, k.scanCode});
+  }
+  // Shift+F1 is Back and reaches the interface too; Backspace comes once,
+  // as its press and release together.
+  ASSERT_TRUE(Synthetic::PushKey(VK_LSHIFT, true));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_F1));
+  ASSERT_TRUE(Synthetic::PushKey(VK_LSHIFT, false));
+  ASSERT_TRUE(Synthetic::PushKeyStroke(VK_BACK));
+  pressed.insert(pressed.end(), {VK_SHIFT, VK_F1, -VK_F1, -VK_SHIFT, 8, -8});
+  RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(calls, ';')"), "back");
+  EXPECT_EQ(m_UI->m_Keys, pressed);
+  m_UI->m_ScanCodes.resize(std::min(m_UI->m_ScanCodes.size(), scanCodes.size()));
+  EXPECT_EQ(m_UI->m_ScanCodes, scanCodes);
 }
 
 TEST_F(ShellTest, TypedTextBackspaceAndEscReachTheUserInterface) {
