@@ -187,6 +187,31 @@ TEST_F(UIControlTest, NumbersThatAreNoneNeverEnterLayout) {
   EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
+// A control whose own layout pass changes its size (a handler of its
+// LayoutEvent, a panel sizing itself to its children) is placed again at
+// the next update, not when something else happens to mark it.
+TEST_F(UIControlTest, ALayoutAControlsOwnLayoutAsksForIsDoneAtTheNextUpdate) {
+  auto root = Make("root", 200, 100), child = Make("child", 20, 10), grandchild = Make("grandchild");
+  root->AddChildDefault(child.Get());
+  child->AddChildDefault(grandchild.Get());
+  struct Grower {
+    UIControl* control;
+    int layouts = 0;
+    void OnLayout(UIEventArgs*) {
+      if (layouts++ == 0) control->SetSizeValue(Size(40, 30));
+    }
+  } grower{child.Get()};
+  child->SubscribeEvent(Event("UIControl::LayoutEvent"), {UIEventHandler(&grower, &Grower::OnLayout)});
+  root->Update(0.0f);
+  ASSERT_EQ(grower.layouts, 1);
+  EXPECT_EQ(child->GetRenderSize(), Size(20, 10));
+  root->Update(0.0f);
+  EXPECT_EQ(child->GetRenderSize(), Size(40, 30));
+  // Done, it asks for nothing more.
+  root->Update(0.0f);
+  EXPECT_FALSE(root->HasFlag(Visual::FLAG_NEEDS_UPDATE));
+}
+
 TEST_F(UIControlTest, TransformTurnsAboutThePivotOfTheRenderSize) {
   auto control = Make("c", 100, 50);
   control->SetRotation(Corvane::Degree(30.0f));

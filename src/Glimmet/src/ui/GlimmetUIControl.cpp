@@ -818,6 +818,13 @@ void UIControl::Update(float dt) {
     if (HasFlag(FLAG_CHILDREN_CHANGED)) arrange();
   }
   Visual::Update(dt);
+  // Layout work the pass itself left for the control (a handler of its
+  // layout changed its size, a panel sized itself to its children) waits
+  // for the next update: Visual's update cleared the mark that asked.
+  const uint64_t flags = Flags();
+  if ((flags & (FLAG_AUTO_LAYOUT | FLAG_NEEDS_UPDATE)) == FLAG_AUTO_LAYOUT &&
+      (flags & (FLAG_NEEDS_LAYOUT | FLAG_CHILDREN_CHANGED)) != 0)
+    InvalidateUpdate(this);
 }
 
 CORVANE_HOT_PATH
