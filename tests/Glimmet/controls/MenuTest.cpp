@@ -146,6 +146,36 @@ TEST_F(Menus, RolesFollowWhereAnItemIsPut) {
   EXPECT_EQ(copy->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
 }
 
+// An item given its items before it joins a pop-up menu (or another item,
+// or by a clone of the menu) joins as a header, and its sub-menu opens.
+TEST_F(Menus, AnItemThatHoldsItemsJoinsAsAHeaderWhereverItIsPut) {
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 120, 0);
+  m_Desktop->AddChild(popup, true);
+  MenuItem* edit = Item("Edit");
+  MenuItem* undo = Item("Undo");
+  edit->AddChild(undo, true);
+  MenuItem* more = Item("More");
+  more->AddChild(Item("Redo"), true);
+  undo->AddChild(more, true);
+  popup->AddChild(edit, true);
+  EXPECT_EQ(edit->GetRole(), MenuItemRole::SubMenuHeader);
+  EXPECT_EQ(undo->GetRole(), MenuItemRole::SubMenuHeader);
+  EXPECT_EQ(more->GetRole(), MenuItemRole::SubMenuHeader);
+  EXPECT_EQ(static_cast<MenuItem*>(more->GetLogicChild(0))->GetRole(), MenuItemRole::SubMenuItem);
+  const RefPointer<PopupMenu> clone(static_cast<PopupMenu*>(popup->Clone()));
+  ASSERT_TRUE(clone);
+  EXPECT_EQ(static_cast<MenuItem*>(clone->GetLogicChild(0))->GetRole(), MenuItemRole::SubMenuHeader);
+
+  UIControl* target = Make("Panel", "target", 50, 20);
+  target->SetMargin(Rect(100, 100, 0, 0));
+  m_Desktop->AddChild(target, true);
+  Settle();
+  popup->Show(target);
+  Settle();
+  Click(Centre(edit));
+  EXPECT_TRUE(Open(edit));
+}
+
 TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
   Menu* bar = MakeBar();
   ClickLog log;

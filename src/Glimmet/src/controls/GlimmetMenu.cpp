@@ -50,6 +50,15 @@ Desktop* ActiveDesktop() {
   return ui ? ui->GetActiveDesktop() : nullptr;
 }
 
+// The role an item takes where it is put: a leaf of its kind, or the
+// header of that kind when it holds items already (one built before it
+// joined, a clone's).
+MenuItemRole::TYPE RoleIn(bool topLevel, const MenuItem& item) {
+  const bool holds = item.GetLogicChildrenCount() > 0;
+  if (topLevel) return holds ? MenuItemRole::TopLevelHeader : MenuItemRole::TopLevelItem;
+  return holds ? MenuItemRole::SubMenuHeader : MenuItemRole::SubMenuItem;
+}
+
 // The items of a control, held: closing one runs handlers that may change
 // the list.
 std::vector<RefPointer<MenuItem>> MenuItemsOf(const UIControl& control) {
@@ -157,7 +166,7 @@ void PopupMenu::SetDockType(DockType::TYPE dock) {
 
 void PopupMenu::InsertChild(Visual* child, bool front) {
   UIControl::InsertChild(child, front);
-  if (auto* item = dynamic_cast<MenuItem*>(child)) item->SetRole(MenuItemRole::SubMenuItem);
+  if (auto* item = dynamic_cast<MenuItem*>(child)) item->SetRole(RoleIn(false, *item));
 }
 
 void PopupMenu::OnLostFocus(UIControlEventArgs& args) {
@@ -265,8 +274,8 @@ void MenuItem::InsertChild(Visual* child, bool front) {
   if (m_Role == MenuItemRole::TopLevelItem) SetRole(MenuItemRole::TopLevelHeader);
   else if (m_Role == MenuItemRole::SubMenuItem) SetRole(MenuItemRole::SubMenuHeader);
   if (auto* item = dynamic_cast<MenuItem*>(control)) {
-    if (m_Role == MenuItemRole::TopLevelHeader) item->SetRole(MenuItemRole::TopLevelItem);
-    else if (m_Role == MenuItemRole::SubMenuHeader) item->SetRole(MenuItemRole::SubMenuItem);
+    if (m_Role == MenuItemRole::TopLevelHeader) item->SetRole(RoleIn(true, *item));
+    else if (m_Role == MenuItemRole::SubMenuHeader) item->SetRole(RoleIn(false, *item));
   }
   // While the item loads, its items take their sizes after they join: the
   // load sizes the stack once they have them.
