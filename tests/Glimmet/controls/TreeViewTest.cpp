@@ -289,17 +289,31 @@ TEST_F(Tree, RemovingTheSelectedTopItemSelectsItsNeighbourAndOthersKeepTheSelect
   EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
 }
 
-TEST_F(Tree, ASelectedItemInsideARemovedBranchIsForgotten) {
+// A selected item leaving the tree with its branch loses its mark, told on
+// the item, and the tree tells its loss: put back together, a tree that
+// selects one item shows one item selected.
+TEST_F(Tree, ASelectedItemInsideARemovedBranchIsForgottenAndLosesItsMark) {
   m_Tree->SetSelectedItem(m_Items["A1a"].Get());
+  m_Log.Take();
   m_Items["A"]->RemoveChild(m_Items["A1"].Get());
   EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
   EXPECT_EQ(m_Items["A1a"]->GetOwnerTree(), nullptr);
+  EXPECT_EQ(m_Log.Take(), "A1a- [A1a>-]");
+  m_Tree->SetSelectedItem(m_Items["B"].Get());
+  m_Items["A"]->AddChild(m_Items["A1"].Get(), true);
+  EXPECT_EQ(Selection(), "B sel=B");
   // With MultiSelect too.
   m_Tree->SetMultiSelect(true);
   m_Tree->SetSelectedItem(m_Items["A2"].Get());
+  m_Log.Take();
   m_Tree->RemoveChild(m_Items["A"].Get());
   EXPECT_EQ(m_Tree->GetSelectedItem(), nullptr);
   EXPECT_TRUE(m_Tree->GetSelectedItems().empty());
+  EXPECT_EQ(m_Log.Take(), "A2- [A2>-]");
+  m_Tree->SetMultiSelect(false);
+  m_Tree->SetSelectedItem(m_Items["C"].Get());
+  m_Tree->AddChild(m_Items["A"].Get(), true);
+  EXPECT_EQ(Selection(), "C sel=C");
 }
 
 TEST_F(Tree, SelectionOperationsFromScriptsAndProperties) {

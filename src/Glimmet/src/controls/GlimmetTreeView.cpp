@@ -674,11 +674,29 @@ void TreeView::OnItemSelectedChanged(UIEventArgs* args) {
   args->m_bHandled = true;
 }
 
-void TreeView::ForgetBranch(const TreeViewItem* branch) {
+void TreeView::ForgetBranch(TreeViewItem* branch) {
+  const KeepAlive alive(*this);
   m_Selection.erase(std::remove_if(m_Selection.begin(), m_Selection.end(),
                                    [branch](const RefPointer<TreeViewItem>& item) { return IsInBranch(item.Get(), branch); }),
                     m_Selection.end());
-  if (m_SelectedItem && IsInBranch(m_SelectedItem.Get(), branch)) m_SelectedItem.Reset();
+  RefPointer<TreeViewItem> lost;
+  if (m_SelectedItem && IsInBranch(m_SelectedItem.Get(), branch)) {
+    lost = m_SelectedItem;
+    m_SelectedItem.Reset();
+  }
+  // The marks of the branch, held: their handlers may change the tree.
+  std::vector<RefPointer<TreeViewItem>> marked;
+  std::vector<UIControl*> pending{branch};
+  while (!pending.empty()) {
+    UIControl* control = pending.back();
+    pending.pop_back();
+    TreeViewItem* item = AsItem(control);
+    if (!item) continue;
+    if (item->GetSelected()) marked.emplace_back(item);
+    for (auto it = item->GetLogicChildrenBegin(); it != item->GetLogicChildrenEnd(); ++it) pending.push_back(it->Get());
+  }
+  for (const RefPointer<TreeViewItem>& item : marked) SelectItem(false, item.Get());
+  if (lost) RaiseSelectedChang(lost.Get(), nullptr);
 }
 
 void TreeView::SetSpreadAll(bool spread) {

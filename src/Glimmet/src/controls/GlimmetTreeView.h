@@ -301,8 +301,11 @@ class TreeView : public UIControl {
   // The expander of a new item of this tree.
   void ApplyExpanderSettings(TreeViewItem& item) const;
   // An item leaving with `branch` is selected no more: the list and the
-  // selected item drop it without telling.
-  void ForgetBranch(const TreeViewItem* branch);
+  // selected item drop it, each item of the branch that is marked selected
+  // loses its mark (told on the item), and the tree tells its selected
+  // item's loss: put back into a tree, an item shows selected only when
+  // that tree selects it.
+  void ForgetBranch(TreeViewItem* branch);
   void RaiseSelectedChang(TreeViewItem* oldItem, TreeViewItem* newItem);
   bool IsListed(const TreeViewItem* item) const;
   void DeselectListed();
