@@ -348,6 +348,26 @@ TEST_F(TextBoxInput, CaretAndSelectionStayInTheText) {
   EXPECT_EQ(m_Box->GetCursorPos(), -1);
 }
 
+// An empty box has nothing to step over or select: whatever keys move
+// the caret, with Shift or without, it keeps no caret and no selection
+// (Shift+Right twice once left a selection from -1 to 0).
+TEST_F(TextBoxInput, AnEmptyBoxKeepsNoCaretAndNoSelectionWhateverMovesIt) {
+  Focus();
+  const uint32_t keys[] = {39, 39, 37, 36, 35, 38, 40, 46, 8};
+  for (const bool shift : {true, false}) {
+    for (const uint32_t key : keys) {
+      Key(key, shift);
+      EXPECT_EQ(m_Box->GetCursorPos(), -1) << key << " " << shift;
+      EXPECT_FALSE(m_Box->HasSelection()) << key << " " << shift;
+      EXPECT_EQ(Selection(), (std::vector<int>{-1, -1})) << key << " " << shift;
+    }
+  }
+  // Typed into after that, the box starts from its beginning.
+  Type(u"ab");
+  Key(37, true);
+  EXPECT_EQ(m_Box->GetSelectedText(), "b");
+}
+
 TEST_F(TextBoxInput, CharactersBeyondTheBmpStayWholeAndBadUtf8BecomesReplacements) {
   Focus();
   TestClipboard::text = "x\xF0\x9F\x98\x80y";

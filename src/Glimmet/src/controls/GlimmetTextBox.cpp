@@ -677,6 +677,7 @@ void TextBox::OnMouseMove(UIMouseEventArgs& args) {
 // --- caret keys ------------------------------------------------------------------------------------------------
 
 void TextBox::MoveCaretLeft(bool shift) {
+  if (GetWideText().empty()) return LeaveEmptyText();
   const int moved = m_Caret <= 0 ? 0 : StepBack(m_Caret);
   if (shift) {
     if (HasSelection()) {
@@ -698,6 +699,7 @@ void TextBox::MoveCaretLeft(bool shift) {
 }
 
 void TextBox::MoveCaretRight(bool shift) {
+  if (GetWideText().empty()) return LeaveEmptyText();
   const int moved = StepOn(m_Caret);
   if (shift) {
     if (HasSelection()) {
@@ -734,12 +736,15 @@ void TextBox::MoveCaretVertically(bool shift, int direction) {
   MoveCaret(moved);
 }
 
+void TextBox::LeaveEmptyText() {
+  // Nothing to step over or select: no caret and no selection, whatever
+  // Shift says.
+  ClearSelection();
+  MoveCaret(-1);
+}
+
 void TextBox::MoveCaretToLineEdge(bool shift, bool end) {
-  if (GetWideText().empty()) {
-    ClearSelection();
-    MoveCaret(-1);
-    return;
-  }
+  if (GetWideText().empty()) return LeaveEmptyText();
   const Place place = PlaceOfIndex(std::max(m_Caret, 0));
   const TextLine* line = LineAt(GetTextLayout(), place.line);
   const int target = line ? IndexOfPlace(place.line, end ? GlyphCount(*line) : 0, end) : (end ? TextLength() : 0);

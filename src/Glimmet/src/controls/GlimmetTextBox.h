@@ -200,6 +200,8 @@ class TextBox : public Label {
   void MoveCaretRight(bool shift);
   void MoveCaretVertically(bool shift, int direction);
   void MoveCaretToLineEdge(bool shift, bool end);
+  // A caret move in an empty text: no caret, no selection.
+  void LeaveEmptyText();
   void HandleBackspace();
   void HandleDelete();
   void HandleTab();
