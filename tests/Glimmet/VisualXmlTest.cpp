@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "GlimmetDesktop.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUISystem.h"
@@ -92,6 +93,46 @@ TEST_F(VisualXmlTest, SaveLoadSaveGivesTheSameTextWithoutDefaults) {
   TiXmlDocument alone;
   root->SaveXML(&alone, false);
   EXPECT_EQ(alone.RootElement()->FirstChild(), nullptr);
+}
+
+// Siblings sharing a z-order keep the document's order through a load, so
+// that a save loads back to the same text however often it goes round
+// (they took turns before: a child joins before its element gives it its
+// z-order). The harnesses' inputs that found it stay as regressions.
+TEST_F(VisualXmlTest, SiblingsSharingAZOrderKeepTheDocumentsOrderThroughEverySaveAndLoad) {
+  struct Case {
+    const char* z;
+    const char* order;
+  } const cases[] = {{"1", "c a b"}, {"-1", "a b c"}, {"0", "a b c"}};
+  for (const Case& c : cases) {
+    const std::string text = std::string("<Panel><Panel Name=\"a\" ZOrder=\"") + c.z + "\"/><Panel Name=\"b\" ZOrder=\"" +
+                             c.z + "\"/><Panel Name=\"c\"/></Panel>";
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const RefPointer<Glimmet::UIControl> panel(ui.CreateControl("Panel"));
+    panel->LoadXML(document.RootElement());
+    std::string logic, drawn;
+    for (int i = 0; i < panel->GetLogicChildrenCount(); ++i) logic += (i ? " " : "") + panel->GetLogicChild(i)->GetName();
+    panel->Update(0.0f);
+    for (int i = 0; i < panel->GetVisualChildrenCount(); ++i) drawn += (i ? " " : "") + panel->GetVisualChild(i)->GetName();
+    EXPECT_EQ(logic, c.order) << c.z;
+    EXPECT_EQ(drawn, c.order) << c.z;
+    const std::string saved = Saved(*panel);
+    TiXmlDocument again;
+    again.Parse(saved.c_str());
+    const RefPointer<Glimmet::UIControl> reloaded(ui.CreateControl("Panel"));
+    reloaded->LoadXML(again.RootElement());
+    EXPECT_EQ(Saved(*reloaded), saved) << c.z;
+  }
+  // The scheme harness's input, loaded and saved through the system.
+  const std::string scheme =
+      EngineTest::ReadFile(std::string(ENGINE_FUZZ_REGRESSIONS_DIR) + "/ui_scheme_xml/scheme-equal-zorder-siblings-swap.xml");
+  ASSERT_FALSE(scheme.empty());
+  ui.LoadSchemeXMLFromMemory(scheme.c_str());
+  Glimmet::Desktop* desktop = ui.GetDesktop("d");
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(static_cast<Glimmet::UIControl*>(desktop)->GetLogicChild(0)->GetName(), "a");
+  EXPECT_EQ(static_cast<Glimmet::UIControl*>(desktop)->GetLogicChild(1)->GetName(), "b");
 }
 
 // A saved control loads back to what was saved, however its values stand

@@ -935,9 +935,16 @@ UIControl* Visual::LoadChildControlXML(const TiXmlElement* element, int index) {
   // A child before it loads; held while it does, whatever its handlers do.
   const RefPointer<Visual> hold(control);
   AddChildDefault(control);
+  const int zOrder = control->GetZOrder();
   control->LoadXML(element);
   // One that its loading took away again goes with the hold.
-  return hold->GetRefCount() > 1 ? control : nullptr;
+  if (hold->GetRefCount() <= 1) return nullptr;
+  // It joined with the z-order it had before its element gave it one: it
+  // moves among its siblings as joining with that z-order would have put
+  // it, after its equals, so that equal siblings keep the document's order.
+  if (control->GetZOrder() != zOrder && (control->GetVisualParent() == this || control->GetLogicParent() == this))
+    control->BringToFront();
+  return control;
 }
 
 void Visual::LoadPropertySubscribersXML(const TiXmlElement* element) {
