@@ -3,7 +3,8 @@
 // texts, images, brushes and controls), each box then laid out and drawn.
 // A layout may refuse with the engine's Exception; tag text answers false.
 // The process aborts when the box breaks its word: it holds more rows or
-// laid-out elements than its limits, or a row stands above the one before.
+// laid-out elements than its limits, a row stands above the one before, or
+// a text of tag text holds U+0000.
 #include <tinyxml.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetFont.h"
 #include "GlimmetRichTextBox.h"
+#include "GlimmetTextElement.h"
 #include "GlimmetUIDocument.h"
 #include "GlimmetUISystem.h"
 
@@ -32,7 +34,17 @@ Corvane::RefPointer<Glimmet::RichTextBox> NewBox(Glimmet::UISystem& ui) {
   return box;
 }
 
-void LayOutAndCheck(Glimmet::RichTextBox& box) {
+// Whether a text element of the row holds U+0000, which names no
+// character ("&#0;" in tag text).
+bool HoldsNullCharacter(const Glimmet::UIControl& row) {
+  for (int i = 0; i < row.GetLogicChildrenCount(); ++i) {
+    const auto* text = dynamic_cast<const Glimmet::TextElement*>(row.GetLogicChild(i));
+    if (text && text->GetWideText().find(u'\0') != Corvane::WString::npos) return true;
+  }
+  return false;
+}
+
+void LayOutAndCheck(Glimmet::RichTextBox& box, bool tagText) {
   box.Update(0.5f);
   // A second arrange applies the logic trim to what the first laid out.
   box.SetLineSpace(box.GetLineSpace() + 1.0f);
@@ -41,9 +53,11 @@ void LayOutAndCheck(Glimmet::RichTextBox& box) {
   if (box.GetLogicChildrenCount() > kMaxRows || box.GetLaidOutCount() > size_t(kMaxElements)) std::abort();
   float above = -1e30f;
   for (int i = 0; i < box.GetLogicChildrenCount(); ++i) {
-    const float y = box.GetLogicChild(i)->GetLayoutPoint().y;
+    const Glimmet::UIControl* row = box.GetLogicChild(i);
+    const float y = row->GetLayoutPoint().y;
     if (y < above) std::abort();
     above = y;
+    if (tagText && HoldsNullCharacter(*row)) std::abort();
   }
 }
 
@@ -56,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     const Corvane::RefPointer<Glimmet::RichTextBox> box = NewBox(ui);
     (void)box->Parser(text);
-    LayOutAndCheck(*box);
+    LayOutAndCheck(*box, true);
   }
   {
     const std::string layout = "<RichTextBox>" + text + "</RichTextBox>";
@@ -69,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const Corvane::Exception&) {
         // Refused: what loaded before the fault stays and is laid out.
       }
-      LayOutAndCheck(*box);
+      LayOutAndCheck(*box, false);
     }
   }
   // Images the input named by file stay in the group no longer.

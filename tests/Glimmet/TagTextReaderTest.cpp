@@ -159,6 +159,22 @@ TEST(TagTextReader, LongTextsReadAsTinyXmlWhereverTheirBreaksFall) {
   TiXmlBase::SetCondenseWhiteSpace(true);
 }
 
+// With white space kept whole, the texts are TinyXML's kept texts, and a
+// text of white space alone between two tags is one too.
+TEST(TagTextReader, KeptWholeABlankBetweenTwoTagsIsATextToo) {
+  const std::string text = "<r> <a/>\t<b> x </b>\n<!-- c --> </r>";
+  for (const bool condense : {true, false}) {
+    TiXmlBase::SetCondenseWhiteSpace(condense);
+    TagTextReader reader;
+    ASSERT_TRUE(reader.Read(text.c_str(), text.size(), TagLimits(), TagTextReader::WhiteSpace::AllKept));
+    std::vector<std::string> texts;
+    for (const Glimmet::TagNode& node : reader.Nodes())
+      if (node.kind == Glimmet::TagNode::kText) texts.emplace_back(node.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{" ", "\t", " x ", "\n", " "})) << condense;
+  }
+  TiXmlBase::SetCondenseWhiteSpace(true);
+}
+
 // The nodes of the common case, as the rich-text box walks them.
 TEST(TagTextReader, TheNodesOfAChatLine) {
   const std::string text = "<chat>hi <color value='red'>a &lt;b&gt;  c </color><br/></chat>";

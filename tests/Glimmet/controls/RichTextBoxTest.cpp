@@ -131,6 +131,27 @@ TEST_F(RichText, TagTextBecomesRows) {
   }
 }
 
+// White space stays at a tag's edge, and a space alone between two tags
+// stays, each run of it one space; a character reference to U+0000 names
+// no character (TinyXML reads that text: the reader declines references).
+TEST_F(RichText, TagTextKeepsTheSpaceAtItsTagsAndNoNullCharacter) {
+  struct Case {
+    const char* tags;
+    const char* rows;
+  } const cases[] = {
+      {"<r><color value='0xff0000ff'>Hi</color> there</r>", "Hi, there"},
+      {"<r><color>a</color> <color>b</color></r>", "a, ,b"},
+      {"<r> a \n\t b\r\n</r>", " a b "},
+      {"<r>a&#0;b</r>", "ab"},
+      {"<r>&#0;<br value='5'/></r>", "[0x5]"},
+  };
+  for (const Case& c : cases) {
+    m_Box->Clear();
+    EXPECT_TRUE(m_Box->Parser(c.tags)) << c.tags;
+    EXPECT_EQ(Rows(), c.rows) << c.tags;
+  }
+}
+
 TEST_F(RichText, NestingTooDeepIsRefusedWithoutRecursion) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<f>";

@@ -559,6 +559,28 @@ float TagFloat(const char* text, float absent) {
   return FiniteOrZero(std::strtof(text, nullptr));
 }
 
+// A text node of tag text as the box shows it: each run of white space one
+// space, kept at the text's ends; a character reference to U+0000 ("&#0;")
+// names no character.
+WString RunText(std::string_view utf8) {
+  WString text = Corvane::StringUtil::Utf8ToUtf16(utf8.data(), utf8.size());
+  auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+  size_t kept = 0;
+  bool inRun = false;
+  for (const char16_t c : text) {
+    if (c == u'\0') continue;
+    if (blank(c)) {
+      if (!inRun) text[kept++] = u' ';
+      inRun = true;
+      continue;
+    }
+    inRun = false;
+    text[kept++] = c;
+  }
+  text.resize(kept);
+  return text;
+}
+
 }  // namespace
 
 bool RichTextBox::Parser(const std::string& text) {
@@ -576,7 +598,11 @@ bool RichTextBox::Parser(const std::string& text) {
   if (!tags) tags = std::make_unique<TagTextReader>();
   TiXmlDocument document;
   std::string why;
-  const bool read = tags->Read(text.data(), text.size(), limits) || tags->Parse(document, text, limits, why);
+  // White space read whole: a text keeps the space at its tags' edges, and
+  // a space alone between two tags stays (ParseNodes makes each run one).
+  // What TinyXML reads instead comes as its setting gives it.
+  const bool read = tags->Read(text.data(), text.size(), limits, TagTextReader::WhiteSpace::AllKept) ||
+                    tags->Parse(document, text, limits, why);
   if (!read) Corvane::PrintErrorLine("RichTextBox.Parser: " + why);
   const bool parsed = read && ParseNodes(*tags);
   if (text.size() <= kKeptReaderText && !m_Tags) m_Tags = std::move(tags);
@@ -599,8 +625,7 @@ bool RichTextBox::ParseNodes(const TagTextReader& tags) {
   for (++i; i < rootEnd; ++i) {
     const TagNode& node = nodes[i];
     if (node.kind == TagNode::kText) {
-      AddTextElement(true, Corvane::StringUtil::Utf8ToUtf16(node.text.data(), node.text.size()), colours.back(),
-                     fonts.back());
+      AddTextElement(true, RunText(node.text), colours.back(), fonts.back());
       continue;
     }
     if (node.kind == TagNode::kClose) {

@@ -95,13 +95,14 @@ char NamedEntity(const char* p, size_t& length) {
 // answers false where the text leaves the subset (or ends too soon).
 class TagTextScan {
  public:
-  TagTextScan(TagTextReader& out, const char* text, size_t size, size_t maxDepth)
+  TagTextScan(TagTextReader& out, const char* text, size_t size, size_t maxDepth, bool allKept)
       : m_Out(out),
         m_P(text),
         m_End(text + size),
         m_Size(size),
         m_MaxDepth(maxDepth),
-        m_Condense(TiXmlBase::IsWhiteSpaceCondensed()) {}
+        m_Condense(!allKept && TiXmlBase::IsWhiteSpaceCondensed()),
+        m_KeepBlank(allKept) {}
 
   // TinyXML's document: markup after white space, until the text ends or
   // anything else starts (which TinyXML leaves unread).
@@ -240,7 +241,14 @@ class TagTextScan {
         if (!SkipSpace()) return false;
         if (*m_P != '<') {
           if (!Text(m_Condense ? m_P : withSpace)) return false;
-        } else if (m_P[1] == '/') {
+          continue;
+        }
+        if (m_KeepBlank && m_P != withSpace) {
+          TagNode blank;
+          blank.text = std::string_view(withSpace, size_t(m_P - withSpace));
+          m_Out.m_Nodes.push_back(blank);
+        }
+        if (m_P[1] == '/') {
           if (!EndTag()) return false;
         } else if (IsComment(m_P)) {
           if (!SkipComment()) return false;
@@ -427,6 +435,8 @@ class TagTextScan {
   const size_t m_Size;
   const size_t m_MaxDepth;
   const bool m_Condense;
+  // Texts of white space alone between tags become nodes too.
+  const bool m_KeepBlank;
   bool m_HighBytesChecked = false;
   bool m_HighBytesSpace = false;
   std::vector<uint32_t> m_Open;  // the open elements' kOpen nodes, the innermost last
@@ -445,10 +455,10 @@ void TagTextReader::Clear() {
   m_Store.clear();
 }
 
-bool TagTextReader::Read(const char* text, size_t size, const XmlLimits& limits) {
+bool TagTextReader::Read(const char* text, size_t size, const XmlLimits& limits, WhiteSpace space) {
   Clear();
   if (!limits.m_Utf8 || size > limits.m_MaxBytes) return false;
-  TagTextScan scan(*this, text, size, limits.m_MaxDepth);
+  TagTextScan scan(*this, text, size, limits.m_MaxDepth, space == WhiteSpace::AllKept);
   if (scan.Document()) return true;
   Clear();
   return false;

@@ -49,6 +49,12 @@ struct TagAttribute {
 
 class TagTextReader {
  public:
+  // How texts keep their white space: as TinyXML's setting says, or every
+  // byte kept, a text of white space alone between two tags included
+  // (TinyXML keeps that one in neither setting). With `AllKept` the nodes
+  // are TinyXML's with white space kept, plus those blank texts.
+  enum class WhiteSpace { AsTinyXml, AllKept };
+
   // Reads the `size` bytes at `text` (`text[size]` must be 0) when they lie
   // in the subset this reader is sure of, and TinyXML, given the same text
   // through ParseXml with `limits`, reads it without error (or finds it
@@ -56,7 +62,7 @@ class TagTextReader {
   // ParseXml and calls Take. Declines any text unless `limits.m_Utf8`.
   // Texts point into `text` or into the reader; the nodes last while both
   // stay unchanged.
-  bool Read(const char* text, size_t size, const XmlLimits& limits);
+  bool Read(const char* text, size_t size, const XmlLimits& limits, WhiteSpace space = WhiteSpace::AsTinyXml);
 
   // The road for every other text: malformed UTF-8 made U+FFFD (when
   // `limits.m_Utf8`), ParseXml into `document`, and its nodes taken. False
