@@ -1,7 +1,8 @@
 // Menus and a combo box drawn through the real renderer: a blue pop-up
 // shown for a button near the bottom of the window lies above the button,
 // a bar's open sub-menu shows under its header and goes with a leaf's
-// click, and a combo box's open list shows under the box.
+// click, and a combo box's open list shows under the box, over the
+// controls added after it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,49 @@ TEST_F(MenuPixels, AComboBoxsOpenListShowsUnderTheBox) {
   EXPECT_TRUE(PixelNear(ReadPixel(100, 100), kLimePixel));
   EXPECT_TRUE(PixelNear(ReadPixel(100, 139), kLimePixel));
   EXPECT_TRUE(PixelNear(ReadPixel(100, 142), kClear));
+}
+
+// The list of a box added before a panel that covers where it opens: open,
+// it is drawn over the panel, its items take the clicks there, and a press
+// on the bare desktop closes it.
+TEST_F(MenuPixels, AComboBoxsOpenListLiesOverLaterSiblingsTakesTheirClicksAndClosesOnTheBareDesktop) {
+  auto* box = Add<Glimmet::ComboBox>("ComboBox", 50, 50, 200, 30);
+  box->SetPropertyValue("Background", "GlimmetSystem.Red");
+  box->GetInnerButton()->SetSize(30, 30);
+  box->GetInnerScrollablePanel()->SetSize(200, 60);
+  const char* const items[][2] = {{"GlimmetSystem.Lime", "lime"}, {"GlimmetSystem.Yellow", "yellow"}};
+  for (const auto& named : items) {
+    auto* item = static_cast<Glimmet::UIControl*>(m_UI->CreateControl("Label"));
+    item->SetSize(200, 30);
+    item->SetPropertyValue("Background", named[0]);
+    item->SetPropertyValue("Text", named[1]);
+    box->AddChild(item, true);
+  }
+  auto* cover = Add<Glimmet::UIControl>("Panel", 40, 85, 300, 200);
+  cover->SetPropertyValue("Background", "GlimmetSystem.Blue");
+  m_DesktopControl->Update(0.0f);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(200, 95), kBluePixel));
+  Click(235, 65);
+  ASSERT_TRUE(box->IsDropDownOpen());
+  Frame();
+  // The items from 81 down, lime then yellow, over the blue panel (their
+  // texts at their left ends).
+  EXPECT_TRUE(PixelNear(ReadPixel(200, 95), kLimePixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(200, 125), Pixel{255, 255, 0}));
+  EXPECT_TRUE(PixelNear(ReadPixel(300, 95), kBluePixel));
+  Click(200, 125);
+  EXPECT_FALSE(box->IsDropDownOpen());
+  EXPECT_EQ(box->GetSelectedIndex(), 1);
+  EXPECT_EQ(box->GetText(), "yellow");
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(200, 95), kBluePixel));
+  Click(235, 65);
+  ASSERT_TRUE(box->IsDropDownOpen());
+  Click(600, 400);
+  EXPECT_FALSE(box->IsDropDownOpen());
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(200, 95), kBluePixel));
 }
 
 }  // namespace

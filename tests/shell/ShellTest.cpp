@@ -646,23 +646,29 @@ TEST_F(ShellTest, TheSampleGamesMenusPagePicksTheSkyAndTheClickSoundAndARightCli
 
 TEST_F(ShellTest, TheSampleGamesMenusPageExplainsItsHeadersAndItsBoxInTooltips) {
   StartSampleOn("Menus");
-  // A press on the "Pulse" header (170 to 280 along the bar at y 110) puts
-  // the pointer on it: the headers' tooltip fills for it above the bar.
+  // The pointer resting on the "Pulse" header (170 to 280 along the bar at
+  // y 110): the headers' tooltip fills for it above the bar.
   const std::string tip = "NormalTooltip(UISystem.Instance():FindControl('Menus.tip'))";
-  ASSERT_TRUE(Platform::Synthetic::PushClick(225, 128));
-  // Until the press lands the tooltip was never shown (opacity 1, hidden).
+  ASSERT_TRUE(Platform::Synthetic::PushMouseMove(225, 128));
+  // Until the pointer came the tooltip was never shown (opacity 1, hidden).
   RunUntil(tip + ".Visibility == Visibility.Visible", "true");
   RunUntil(tip + ".Opacity", "1");
   EXPECT_EQ(Eval(tip + ".TargetControl.Name .. ' ' .. tostring(" + tip + ".Translate.y + " + tip +
                  ".Height <= 110)"),
             "Pulse true");
-  // The box, 240 x 36 at (380, 110): its text in the simple tooltip, for
-  // the part under the pointer, 5 below the box.
+  // A click opens its menu, and the tooltip goes.
+  ASSERT_TRUE(Platform::Synthetic::PushClick(225, 128));
+  RunFrames(3);
+  EXPECT_EQ(Eval("tostring(" + tip + ".Visibility == Visibility.Visible)"), "false");
+  // The box, 240 x 36 at (380, 110): its own text in the simple tooltip,
+  // over either of its parts, 5 below the box.
   const std::string simple = "UISystem.Instance():GetActiveDesktop():GetSimpleTooltip()";
-  ASSERT_TRUE(Platform::Synthetic::PushClick(450, 128));
-  RunUntil(simple + ".Visibility == Visibility.Visible", "true");
-  RunUntil(simple + ".Opacity", "1");
-  EXPECT_EQ(Eval("tostring(" + simple + ".TargetControl ~= nil) .. ' ' .. " + simple + ".Translate.y"), "true 151");
+  for (int x : {450, 600}) {
+    ASSERT_TRUE(Platform::Synthetic::PushMouseMove(x, 128));
+    RunUntil(simple + ".Visibility == Visibility.Visible", "true");
+    RunUntil(simple + ".Opacity", "1");
+    EXPECT_EQ(Eval(simple + ".TargetControl.Name .. ' ' .. " + simple + ".Translate.y"), "Click sound 151");
+  }
 }
 
 TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {

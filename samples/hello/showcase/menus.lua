@@ -6,8 +6,9 @@
 -- items throw sparks there, turn to the next colour or pulse the sky.
 --
 -- Pointed at a moment (or touched), a bar header explains itself in a
--- NormalTooltip above the bar, filled for the header under the pointer,
--- and the box in the desktop's SimpleTooltip, from its own tooltip text.
+-- NormalTooltip above the bar, filled for the header under the pointer
+-- (and gone while its menu is open), and the box in the desktop's
+-- SimpleTooltip, from its own tooltip text.
 --
 -- The bar is named "Menu bar", its headers "Sky" and "Pulse", the box
 -- "Click sound", the headers' tooltip "Menus.tip" (its UID): other pages
@@ -120,10 +121,8 @@ Showcase.Add{
     box.Name = "Click sound"
     box:SetSize(240, 36)
     box.Margin = Rect(380, 110, 0, 0)
-    -- The pointer rests on the box's parts: each explains the box.
+    -- The pointer rests on the box's parts, which show the box's own text.
     box.ToolTipText = "The sound a click on the sky makes."
-    box:GetInnerTextBox().ToolTipText = box.ToolTipText
-    box:GetInnerButton().ToolTipText = box.ToolTipText
     box:SetPropertyValue("Background", "GlimmetSystem.DimGray")
     local button = box:GetInnerButton()
     button:SetSize(36, 36)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +211,49 @@ TEST_F(ComboBoxInput, RemovingItemsKeepsTheSelectionOnItsItem) {
   EXPECT_EQ(m_Box->GetSelectedIndex(), -1);
   EXPECT_EQ(m_Changes.seen, Log());
   EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
+}
+
+// The selection is its item's: wherever the items move (to the front or
+// the back, always on top, one inserted before it) the index follows the
+// item whose text the box shows, without an event. An index that named no
+// item selects none, whatever joins later.
+TEST_F(ComboBoxInput, TheSelectionFollowsItsItemThroughEveryChangeOfOrder) {
+  m_Box->SetSelectedIndex(1);
+  UIControl* one = m_Box->GetSelectedItem();
+  m_Changes.seen.clear();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* order;
+    int index;
+  } steps[] = {
+      {"one to the front", [&] { one->BringToFront(); }, "zero two one", 2},
+      {"one to the back", [&] { one->BringToBack(); }, "one zero two", 0},
+      {"zero always on top", [&] { m_Box->GetLogicChild(1)->SetAlwaysOnTop(true); }, "one two zero", 0},
+      {"an item before all",
+       [&] {
+         UIControl* first = MakeItem("first");
+         first->SetZOrder(-1);
+         m_Box->AddChild(first, true);
+       },
+       "first one two zero", 1},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::string order;
+    for (int i = 0; i < m_Box->GetLogicChildrenCount(); ++i)
+      order += (i ? " " : "") + m_Box->GetLogicChild(i)->GetPropertyValue("Text");
+    EXPECT_EQ(order, step.order) << step.what;
+    EXPECT_EQ(m_Box->GetSelectedIndex(), step.index) << step.what;
+    EXPECT_EQ(m_Box->GetSelectedItem(), one) << step.what;
+    EXPECT_EQ(m_Box->GetText(), "one") << step.what;
+  }
+  EXPECT_EQ(m_Changes.seen, Log());
+  m_Box->SetSelectedIndex(5);
+  m_Box->AddChild(MakeItem("fifth"), true);
+  m_Box->AddChild(MakeItem("sixth"), true);
+  EXPECT_EQ(m_Box->GetSelectedItem(), nullptr);
+  EXPECT_EQ(m_Box->GetText(), "");
 }
 
 TEST_F(ComboBoxInput, TheListOpensWhereItsDirectionAndTheDesktopSay) {

@@ -225,6 +225,74 @@ TEST_F(Pages, AViewThatOutlivesAResetOfItsQueueReportsItsNextChange) {
   EXPECT_EQ(changes.log, std::vector<std::string>{"1->2"});
 }
 
+// The active page is a page: moved to the front or the back, or with a
+// page inserted before it, it stays active at its new place, shown with
+// its indicator, and no change is raised. A turn on its way ends where it
+// stands.
+TEST_F(Pages, TheActivePageStaysActiveAndShownWhereverThePagesMove) {
+  AddPages(4);
+  view->SetActivePageIndexImmediate(1);
+  changes.log.clear();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* frame;
+  } steps[] = {
+      {"p1 to the front", [&] { Page(1)->BringToFront(); }, "3 | p3:-300 p1:0 p0:300 idle"},
+      {"p1 to the back", [&] { Page(3)->BringToBack(); }, "0 | p3:-300 p1:0 p0:300 idle"},
+      {"a page before all",
+       [&] {
+         UIControl* page = ui.CreateControl("Panel");
+         page->SetName("p4");
+         page->SetZOrder(-1);
+         view->AddChild(page, true);
+       },
+       "1 | p4:-300 p1:0 p0:300 idle"},
+      {"p0 to the front mid-turn",
+       [&] {
+         view->SetActivePageIndex(3);
+         Frame(0.125f);
+         Page(2)->BringToFront();
+       },
+       "1 | p4:-300 p1:0 p2:300 idle"},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(Frame(0.0f), step.frame) << step.what;
+    EXPECT_EQ(view->GetActivePageIndex(), std::stoi(step.frame)) << step.what;
+    std::vector<bool> indicators(size_t(view->GetPageCount()), false);
+    indicators[size_t(std::stoi(step.frame))] = true;
+    EXPECT_EQ(Indicators(), indicators) << step.what;
+  }
+  ui.PreUpdate(0.0f);
+  EXPECT_TRUE(changes.log.empty());
+}
+
+// With no page active (it was removed) there is nothing to slide from: a
+// page asked for shows at once, whichever way round it lies, and its
+// change follows at the next frame.
+TEST_F(Pages, APageAskedForWithNoPageActiveShowsAtOnceAndItsChangeFollows) {
+  const struct {
+    int target;
+    const char* frame;
+  } cases[] = {{2, "2 | p2:-300 p3:0 p4:300 idle"}, {3, "3 | p3:-300 p4:0 p1:300 idle"}};
+  for (const auto& c : cases) {
+    const int target = c.target;
+    SCOPED_TRACE(target);
+    view->RemoveAllChildren();
+    AddPages(5);
+    view->RemoveChild(Page(0));  // p1 to p4 are left, none active
+    ASSERT_EQ(view->GetActivePageIndex(), -1);
+    EXPECT_EQ(Frame(0.0f), "-1 | -:-300 -:0 -:300 idle");
+    changes.log.clear();
+    view->SetActivePageIndex(target);
+    EXPECT_EQ(view->GetActivePageIndex(), target);
+    EXPECT_EQ(Frame(0.0f), c.frame);
+    ui.PreUpdate(0.0f);
+    EXPECT_EQ(changes.log, std::vector<std::string>{"-1->" + std::to_string(target)});
+  }
+}
+
 TEST_F(Pages, AReleaseSnapsBackOrTurnsByWhereAndHowFastTheDragWent) {
   struct Case {
     const char* name;

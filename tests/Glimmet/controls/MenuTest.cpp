@@ -232,6 +232,53 @@ TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
   EXPECT_FALSE(Open(file));
 }
 
+// Open sub-menus and pop-up menus are their desktop's pop-ups: hit before
+// the controls added after their menus, and closed by a press on the bare
+// desktop as by one on a control outside them.
+TEST_F(Menus, OpenMenusTakeThePressesOverLaterSiblingsAndAPressOnTheBareDesktopClosesThem) {
+  Menu* bar = MakeBar();
+  ClickLog log;
+  bar->SubscribeEvent(MenuBase::ClickEvent, {UIEventHandler(&log, &ClickLog::OnClick)});
+  auto* file = static_cast<MenuItem*>(bar->GetLogicChildByName("File"));
+  auto* open = static_cast<MenuItem*>(file->GetLogicChildByName("Open"));
+  // Over where File's sub-menu opens.
+  UIControl* cover = Make("Panel", "cover", 300, 200);
+  cover->SetMargin(Rect(0, 20, 0, 0));
+  m_Desktop->AddChild(cover, true);
+  Settle();
+  Click(Centre(file));
+  ASSERT_TRUE(Open(file));
+  EXPECT_EQ(m_Desktop->PickVisualControl(Centre(open).x, Centre(open).y), open);
+  Click(Centre(open));
+  EXPECT_EQ(log.seen, std::vector<std::string>{"bar:Open"});
+  EXPECT_FALSE(Open(file));
+  Click(Centre(file));
+  ASSERT_TRUE(Open(file));
+  Click(Vector2(900, 700));
+  EXPECT_FALSE(Open(file));
+  EXPECT_TRUE(bar->IsVisible());
+
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  m_Desktop->AddChild(popup, true);
+  popup->AddChild(Item("Cut", 100, 25), true);
+  popup->SubscribeEvent(MenuBase::ClickEvent, {UIEventHandler(&log, &ClickLog::OnClick)});
+  UIControl* below = Make("Panel", "below", 300, 300);
+  below->SetMargin(Rect(300, 300, 0, 0));
+  m_Desktop->AddChild(below, true);
+  Settle();
+  for (const bool onItem : {true, false}) {
+    // Shown, then moved over `below`, which was added after it.
+    popup->Show(cover);
+    popup->SetTranslateVector(Vector2(320, 320));
+    Settle();
+    ASSERT_TRUE(popup->IsVisible());
+    UIControl* cut = popup->GetLogicChild(0);
+    Click(onItem ? Centre(cut) : Vector2(900, 100));
+    EXPECT_FALSE(popup->IsVisible()) << onItem;
+  }
+  EXPECT_EQ(log.seen.back(), "popup:Cut");
+}
+
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {
   struct Case {
     float barWidth;

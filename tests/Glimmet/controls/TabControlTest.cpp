@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,41 @@ TEST_F(Tabs, RemovingTheActivePageActivatesItsNeighbour) {
   EXPECT_EQ(Active(), "-");
   EXPECT_EQ(m_Tabs->GetActiveTabPageIndex(), -1);
   EXPECT_EQ(m_Log.seen, (std::vector<std::string>{"blue>green", "green>-"}));
+}
+
+// The active index is the active page's place, wherever the pages move:
+// brought to the front or the back, always on top, or a page inserted
+// before it; none of it changes the page or raises the event.
+TEST_F(Tabs, TheActiveIndexFollowsItsPageThroughEveryChangeOfOrder) {
+  ASSERT_EQ(Active(), "green");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* order;
+    int index;
+  } steps[] = {
+      {"green to the front", [&] { Page(1)->BringToFront(); }, "red blue green", 2},
+      {"green to the back", [&] { Page(2)->BringToBack(); }, "green red blue", 0},
+      {"red always on top", [&] { Page(1)->SetAlwaysOnTop(true); }, "green blue red", 0},
+      {"a page inserted before all",
+       [&] {
+         auto* page = static_cast<TabPage*>(m_UI.CreateControl("TabPage"));
+         page->SetName("first");
+         page->SetZOrder(-1);
+         m_Tabs->AddChild(page, true);
+       },
+       "first green blue red", 1},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::string order;
+    for (int i = 0; i < m_Tabs->GetLogicChildrenCount(); ++i) order += (i ? " " : "") + Page(i)->GetName();
+    EXPECT_EQ(order, step.order) << step.what;
+    EXPECT_EQ(Active(), "green") << step.what;
+    EXPECT_EQ(m_Tabs->GetActiveTabPageIndex(), step.index) << step.what;
+    EXPECT_EQ(m_Tabs->GetPropertyValue("ActivePageIndex"), std::to_string(step.index)) << step.what;
+  }
+  EXPECT_TRUE(m_Log.seen.empty());
 }
 
 TEST_F(Tabs, OnlyPagesJoinAndOnlyItsOwnPagesShow) {

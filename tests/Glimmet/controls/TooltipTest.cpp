@@ -16,9 +16,11 @@
 #include "GlimmetArtFont.h"
 #include "GlimmetBrush.h"
 #include "GlimmetCombinedElement.h"
+#include "GlimmetComboBox.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetMenu.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextElement.h"
 #include "GlimmetTooltip.h"
@@ -294,6 +296,117 @@ TEST_F(Tooltips, ASimpleTooltipShowsTheTargetsTextAndHidesWithoutOne) {
   EXPECT_EQ(talker->GetVisualParent(), nullptr);
   EXPECT_EQ(log.seen.size(), 3u);
   tip->UnsubscribeEvent({UIEventHandler(&log, &FillLog::OnFill)}, Tooltip::FillDataEvent);
+}
+
+// The tooltip events a control gets, as "open name" and "close name".
+struct TooltipEvents {
+  std::vector<std::string> seen;
+  void OnOpening(UIEventArgs* args) { Note("open", args); }
+  void OnClosing(UIEventArgs* args) { Note("close", args); }
+  void Note(const char* what, UIEventArgs* args) {
+    const UIControl* control = static_cast<Glimmet::UITooltipEventArgs*>(args)->m_pControl;
+    seen.push_back(std::string(what) + " " + (control ? control->GetName() : "?"));
+  }
+  void Watch(UIControl& control) {
+    control.SubscribeEvent(UIControl::ToolTipOpeningEvent, {UIEventHandler(this, &TooltipEvents::OnOpening)});
+    control.SubscribeEvent(UIControl::ToolTipClosingEvent, {UIEventHandler(this, &TooltipEvents::OnClosing)});
+  }
+};
+
+// A control's inner parts (a combo box's text box and button) show the
+// control's own tooltip, which stays open while the pointer moves from one
+// part to another.
+TEST_F(Tooltips, AnInnerPartShowsItsOwnersTooltipWhichStaysOpenFromPartToPart) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  const RefPointer<Glimmet::ComboBox> box = Make<Glimmet::ComboBox>("ComboBox");
+  box->SetName("box");
+  box->SetSize(200, 30);
+  box->SetMargin(Rect(100, 100, 0, 0));
+  box->GetInnerButton()->SetSize(30, 30);
+  box->SetToolTipText("pick a sound");
+  desktop->AddChild(box.Get(), true);
+  desktop->Update(0.0f);
+  TooltipEvents events;
+  events.Watch(*box);
+  desktop->HandleMouseMove(150, 115);  // the text box
+  ASSERT_NE(desktop->GetHaveMouseControl(), box.Get());
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Visible);
+  EXPECT_EQ(tip->GetTargetControl(), box.Get());
+  EXPECT_EQ(RowLengths(*tip), std::vector<size_t>{12});
+  desktop->HandleMouseMove(285, 115);  // the button
+  EXPECT_EQ(desktop->GetHaveMouseControl(), box->GetInnerButton());
+  EXPECT_EQ(desktop->GetTooltipOwner(), box.Get());
+  desktop->HandleMouseMove(600, 600);
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"open box", "close box"}));
+}
+
+// A bar's header explains itself under the pointer until a click opens its
+// menu, which the tooltip would cover: it closes, and stays closed over
+// the header while the menu is open.
+TEST_F(Tooltips, AMenuHeadersTooltipClosesWhenItsMenuOpensAndStaysClosedWhileItIs) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  const RefPointer<Glimmet::Menu> bar = Make<Glimmet::Menu>("Menu");
+  bar->SetSize(300, 30);
+  desktop->AddChild(bar.Get(), true);
+  auto* header = static_cast<Glimmet::MenuItem*>(ui.CreateControl("MenuItem"));
+  header->SetName("header");
+  header->SetSize(80, 30);
+  header->SetItemDirection(Glimmet::ItemDirection::Down);
+  header->SetToolTipText("colours");
+  bar->AddChild(header, true);
+  auto* red = static_cast<Glimmet::MenuItem*>(ui.CreateControl("MenuItem"));
+  red->SetName("red");
+  red->SetSize(100, 25);
+  header->AddChild(red, true);
+  desktop->Update(0.0f);
+  TooltipEvents events;
+  events.Watch(*header);
+  desktop->HandleMouseMove(40, 15);
+  ASSERT_EQ(tip->GetVisibility(), Visibility::Visible);
+  desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
+  desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+  ASSERT_TRUE(header->GetInnerStackPanel()->IsVisible());
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+  // Onto the menu's item and back: the header keeps its tooltip closed.
+  desktop->HandleMouseMove(40, 45);
+  EXPECT_EQ(desktop->GetHaveMouseControl(), red);
+  desktop->HandleMouseMove(40, 15);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"open header", "close header"}));
+  // Closed by a press elsewhere, the menu lets the tooltip show again.
+  desktop->HandleMouseMove(600, 600);
+  desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
+  desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+  EXPECT_FALSE(header->GetInnerStackPanel()->IsVisible());
+  desktop->HandleMouseMove(40, 15);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Visible);
+}
+
+// Controls moving under a pointer that stays (rows scrolling or gliding)
+// take the hover and the tooltip at the next frame: the tooltip follows
+// the row that lies under the pointer now, or closes over nothing.
+TEST_F(Tooltips, RowsMovingUnderAStillPointerTakeTheTooltipAtTheNextFrame) {
+  SimpleTooltip* tip = desktop->GetSimpleTooltip();
+  const RefPointer<UIControl> first = Target(100, 100, 200, 20);
+  first->SetName("first");
+  first->SetToolTipText("first row");
+  const RefPointer<UIControl> second = Target(100, 120, 200, 20);
+  second->SetName("second");
+  second->SetToolTipText("second row");
+  desktop->HandleMouseMove(150, 110);
+  ASSERT_EQ(tip->GetTargetControl(), first.Get());
+  // The rows scroll up by one.
+  first->SetMargin(Rect(100, 80, 0, 0));
+  second->SetMargin(Rect(100, 100, 0, 0));
+  ui.Update(0.0f);
+  EXPECT_EQ(desktop->GetHaveMouseControl(), second.Get());
+  EXPECT_EQ(tip->GetTargetControl(), second.Get());
+  EXPECT_EQ(RowLengths(*tip), std::vector<size_t>{10});
+  // And away: nothing with a text under the pointer.
+  second->SetMargin(Rect(100, 300, 0, 0));
+  ui.Update(0.0f);
+  EXPECT_EQ(tip->GetVisibility(), Visibility::Hidden);
+  EXPECT_NE(tip->GetTargetControl(), second.Get());
 }
 
 // A shown tooltip lying over another control leaves it the pointer: the

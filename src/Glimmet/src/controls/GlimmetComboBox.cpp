@@ -78,6 +78,7 @@ ComboBox::ComboBox() {
 ComboBox::~ComboBox() {
   // The items go without an event: nothing is told of a box that is going.
   m_SelectedIndex = -1;
+  m_SelectedItem.Reset();
   const LogicChildList items(GetLogicChildrenBegin(), GetLogicChildrenEnd());
   for (const RefPointer<UIControl>& item : items) {
     item->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
@@ -109,10 +110,17 @@ void ComboBox::InsertChild(Visual* child, bool front) {
   if (!m_ItemStack) return UIControl::InsertChild(child, front);
   if (WouldCloseLoop(m_ItemStack.Get(), item)) return;
   AddLogicChild(item, this, front);
+  FollowSelectedItem();
   InsertChildAt(m_ItemStack.Get(), item, front);
   m_ItemStack->RequestArrange();
   item->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnItemClick)});
 }
+
+void ComboBox::FollowSelectedItem() {
+  if (m_SelectedItem) m_SelectedIndex = GetLogicChildIndex(m_SelectedItem.Get());
+}
+
+void ComboBox::OnLogicChildMoved(UIControl*, int) { FollowSelectedItem(); }
 
 void ComboBox::DetachChild(Visual* child) {
   if (!child) return;
@@ -126,27 +134,27 @@ void ComboBox::DetachChild(Visual* child) {
   // Held until both lists let it go: either release may be the last.
   const RefPointer<UIControl> item(static_cast<UIControl*>(child));
   item->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
-  const int at = GetLogicChildIndex(item.Get());
-  if (at == m_SelectedIndex) {
+  if (item == m_SelectedItem) {
     UIComboboxSelectChangedEventArgs args;
     args.m_pControl = this;
     args.m_OldValue = m_SelectedIndex;
     args.m_NewValue = -1;
     m_SelectedIndex = -1;
+    m_SelectedItem.Reset();
     RaiseSelectedChangeEvent(args);
     // A handler may have taken the item elsewhere already.
     if (!IsLogicChild(item.Get())) return;
-  } else if (at < m_SelectedIndex) {
-    // The selection stays with its item.
-    --m_SelectedIndex;
   }
   RemoveLogicChild(item.Get(), this);
+  // The selection stays with its item.
+  FollowSelectedItem();
   if (item->GetVisualParent() == m_ItemStack.Get()) RemoveChildAt(m_ItemStack.Get(), item.Get());
   m_ItemStack->RequestArrange();
 }
 
 void ComboBox::RemoveAllChildren() {
   m_SelectedIndex = -1;
+  m_SelectedItem.Reset();
   UIControl::RemoveAllChildren();
 }
 
@@ -161,7 +169,8 @@ UIControl* ComboBox::ItemOf(Visual* visual) const {
 void ComboBox::SetSelectedIndex(int index) {
   if (index == m_SelectedIndex) return;
   const KeepAlive alive(*this);
-  if (UIControl* item = GetLogicChild(index); item && m_TextBox) {
+  UIControl* item = GetLogicChild(index);
+  if (item && m_TextBox) {
     // An item without a text (any control may be one) shows none.
     const UIProperty* text = item->FindProperty("Text");
     m_TextBox->SetText(text ? text->Get(item) : std::string());
@@ -173,10 +182,14 @@ void ComboBox::SetSelectedIndex(int index) {
   args.m_OldValue = m_SelectedIndex;
   args.m_NewValue = index;
   m_SelectedIndex = index;
+  // A text handler may have taken the item out meanwhile.
+  m_SelectedItem = item && IsLogicChild(item) ? item : nullptr;
   RaiseSelectedChangeEvent(args);
 }
 
-UIControl* ComboBox::GetSelectedItem() const { return GetLogicChild(m_SelectedIndex); }
+UIControl* ComboBox::GetSelectedItem() const {
+  return m_SelectedItem && IsLogicChild(m_SelectedItem.Get()) ? m_SelectedItem.Get() : nullptr;
+}
 
 void ComboBox::RaiseSelectedChangeEvent(UIComboboxSelectChangedEventArgs& args) {
   RaiseEvent(SelectedChangeEvent, &args);
@@ -204,7 +217,15 @@ void ComboBox::SetItemDirection(ItemDirection::TYPE direction) {
 bool ComboBox::IsDropDownOpen() const { return m_DropDown && m_DropDown->IsVisible(); }
 
 void ComboBox::CloseDropDown() {
-  if (m_DropDown) m_DropDown->SetVisibility(Visibility::Collapsed);
+  if (!m_DropDown) return;
+  const RefPointer<ScrollablePanel> list = m_DropDown;
+  list->SetVisibility(Visibility::Collapsed);
+  if (Desktop* desktop = Desktop::Of(list.Get())) desktop->ClosePopup(list.Get());
+}
+
+void ComboBox::DismissPopup(UIControl*) {
+  const KeepAlive alive(*this);
+  CloseDropDown();
 }
 
 void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
@@ -214,7 +235,9 @@ void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
   if (m_DropDown->IsVisible()) return CloseDropDown();
   // Where the box stands now, not where it stood at the stack's last layout.
   PlaceDropDown();
-  m_DropDown->SetVisibility(Visibility::Visible);
+  const RefPointer<ScrollablePanel> list = m_DropDown;
+  list->SetVisibility(Visibility::Visible);
+  if (Desktop* desktop = Desktop::Of(this); desktop && list->IsVisible()) desktop->OpenPopup(list.Get(), this);
 }
 
 void ComboBox::OnItemClick(UIEventArgs* args) {

@@ -6,15 +6,19 @@
 //
 // A left click on an item (or on anything inside it) selects that item,
 // copies its text, closes the list and raises SelectedChangeEvent. The list
-// closes too when the focus moves to a control outside the box, and opens
-// above or below the box as ItemDirection says, placed whenever the item
-// stack lays out and when it opens.
+// closes too when the focus moves to a control outside the box or a press
+// lands outside it, and opens above or below the box as ItemDirection
+// says, placed whenever the item stack lays out and when it opens. While
+// open it is its desktop's pop-up: drawn above every other control there
+// and hit before them.
 //
 // Selecting raises the event for any new index, also one outside the items
-// (the text is then cleared and no item is selected). Removing the selected
-// item raises it with -1 and keeps the text; removing an item before it
-// moves the index down with the item, without an event. Handlers may
-// destroy the box or its items: the box holds itself while they run.
+// (the text is then cleared and no item is selected). The selection is its
+// item's: an item inserted or removed before it, or any item brought to
+// the front or back, moves the index with the item, without an event.
+// Removing the selected item raises the event with -1 and keeps the text.
+// Handlers may destroy the box or its items: the box holds itself while
+// they run.
 #pragma once
 
 #include "GlimmetUIControl.h"
@@ -63,6 +67,10 @@ class ComboBox : public UIControl {
   // the item stack.
   void SaveInnerControlsXML(TiXmlElement* element) override;
   void CopyExtrasTo(Visual* clone) override;
+  // The selected item's new place.
+  void OnLogicChildMoved(UIControl* child, int from) override;
+  // The list closes.
+  void DismissPopup(UIControl* popup) override;
   // LostFocusEvent; then the list closes unless the newly focused
   // control's logic parent is the box or lies inside it.
   void OnLostFocus(UIControlEventArgs& args) override;
@@ -82,7 +90,7 @@ class ComboBox : public UIControl {
   // box its "Text" (no item there: the text is cleared), the index is
   // stored and SelectedChangeEvent raised. No property observer is told.
   void SetSelectedIndex(int index);
-  // The item at the selected index; null for -1 or an index past the items.
+  // The item selected; null for -1 or an index that named no item.
   UIControl* GetSelectedItem() const;
   // The text box's text.
   const std::string& GetText() const;
@@ -112,9 +120,14 @@ class ComboBox : public UIControl {
   void CloseDropDown();
   // The item `visual` is or lies in, or null.
   UIControl* ItemOf(Visual* visual) const;
+  // The selected index from the selected item's place, after a change of
+  // the items' order.
+  void FollowSelectedItem();
 
   ItemDirection::TYPE m_ItemDirection = ItemDirection::Auto;
   int m_SelectedIndex = -1;
+  // The item the index named when it was chosen, held while it is chosen.
+  Corvane::RefPointer<UIControl> m_SelectedItem;
   // Held: a script may take a part out of the drawing list and keep it.
   Corvane::RefPointer<Button> m_Button;
   Corvane::RefPointer<TextBox> m_TextBox;

@@ -1,5 +1,6 @@
 #include "GlimmetListView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -205,6 +206,7 @@ void ListView::InsertChild(Visual* child, bool front) {
   if (!page) return InsertChildAt(this, child, front);
   const KeepAlive alive(*this);
   AddLogicChild(page, this, front);
+  const int at = GetLogicChildIndex(page);
   if (m_Indicators) {
     const RefPointer<StackPanel> row = m_Indicators;
     if (const RefPointer<CheckBox> box = MakeIndicator()) row->AddChild(box.Get(), true);
@@ -212,10 +214,44 @@ void ListView::InsertChild(Visual* child, bool front) {
   if (m_ActivePageIndex == -1) {
     m_ActivePageIndex = 0;
     if (!IsTurning()) m_DisplayedPageIndex = 0;
-    CheckIndicator(0, true);
+  } else if (at <= std::max(m_ActivePageIndex, m_DisplayedPageIndex)) {
+    // Inserted before the page active or on show: both move up with it.
+    FollowPages([at](int index) { return index >= at ? index + 1 : index; });
   }
+  SyncIndicators();
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
+}
+
+template <class Move>
+void ListView::FollowPages(Move moved) {
+  StopTurn();
+  if (m_ActivePageIndex >= 0) m_ActivePageIndex = moved(m_ActivePageIndex);
+  m_DisplayedPageIndex = m_ActivePageIndex;
+  if (m_PendingPageIndex >= 0) m_PendingPageIndex = moved(m_PendingPageIndex);
+  if (m_ChangeQueued) {
+    if (m_PageChange.m_pOldPage >= 0) m_PageChange.m_pOldPage = moved(m_PageChange.m_pOldPage);
+    m_PageChange.m_pNewPage = m_ActivePageIndex;
+  }
+}
+
+void ListView::OnLogicChildMoved(UIControl* child, int from) {
+  const KeepAlive alive(*this);
+  const int to = GetLogicChildIndex(child);
+  FollowPages([from, to](int index) {
+    if (index == from) return to;
+    if (from < index && index <= to) return index - 1;
+    if (to <= index && index < from) return index + 1;
+    return index;
+  });
+  ShowAround(m_ActivePageIndex);
+  SyncIndicators();
+}
+
+void ListView::SyncIndicators() {
+  if (!m_Indicators) return;
+  const RefPointer<StackPanel> row = m_Indicators;
+  for (int i = 0; i < row->GetLogicChildrenCount(); ++i) CheckIndicator(i, i == m_ActivePageIndex);
 }
 
 void ListView::DetachChild(Visual* child) {
@@ -236,8 +272,12 @@ void ListView::DetachChild(Visual* child) {
     if (m_Indicators) m_Indicators->RemoveAllChildren();
   }
   m_DisplayedPageIndex = m_ActivePageIndex;
+  if (m_ChangeQueued) m_PageChange.m_pNewPage = m_ActivePageIndex;
   if (Visual* holder = page->GetVisualParent()) RemoveChildAt(holder, page);
   RemoveLogicChild(page, this);
+  // The page now active shows, with its neighbours, and its indicator.
+  ShowAround(m_ActivePageIndex);
+  SyncIndicators();
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }
@@ -274,7 +314,7 @@ void ListView::ShowPage(int index, Panel* holder) {
 void ListView::ShowAround(int index) {
   const int count = GetPageCount();
   for (const RefPointer<Panel>& holder : m_Holders) EmptyHolder(holder.Get());
-  if (count == 0) return;
+  if (count == 0 || index < 0) return;
   ShowPage(index, m_Holders[CurrentHolder].Get());
   if (count > 1) ShowPage(Wrapped(index + 1), m_Holders[NextHolder].Get());
   if (count > 2) ShowPage(Wrapped(index - 1), m_Holders[PreviousHolder].Get());
@@ -333,6 +373,15 @@ void ListView::SetActivePageIndex(int index) {
   }
   const int count = GetPageCount();
   if (index < 0 || index >= count) return;
+  if (m_ActivePageIndex == -1 && !IsTurning()) {
+    // No page shows: nothing to slide from.
+    const KeepAlive alive(*this);
+    StopTurn();
+    m_DisplayedPageIndex = index;
+    ShowAround(index);
+    ChangeActivePageLater(index);
+    return;
+  }
   // A turn already running goes on from the page it shows.
   if (!IsTurning()) m_DisplayedPageIndex = m_ActivePageIndex;
   const int from = m_DisplayedPageIndex;
@@ -447,14 +496,17 @@ void ListView::Rotate(int direction) {
 
 void ListView::EndTurn() {
   Flags() &= ~uint64_t(FLAG_TURNING);
-  if (m_DisplayedPageIndex == m_ActivePageIndex) return;
-  // Two turns ending before the next frame report one change, from where
-  // the first began.
+  if (m_DisplayedPageIndex != m_ActivePageIndex) ChangeActivePageLater(m_DisplayedPageIndex);
+}
+
+void ListView::ChangeActivePageLater(int index) {
+  // Two changes before the next frame report one, from where the first
+  // began.
   if (!m_ChangeQueued) m_PageChange.m_pOldPage = m_ActivePageIndex;
   m_PageChange.m_bHandled = false;
   m_PageChange.m_pControl = this;
-  m_PageChange.m_pNewPage = m_DisplayedPageIndex;
-  m_ActivePageIndex = m_DisplayedPageIndex;
+  m_PageChange.m_pNewPage = index;
+  m_ActivePageIndex = index;
   if (m_ChangeQueued) return;
   m_ChangeQueued = true;
   QueueDeferredCallback(UISystem::Instance(), this);

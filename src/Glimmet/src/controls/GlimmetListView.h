@@ -15,7 +15,13 @@
 // The active page changes when the last step ends; PageChangeEvent follows
 // at the start of the next frame (the UI system's deferred pass), not at
 // all for a drag that snapped back to the same page. A view that only the
-// deferred queue still holds raises nothing.
+// deferred queue still holds raises nothing. A view without an active page
+// (its active page was removed) has nothing to slide from: a page asked for
+// shows at once, its change following at the next frame all the same.
+//
+// The active page is a page, not a place: pages inserted before it, and
+// pages brought to the front or back, move its index with it (a turn in
+// progress ends where it stands), and the view keeps showing it.
 #pragma once
 
 #include <deque>
@@ -82,8 +88,11 @@ class ListView : public UIControl {
   // A page (logic child) with its indicator; the first page becomes active.
   void InsertChild(Visual* child, bool front) override;
   // A page leaves with its indicator and its holder; a turn in progress
-  // ends where it stands, without an event.
+  // ends where it stands, without an event. The active page leaving hands
+  // on to the page before it (none for the first).
   void DetachChild(Visual* child) override;
+  // The active page's index follows its page.
+  void OnLogicChildMoved(UIControl* child, int from) override;
   // An active page set by the layout file turns to it without a slide,
   // then LoadedEvent.
   void OnLoaded(UIVisualEventArgs& args) override;
@@ -187,8 +196,19 @@ class ListView : public UIControl {
   Corvane::RefPointer<CheckBox> MakeIndicator() const;
   // The page change in the record, shown and raised; the indicators follow.
   void DeliverPageChange();
-  // That page in the current holder, its neighbours beside it.
+  // That page in the current holder, its neighbours beside it; every holder
+  // empty for none.
   void ShowAround(int index);
+  // The page at `index` becomes the active one; the change from the page
+  // active before is raised at the next frame (one change for several
+  // before it).
+  void ChangeActivePageLater(int index);
+  // Each index the view keeps of a page passed through `moved`, after the
+  // pages' order changed; the turn in progress ends where it stands.
+  template <class Move>
+  void FollowPages(Move moved);
+  // The indicator of the active page checked, the others not.
+  void SyncIndicators();
 
   Corvane::RefPointer<Brush> m_SelectedPageBrush;
   Corvane::RefPointer<Brush> m_UnSelectedPageBrush;

@@ -88,7 +88,10 @@ void MenuBase::CloseMenu() {
   const KeepAlive alive(*this);
   for (const RefPointer<MenuItem>& item : MenuItemsOf(*this)) item->CloseSubMenu();
   SetVisibility(Visibility::Hidden);
+  if (Desktop* desktop = Desktop::Of(this)) desktop->ClosePopup(this);
 }
+
+void MenuBase::DismissPopup(UIControl*) { CloseMenu(); }
 
 void MenuBase::OnItemClick(UIEventArgs* args) {
   args->m_bHandled = true;
@@ -212,6 +215,7 @@ void PopupMenu::Show(UIControl* target) {
   if (const RefPointer<Desktop> desktop{ActiveDesktop()}) desktop->SetFocusControl(this);
   BringToFront();
   SetVisibility(Visibility::Visible);
+  if (Desktop* desktop = Desktop::Of(this); desktop && IsVisible()) desktop->OpenPopup(this, this);
   ForceLayout();
   const Vector2 origin = target->GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f));
   const Size& targetSize = target->GetRenderSize();
@@ -334,8 +338,13 @@ void MenuItem::OnMouseClick(UIMouseButtonEventArgs& args) {
 void MenuItem::CloseSubMenu() {
   const KeepAlive alive(*this);
   for (const RefPointer<MenuItem>& item : MenuItemsOf(*this)) item->CloseSubMenu();
-  if (m_SubItems) m_SubItems->SetVisibility(Visibility::Hidden);
+  const RefPointer<StackPanel> stack = m_SubItems;
+  if (!stack) return;
+  stack->SetVisibility(Visibility::Hidden);
+  if (Desktop* desktop = Desktop::Of(stack.Get())) desktop->ClosePopup(stack.Get());
 }
+
+void MenuItem::DismissPopup(UIControl*) { CloseSubMenu(); }
 
 void MenuItem::ShowSubMenu() {
   const RefPointer<StackPanel> stack = m_SubItems;
@@ -360,6 +369,14 @@ void MenuItem::ShowSubMenu() {
     }
   }
   stack->SetTranslateVector(at);
+  // A menu's focus closes its sub-menus: a press outside the menu does.
+  UIControl* scope = this;
+  for (UIControl* c = GetLogicParent(); c; c = c->GetLogicParent())
+    if (dynamic_cast<MenuBase*>(c)) {
+      scope = c;
+      break;
+    }
+  if (Desktop* desktop = Desktop::Of(this); desktop && stack->IsVisible()) desktop->OpenPopup(stack.Get(), this, scope);
 }
 
 // --- MenuItem: properties ------------------------------------------------------------------------------

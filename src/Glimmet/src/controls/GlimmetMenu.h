@@ -37,8 +37,11 @@ class MenuBase : public Panel {
   static UIDeclaration ms_Declaration;
   static UIEventHandle ClickEvent;
 
-  // Every item closes its sub-menu, then the menu hides.
+  // Every item closes its sub-menu, then the menu hides. A pop-up menu is
+  // its desktop's pop-up while shown (PopupMenu::Show): a press outside
+  // it closes it.
   virtual void CloseMenu();
+  void DismissPopup(UIControl* popup) override;
 
   float GetHSpace() const { return m_HSpace; }
   // Stored and told; the items are placed again. A value that is no finite
@@ -160,6 +163,10 @@ class MenuItem : public Button {
   // opens its sub-menu and a leaf raises Button::ClickEvent routed from
   // itself.
   void OnMouseClick(UIMouseButtonEventArgs& args) override;
+  // Its sub-menu is its desktop's pop-up while open: a press outside the
+  // menu it lies in (outside the item, for one in no menu) closes it as
+  // the menu's loss of the focus would.
+  void DismissPopup(UIControl* popup) override;
 
   // --- MenuItem's operations ----------------------------------------------------------
 

@@ -118,6 +118,9 @@ void TabControl::InsertChild(Visual* child, bool front) {
   InsertChildAt(this, page, front);
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
+  // A page inserted before the active one moves its index (a layout's
+  // index, with no page active yet, stays for OnLoaded).
+  if (m_ActivePage) StoreActiveIndex();
   const RefPointer<CheckBox> header(page->GetTabItem());
   if (!header) return;
   Release(*header);
@@ -155,6 +158,11 @@ void TabControl::DetachChild(Visual* child) {
     SetActiveTabPage(dynamic_cast<TabPage*>(next));
   }
   StoreActiveIndex();
+}
+
+void TabControl::OnLogicChildMoved(UIControl*, int) {
+  const KeepAlive alive(*this);
+  if (m_ActivePage) StoreActiveIndex();
 }
 
 void TabControl::ArrangeChildren() {

@@ -11,7 +11,8 @@
 // The active page is held; the pages and headers a change walks are held
 // through it, so handlers of the page change and of the headers may remove
 // pages or destroy the control. A page activated is always one of the
-// control's own; the active page's index follows removals before it.
+// control's own; the active page's index follows it through removals and
+// insertions before it and through BringToFront and BringToBack.
 #pragma once
 
 #include "GlimmetScrollablePanel.h"
@@ -92,6 +93,7 @@ class TabControl : public UIControl {
   // A page leaves with its header; the page after it (or, for the last,
   // the one before) becomes active when it was.
   void DetachChild(Visual* child) override;
+  void OnLogicChildMoved(UIControl* child, int from) override;
   // The pages but the active one hidden and their headers freed, then the
   // loaded ActivePageIndex activated without an event; then LoadedEvent.
   void OnLoaded(UIVisualEventArgs& args) override;

@@ -276,6 +276,11 @@ void Desktop::ReleaseControlReferences() {
   ControlRef keyFocus = std::move(m_KeyFocusControl), capture = std::move(m_CaptureControl);
   ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
+  ControlRef tooltipOwner = std::move(m_TooltipOwner);
+  std::vector<std::unique_ptr<OpenPopupEntry>> popups;
+  popups.swap(m_Popups);
+  for (const std::unique_ptr<OpenPopupEntry>& entry : popups)
+    if (UIControl* popup = entry->popup.Get()) popup->SetLifted(false);
   std::vector<ControlRef> modal;
   modal.swap(m_ModalStack);
   m_DragArgs.m_pSrcControl = nullptr;
@@ -297,6 +302,8 @@ void Desktop::SetIsShowTooltip(bool on) {
   if (on == GetIsShowTooltip()) return;
   KeepAlive alive(*this);
   SetFlag(FLAG_SHOW_TOOLTIP, on);
+  // A tooltip shown stays as it is; the next one opened is a new one.
+  if (!on) m_TooltipOwner.Reset();
   NotifyPropertyObservers(DesktopProperty::ShowTooltip);
 }
 
@@ -329,6 +336,8 @@ Vector2 Desktop::PointerPosition() {
 
 CORVANE_HOT_PATH
 Visual* Desktop::PickTopControl(const Vector2& point) {
+  if (!m_Popups.empty() && IsVisible())
+    if (Visual* hit = PickPopup(point, m_ModalStack.empty() ? nullptr : m_ModalStack.back().Get())) return hit;
   if (m_ModalStack.empty()) return IsVisible() ? GetVisualChildAtPositionRecursive(point) : nullptr;
   UIControl* top = m_ModalStack.back().Get();
   Vector2 local = point;
@@ -386,8 +395,12 @@ bool Desktop::HandleMouseMove(float x, float y) {
 
 CORVANE_HOT_PATH
 void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
+  const bool tooltips = GetIsShowTooltip();
+  // The parts of one control share its tooltip: a move between them keeps
+  // it open as it is.
+  UIControl* owner = tooltips && target ? pass.Hold(TooltipOwnerOf(target)) : nullptr;
+  if (tooltips && m_TooltipOwner.Get() && m_TooltipOwner.Get() != owner) CloseOpenTooltip(pass);
   if (UIControl* old = pass.Hold(m_MouseOverControl.Get())) {
-    if (GetIsShowTooltip()) CloseTooltip(pass, old);
     auto args = RoutedArgs<UIMouseEventArgs>(old);
     Bubble(pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
     if (m_MouseOverControl.Get() == old) m_MouseOverControl.Reset();
@@ -396,13 +409,22 @@ void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
   auto args = RoutedArgs<UIMouseEventArgs>(target);
   Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
   m_MouseOverControl.Set(target, this);
-  if (GetIsShowTooltip()) OpenTooltip(pass, target);
+  // A control whose list or menu is open keeps its tooltip off it.
+  if (tooltips && owner && owner != m_TooltipOwner.Get() && !HasOpenPopup(owner)) OpenTooltip(pass, owner);
+}
+
+void Desktop::RefreshHover() {
+  if (!GetIsShowTooltip() || !m_MouseOverControl.Get()) return;
+  Pass pass(*this);
+  UIControl* target = pass.Hold(TargetOf(PointerPosition()));
+  if (target != m_MouseOverControl.Get()) ChangeMouseOver(pass, target);
 }
 
 bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   Pass pass(*this);
   const Vector2 point = PointerPosition();
   UIControl* target = pass.Hold(TargetOf(point));
+  if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
   if (!target) return IsHaveDoModal();
   if (target == this) return false;
   m_SystemKeys |= ButtonBit(button);
@@ -664,6 +686,123 @@ void Desktop::ClearAllModal() {
   modal.swap(m_ModalStack);
 }
 
+// --- pop-ups ------------------------------------------------------------------------------------
+
+Desktop* Desktop::Of(Visual* visual) {
+  for (Visual* v = visual; v; v = v->GetVisualParent())
+    if (v->GetClassType() == GetStaticClassType()) return static_cast<Desktop*>(v);
+  return nullptr;
+}
+
+void Desktop::OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope) {
+  if (!popup || popup == this || Of(popup) != this) return;
+  if (!opener) opener = popup;
+  if (!scope) scope = opener;
+  Pass pass(*this);
+  pass.Hold(popup);
+  pass.Hold(opener);
+  pass.Hold(scope);
+  ClosePopup(popup);
+  m_Popups.push_back(std::make_unique<OpenPopupEntry>(popup, opener, scope));
+  popup->SetLifted(true);
+  // The opener's tooltip would lie over the list (a menu header's over its
+  // first item): it closes, and stays closed while the list is open.
+  if (UIControl* shown = m_TooltipOwner.Get(); shown && (shown == opener || opener->IsVisualChildRecursive(shown)))
+    CloseOpenTooltip(pass);
+}
+
+void Desktop::ClosePopup(UIControl* popup) {
+  for (size_t i = 0; i < m_Popups.size(); ++i) {
+    if (m_Popups[i]->popup.Address() != popup) continue;
+    if (UIControl* alive = m_Popups[i]->popup.Get()) alive->SetLifted(false);
+    m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
+    return;
+  }
+}
+
+bool Desktop::IsPopupOpen(const UIControl* popup) const {
+  for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups)
+    if (entry->popup.Address() == popup) return ShownPopup(*entry) != nullptr;
+  return false;
+}
+
+bool Desktop::HasOpenPopup(const UIControl* opener) const {
+  for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups)
+    if (entry->opener.Get() == opener && ShownPopup(*entry)) return true;
+  return false;
+}
+
+UIControl* Desktop::ShownPopup(const OpenPopupEntry& entry) const {
+  UIControl* popup = entry.popup.Get();
+  if (!popup || !popup->IsVisible()) return nullptr;
+  for (const Visual* v = popup->GetVisualParent(); v; v = v->GetVisualParent()) {
+    if (v == this) return popup;
+    if (!v->IsVisible()) return nullptr;
+  }
+  return nullptr;
+}
+
+void Desktop::DropClosedPopups() {
+  // A pop-up stays open while an ancestor is hidden for a while; one that
+  // went, was hidden itself or left this desktop is closed.
+  for (size_t i = 0; i < m_Popups.size();) {
+    UIControl* popup = m_Popups[i]->popup.Get();
+    if (popup && popup->IsVisible() && Of(popup) == this) {
+      ++i;
+      continue;
+    }
+    if (popup) popup->SetLifted(false);
+    m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
+  }
+}
+
+CORVANE_HOT_PATH
+Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
+  for (size_t i = m_Popups.size(); i-- > 0;) {
+    UIControl* popup = ShownPopup(*m_Popups[i]);
+    if (!popup || (within && popup != within && !within->IsVisualChildRecursive(popup))) continue;
+    Visual* parent = popup->GetVisualParent();
+    parent->UpdateAbsTransform();
+    if (Visual* hit = popup->GetVisualChildAtPositionRecursive(TransformPointToLocal(parent->GetAbsTransform(), point)))
+      return hit;
+  }
+  return nullptr;
+}
+
+void Desktop::DismissPopupsOutside(Pass& pass, UIControl* target) {
+  // The latest first; a dismissal runs handlers that may close others.
+  for (size_t i = m_Popups.size(); i-- > 0;) {
+    if (i >= m_Popups.size()) continue;
+    const OpenPopupEntry& entry = *m_Popups[i];
+    UIControl* popup = ShownPopup(entry);
+    UIControl* scope = entry.scope.Get();
+    if (!popup || !scope || (target && (target == scope || scope->IsVisualChildRecursive(target)))) continue;
+    pass.Hold(popup);
+    pass.Hold(scope)->DismissPopup(popup);
+  }
+}
+
+void Desktop::RenderPopups(float opacity, const Rect* clip) {
+  DropClosedPopups();
+  const float own = GetOpacity();
+  if (m_Popups.empty() || !IsVisible() || !(own > 0.000001f)) return;
+  // Held while they draw: drawing runs storyboards whose handlers may
+  // close them.
+  std::vector<RefPointer<UIControl>> shown;
+  for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups)
+    if (UIControl* popup = ShownPopup(*entry)) shown.emplace_back(popup);
+  const ChildClip childClip(*this, clip);
+  for (const RefPointer<UIControl>& popup : shown) {
+    if (!popup->IsLifted()) continue;
+    // The opacity its ancestors give it; their clips do not hold it.
+    float inherited = own * opacity;
+    for (const Visual* v = popup->GetVisualParent(); v && v != this; v = v->GetVisualParent()) inherited *= v->GetOpacity();
+    popup->SetLifted(false);
+    popup->RenderClipped(inherited, childClip.Get());
+    if (IsPopupOpen(popup.Get())) popup->SetLifted(true);
+  }
+}
+
 // --- drag and drop ------------------------------------------------------------------------------
 
 UIDragDopEventArgs& Desktop::DragArgs() {
@@ -743,6 +882,23 @@ UIControl* Desktop::TooltipOf(UIControl* control) const {
 }
 
 CORVANE_HOT_PATH
+UIControl* Desktop::TooltipOwnerOf(UIControl* control) const {
+  for (UIControl* candidate = control; candidate; candidate = UIControl::CastIfKindOf(candidate->GetVisualParent())) {
+    const UIControl* root = candidate;
+    while (const UIControl* parent = root->GetLogicParent()) root = parent;
+    if (root == this) return candidate;
+  }
+  return control;
+}
+
+void Desktop::CloseOpenTooltip(Pass& pass) {
+  UIControl* owner = pass.Hold(m_TooltipOwner.Get());
+  if (!owner) return;
+  m_TooltipOwner.Reset();
+  CloseTooltip(pass, owner);
+}
+
+CORVANE_HOT_PATH
 void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;
@@ -767,6 +923,7 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
     AddChild(tooltip, true);
   }
   tooltip->BringToFront();
+  m_TooltipOwner.Set(control, this);
   if (!OpenAsTooltip(tooltip, control)) tooltip->SetVisibility(Visibility::Visible);
   UITooltipEventArgs args;
   args.m_pControl = control;
@@ -777,10 +934,12 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
-  if (m_ModalStack.empty()) {
-    UIControl::RenderClipped(opacity, clip);
-    return;
-  }
+  if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
+  else RenderWithModals(opacity, clip);
+  if (!m_Popups.empty()) RenderPopups(opacity, clip);
+}
+
+void Desktop::RenderWithModals(float opacity, const Rect* clip) {
   const float own = GetOpacity();
   if (!IsVisible() || !(own > 0.000001f)) return;
   KeepAlive alive(*this);

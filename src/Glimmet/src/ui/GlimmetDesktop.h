@@ -8,6 +8,14 @@
 // stack of modal controls (drawn last, the only ones that can be hit), a
 // drag in progress and the tooltip. It is drawn through its own camera.
 //
+// Open pop-ups (a combo box's list, a menu's sub-menu, a pop-up menu) are
+// the desktop's too while they show: drawn after every other control, hit
+// before them, and dismissed by a press outside the control that opened
+// them. A control's inner parts (its drawing list's controls that belong to
+// no logic tree: a combo box's button, a scroll bar) show their owner's
+// tooltip, and while a tooltip shows the desktop looks again at each frame
+// what lies under the pointer, which moves when rows scroll or glide.
+//
 // Handlers may do anything while a route runs: destroy controls, change
 // their handler lists or feed the desktop more input. Every pass keeps the
 // controls it calls alive and walks its own route, so nothing it touches is
@@ -199,6 +207,25 @@ class Desktop : public UIControl {
   void ClearAllModal();
   bool IsHaveDoModal() const { return !m_ModalStack.empty(); }
 
+  // --- pop-ups ----------------------------------------------------------------------------
+
+  // `popup` (a control under this desktop) is open: until it closes, is
+  // hidden or leaves the desktop it is drawn after every other control
+  // and hit before them. `opener` is the control it belongs to (a combo
+  // box, a menu header, a pop-up menu itself): its tooltip closes and
+  // stays closed while the pop-up is open. `scope` is the control whose
+  // loss of the focus closes it (the opener, or a menu bar for its
+  // sub-menus; the opener when null): a press outside the scope dismisses
+  // the pop-up through the scope's DismissPopup, as a change of focus
+  // would. None of them is held.
+  void OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope = nullptr);
+  // The pop-up closed; nothing when it was not open.
+  void ClosePopup(UIControl* popup);
+  // Whether the pop-up is open and shows.
+  bool IsPopupOpen(const UIControl* popup) const;
+  // The desktop a visual lies under (itself for a desktop), or null.
+  static Desktop* Of(Visual* visual);
+
   // --- drag and drop ----------------------------------------------------------------------
 
   void DoDragDrop(UIControl* control) { DoDragDropWithData(control, nullptr); }
@@ -225,6 +252,16 @@ class Desktop : public UIControl {
   UIControl* GetDefaultToolTip() const { return m_DefaultTooltip.Get(); }
   // Null switches default tooltips off.
   void SetDefaultToolTip(UIControl* tooltip) { m_DefaultTooltip.Set(tooltip, this); }
+  // The control whose tooltip shows for one under the pointer: the control
+  // itself when it belongs to the desktop's logic tree, else the nearest
+  // visual ancestor that does (an inner part shows its owner's).
+  UIControl* TooltipOwnerOf(UIControl* control) const;
+  // The control whose tooltip the desktop opened last and has not closed.
+  UIControl* GetTooltipOwner() const { return m_TooltipOwner.Get(); }
+  // With tooltips shown and something hovered, what lies under the pointer
+  // now takes the hover and the tooltip (UISystem::Update calls it each
+  // frame): rows that scroll or glide under a still pointer.
+  void RefreshHover();
 
   // --- state ------------------------------------------------------------------------------
 
@@ -245,7 +282,7 @@ class Desktop : public UIControl {
   // --- UIControl's operations -------------------------------------------------------------
 
   // The children not on the modal stack in child order, then the modal
-  // controls from the bottom of the stack.
+  // controls from the bottom of the stack, then the open pop-ups.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -279,6 +316,8 @@ class Desktop : public UIControl {
   // The tooltip of a control: the control its ToolTip names, or the
   // default tooltip.
   UIControl* TooltipOf(UIControl* control) const;
+  // Closes the tooltip the desktop opened, if any.
+  void CloseOpenTooltip(Pass& pass);
   void CloseTooltip(Pass& pass, UIControl* control);
   void OpenTooltip(Pass& pass, UIControl* control);
   // A Tooltip's own opening (target set, Show) and closing (hidden, target
@@ -288,6 +327,33 @@ class Desktop : public UIControl {
   static void ForgetTooltipTarget(UIControl* tooltip);
   // The drag arguments as the desktop last set them.
   UIDragDopEventArgs& DragArgs();
+
+  // An open pop-up, as OpenPopup names it; none of the three is held.
+  struct OpenPopupEntry {
+    OpenPopupEntry(UIControl* popup, UIControl* opener, UIControl* scope)
+        : popup(popup), opener(opener), scope(scope) {}
+    WatchedPointer<UIControl> popup;
+    WatchedPointer<UIControl> opener;
+    WatchedPointer<UIControl> scope;
+  };
+  // The entry's pop-up while it is alive, shown and under this desktop
+  // with every ancestor shown; else null.
+  UIControl* ShownPopup(const OpenPopupEntry& entry) const;
+  // Forgets the entries whose pop-up no longer shows, giving it back to its
+  // parent's drawing.
+  void DropClosedPopups();
+  // The visual under a desktop point in the open pop-ups, the latest
+  // first, those inside `within` only when it is given; null for none.
+  Visual* PickPopup(const Corvane::Vector2& point, const UIControl* within);
+  // A press on `target` (null: on nothing) dismisses every pop-up whose
+  // scope does not hold the target.
+  void DismissPopupsOutside(Pass& pass, UIControl* target);
+  // Draws the open pop-ups in the order they opened.
+  void RenderPopups(float opacity, const Corvane::Rect* clip);
+  // RenderClipped while a modal control shows.
+  void RenderWithModals(float opacity, const Corvane::Rect* clip);
+  // Whether an open pop-up was opened by `opener`.
+  bool HasOpenPopup(const UIControl* opener) const;
   // Raises one of the desktop's three events (by its place in their
   // order) on the desktop alone.
   void RaiseDesktopEvent(const UIEvent& event, UIDragDopEventArgs& args);
@@ -329,6 +395,10 @@ class Desktop : public UIControl {
   std::unique_ptr<MouseClickTrackerImpl> m_ClickTracker;
   bool m_DoubleClick = false;
   ControlRef m_DragOverControl;
+  // The control whose tooltip is open (after TooltipOwnerOf).
+  ControlRef m_TooltipOwner;
+  // In the order they opened.
+  std::vector<std::unique_ptr<OpenPopupEntry>> m_Popups;
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;

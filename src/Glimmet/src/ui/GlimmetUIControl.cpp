@@ -292,31 +292,40 @@ bool UIControl::BringToFront() {
     }
     return true;
   }
-  // Through the moves its parents' counts go and come back.
-  const KeepAlive alive(*this);
-  if (UIControl* parent = m_DataEx.logicParent) {
-    RemoveLogicChild(this, parent);
-    AddLogicChild(this, parent, true);
-  }
-  if (Visual* parent = GetVisualParent()) {
-    RemoveChildAt(parent, this);
-    InsertChildAt(parent, this, true);
-  }
+  MoveAmongSiblings(true);
   return true;
 }
 
 bool UIControl::BringToBack() {
   if (GetRefCount() == 0) return true;
-  const KeepAlive alive(*this);
-  if (UIControl* parent = m_DataEx.logicParent) {
-    RemoveLogicChild(this, parent);
-    AddLogicChild(this, parent, false);
-  }
-  if (Visual* parent = GetVisualParent()) {
-    RemoveChildAt(parent, this);
-    InsertChildAt(parent, this, false);
-  }
+  MoveAmongSiblings(false);
   return true;
+}
+
+void UIControl::MoveAmongSiblings(bool front) {
+  // Through the moves its parents' counts go and come back.
+  const KeepAlive alive(*this);
+  const auto moveInVisualParent = [&] {
+    if (Visual* parent = GetVisualParent()) {
+      RemoveChildAt(parent, this);
+      InsertChildAt(parent, this, front);
+    }
+  };
+  UIControl* logicParent = m_DataEx.logicParent;
+  if (!logicParent) {
+    moveInVisualParent();
+    return;
+  }
+  const KeepAlive keepParent(*logicParent);
+  const int from = logicParent->GetLogicChildIndex(this);
+  RemoveLogicChild(this, logicParent);
+  AddLogicChild(this, logicParent, front);
+  moveInVisualParent();
+  if (logicParent->GetLogicChildIndex(this) != from) logicParent->OnLogicChildMoved(this, from);
+}
+
+void UIControl::DismissPopup(UIControl* popup) {
+  if (popup) popup->SetVisibility(Visibility::Hidden);
 }
 
 bool UIControl::IsLogicChild(const Visual* visual) const {
@@ -937,7 +946,7 @@ void UIControl::InvalidateRenderCache(bool recursive) {
 void UIControl::RenderClipped(float opacity, const Rect* clip) {
   const VisualData& data = Data();
   const float own = data.opacity;
-  if (data.visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
+  if (data.visibility != Visibility::Visible || !(own > kVisibleOpacity) || (data.flags & FLAG_LIFTED)) return;
   Draw(opacity, clip);
   if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
   const ChildClip childClip(*this, clip);

@@ -75,8 +75,11 @@ class UIControl : public Visual {
     FLAG_CONTENT_DIRTY = 0x1000000,
     FLAG_OVERLAY_DIRTY = 0x2000000,
     FLAG_LAYERS_DIRTY = FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY | FLAG_OVERLAY_DIRTY,
+    // An open pop-up of a desktop: the desktop draws it after all its
+    // other controls, its own parent's drawing passes over it.
+    FLAG_LIFTED = uint64_t(1) << 34,
     // What Visual and UIControl use of the word.
-    FLAG_BASE_BITS = 0x3FFFFFF,
+    FLAG_BASE_BITS = 0x3FFFFFF | FLAG_LIFTED,
   };
   // The bits the concrete controls keep their own states and Booleans in,
   // above the bases' bits: each class takes bits its own bases leave free
@@ -331,6 +334,18 @@ class UIControl : public Visual {
   // control that marks itself queued clears the mark, so that it queues
   // itself again when it next must.
   virtual void ForgetPostedEvent() {}
+  // A pop-up this control opened on its desktop (Desktop::OpenPopup) is
+  // dismissed by a press outside the control: the control closes it as a
+  // change of focus would. The default hides it.
+  virtual void DismissPopup(UIControl* popup);
+  // A logic child moved among its siblings (BringToFront, BringToBack,
+  // AlwaysOnTop) from place `from`: a control that keeps a child's place
+  // (a selection, an active page) follows it.
+  virtual void OnLogicChildMoved(UIControl* /*child*/, int /*from*/) {}
+  // The desktop's mark of an open pop-up it draws itself (FLAG_LIFTED):
+  // only Desktop sets it.
+  bool IsLifted() const { return HasFlag(FLAG_LIFTED); }
+  void SetLifted(bool lifted) { SetFlag(FLAG_LIFTED, lifted); }
   // The background brush's alpha at a local point over the render
   // rectangle; false without a background.
   virtual bool AlphaHitTest(const Corvane::Vector2& point);
@@ -536,6 +551,9 @@ class UIControl : public Visual {
   void StoreLayoutValue(T& stored, const T& value, UIProperty& descriptor);
   // RaiseRoutedEvent from an element up.
   static void RaiseRoutedFrom(Visual* element, const UIEvent& event, UIEventArgs* args);
+  // BringToFront's and BringToBack's move among the logic and the visual
+  // siblings, told to the logic parent when the place changed.
+  void MoveAmongSiblings(bool front);
   // The layout step of Update and ForceLayout: placed by the control
   // parent, or as a root.
   void PlaceSelf();

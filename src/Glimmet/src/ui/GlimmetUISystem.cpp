@@ -220,6 +220,7 @@ void UISystem::Update(float dt) {
   if (Desktop* desktop = GetActiveDesktop()) {
     const Corvane::RefPointer<Desktop> hold(desktop);
     desktop->Update(dt);
+    desktop->RefreshHover();
   }
   m_MouseCursor->Update(dt);
 }
