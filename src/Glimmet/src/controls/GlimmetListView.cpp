@@ -211,14 +211,15 @@ void ListView::InsertChild(Visual* child, bool front) {
     const RefPointer<StackPanel> row = m_Indicators;
     if (const RefPointer<CheckBox> box = MakeIndicator()) row->AddChild(box.Get(), true);
   }
-  if (m_ActivePageIndex == -1) {
+  const int active = m_ActivePageIndex;
+  if (active == -1) {
     m_ActivePageIndex = 0;
     if (!IsTurning()) m_DisplayedPageIndex = 0;
-  } else if (at <= std::max(m_ActivePageIndex, m_DisplayedPageIndex)) {
+  } else if (at <= std::max(active, m_DisplayedPageIndex)) {
     // Inserted before the page active or on show: both move up with it.
     FollowPages([at](int index) { return index >= at ? index + 1 : index; });
   }
-  SyncIndicators();
+  MoveIndicator(active, m_ActivePageIndex);
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }
@@ -238,6 +239,7 @@ void ListView::FollowPages(Move moved) {
 void ListView::OnLogicChildMoved(UIControl* child, int from) {
   const KeepAlive alive(*this);
   const int to = GetLogicChildIndex(child);
+  const int active = m_ActivePageIndex;
   FollowPages([from, to](int index) {
     if (index == from) return to;
     if (from < index && index <= to) return index - 1;
@@ -245,13 +247,13 @@ void ListView::OnLogicChildMoved(UIControl* child, int from) {
     return index;
   });
   ShowAround(m_ActivePageIndex);
-  SyncIndicators();
+  MoveIndicator(active, m_ActivePageIndex);
 }
 
-void ListView::SyncIndicators() {
-  if (!m_Indicators) return;
-  const RefPointer<StackPanel> row = m_Indicators;
-  for (int i = 0; i < row->GetLogicChildrenCount(); ++i) CheckIndicator(i, i == m_ActivePageIndex);
+void ListView::MoveIndicator(int from, int to) {
+  if (from == to) return;
+  CheckIndicator(from, false);
+  CheckIndicator(to, true);
 }
 
 void ListView::DetachChild(Visual* child) {
@@ -261,6 +263,7 @@ void ListView::DetachChild(Visual* child) {
   const KeepAlive alive(*this);
   const RefPointer<UIControl> held(page);
   const int index = GetLogicChildIndex(page);
+  const bool wasActive = index == m_ActivePageIndex;
   // A turn counts its way through the pages as they were: it ends where it
   // stands, no page change.
   StopTurn();
@@ -275,9 +278,11 @@ void ListView::DetachChild(Visual* child) {
   if (m_ChangeQueued) m_PageChange.m_pNewPage = m_ActivePageIndex;
   if (Visual* holder = page->GetVisualParent()) RemoveChildAt(holder, page);
   RemoveLogicChild(page, this);
-  // The page now active shows, with its neighbours, and its indicator.
+  // The page now active shows, with its neighbours; its indicator is
+  // checked when the active page was the one that left (whose indicator
+  // went with it).
   ShowAround(m_ActivePageIndex);
-  SyncIndicators();
+  if (wasActive) CheckIndicator(m_ActivePageIndex, true);
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }

@@ -207,8 +207,9 @@ class ListView : public UIControl {
   // pages' order changed; the turn in progress ends where it stands.
   template <class Move>
   void FollowPages(Move moved);
-  // The indicator of the active page checked, the others not.
-  void SyncIndicators();
+  // The check moves from the indicator at `from` to the one at `to`
+  // (either may be -1, none).
+  void MoveIndicator(int from, int to);
 
   Corvane::RefPointer<Brush> m_SelectedPageBrush;
   Corvane::RefPointer<Brush> m_UnSelectedPageBrush;

@@ -424,10 +424,15 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   Pass pass(*this);
   const Vector2 point = PointerPosition();
   UIControl* target = pass.Hold(TargetOf(point));
+  // A press outside an open pop-up's menu or box closes it, on nothing or
+  // the bare desktop too; a button of no known value throws first.
+  if (!target || target == this) {
+    if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
+    return target ? false : IsHaveDoModal();
+  }
+  const uint32_t bit = ButtonBit(button);
   if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
-  if (!target) return IsHaveDoModal();
-  if (target == this) return false;
-  m_SystemKeys |= ButtonBit(button);
+  m_SystemKeys |= bit;
   if (button == Mouse::LeftButton)
     m_DragStartRect = Rect(point.x - kDragStartDistance, point.y - kDragStartDistance, point.x + kDragStartDistance,
                            point.y + kDragStartDistance);
@@ -756,7 +761,6 @@ void Desktop::DropClosedPopups() {
   }
 }
 
-CORVANE_HOT_PATH
 Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
   for (size_t i = m_Popups.size(); i-- > 0;) {
     UIControl* popup = ShownPopup(*m_Popups[i]);
