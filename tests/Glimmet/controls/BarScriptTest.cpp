@@ -100,11 +100,19 @@ TEST(BarScript, AHandlerReadsEachRangeRowsHelpAsTheControlsTablesWriteIt) {
       {"EffectProgressBar", "EffectSpeed", "20", "效果速度属性"},
       {"TrackBar", "StepValue", "7", "步进值属性"},
   };
+  // The controls live on a desktop the interface holds.
+  ASSERT_EQ(ResultOf(ui.GetLuaState(), R"(
+    holder = UISystem.Instance():CreateControl("Desktop")
+    UISystem.Instance():AddDesktop(holder)
+    __result = "held"
+  )"),
+            "held");
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.type) + "." + r.row);
     EXPECT_EQ(ResultOf(ui.GetLuaState(), std::string(R"(
       function OnRow(control, property) __result = property:GetHelpInfo() end
       local control = UISystem.Instance():CreateControl(")") + r.type + R"(")
+      holder:AddChild(control)
       control:SubscribeScriptedProperty(")" + r.row + R"(", "OnRow")
       control:SetPropertyValue(")" + r.row + R"(", ")" + r.value + R"(")
     )"),
