@@ -792,6 +792,68 @@ function Init() app:CreateScriptRenderStep("churn"):SetUpdateFunc(nil, "Step") e
   EXPECT_LT(grown, std::max(first / 2, (16L << 20) / page)) << r.err;
 }
 
+// What docs/THINGS_TO_KNOW.md says of keys, from the real keyboard of an X
+// display. Each line the game logs is one handler's view of one key: the
+// text box holds the keys at first, so a letter reaches it, rises to the
+// desktop and types its character code in m_ScanCode; the box keeps
+// Backspace, which comes with no scan code of its own and then as the
+// character 8; Esc rises, then takes the keys away, so an arrow reaches the
+// desktop alone; Shift+F1 calls OnBackClicked after its keys went out; Alt
+// leaves an arrow as it is.
+const char* const kKeysGame = R"(
+function Log(text) io.write(text .. '\n') io.flush() end
+function Held() return desktop.KeyFocusControl ~= nil and 'held' or 'free' end
+function OnBoxKeyDown(args) Log('box ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode) end
+function OnDesktopKeyDown(args) Log('desktop ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode .. ' ' .. Held()) end
+function OnBoxChar(args) Log('char ' .. args.m_ScanCode .. ' ' .. args.m_VirtualCode) end
+function OnBackClicked() Log('back') end
+function Frame() if not ready then ready = true Log('ready') end end
+function Init()
+  local ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  desktop:SetSize(960, 640)
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  local box = ui:CreateControl('TextBox')
+  box:SetSize(400, 40)
+  desktop:AddChild(box)
+  desktop.KeyFocusControl = box
+  box:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnBoxKeyDown')
+  box:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnBoxChar')
+  desktop:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnDesktopKeyDown')
+  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
+end)";
+
+TEST_F(ClientProcessTest, RealKeysReachTheGameAsThingsToKnowSays) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  m_Game.Write("main.lua", kKeysGame);
+  bool typed = false;
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("desktop 39 ") != std::string::npos) return SIGTERM;
+        if (!typed && out.find("ready") != std::string::npos) {
+          typed = true;
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "windowfocus", "--sync", "%1",
+                    "key", "--delay", "60", "a", "BackSpace", "Escape", "Left", "shift+F1", "alt+Right"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name()});
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string expected =
+      "box 65 30\ndesktop 65 30 held\nchar 97 0\n"  // a
+      "box 8 3435973836\nchar 8 0\n"                 // Backspace
+      "box 27 1\ndesktop 27 1 held\n"                // Esc
+      "desktop 37 203 free\n"                        // Left
+      "desktop 16 42 free\ndesktop 112 59 free\nback\n"  // Shift+F1
+      "desktop 18 56 free\ndesktop 39 205 free\n";       // Alt+Right
+  const size_t from = r.out.find("box ");
+  EXPECT_EQ(from == std::string::npos ? r.out : r.out.substr(from), expected) << r.out << r.err;
+}
+
 // The fenced blocks of docs/GETTING_STARTED.md.
 std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
