@@ -138,6 +138,51 @@ class ClientProcessTest : public ::testing::Test {
     environment.push_back("ENGINE_NO_MESSAGE_BOX=1");
     return RunChild({GAMECLIENT_PATH}, m_Game.Path(), environment, 60000, onOutput);
   }
+  // A game whose text box holds the keys on a desktop of its own (the
+  // globals desktop and box), typed into from the real keyboard of an X
+  // display. `handlers` defines Subscribe(), called once both are made, and
+  // the handlers it hangs on them, which write lines with Log. What was
+  // logged after the game was ready comes back, once a line holding `last`
+  // came.
+  std::string TypeIntoTextBoxGame(const std::string& handlers, const std::vector<std::string>& keys,
+                                  const std::string& last) {
+    EngineTest::VirtualDisplay display;
+    EXPECT_FALSE(display.Name().empty());
+    m_Game.Write("main.lua", handlers + R"(
+function Log(text) io.write(text .. '\n') io.flush() end
+function Frame() if not ready then ready = true Log('ready') end end
+function Init()
+  local ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  desktop:SetSize(960, 640)
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  box = ui:CreateControl('TextBox')
+  box:SetSize(400, 40)
+  desktop:AddChild(box)
+  desktop.KeyFocusControl = box
+  Subscribe()
+  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
+end)");
+    bool typed = false;
+    const ChildResult r = RunClient(
+        [&](const std::string& out, const std::string&) {
+          if (out.find(last) != std::string::npos) return SIGTERM;
+          if (!typed && out.find("ready\n") != std::string::npos) {
+            typed = true;
+            std::vector<std::string> command = {"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient",
+                                                "windowfocus", "--sync", "%1", "key", "--delay", "60"};
+            command.insert(command.end(), keys.begin(), keys.end());
+            RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
+          }
+          return 0;
+        },
+        {"DISPLAY=" + display.Name()});
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const size_t ready = r.out.find("ready\n");
+    return ready == std::string::npos ? r.out + r.err : r.out.substr(ready + 6);
+  }
   EngineTest::TempDir m_Game;
 };
 
@@ -792,68 +837,6 @@ function Init() app:CreateScriptRenderStep("churn"):SetUpdateFunc(nil, "Step") e
   EXPECT_LT(grown, std::max(first / 2, (16L << 20) / page)) << r.err;
 }
 
-// What docs/THINGS_TO_KNOW.md says of keys, from the real keyboard of an X
-// display. Each line the game logs is one handler's view of one key: the
-// text box holds the keys at first, so a letter reaches it, rises to the
-// desktop and types its character code in m_ScanCode; the box keeps
-// Backspace, which comes with no scan code of its own and then as the
-// character 8; Esc rises, then takes the keys away, so an arrow reaches the
-// desktop alone; Shift+F1 calls OnBackClicked after its keys went out; Alt
-// leaves an arrow as it is.
-const char* const kKeysGame = R"(
-function Log(text) io.write(text .. '\n') io.flush() end
-function Held() return desktop.KeyFocusControl ~= nil and 'held' or 'free' end
-function OnBoxKeyDown(args) Log('box ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode) end
-function OnDesktopKeyDown(args) Log('desktop ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode .. ' ' .. Held()) end
-function OnBoxChar(args) Log('char ' .. args.m_ScanCode .. ' ' .. args.m_VirtualCode) end
-function OnBackClicked() Log('back') end
-function Frame() if not ready then ready = true Log('ready') end end
-function Init()
-  local ui = UISystem.Instance()
-  desktop = ui:CreateControl('Desktop')
-  desktop:SetSize(960, 640)
-  ui:AddDesktop(desktop)
-  ui:SwitchToDesktop(0)
-  local box = ui:CreateControl('TextBox')
-  box:SetSize(400, 40)
-  desktop:AddChild(box)
-  desktop.KeyFocusControl = box
-  box:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnBoxKeyDown')
-  box:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnBoxChar')
-  desktop:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnDesktopKeyDown')
-  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
-end)";
-
-TEST_F(ClientProcessTest, RealKeysReachTheGameAsThingsToKnowSays) {
-  EngineTest::VirtualDisplay display;
-  ASSERT_FALSE(display.Name().empty());
-  m_Game.Write("main.lua", kKeysGame);
-  bool typed = false;
-  const ChildResult r = RunClient(
-      [&](const std::string& out, const std::string&) {
-        if (out.find("desktop 39 ") != std::string::npos) return SIGTERM;
-        if (!typed && out.find("ready") != std::string::npos) {
-          typed = true;
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "windowfocus", "--sync", "%1",
-                    "key", "--delay", "60", "a", "BackSpace", "Escape", "Left", "shift+F1", "alt+Right"},
-                   "/", {"DISPLAY=" + display.Name()}, 20000);
-        }
-        return 0;
-      },
-      {"DISPLAY=" + display.Name()});
-  EXPECT_TRUE(typed);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string expected =
-      "box 65 30\ndesktop 65 30 held\nchar 97 0\n"  // a
-      "box 8 3435973836\nchar 8 0\n"                 // Backspace
-      "box 27 1\ndesktop 27 1 held\n"                // Esc
-      "desktop 37 203 free\n"                        // Left
-      "desktop 16 42 free\ndesktop 112 59 free\nback\n"  // Shift+F1
-      "desktop 18 56 free\ndesktop 39 205 free\n";       // Alt+Right
-  const size_t from = r.out.find("box ");
-  EXPECT_EQ(from == std::string::npos ? r.out : r.out.substr(from), expected) << r.out << r.err;
-}
-
 // The fenced blocks of docs/GETTING_STARTED.md.
 std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
@@ -895,56 +878,51 @@ TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHan
 // A focused text box edited from the real keyboard of an X display: each
 // release logs the box's text and caret; Esc takes the keys away, and the
 // next arrow reaches the desktop itself.
-const char* const kKeyboardGame = R"(
-function Log(text) io.write(text .. '\n') io.flush() end
+TEST_F(ClientProcessTest, RealKeysMoveATextBoxsCaretAndDeleteAndReachTheDesktopWithoutAFocus) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
 function OnBoxKeyUp(args) Log('box ' .. box.Text .. ' ' .. box.CursorPos) end
 function OnDesktopKeyDown(args)
   if desktop.KeyFocusControl == nil then Log('desktop ' .. args.m_VirtualCode) end
 end
-function Frame() if not ready then ready = true Log('ready') end end
-function Init()
-  local ui = UISystem.Instance()
-  desktop = ui:CreateControl('Desktop')
-  desktop:SetSize(960, 640)
-  ui:AddDesktop(desktop)
-  ui:SwitchToDesktop(0)
-  box = ui:CreateControl('TextBox')
-  box:SetSize(400, 40)
-  desktop:AddChild(box)
+function Subscribe()
   box.Text = 'abcd'
-  desktop.KeyFocusControl = box
   box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
   desktop:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnDesktopKeyDown')
-  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
-end)";
-
-TEST_F(ClientProcessTest, RealKeysMoveATextBoxsCaretAndDeleteAndReachTheDesktopWithoutAFocus) {
-  EngineTest::VirtualDisplay display;
-  ASSERT_FALSE(display.Name().empty());
-  m_Game.Write("main.lua", kKeyboardGame);
-  bool typed = false;
-  const ChildResult r = RunClient(
-      [&](const std::string& out, const std::string&) {
-        if (out.find("desktop ") != std::string::npos) return SIGTERM;
-        if (!typed && out.find("ready") != std::string::npos) {
-          typed = true;
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient", "windowfocus", "--sync", "%1",
-                    "key", "--delay", "60", "Left", "Left", "Delete", "Home", "Delete", "End", "Right", "Left",
-                    "BackSpace", "Escape", "Up"},
-                   "/", {"DISPLAY=" + display.Name()}, 20000);
-        }
-        return 0;
-      },
-      {"DISPLAY=" + display.Name()});
-  EXPECT_TRUE(typed);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+end)",
+      {"Left", "Left", "Delete", "Home", "Delete", "End", "Right", "Left", "BackSpace", "Escape", "Up"}, "desktop ");
   // Left, Left, Delete, Home, Delete, End, Right (already at the end),
   // Left, Backspace; then Esc, whose release and the next arrow find no
   // control with the keys.
-  const std::string expected =
-      "box abcd 3\nbox abcd 2\nbox abd 2\nbox abd 0\nbox bd 0\nbox bd 2\nbox bd 2\nbox bd 1\nbox d 0\ndesktop 38\n";
-  const size_t from = r.out.find("box ");
-  EXPECT_EQ(from == std::string::npos ? r.out : r.out.substr(from), expected) << r.out;
+  EXPECT_EQ(logged, "box abcd 3\nbox abcd 2\nbox abd 2\nbox abd 0\nbox bd 0\nbox bd 2\nbox bd 2\nbox bd 1\nbox d 0\ndesktop 38\n");
+}
+
+// What docs/THINGS_TO_KNOW.md says of keys, from the real keyboard. Each
+// line is one handler's view of one key: the text box holds the keys at
+// first, so a letter reaches it, rises to the desktop and types its
+// character code in m_ScanCode; the box keeps Backspace, which comes with
+// no scan code of its own and then as the character 8; Esc rises, then
+// takes the keys away, so an arrow reaches the desktop alone; Shift+F1
+// calls OnBackClicked after its keys went out; Alt leaves an arrow as it is.
+TEST_F(ClientProcessTest, RealKeysReachTheGameAsThingsToKnowSays) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function Held() return desktop.KeyFocusControl ~= nil and 'held' or 'free' end
+function OnBoxKeyDown(args) Log('box ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode) end
+function OnDesktopKeyDown(args) Log('desktop ' .. args.m_VirtualCode .. ' ' .. args.m_ScanCode .. ' ' .. Held()) end
+function OnBoxChar(args) Log('char ' .. args.m_ScanCode .. ' ' .. args.m_VirtualCode) end
+function OnBackClicked() Log('back') end
+function Subscribe()
+  box:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnBoxKeyDown')
+  box:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnBoxChar')
+  desktop:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnDesktopKeyDown')
+end)",
+      {"a", "BackSpace", "Escape", "Left", "shift+F1", "alt+Right"}, "desktop 39 ");
+  EXPECT_EQ(logged,
+            "box 65 30\ndesktop 65 30 held\nchar 97 0\n"      // a
+            "box 8 3435973836\nchar 8 0\n"                     // Backspace
+            "box 27 1\ndesktop 27 1 held\n"                    // Esc
+            "desktop 37 203 free\n"                            // Left
+            "desktop 16 42 free\ndesktop 112 59 free\nback\n"  // Shift+F1
+            "desktop 18 56 free\ndesktop 39 205 free\n");      // Alt+Right
 }
 
 TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {
