@@ -92,7 +92,7 @@ ui_floor() {  # ui_floor <file name>: sets uf to the index of its floor in ui_fl
 # purpose: the start of everything the floor below cannot name.
 declare -A known_hooks=(
   [RegisterEngineBindings]="the script machine opens every binding through the registration spine"
-  [RegisterControlClasses]="the control manager registers the controls' classes"
+  [RegisterControlClasses]="the control manager registers the controls' classes from the spine's table of controls"
 )
 areas="$src/Glimmet/src"
 declare -A floor_of=() area_of=()

@@ -16,7 +16,7 @@
 //       .StaticValue("ZERO", Rect::ZERO);
 //   Script::Class<Button, Label>(L, "Button")
 //       .DownCastFrom<UIControl*>()                   // Button(ctrl), set by DownCast
-//       .Property(ButtonProperty::NormalBrush);       // declared once, beside the class
+//       .Properties(Button::ms_Declaration);          // declared once, beside the class
 //   Script::DownCast(L, "Button");                    // at its step: the global
 //
 // Include this header only in registration files (one .cpp per family):
@@ -184,6 +184,14 @@ class Class {
       return Property(declaration.GetName(), D::kGetter);
     else
       return Property(declaration.GetName(), D::kGetter, D::kSetter);
+  }
+  // Properties declared elsewhere as a list that adds them itself, in its
+  // order (`list.AddTo(L, rep)`): the user interface's class declarations
+  // are such lists.
+  template <typename List>
+  Class& Properties(const List& list) {
+    list.AddTo(m_L, m_Rep);
+    return *this;
   }
   template <typename M, typename C>
   Class& Field(const char* name, M C::*member) {

@@ -1,7 +1,8 @@
 // The recipe for a control (docs/DEVELOPING.md, "Adding a control") as the
-// check box follows it: its declaration, one factory-and-bind entry and one
-// registration step of its script class are all a layout, a script and
-// native code need to drive it by name. A declaration naming what the
+// check box follows it: its declaration and one row of the spine's table of
+// controls are all a layout, a script and native code need to drive it by
+// name. A declaration's definitions give the script class its attributes in
+// their order, under their script names. A declaration naming what the
 // catalogue lacks stops its class at the start. The guide quotes the check
 // box's own code: a test below finds each of its snippets in the sources.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GlimmetBrush.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUICatalogue.h"
@@ -41,6 +43,22 @@ constexpr const Glimmet::UIPropertyOps& kReadOnlyChecked =
     Glimmet::UIValueOps<Glimmet::UIValue::Bool, &CheckBox::GetChecked, nullptr>;
 Glimmet::UIPropertyHandle g_ReadOnlyChecked{g_MisspeltEvent, "Checked", kReadOnlyChecked};
 Glimmet::UIEventHandle g_CheckedChange{g_MisspeltEvent, "CheckBox::CheckedChangedEvent"};
+
+// A declaration of the check box's rows in an order of its own, one under
+// another script name, one without a script attribute.
+Glimmet::UIDeclaration g_Reordered{"CheckBox"};
+Glimmet::UIValueProperty<Glimmet::UIValue::Brush, &CheckBox::GetCoverBrush, &CheckBox::SetCoverBrush> g_Cover{
+    g_Reordered, "CoverBrush"};
+Glimmet::UIValueProperty<Glimmet::UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked> g_Checked{g_Reordered,
+                                                                                                        "Checked"};
+Glimmet::UIValueProperty<Glimmet::UIValue::Brush, &CheckBox::GetUnCheckedBrush, &CheckBox::SetUnCheckedBrush>
+    g_UnChecked{g_Reordered, "UnCheckedBrush", Glimmet::kNotScripted};
+Glimmet::UITweenProperty<Glimmet::UIValue::QuadColor, &CheckBox::GetCheckedTextColor, &CheckBox::SetCheckedTextColor>
+    g_TextColor{g_Reordered, "CheckedTextColor", "TextColourWhenChecked"};
+
+// A class of the test's own, so that its script class can be made beside
+// the engine's.
+class ReorderedBox : public CheckBox {};
 
 struct Log {
   std::vector<std::string> seen;
@@ -87,6 +105,33 @@ TEST(ControlRecipe, ALayoutAScriptAndNativeCodeDriveTheControlByName) {
   EXPECT_STREQ(saved.RootElement()->Attribute("Checked"), "true");
 }
 
+// The script class takes the attributes in the order of the definitions,
+// after those its registration named itself, under their script names, and
+// none for a row declared without one; they read and write the control.
+TEST(ControlRecipe, TheScriptClassTakesTheDeclaredPropertiesInTheOrderOfTheirDefinitions) {
+  Glimmet::UISystem ui;
+  lua_State* L = ui.GetLuaState();
+  Glimmet::Script::Class<ReorderedBox, CheckBox> reordered(L, "ReorderedBox");
+  reordered.Property(g_Checked).Properties(g_Reordered);
+  std::vector<std::string> own;
+  for (const Glimmet::Script::MemberRecord& member : reordered.Rep()->registered) own.push_back(member.name);
+  EXPECT_EQ(own, (std::vector<std::string>{"Checked", "CoverBrush", "TextColourWhenChecked"}));
+
+  const RefPointer<ReorderedBox> box(new ReorderedBox);
+  Glimmet::Script::Push(L, box.Get());
+  lua_setglobal(L, "box");
+  EXPECT_EQ(ResultOf(L, R"(
+    box.TextColourWhenChecked = QuadColor(Color(0))
+    box.Checked = true
+    __result = tostring(box.Checked) .. " " .. tostring(box.UnCheckedBrush)
+  )"),
+            "true nil");
+  EXPECT_TRUE(box->GetChecked());
+  EXPECT_NE(box->GetCheckedTextColor(), CheckBox().GetCheckedTextColor());
+  lua_pushnil(L);
+  lua_setglobal(L, "box");
+}
+
 TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALogicError) {
   Glimmet::UISystem ui;
   UIControlManager& manager = *UIControlManager::Instance();
@@ -98,9 +143,9 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
       {"MisspeltRow", &g_MisspeltRow, "CheckBox::Checkd"},
       {"MisspeltEvent", &g_MisspeltEvent, "CheckBox::CheckedChangedEvent"},
   };
-  // RegisterClass is the step a starting manager runs for each entry of its
-  // lists (kClassEntries, then RegisterControlClasses): a miss here stops
-  // the start with the same error.
+  // RegisterClass is the step a starting manager runs for each class of its
+  // own list and each row of the spine's table of controls: a miss here
+  // stops the start with the same error.
   for (const Case& c : cases) {
     try {
       manager.RegisterClass({c.typeName, &UIControlManager::Make<CheckBox>, c.declaration});
@@ -122,11 +167,11 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
 // their list item; a line "// ..." leaves out what lies between).
 TEST(ControlRecipe, TheGuidesSnippetsAreTheCheckBoxsCode) {
   const std::string root = std::string(ENGINE_TEST_DATA_DIR) + "/../../..";
-  const std::string controls = root + "/src/Glimmet/src/controls/";
+  const std::string area = root + "/src/Glimmet/src/";
   std::vector<std::string> sources;
-  for (const char* file : {"GlimmetCheckBox.h", "GlimmetCheckBox.cpp", "GlimmetControlClasses.cpp",
-                           "RegisterCheckBox.cpp"})
-    sources.push_back(EngineTest::ReadFile(controls + file));
+  for (const char* file :
+       {"controls/GlimmetCheckBox.h", "controls/GlimmetCheckBox.cpp", "spine/RegisterEngineBindings.cpp"})
+    sources.push_back(EngineTest::ReadFile(area + file));
   const auto quoted = [&](const std::vector<std::string>& pieces) {
     return std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
       size_t at = 0;
@@ -162,7 +207,7 @@ TEST(ControlRecipe, TheGuidesSnippetsAreTheCheckBoxsCode) {
     EXPECT_TRUE(quoted(pieces)) << "DEVELOPING.md line " << snippet.line << ":\n" << snippet.text;
     ++shown;
   }
-  EXPECT_EQ(shown, 4) << "the guide's recipe shows the class, its definitions, its entry and its registration";
+  EXPECT_EQ(shown, 3) << "the guide's recipe shows the class, its definitions and its row";
 }
 
 }  // namespace

@@ -78,16 +78,31 @@ std::vector<Step> StepTable() {
   return steps;
 }
 
-// The Register...(L) calls of the spine, in its order.
+// The steps of the spine, in its order: its Register...(L) calls, and in
+// place of the walk of the controls' table (RegisterControlRows) the rows
+// with a step, each as the registration function it names or else as
+// itself ("Control<CheckBox>").
 std::vector<std::string> SpineCalls() {
   std::istringstream spine(
       EngineTest::ReadFile(kSourceRoot + "/src/Glimmet/src/spine/RegisterEngineBindings.cpp"));
-  std::vector<std::string> calls;
+  std::vector<std::string> calls, rows;
   for (std::string line; std::getline(spine, line);) {
     const size_t at = line.find_first_not_of(' ');
-    if (at == std::string::npos || line.compare(at, 8, "Register") != 0) continue;
+    if (at == std::string::npos) continue;
+    const size_t open = line.find('(', at);
+    if (line.find("),  // ", at) != std::string::npos && open != std::string::npos) {
+      const size_t named = line.find("&Register", open);
+      rows.push_back(named == std::string::npos ? line.substr(at, open - at)
+                                                : line.substr(named + 1, line.find(')', named) - named - 1));
+      continue;
+    }
+    if (line.compare(at, 8, "Register") != 0) continue;
     const size_t call = line.find("(L);", at);
-    if (call != std::string::npos) calls.push_back(line.substr(at, call - at));
+    if (call == std::string::npos) continue;
+    if (line.compare(at, call - at, "RegisterControlRows") == 0)
+      calls.insert(calls.end(), rows.begin(), rows.end());
+    else
+      calls.push_back(line.substr(at, call - at));
   }
   return calls;
 }
@@ -122,7 +137,9 @@ TEST(ScriptSpine, CallsOneFunctionPerStepOfTheTableInItsOrder) {
   for (const Step& step : steps) {
     functions.push_back(step.function);
     const std::string source = EngineTest::ReadFile(kSourceRoot + "/src/Glimmet/src/" + step.file);
-    EXPECT_NE(source.find("void " + step.function + "(lua_State"), std::string::npos)
+    // A registration function, or a row of the controls' table.
+    const bool row = step.function.rfind("Register", 0) != 0;
+    EXPECT_NE(source.find(row ? step.function + "()" : "void " + step.function + "(lua_State"), std::string::npos)
         << step.function << " in " << step.file;
     if (step.number.find_first_of("0123456789") != 0) continue;  // ours, no step
     const size_t dash = step.number.find('-');

@@ -49,8 +49,10 @@ decltype(CapabilityTableProperty::ColorList) CapabilityTableProperty::ColorList{
     CapabilityTable::ms_Declaration, "ColorList"};
 decltype(CapabilityTableProperty::RadiusList) CapabilityTableProperty::RadiusList{
     CapabilityTable::ms_Declaration, "RadiusList"};
+// Scripts read and write the first axis as a Degree, the row as a number of
+// degrees: RegisterCapabilityTable writes the script form.
 decltype(CapabilityTableProperty::StartAngle) CapabilityTableProperty::StartAngle{
-    CapabilityTable::ms_Declaration, "StartAngle"};
+    CapabilityTable::ms_Declaration, "StartAngle", kNotScripted};
 
 CapabilityTable::CapabilityTable()
     : m_Colors(kDefaultAxes, Color(kOpaqueBlack)), m_Radii(kDefaultAxes, kDefaultRadius) {}

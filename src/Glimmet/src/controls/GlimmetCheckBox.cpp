@@ -15,10 +15,10 @@ CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CheckBox);
 
 UIDeclaration CheckBox::ms_Declaration{"CheckBox"};
 UIEventHandle CheckBox::CheckChangedEvent{ms_Declaration, "CheckBox::CheckChangedEvent"};
-decltype(CheckBoxProperty::Checked) CheckBoxProperty::Checked{CheckBox::ms_Declaration, "Checked"};
 decltype(CheckBoxProperty::UnCheckedBrush) CheckBoxProperty::UnCheckedBrush{CheckBox::ms_Declaration, "UnCheckedBrush"};
 decltype(CheckBoxProperty::CheckedBrush) CheckBoxProperty::CheckedBrush{CheckBox::ms_Declaration, "CheckedBrush"};
 decltype(CheckBoxProperty::CoverBrush) CheckBoxProperty::CoverBrush{CheckBox::ms_Declaration, "CoverBrush"};
+decltype(CheckBoxProperty::Checked) CheckBoxProperty::Checked{CheckBox::ms_Declaration, "Checked"};
 decltype(CheckBoxProperty::CheckedTextColor) CheckBoxProperty::CheckedTextColor{
     CheckBox::ms_Declaration, "CheckedTextColor"};
 

@@ -10,10 +10,10 @@ namespace Glimmet {
 CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(CoolingButton);
 
 UIDeclaration CoolingButton::ms_Declaration{"CoolingButton"};
-decltype(CoolingButtonProperty::CoolingBrush) CoolingButtonProperty::CoolingBrush{
-    CoolingButton::ms_Declaration, "CoolingBrush"};
 decltype(CoolingButtonProperty::CoolingTime) CoolingButtonProperty::CoolingTime{
     CoolingButton::ms_Declaration, "CoolingTime"};
+decltype(CoolingButtonProperty::CoolingBrush) CoolingButtonProperty::CoolingBrush{
+    CoolingButton::ms_Declaration, "CoolingBrush"};
 
 CoolingButton::CoolingButton() = default;
 

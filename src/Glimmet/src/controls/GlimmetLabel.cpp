@@ -40,8 +40,9 @@ UIEventHandle Label::TextChangedEvent{ms_Declaration, "Label::TextChangedEvent"}
 decltype(LabelProperty::Font) LabelProperty::Font{Label::ms_Declaration, "Font"};
 decltype(LabelProperty::Text) LabelProperty::Text{Label::ms_Declaration, "Text"};
 decltype(LabelProperty::TextAlignStyle) LabelProperty::TextAlignStyle{Label::ms_Declaration, "TextAlignStyle"};
-decltype(LabelProperty::LineGap) LabelProperty::LineGap{Label::ms_Declaration, "LineGap"};
-decltype(LabelProperty::AutoNewline) LabelProperty::AutoNewline{Label::ms_Declaration, "AutoNewline"};
+decltype(LabelProperty::LineGap) LabelProperty::LineGap{Label::ms_Declaration, "LineGap", "TextLineGap"};
+decltype(LabelProperty::AutoNewline) LabelProperty::AutoNewline{Label::ms_Declaration, "AutoNewline",
+                                                                      "AutoNewLine"};
 decltype(LabelProperty::TextColor) LabelProperty::TextColor{Label::ms_Declaration, "TextColor"};
 decltype(LabelProperty::TextMask) LabelProperty::TextMask{Label::ms_Declaration, "TextMask"};
 

@@ -32,13 +32,15 @@ decltype(ListViewProperty::ShowPageBrush) ListViewProperty::ShowPageBrush{ListVi
 decltype(ListViewProperty::PageBrushSize) ListViewProperty::PageBrushSize{ListView::ms_Declaration, "PageBrushSize"};
 decltype(ListViewProperty::PageBrushMargin) ListViewProperty::PageBrushMargin{
     ListView::ms_Declaration, "PageBrushMargin"};
+// Scripts take the indicator row's layout as the layout enumerations
+// (PageBrushHorizontal, PageBrushVertical), which RegisterListView writes.
 decltype(ListViewProperty::PageBrushHorizontalLayout) ListViewProperty::PageBrushHorizontalLayout{
-    ListView::ms_Declaration, "PageBrushHLayout"};
+    ListView::ms_Declaration, "PageBrushHLayout", kNotScripted};
 decltype(ListViewProperty::PageBrushVerticalLayout) ListViewProperty::PageBrushVerticalLayout{
-    ListView::ms_Declaration, "PageBrushVLayout"};
+    ListView::ms_Declaration, "PageBrushVLayout", kNotScripted};
+decltype(ListViewProperty::ScrollPageTime) ListViewProperty::ScrollPageTime{ListView::ms_Declaration, "ScrollPageTime"};
 decltype(ListViewProperty::ActivePageIndex) ListViewProperty::ActivePageIndex{
     ListView::ms_Declaration, "ActivePageIndex"};
-decltype(ListViewProperty::ScrollPageTime) ListViewProperty::ScrollPageTime{ListView::ms_Declaration, "ScrollPageTime"};
 
 namespace {
 

@@ -34,7 +34,8 @@ decltype(PopupMenuProperty::DockType) PopupMenuProperty::DockType{PopupMenu::ms_
 
 UIDeclaration MenuItem::ms_Declaration{"MenuItem"};
 decltype(MenuItemProperty::ReactionTime) MenuItemProperty::ReactionTime{MenuItem::ms_Declaration, "ReactionTime"};
-decltype(MenuItemProperty::ItemDirection) MenuItemProperty::ItemDirection{MenuItem::ms_Declaration, "Direction"};
+decltype(MenuItemProperty::ItemDirection) MenuItemProperty::ItemDirection{MenuItem::ms_Declaration, "Direction",
+                                                                          "ItemDirection"};
 decltype(MenuItemProperty::Role) MenuItemProperty::Role{MenuItem::ms_Declaration, "Role"};
 
 namespace {

@@ -37,12 +37,12 @@ CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(RadioButton);
 UIDeclaration RadioButton::ms_Declaration{"RadioButton"};
 UIEventHandle RadioButton::SelectedEvent{ms_Declaration, "RadioButton::SelectedEvent"};
 UIEventHandle RadioButton::UnselectedEvent{ms_Declaration, "RadioButton::UnselectedEvent"};
-decltype(RadioButtonProperty::GroupID) RadioButtonProperty::GroupID{RadioButton::ms_Declaration, "GroupID"};
-decltype(RadioButtonProperty::Selected) RadioButtonProperty::Selected{RadioButton::ms_Declaration, "Selected"};
 decltype(RadioButtonProperty::UnSelectedBrush) RadioButtonProperty::UnSelectedBrush{
     RadioButton::ms_Declaration, "UnSelectedBrush"};
 decltype(RadioButtonProperty::SelectedBrush) RadioButtonProperty::SelectedBrush{
     RadioButton::ms_Declaration, "SelectedBrush"};
+decltype(RadioButtonProperty::Selected) RadioButtonProperty::Selected{RadioButton::ms_Declaration, "Selected"};
+decltype(RadioButtonProperty::GroupID) RadioButtonProperty::GroupID{RadioButton::ms_Declaration, "GroupID"};
 
 RadioButton::RadioButton() {
   Flags() &= ~kClassFlags;

@@ -24,8 +24,11 @@ decltype(TabPageProperty::TabItemText) TabPageProperty::TabItemText{TabPage::ms_
 
 UIDeclaration TabControl::ms_Declaration{"TabControl"};
 UIEventHandle TabControl::TabPageChangedEvent{ms_Declaration, "TabControl::TabPageChangedEvent"};
+// Scripts set the active page through ActiveTabPageIndex, which shows it at
+// once (RegisterTabControl writes it); the row's setter only stores the
+// index, which loading activates at its end.
 decltype(TabControlProperty::ActivePageIndex) TabControlProperty::ActivePageIndex{
-    TabControl::ms_Declaration, "ActivePageIndex"};
+    TabControl::ms_Declaration, "ActivePageIndex", kNotScripted};
 
 namespace {
 

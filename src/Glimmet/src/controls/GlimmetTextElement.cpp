@@ -28,9 +28,9 @@ CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(TabElement);
 CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(BrushElement);
 
 UIDeclaration TextElement::ms_Declaration{"TextElement"};
-decltype(TextElementProperty::Font) TextElementProperty::Font{TextElement::ms_Declaration, "Font"};
 decltype(TextElementProperty::Text) TextElementProperty::Text{TextElement::ms_Declaration, "Text"};
 decltype(TextElementProperty::TextColor) TextElementProperty::TextColor{TextElement::ms_Declaration, "TextColor"};
+decltype(TextElementProperty::Font) TextElementProperty::Font{TextElement::ms_Declaration, "Font"};
 
 // --- TextElement -----------------------------------------------------------------------------------------------
 

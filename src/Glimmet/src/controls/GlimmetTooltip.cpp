@@ -48,8 +48,8 @@ decltype(NormalTooltipProperty::MaxWidth) NormalTooltipProperty::MaxWidth{Normal
 decltype(NormalTooltipProperty::Alignment) NormalTooltipProperty::Alignment{NormalTooltip::ms_Declaration, "Alignment"};
 
 UIDeclaration SimpleTooltip::ms_Declaration{"SimpleTooltip"};
-decltype(SimpleTooltipProperty::Font) SimpleTooltipProperty::Font{SimpleTooltip::ms_Declaration, "Font"};
 decltype(SimpleTooltipProperty::TextColor) SimpleTooltipProperty::TextColor{SimpleTooltip::ms_Declaration, "TextColor"};
+decltype(SimpleTooltipProperty::Font) SimpleTooltipProperty::Font{SimpleTooltip::ms_Declaration, "Font"};
 
 UIDeclaration NormalTooltipContainer::ms_Declaration{"NormalTooltipContainer"};
 decltype(NormalTooltipContainerProperty::Border) NormalTooltipContainerProperty::Border{

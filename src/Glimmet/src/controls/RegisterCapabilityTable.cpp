@@ -10,9 +10,7 @@ namespace Glimmet {
 void RegisterCapabilityTable(lua_State* L) {
   UIScriptClass<CapabilityTable>(L)
       .DownCastFrom<UIControl*>()
-      .Property(CapabilityTableProperty::CenterColor)
-      .Property(CapabilityTableProperty::ColorList)
-      .Property(CapabilityTableProperty::RadiusList)
+      .Properties(CapabilityTable::ms_Declaration)
       // Scripts read and write the first axis as a Degree, the row as a
       // number of degrees: the script form is its own pair.
       .Property("StartAngle", &CapabilityTable::GetStartAngle, &CapabilityTable::SetStartAngle);

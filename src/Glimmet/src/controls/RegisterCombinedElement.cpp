@@ -13,8 +13,7 @@ namespace Glimmet {
 void RegisterCombinedElement(lua_State* L) {
   UIScriptClass<CombinedElement>(L)
       .DownCastFrom<UIControl*>()
-      .Property(CombinedElementProperty::Alignment)
-      .Property(CombinedElementProperty::Space)
+      .Properties(CombinedElement::ms_Declaration)
       .Method("AddText", &CombinedElement::AddText)
       .Method("AddBrush", &CombinedElement::AddBrush)
       .Method("AddBrush", &CombinedElement::AddBrushEx)

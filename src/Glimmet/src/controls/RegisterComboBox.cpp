@@ -16,7 +16,7 @@ void RegisterComboBox(lua_State* L) {
       .DownCastFrom<UIControl*>()
       .Property("Text", &ComboBox::GetText, &ComboBox::SetText)
       .Property("SelectedIndex", &ComboBox::GetSelectedIndex, &ComboBox::SetSelectedIndex)
-      .Property(ComboBoxProperty::ItemDirection)
+      .Properties(ComboBox::ms_Declaration)
       .Method("SetCanEdit", &ComboBox::SetCanEdit)
       .Method("GetSelectedItem", &ComboBox::GetSelectedItem)
       .Method("GetInnerButton", &ComboBox::GetInnerButton)

@@ -11,8 +11,7 @@ namespace Glimmet {
 void RegisterCoolingButton(lua_State* L) {
   UIScriptClass<CoolingButton>(L)
       .DownCastFrom<UIControl*>()
-      .Property(CoolingButtonProperty::CoolingTime)
-      .Property(CoolingButtonProperty::CoolingBrush)
+      .Properties(CoolingButton::ms_Declaration)
       .Method("IsinCooling", &CoolingButton::IsinCooling)
       .Method("StartCooling", &CoolingButton::StartCooling);
 }

@@ -11,8 +11,7 @@ namespace Glimmet {
 void RegisterEffectProgressBar(lua_State* L) {
   UIScriptClass<EffectProgressBar>(L)
       .DownCastFrom<UIControl*>()
-      .Property(EffectProgressBarProperty::EffectBrush)
-      .Property(EffectProgressBarProperty::EffectSpeed)
+      .Properties(EffectProgressBar::ms_Declaration)
       .Property("EffectValue", &EffectProgressBar::GetEffectValue)
       .Method("Clear", &EffectProgressBar::Clear);
 }

@@ -15,9 +15,7 @@ void RegisterHScrollText(lua_State* L) {
       .Property(HScrollTextProperty::Text)
       .Property(HScrollTextProperty::TextColor)
       .Property("ScrolledPos", &HScrollText::GetScrolledPos, &HScrollText::SetScrolledPos)
-      .Property(HScrollTextProperty::ScrolledSpeed)
-      .Property(HScrollTextProperty::IntervalTime)
-      .Property(HScrollTextProperty::Alignment)
+      .Properties(HScrollText::ms_Declaration)
       .Method("Reset", &HScrollText::Reset);
 }
 

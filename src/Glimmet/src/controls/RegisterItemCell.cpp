@@ -27,8 +27,7 @@ void RegisterItemCell(lua_State* L) {
       .Property(ItemCellProperty::ItemNumTextColor)
       .Property(ItemCellProperty::TextFont)
       .Method("SetTextFont", &ItemCell::SetTextFont)
-      .Property(ItemCellProperty::Text)
-      .Property(ItemCellProperty::TextColor)
+      .Properties(ItemCell::ms_Declaration)
       .Method("IsinCooling", &ItemCell::IsinCooling)
       .Method("StartCooling", &ItemCell::StartCooling)
       .Method("StopCooling", &ItemCell::StopCooling);

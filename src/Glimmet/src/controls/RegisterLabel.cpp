@@ -13,12 +13,7 @@ void RegisterLabel(lua_State* L) {
       .Property(LabelProperty::Font)
       .Method("SetFont", &Label::SetFont)
       .Method("Bomb", &Label::Bomb)
-      .Property(LabelProperty::Text)
-      .Property(LabelProperty::TextAlignStyle)
-      .Property("TextLineGap", &Label::GetTextLineGap, &Label::SetTextLineGap)
-      .Property("AutoNewLine", &Label::GetAutoNewLine, &Label::SetAutoNewLine)
-      .Property(LabelProperty::TextColor)
-      .Property(LabelProperty::TextMask);
+      .Properties(Label::ms_Declaration);
 }
 
 }  // namespace Glimmet

@@ -11,9 +11,7 @@ namespace Glimmet {
 void RegisterMemoryAddressData(lua_State* L) {
   UIScriptClass<MemoryAddressData>(L)
       .DownCastFrom<UIControl*>()
-      .Property(MemoryAddressDataProperty::Interval)
-      .Property(MemoryAddressDataProperty::DDXType)
-      .Property(MemoryAddressDataProperty::Pause)
+      .Properties(MemoryAddressData::ms_Declaration)
       .Property("Address", &MemoryAddressData::GetAddress, &MemoryAddressData::SetAddress);
 }
 

@@ -14,10 +14,7 @@ namespace Glimmet {
 void RegisterNormalTooltip(lua_State* L) {
   UIScriptClass<NormalTooltip>(L)
       .DownCastFrom<UIControl*>()
-      .Property(NormalTooltipProperty::Border)
-      .Property(NormalTooltipProperty::LineSpace)
-      .Property(NormalTooltipProperty::MaxWidth)
-      .Property(NormalTooltipProperty::Alignment)
+      .Properties(NormalTooltip::ms_Declaration)
       .Method("AddText", &NormalTooltip::AddText)
       .Method("AppendText", &NormalTooltip::AppendText)
       .Method("AddImage", &NormalTooltip::AddImage)

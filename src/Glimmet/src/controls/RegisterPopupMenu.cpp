@@ -10,7 +10,7 @@ namespace Glimmet {
 void RegisterPopupMenu(lua_State* L) {
   UIScriptClass<PopupMenu>(L)
       .DownCastFrom<UIControl*>()
-      .Property(PopupMenuProperty::DockType)
+      .Properties(PopupMenu::ms_Declaration)
       .Method("Show", &PopupMenu::Show);
 }
 

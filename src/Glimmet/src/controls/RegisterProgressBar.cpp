@@ -11,13 +11,7 @@ namespace Glimmet {
 void RegisterProgressBar(lua_State* L) {
   UIScriptClass<ProgressBar>(L)
       .DownCastFrom<UIControl*>()
-      .Property(ProgressBarProperty::ShowText)
-      .Property(ProgressBarProperty::ForwardBrush)
-      .Property(ProgressBarProperty::MaxValue)
-      .Property(ProgressBarProperty::MinValue)
-      .Property(ProgressBarProperty::StepValue)
-      .Property(ProgressBarProperty::CurValue)
-      .Property(ProgressBarProperty::StepOrientation)
+      .Properties(ProgressBar::ms_Declaration)
       .Property("Ratio", &ProgressBar::GetRatio)
       .Method("PerformStep", &ProgressBar::PerformStep)
       .Method("RetreatStep", &ProgressBar::RetreatStep);

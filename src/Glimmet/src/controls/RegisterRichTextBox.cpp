@@ -14,10 +14,7 @@ namespace Glimmet {
 void RegisterRichTextBox(lua_State* L) {
   UIScriptClass<RichTextBox>(L)
       .DownCastFrom<UIControl*>()
-      .Property(RichTextBoxProperty::LineSpace)
-      .Property(RichTextBoxProperty::AutoScrollEnd)
-      .Property(RichTextBoxProperty::LogicMaxLine)
-      .Property(RichTextBoxProperty::VisualMaxLine)
+      .Properties(RichTextBox::ms_Declaration)
       .Method("Parser", &RichTextBox::Parser)
       .Method("AddText", &RichTextBox::AddText)
       .Method("AppendText", &RichTextBox::AppendText)

@@ -10,9 +10,7 @@ namespace Glimmet {
 void RegisterScriptAddressData(lua_State* L) {
   UIScriptClass<ScriptAddressData>(L)
       .DownCastFrom<UIControl*>()
-      .Property(ScriptAddressDataProperty::Interval)
-      .Property(ScriptAddressDataProperty::DDXType)
-      .Property(ScriptAddressDataProperty::Pause)
+      .Properties(ScriptAddressData::ms_Declaration)
       .Property("Address", &ScriptAddressData::GetAddress, &ScriptAddressData::SetAddress);
 }
 

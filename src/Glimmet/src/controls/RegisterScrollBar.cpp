@@ -17,8 +17,7 @@ void RegisterScrollBar(lua_State* L) {
       .Property(ScrollBarProperty::LargeChange)
       .Property(ScrollBarProperty::SmallChange)
       .Method("SetLargeSmallChange", &ScrollBar::SetLargeSmallChange)
-      .Property(ScrollBarProperty::Value)
-      .Property(ScrollBarProperty::BarAutoSize)
+      .Properties(ScrollBar::ms_Declaration)
       .Method("GetInnerUpButton", &ScrollBar::GetInnerUpButton)
       .Method("GetInnerDownButton", &ScrollBar::GetInnerDownButton)
       .Method("GetInnerBar", &ScrollBar::GetInnerBar);

@@ -11,11 +11,7 @@ namespace Glimmet {
 void RegisterScrollLottery(lua_State* L) {
   UIScriptClass<ScrollLottery>(L)
       .DownCastFrom<UIControl*>()
-      .Property(ScrollLotteryProperty::ImageList)
-      .Property(ScrollLotteryProperty::Acceleration)
-      .Property(ScrollLotteryProperty::MaxVelocity)
-      .Property(ScrollLotteryProperty::MoveOrientation)
-      .Property(ScrollLotteryProperty::ItemSize)
+      .Properties(ScrollLottery::ms_Declaration)
       .Method("PushImage", &ScrollLottery::PushImage)
       .Method("PushImage", &ScrollLottery::PushImageEx)
       .Method("PopImage", &ScrollLottery::PopImage)

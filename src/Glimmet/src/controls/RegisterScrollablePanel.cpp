@@ -11,9 +11,7 @@ namespace Glimmet {
 void RegisterScrollablePanel(lua_State* L) {
   UIScriptClass<ScrollablePanel>(L)
       .DownCastFrom<UIControl*>()
-      .Property(ScrollablePanelProperty::CanVScroll)
-      .Property(ScrollablePanelProperty::CanHScroll)
-      .Property(ScrollablePanelProperty::ClipBorder)
+      .Properties(ScrollablePanel::ms_Declaration)
       .Method("GetInnerVScrollBar", &ScrollablePanel::GetInnerVScrollBar)
       .Method("GetInnerHScrollBar", &ScrollablePanel::GetInnerHScrollBar)
       .Method("GetInnerScrolledContainter", &ScrollablePanel::GetInnerScrolledContainter);

@@ -10,7 +10,7 @@ namespace Glimmet {
 void RegisterTabPage(lua_State* L) {
   UIScriptClass<TabPage>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TabPageProperty::TabItemText)
+      .Properties(TabPage::ms_Declaration)
       .Property("TabItem", &TabPage::GetTabItem);
 }
 

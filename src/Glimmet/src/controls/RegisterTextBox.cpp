@@ -14,8 +14,7 @@ void RegisterTextBox(lua_State* L) {
       .Property(TextBoxProperty::MultiLineEdit)
       .Property(TextBoxProperty::SelectedColor)
       .Property("CursorPos", &TextBox::GetCursorPos, &TextBox::SetCursorPos)
-      .Property(TextBoxProperty::CursorColor)
-      .Property(TextBoxProperty::CursorWidth)
+      .Properties(TextBox::ms_Declaration)
       .Method("GetSelectedText", &TextBox::GetSelectedText);
 }
 

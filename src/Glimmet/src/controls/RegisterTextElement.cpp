@@ -9,9 +9,7 @@ namespace Glimmet {
 void RegisterTextElement(lua_State* L) {
   UIScriptClass<TextElement>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TextElementProperty::Text)
-      .Property(TextElementProperty::TextColor)
-      .Property(TextElementProperty::Font)
+      .Properties(TextElement::ms_Declaration)
       .Method("SetFont", &TextElement::SetFont);
 }
 

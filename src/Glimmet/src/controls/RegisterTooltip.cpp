@@ -9,10 +9,7 @@ namespace Glimmet {
 void RegisterTooltip(lua_State* L) {
   UIScriptClass<Tooltip>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TooltipProperty::HoverTime)
-      .Property(TooltipProperty::DisplayTime)
-      .Property(TooltipProperty::FadeTime)
-      .Property(TooltipProperty::DockType)
+      .Properties(Tooltip::ms_Declaration)
       .Property("TargetControl", &Tooltip::GetTargetControl, &Tooltip::SetTargetControl)
       .Method("Show", &Tooltip::Show);
 }

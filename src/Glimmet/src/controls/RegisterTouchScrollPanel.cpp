@@ -12,9 +12,7 @@ namespace Glimmet {
 void RegisterTouchScrollPanel(lua_State* L) {
   UIScriptClass<TouchScrollPanel>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TouchScrollPanelProperty::CanVScroll)
-      .Property(TouchScrollPanelProperty::CanHScroll)
-      .Property(TouchScrollPanelProperty::Border)
+      .Properties(TouchScrollPanel::ms_Declaration)
       .Method("VScrollBegin", &TouchScrollPanel::VScrollBegin)
       .Method("VScrollEnd", &TouchScrollPanel::VScrollEnd)
       .Property("VScrollPos", &TouchScrollPanel::GetVScrollPos, &TouchScrollPanel::SetVScrollPos)

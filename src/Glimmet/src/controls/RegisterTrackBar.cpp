@@ -10,11 +10,7 @@ namespace Glimmet {
 void RegisterTrackBar(lua_State* L) {
   UIScriptClass<TrackBar>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TrackBarProperty::MaxValue)
-      .Property(TrackBarProperty::MinValue)
-      .Property(TrackBarProperty::StepValue)
-      .Property(TrackBarProperty::CurValue)
-      .Property(TrackBarProperty::Orientation)
+      .Properties(TrackBar::ms_Declaration)
       .Property("Ratio", &TrackBar::GetRatio)
       .Method("PerformStep", &TrackBar::PerformStep)
       .Method("GetInnerButton", &TrackBar::GetInnerButton);

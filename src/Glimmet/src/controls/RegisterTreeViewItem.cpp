@@ -17,9 +17,7 @@ namespace Glimmet {
 void RegisterTreeViewItem(lua_State* L) {
   UIScriptClass<TreeViewItem>(L)
       .DownCastFrom<UIControl*>()
-      .Property(TreeViewItemProperty::Alignment)
-      .Property(TreeViewItemProperty::Spread)
-      .Property(TreeViewItemProperty::Selected)
+      .Properties(TreeViewItem::ms_Declaration)
       .Method("Clear", &TreeViewItem::Clear)
       .Method("GetElement", &TreeViewItem::GetElement)
       .Method("AddElement", &TreeViewItem::AddElement)

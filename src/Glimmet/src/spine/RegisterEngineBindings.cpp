@@ -1,5 +1,41 @@
 #include "RegisterEngineBindings.h"
 
+#include <vector>
+
+#include "GlimmetAddressData.h"
+#include "GlimmetArmatureUI.h"
+#include "GlimmetButton.h"
+#include "GlimmetCapabilityTable.h"
+#include "GlimmetCheckBox.h"
+#include "GlimmetCombinedElement.h"
+#include "GlimmetComboBox.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetCoolingButton.h"
+#include "GlimmetHScrollText.h"
+#include "GlimmetIconGrid.h"
+#include "GlimmetItemCell.h"
+#include "GlimmetLabel.h"
+#include "GlimmetListView.h"
+#include "GlimmetMapControl.h"
+#include "GlimmetMenu.h"
+#include "GlimmetPanel.h"
+#include "GlimmetProgressBar.h"
+#include "GlimmetRadioButton.h"
+#include "GlimmetRichTextBox.h"
+#include "GlimmetScaleButton.h"
+#include "GlimmetScrollBar.h"
+#include "GlimmetScrollLottery.h"
+#include "GlimmetScrollablePanel.h"
+#include "GlimmetSpriteUI.h"
+#include "GlimmetStackPanel.h"
+#include "GlimmetTabControl.h"
+#include "GlimmetTextBox.h"
+#include "GlimmetTextElement.h"
+#include "GlimmetTooltip.h"
+#include "GlimmetTouchScrollPanel.h"
+#include "GlimmetTouchTail.h"
+#include "GlimmetTrackBar.h"
+#include "GlimmetTreeView.h"
 #include "LuaXML.h"
 #include "RegisterControlBindings.h"
 #include "RegisterCoreBindings.h"
@@ -7,8 +43,136 @@
 #include "RegisterRenderBindings.h"
 #include "RegisterSceneBindings.h"
 #include "RegisterUIBindings.h"
+#include "RegisterUIClass.h"
 
 namespace Glimmet {
+
+namespace {
+
+// One class of the controls area: what the control manager makes and binds
+// of it, and its script class.
+struct ControlRow {
+  const char* typeName;
+  UIControlManager::Factory factory;  // null: not made by name
+  UIDeclaration* declaration;         // null: no catalogue rows or events of its own
+  void (*scriptClass)(lua_State* L);  // null: none
+};
+
+// The class's own declaration, or null when it has none but its base's.
+template <class T>
+constexpr UIDeclaration* OwnDeclaration() {
+  if constexpr (&T::ms_Declaration == &T::ClassTypeBase::ms_Declaration)
+    return nullptr;
+  else
+    return &T::ms_Declaration;
+}
+
+// The script class of a control that has nothing but its declared
+// properties: named by its type name, with its base, its down-cast from
+// UIControl* and the script attributes of its declaration.
+template <class T>
+void DeclaredScriptClass(lua_State* L) {
+  auto scriptClass = UIScriptClass<T>(L);
+  scriptClass.template DownCastFrom<UIControl*>();
+  if constexpr (OwnDeclaration<T>() != nullptr) scriptClass.Properties(T::ms_Declaration);
+}
+
+using ScriptClass = void (*)(lua_State* L);
+constexpr ScriptClass kNoScriptClass = nullptr;
+
+// A control made by name. Its script class is its declared properties, or
+// the registration function named (a class with methods or script members
+// of its own writes one, beside it).
+template <class T>
+ControlRow Control(ScriptClass scriptClass = &DeclaredScriptClass<T>) {
+  return {T::GetStaticClassType()->GetTypeName(), &UIControlManager::Make<T>, OwnDeclaration<T>(), scriptClass};
+}
+// A base of controls, not made by name.
+template <class T>
+ControlRow Base(ScriptClass scriptClass = &DeclaredScriptClass<T>) {
+  return {T::GetStaticClassType()->GetTypeName(), nullptr, OwnDeclaration<T>(), scriptClass};
+}
+// A class of the interface core among the controls' steps: the control
+// manager's own list makes and binds it, this row only registers its script
+// class at its step.
+ControlRow Core(ScriptClass scriptClass) { return {nullptr, nullptr, nullptr, scriptClass}; }
+
+// The controls, one row each, at their steps of the spine (the numbers):
+// every class after its bases. The control manager's part of a row (type
+// name, factory, declaration) does not depend on its place; the rows
+// without a script class come last.
+const std::vector<ControlRow>& ControlRows() {
+  static const std::vector<ControlRow> rows = {
+      Base<Container>(),  // 85
+      Core(&RegisterDesktop),  // 86
+      Control<Panel>(),  // 87
+      Control<ScrollablePanel>(&RegisterScrollablePanel),  // 88
+      Control<ScrolledContainer>(&RegisterScrolledContainer),  // 89
+      Control<Label>(&RegisterLabel),  // 90
+      Control<Button>(),  // 91
+      Control<ScaleButton>(),  // 92
+      Base<ScrollBar>(&RegisterScrollBar),  // 93
+      Control<HScrollBar>(),  // 94
+      Control<HScrollText>(&RegisterHScrollText),  // 95
+      Control<VScrollBar>(),  // 96
+      Control<ProgressBar>(&RegisterProgressBar),  // 97
+      Control<EffectProgressBar>(&RegisterEffectProgressBar),  // 98
+      Control<TrackBar>(&RegisterTrackBar),  // 99
+      Control<RadioButton>(),  // 100
+      Control<CheckBox>(),  // 101
+      Control<TextBox>(&RegisterTextBox),  // 102
+      Control<TextElement>(&RegisterTextElement),  // 103
+      Control<ScriptAddressData>(&RegisterScriptAddressData),  // 104
+      Control<MemoryAddressData>(&RegisterMemoryAddressData),  // 105
+      Control<BrushElement>(&RegisterBrushElement),  // 106
+      Core(&RegisterImageElement),  // 107
+      Control<CombinedElement>(&RegisterCombinedElement),  // 108
+      Control<ComboBox>(&RegisterComboBox),  // 109
+      Control<CoolingButton>(&RegisterCoolingButton),  // 110
+      Control<IconGrid>(),  // 111
+      Control<ItemCell>(&RegisterItemCell),  // 112
+      Control<ListView>(&RegisterListView),  // 113
+      Base<MenuBase>(),  // 114
+      Control<Menu>(),  // 115
+      Control<PopupMenu>(&RegisterPopupMenu),  // 116
+      Control<MenuItem>(&RegisterMenuItem),  // 117
+      Control<Tooltip>(&RegisterTooltip),  // 118
+      Control<NormalTooltip>(&RegisterNormalTooltip),  // 119
+      Control<SimpleTooltip>(),  // 120
+      Control<TouchScrollPanel>(&RegisterTouchScrollPanel),  // 121
+      Control<TouchTail>(&RegisterTouchTail),  // 122
+      Control<RichTextBox>(&RegisterRichTextBox),  // 123
+      Control<StackPanel>(),  // 124
+      Control<TabPage>(&RegisterTabPage),  // 125
+      Control<TabControl>(&RegisterTabControl),  // 126
+      Control<TreeViewItem>(&RegisterTreeViewItem),  // 127
+      Control<TreeView>(&RegisterTreeView),  // 128
+      Core(&RegisterUserControl),  // 129
+      Control<WrapPanel>(),  // 130
+      Control<ScrollLottery>(&RegisterScrollLottery),  // 131
+      Control<CapabilityTable>(&RegisterCapabilityTable),  // 132
+      Control<SpriteUI>(&RegisterSpriteUI),  // 133
+      Control<ArmatureUI>(&RegisterArmatureUI),  // 134
+      Control<TabElement>(kNoScriptClass),
+      Control<NormalTooltipContainer>(kNoScriptClass),
+      Control<MapControl>(kNoScriptClass),
+      Control<RadarMapControl>(kNoScriptClass),
+  };
+  return rows;
+}
+
+// The script classes of the controls' rows, at their steps.
+void RegisterControlRows(lua_State* L) {
+  for (const ControlRow& row : ControlRows())
+    if (row.scriptClass) row.scriptClass(L);
+}
+
+}  // namespace
+
+void RegisterControlClasses(UIControlManager& manager) {
+  for (const ControlRow& row : ControlRows())
+    if (row.typeName) manager.RegisterClass({row.typeName, row.factory, row.declaration});
+}
 
 // One call per step, in the order the script API fixes (docs/
 // SCRIPT_BINDINGS.md has the table, which a test holds the spine to): every
@@ -113,58 +277,10 @@ void RegisterEngineBindings(lua_State* L) {
   RegisterUICamera(L);  // 82
   RegisterVisual(L);  // 83
   RegisterUIControl(L);  // 84
-  RegisterContainer(L);  // 85
-  RegisterDesktop(L);  // 86
 
-  // The controls, one class each.
-  RegisterPanel(L);  // 87
-  RegisterScrollablePanel(L);  // 88
-  RegisterScrolledContainer(L);  // 89
-  RegisterLabel(L);  // 90
-  RegisterButton(L);  // 91
-  RegisterScaleButton(L);  // 92
-  RegisterScrollBar(L);  // 93
-  RegisterHScrollBar(L);  // 94
-  RegisterHScrollText(L);  // 95
-  RegisterVScrollBar(L);  // 96
-  RegisterProgressBar(L);  // 97
-  RegisterEffectProgressBar(L);  // 98
-  RegisterTrackBar(L);  // 99
-  RegisterRadioButton(L);  // 100
-  RegisterCheckBox(L);  // 101
-  RegisterTextBox(L);  // 102
-  RegisterTextElement(L);  // 103
-  RegisterScriptAddressData(L);  // 104
-  RegisterMemoryAddressData(L);  // 105
-  RegisterBrushElement(L);  // 106
-  RegisterImageElement(L);  // 107
-  RegisterCombinedElement(L);  // 108
-  RegisterComboBox(L);  // 109
-  RegisterCoolingButton(L);  // 110
-  RegisterIconGrid(L);  // 111
-  RegisterItemCell(L);  // 112
-  RegisterListView(L);  // 113
-  RegisterMenuBase(L);  // 114
-  RegisterMenu(L);  // 115
-  RegisterPopupMenu(L);  // 116
-  RegisterMenuItem(L);  // 117
-  RegisterTooltip(L);  // 118
-  RegisterNormalTooltip(L);  // 119
-  RegisterSimpleTooltip(L);  // 120
-  RegisterTouchScrollPanel(L);  // 121
-  RegisterTouchTail(L);  // 122
-  RegisterRichTextBox(L);  // 123
-  RegisterStackPanel(L);  // 124
-  RegisterTabPage(L);  // 125
-  RegisterTabControl(L);  // 126
-  RegisterTreeViewItem(L);  // 127
-  RegisterTreeView(L);  // 128
-  RegisterUserControl(L);  // 129
-  RegisterWrapPanel(L);  // 130
-  RegisterScrollLottery(L);  // 131
-  RegisterCapabilityTable(L);  // 132
-  RegisterSpriteUI(L);  // 133
-  RegisterArmatureUI(L);  // 134
+  // The controls (and the desktop among them), one row each of their table
+  // above.
+  RegisterControlRows(L);  // 85 to 134
 
   // Storyboards, the cursor, the down-casts of the user interface, the
   // converters and the user interface system, last.

@@ -146,9 +146,9 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
 };
 
 // The classes of the controls area, which every control manager registers
-// after the user interface's own. A link-time hook: it is defined in
-// controls/GlimmetControlClasses.cpp, an area above this one, so the
-// manager declares it here, calls it, and includes nothing of that area.
+// after the user interface's own. A link-time hook: it walks the controls'
+// table in the spine (spine/RegisterEngineBindings.cpp), the top floor, so
+// the manager declares it here, calls it, and includes nothing above it.
 void RegisterControlClasses(UIControlManager& manager);
 
 }  // namespace Glimmet

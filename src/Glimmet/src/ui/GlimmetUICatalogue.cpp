@@ -1,8 +1,11 @@
 #include "GlimmetUICatalogue.h"
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
+
+#include "ScriptCore.h"
 
 namespace Glimmet {
 
@@ -353,8 +356,13 @@ const UIEvent* UIEventCatalogue::Find(std::string_view qualifiedName) {
 
 // --- the classes' handles on the catalogue ----------------------------------------------
 
-UIPropertyHandle::UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations)
-    : m_Owner(declaration.m_Owner), m_Name(name), m_Operations(&operations) {
+UIPropertyHandle::UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations,
+                                   ScriptAttribute attribute, const char* scriptName)
+    : m_Owner(declaration.m_Owner),
+      m_Name(name),
+      m_Operations(&operations),
+      m_ScriptAttribute(attribute),
+      m_ScriptName(scriptName ? scriptName : name) {
   (declaration.m_LastProperty ? declaration.m_LastProperty->m_Next : declaration.m_FirstProperty) = this;
   declaration.m_LastProperty = this;
 }
@@ -382,6 +390,19 @@ const UIEvent& UIEventHandle::Bind() const {
   if (!event) throw std::logic_error(std::string("no event ") + m_Name + " in the catalogue");
   m_Event = event;
   return *event;
+}
+
+void UIDeclaration::AddTo(lua_State* L, Script::ClassRep* rep) const {
+  // The class's own members only: a declared property of a base's name is
+  // the class's own attribute, which shadows the base's.
+  const auto named = [rep](const char* name) {
+    return std::any_of(rep->registered.begin(), rep->registered.end(), [name](const Script::MemberRecord& member) {
+      return member.kind == Script::MemberRecord::Property && member.name == name;
+    });
+  };
+  for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next)
+    if (handle->m_ScriptAttribute && !named(handle->m_ScriptName))
+      handle->m_ScriptAttribute(L, rep, handle->m_ScriptName);
 }
 
 void UIDeclaration::Bind() {

@@ -18,8 +18,13 @@
 #include "GlimmetDelegateList.h"
 
 class TiXmlElement;
+struct lua_State;
 
 namespace Glimmet {
+
+namespace Script {
+struct ClassRep;
+}
 
 class UIPropertySet;
 
@@ -147,6 +152,13 @@ class UIDeclaration {
 
   const char* GetOwner() const { return m_Owner; }
 
+  // Adds to the script class `rep` of L the script attributes of the
+  // declared properties, in the order their definitions run, but for those
+  // it has already (a registration that puts a member of its own among
+  // them names the ones before it one by one) and the rows declared without
+  // one. Script::Class::Properties(declaration) calls it.
+  void AddTo(lua_State* L, Script::ClassRep* rep) const;
+
  private:
   friend class UIEventHandle;
   friend class UIPropertyHandle;
@@ -164,9 +176,14 @@ class UIDeclaration {
 // descriptor is wanted.
 class UIPropertyHandle {
  public:
+  // Adds the row's script attribute, named `name`, to the class `rep` of L.
+  using ScriptAttribute = void (*)(lua_State* L, Script::ClassRep* rep, const char* name);
+
   // Links the handle into the declaration of its class. The name and the
-  // operations are static.
-  UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations);
+  // operations are static. `attribute`, when given, is the row's script
+  // attribute, named `scriptName` (by default the row's own name).
+  UIPropertyHandle(UIDeclaration& declaration, const char* name, const UIPropertyOps& operations,
+                   ScriptAttribute attribute = nullptr, const char* scriptName = nullptr);
   UIPropertyHandle(const UIPropertyHandle&) = delete;
   UIPropertyHandle& operator=(const UIPropertyHandle&) = delete;
 
@@ -190,6 +207,8 @@ class UIPropertyHandle {
   const char* m_Owner;
   const char* m_Name;
   const UIPropertyOps* m_Operations;
+  ScriptAttribute m_ScriptAttribute;
+  const char* m_ScriptName;
   mutable BoundUIProperty* m_Descriptor = nullptr;
   UIPropertyHandle* m_Next = nullptr;
 };
@@ -197,24 +216,31 @@ class UIPropertyHandle {
 // The one declaration of a property: a handle whose type names the value's
 // kind and the class's getter and setter (nullptr for a row that files and
 // scripts cannot set). Both faces of the property are made from it: the
-// row's value operations (UIValueOps, when the source file that defines it
-// includes GlimmetUIValue.h) and its script property
-// (Script::Class::Property(handle) takes the handle's name, kGetter and
-// kSetter). The class's header declares it and its source file names its
-// row:
+// row's value operations (UIValueOps) and its script attribute, which the
+// class's script class takes with the others of its declaration
+// (Script::Class::Properties; Script::Class::Property(handle) takes one).
+// The class's header declares it and its source file names its row:
 //
 //   struct CheckBoxProperty {
 //     static UIValueProperty<UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked> Checked;
 //   };
 //   decltype(CheckBoxProperty::Checked) CheckBoxProperty::Checked{CheckBox::ms_Declaration, "Checked"};
+//
+// The script attribute has the row's name unless a third argument names it
+// otherwise ("TextLineGap" for the row "LineGap"), or kNotScripted: a row
+// whose script member has another form, which the class's registration
+// function writes beside its methods.
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 class UIDeclaredProperty : public UIPropertyHandle {
  public:
   static constexpr auto kGetter = Getter;
   static constexpr auto kSetter = Setter;
-  // Defined in GlimmetUIValue.h.
+  // Both defined in GlimmetUIValue.h.
   UIDeclaredProperty(UIDeclaration& declaration, const char* name);
+  UIDeclaredProperty(UIDeclaration& declaration, const char* name, const char* scriptName);
 };
+// The script name of a row that scripts reach through a member of its own.
+inline constexpr const char* kNotScripted = nullptr;
 // A value that steps to the new text at a storyboard's key frame...
 template <class Kind, auto Getter, auto Setter>
 using UIValueProperty = UIDeclaredProperty<Kind, Getter, Setter, false>;

@@ -24,8 +24,9 @@
 // GlimmetUIValue.cpp, and give it its cases in the kinds' table test
 // (tests/Glimmet/UIValueTest.cpp).
 //
-// The operations are made where a declared property is defined: a class's
-// source file, not the many files that include its header.
+// The operations, and the row's script attribute, are made where a declared
+// property is defined: a class's source file, not the many files that
+// include its header.
 #pragma once
 
 #include <string>
@@ -37,6 +38,7 @@
 #include "GlimmetConverter.h"
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIProperty.h"
+#include "ScriptClass.h"
 
 class TiXmlElement;
 
@@ -308,8 +310,8 @@ C OwnerOf(M C::*);
 // of one class, through a kind, with its blend when `Tweened`. The class is the more derived one of the
 // getter's and the setter's; a receiver of another class reads empty text
 // and takes nothing.
-template <class Kind, auto Getter, auto Setter, bool Tweened>
-struct Operations {
+template <auto Getter, auto Setter>
+struct RowOwner {
   using GetterOwner = decltype(OwnerOf(Getter));
   static constexpr bool kReadOnly = std::is_same_v<decltype(Setter), std::nullptr_t>;
   template <bool, class = void>
@@ -324,6 +326,12 @@ struct Operations {
   static_assert(std::is_base_of_v<GetterOwner, SetterOwner> || std::is_base_of_v<SetterOwner, GetterOwner>,
                 "the getter and the setter of a row belong to one class");
   using Owner = std::conditional_t<std::is_base_of_v<GetterOwner, SetterOwner>, SetterOwner, GetterOwner>;
+};
+
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+struct Operations {
+  using Owner = typename RowOwner<Getter, Setter>::Owner;
+  static constexpr bool kReadOnly = RowOwner<Getter, Setter>::kReadOnly;
 
   static std::string Get(const UIPropertyReceiver& receiver) {
     const Owner* owner = dynamic_cast<const Owner*>(&receiver);
@@ -362,6 +370,16 @@ struct Operations {
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 inline constexpr UIPropertyOps kOperations = Operations<Kind, Getter, Setter, Tweened>::Make();
 
+// The script attribute of a row: its getter and setter (none: read-only),
+// called on the row's class.
+template <auto Getter, auto Setter>
+void AddScriptAttribute(lua_State* L, Script::ClassRep* rep, const char* name) {
+  using Owner = typename RowOwner<Getter, Setter>::Owner;
+  Script::FunctionEntry* setter = nullptr;
+  if constexpr (!RowOwner<Getter, Setter>::kReadOnly) setter = Script::MakeEntry<Owner>(rep->state, Setter);
+  Script::AddProperty(L, rep, name, Script::MakeEntry<Owner>(rep->state, Getter), setter);
+}
+
 }  // namespace UIValueDetail
 
 // The value operations of a row: Get writes what the getter gives in the
@@ -378,6 +396,12 @@ inline constexpr const UIPropertyOps& UITweenOps = UIValueDetail::kOperations<Ki
 // A declared property's handle gives its row the operations its type names.
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name)
-    : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>) {}
+    : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>,
+                       &UIValueDetail::AddScriptAttribute<Getter, Setter>) {}
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name,
+                                                                      const char* scriptName)
+    : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>,
+                       scriptName ? &UIValueDetail::AddScriptAttribute<Getter, Setter> : nullptr, scriptName) {}
 
 }  // namespace Glimmet
