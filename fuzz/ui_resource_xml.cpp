@@ -24,7 +24,7 @@ void PlayEveryStoryboard(Glimmet::UISystem& ui) {
     for (const auto& entry : *group.second) {
       auto* storyboard = dynamic_cast<Glimmet::Storyboard*>(entry.second);
       if (!storyboard) continue;
-      const Corvane::RefPointer<Glimmet::StoryboardInstance> instance(storyboard->NewInstance());
+      const Corvane::RefPointer<Glimmet::StoryboardInstance> instance(new Glimmet::StoryboardInstance(storyboard));
       instance->Play();
       for (int step = 0; step < 8; ++step) instance->Update(0.37f);
     }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a room of src/ includes a header of a room above it, an area of
 # the graphics room (src/Glimmet/src/<area>/) one of an area above it, or a
-# floor of the user interface area (ui/) one of a floor above it; and when a
-# room, area or floor defines a function that one below it declares and
-# calls (a link-time hook: a call up that no include shows), but for the
-# known hooks listed below.
+# floor of the user interface area (ui/) one of a floor above it; when the
+# files of ui/ include one another in a circle; and when a room, area or
+# floor defines a function that one below it declares and calls (a
+# link-time hook: a call up that no include shows), but for the known hooks
+# listed below.
 #
 #   scripts/check_layers.sh [SOURCE_ROOT]   (default: this checkout)
 #
@@ -73,20 +74,39 @@ done
 # headers, those of the areas below it and those of the rooms below the room.
 floors=(script image render font scene ui controls spine)
 # The user interface area's floors, lowest first, by file (a header and its
-# source share their name's floor). The tables: what every element stands on
-# and that stands on no element (values, properties, events, the catalogue,
-# the class registry). The script classes: the area's Register files. The
-# elements (Visual, the controls' base, desktops, brushes, storyboards,
-# styles, the system and its control manager) are every other file.
-ui_floors=(tables elements scripts)
+# source share their name's floor):
+# - tables: what every element stands on and that stands on no element
+#   (events, properties, the catalogue, the class registry, styles as
+#   read, and UIServices, what the elements ask of the running interface);
+# - resources: the values and their texts, brushes, storyboards and the
+#   instances that play them, the resource files' reader;
+# - visual: Visual and the index of its children's pick reaches;
+# - elements: the controls' base and the interface's own controls (the
+#   desktop, the cursor, user controls), styles as worn, data exchange,
+#   every file not named in another floor;
+# - system: the control manager and the interface system on top;
+# - scripts: the area's Register files.
+# No file of ui/ includes one of a floor above its own, and the includes
+# between its files, each floor's included, form no circle.
+ui_floors=(tables resources visual elements system scripts)
 ui_tables="GlimmetUIEnums GlimmetDelegateList GlimmetUIProperty GlimmetUIEvent GlimmetScriptedHandlers
   GlimmetUICatalogue GlimmetUIClassRegistry GlimmetKeySpline GlimmetTouch GlimmetUIDocument GlimmetStyle
-  GlimmetStyleManager"
+  GlimmetStyleManager GlimmetUIServices"
+ui_resources="GlimmetConverter GlimmetUIValue GlimmetBrush GlimmetCenterStretchBrush GlimmetNineGridTextureBrush
+  GlimmetNamedColors GlimmetStoryboard GlimmetStoryboardInstance GlimmetUIResourceManager"
+ui_visual="GlimmetVisual GlimmetPickGrid"
+ui_system="GlimmetControlManager GlimmetUISystem"
 ui_tables=" $(echo $ui_tables) "
+ui_resources=" $(echo $ui_resources) "
+ui_visual=" $(echo $ui_visual) "
+ui_system=" $(echo $ui_system) "
 ui_floor() {  # ui_floor <file name>: sets uf to the index of its floor in ui_floors
   local stem="${1%.*}"
   case "$ui_tables" in *" $stem "*) uf=0; return ;; esac
-  case "$stem" in Register*) uf=2 ;; *) uf=1 ;; esac
+  case "$ui_resources" in *" $stem "*) uf=1; return ;; esac
+  case "$ui_visual" in *" $stem "*) uf=2; return ;; esac
+  case "$ui_system" in *" $stem "*) uf=4; return ;; esac
+  case "$stem" in Register*) uf=5 ;; *) uf=3 ;; esac
 }
 # Functions that a floor declares and calls and a floor above it defines, on
 # purpose: the start of everything the floor below cannot name.
@@ -155,13 +175,13 @@ if [ -d "$areas" ]; then
         echo "check_layers: ${file#"$root"/}:$line: floor ${ui_floors[$from]} of ui includes $name of floor ${ui_floors[$to]}, a floor above it" >&2
         status=1
       fi
-      # A circle among the tables' files would tie the lowest floor in a knot.
+      # A circle among the files, inside one floor, would tie it in a knot.
       stem="${file##*/}"
-      [ "$from" = 0 ] && [ "$to" = 0 ] && ui_edges+="${name%.*} ${stem%.*}"$'\n'
+      [ "${name%.*}" != "${stem%.*}" ] && ui_edges+="${name%.*} ${stem%.*}"$'\n'
     fi
   done < <(grep -rn --include='*.h' --include='*.cpp' -E '^\s*#\s*include\s+"' "$areas" || true)
   if [ -n "$ui_edges" ] && ! printf '%s' "$ui_edges" | tsort >/dev/null 2>"$tmp_err"; then
-    echo "check_layers: the tables floor of ui has a circle of includes: $(grep -v 'input contains a loop' "$tmp_err" | sed 's/^tsort: //' | tr '\n' ' ')" >&2
+    echo "check_layers: the files of ui form a circle of includes: $(grep -v 'input contains a loop' "$tmp_err" | sed 's/^tsort: //' | tr '\n' ' ')" >&2
     status=1
   fi
 fi
@@ -237,6 +257,6 @@ done < <(grep -E "^[^:]*\\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "$head[^;{]*\\)
          grep -vE "$not_functions" || true)
 
 if [ $status -eq 0 ]; then
-  echo "check_layers: every room includes only itself and the rooms below it, every area of Glimmet and every floor of its ui/ only itself and those below it, and no hook calls up but the known ones"
+  echo "check_layers: every room includes only itself and the rooms below it, every area of Glimmet and every floor of its ui/ only itself and those below it, with no circle among the files of ui/, and no hook calls up but the known ones"
 fi
 exit $status

@@ -405,7 +405,7 @@ TEST_F(PlaybackTest, PropertiesTheTargetLacksAreSkippedAndNoKeyFramesEndAtTheNex
   // nothing.
   log = EventLog();
   Storyboard* odd = static_cast<Storyboard*>(group->GetResource("Odd"));
-  const RefPointer<StoryboardInstance> loose(odd->NewInstance());
+  const RefPointer<StoryboardInstance> loose(new StoryboardInstance(odd));
   Listen(loose.Get());
   loose->Play();
   loose->Update(1.0f);

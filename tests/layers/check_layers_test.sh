@@ -57,14 +57,28 @@ expect 1 "an unlisted area fails"
 make_tree
 printf '#pragma once\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.h"
 printf '#include "GlimmetUIProperty.h"\n#include "GlimmetVisual.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.cpp"
-expect 1 "an include from the tables floor of ui/ into its elements fails"
-grep -q "ui/GlimmetUIProperty.cpp:2: floor tables of ui includes GlimmetVisual.h of floor elements, a floor above it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+expect 1 "an include from the tables floor of ui/ into its visual fails"
+grep -q "ui/GlimmetUIProperty.cpp:2: floor tables of ui includes GlimmetVisual.h of floor visual, a floor above it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
 
+make_tree
+printf '#pragma once\n' > "$tmp/src/Glimmet/src/ui/GlimmetUISystem.h"
+printf '#include "GlimmetVisual.h"\n#include "GlimmetUISystem.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetVisual.cpp"
+expect 1 "an include from the visual of ui/ into its system fails"
+grep -q "ui/GlimmetVisual.cpp:2: floor visual of ui includes GlimmetUISystem.h of floor system, a floor above it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+
+# A circle inside one floor: two elements, then two tables.
+make_tree
+printf '#pragma once\n#include "GlimmetDesktop.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIControl.h"
+printf '#pragma once\n' > "$tmp/src/Glimmet/src/ui/GlimmetDesktop.h"
+expect 0 "two elements, one including the other, pass"
+printf '#include "GlimmetDesktop.h"\n#include "GlimmetUIControl.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetDesktop.cpp"
+expect 1 "a circle of includes among the elements of ui/ fails"
+grep -q "the files of ui form a circle of includes" "$tmp/out" || { cat "$tmp/out"; exit 1; }
 make_tree
 printf '#pragma once\n#include "GlimmetUIEvent.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIProperty.h"
 printf '#pragma once\n#include "GlimmetUIProperty.h"\n' > "$tmp/src/Glimmet/src/ui/GlimmetUIEvent.h"
 expect 1 "a circle of includes in the tables floor of ui/ fails"
-grep -q "the tables floor of ui has a circle of includes" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+grep -q "the files of ui form a circle of includes" "$tmp/out" || { cat "$tmp/out"; exit 1; }
 
 # A hook: ui/ declares and calls what controls/ defines. Seen though no
 # include runs up; a known hook's name passes.

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "CorvaneMath.h"
-#include "GlimmetConverter.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
+#include "GlimmetUIServices.h"
 
 using Corvane::Color;
 using Corvane::QuadColor;
@@ -115,7 +115,7 @@ void SolidColorBrush::Draw(const Rect& rect, const QuadColor& colors, RenderElem
 // ---- TextureBrush ----
 
 TextureBrush::TextureBrush(const std::string& name, const std::string& imageName)
-    : Brush(name), m_Image(Converter::String2Image(imageName)), m_ImageName(imageName) {}
+    : Brush(name), m_Image(UIServices::ImageNamed(imageName)), m_ImageName(imageName) {}
 
 TextureBrush::~TextureBrush() {
   if (m_bImageInUse && m_Image) {
@@ -165,7 +165,7 @@ void TextureBrush::SetImage(Image* image) {
 }
 
 void TextureBrush::SetImageByName(const std::string& name) {
-  SetImage(Converter::String2Image(name));
+  SetImage(UIServices::ImageNamed(name));
   m_ImageName = name;
 }
 

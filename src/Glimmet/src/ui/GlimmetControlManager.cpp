@@ -74,7 +74,9 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 };
 
 UIControlManager::UIControlManager()
-    : m_Registry(&AttachMadeTables, [this](const std::string& typeName) { return CreateFromTemplate(typeName); }) {
+    : m_Registry(
+          &AttachMadeTables, [this](const std::string& typeName) { return CreateFromTemplate(typeName); },
+          [this](const std::string& typeName) { return FindUserControl(typeName); }) {
   for (const ClassEntry& entry : kClassEntries) RegisterClass(entry);
   RegisterControlClasses(*this);
   for (const char* typeName : kControlTypeNames) {

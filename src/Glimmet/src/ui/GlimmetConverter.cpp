@@ -7,7 +7,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetUIServices.h"
 
 namespace Glimmet {
 
@@ -179,7 +179,7 @@ Corvane::Rect Converter::String2FiniteRect(const std::string& text) {
 Corvane::IResource* Converter::String2Resource(const std::string& text) {
   const size_t point = text.find('.');
   if (point == std::string::npos) return nullptr;
-  UISystem* ui = UISystem::Instance();
+  UIServices* ui = UIServices::Running();
   if (!ui) return nullptr;
   const std::string groupName = text.substr(0, point);
   const Corvane::ResourceGroup* group =
@@ -195,21 +195,7 @@ Brush* Converter::String2Brush(const std::string& text) {
 
 std::string Converter::Brush2String(const Brush* brush) { return brush ? brush->ToString() : std::string(); }
 
-Image* Converter::String2Image(const std::string& text) {
-  UISystem* ui = UISystem::Instance();
-  if (ui)
-    if (Image* image = ui->FindImage(text)) return image;
-  // No name is no mistake: the empty image is what it asks for.
-  if (ui && !text.empty()) {
-    Corvane::NameWarning warning("image", text);
-    if (warning.IsDue()) {
-      for (const auto& entry : *ui->GetImageGroup()) warning.Offer(entry.first);
-      warning.Write("the empty image stands in");
-    }
-  }
-  ImageManager* images = ImageManager::Instance();
-  return images ? images->GetEmptyImage() : nullptr;
-}
+Image* Converter::String2Image(const std::string& text) { return UIServices::ImageNamed(text); }
 
 std::string Converter::Image2String(const Image* image) { return image ? image->GetName() : std::string(); }
 

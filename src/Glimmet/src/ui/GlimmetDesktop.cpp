@@ -16,7 +16,7 @@
 #include "GlimmetTouch.h"
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUICamera.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetUIServices.h"
 #include "GlimmetUIValue.h"
 
 namespace Glimmet {
@@ -70,8 +70,10 @@ const ModifierKey kModifierKeys[] = {
 
 MouseClickTrackerImpl::Clock g_Clock = nullptr;
 
-bool UISystemFocusable() {
-  const UISystem* ui = UISystem::Instance();
+// Whether a press gives any control the keyboard focus (without a running
+// interface, as with one that has not been told otherwise).
+bool PressesGiveFocus() {
+  const UIServices* ui = UIServices::Running();
   return !ui || ui->GetFocusable();
 }
 
@@ -245,8 +247,8 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
       delete camera;
     }
   }
-  UISystem* ui = UISystem::Instance();
-  if (UIControl* tooltip = ui ? ui->CreateControl(kSimpleTooltipType) : nullptr) {
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
+  if (UIControl* tooltip = registry ? registry->CreateControl(kSimpleTooltipType) : nullptr) {
     m_SimpleTooltip = tooltip;
     tooltip->SetVisibility(Visibility::Hidden);
     m_DefaultTooltip.Set(tooltip, this);
@@ -499,7 +501,7 @@ void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
     route[i]->OnGotFocus(got);
   }
   m_FocusControl.Set(target, this);
-  if (!keepKeyboardFocus && (UISystemFocusable() || target->GetFocusable())) SetKeyFocusControl(target);
+  if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
 }
 
 bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
@@ -627,7 +629,7 @@ void Desktop::SetFocusControl(UIControl* control) {
   if (!control) return;
   auto got = RoutedArgs<UIControlEventArgs>(control);
   Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
-  if (UISystemFocusable() || control->GetFocusable()) SetKeyFocusControl(control);
+  if (PressesGiveFocus() || control->GetFocusable()) SetKeyFocusControl(control);
 }
 
 void Desktop::SetKeyFocusControl(UIControl* control) {
@@ -661,8 +663,8 @@ bool Desktop::DoModal(UIControl* control) {
 }
 
 bool Desktop::DoModalByName(const std::string& uid) {
-  UISystem* ui = UISystem::Instance();
-  return DoModal(ui ? ui->FindControl(uid) : nullptr);
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
+  return DoModal(registry ? registry->FindControl(uid) : nullptr);
 }
 
 void Desktop::UndoModal() {
@@ -881,8 +883,8 @@ CORVANE_HOT_PATH
 UIControl* Desktop::TooltipOf(UIControl* control) const {
   const std::string& uid = control->GetToolTip();
   if (uid.empty()) return m_DefaultTooltip.Get();
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->FindControl(uid) : nullptr;
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
+  return registry ? registry->FindControl(uid) : nullptr;
 }
 
 CORVANE_HOT_PATH

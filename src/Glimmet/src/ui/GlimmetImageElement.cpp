@@ -4,7 +4,6 @@
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
-#include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 
 namespace Glimmet {

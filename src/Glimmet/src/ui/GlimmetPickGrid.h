@@ -13,13 +13,48 @@
 // it (see Visual::PickAmongChildren).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "CorvaneRect.h"
 #include "CorvaneVector.h"
-#include "GlimmetVisual.h"
 
 namespace Glimmet {
+
+// Where a pick can answer anything of a visual's subtree, in its parent's
+// space: a box that every point a pick could answer lies in (a little
+// wider than need be, for the rounding of the way back into local
+// units), nowhere, or anywhere at all (a shape the box is not worked out
+// for: a turned or scaled transform, a hit test of a class's own). Worked
+// out again when asked after a change that may move it (Stale); every
+// change of a visual marks its ancestors too.
+struct PickReach {
+  enum State : uint8_t { Stale, Nowhere, Bounded, Anywhere };
+  State state = Stale;
+  Corvane::Rect box;
+
+  static PickReach Make(State state) {
+    PickReach reach;
+    reach.state = state;
+    return reach;
+  }
+  static PickReach Box(const Corvane::Rect& box) {
+    PickReach reach;
+    reach.state = Bounded;
+    reach.box = box;
+    return reach;
+  }
+  // Both reaches at once.
+  void Join(const PickReach& other);
+  // A point (in the same space) that a pick surely finds nothing at; a
+  // point that is not a number is never passed over.
+  bool Misses(const Corvane::Vector2& point) const {
+    if (state == Nowhere) return true;
+    if (state != Bounded) return false;
+    return point.x < box.left || point.x > box.right || point.y < box.top || point.y > box.bottom;
+  }
+};
 
 class PickGrid {
  public:

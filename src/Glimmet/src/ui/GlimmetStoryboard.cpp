@@ -4,7 +4,6 @@
 
 #include "CorvaneException.h"
 #include "GlimmetConverter.h"
-#include "GlimmetStoryboardInstance.h"
 
 namespace Glimmet {
 
@@ -113,12 +112,6 @@ void Storyboard::SaveKeyFrames(TiXmlElement* element) const {
     }
     element->LinkEndChild(child);
   }
-}
-
-StoryboardInstance* Storyboard::NewInstance() {
-  auto* instance = new StoryboardInstance(this);
-  instance->SetCycle(m_Cycle);
-  return instance;
 }
 
 }  // namespace Glimmet

@@ -32,8 +32,6 @@ class TiXmlNode;
 
 namespace Glimmet {
 
-class StoryboardInstance;
-
 // One key frame: the values set when it is reached, and how the segment
 // from it to the next key frame is played.
 struct StoryboardKeyFrame {
@@ -71,11 +69,6 @@ class Storyboard : public Corvane::IResource {
   // cycle flag and every key frame.
   void Save(TiXmlNode* parent) const;
   void SaveKeyFrames(TiXmlElement* element) const;
-
-  // A new instance of this storyboard with its cycle flag: not playing, no
-  // target, not registered with the instance manager, and unowned (the
-  // caller takes the first reference).
-  StoryboardInstance* NewInstance();
 
   // The class type name of the visuals it may play on.
   const std::string& GetTargetType() const { return m_TargetType; }

@@ -4,8 +4,7 @@
 
 #include "CorvaneMath.h"
 #include "GlimmetUIClassRegistry.h"
-#include "GlimmetUISystem.h"
-#include "GlimmetVisual.h"
+#include "GlimmetUIServices.h"
 
 namespace Glimmet {
 
@@ -26,14 +25,16 @@ UIEventHandle StoryboardInstance::KeyFrameEvent{ms_Declaration, "StoryboardInsta
 UIEventHandle StoryboardInstance::FinishedEvent{ms_Declaration, "StoryboardInstance::FinishedEvent"};
 
 StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
-    : m_pStoryboard(storyboard), m_NextKeyFrame(storyboard ? storyboard->GetKeyFrames().size() : 0) {
+    : m_pStoryboard(storyboard),
+      m_NextKeyFrame(storyboard ? storyboard->GetKeyFrames().size() : 0),
+      m_Cycle(storyboard && storyboard->GetCycle()) {
   SetEventTable(UIClassRegistry::FindEventTable(kClassName));
 }
 
 StoryboardInstance::~StoryboardInstance() = default;
 
 float StoryboardInstance::GetAnimatedFPS() {
-  const UISystem* ui = UISystem::Instance();
+  const UIServices* ui = UIServices::Running();
   return ui ? ui->GetAnimatedFPS() : kDefaultAnimatedFPS;
 }
 
@@ -60,8 +61,8 @@ void StoryboardInstance::Play() {
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   if (frames.empty() || frames.front().keyTime != 0) return;
   const HandlerWalkScope<StoryboardInstance> self(*this);
-  const HandlerWalkScope<Visual> target(m_pTarget);
-  const Run run{m_pTarget, m_Run};
+  const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
+  const Run run{m_TargetProperties, m_Run};
   // The key frame stays the next one: the first update reaches it again.
   if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent, 0);
 }
@@ -89,8 +90,8 @@ void StoryboardInstance::Update(float seconds) {
   // Handlers below may release the last references of this instance and of
   // its target: both stay until the update ends.
   const HandlerWalkScope<StoryboardInstance> self(*this);
-  const HandlerWalkScope<Visual> target(m_pTarget);
-  const Run run{m_pTarget, m_Run};
+  const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
+  const Run run{m_TargetProperties, m_Run};
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   for (;;) {
     if (m_NextKeyFrame >= frames.size()) {
@@ -132,7 +133,7 @@ void StoryboardInstance::Update(float seconds) {
 }
 
 bool StoryboardInstance::GoesOn(const Run& run) const {
-  if (!m_Playing || m_Paused || m_Run != run.id || m_pTarget != run.target) return false;
+  if (!m_Playing || m_Paused || m_Run != run.id || m_TargetProperties != run.target) return false;
   // Only the walk's scope keeps the target: its owner let it go.
   return !(run.target && run.target->IsReleasedDuringWalk());
 }
@@ -149,7 +150,7 @@ bool StoryboardInstance::Apply(const StoryboardKeyFrame& frame, const Run& run) 
   return true;
 }
 
-void StoryboardInstance::BeginSegment(const StoryboardKeyFrame& next, Visual* target) {
+void StoryboardInstance::BeginSegment(const StoryboardKeyFrame& next, UIPropertySet* target) {
   m_Segment.clear();
   m_SegmentTarget = target;
   for (const auto& property : next.properties)

@@ -37,9 +37,11 @@ class Visual;
 
 class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
  public:
-  // Not playing, no target, positioned at the end of the key frames; the
-  // events of class "StoryboardInstance". The storyboard is held: it
-  // outlives its group's destroy while an instance plays it.
+  // Not playing, no target, positioned at the end of the key frames, with
+  // the storyboard's cycle flag; the events of class "StoryboardInstance".
+  // Not registered with the instance manager, and unowned (the caller takes
+  // the first reference). The storyboard is held: it outlives its group's
+  // destroy while an instance plays it.
   explicit StoryboardInstance(Storyboard* storyboard);
   ~StoryboardInstance() override;
 
@@ -59,11 +61,15 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   virtual void Goto(unsigned int frame);
 
   Storyboard* GetStoryboard() const { return m_pStoryboard.Get(); }
-  // The visual it animates, or null (an instance made by NewInstance). Not
-  // held: the visual clears it when it stops the instance or goes.
+  // The visual it animates, or null (an instance a script made). Not held:
+  // the visual clears it when it stops the instance or goes.
   Visual* GetTarget() const { return m_pTarget; }
-  void SetTarget(Visual* target) {
+  // The visual and, the same object, the properties its key frames set:
+  // the instance plays on a set of properties and knows the visual only to
+  // name it (GetTarget, the key frame events), so the visual hands both.
+  void SetTarget(Visual* target, UIPropertySet* properties) {
     m_pTarget = target;
+    m_TargetProperties = properties;
     m_SegmentTarget = nullptr;
   }
   bool GetCycle() const { return m_Cycle; }
@@ -101,7 +107,7 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   // instance, or drops the last reference to the target (which the walk's
   // scope keeps until the walk ends), ends the walk.
   struct Run {
-    Visual* target;
+    UIPropertySet* target;
     uint64_t id;
   };
   bool GoesOn(const Run& run) const;
@@ -112,11 +118,12 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   void Blend(const StoryboardKeyFrame& next, float eased, const Run& run);
   // Resolves the next key frame's properties on the target once per
   // segment, with the values the target holds now as the start.
-  void BeginSegment(const StoryboardKeyFrame& next, Visual* target);
+  void BeginSegment(const StoryboardKeyFrame& next, UIPropertySet* target);
   void RaiseKeyFrameEvent(const UIEvent& event, uint32_t keyTime);
 
   Corvane::RefPointer<Storyboard> m_pStoryboard;
   Visual* m_pTarget = nullptr;
+  UIPropertySet* m_TargetProperties = nullptr;
   size_t m_NextKeyFrame;
   KeySpline m_Spline;
   // The current segment's properties as the target resolved them, with
@@ -127,8 +134,8 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
     std::string to;
   };
   std::vector<BlendStep> m_Segment;
-  // The visual m_Segment was resolved on (a new target resolves it again).
-  Visual* m_SegmentTarget = nullptr;
+  // The target m_Segment was resolved on (a new target resolves it again).
+  UIPropertySet* m_SegmentTarget = nullptr;
   float m_Elapsed = 0.0f;
   // Counts Play and Stop calls: a handler that restarts or stops the
   // instance ends the walk that raised it.

@@ -6,8 +6,8 @@
 #include "CorvaneWarning.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleManager.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIControl.h"
-#include "GlimmetUISystem.h"
 
 namespace Glimmet {
 
@@ -115,8 +115,8 @@ bool StyleInstance::Apply() {
       }
       continue;
     }
-    UISystem* ui = UISystem::Instance();
-    Corvane::RefPointer<UIControl> created(ui ? ui->CreateControl(target.name) : nullptr);
+    const UIClassRegistry* registry = UIClassRegistry::Instance();
+    Corvane::RefPointer<UIControl> created(registry ? registry->CreateControl(target.name) : nullptr);
     if (!created) return false;
     for (const auto& value : target.properties) SetValue(created.Get(), value.first, value.second);
     if (!GetTarget()) return false;

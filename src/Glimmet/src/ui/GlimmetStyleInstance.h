@@ -24,6 +24,7 @@
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
 #include "GlimmetUIProperty.h"
+#include "GlimmetUIServices.h"
 
 namespace Glimmet {
 
@@ -118,7 +119,9 @@ class StyleInstance : public Corvane::MemoryObject {
   static inline int ms_Nesting = 0;
 };
 
-class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>, public Corvane::MemoryObject {
+class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>,
+                             public Corvane::MemoryObject,
+                             public UIStyleApplier {
  public:
   StyleInstanceManager() = default;
   // Clears.
@@ -129,11 +132,11 @@ class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>, pu
   // a class the style does not fit throws "样式的应用类型不匹配！"; an Apply
   // that throws takes its observers and children back, deletes the instance
   // and rethrows.
-  virtual StyleInstance* ApplyStyle(UIControl* control, const std::string& name);
+  StyleInstance* ApplyStyle(UIControl* control, const std::string& name) override;
   // Cancels, unregisters and deletes the instance (after the trigger
   // evaluation that cancels it, when one does); nothing for null. An
   // instance the manager does not hold throws "没有找到要取消的样式实例！".
-  virtual void CancelStyle(StyleInstance* instance);
+  void CancelStyle(StyleInstance* instance) override;
   // Cancels and deletes every instance.
   void Clear();
 

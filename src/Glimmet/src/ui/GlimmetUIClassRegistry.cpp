@@ -170,8 +170,8 @@ const Table* FindTable(const std::string& typeName) {
 
 }  // namespace
 
-UIClassRegistry::UIClassRegistry(AttachTables attach, Fallback fallback)
-    : m_AttachTables(attach), m_Fallback(std::move(fallback)) {}
+UIClassRegistry::UIClassRegistry(AttachTables attach, Fallback fallback, TemplateLookup findTemplate)
+    : m_AttachTables(attach), m_Fallback(std::move(fallback)), m_FindTemplate(std::move(findTemplate)) {}
 
 UIClassRegistry::~UIClassRegistry() {
   RetireTables<UIPropertyTable>();

@@ -6,9 +6,9 @@
 // keeps the factories by type name and the controls by UID. It stands below
 // Visual: the elements reach it, it reaches none of them. The control
 // manager on top owns it and hands it what only the top knows, through the
-// two functions its constructor takes: how a made control gets its tables,
-// and how a type name without a factory is made (the templates). Main
-// thread only.
+// functions its constructor takes: how a made control gets its tables, how
+// a type name without a factory is made, and where a template's element is
+// (the templates). Main thread only.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,8 @@
 #include "CorvaneSingleton.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
+
+class TiXmlElement;
 
 namespace Glimmet {
 
@@ -41,8 +43,10 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   using AttachTables = void (*)(UIControl* control, MadeTables& tables);
   // Makes a control of a type name no factory makes, or null.
   using Fallback = std::function<UIControl*(const std::string& typeName)>;
+  // The element of a template type name, or null.
+  using TemplateLookup = std::function<const TiXmlElement*(const std::string& typeName)>;
 
-  UIClassRegistry(AttachTables attach, Fallback fallback);
+  UIClassRegistry(AttachTables attach, Fallback fallback, TemplateLookup findTemplate);
   // Empties the process-wide tables. Elements that outlive the registry
   // keep their tables, emptied: they find no property or event by name any
   // more.
@@ -57,6 +61,8 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   // False, keeping the one there, when the name has a factory already.
   bool RegisterFactory(const std::string& typeName, Factory factory);
   bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
+  // The element a template type name is made from, or null (quiet: a probe).
+  const TiXmlElement* FindTemplate(const std::string& typeName) const { return m_FindTemplate(typeName); }
   // Calls `visit` with each factory's type name, in no order (for "did you
   // mean" when a name has none).
   template <typename Visit>
@@ -119,6 +125,7 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
 
   AttachTables m_AttachTables;
   Fallback m_Fallback;
+  TemplateLookup m_FindTemplate;
   // Searched for every control made: by hash, not by comparing names.
   mutable std::unordered_map<std::string, FactoryEntry> m_Factories;
   // The factories of the classes made by type, in m_Factories (never

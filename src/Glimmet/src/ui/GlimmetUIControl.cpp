@@ -6,16 +6,17 @@
 #include <cmath>
 
 #include "CorvaneConverter.h"
+#include "CorvaneException.h"
 #include "CorvaneHotPath.h"
 #include "CorvaneResourceGroup.h"
 #include "GlimmetBrush.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetRenderer.h"
-#include "GlimmetStyleInstance.h"
 #include "GlimmetUIClassRegistry.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetUIServices.h"
 #include "GlimmetUIValue.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -101,6 +102,25 @@ Rect Spanned(const Vector2& p, const Vector2& q) {
   return Rect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
 }
 
+const char* const kLayoutTooDeep = "界面XML的控件嵌套层数超过了上限：";
+
+// Child controls being loaded inside one another, over every load in
+// progress: a layout that nests (or, through templates, repeats) past the
+// tree's limit is refused before it exhausts the stack.
+int g_LoadNesting = 0;
+
+class LoadNesting {
+ public:
+  LoadNesting() {
+    if (g_LoadNesting >= Visual::kMaxTreeDepth)
+      CORVANE_THROW(std::string(kLayoutTooDeep) + Corvane::Converter::Int2String(Visual::kMaxTreeDepth));
+    ++g_LoadNesting;
+  }
+  ~LoadNesting() { --g_LoadNesting; }
+  LoadNesting(const LoadNesting&) = delete;
+  LoadNesting& operator=(const LoadNesting&) = delete;
+};
+
 // The control children of a visual, each held: walks that call out (layout
 // events, recursive setters) use it, since a handler may change the list or
 // drop a child.
@@ -182,7 +202,7 @@ UIControl::~UIControl() {
   // The style instance watches this control: it must go first.
   if (StyleInstance* instance = m_DataEx.styleInstance) {
     m_DataEx.styleInstance = nullptr;
-    if (StyleInstanceManager* styles = StyleInstanceManager::Instance()) styles->CancelStyle(instance);
+    if (UIStyleApplier* styles = UIStyleApplier::Running()) styles->CancelStyle(instance);
   }
   // The id registry must not hand out a destroyed control.
   if (!m_Data.uid.empty())
@@ -443,6 +463,40 @@ UIControl* UIControl::GetLogicChildAtPositionRecursive(const Vector2& point) {
 
 // --- cloning and XML ---------------------------------------------------------------------------------
 
+Visual* UIControl::MakeOfOwnClass(bool factoryOnly) const {
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
+  const char* type = GetClassType()->GetTypeName();
+  if (!registry || (factoryOnly && !registry->HasFactory(type))) return nullptr;
+  return registry->CreateControl(type);
+}
+
+UIControl* UIControl::LoadChildControlXML(const TiXmlElement* element, int index) {
+  (void)index;
+  UIClassRegistry* registry = UIClassRegistry::Instance();
+  if (!element || !registry) return nullptr;
+  const LoadNesting nesting;
+  UIControl* control;
+  {
+    // An element of no class is skipped, and named where it stands.
+    const XmlWarningPlace place(element);
+    control = registry->CreateControl(element->Value());
+  }
+  if (!control) return nullptr;
+  // A child before it loads; held while it does, whatever its handlers do.
+  const RefPointer<Visual> hold(control);
+  AddChildDefault(control);
+  const int zOrder = control->GetZOrder();
+  control->LoadXML(element);
+  // One that its loading took away again goes with the hold.
+  if (hold->GetRefCount() <= 1) return nullptr;
+  // It joined with the z-order it had before its element gave it one: it
+  // moves among its siblings as joining with that z-order would have put
+  // it, after its equals, so that equal siblings keep the document's order.
+  if (control->GetZOrder() != zOrder && (control->GetVisualParent() == this || control->GetLogicParent() == this))
+    control->BringToFront();
+  return control;
+}
+
 void UIControl::SaveSubscribersAndChildrenXML(TiXmlElement* element) {
   // Property subscribers read from a file are written back too.
   SavePropertySubscribersXML(element);
@@ -556,7 +610,7 @@ bool UIControl::StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* 
 }
 
 void UIControl::SetBackground(const std::string& name, const std::string& group) {
-  UISystem* ui = UISystem::Instance();
+  const UIServices* ui = UIServices::Running();
   Corvane::ResourceGroup* found = ui ? ui->GetResourceGroup(group) : nullptr;
   Corvane::IResource* resource = found ? found->GetResource(name) : nullptr;
   // Only a brush draws a background: another resource of that name does not.
@@ -592,7 +646,7 @@ void UIControl::SetAllowDrop(bool allow) {
 void UIControl::SetStyle(const std::string& name) {
   if (name == m_Data.style) return;
   const KeepAlive alive(*this);
-  StyleInstanceManager* styles = StyleInstanceManager::Instance();
+  UIStyleApplier* styles = UIStyleApplier::Running();
   // Forgotten before the manager deletes it: should applying the new style
   // throw, the control keeps no instance rather than a deleted one.
   if (StyleInstance* old = m_DataEx.styleInstance) {

@@ -245,11 +245,16 @@ class UIControl : public Visual {
   PickReach ComputePickReach() override;
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
+  // The child control of the element's name, made by the class registry,
+  // attached, then loaded; null for a name no factory makes.
+  UIControl* LoadChildControlXML(const TiXmlElement* element, int index) override;
   // Subscribers, then the logic children (inner parts save themselves).
   void SaveSubscribersAndChildrenXML(TiXmlElement* element) override;
   // Every non-empty property text but UID: a clone never takes the id.
   void CopyPropertiesTo(Visual* from, Visual* to) override;
   void CloneChildrenTo(Visual* to) override;
+  // Through the class registry.
+  Visual* MakeOfOwnClass(bool factoryOnly) const override;
   // From the layout point, translate, scale, skew and the transform point
   // of the render size.
   void UpdateTransform() override;

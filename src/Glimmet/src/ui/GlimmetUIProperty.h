@@ -315,6 +315,12 @@ class UIPropertySet : public UIPropertyReceiver {
   std::string GetPropertyValueByProperty(const UIProperty& property) const;
   void SetPropertyValueByProperty(const UIProperty& property, const std::string& value);
 
+  // Whether the element's last reference went during a walk of its handlers
+  // still open: it goes when the walk ends, and work on it should stop.
+  // Only an element that defers its deletion past its walks (a visual) can
+  // answer yes.
+  virtual bool IsReleasedDuringWalk() const { return false; }
+
   // While muted, changes are stored but notify nobody; unmuting replays
   // nothing.
   bool IsPropertyMute() const;

@@ -22,6 +22,7 @@
 #include "GlimmetPixelFormat.h"
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIEvent.h"
+#include "GlimmetUIServices.h"
 #include "ScriptObject.h"
 
 class TiXmlElement;
@@ -56,7 +57,7 @@ class UIControl;
 class UIControlManager;
 class RadioButton;
 
-class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObject {
+class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObject, public UIServices {
  public:
   // Creates the managers: the resource groups, the script machine with a new
   // main state, the control manager (which fills the class tables) and the
@@ -128,14 +129,14 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // The resource group manager's group of that name; "GlimmetSystem" is
   // the system group unless the manager has a group of that name. Null
   // otherwise.
-  Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const;
+  Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const final;
   // Null when the name is taken.
   Corvane::ResourceGroup* CreateResourceGroup(const std::string& name);
   void DestroyResourceGroupByName(const std::string& name);
   void DestroyResourceGroup(Corvane::ResourceGroup* group);
   bool RenameResrouceGroup(const std::string& oldName, const std::string& newName);
-  Corvane::ResourceGroupManager* GetResourceGroupManager() const { return m_ResourceGroupManager.Get(); }
-  Corvane::ResourceGroup* GetSystemResourceGroup() { return &m_SystemGroup; }
+  Corvane::ResourceGroupManager* GetResourceGroupManager() const final { return m_ResourceGroupManager.Get(); }
+  Corvane::ResourceGroup* GetSystemResourceGroup() final { return &m_SystemGroup; }
   const Corvane::ResourceGroup* GetSystemResourceGroup() const { return &m_SystemGroup; }
   // Files the 175 named colour brushes in the system group, in their order
   // (the constructor does).
@@ -154,7 +155,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
 
   // --- Resources: images (all in the image group) ---
   // The image group's image of exactly that name, or null.
-  Image* FindImage(const std::string& name) const;
+  Image* FindImage(const std::string& name) const final;
   // Null for an empty name or one the image group has; the file is taken
   // below the working path; an empty area is the whole texture.
   FileImage* CreateFileImage(const std::string& name, const std::string& file,
@@ -173,7 +174,7 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // memory, or an encoder that fails.
   bool SaveImage(const void* pixels, uint32_t width, uint32_t height, PixelFormat format,
                  const std::string& file);
-  Corvane::ResourceGroup* GetImageGroup() { return &m_ImageGroup; }
+  Corvane::ResourceGroup* GetImageGroup() final { return &m_ImageGroup; }
 
   // --- Resources: fonts ---
   // The font registry, made with the user interface.
@@ -323,11 +324,11 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void SetWorkingPath(const std::string& path);
   // Frames per second of storyboard key times; only finite values above 0
   // are taken.
-  float GetAnimatedFPS() const { return m_AnimatedFPS; }
+  float GetAnimatedFPS() const final { return m_AnimatedFPS; }
   void SetAnimatedFPS(float fps);
   // Whether a pressed or focused control takes the keyboard focus whatever
   // its own Focusable says (true at start).
-  bool GetFocusable() const { return m_Focusable; }
+  bool GetFocusable() const final { return m_Focusable; }
   void SetFocusable(bool focusable) { m_Focusable = focusable; }
   // The pointer the user interface draws.
   MouseCursor* GetMouseCursor() const { return m_MouseCursor.Get(); }

@@ -13,7 +13,7 @@
 #include "GlimmetConverter.h"
 #include "GlimmetFont.h"
 #include "GlimmetFontManager.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetUIServices.h"
 #include "XmlWarnings.h"
 
 namespace Glimmet {
@@ -126,7 +126,7 @@ Glimmet::Brush* Brush::Read(const std::string& text) {
   if (brush || text.empty()) return brush;
   Corvane::NameWarning warning("brush", text);
   if (!warning.IsDue()) return nullptr;
-  UISystem* ui = UISystem::Instance();
+  UIServices* ui = UIServices::Running();
   const auto offerGroup = [&warning](const std::string& groupName, const Corvane::ResourceGroup& group) {
     for (const auto& entry : group)
       if (entry.second && entry.second->IsKindOf(Glimmet::Brush::GetStaticType()))

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "GlimmetControlManager.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetUIClassRegistry.h"
 
 namespace Glimmet {
 
@@ -28,14 +27,14 @@ void UserControl::SaveXML(TiXmlNode* parent, bool) {
 }
 
 Visual* UserControl::MakeStartElement() const {
-  UIControlManager* manager = UIControlManager::Instance();
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
   Corvane::RefPointer<UserControl> control(
-      manager ? dynamic_cast<UserControl*>(manager->CreateControl(GetClassType()->GetTypeName())) : nullptr);
+      registry ? dynamic_cast<UserControl*>(registry->CreateControl(GetClassType()->GetTypeName())) : nullptr);
   if (!control) return nullptr;
   // The attributes alone: no child is made and, muted, no handler runs.
   MuteStandIn(*control);
   control->SetType(m_Type);
-  if (const TiXmlElement* pattern = manager->FindUserControl(m_Type)) control->LoadPropertiesXML(pattern);
+  if (const TiXmlElement* pattern = registry->FindTemplate(m_Type)) control->LoadPropertiesXML(pattern);
   UserControl* made = control.Get();
   made->IncRefCount();
   control.Reset();
@@ -44,8 +43,8 @@ Visual* UserControl::MakeStartElement() const {
 }
 
 Visual* UserControl::Clone() {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->CreateControl(m_Type) : nullptr;
+  const UIClassRegistry* registry = UIClassRegistry::Instance();
+  return registry ? registry->CreateControl(m_Type) : nullptr;
 }
 
 UIControl* UserControl::GetLogicChildAtPositionRecursive(const Vector2& point) {

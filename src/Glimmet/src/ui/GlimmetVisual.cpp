@@ -12,12 +12,10 @@
 #include "CorvaneHotPath.h"
 #include "CorvaneWarning.h"
 #include "GlimmetConverter.h"
-#include "GlimmetPickGrid.h"
 #include "GlimmetStoryboard.h"
 #include "GlimmetStoryboardInstance.h"
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIClassRegistry.h"
-#include "GlimmetUIControl.h"
 #include "GlimmetUIValue.h"
 #include "XmlWarnings.h"
 
@@ -66,28 +64,10 @@ const char* const kSubscriberAttribute = "Subscriber";
 const char* const kNameMissing = "事件的Name属性没有找到";
 const char* const kSubscriberMissing = "事件的Subscriber属性没有找到";
 const char* const kTreeTooDeep = "控件树的层数超过了上限：";
-const char* const kLayoutTooDeep = "界面XML的控件嵌套层数超过了上限：";
 
 
 // Opacities at or below this draw nothing.
 constexpr float kVisibleOpacity = 0.000001f;
-
-// Child controls being loaded inside one another, over every load in
-// progress: a layout that nests (or, through templates, repeats) past the
-// tree's limit is refused before it exhausts the stack.
-int g_LoadNesting = 0;
-
-class LoadNesting {
- public:
-  LoadNesting() {
-    if (g_LoadNesting >= Visual::kMaxTreeDepth)
-      CORVANE_THROW(std::string(kLayoutTooDeep) + Corvane::Converter::Int2String(Visual::kMaxTreeDepth));
-    ++g_LoadNesting;
-  }
-  ~LoadNesting() { --g_LoadNesting; }
-  LoadNesting(const LoadNesting&) = delete;
-  LoadNesting& operator=(const LoadNesting&) = delete;
-};
 
 // The visuals an update pass visits below one visual, each held for the
 // pass: an update may change the children or release one (a handler, a
@@ -228,7 +208,7 @@ void Visual::ReleaseAllScriptHolds() {
 void Visual::StopStoryboard() {
   RefPointer<StoryboardInstance> instance = std::move(m_VisualDataEx.storyboardInstance);
   if (!instance) return;
-  instance->SetTarget(nullptr);
+  instance->SetTarget(nullptr, nullptr);
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->RemoveInstance(instance.Get());
 }
 
@@ -447,18 +427,6 @@ void Visual::DropPickGrid() {
 }
 
 // --- pick reach ---------------------------------------------------------------------------
-
-void PickReach::Join(const PickReach& other) {
-  if (other.state == Nowhere || state == Anywhere) return;
-  if (state == Nowhere || other.state == Anywhere) {
-    *this = other;
-    return;
-  }
-  box.left = std::min(box.left, other.box.left);
-  box.top = std::min(box.top, other.box.top);
-  box.right = std::max(box.right, other.box.right);
-  box.bottom = std::max(box.bottom, other.box.bottom);
-}
 
 const PickReach& Visual::RefreshPickReach() {
   PickReach reach = ComputePickReach();
@@ -792,9 +760,8 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   }
   if (!IsKindOf(storyboard->GetTargetType())) return nullptr;
   const RefPointer<StoryboardInstance> instance(new StoryboardInstance(storyboard));
-  instance->SetCycle(storyboard->GetCycle());
   m_VisualDataEx.storyboardInstance = instance;
-  instance->SetTarget(this);
+  instance->SetTarget(this, this);
   instance->Play();
   // A handler of the first key frame may have set another storyboard (or
   // none) meanwhile: only the instance still playing here runs on.
@@ -812,8 +779,7 @@ void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent, &args); }
 // --- cloning ------------------------------------------------------------------------------------
 
 Visual* Visual::Clone() {
-  UIClassRegistry* registry = UIClassRegistry::Instance();
-  Visual* clone = registry ? registry->CreateControl(GetClassType()->GetTypeName()) : nullptr;
+  Visual* clone = MakeOfOwnClass(false);
   if (!clone) return nullptr;
   // The copy raises the clone's events (and this visual's children's), and
   // a handler may take and drop either: both are kept until the copy is
@@ -920,33 +886,6 @@ void Visual::LoadChildNodesXML(const TiXmlElement* element) {
   }
 }
 
-UIControl* Visual::LoadChildControlXML(const TiXmlElement* element, int index) {
-  (void)index;
-  UIClassRegistry* registry = UIClassRegistry::Instance();
-  if (!element || !registry) return nullptr;
-  const LoadNesting nesting;
-  UIControl* control;
-  {
-    // An element of no class is skipped, and named where it stands.
-    const XmlWarningPlace place(element);
-    control = registry->CreateControl(element->Value());
-  }
-  if (!control) return nullptr;
-  // A child before it loads; held while it does, whatever its handlers do.
-  const RefPointer<Visual> hold(control);
-  AddChildDefault(control);
-  const int zOrder = control->GetZOrder();
-  control->LoadXML(element);
-  // One that its loading took away again goes with the hold.
-  if (hold->GetRefCount() <= 1) return nullptr;
-  // It joined with the z-order it had before its element gave it one: it
-  // moves among its siblings as joining with that z-order would have put
-  // it, after its equals, so that equal siblings keep the document's order.
-  if (control->GetZOrder() != zOrder && (control->GetVisualParent() == this || control->GetLogicParent() == this))
-    control->BringToFront();
-  return control;
-}
-
 void Visual::LoadPropertySubscribersXML(const TiXmlElement* element) {
   LoadSubscribers(element, kPropertyElement, [this](const char* name, const char* subscriber) {
     SubscribeScriptedProperty(name, subscriber);
@@ -1003,9 +942,7 @@ void Visual::SavePropertiesXML(TiXmlElement* element) {
 }
 
 Visual* Visual::MakeStartElement() const {
-  UIClassRegistry* registry = UIClassRegistry::Instance();
-  const char* type = GetClassType()->GetTypeName();
-  Visual* element = registry && registry->HasFactory(type) ? registry->CreateControl(type) : nullptr;
+  Visual* element = MakeOfOwnClass(true);
   if (element) MuteStandIn(*element);
   return element;
 }

@@ -26,6 +26,7 @@
 #include "CorvaneRect.h"
 #include "CorvaneTransform.h"
 #include "CorvaneVector.h"
+#include "GlimmetPickGrid.h"
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
@@ -36,7 +37,6 @@ class TiXmlNode;
 
 namespace Glimmet {
 
-class PickGrid;
 class StoryboardInstance;
 class UIControl;
 class Visual;
@@ -67,40 +67,6 @@ class VisualData : public Corvane::MemoryObject {
   std::string storyboard;
   int32_t tag = 0;
   int32_t tagExt = 0;
-};
-
-// Where a pick can answer anything of a visual's subtree, in its parent's
-// space: a box that every point a pick could answer lies in (a little
-// wider than need be, for the rounding of the way back into local
-// units), nowhere, or anywhere at all (a shape the box is not worked out
-// for: a turned or scaled transform, a hit test of a class's own). Worked
-// out again when asked after a change that may move it (Stale); every
-// change of a visual marks its ancestors too.
-struct PickReach {
-  enum State : uint8_t { Stale, Nowhere, Bounded, Anywhere };
-  State state = Stale;
-  Corvane::Rect box;
-
-  static PickReach Make(State state) {
-    PickReach reach;
-    reach.state = state;
-    return reach;
-  }
-  static PickReach Box(const Corvane::Rect& box) {
-    PickReach reach;
-    reach.state = Bounded;
-    reach.box = box;
-    return reach;
-  }
-  // Both reaches at once.
-  void Join(const PickReach& other);
-  // A point (in the same space) that a pick surely finds nothing at; a
-  // point that is not a number is never passed over.
-  bool Misses(const Corvane::Vector2& point) const {
-    if (state == Nowhere) return true;
-    if (state != Bounded) return false;
-    return point.x < box.left || point.x > box.right || point.y < box.top || point.y > box.bottom;
-  }
 };
 
 // A visual's place in the tree and its transforms.
@@ -295,8 +261,13 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
     return false;
   }
   // Creates, attaches and loads one child control; null (the element is
-  // skipped) for a name no factory makes.
-  virtual UIControl* LoadChildControlXML(const TiXmlElement* element, int index);
+  // skipped) for a name no factory makes. Children are controls: a bare
+  // visual makes none (UIControl does).
+  virtual UIControl* LoadChildControlXML(const TiXmlElement* element, int index) {
+    (void)element;
+    (void)index;
+    return nullptr;
+  }
   virtual void LoadPropertySubscribersXML(const TiXmlElement* element);
   virtual void LoadEventSubscribersXML(const TiXmlElement* element);
   virtual void LoadInnerControlsXML(const TiXmlElement* element) { (void)element; }
@@ -308,6 +279,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual void CopyPropertiesTo(Visual* from, Visual* to);
   virtual void CopyExtrasTo(Visual* clone) { (void)clone; }
   virtual void CloneChildrenTo(Visual* to);
+  // A new element of this visual's class, unowned, made by its type name:
+  // by the class's factory, or (unless `factoryOnly`) by whatever makes the
+  // name without one (a template); null when nothing does. Names make
+  // controls: a bare visual makes none (UIControl does).
+  virtual Visual* MakeOfOwnClass(bool factoryOnly) const {
+    (void)factoryOnly;
+    return nullptr;
+  }
   // Rebuilds the local transform while FLAG_TRANSFORM_DIRTY is set, and
   // does nothing while it is clear (RefreshTransform relies on it).
   virtual void UpdateTransform() = 0;
@@ -605,7 +584,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void DeleteSelf() override;
   // Whether its last reference went during a walk scope still open: it is
   // deleted when the scope ends, and work on it should stop.
-  bool IsReleasedDuringWalk() const { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
+  bool IsReleasedDuringWalk() const final { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
   // Whether the control part of this visual is alive: from the start of
   // the control's construction to the end of its destructor's body, when
   // its class still answers as a control.

@@ -16,7 +16,7 @@ namespace {
 // A new instance belongs to nobody: the script's reference keeps it alive
 // for as long as the script holds it.
 Corvane::RefPointer<StoryboardInstance> NewInstance(Storyboard& storyboard) {
-  return Corvane::RefPointer<StoryboardInstance>(storyboard.NewInstance());
+  return Corvane::RefPointer<StoryboardInstance>(new StoryboardInstance(&storyboard));
 }
 
 }  // namespace
