@@ -113,6 +113,11 @@ ui_floor() {  # ui_floor <file name>: sets uf to the index of its floor in ui_fl
 declare -A known_hooks=(
   [RegisterEngineBindings]="the script machine opens every binding through the registration spine"
   [RegisterControlClasses]="the control manager registers the controls' classes from the spine's table of controls"
+  [LuaScriptVM::ExecuteScriptedEventHandler]="the script machine's calls of event handlers take the interface's event arguments"
+  [LuaScriptVM::ExecuteScriptedPropertyHandler]="the script machine's calls of property handlers take the interface's property sets"
+  [UISystem::GetSelectedRadioButton]="the radio groups the system offers scripts live with the radio buttons"
+  [UISystem::SetRadioButtonState]="the radio groups the system offers scripts live with the radio buttons"
+  [Desktop::GetSimpleTooltip]="the desktop's simple tooltip is a control of the tooltip family"
 )
 areas="$src/Glimmet/src"
 declare -A floor_of=() area_of=()
@@ -239,21 +244,57 @@ while IFS=: read -r file line text; do
   fn="${fn##*[ *&]}"
   declared_at[$fn]+="$file:$line"$'\n'
 done < <(grep -E "$head[^;{}=]*\\)( const)?;" "$tmp_err.top" | grep -vE "$not_functions" || true)
+# hook_found <defining file> <line> <what> <declaring file> <advice>: reports
+# a hook that calls up, placed by room (or area and floor within Glimmet).
+hook_found() {
+  room_of "$4"
+  local place="$rm"
+  room_of "$1"
+  if [ "$place" = "$rm" ]; then place="$(where "$1")"; else place="$rm"; fi
+  echo "check_layers: ${1#"$root"/}:$2: $place defines $3, which ${4#"$root"/} declares below it: a hook that calls up ($5, or list it in $0)" >&2
+  status=1
+}
 while IFS=: read -r file line text; do
   fn="${text%%(*}"
   fn="${fn##*[ *&]}"
   [ -n "${declared_at[$fn]+seen}" ] && [ -z "${known_hooks[$fn]+known}" ] || continue
   while IFS= read -r declaration; do
     [ -n "$declaration" ] && calls_up "${declaration%:*}" "$file" || continue
-    room_of "${declaration%:*}"
-    place="$rm"
-    room_of "$file"
-    if [ "$place" = "$rm" ]; then place="$(where "$file")"; else place="$rm"; fi
-    echo "check_layers: ${file#"$root"/}:$line: $place defines $fn, which ${declaration#"$root"/} declares below it: a hook that calls up (define it where it is declared, or list it in $0)" >&2
-    status=1
+    hook_found "$file" "$line" "$fn" "$declaration" "define it where it is declared"
     break
   done <<<"${declared_at[$fn]}"
 done < <(grep -E "^[^:]*\\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "$head[^;{]*\\)[^;{]*\\{" |
+         grep -vE "$not_functions" || true)
+
+# The same for a member function: a class declared in one place and a
+# member of it defined in a source above it (a file that has the class's
+# header beside it defines members of its own class, whatever it is
+# named).
+declare -A class_headers=()
+while IFS=: read -r header line text; do
+  cls="${text#* }"
+  cls="${cls%%[ :{]*}"
+  class_headers[$cls]+="$header"$'\n'
+done < <(grep -rnE --include='*.h' '^(class|struct) +[A-Z][A-Za-z0-9_]*( +final)? *(:|\{)' "$src" || true)
+while IFS=: read -r file line text; do
+  head_text="${text%%(*}"
+  member="${head_text##*[ *&]}"
+  [[ "$member" =~ ^([A-Za-z_][A-Za-z0-9_]*)::(~?[A-Za-z_][A-Za-z0-9_]*)$ ]] || continue
+  cls="${BASH_REMATCH[1]}"
+  [ -n "${class_headers[$cls]+seen}" ] && [ -z "${known_hooks[$member]+known}" ] || continue
+  own=""
+  while IFS= read -r header; do
+    [ -n "$header" ] && [ "${header%/*}" = "${file%/*}" ] && own=1
+  done <<<"${class_headers[$cls]}"
+  [ -z "$own" ] || continue
+  while IFS= read -r header; do
+    [ -n "$header" ] || continue
+    grep -qE "^\s*#\s*include\s+\"([^\"]*/)?${header##*/}\"" "$file" || continue
+    calls_up "$header" "$file" || continue
+    hook_found "$file" "$line" "$member, a member of $cls" "$header" "define it beside its class"
+    break
+  done <<<"${class_headers[$cls]}"
+done < <(grep -E "^[^:]*\.cpp:[0-9]+:" "$tmp_err.top" | grep -E "^[^:]*:[0-9]+:[A-Za-z_][A-Za-z0-9_:<>,*& ]*::~?[A-Za-z_][A-Za-z0-9_]*\([^;{]*\)[^;{]*\{" |
          grep -vE "$not_functions" || true)
 
 if [ $status -eq 0 ]; then

@@ -105,6 +105,21 @@ printf '#include "GlimmetDesktop.h"\nnamespace Glimmet {\nvoid AddDesktopTooltip
 expect 1 "a hook declared over two lines and defined in one fails"
 grep -q "controls/GlimmetTooltip.cpp:3: controls defines AddDesktopTooltipMembers, which src/Glimmet/src/ui/GlimmetDesktop.h:4 declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
 
+# A member the same: the class stands in ui/, the definition in controls/.
+member_tree() {  # member_tree <member name>
+  make_tree
+  mkdir -p "$tmp/src/Glimmet/src/controls"
+  printf '#pragma once\nnamespace Glimmet {\nclass Desktop : public UIControl {\n  bool %s() const;\n};\n}\n' "$1" \
+    > "$tmp/src/Glimmet/src/ui/GlimmetDesktop.h"
+  printf '#include "GlimmetDesktop.h"\nnamespace Glimmet {\nbool Desktop::%s() const {\n  return true;\n}\n}\n' "$1" \
+    > "$tmp/src/Glimmet/src/controls/GlimmetTooltip.cpp"
+}
+member_tree OpenAsTooltip
+expect 1 "a member of a class of ui/ defined in controls/ fails"
+grep -q "controls/GlimmetTooltip.cpp:3: controls defines Desktop::OpenAsTooltip, a member of Desktop, which src/Glimmet/src/ui/GlimmetDesktop.h declares below it" "$tmp/out" || { cat "$tmp/out"; exit 1; }
+member_tree GetSimpleTooltip
+expect 0 "a known member hook passes"
+
 # Between rooms the same: the core declares what the graphics room defines.
 # A helper of the same name in an unnamed namespace is no definition of it.
 make_tree

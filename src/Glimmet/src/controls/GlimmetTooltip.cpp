@@ -803,26 +803,17 @@ void NormalTooltipContainer::UpdatePosition() {
 SimpleTooltip* Desktop::GetSimpleTooltip() const { return AsKind<SimpleTooltip>(m_SimpleTooltip.Get()); }
 
 CORVANE_HOT_PATH
-bool Desktop::OpenAsTooltip(UIControl* tooltip, UIControl* target) {
-  auto* popup = AsKind<Tooltip>(tooltip);
-  if (!popup) return false;
-  popup->SetTargetControl(target);
-  popup->Show(true);
+bool Tooltip::OpenAsTooltip(UIControl* target) {
+  SetTargetControl(target);
+  Show(true);
   return true;
 }
 
 CORVANE_HOT_PATH
-bool Desktop::CloseAsTooltip(UIControl* tooltip) {
-  auto* popup = AsKind<Tooltip>(tooltip);
-  if (!popup) return false;
-  popup->Show(false);
-  // A tooltip keeps no control alive once closed.
-  popup->SetTargetControl(nullptr);
+bool Tooltip::CloseAsTooltip() {
+  Show(false);
+  SetTargetControl(nullptr);
   return true;
-}
-
-void Desktop::ForgetTooltipTarget(UIControl* tooltip) {
-  if (auto* popup = AsKind<Tooltip>(tooltip)) popup->SetTargetControl(nullptr);
 }
 
 }  // namespace Glimmet

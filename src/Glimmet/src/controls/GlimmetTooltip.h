@@ -87,6 +87,11 @@ class Tooltip : public Panel {
   virtual void UpdatePosition();
   // Raises "Tooltip::FillDataEvent" unless its events are muted.
   virtual void OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
+  // Opening: the target set, then Show. Closing: hidden, and the target
+  // dropped (a closed tooltip keeps no control alive).
+  bool OpenAsTooltip(UIControl* target) override;
+  bool CloseAsTooltip() override;
+  void ForgetTooltipTarget() override { SetTargetControl(nullptr); }
 
  protected:
   // The render size of the active desktop: the room a tooltip stays in.

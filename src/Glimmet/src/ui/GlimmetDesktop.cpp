@@ -287,7 +287,7 @@ void Desktop::ReleaseControlReferences() {
   modal.swap(m_ModalStack);
   m_DragArgs.m_pSrcControl = nullptr;
   m_DragArgs.m_pDesControl = nullptr;
-  ForgetTooltipTarget(m_SimpleTooltip.Get());
+  if (UIControl* tooltip = m_SimpleTooltip.Get()) tooltip->ForgetTooltipTarget();
   if (m_ClickTracker) m_ClickTracker->Clear();
 }
 
@@ -908,7 +908,7 @@ CORVANE_HOT_PATH
 void Desktop::CloseTooltip(Pass& pass, UIControl* control) {
   UIControl* tooltip = pass.Hold(TooltipOf(control));
   if (!tooltip) return;
-  if (!CloseAsTooltip(tooltip)) tooltip->SetVisibility(Visibility::Hidden);
+  if (!tooltip->CloseAsTooltip()) tooltip->SetVisibility(Visibility::Hidden);
   UITooltipEventArgs args;
   args.m_pControl = control;
   args.m_pTooltip = tooltip;
@@ -930,7 +930,7 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
   }
   tooltip->BringToFront();
   m_TooltipOwner.Set(control, this);
-  if (!OpenAsTooltip(tooltip, control)) tooltip->SetVisibility(Visibility::Visible);
+  if (!tooltip->OpenAsTooltip(control)) tooltip->SetVisibility(Visibility::Visible);
   UITooltipEventArgs args;
   args.m_pControl = control;
   args.m_pTooltip = tooltip;

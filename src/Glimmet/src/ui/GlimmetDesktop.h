@@ -246,8 +246,7 @@ class Desktop : public UIControl {
 
   // --- tooltips ---------------------------------------------------------------------------
 
-  // Defined with the tooltip family (controls/GlimmetTooltip.cpp), as are
-  // the three steps below that reach into a Tooltip.
+  // Defined with the tooltip family (controls/GlimmetTooltip.cpp).
   SimpleTooltip* GetSimpleTooltip() const;
   UIControl* GetDefaultToolTip() const { return m_DefaultTooltip.Get(); }
   // Null switches default tooltips off.
@@ -320,11 +319,6 @@ class Desktop : public UIControl {
   void CloseOpenTooltip(Pass& pass);
   void CloseTooltip(Pass& pass, UIControl* control);
   void OpenTooltip(Pass& pass, UIControl* control);
-  // A Tooltip's own opening (target set, Show) and closing (hidden, target
-  // dropped); false, doing nothing, for any other control.
-  static bool OpenAsTooltip(UIControl* tooltip, UIControl* target);
-  static bool CloseAsTooltip(UIControl* tooltip);
-  static void ForgetTooltipTarget(UIControl* tooltip);
   // The drag arguments as the desktop last set them.
   UIDragDopEventArgs& DragArgs();
 

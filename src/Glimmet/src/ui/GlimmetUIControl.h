@@ -320,6 +320,16 @@ class UIControl : public Visual {
   virtual void OnDragLeave(UIDragDopEventArgs& args);
   virtual void OnToolTipOpening(UITooltipEventArgs& args);
   virtual void OnToolTipClosing(UITooltipEventArgs& args);
+  // What a desktop asks of the control it shows as a tooltip: to open for
+  // the target, to close, and to let go of its target. A control of the
+  // tooltip family overrides them; any other answers false, and the desktop
+  // only shows or hides it.
+  virtual bool OpenAsTooltip(UIControl* target) {
+    (void)target;
+    return false;
+  }
+  virtual bool CloseAsTooltip() { return false; }
+  virtual void ForgetTooltipTarget() {}
   // The transform, the children and every layer follow the new size.
   virtual void OnRenderSizeChanged(UIControlEventArgs& args);
   virtual void OnLayout(UIControlEventArgs& args);
