@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -54,6 +55,9 @@ void AddGlobalFunction(lua_State* L, const char* name, FunctionEntry* entry);
 // replacing the class object there (the class stays registered). Throws
 // std::logic_error when no such class is registered or it declared no cast.
 void DownCast(lua_State* L, const char* name, const char* className = nullptr);
+// The names of the classes registered so far whose down-cast takes a
+// `from` (DownCastFrom<From>), in their order of registration.
+std::vector<std::string> ClassesCastFrom(lua_State* L, const std::type_info& from);
 StateData* RequireStateData(lua_State* L);
 
 // An integer constant of a class scope as scripts know it (name and value),
@@ -240,6 +244,7 @@ class Class {
   template <typename From>
   Class& DownCastFrom() {
     m_Rep->downCast = &DownCastInvoker<T, From>::Make;
+    m_Rep->downCastFrom = &typeid(From);
     return *this;
   }
   // The constants of a list, in its order.

@@ -126,6 +126,8 @@ struct ClassRep {
   // Makes the class's down-cast function (Class::DownCastFrom); null when
   // scripts cannot cast to the class.
   FunctionEntry* (*downCast)(StateData* state) = nullptr;
+  const std::type_info* downCastFrom = nullptr;  // the cast's argument type
+
   // Script classes (`class 'X'`).
   bool isScript = false;
   ClassRep* scriptBase = nullptr;

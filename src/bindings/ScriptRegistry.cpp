@@ -955,5 +955,12 @@ void DownCast(lua_State* L, const char* name, const char* className) {
   AddGlobalFunction(L, name, target->downCast(state));
 }
 
+std::vector<std::string> ClassesCastFrom(lua_State* L, const std::type_info& from) {
+  std::vector<std::string> names;
+  for (const auto& rep : RequireStateData(L)->classes)
+    if (!rep->isScript && rep->downCastFrom && *rep->downCastFrom == from) names.push_back(rep->name);
+  return names;
+}
+
 }  // namespace Script
 }  // namespace Glimmet

@@ -7,6 +7,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "CorvaneMemoryObject.h"
 #include "LuaTestSupport.h"
@@ -158,6 +160,19 @@ TEST(DownCastRegistration, NamesARegisteredClassThatDeclaredItsCast) {
   RegisterFamily<Node*>(L);
   EXPECT_THROW(Glimmet::Script::DownCast(L, "Branch"), std::logic_error);  // declared none
   EXPECT_THROW(Glimmet::Script::DownCast(L, "Missing"), std::logic_error);
+  lua_close(L);
+}
+
+// The classes whose cast takes one form, in the order of their registration:
+// a class of a cast from another form, or of none, is not among them.
+TEST(DownCastRegistration, ListsTheClassesOfACastFromOneForm) {
+  lua_State* L = luaL_newstate();
+  Glimmet::Script::Open(L);
+  RegisterFamily<Node*>(L);
+  Glimmet::Script::Class<Stray, Node>(L, "Stray").DownCastFrom<const Node&>();
+  EXPECT_EQ(Glimmet::Script::ClassesCastFrom(L, typeid(Node*)), (std::vector<std::string>{"Leaf", "Tagged"}));
+  EXPECT_EQ(Glimmet::Script::ClassesCastFrom(L, typeid(const Node&)), (std::vector<std::string>{"Stray"}));
+  EXPECT_TRUE(Glimmet::Script::ClassesCastFrom(L, typeid(const Node*)).empty());
   lua_close(L);
 }
 

@@ -1,7 +1,14 @@
 // The down-cast functions of the user interface: each takes the global of its
 // class's name (the class stays registered), after every class whose name it
 // takes. A class declares its cast where it is registered (DownCastFrom);
-// here it only takes its place in the order, one line each.
+// here it only takes its place in the order: the casts from a UIControl by
+// their names, the others one line each.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 #include "GlimmetVisual.h"
 #include "RegisterUIBindings.h"
 #include "ScriptClass.h"
@@ -21,55 +28,15 @@ bool IsEqual(Visual* a, Visual* b) { return a == b; }
 // UIEventArgs and from an IResource, then the global function IsEqual.
 void RegisterDownCasts(lua_State* L) {
   using Script::DownCast;
-  DownCast(L, "ArmatureUI");
-  DownCast(L, "BrushElement");
-  DownCast(L, "Button");
-  DownCast(L, "CapabilityTable");
-  DownCast(L, "CheckBox");
-  DownCast(L, "CombinedElement");
-  DownCast(L, "ComboBox");
-  DownCast(L, "Container");
-  DownCast(L, "CoolingButton");
-  DownCast(L, "Desktop");
-  DownCast(L, "EffectProgressBar");
-  DownCast(L, "HScrollBar");
-  DownCast(L, "HScrollText");
-  DownCast(L, "IconGrid");
-  DownCast(L, "ImageElement");
-  DownCast(L, "ItemCell");
-  DownCast(L, "Label");
-  DownCast(L, "ListView");
-  DownCast(L, "MemoryAddressData");
-  DownCast(L, "Menu");
-  DownCast(L, "MenuBase");
-  DownCast(L, "MenuItem");
-  DownCast(L, "NormalTooltip");
-  DownCast(L, "Panel");
-  DownCast(L, "PopupMenu");
-  DownCast(L, "ProgressBar");
-  DownCast(L, "RadioButton");
-  DownCast(L, "RichTextBox");
-  DownCast(L, "ScaleButton");
-  DownCast(L, "ScriptAddressData");
-  DownCast(L, "ScrollablePanel");
-  DownCast(L, "ScrollBar");
-  DownCast(L, "ScrollLottery");
-  DownCast(L, "SimpleTooltip");
-  DownCast(L, "StackPanel");
-  DownCast(L, "TabControl");
-  DownCast(L, "TabPage");
-  DownCast(L, "TextBox");
-  DownCast(L, "TextElement");
-  DownCast(L, "Tooltip");
-  DownCast(L, "TouchScrollPanel");
-  DownCast(L, "TrackBar");
-  DownCast(L, "TreeView");
-  DownCast(L, "TreeViewItem");
-  DownCast(L, "UIControl");
-  DownCast(L, "UserControl");
-  DownCast(L, "Visual");
-  DownCast(L, "VScrollBar");
-  DownCast(L, "WrapPanel");
+  // Every class that declared a cast from a UIControl (the controls' rows
+  // of the spine's table among them), in the order of their names.
+  std::vector<std::string> fromControls = Script::ClassesCastFrom(L, typeid(UIControl*));
+  std::sort(fromControls.begin(), fromControls.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+  });
+  for (const std::string& name : fromControls) DownCast(L, name.c_str());
   DownCast(L, "UIVisualEventArgs");
   DownCast(L, "UIControlEventArgs");
   DownCast(L, "UITooltipEventArgs");
