@@ -6,18 +6,6 @@
 
 namespace Glimmet {
 
-void PickReach::Join(const PickReach& other) {
-  if (other.state == Nowhere || state == Anywhere) return;
-  if (state == Nowhere || other.state == Anywhere) {
-    *this = other;
-    return;
-  }
-  box.left = std::min(box.left, other.box.left);
-  box.top = std::min(box.top, other.box.top);
-  box.right = std::max(box.right, other.box.right);
-  box.bottom = std::max(box.bottom, other.box.bottom);
-}
-
 namespace {
 
 // Cells on either axis at most: a grid of about one cell per child needs

@@ -13,6 +13,7 @@
 // it (see Visual::PickAmongChildren).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,17 @@ struct PickReach {
     return reach;
   }
   // Both reaches at once.
-  void Join(const PickReach& other);
+  void Join(const PickReach& other) {
+    if (other.state == Nowhere || state == Anywhere) return;
+    if (state == Nowhere || other.state == Anywhere) {
+      *this = other;
+      return;
+    }
+    box.left = std::min(box.left, other.box.left);
+    box.top = std::min(box.top, other.box.top);
+    box.right = std::max(box.right, other.box.right);
+    box.bottom = std::max(box.bottom, other.box.bottom);
+  }
   // A point (in the same space) that a pick surely finds nothing at; a
   // point that is not a number is never passed over.
   bool Misses(const Corvane::Vector2& point) const {
