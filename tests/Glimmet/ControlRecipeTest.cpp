@@ -2,9 +2,11 @@
 // check box follows it: its declaration and one row of the spine's table of
 // controls are all a layout, a script and native code need to drive it by
 // name. A declaration's definitions give the script class its attributes in
-// their order, under their script names. A declaration naming what the
-// catalogue lacks stops its class at the start. The guide quotes the check
-// box's own code: a test below finds each of its snippets in the sources.
+// their order, under their script names. A control of a new name brings its
+// rows and events in its declaration. A declaration naming what the
+// catalogue lacks, or bringing what it holds, stops its class at the start.
+// The guide quotes the check box's own code: a test below finds each of its
+// snippets in the sources.
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -18,10 +20,13 @@
 #include "GlimmetBrush.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetLabel.h"
 #include "GlimmetUICatalogue.h"
+#include "GlimmetUIClassRegistry.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "LuaTestSupport.h"
+#include "RegisterUIClass.h"
 #include "ScriptClass.h"
 #include "TestSupport.h"
 
@@ -56,13 +61,58 @@ Glimmet::UIValueProperty<Glimmet::UIValue::Brush, &CheckBox::GetUnCheckedBrush, 
 Glimmet::UITweenProperty<Glimmet::UIValue::QuadColor, &CheckBox::GetCheckedTextColor, &CheckBox::SetCheckedTextColor>
     g_TextColor{g_Reordered, "CheckedTextColor", "TextColourWhenChecked"};
 
+// A declaration that brings a row the catalogue holds as its own.
+Glimmet::UIDeclaration g_BringsOwnRow{"CheckBox"};
+Glimmet::UIValueProperty<Glimmet::UIValue::Bool, &CheckBox::GetChecked, &CheckBox::SetChecked> g_BroughtChecked{
+    g_BringsOwnRow, "Checked", {"false", "checked again", "Behaviour"}};
+
 // A class of the test's own, so that its script class can be made beside
 // the engine's.
 class ReorderedBox : public CheckBox {};
 
+}  // namespace
+
+// A control of a new name: a label that shines. The catalogue knows nothing
+// of it, so its declaration brings its row and its event.
+class Lamp : public Glimmet::Label {
+  CORVANE_DECLARE_DERIVED_CLASS_TYPE(Label)
+
+ public:
+  const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
+  static Glimmet::UIDeclaration ms_Declaration;
+  static Glimmet::UIEventHandle LitChangedEvent;
+  bool GetLit() const { return m_Lit; }
+  void SetLit(bool lit);
+
+ private:
+  bool m_Lit = false;
+};
+
+struct LampProperty {
+  static Glimmet::UIValueProperty<Glimmet::UIValue::Bool, &Lamp::GetLit, &Lamp::SetLit> Lit;
+};
+
+CORVANE_IMPLEMENT_DERIVED_CLASS_TYPE(Lamp);
+Glimmet::UIDeclaration Lamp::ms_Declaration{"Lamp"};
+Glimmet::UIEventHandle Lamp::LitChangedEvent{ms_Declaration, "Lamp::LitChangedEvent", Glimmet::kNewEvent};
+decltype(LampProperty::Lit) LampProperty::Lit{Lamp::ms_Declaration, "Lit", {"false", "Whether it shines", "Behaviour"}};
+
+void Lamp::SetLit(bool lit) {
+  if (lit == m_Lit) return;
+  m_Lit = lit;
+  NotifyPropertyObservers(LampProperty::Lit);
+  Glimmet::UIControlEventArgs args(this);
+  RaiseEvent(LitChangedEvent, &args);
+}
+
+namespace {
+
 struct Log {
   std::vector<std::string> seen;
   void OnProperty(Glimmet::UIPropertySet*, Glimmet::UIProperty* property) { seen.push_back(property->GetName()); }
+  void OnLitChanged(Glimmet::UIEventArgs* args) {
+    seen.push_back(static_cast<Glimmet::UIControlEventArgs*>(args)->m_pControl->GetName() + " changed");
+  }
   void OnCheckChanged(Glimmet::UIEventArgs* args) {
     auto* change = static_cast<Glimmet::UIControlEventArgs*>(args);
     seen.push_back(change->m_pControl->GetName() + " " + (static_cast<CheckBox*>(change->m_pControl)->GetChecked() ? "on" : "off"));
@@ -142,6 +192,7 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
   } const cases[] = {
       {"MisspeltRow", &g_MisspeltRow, "CheckBox::Checkd"},
       {"MisspeltEvent", &g_MisspeltEvent, "CheckBox::CheckedChangedEvent"},
+      {"BringsOwnRow", &g_BringsOwnRow, "CheckBox::Checked is the catalogue's own"},
   };
   // RegisterClass is the step a starting manager runs for each class of its
   // own list and each row of the spine's table of controls: a miss here
@@ -160,6 +211,56 @@ TEST(ControlRecipe, ADeclarationNamingWhatTheCatalogueLacksStopsItsClassWithALog
   // A handle used on its own names its row just as well.
   EXPECT_THROW(g_Checkd.Descriptor(), std::logic_error);
   EXPECT_THROW(g_CheckedChange.Event(), std::logic_error);
+}
+
+// A control of a new name costs its class, its declaration and its row of
+// the spine's table (here RegisterClass, which that row runs, and the script
+// class the row makes): the catalogue takes its row and its event, its class
+// table stands on Label's, and layouts, scripts and handlers reach it. What
+// it brought goes with the interface that took it.
+TEST(ControlRecipe, AControlOfANewNameBringsItsRowsAndEvents) {
+  EXPECT_EQ(Glimmet::UIPropertyCatalogue::Find("Lamp", "Lit"), nullptr);
+  const size_t rows = Glimmet::UIPropertyCatalogue::Count();
+  const size_t events = Glimmet::UIEventCatalogue::Count();
+  for (int start = 0; start < 2; ++start) {
+    Glimmet::UISystem ui;
+    UIControlManager::Instance()->RegisterClass(
+        {"Lamp", &UIControlManager::Make<Lamp>, &Lamp::ms_Declaration, Lamp::GetStaticClassType()});
+    lua_State* L = ui.GetLuaState();
+    Glimmet::UIScriptClass<Lamp>(L).DownCastFrom<Glimmet::UIControl*>().Properties(Lamp::ms_Declaration);
+
+    const Glimmet::BoundUIProperty* row = Glimmet::UIPropertyCatalogue::Find("Lamp", "Lit");
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetType(), "Bool");
+    EXPECT_STREQ(row->GetDefaultValue(), "false");
+
+    const RefPointer<Glimmet::UIControl> made(ui.CreateControl("Lamp"));
+    auto* lamp = dynamic_cast<Lamp*>(made.Get());
+    ASSERT_NE(lamp, nullptr);
+    TiXmlDocument layout;
+    layout.Parse(R"(<Lamp Name="lamp" Lit="true" Text="on" Margin="L:1 T:2 R:0 B:0"/>)");
+    lamp->LoadXML(layout.RootElement());
+    EXPECT_TRUE(lamp->GetLit());
+    EXPECT_EQ(lamp->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
+    ASSERT_NE(lamp->GetEventTable()->Find("Lamp::LitChangedEvent"), nullptr);
+    ASSERT_NE(lamp->GetEventTable()->Find("Label::TextChangedEvent"), nullptr);
+
+    Log log;
+    lamp->SubscribeEvent(Lamp::LitChangedEvent, {Glimmet::UIEventHandler(&log, &Log::OnLitChanged)});
+    Glimmet::Script::Push(L, lamp);
+    lua_setglobal(L, "lamp");
+    EXPECT_EQ(ResultOf(L, R"(
+      lamp.Lit = false
+      __result = tostring(lamp.Lit) .. " " .. lamp:GetPropertyValue("Lit") .. " " .. lamp.Name
+    )"),
+              "false false lamp");
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"lamp changed"}));
+    lua_pushnil(L);
+    lua_setglobal(L, "lamp");
+  }
+  EXPECT_EQ(Glimmet::UIPropertyCatalogue::Find("Lamp", "Lit"), nullptr);
+  EXPECT_EQ(Glimmet::UIPropertyCatalogue::Count(), rows);
+  EXPECT_EQ(Glimmet::UIEventCatalogue::Count(), events);
 }
 
 // The guide quotes the check box's code: each of its C++ snippets stands in

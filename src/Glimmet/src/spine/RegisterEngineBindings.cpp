@@ -56,6 +56,7 @@ struct ControlRow {
   UIControlManager::Factory factory;  // null: not made by name
   UIDeclaration* declaration;         // null: no catalogue rows or events of its own
   void (*scriptClass)(lua_State* L);  // null: none
+  const Corvane::ClassType* type;     // the class (a new one stands on its base)
 };
 
 // The class's own declaration, or null when it has none but its base's.
@@ -85,17 +86,18 @@ constexpr ScriptClass kNoScriptClass = nullptr;
 // of its own writes one, beside it).
 template <class T>
 ControlRow Control(ScriptClass scriptClass = &DeclaredScriptClass<T>) {
-  return {T::GetStaticClassType()->GetTypeName(), &UIControlManager::Make<T>, OwnDeclaration<T>(), scriptClass};
+  return {T::GetStaticClassType()->GetTypeName(), &UIControlManager::Make<T>, OwnDeclaration<T>(), scriptClass,
+          T::GetStaticClassType()};
 }
 // A base of controls, not made by name.
 template <class T>
 ControlRow Base(ScriptClass scriptClass = &DeclaredScriptClass<T>) {
-  return {T::GetStaticClassType()->GetTypeName(), nullptr, OwnDeclaration<T>(), scriptClass};
+  return {T::GetStaticClassType()->GetTypeName(), nullptr, OwnDeclaration<T>(), scriptClass, T::GetStaticClassType()};
 }
 // A class of the interface core among the controls' steps: the control
 // manager's own list makes and binds it, this row only registers its script
 // class at its step.
-ControlRow Core(ScriptClass scriptClass) { return {nullptr, nullptr, nullptr, scriptClass}; }
+ControlRow Core(ScriptClass scriptClass) { return {nullptr, nullptr, nullptr, scriptClass, nullptr}; }
 
 // The controls, one row each, at their steps of the spine (the numbers):
 // every class after its bases. The control manager's part of a row (type
@@ -171,7 +173,7 @@ void RegisterControlRows(lua_State* L) {
 
 void RegisterControlClasses(UIControlManager& manager) {
   for (const ControlRow& row : ControlRows())
-    if (row.typeName) manager.RegisterClass({row.typeName, row.factory, row.declaration});
+    if (row.typeName) manager.RegisterClass({row.typeName, row.factory, row.declaration, row.type});
 }
 
 // One call per step, in the order the script API fixes (docs/

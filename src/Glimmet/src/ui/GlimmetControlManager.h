@@ -31,7 +31,9 @@ class UIControl;
 
 class UIControlManager : public Corvane::Singleton<UIControlManager>, public Corvane::MemoryObject {
  public:
-  // The type names whose factories the manager holds, in creation order.
+  // The type names of the catalogue's classes whose factories the manager
+  // holds, in creation order (a control of a new name gets its tables when
+  // it is registered: UIClassRegistry::RegisterClass).
   static constexpr int kControlTypeCount = 51;
   static const char* const kControlTypeNames[kControlTypeCount];
 

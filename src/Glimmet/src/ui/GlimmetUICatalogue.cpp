@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -319,13 +320,29 @@ std::deque<BoundUIProperty>& Properties() {
   return *properties;
 }
 
-const std::deque<UIEvent>& Events() {
-  static const std::deque<UIEvent>* const events = [] {
+std::deque<UIEvent>& Events() {
+  static std::deque<UIEvent>* const events = [] {
     auto* made = new std::deque<UIEvent>;
     for (const EventRow& r : kEventRows) made->emplace_back(r.owner, r.name);
     return made;
   }();
   return *events;
+}
+
+// Whether the entry is one of the first `own` (the catalogue's own; those a
+// new class brought come after them).
+template <typename Entry>
+bool IsAmongFirst(const std::deque<Entry>& entries, size_t own, const Entry& entry) {
+  for (size_t i = 0; i < own && i < entries.size(); ++i)
+    if (&entries[i] == &entry) return true;
+  return false;
+}
+
+// Drops the brought entries, at the back: the catalogue's own keep their
+// places.
+template <typename Entry>
+void DropAfter(std::deque<Entry>& entries, size_t own) {
+  while (entries.size() > own) entries.pop_back();
 }
 
 }  // namespace
@@ -344,6 +361,15 @@ BoundUIProperty* UIPropertyCatalogue::Find(std::string_view owner, std::string_v
   return nullptr;
 }
 
+BoundUIProperty& UIPropertyCatalogue::Add(const char* owner, const char* name, const char* type,
+                                          const char* defaultValue, const char* helpInfo, const char* category) {
+  return Properties().emplace_back(owner, name, type, defaultValue, helpInfo, true, category);
+}
+
+bool UIPropertyCatalogue::IsOwn(const BoundUIProperty& row) { return IsAmongFirst(Properties(), std::size(kPropertyRows), row); }
+
+void UIPropertyCatalogue::DropBrought() { DropAfter(Properties(), std::size(kPropertyRows)); }
+
 size_t UIEventCatalogue::Count() { return Events().size(); }
 
 const UIEvent& UIEventCatalogue::At(size_t index) { return Events().at(index); }
@@ -353,6 +379,17 @@ const UIEvent* UIEventCatalogue::Find(std::string_view qualifiedName) {
     if (event.GetName() == qualifiedName) return &event;
   return nullptr;
 }
+
+const UIEvent& UIEventCatalogue::Add(std::string_view qualifiedName) {
+  const size_t split = qualifiedName.find("::");
+  const std::string_view owner = qualifiedName.substr(0, split);
+  const std::string_view name = split == std::string_view::npos ? std::string_view() : qualifiedName.substr(split + 2);
+  return Events().emplace_back(std::string(owner), std::string(name));
+}
+
+bool UIEventCatalogue::IsOwn(const UIEvent& event) { return IsAmongFirst(Events(), std::size(kEventRows), event); }
+
+void UIEventCatalogue::DropBrought() { DropAfter(Events(), std::size(kEventRows)); }
 
 // --- the classes' handles on the catalogue ----------------------------------------------
 
@@ -369,6 +406,14 @@ UIPropertyHandle::UIPropertyHandle(UIDeclaration& declaration, const char* name,
 
 BoundUIProperty& UIPropertyHandle::Row() const {
   BoundUIProperty* row = UIPropertyCatalogue::Find(m_Owner, m_Name);
+  if (m_Brings) {
+    if (row && UIPropertyCatalogue::IsOwn(*row))
+      throw std::logic_error(std::string("property row ") + m_Owner + "::" + m_Name +
+                             " is the catalogue's own: its declaration brings it again");
+    if (!row)
+      row = &UIPropertyCatalogue::Add(m_Owner, m_Name, m_Type, m_RowText.defaultValue, m_RowText.helpInfo,
+                                      m_RowText.category);
+  }
   if (!row) throw std::logic_error(std::string("no property row ") + m_Owner + "::" + m_Name + " in the catalogue");
   return *row;
 }
@@ -385,8 +430,18 @@ UIEventHandle::UIEventHandle(UIDeclaration& declaration, const char* qualifiedNa
   declaration.m_LastEvent = this;
 }
 
+UIEventHandle::UIEventHandle(UIDeclaration& declaration, const char* qualifiedName, UINewEvent)
+    : UIEventHandle(declaration, qualifiedName) {
+  m_Brings = true;
+}
+
 const UIEvent& UIEventHandle::Bind() const {
   const UIEvent* event = UIEventCatalogue::Find(m_Name);
+  if (m_Brings) {
+    if (event && UIEventCatalogue::IsOwn(*event))
+      throw std::logic_error(std::string("event ") + m_Name + " is the catalogue's own: its declaration brings it again");
+    if (!event) event = &UIEventCatalogue::Add(m_Name);
+  }
   if (!event) throw std::logic_error(std::string("no event ") + m_Name + " in the catalogue");
   m_Event = event;
   return *event;
@@ -403,6 +458,20 @@ void UIDeclaration::AddTo(lua_State* L, Script::ClassRep* rep) const {
   for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next)
     if (handle->m_ScriptAttribute && !named(handle->m_ScriptName))
       handle->m_ScriptAttribute(L, rep, handle->m_ScriptName);
+}
+
+bool UIDeclaration::Brings() const {
+  for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next)
+    if (handle->m_Brings) return true;
+  for (const UIEventHandle* handle = m_FirstEvent; handle; handle = handle->m_Next)
+    if (handle->m_Brings) return true;
+  return false;
+}
+
+void UIDeclaration::Unbind() {
+  for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next)
+    handle->m_Descriptor = nullptr;
+  for (const UIEventHandle* handle = m_FirstEvent; handle; handle = handle->m_Next) handle->m_Event = nullptr;
 }
 
 void UIDeclaration::Bind() {

@@ -24,6 +24,13 @@ class UIPropertyCatalogue {
   // The descriptor of that owner text ("Combobox", "Menu" and "MouseCursor"
   // as the rows write them) and name, or null.
   static BoundUIProperty* Find(std::string_view owner, std::string_view name);
+  // A row a new class brought (UIRowText), after the others; the strings are
+  // static. Whether a row is one of the catalogue's own, and every brought
+  // row dropped (a handle bound to one must be unbound first).
+  static BoundUIProperty& Add(const char* owner, const char* name, const char* type, const char* defaultValue,
+                              const char* helpInfo, const char* category);
+  static bool IsOwn(const BoundUIProperty& row);
+  static void DropBrought();
 };
 
 class UIEventCatalogue {
@@ -33,6 +40,10 @@ class UIEventCatalogue {
   static const UIEvent& At(size_t index);
   // By qualified name ("Button::ClickEvent"), or null.
   static const UIEvent* Find(std::string_view qualifiedName);
+  // The same for an event a new class brought (kNewEvent), by qualified name.
+  static const UIEvent& Add(std::string_view qualifiedName);
+  static bool IsOwn(const UIEvent& event);
+  static void DropBrought();
 };
 
 }  // namespace Glimmet

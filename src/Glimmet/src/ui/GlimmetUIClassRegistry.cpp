@@ -1,6 +1,7 @@
 #include "GlimmetUIClassRegistry.h"
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -108,8 +109,17 @@ const ClassRegistration kClasses[] = {
     {"StoryboardInstance", nullptr, nullptr, nullptr, "StoryboardInstance", nullptr},
 };
 
+// The classes new to the table (controls of new names), while the registry
+// that took them lives.
+std::deque<ClassRegistration>& AddedClasses() {
+  static std::deque<ClassRegistration> added;
+  return added;
+}
+
 const ClassRegistration* FindClass(const std::string& typeName) {
   for (const ClassRegistration& c : kClasses)
+    if (typeName == c.typeName) return &c;
+  for (const ClassRegistration& c : AddedClasses())
     if (typeName == c.typeName) return &c;
   return nullptr;
 }
@@ -176,6 +186,10 @@ UIClassRegistry::UIClassRegistry(AttachTables attach, Fallback fallback, Templat
 UIClassRegistry::~UIClassRegistry() {
   RetireTables<UIPropertyTable>();
   RetireTables<UIEventTable>();
+  AddedClasses().clear();
+  for (UIDeclaration* declaration : m_Bringing) declaration->Unbind();
+  UIPropertyCatalogue::DropBrought();
+  UIEventCatalogue::DropBrought();
 }
 
 UIControl* UIClassRegistry::Make(FactoryEntry& entry) const {
@@ -209,7 +223,19 @@ bool UIClassRegistry::RegisterFactory(const std::string& typeName, Factory facto
 
 void UIClassRegistry::RegisterClass(const ClassEntry& entry) {
   if (entry.declaration) entry.declaration->Bind();
+  if (entry.declaration && entry.declaration->Brings()) m_Bringing.push_back(entry.declaration);
+  const bool isNew = entry.type && !FindClass(entry.typeName);
+  if (isNew) {
+    const Corvane::ClassType* base = entry.type->GetParent();
+    while (base && !FindClass(base->GetTypeName())) base = base->GetParent();
+    const char* owner = entry.declaration ? entry.declaration->GetOwner() : nullptr;
+    AddedClasses().push_back({entry.typeName, base ? base->GetTypeName() : nullptr, owner, nullptr, owner, nullptr});
+  }
   if (entry.factory) RegisterFactory(entry.typeName, entry.factory);
+  if (isNew && entry.factory) {
+    RegisterProperties(entry.typeName);
+    RegisterEvents(entry.typeName);
+  }
 }
 
 UIControl* UIClassRegistry::FindControl(const std::string& uid) const {

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "CorvaneClassType.h"
 #include "CorvaneMemoryObject.h"
@@ -72,15 +73,21 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
 
   // A class the registry makes or binds: its factory (null for a class that
   // is not made by name) and its declaration (null for a class that keeps
-  // no catalogue row and raises no event of its own).
+  // no catalogue row and raises no event of its own), and its class type:
+  // a class the registration table does not name (a control of a new name)
+  // stands on the nearest of its bases that it names.
   struct ClassEntry {
     const char* typeName;
     Factory factory;
     UIDeclaration* declaration;
+    const Corvane::ClassType* type = nullptr;
   };
   // Binds the class's declaration, then registers its factory. A handle
   // whose row or event the catalogue lacks throws std::logic_error naming
-  // it, before anything is registered.
+  // it, before anything is registered. A class new to the registration
+  // table joins it with its declaration's rows and events on top of its
+  // base's, and a new class that is made by name gets its tables at once;
+  // what it brought goes with the registry.
   void RegisterClass(const ClassEntry& entry);
 
   // The control registered under the id, or null. A control leaves the
@@ -133,6 +140,8 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   mutable std::unordered_map<const Corvane::ClassType*, FactoryEntry*> m_FactoriesByType;
   // Not counted: a control unregisters itself when it goes.
   std::map<std::string, UIControl*> m_Controls;
+  // The declarations that brought rows or events to the catalogue.
+  std::vector<UIDeclaration*> m_Bringing;
 };
 
 }  // namespace Glimmet

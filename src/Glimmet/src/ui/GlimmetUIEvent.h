@@ -56,14 +56,21 @@ class UIEvent {
 
 class UIDeclaration;
 
+// The mark of an event handle that brings its event: a class the catalogue
+// does not know (a control of a new name) adds its events to it.
+struct UINewEvent {};
+inline constexpr UINewEvent kNewEvent{};
+
 // A class's handle on one event of the catalogue, by qualified name
 // ("Desktop::DragStartEvent"): the class raises it through the handle, which
 // stands wherever the descriptor is wanted. It links itself into its class's
 // declaration (GlimmetUIProperty.h), which the control manager binds.
 class UIEventHandle {
  public:
-  // The name is static.
+  // The name is static. With kNewEvent the handle brings its event, which
+  // the catalogue takes when the declaration is bound.
   UIEventHandle(UIDeclaration& declaration, const char* qualifiedName);
+  UIEventHandle(UIDeclaration& declaration, const char* qualifiedName, UINewEvent);
   UIEventHandle(const UIEventHandle&) = delete;
   UIEventHandle& operator=(const UIEventHandle&) = delete;
 
@@ -73,13 +80,16 @@ class UIEventHandle {
   operator const UIEvent&() const { return Event(); }
   const char* GetName() const { return m_Name; }
 
-  // Finds the event; std::logic_error naming it when the catalogue has none.
+  // Finds the event (adding the one it brings); std::logic_error naming it
+  // when the catalogue has none, or when it brings one the catalogue holds
+  // as its own.
   const UIEvent& Bind() const;
 
  private:
   friend class UIDeclaration;
 
   const char* m_Name;
+  bool m_Brings = false;
   mutable const UIEvent* m_Event = nullptr;
   UIEventHandle* m_Next = nullptr;
 };

@@ -149,6 +149,11 @@ class UIDeclaration {
   // the class's declaration, found the first time a control manager starts.
   // Binding again changes nothing.
   void Bind();
+  // Whether a handle brings its row or event (the class is new to the
+  // catalogue), and the handles' bindings forgotten (the rows they brought
+  // went with the class registry that took them).
+  bool Brings() const;
+  void Unbind();
 
   const char* GetOwner() const { return m_Owner; }
 
@@ -168,6 +173,16 @@ class UIDeclaration {
   UIPropertyHandle* m_LastProperty = nullptr;
   UIEventHandle* m_FirstEvent = nullptr;
   UIEventHandle* m_LastEvent = nullptr;
+};
+
+// The text of a row that a declared property brings with it: a class the
+// catalogue does not know (a control of a new name) gives its rows this way,
+// and the catalogue takes them when the declaration is bound. The row's type
+// is the property's kind; it is browsable.
+struct UIRowText {
+  const char* defaultValue;  // null: no default text
+  const char* helpInfo;
+  const char* category;
 };
 
 // A class's handle on one row of the property catalogue: the row (its
@@ -194,9 +209,18 @@ class UIPropertyHandle {
   const char* GetOwner() const { return m_Owner; }
   const char* GetName() const { return m_Name; }
 
-  // Finds the row and gives it this handle's operations; std::logic_error
-  // naming the row ("owner::name") when the catalogue has none.
+  // Finds the row (adding the one it brings) and gives it this handle's
+  // operations; std::logic_error naming the row ("owner::name") when the
+  // catalogue has none, or when it brings one the catalogue holds as its own.
   BoundUIProperty& Bind() const;
+
+ protected:
+  // The row of type `type` this handle brings (see UIRowText).
+  void Bring(const char* type, const UIRowText& text) {
+    m_Type = type;
+    m_RowText = text;
+    m_Brings = true;
+  }
 
  private:
   friend class UIDeclaration;
@@ -209,6 +233,9 @@ class UIPropertyHandle {
   const UIPropertyOps* m_Operations;
   ScriptAttribute m_ScriptAttribute;
   const char* m_ScriptName;
+  const char* m_Type = nullptr;
+  UIRowText m_RowText{};
+  bool m_Brings = false;
   mutable BoundUIProperty* m_Descriptor = nullptr;
   UIPropertyHandle* m_Next = nullptr;
 };
@@ -229,7 +256,10 @@ class UIPropertyHandle {
 // The script attribute has the row's name unless a third argument names it
 // otherwise ("TextLineGap" for the row "LineGap"), or kNotScripted: a row
 // whose script member has another form, which the class's registration
-// function writes beside its methods.
+// function writes beside its methods. A class of a new name brings its row
+// instead, with a UIRowText third argument:
+//
+//   decltype(LampProperty::Lit) LampProperty::Lit{Lamp::ms_Declaration, "Lit", {"false", "Whether it shines", "Behaviour"}};
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 class UIDeclaredProperty : public UIPropertyHandle {
  public:
@@ -238,6 +268,7 @@ class UIDeclaredProperty : public UIPropertyHandle {
   // Both defined in GlimmetUIValue.h.
   UIDeclaredProperty(UIDeclaration& declaration, const char* name);
   UIDeclaredProperty(UIDeclaration& declaration, const char* name, const char* scriptName);
+  UIDeclaredProperty(UIDeclaration& declaration, const char* name, const UIRowText& row);
 };
 // The script name of a row that scripts reach through a member of its own.
 inline constexpr const char* kNotScripted = nullptr;

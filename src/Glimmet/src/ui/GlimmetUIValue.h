@@ -403,5 +403,11 @@ UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclarat
                                                                       const char* scriptName)
     : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>,
                        scriptName ? &UIValueDetail::AddScriptAttribute<Getter, Setter> : nullptr, scriptName) {}
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name,
+                                                                      const UIRowText& row)
+    : UIDeclaredProperty(declaration, name) {
+  Bring(Kind::kName, row);
+}
 
 }  // namespace Glimmet
