@@ -179,7 +179,7 @@ Corvane::Rect Converter::String2FiniteRect(const std::string& text) {
 Corvane::IResource* Converter::String2Resource(const std::string& text) {
   const size_t point = text.find('.');
   if (point == std::string::npos) return nullptr;
-  UIServices* ui = UIServices::Running();
+  UIServices* ui = UIServices::Instance();
   if (!ui) return nullptr;
   const std::string groupName = text.substr(0, point);
   const Corvane::ResourceGroup* group =

@@ -73,7 +73,7 @@ MouseClickTrackerImpl::Clock g_Clock = nullptr;
 // Whether a press gives any control the keyboard focus (without a running
 // interface, as with one that has not been told otherwise).
 bool PressesGiveFocus() {
-  const UIServices* ui = UIServices::Running();
+  const UIServices* ui = UIServices::Instance();
   return !ui || ui->GetFocusable();
 }
 

@@ -34,7 +34,7 @@ StoryboardInstance::StoryboardInstance(Storyboard* storyboard)
 StoryboardInstance::~StoryboardInstance() = default;
 
 float StoryboardInstance::GetAnimatedFPS() {
-  const UIServices* ui = UIServices::Running();
+  const UIServices* ui = UIServices::Instance();
   return ui ? ui->GetAnimatedFPS() : kDefaultAnimatedFPS;
 }
 

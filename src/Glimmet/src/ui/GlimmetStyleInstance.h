@@ -123,6 +123,9 @@ class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>,
                              public Corvane::MemoryObject,
                              public UIStyleApplier {
  public:
+  // Its own, not the UIStyleApplier it answers as.
+  using Corvane::Singleton<StyleInstanceManager>::Instance;
+
   StyleInstanceManager() = default;
   // Clears.
   ~StyleInstanceManager() override;

@@ -406,7 +406,7 @@ UIPropertyHandle::UIPropertyHandle(UIDeclaration& declaration, const char* name,
 
 BoundUIProperty& UIPropertyHandle::Row() const {
   BoundUIProperty* row = UIPropertyCatalogue::Find(m_Owner, m_Name);
-  if (m_Brings) {
+  if (m_Type) {
     if (row && UIPropertyCatalogue::IsOwn(*row))
       throw std::logic_error(std::string("property row ") + m_Owner + "::" + m_Name +
                              " is the catalogue's own: its declaration brings it again");
@@ -462,7 +462,7 @@ void UIDeclaration::AddTo(lua_State* L, Script::ClassRep* rep) const {
 
 bool UIDeclaration::Brings() const {
   for (const UIPropertyHandle* handle = m_FirstProperty; handle; handle = handle->m_Next)
-    if (handle->m_Brings) return true;
+    if (handle->m_Type) return true;
   for (const UIEventHandle* handle = m_FirstEvent; handle; handle = handle->m_Next)
     if (handle->m_Brings) return true;
   return false;

@@ -202,7 +202,7 @@ UIControl::~UIControl() {
   // The style instance watches this control: it must go first.
   if (StyleInstance* instance = m_DataEx.styleInstance) {
     m_DataEx.styleInstance = nullptr;
-    if (UIStyleApplier* styles = UIStyleApplier::Running()) styles->CancelStyle(instance);
+    if (UIStyleApplier* styles = UIStyleApplier::Instance()) styles->CancelStyle(instance);
   }
   // The id registry must not hand out a destroyed control.
   if (!m_Data.uid.empty())
@@ -610,7 +610,7 @@ bool UIControl::StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* 
 }
 
 void UIControl::SetBackground(const std::string& name, const std::string& group) {
-  const UIServices* ui = UIServices::Running();
+  const UIServices* ui = UIServices::Instance();
   Corvane::ResourceGroup* found = ui ? ui->GetResourceGroup(group) : nullptr;
   Corvane::IResource* resource = found ? found->GetResource(name) : nullptr;
   // Only a brush draws a background: another resource of that name does not.
@@ -646,7 +646,7 @@ void UIControl::SetAllowDrop(bool allow) {
 void UIControl::SetStyle(const std::string& name) {
   if (name == m_Data.style) return;
   const KeepAlive alive(*this);
-  UIStyleApplier* styles = UIStyleApplier::Running();
+  UIStyleApplier* styles = UIStyleApplier::Instance();
   // Forgotten before the manager deletes it: should applying the new style
   // throw, the control keeps no instance rather than a deleted one.
   if (StyleInstance* old = m_DataEx.styleInstance) {

@@ -219,7 +219,6 @@ class UIPropertyHandle {
   void Bring(const char* type, const UIRowText& text) {
     m_Type = type;
     m_RowText = text;
-    m_Brings = true;
   }
 
  private:
@@ -233,9 +232,9 @@ class UIPropertyHandle {
   const UIPropertyOps* m_Operations;
   ScriptAttribute m_ScriptAttribute;
   const char* m_ScriptName;
+  // The type of the row it brings; null for a row of the catalogue's own.
   const char* m_Type = nullptr;
   UIRowText m_RowText{};
-  bool m_Brings = false;
   mutable BoundUIProperty* m_Descriptor = nullptr;
   UIPropertyHandle* m_Next = nullptr;
 };

@@ -8,7 +8,7 @@
 namespace Glimmet {
 
 Image* UIServices::ImageNamed(const std::string& name) {
-  UIServices* ui = Running();
+  UIServices* ui = Instance();
   if (ui)
     if (Image* image = ui->FindImage(name)) return image;
   // No name is no mistake: the empty image is what it asks for.

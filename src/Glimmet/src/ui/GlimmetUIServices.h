@@ -3,12 +3,16 @@
 // frame rate and whether a press gives keyboard focus (UIServices, answered
 // by the interface system while it lives), and the styles a control wears
 // (UIStyleApplier, answered by the style instance manager). The elements
-// name these classes, never what answers them, so they stand below it.
-// Without a running answerer (a test of elements alone) Running() is null
-// and each asker does without, as it would with an empty group.
+// name these classes, never what answers them, so they stand below it. Each
+// is a singleton of its own (the answerer names its own Instance with a
+// using-declaration): without a running answerer (a test of elements
+// alone) Instance() is null and each asker does without, as it would with
+// an empty group.
 #pragma once
 
 #include <string>
+
+#include "CorvaneSingleton.h"
 
 namespace Corvane {
 class ResourceGroup;
@@ -21,10 +25,8 @@ class Image;
 class StyleInstance;
 class UIControl;
 
-class UIServices {
+class UIServices : public Corvane::Singleton<UIServices> {
  public:
-  static UIServices* Running() { return ms_Running; }
-
   // The group of that name, the built-in system group under its own name
   // when no group of the manager takes it; null for no such group.
   virtual Corvane::ResourceGroup* GetResourceGroup(const std::string& name) const = 0;
@@ -43,36 +45,18 @@ class UIServices {
   static Image* ImageNamed(const std::string& name);
 
  protected:
-  UIServices() { ms_Running = this; }
-  ~UIServices() {
-    if (ms_Running == this) ms_Running = nullptr;
-  }
-  UIServices(const UIServices&) = delete;
-  UIServices& operator=(const UIServices&) = delete;
-
- private:
-  static inline UIServices* ms_Running = nullptr;
+  ~UIServices() = default;
 };
 
-class UIStyleApplier {
+class UIStyleApplier : public Corvane::Singleton<UIStyleApplier> {
  public:
-  static UIStyleApplier* Running() { return ms_Running; }
-
   // The instance of the named style now applied to the control, or null.
   virtual StyleInstance* ApplyStyle(UIControl* control, const std::string& name) = 0;
   // Takes the instance off its control and deletes it; nothing for null.
   virtual void CancelStyle(StyleInstance* instance) = 0;
 
  protected:
-  UIStyleApplier() { ms_Running = this; }
-  ~UIStyleApplier() {
-    if (ms_Running == this) ms_Running = nullptr;
-  }
-  UIStyleApplier(const UIStyleApplier&) = delete;
-  UIStyleApplier& operator=(const UIStyleApplier&) = delete;
-
- private:
-  static inline UIStyleApplier* ms_Running = nullptr;
+  ~UIStyleApplier() = default;
 };
 
 }  // namespace Glimmet

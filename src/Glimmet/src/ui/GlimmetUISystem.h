@@ -59,6 +59,9 @@ class RadioButton;
 
 class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObject, public UIServices {
  public:
+  // Its own, not the UIServices it answers as.
+  using Corvane::Singleton<UISystem>::Instance;
+
   // Creates the managers: the resource groups, the script machine with a new
   // main state, the control manager (which fills the class tables) and the
   // global event handlers. When the state cannot be made the exception

@@ -126,7 +126,7 @@ Glimmet::Brush* Brush::Read(const std::string& text) {
   if (brush || text.empty()) return brush;
   Corvane::NameWarning warning("brush", text);
   if (!warning.IsDue()) return nullptr;
-  UIServices* ui = UIServices::Running();
+  UIServices* ui = UIServices::Instance();
   const auto offerGroup = [&warning](const std::string& groupName, const Corvane::ResourceGroup& group) {
     for (const auto& entry : group)
       if (entry.second && entry.second->IsKindOf(Glimmet::Brush::GetStaticType()))
@@ -199,23 +199,23 @@ struct KindForm {
 };
 
 template <class Kind>
-constexpr KindForm Form(const char* name) {
-  return {name, &Kind::Reads, Kind::kForm};
+constexpr KindForm Form() {
+  return {Kind::kName, &Kind::Reads, Kind::kForm};
 }
 
 const KindForm kKindForms[] = {
-    Form<Bool>("Bool"),
-    Form<Int>("Int"),
-    Form<Real>("Real"),
-    Form<Vector2>("Vector2"),
-    Form<Size>("Size"),
-    Form<Rect>("Rect"),
-    Form<Color>("Color"),
-    Form<QuadColor>("QuadColor"),
-    Form<Visibility>("Visibility"),
-    Form<Alignment>("Alignment"),
-    Form<Orientation>("Orientation"),
-    Form<StepOrientation>("StepOrientation"),
+    Form<Bool>(),
+    Form<Int>(),
+    Form<Real>(),
+    Form<Vector2>(),
+    Form<Size>(),
+    Form<Rect>(),
+    Form<Color>(),
+    Form<QuadColor>(),
+    Form<Visibility>(),
+    Form<Alignment>(),
+    Form<Orientation>(),
+    Form<StepOrientation>(),
 };
 
 }  // namespace
