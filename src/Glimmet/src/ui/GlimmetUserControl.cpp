@@ -27,14 +27,14 @@ void UserControl::SaveXML(TiXmlNode* parent, bool) {
 }
 
 Visual* UserControl::MakeStartElement() const {
-  const UIClassRegistry* registry = UIClassRegistry::Instance();
-  Corvane::RefPointer<UserControl> control(
-      registry ? dynamic_cast<UserControl*>(registry->CreateControl(GetClassType()->GetTypeName())) : nullptr);
+  Corvane::RefPointer<UserControl> control(dynamic_cast<UserControl*>(MakeOfOwnClass(false)));
   if (!control) return nullptr;
   // The attributes alone: no child is made and, muted, no handler runs.
   MuteStandIn(*control);
   control->SetType(m_Type);
-  if (const TiXmlElement* pattern = registry->FindTemplate(m_Type)) control->LoadPropertiesXML(pattern);
+  // A made control means a running registry.
+  if (const TiXmlElement* pattern = UIClassRegistry::Instance()->FindTemplate(m_Type))
+    control->LoadPropertiesXML(pattern);
   UserControl* made = control.Get();
   made->IncRefCount();
   control.Reset();
