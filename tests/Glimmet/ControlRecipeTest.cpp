@@ -243,6 +243,8 @@ TEST(ControlRecipe, AControlOfANewNameBringsItsRowsAndEvents) {
     EXPECT_TRUE(lamp->GetLit());
     EXPECT_EQ(lamp->GetPropertyValue("Margin"), "L:1.000000 T:2.000000 R:0.000000 B:0.000000");
     ASSERT_NE(lamp->GetEventTable()->Find("Lamp::LitChangedEvent"), nullptr);
+    // The catalogue names the arguments of its own events only.
+    EXPECT_EQ(Glimmet::UIEventCatalogue::ArgumentsOf(*lamp->GetEventTable()->Find("Lamp::LitChangedEvent")), nullptr);
     ASSERT_NE(lamp->GetEventTable()->Find("Label::TextChangedEvent"), nullptr);
 
     Log log;

@@ -108,11 +108,13 @@ TEST(UICatalogue, EventRowsMatchTheTableInCreationOrder) {
   ASSERT_EQ(UIEventCatalogue::Count(), rows.size());
   std::set<uint32_t> ids;
   for (size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(rows[i].size(), 2u) << "row " << i;
+    ASSERT_EQ(rows[i].size(), 3u) << "row " << i;
     const Glimmet::UIEvent& e = UIEventCatalogue::At(i);
     const std::string qualified = rows[i][0] + "::" + rows[i][1];
     EXPECT_EQ(e.GetType(), rows[i][0]) << "row " << i;
     EXPECT_EQ(e.GetName(), qualified) << "row " << i;
+    ASSERT_NE(UIEventCatalogue::ArgumentsOf(e), nullptr) << qualified;
+    EXPECT_EQ(UIEventCatalogue::ArgumentsOf(e), rows[i][2]) << qualified;
     EXPECT_EQ(e.GetID(), Id(qualified)) << qualified;
     EXPECT_EQ(UIEventCatalogue::Find(qualified), &e);
     ids.insert(e.GetID());

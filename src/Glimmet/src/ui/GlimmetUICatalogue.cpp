@@ -245,67 +245,68 @@ const PropertyRow kPropertyRows[] = {
 struct EventRow {
   const char* owner;
   const char* name;
+  const char* arguments;  // the class of the arguments its handlers get
 };
 
 // The first 31 rows are UIControl's, in the order of its raising methods.
 const EventRow kEventRows[] = {
-    {"UIControl", "PreviewGotKeyboardFocusEvent"},
-    {"UIControl", "PreviewLostKeyboardFocusEvent"},
-    {"UIControl", "PreviewKeyDownEvent"},
-    {"UIControl", "PreviewKeyUpEvent"},
-    {"UIControl", "PreviewKeyCharEvent"},
-    {"UIControl", "PreviewMouseDownEvent"},
-    {"UIControl", "PreviewMouseUpEvent"},
-    {"UIControl", "PreviewMouseWheelEvent"},
-    {"UIControl", "GotFocusEvent"},
-    {"UIControl", "LostFocusEvent"},
-    {"UIControl", "GotKeyboardFocusEvent"},
-    {"UIControl", "LostKeyboardFocusEvent"},
-    {"UIControl", "GotMouseCaptureEvent"},
-    {"UIControl", "LostMouseCaptureEvent"},
-    {"UIControl", "KeyDownEvent"},
-    {"UIControl", "KeyUpEvent"},
-    {"UIControl", "KeyCharEvent"},
-    {"UIControl", "MouseEnterEvent"},
-    {"UIControl", "MouseLeaveEvent"},
-    {"UIControl", "MouseDownEvent"},
-    {"UIControl", "MouseUpEvent"},
-    {"UIControl", "MouseClickEvent"},
-    {"UIControl", "MouseDoubleClickEvent"},
-    {"UIControl", "MouseMoveEvent"},
-    {"UIControl", "MouseWheelEvent"},
-    {"UIControl", "DragEnterEvent"},
-    {"UIControl", "DragLeaveEvent"},
-    {"UIControl", "ToolTipOpeningEvent"},
-    {"UIControl", "ToolTipClosingEvent"},
-    {"UIControl", "RenderSizeChangedEvent"},
-    {"UIControl", "LayoutEvent"},
-    {"Desktop", "DragStartEvent"},
-    {"Desktop", "DragDropEvent"},
-    {"Desktop", "DragDropCancelEvent"},
-    {"Visual", "LoadedEvent"},
-    {"Visual", "MovedEvent"},
-    {"Button", "ClickEvent"},
-    {"Button", "DoubleClickEvent"},
-    {"CheckBox", "CheckChangedEvent"},
-    {"ComboBox", "SelectedChangeEvent"},
-    {"ItemCell", "CheckChangedEvent"},
-    {"Label", "TextChangedEvent"},
-    {"ListView", "PageChangeEvent"},
-    {"ProgressBar", "ValueChangedEvent"},
-    {"RadioButton", "SelectedEvent"},
-    {"RadioButton", "UnselectedEvent"},
-    {"ScrollLottery", "SelectedEvent"},
-    {"TabControl", "TabPageChangedEvent"},
-    {"TextBox", "CharEvent"},
-    {"Tooltip", "FillDataEvent"},
-    {"TrackBar", "ValueChangedEvent"},
-    {"TreeView", "SelectedChangEvent"},
-    {"TreeViewItem", "SelectedChangEvent"},
-    {"StoryboardInstance", "KeyFrameEvent"},
-    {"StoryboardInstance", "FinishedEvent"},
-    {"ScrollBar", "ScrolledEvent"},
-    {"MenuBase", "ClickEvent"},
+    {"UIControl", "PreviewGotKeyboardFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "PreviewLostKeyboardFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "PreviewKeyDownEvent", "UIKeyEventArgs"},
+    {"UIControl", "PreviewKeyUpEvent", "UIKeyEventArgs"},
+    {"UIControl", "PreviewKeyCharEvent", "UIKeyEventArgs"},
+    {"UIControl", "PreviewMouseDownEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "PreviewMouseUpEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "PreviewMouseWheelEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "GotFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "LostFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "GotKeyboardFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "LostKeyboardFocusEvent", "UIControlEventArgs"},
+    {"UIControl", "GotMouseCaptureEvent", "UIControlEventArgs"},
+    {"UIControl", "LostMouseCaptureEvent", "UIControlEventArgs"},
+    {"UIControl", "KeyDownEvent", "UIKeyEventArgs"},
+    {"UIControl", "KeyUpEvent", "UIKeyEventArgs"},
+    {"UIControl", "KeyCharEvent", "UIKeyEventArgs"},
+    {"UIControl", "MouseEnterEvent", "UIMouseEventArgs"},
+    {"UIControl", "MouseLeaveEvent", "UIMouseEventArgs"},
+    {"UIControl", "MouseDownEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "MouseUpEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "MouseClickEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "MouseDoubleClickEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "MouseMoveEvent", "UIMouseEventArgs"},
+    {"UIControl", "MouseWheelEvent", "UIMouseButtonEventArgs"},
+    {"UIControl", "DragEnterEvent", "UIDragDopEventArgs"},
+    {"UIControl", "DragLeaveEvent", "UIDragDopEventArgs"},
+    {"UIControl", "ToolTipOpeningEvent", "UITooltipEventArgs"},
+    {"UIControl", "ToolTipClosingEvent", "UITooltipEventArgs"},
+    {"UIControl", "RenderSizeChangedEvent", "UIControlEventArgs"},
+    {"UIControl", "LayoutEvent", "UIControlEventArgs"},
+    {"Desktop", "DragStartEvent", "UIDragDopEventArgs"},
+    {"Desktop", "DragDropEvent", "UIDragDopEventArgs"},
+    {"Desktop", "DragDropCancelEvent", "UIDragDopEventArgs"},
+    {"Visual", "LoadedEvent", "UIVisualEventArgs"},
+    {"Visual", "MovedEvent", "UIVisualEventArgs"},
+    {"Button", "ClickEvent", "UIControlEventArgs"},
+    {"Button", "DoubleClickEvent", "UIControlEventArgs"},
+    {"CheckBox", "CheckChangedEvent", "UIControlEventArgs"},
+    {"ComboBox", "SelectedChangeEvent", "UIComboboxSelectChangedEventArgs"},
+    {"ItemCell", "CheckChangedEvent", "UIControlEventArgs"},
+    {"Label", "TextChangedEvent", "UIControlEventArgs"},
+    {"ListView", "PageChangeEvent", "UIListViewPageChangeEventArgs"},
+    {"ProgressBar", "ValueChangedEvent", "UIProgressBarValueChangedEventArgs"},
+    {"RadioButton", "SelectedEvent", "UIControlEventArgs"},
+    {"RadioButton", "UnselectedEvent", "UIControlEventArgs"},
+    {"ScrollLottery", "SelectedEvent", "UIScrolledLotterySelectedEventArgs"},
+    {"TabControl", "TabPageChangedEvent", "UITabControlPageChangeEventArgs"},
+    {"TextBox", "CharEvent", "UITextBoxCharArgs"},
+    {"Tooltip", "FillDataEvent", "UIControlEventArgs"},
+    {"TrackBar", "ValueChangedEvent", "UITrackBarValueChangedEventArgs"},
+    {"TreeView", "SelectedChangEvent", "UITreeViewSelectedChangeEventArgs"},
+    {"TreeViewItem", "SelectedChangEvent", "UIControlEventArgs"},
+    {"StoryboardInstance", "KeyFrameEvent", "StoryboardKeyFrameArgs"},
+    {"StoryboardInstance", "FinishedEvent", "StoryboardKeyFrameArgs"},
+    {"ScrollBar", "ScrolledEvent", "UIScrollBarEventArgs"},
+    {"MenuBase", "ClickEvent", "UIMenuItemClickEventArgs"},
 };
 
 // Built on first use, so that no static initialiser elsewhere can see them
@@ -329,13 +330,18 @@ std::deque<UIEvent>& Events() {
   return *events;
 }
 
-// Whether the entry is one of the first `own` (the catalogue's own; those a
-// new class brought come after them).
+// The entry's place among the first `own` (the catalogue's own; those a
+// new class brought come after them), or `own` when it is none of them.
+template <typename Entry>
+size_t PlaceAmongFirst(const std::deque<Entry>& entries, size_t own, const Entry& entry) {
+  for (size_t i = 0; i < own && i < entries.size(); ++i)
+    if (&entries[i] == &entry) return i;
+  return own;
+}
+
 template <typename Entry>
 bool IsAmongFirst(const std::deque<Entry>& entries, size_t own, const Entry& entry) {
-  for (size_t i = 0; i < own && i < entries.size(); ++i)
-    if (&entries[i] == &entry) return true;
-  return false;
+  return PlaceAmongFirst(entries, own, entry) < own;
 }
 
 // Drops the brought entries, at the back: the catalogue's own keep their
@@ -388,6 +394,11 @@ const UIEvent& UIEventCatalogue::Add(std::string_view qualifiedName) {
 }
 
 bool UIEventCatalogue::IsOwn(const UIEvent& event) { return IsAmongFirst(Events(), std::size(kEventRows), event); }
+
+const char* UIEventCatalogue::ArgumentsOf(const UIEvent& event) {
+  const size_t place = PlaceAmongFirst(Events(), std::size(kEventRows), event);
+  return place < std::size(kEventRows) ? kEventRows[place].arguments : nullptr;
+}
 
 void UIEventCatalogue::DropBrought() { DropAfter(Events(), std::size(kEventRows)); }
 

@@ -43,6 +43,9 @@ class UIEventCatalogue {
   // The same for an event a new class brought (kNewEvent), by qualified name.
   static const UIEvent& Add(std::string_view qualifiedName);
   static bool IsOwn(const UIEvent& event);
+  // The script class of the arguments the event's handlers get
+  // ("UIKeyEventArgs"); null for an event a new class brought.
+  static const char* ArgumentsOf(const UIEvent& event);
   static void DropBrought();
 };
 
