@@ -2,7 +2,8 @@
 // control's attributes are what the property catalogue and new controls give
 // (GLIMMET_UPDATE_REFERENCE=1, as scripts/api-reference.sh sets it, writes
 // them), its XML examples load without a line in the log and name only
-// attributes their classes have, and its scripts run.
+// attributes their classes have, and its scripts run and print what their
+// "--> text" lines say.
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -317,7 +319,7 @@ void ExpectAttributesOf(const TiXmlElement& element, const Glimmet::UIPropertyTa
 
 // Control elements below `element`: every attribute is one of its class.
 void ExpectControls(const TiXmlElement& element, const std::string& where) {
-  static const std::set<std::string> kNotControls = {"Events", "Propertys", "InnerControl"};
+  static const std::set<std::string> kNotControls = {"Events", "Propertys", "InnerControl", "Paragraph"};
   for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (kNotControls.count(child->ValueStr())) continue;
     ExpectAttributesOf(*child, TableOf(child->ValueStr()), where);
@@ -394,21 +396,103 @@ TEST_F(LayoutFilesDocTest, ThePagesExamplesLoadWithoutALineAndNameOnlyAttributes
   EXPECT_EQ(ui->GetDesktop("Shop")->GetLogicChildRecursive("title")->GetPropertyValue("Font"), "Title");
 }
 
-TEST_F(LayoutFilesDocTest, ThePagesScriptsRunOverItsFiles) {
-  // The examples are the files the scripts load.
+// A control of the class loaded from the text, saved again.
+std::unique_ptr<TiXmlDocument> LoadedAndSaved(Glimmet::UISystem& ui, const std::string& type, const std::string& text) {
+  TiXmlDocument layout;
+  layout.Parse(text.c_str());
+  const Corvane::RefPointer<Glimmet::UIControl> control(ui.CreateControl(type));
+  if (!control || !layout.RootElement()) throw std::runtime_error("no " + type + " from " + text);
+  control->LoadXML(layout.RootElement());
+  auto saved = std::make_unique<TiXmlDocument>();
+  control->SaveXML(saved.get(), false);
+  return saved;
+}
+
+// The attributes of an element, by name.
+std::map<std::string, std::string> AttributesOf(const TiXmlElement& element) {
+  std::map<std::string, std::string> out;
+  for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) out[a->Name()] = a->Value();
+  return out;
+}
+
+// The page's table of what a part loses when its element is there, against
+// every part of every class made by name: an empty element of the part
+// changes exactly the attributes its row lists, from the values listed.
+TEST_F(LayoutFilesDocTest, APartNamedInInnerControlLosesExactlyWhatThePagesTableSays) {
+  using Part = std::pair<std::string, std::string>;  // class, part element
+  const std::string page = EngineTest::ReadFile(kPage);
+  const size_t table = page.find("\nThe layout a part loses");
+  ASSERT_NE(table, std::string::npos);
+  std::map<Part, std::map<std::string, std::string>> listed;
+  std::istringstream lines(page.substr(table, page.find("\n\n", page.find("\n|", table)) - table));
+  const std::regex row(R"(^\| (.+) \| `(\w+)` \| (.+) \|$)"), name("`(\\w+)`"), attribute(R"re((\w+)="([^"]*)")re");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch cells;
+    if (!std::regex_match(line, cells, row) || cells[2] == "Part") continue;
+    const std::string classes = cells[1], values = cells[3];
+    for (auto c = std::sregex_iterator(classes.begin(), classes.end(), name); c != std::sregex_iterator(); ++c)
+      for (auto a = std::sregex_iterator(values.begin(), values.end(), attribute); a != std::sregex_iterator(); ++a)
+        listed[{(*c)[1].str(), cells[2].str()}][(*a)[1].str()] = (*a)[2].str();
+  }
+  ASSERT_FALSE(listed.empty());
+  std::map<Part, std::map<std::string, std::string>> lost;
+  for (const char* type : Glimmet::UIControlManager::kControlTypeNames) {
+    const auto plain = LoadedAndSaved(*ui, type, std::string("<") + type + "/>");
+    const TiXmlElement* inner = plain->RootElement()->FirstChildElement("InnerControl");
+    for (const TiXmlElement* part = inner ? inner->FirstChildElement() : nullptr; part; part = part->NextSiblingElement()) {
+      std::string element = "<" + part->ValueStr();
+      if (part->Attribute("Name")) element += std::string(" Name=\"") + part->Attribute("Name") + "\"";
+      const auto named = LoadedAndSaved(*ui, type, std::string("<") + type + "><InnerControl>" + element + "/></InnerControl></" + type + ">");
+      // The same part in the second save: the parts are saved in one order.
+      const TiXmlElement* again = named->RootElement()->FirstChildElement("InnerControl")->FirstChildElement();
+      for (const TiXmlElement* p = inner->FirstChildElement(); p != part; p = p->NextSiblingElement())
+        again = again->NextSiblingElement();
+      const std::map<std::string, std::string> before = AttributesOf(*part), after = AttributesOf(*again);
+      for (const auto& [key, value] : before)
+        if (!after.count(key) || after.at(key) != value) lost[{type, part->ValueStr()}][key] = value;
+    }
+  }
+  EXPECT_EQ(lost, listed);
+  EXPECT_EQ(Logged(), "");
+}
+
+TEST_F(LayoutFilesDocTest, ThePagesScriptsRunOverItsFilesAndPrintWhatTheySay) {
+  // The examples are the files the scripts load: those that name their file
+  // ("```xml ui/options.xml"), and the shop and its resources.
   const std::map<std::string, std::string> files = {{"<Resource>", "ui/resources.xml"}, {"<UISystem>", "ui/shop.xml"}};
   for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(kPage)) {
+    if (snippet.language != "xml") continue;
     const bool wanted = snippet.text.find("ShopRow") != std::string::npos || snippet.text.rfind("<Resource>", 0) == 0;
-    if (snippet.language != "xml" || !wanted) continue;
-    dir.Write(files.at(snippet.text.substr(0, snippet.text.find('>') + 1)), snippet.text);
+    if (!snippet.info.empty()) dir.Write(snippet.info, snippet.text);
+    else if (wanted) dir.Write(files.at(snippet.text.substr(0, snippet.text.find('>') + 1)), snippet.text);
   }
-  int scripts = 0;
+  // A line ending in "--> text" prints that text: print keeps its lines.
+  lua_State* L = ui->GetLuaState();
+  ASSERT_EQ(RunChunk(L, "printed = {}\n"
+                        "function print(...)\n"
+                        "  local parts = {}\n"
+                        "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+                        "  printed[#printed + 1] = table.concat(parts, ' ')\n"
+                        "end"),
+            "");
+  int scripts = 0, said = 0;
   for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(kPage)) {
     if (snippet.language != "lua") continue;
     ++scripts;
-    EXPECT_EQ(RunChunk(ui->GetLuaState(), snippet.text), "") << "LAYOUT_FILES.md line " << snippet.line;
+    const std::string where = "LAYOUT_FILES.md line " + std::to_string(snippet.line);
+    EXPECT_EQ(RunChunk(L, "printed = {}\n" + snippet.text), "") << where;
+    std::string wanted, got = ResultOf(L, "__result = table.concat(printed, '\\n')");
+    std::istringstream lines(snippet.text);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t arrow = line.find("--> ");
+      if (arrow == std::string::npos) continue;
+      wanted += (wanted.empty() ? "" : "\n") + line.substr(arrow + 4);
+      ++said;
+    }
+    EXPECT_EQ(got, wanted) << where;
   }
   EXPECT_GT(scripts, 0);
+  EXPECT_GT(said, 0);
   const Glimmet::UIControl* sword = ui->GetDesktop("Shop")->GetLogicChildRecursive("sword");
   EXPECT_EQ(sword->GetLogicChildByName("name")->GetPropertyValue("Text"), "Sword: 120 gold");
 }
