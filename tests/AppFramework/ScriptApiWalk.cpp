@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "GlimmetUICatalogue.h"
+#include "GlimmetUIClassRegistry.h"
 #include "ScriptInternal.h"
 
 namespace ScriptApi {
@@ -650,6 +652,13 @@ const std::map<std::string, std::string> kNotes = {
                                  "scale does not apply) until `DestroyTimer`, or once when `once` is true; gives the "
                                  "timer's id."},
     {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends."},
+    {"TextBox.MultiLineEdit", "Editing does not read it: Enter types a line feed into every box; a one-line box "
+                              "refuses it in its `TextBox::CharEvent` handler (docs/THINGS_TO_KNOW.md)."},
+    {"PopupMenu.Show", "Places the menu, in desktop coordinates, beside the control given; to open it at the "
+                       "pointer, move a small control there first (docs/THINGS_TO_KNOW.md)."},
+    {"RichTextBox.Parser", "Adds tag text: `font`, `color`, `text`, `image`, `brush` and `br` elements "
+                           "(docs/LAYOUT_FILES.md); false when an `image` has no `value`."},
+    {"AppFramework.DoScriptFile", "Runs a file of the game's folder once per path; scripts have no `require`."},
     {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
                     "calls are kept so that one script runs on every platform."},
 };
@@ -709,6 +718,53 @@ std::string MemberNote(const std::string& cls, const Row& row, const std::string
   return Escape(out);
 }
 
+// The routed events of a class of the user interface as its class table
+// holds them (its registration chain), each with the script class of the
+// arguments its handlers get: qualified name -> arguments. Empty for a
+// class that is no class of the user interface.
+std::map<std::string, std::string> EventsOf(const std::string& cls) {
+  Glimmet::UIEventTable table;
+  Glimmet::UIClassRegistry::RegisterEvents(cls, &table);
+  std::map<std::string, std::string> events;
+  for (const auto& [name, event] : table.Entries()) {
+    const char* arguments = Glimmet::UIEventCatalogue::ArgumentsOf(*event);
+    events[name] = arguments ? arguments : "";
+  }
+  return events;
+}
+
+// A class's name linked to its section.
+std::string Link(const std::map<std::string, std::string>& pageOf, const std::string& name) {
+  const auto page = pageOf.find(name);
+  return "[" + name + "](" + (page == pageOf.end() ? std::string() : page->second) + "#" + Anchor(name) + ")";
+}
+
+// The events part of a class's section: the events its table holds beyond
+// those of its bases, each with its arguments, and the bases whose events
+// it has too. Empty for a class without events.
+std::string EventSection(const std::string& cls, const std::vector<std::string>& bases,
+                         const std::map<std::string, std::string>& pageOf) {
+  std::map<std::string, std::string> own = EventsOf(cls);
+  if (own.empty()) return "";
+  std::vector<std::string> inherited;
+  for (const std::string& base : bases) {
+    const std::map<std::string, std::string> theirs = EventsOf(base);
+    if (theirs.empty()) continue;
+    inherited.push_back(Link(pageOf, base));
+    for (const auto& entry : theirs) own.erase(entry.first);
+  }
+  std::string also;
+  for (size_t i = 0; i < inherited.size(); ++i)
+    also += (i == 0 ? "" : i + 1 == inherited.size() ? " and " : ", ") + inherited[i];
+  if (own.empty()) return "\nEvents: those of " + also + ".\n";
+  std::string out = "\nEvents (`obj:SubscribeScriptedEvent(event, handler)`; the handler gets the arguments shown):\n\n"
+                    "| Event | Arguments |\n|---|---|\n";
+  for (const auto& [name, arguments] : own)
+    out += "| `" + name + "` | " + (arguments.empty() ? std::string("?") : Link(pageOf, arguments)) + " |\n";
+  if (!also.empty()) out += "\nAnd the events of " + also + ".\n";
+  return out;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> Reference(const Manifest& manifest, const Live& live) {
@@ -718,7 +774,8 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "Generated from the engine's registrations and `tests/AppFramework/data/script_api.manifest` by\n"
       "`scripts/api-reference.sh`; do not edit by hand.\n\n"
       "Every class a game's scripts can reach is here, the engine's, the framework's and the desktop shell's,\n"
-      "each with what it is for and its members; a class has the members of its bases too.\n";
+      "each with what it is for, its members and, for the user interface's classes, its events; a class has the\n"
+      "members and events of its bases too.\n";
   std::string knowing =
       "\n## Things to know everywhere\n\n"
       "- **Down-casts.** For most user-interface, event-argument, brush and scene classes the global of the\n"
@@ -757,7 +814,7 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
   for (const GlobalEntry& g : manifest.globals)
     if (g.kind == "function" && g.about.empty())
       throw std::runtime_error("function " + g.name + " has no about row in the manifest");
-  const auto link = [&](const std::string& name) { return "[" + name + "](" + pageOf[name] + "#" + Anchor(name) + ")"; };
+  const auto link = [&](const std::string& name) { return Link(pageOf, name); };
   index += "\n## Start here\n\n";
   for (const char* name : kStartHere) {
     const ClassEntry* cls = manifest.Find(name);
@@ -840,12 +897,14 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       }
       if (rows.empty()) {
         *text += "\nNo members of its own.\n";
-        continue;
+      } else {
+        *text += "\n| Member | Kind | Script form | Notes |\n|---|---|---|---|\n";
+        for (size_t i = 0; i < rows.size(); ++i)
+          *text += "| `" + rows[i].name + "` | " + KindText(rows[i].kind) + " | " +
+                   ScriptForm(cls.name, rows[i], manifest.IsCast(cls.name)) + " | " +
+                   MemberNote(cls.name, rows[i], liveTexts[i]) + " |\n";
       }
-      *text += "\n| Member | Kind | Script form | Notes |\n|---|---|---|---|\n";
-      for (size_t i = 0; i < rows.size(); ++i)
-        *text += "| `" + rows[i].name + "` | " + KindText(rows[i].kind) + " | " + ScriptForm(cls.name, rows[i], manifest.IsCast(cls.name)) +
-                 " | " + MemberNote(cls.name, rows[i], liveTexts[i]) + " |\n";
+      *text += EventSection(cls.name, have->bases, pageOf);
     }
   }
   return pages;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "GlimmetImageManager.h"
+#include "GlimmetUICatalogue.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
 #include "RegisterFrameworkBindings.h"
@@ -238,6 +239,22 @@ TEST(ScriptApiReference, EveryClassOfAFreshStateHasItsSectionAndPurpose) {
   for (const std::string& name : functions) {
     if (live.Find(name)) continue;  // a down-cast, under its class
     EXPECT_NE(pages.find("- `" + name), std::string::npos) << "docs/script-api/ does not name the function " << name;
+  }
+}
+
+// Read from the pages on disk: every routed event of the catalogue is in
+// the events table of a class that has it, beside the arguments class its
+// handlers get, linked to that class's section.
+TEST(ScriptApiReference, EveryRoutedEventIsListedWithItsArguments) {
+  std::string pages;
+  for (const auto& entry : std::filesystem::directory_iterator(kReferenceDir))
+    if (entry.path().extension() == ".md") pages += EngineTest::ReadFile(entry.path().string()) + "\n";
+  ASSERT_GT(Glimmet::UIEventCatalogue::Count(), 0u);
+  for (size_t i = 0; i < Glimmet::UIEventCatalogue::Count(); ++i) {
+    const Glimmet::UIEvent& event = Glimmet::UIEventCatalogue::At(i);
+    const std::string arguments = Glimmet::UIEventCatalogue::ArgumentsOf(event);
+    EXPECT_NE(pages.find("| `" + event.GetName() + "` | [" + arguments + "](events.md#"), std::string::npos)
+        << "docs/script-api/ lists no " << event.GetName() << " with " << arguments;
   }
 }
 
