@@ -18,6 +18,7 @@
 #include "CorvaneFileSystem.h"
 #include "CorvaneResourceGroup.h"
 #include "CorvaneStringUtil.h"
+#include "CorvaneWarning.h"
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
@@ -345,6 +346,83 @@ TEST_F(UISchemeFileTest, ASavedSchemeReadsBackToTheSameBytes) {
   // A write that cannot happen keeps the old file whole.
   EXPECT_FALSE(ui->SaveSchemeXML(dir.File("no/such/folder.xml")));
   EXPECT_EQ(ReadAll(out), first);
+}
+
+// Each kind of mistake a layout can hold, once inside a desktop and once
+// inside a template of which a script makes a control: both are named at
+// their own file's row and column, the template's not at the script's line.
+TEST_F(UISchemeFileTest, MistakesInATemplateAreNamedInItsFileAsInADesktop) {
+  const struct {
+    const char* what;
+    std::string element;  // row 3 of each file
+    const char* at;       // where in it the mistake stands
+    std::string says;
+  } cases[] = {
+      {"a misspelt attribute", "<Label Sise=\"W:1 H:1\"/>", "Sise",
+       "no attribute 'Sise' in Label (did you mean 'Size'?)"},
+      {"a size", "<Button Size=\"wide\"/>", "Size",
+       "Size=\"wide\" in Button is not W:<width> H:<height>; it reads as W:0.000000 H:0.000000"},
+      {"a whole number", "<ProgressBar MaxValue=\"lots\"/>", "MaxValue",
+       "MaxValue=\"lots\" in ProgressBar is not a whole number; it reads as 0"},
+      {"a layout", "<Label HLayout=\"Middle\"/>", "HLayout",
+       "HLayout=\"Middle\" in Label is not Left, Right, Center or Stretch; it reads as Left"},
+      {"a colour", "<Label TextColor=\"red\"/>", "TextColor",
+       "TextColor=\"red\" in Label is not 0xAABBGGRR, or LT:0x.. LB:0x.. RT:0x.. RB:0x..; it reads as 0xffffffff"},
+      {"an element of no class", "<Lable Text=\"x\"/>", "<Lable", "no control class 'Lable' (did you mean 'Label'?)"},
+      {"an event of no name",
+       "<Button><Events><Event Name=\"Button::ClickEvnt\" Subscriber=\"OnBuy\"/></Events></Button>", "Name",
+       "no event 'Button::ClickEvnt' in Button (did you mean 'Button::ClickEvent'?)"},
+      {"a property handler of no property",
+       "<Button><Propertys><Property Name=\"Txet\" Subscriber=\"OnText\"/></Propertys></Button>", "Name",
+       "no property 'Txet' in Button (did you mean 'Text'?)"},
+      {"a brush of no name", "<Label Background=\"Skin.Pnael\"/>", "Background",
+       "no brush 'Skin.Pnael'; the property gets no brush"},
+      {"an inner part's attribute", "<ComboBox><InnerControl><Button Sise=\"W:1 H:1\"/></InnerControl></ComboBox>",
+       "Sise", "no attribute 'Sise' in Button (did you mean 'Size'?)"},
+  };
+  const auto scheme = [](const std::string& open, const std::string& element, const std::string& close) {
+    return "<UISystem>\n  " + open + "\n    " + element + "\n  " + close + "\n</UISystem>\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInterface();
+    Corvane::Warnings::Forget();
+    dir.Write("ui/d.xml", scheme("<Desktop Name=\"d\">", c.element, "</Desktop>"));
+    dir.Write("ui/t.xml", scheme("<UserControl Type=\"Card\">", c.element, "</UserControl>"));
+    const std::string place = ":3:" + std::to_string(5 + c.element.find(c.at)) + ": warning: ";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ui->LoadSchemeXML("ui/d.xml"));
+    EXPECT_TRUE(ui->LoadSchemeXML("ui/t.xml"));
+    const std::string made =
+        ResultOf(ui->GetLuaState(), "__result = tostring(UISystem.Instance():CreateControl('Card') ~= nil)");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ui/d.xml" + place + c.says + "\nui/t.xml" + place + c.says + "\n");
+    EXPECT_EQ(made, "true");
+  }
+}
+
+// A template's own attributes are named in its file too, and once, however
+// often they are read: a control made, another made by its clone, and the
+// desktop holding them saved (which reads the template to write only what
+// differs from it).
+TEST_F(UISchemeFileTest, ATemplatesOwnAttributesAreNamedOnceInItsFile) {
+  dir.Write("ui/t.xml",
+            "<UISystem>\n"
+            "  <UserControl Type=\"Card\" Sise=\"W:1 H:1\"/>\n"
+            "  <Desktop Name=\"d\"/>\n"
+            "</UISystem>\n");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui->LoadSchemeXML("ui/t.xml"));
+  const std::string saved =
+      ResultOf(ui->GetLuaState(),
+               "local ui = UISystem.Instance()\n"
+               "local card = ui:CreateControl('Card')\n"
+               "ui:GetDesktop('d'):AddChild(card)\n"
+               "ui:GetDesktop('d'):AddChild(card:Clone())\n"
+               "__result = tostring(ui:SaveSchemeXML('" + dir.File("out.xml") + "'))");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ui/t.xml:2:28: warning: no attribute 'Sise' in UserControl (did you mean 'Size'?)\n");
+  EXPECT_EQ(saved, "true");
 }
 
 // Files saved, loaded into a fresh interface and saved again: the second

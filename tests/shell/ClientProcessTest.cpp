@@ -469,7 +469,8 @@ std::vector<MistakeRow> MistakeRows() {
   return rows;
 }
 
-// A layout with three mistakes, rows 3 to 5, and the rest loads.
+// A layout with three mistakes, rows 3 to 5, and the rest loads; and a
+// template with one, row 8, named there when a control is made from it.
 const char* const kShopLayout =
     "<UISystem>\n"
     "  <Desktop Name=\"main\" Size=\"W:960 H:640\">\n"
@@ -477,6 +478,9 @@ const char* const kShopLayout =
     "    <Button Name=\"stock\" Size=\"wide\" Text=\"Stock\"/>\n"
     "    <Lable Name=\"price\" Text=\"12 gold\"/>\n"
     "  </Desktop>\n"
+    "  <UserControl Type=\"ShopRow\" Size=\"W:400 H:44\">\n"
+    "    <Label Name=\"name\" TextColour=\"0xff00d7ff\"/>\n"
+    "  </UserControl>\n"
     "</UISystem>\n";
 
 // A shop whose button is clicked in the first frame: its handler is
@@ -563,6 +567,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         {"main.lua", "function Init()\n"
                      "  local ui = UISystem.Instance()\n"
                      "  print(ui:LoadSchemeXML('ui/shop.xml'), ui:GetDesktop('main'):GetLogicChildrenCount())\n"
+                     "  ui:GetDesktop('main'):AddChild(ui:CreateControl('ShopRow'))\n"
                      "  local tables = ResTableManager.Instance()\n"
                      "  print(tables:LoadTable(1, 'tables/items.txt', 'id'), tables:GetValue(1, 'shield', 'price'))\n"
                      "  print(tables:LoadTable(2, 'tables/kinds.txt', ''))\n"
@@ -570,7 +575,8 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
                      "end\n"}},
        0, "true\t2\ntrue\t0\nfalse\n",
        {"a misspelled attribute in a layout", "a value that does not read in a layout",
-        "an element of no class in a layout", "a word in a `number` column", "a column type that is none of the four"}},
+        "an element of no class in a layout", "a misspelled attribute in a template", "a word in a `number` column",
+        "a column type that is none of the four"}},
       {"nothing wrong", {{"main.lua", "function Init()\n  print('ready')\n  AppFramework.Instance():Terminate()\nend\n"}},
        0, "ready\n", {"a computer without a sound card"}},
   };

@@ -2,7 +2,21 @@
 
 #include <tinyxml.h>
 
+#include <utility>
+#include <vector>
+
 namespace Glimmet {
+
+namespace {
+
+// TinyXML keeps a node's row and column in a protected member and offers no
+// setter; a pointer to that member, formed where a derived class may name
+// it, reads and writes it on any node or attribute.
+struct PlaceOfNode : TiXmlBase {
+  static constexpr TiXmlCursor TiXmlBase::*kPlace = &PlaceOfNode::location;
+};
+
+}  // namespace
 
 XmlWarningPlace::XmlWarningPlace(const TiXmlBase* node)
     : WarningPlace(node ? node->Row() : 0, node ? node->Column() : 0) {}
@@ -30,6 +44,30 @@ void WarnUnknownElement(const TiXmlElement* element, const std::string& where,
   if (!warning.IsDue()) return;
   for (const char* k : known) warning.Offer(k);
   warning.Write("it is skipped");
+}
+
+TiXmlElement* CloneWithPlaces(const TiXmlElement& element) {
+  auto* copy = static_cast<TiXmlElement*>(element.Clone());
+  constexpr TiXmlCursor TiXmlBase::*place = PlaceOfNode::kPlace;
+  // The copy has the original's shape: walk both side by side, without
+  // recursion (a document may nest as deep as the parse allowed).
+  std::vector<std::pair<const TiXmlNode*, TiXmlNode*>> pending{{&element, copy}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->*place = from->*place;
+    if (const TiXmlElement* source = from->ToElement()) {
+      TiXmlAttribute* made = to->ToElement()->FirstAttribute();
+      for (const TiXmlAttribute* a = source->FirstAttribute(); a && made; a = a->Next(), made = made->Next())
+        made->*place = a->*place;
+    }
+    TiXmlNode* made = to->FirstChild();
+    for (const TiXmlNode* child = from->FirstChild(); child && made; child = child->NextSibling()) {
+      pending.emplace_back(child, made);
+      made = made->NextSibling();
+    }
+  }
+  return copy;
 }
 
 }  // namespace Glimmet

@@ -29,4 +29,10 @@ void WarnUnknownAttributes(const TiXmlElement* element, std::initializer_list<co
 void WarnUnknownElement(const TiXmlElement* element, const std::string& where,
                         std::initializer_list<const char*> known);
 
+// A copy of the element and everything in it in which every node and
+// attribute keeps its row and column (TinyXML's Clone forgets the
+// attributes'): a part of a file kept for later, a control template, still
+// names where its mistakes stand. The caller owns the copy.
+TiXmlElement* CloneWithPlaces(const TiXmlElement& element);
+
 }  // namespace Glimmet

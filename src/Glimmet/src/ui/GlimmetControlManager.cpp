@@ -76,7 +76,10 @@ const char* const UIControlManager::kControlTypeNames[kControlTypeCount] = {
 UIControlManager::UIControlManager()
     : m_Registry(
           &AttachMadeTables, [this](const std::string& typeName) { return CreateFromTemplate(typeName); },
-          [this](const std::string& typeName) { return FindUserControl(typeName); }) {
+          [this](const std::string& typeName) -> const UserControlTemplate* {
+            auto found = m_Templates.find(typeName);
+            return found == m_Templates.end() ? nullptr : &found->second;
+          }) {
   for (const ClassEntry& entry : kClassEntries) RegisterClass(entry);
   RegisterControlClasses(*this);
   for (const char* typeName : kControlTypeNames) {
@@ -97,7 +100,7 @@ UIControl* UIControlManager::CreateFromTemplate(const std::string& typeName) con
   // A template met again inside its own making would never end.
   if (m_TemplatesInProgress.count(typeName)) return nullptr;
   const TemplateInProgress making(m_TemplatesInProgress, pattern->first);
-  const TiXmlElement* element = pattern->second.get();
+  const TiXmlElement* element = pattern->second.element.get();
   auto* control = static_cast<UserControl*>(CreateControl(UserControl::GetStaticClassType()->GetTypeName()));
   if (!control) return nullptr;
   control->SetType(typeName);
@@ -107,6 +110,8 @@ UIControl* UIControlManager::CreateFromTemplate(const std::string& typeName) con
   const WatchedPointer<UIControl> made(control);
   try {
     const HandlerWalkScope<Visual> loading(*control);
+    // Its mistakes are the template file's, wherever it is made.
+    const Corvane::WarningPlace place(pattern->second.file);
     control->LoadPropertiesXML(element);
     control->LoadChildNodesXML(element);
   } catch (...) {
@@ -131,9 +136,10 @@ bool UIControlManager::ChangeControlUID(const std::string& newUID, UIControl* co
   return m_Registry.ChangeControlUID(newUID, control, oldUID, control ? control->GetName() : std::string());
 }
 
-bool UIControlManager::RegisterUserControl(const std::string& typeName, TiXmlElement* element) {
+bool UIControlManager::RegisterUserControl(const std::string& typeName, TiXmlElement* element,
+                                           const std::string& file) {
   if (!element || m_Templates.count(typeName)) return false;
-  m_Templates.emplace(typeName, std::unique_ptr<TiXmlElement>(element));
+  m_Templates.emplace(typeName, UserControlTemplate{std::unique_ptr<TiXmlElement>(element), file});
   return true;
 }
 
@@ -141,14 +147,14 @@ TiXmlElement* UIControlManager::UnregisterUserControl(const std::string& typeNam
   auto found = m_Templates.find(typeName);
   // One being made now stays until its making is over.
   if (found == m_Templates.end() || m_TemplatesInProgress.count(typeName)) return nullptr;
-  TiXmlElement* element = found->second.release();
+  TiXmlElement* element = found->second.element.release();
   m_Templates.erase(found);
   return element;
 }
 
 const TiXmlElement* UIControlManager::FindUserControl(const std::string& typeName) const {
   auto found = m_Templates.find(typeName);
-  return found == m_Templates.end() ? nullptr : found->second.get();
+  return found == m_Templates.end() ? nullptr : found->second.element.get();
 }
 
 std::vector<std::string> UIControlManager::GetUserControlTypes() const {

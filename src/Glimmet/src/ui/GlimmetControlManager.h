@@ -86,9 +86,11 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   bool ChangeControlUID(const std::string& newUID, UIControl* control, const std::string& oldUID);
 
   // Templates: "UserControl" elements by type name. Register takes the
-  // element (false, leaving it with the caller, when the name is taken);
+  // element (false, leaving it with the caller, when the name is taken),
+  // with the file its text came from, which the warnings of its makings
+  // name at its rows and columns (CloneWithPlaces keeps them in a copy);
   // Unregister hands it back (null when none); Find keeps it.
-  bool RegisterUserControl(const std::string& typeName, TiXmlElement* element);
+  bool RegisterUserControl(const std::string& typeName, TiXmlElement* element, const std::string& file = {});
   TiXmlElement* UnregisterUserControl(const std::string& typeName);
   const TiXmlElement* FindUserControl(const std::string& typeName) const;
   std::vector<std::string> GetUserControlTypes() const;
@@ -142,7 +144,7 @@ class UIControlManager : public Corvane::Singleton<UIControlManager>, public Cor
   // First member: it outlives what the destructor lets go of.
   UIClassRegistry m_Registry;
   std::vector<Corvane::RefPointer<Desktop>> m_Desktops;
-  std::map<std::string, std::unique_ptr<TiXmlElement>> m_Templates;
+  std::map<std::string, UserControlTemplate> m_Templates;
   // The names of the templates being made now.
   mutable std::set<std::string> m_TemplatesInProgress;
 };

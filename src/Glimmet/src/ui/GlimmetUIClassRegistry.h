@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,14 @@ namespace Glimmet {
 
 class UIControl;
 
+// A "UserControl" template: the element its controls are made from, and the
+// file its text came from (empty when none), in which the warnings of a
+// making name the element's rows and columns.
+struct UserControlTemplate {
+  std::unique_ptr<TiXmlElement> element;
+  std::string file;
+};
+
 class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corvane::MemoryObject {
  public:
   // A factory allocates and constructs one control of its type name.
@@ -44,8 +53,8 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   using AttachTables = void (*)(UIControl* control, MadeTables& tables);
   // Makes a control of a type name no factory makes, or null.
   using Fallback = std::function<UIControl*(const std::string& typeName)>;
-  // The element of a template type name, or null.
-  using TemplateLookup = std::function<const TiXmlElement*(const std::string& typeName)>;
+  // The template of a type name, or null.
+  using TemplateLookup = std::function<const UserControlTemplate*(const std::string& typeName)>;
 
   UIClassRegistry(AttachTables attach, Fallback fallback, TemplateLookup findTemplate);
   // Empties the process-wide tables. Elements that outlive the registry
@@ -62,8 +71,8 @@ class UIClassRegistry : public Corvane::Singleton<UIClassRegistry>, public Corva
   // False, keeping the one there, when the name has a factory already.
   bool RegisterFactory(const std::string& typeName, Factory factory);
   bool HasFactory(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
-  // The element a template type name is made from, or null (quiet: a probe).
-  const TiXmlElement* FindTemplate(const std::string& typeName) const { return m_FindTemplate(typeName); }
+  // The template a type name is made from, or null (quiet: a probe).
+  const UserControlTemplate* FindTemplate(const std::string& typeName) const { return m_FindTemplate(typeName); }
   // Calls `visit` with each factory's type name, in no order (for "did you
   // mean" when a name has none).
   template <typename Visit>

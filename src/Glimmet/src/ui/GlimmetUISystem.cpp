@@ -1103,7 +1103,7 @@ bool UISystem::LoadSchemeXML(const std::string& file) {
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
-  return LoadSchemeDocument(root);
+  return LoadSchemeDocument(root, file);
 }
 
 bool UISystem::LoadSchemeXMLFromMemory(const char* text) {
@@ -1112,10 +1112,10 @@ bool UISystem::LoadSchemeXMLFromMemory(const char* text) {
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text, std::strlen(text), kTextName);
   if (!root) return false;
-  return LoadSchemeDocument(root);
+  return LoadSchemeDocument(root, kSchemeTextName);
 }
 
-bool UISystem::LoadSchemeDocument(const TiXmlElement* root) {
+bool UISystem::LoadSchemeDocument(const TiXmlElement* root, const std::string& origin) {
   for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const std::string& kind = child->ValueStr();
     if (kind == kDesktopElement) {
@@ -1131,8 +1131,8 @@ bool UISystem::LoadSchemeDocument(const TiXmlElement* root) {
       const char* type = child->Attribute(kTypeAttribute);
       if (!type) continue;
       // A type taken already keeps its first template; the copy goes.
-      std::unique_ptr<TiXmlElement> copy(static_cast<TiXmlElement*>(child->Clone()));
-      if (m_ControlManager->RegisterUserControl(type, copy.get())) copy.release();
+      std::unique_ptr<TiXmlElement> copy(CloneWithPlaces(*child));
+      if (m_ControlManager->RegisterUserControl(type, copy.get(), origin)) copy.release();
     } else {
       CORVANE_THROW(kUnknownSchemeChild);
     }

@@ -502,7 +502,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // --- Storyboards and resource files ---------------------------------------
   bool LoadResourceDocument(const TiXmlElement* root, const std::string& groupName);
   void LoadImages(const TiXmlElement* images);
-  bool LoadSchemeDocument(const TiXmlElement* root);
+  // `origin` names the text (its file) in the warnings of its templates.
+  bool LoadSchemeDocument(const TiXmlElement* root, const std::string& origin);
   // The working path is taken off the front of an image's texture path.
   std::string RelativeToWorkingPath(const std::string& path) const;
 

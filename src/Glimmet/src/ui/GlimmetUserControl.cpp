@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "CorvaneWarning.h"
 #include "GlimmetUIClassRegistry.h"
 
 namespace Glimmet {
@@ -33,8 +34,11 @@ Visual* UserControl::MakeStartElement() const {
   MuteStandIn(*control);
   control->SetType(m_Type);
   // A made control means a running registry.
-  if (const TiXmlElement* pattern = UIClassRegistry::Instance()->FindTemplate(m_Type))
-    control->LoadPropertiesXML(pattern);
+  if (const UserControlTemplate* pattern = UIClassRegistry::Instance()->FindTemplate(m_Type)) {
+    // What it says is said at the template's rows, as its makings say it.
+    const Corvane::WarningPlace place(pattern->file);
+    control->LoadPropertiesXML(pattern->element.get());
+  }
   UserControl* made = control.Get();
   made->IncRefCount();
   control.Reset();

@@ -103,6 +103,10 @@ void LoadSubscribers(const TiXmlElement* element, const char* childName, Subscri
     const char* subscriber = child->Attribute(kSubscriberAttribute);
     if (!name) CORVANE_THROW(kNameMissing);
     if (!subscriber) CORVANE_THROW(kSubscriberMissing);
+    // A name of no event or property is named where it stands.
+    const TiXmlAttribute* at = child->FirstAttribute();
+    while (at && at->NameTStr() != kNameAttribute) at = at->Next();
+    const XmlWarningPlace place(at);
     subscribe(name, subscriber);
   }
 }
