@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CorvaneWarning.h"
 #include "GlimmetUISystem.h"
 #include "QuadVisual.h"
 
@@ -19,42 +20,59 @@ class VisualPropertyTest : public ::testing::Test {
   Glimmet::UISystem ui;
 };
 
+// A text that does not read as the property's kind is set as it reads and
+// named, as in a layout file (placed at the calling script's line; here no
+// script calls); one that reads says nothing, clamped or not.
 TEST_F(VisualPropertyTest, SetParsesTheTextAndGetWritesItsForm) {
   struct Case {
     const char* property;
     const char* text;
     const char* read;
+    const char* says;  // the warning, after "warning: "; empty for none
   };
   const Case cases[] = {
-      {"Scale", "X:2", "X:2.000000 Y:0.000000"},
-      {"Scale", "", "X:0.000000 Y:0.000000"},
-      {"Size", "W:5", "W:5.000000 H:0.000000"},
-      {"Translate", "X:1.5 Y:-2", "X:1.500000 Y:-2.000000"},
-      {"Opacity", "1.5", "1.00"},
-      {"Opacity", "0.333", "0.33"},
-      {"AlwaysOnTop", "TRUE", "false"},
-      {"AlwaysOnTop", "1", "false"},
-      {"AlwaysOnTop", "True", "true"},
-      {"Pick", "yes", "false"},
-      {"AlphaHit", "true", "true"},
-      {"Visibility", "Hidden", "Hidden"},
-      {"Visibility", "hidden", "Visible"},
-      {"VertexColor", "0xff0000ff", "0xff0000ff"},
+      {"Scale", "X:2", "X:2.000000 Y:0.000000",
+       "Scale=\"X:2\" in QuadVisual is not X:<x> Y:<y>; it reads as X:2.000000 Y:0.000000"},
+      {"Scale", "", "X:0.000000 Y:0.000000",
+       "Scale=\"\" in QuadVisual is not X:<x> Y:<y>; it reads as X:0.000000 Y:0.000000"},
+      {"Size", "W:5", "W:5.000000 H:0.000000",
+       "Size=\"W:5\" in QuadVisual is not W:<width> H:<height>; it reads as W:5.000000 H:0.000000"},
+      {"Translate", "X:1.5 Y:-2", "X:1.500000 Y:-2.000000", ""},
+      {"Opacity", "1.5", "1.00", ""},
+      {"Opacity", "0.333", "0.33", ""},
+      {"Opacity", "half", "0.00", "Opacity=\"half\" in QuadVisual is not a number; it reads as 0.00"},
+      {"AlwaysOnTop", "TRUE", "false",
+       "AlwaysOnTop=\"TRUE\" in QuadVisual is not true or false; it reads as false"},
+      {"AlwaysOnTop", "1", "false", "AlwaysOnTop=\"1\" in QuadVisual is not true or false; it reads as false"},
+      {"AlwaysOnTop", "True", "true", ""},
+      {"Pick", "yes", "false", "Pick=\"yes\" in QuadVisual is not true or false; it reads as false"},
+      {"AlphaHit", "true", "true", ""},
+      {"Visibility", "Hidden", "Hidden", ""},
+      {"Visibility", "hidden", "Visible",
+       "Visibility=\"hidden\" in QuadVisual is not Visible, Collapsed or Hidden; it reads as Visible"},
+      {"VertexColor", "0xff0000ff", "0xff0000ff", ""},
       {"VertexColor", "LT:0xff0000ff LB:0xffffffff RT:0xffffffff RB:0xffffffff",
-       "LT:0xff0000ff LB:0xffffffff RT:0xffffffff RB:0xffffffff"},
-      {"Skew", "X:30 Y:30", "X:30.000000 Y:30.000000"},
-      {"TransformPoint", "X:0 Y:1", "X:0.000000 Y:1.000000"},
-      {"ZOrder", "7", "7"},
-      {"ShaderType", "one", "0"},
-      {"Tag", "-3", "-3"},
-      {"TagExt", "abc", "0"},
-      {"Name", "Panel 1", "Panel 1"},
-      {"Storyboard", "Nowhere.Fade", "Nowhere.Fade"},
+       "LT:0xff0000ff LB:0xffffffff RT:0xffffffff RB:0xffffffff", ""},
+      {"VertexColor", "white", "0xffffffff",
+       "VertexColor=\"white\" in QuadVisual is not 0xAABBGGRR, or LT:0x.. LB:0x.. RT:0x.. RB:0x..; it reads as "
+       "0xffffffff"},
+      {"Skew", "X:30 Y:30", "X:30.000000 Y:30.000000", ""},
+      {"TransformPoint", "X:0 Y:1", "X:0.000000 Y:1.000000", ""},
+      {"ZOrder", "7", "7", ""},
+      {"ShaderType", "one", "0", "ShaderType=\"one\" in QuadVisual is not a whole number; it reads as 0"},
+      {"Tag", "-3", "-3", ""},
+      {"TagExt", "abc", "0", "TagExt=\"abc\" in QuadVisual is not a whole number; it reads as 0"},
+      {"Name", "Panel 1", "Panel 1", ""},
+      {"Storyboard", "Nowhere.Fade", "Nowhere.Fade", ""},
   };
+  Corvane::Warnings::Forget();
   for (const Case& c : cases) {
     RefPointer<QuadVisual> v(QuadVisual::Make(""));
+    testing::internal::CaptureStderr();
     v->SetPropertyValue(c.property, c.text);
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(v->GetPropertyValue(c.property), c.read) << c.property << " " << c.text;
+    EXPECT_EQ(said, *c.says ? std::string("warning: ") + c.says + "\n" : std::string()) << c.property << " " << c.text;
   }
 }
 

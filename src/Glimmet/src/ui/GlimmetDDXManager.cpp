@@ -51,6 +51,15 @@ T Load(const void* address) {
   return value;
 }
 
+// SetPropertyValueByProperty without its word on a text that does not read
+// as the property's kind: a value carried over is no text the game wrote
+// (a variable not set yet, what a player typed), so none is a mistake to
+// name where it came from.
+void CarryValue(UIControl& control, const UIProperty& property, const std::string& text) {
+  if (const UIProperty* own = control.FindProperty(property.GetName())) own->Set(&control, text);
+  else control.WarnNoProperty(property.GetName());
+}
+
 }  // namespace
 
 std::string DDXFixedValueText(DDXTYPE::TYPE type, const void* address) {
@@ -256,7 +265,7 @@ class PropertyObserver : public DDXManager::Observer {
       bool* flag;
       ~Reset() { *flag = false; }
     } reset{m_Copying};
-    target->SetPropertyValueByProperty(*m_Target->GetProperty(), text);
+    CarryValue(*target, *m_Target->GetProperty(), text);
   }
 
  private:
@@ -449,7 +458,7 @@ void UpdatePass(const std::vector<Binding*>& list, const std::vector<Binding*>& 
     if (!control) continue;
     const std::string text = observer.Read();
     if (control->GetPropertyValueByProperty(*observer.GetProperty()) != text)
-      control->SetPropertyValueByProperty(*observer.GetProperty(), text);
+      CarryValue(*control, *observer.GetProperty(), text);
   }
 }
 

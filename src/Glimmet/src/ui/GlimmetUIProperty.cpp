@@ -103,11 +103,21 @@ std::string UIPropertySet::GetPropertyValue(const std::string& name) const {
 }
 
 void UIPropertySet::SetPropertyValue(const std::string& name, const std::string& value) {
-  if (const UIProperty* property = FindProperty(name)) {
+  const UIProperty* property = FindProperty(name);
+  if (!property) {
+    WarnNoProperty(name);
+    return;
+  }
+  std::string form;
+  if (property->Reads(value, &form)) {
     property->Set(this, value);
     return;
   }
-  WarnNoProperty(name);
+  // Held until what it reads as is said: the setter's handlers may let the
+  // element go.
+  const HandlerWalkScope<UIPropertySet> alive(*this);
+  property->Set(this, value);
+  WarnUnreadText(*property, value, form);
 }
 
 void UIPropertySet::WarnNoProperty(const std::string& name) const {
@@ -117,6 +127,13 @@ void UIPropertySet::WarnNoProperty(const std::string& name) const {
   if (m_PropertyTable)
     for (const auto& entry : m_PropertyTable->Entries()) warning.Offer(entry.first);
   warning.Write();
+}
+
+void UIPropertySet::WarnUnreadText(const UIProperty& property, const std::string& text, const std::string& form) const {
+  const char* owner = GetTypeNameForMessages();
+  Corvane::Warnings::WriteOnce(std::string(property.GetName()) + "=\"" + text + "\"" +
+                               (owner ? std::string(" in ") + owner : std::string()) + " is not " + form +
+                               "; it reads as " + property.Get(this));
 }
 
 std::string UIPropertySet::GetPropertyValueByProperty(const UIProperty& property) const {

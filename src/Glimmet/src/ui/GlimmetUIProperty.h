@@ -334,7 +334,9 @@ class UIPropertySet : public UIPropertyReceiver {
   // Exact, case-sensitive lookups in the class table: null / empty text /
   // nothing when the class has no property of that name. FindProperty is
   // the quiet probe; the two by name warn of a name the class lacks
-  // (placed, with the nearest name of the table).
+  // (placed, with the nearest name of the table). A text that does not read
+  // as the property's kind is set as the property reads it and named, as a
+  // layout's attribute is (WarnUnreadText).
   UIProperty* FindProperty(std::string_view name) const {
     return m_PropertyTable ? m_PropertyTable->Find(name) : nullptr;
   }
@@ -391,6 +393,9 @@ class UIPropertySet : public UIPropertyReceiver {
   virtual const char* GetTypeNameForMessages() const { return nullptr; }
   // Warns that the class has no property `name`.
   void WarnNoProperty(const std::string& name) const;
+  // Warns that `text`, just set through `property`, is not of the form its
+  // kind takes (`form`, from UIProperty::Reads), and says what it read as.
+  void WarnUnreadText(const UIProperty& property, const std::string& text, const std::string& form) const;
 
  protected:
   // The reference-counted object this set belongs to, if any: while its

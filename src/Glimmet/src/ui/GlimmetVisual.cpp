@@ -871,9 +871,7 @@ void Visual::LoadPropertiesXML(const TiXmlElement* element) {
     UIProperty& property = *entry.second;
     property.Set(this, attribute->ValueStr());
     std::string form;
-    if (!property.Reads(attribute->ValueStr(), &form))
-      Corvane::Warnings::WriteOnce(entry.first + "=\"" + attribute->ValueStr() + "\" in " + GetTypeNameForMessages() +
-                                   " is not " + form + "; it reads as " + property.Get(this));
+    if (!property.Reads(attribute->ValueStr(), &form)) WarnUnreadText(property, attribute->ValueStr(), form);
   }
 }
 
