@@ -904,6 +904,23 @@ end)",
   EXPECT_EQ(logged, "box abcd 3\nbox abcd 2\nbox abd 2\nbox abd 0\nbox bd 0\nbox bd 2\nbox bd 2\nbox bd 1\nbox d 0\ndesktop 38\n");
 }
 
+// Enter and Tab from the real keyboard, into an empty box in the default
+// font (which has a blank glyph for every control character): each types
+// one character, the line feed through CharEvent, the tab without. Each
+// release logs its key, the box's text as bytes and its caret.
+TEST_F(ClientProcessTest, RealEnterAndTabTypeOneCharacterEach) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function Bytes(text) return table.concat({string.byte(text, 1, -1)}, ',') end
+function OnBoxChar(args) Log('char ' .. Bytes(args.m_Char)) end
+function OnBoxKeyUp(args) Log('up ' .. args.m_VirtualCode .. ': ' .. Bytes(box.Text) .. ' ' .. box.CursorPos) end
+function Subscribe()
+  box:SubscribeScriptedEvent('TextBox::CharEvent', 'OnBoxChar')
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+end)",
+      {"Return", "Tab"}, "up 9:");
+  EXPECT_EQ(logged, "char 10\nup 13: 10 1\nup 9: 10,9 2\n");
+}
+
 // What docs/THINGS_TO_KNOW.md says of keys, from the real keyboard. Each
 // line is one handler's view of one key: the text box holds the keys at
 // first, so a letter reaches it, rises to the desktop and types its

@@ -229,6 +229,60 @@ TEST_F(TextBoxInput, TypingPutsCharactersAtTheCaretAndAHandlerMayVetoThem) {
   EXPECT_EQ(m_Box->GetCursorPos(), 2);
 }
 
+// Keys come as the shell hands them over: the key-down, then the character
+// it types, then the key-up; a character may also come alone. Enter's
+// key-down types the line feed and Tab's key-down the tab, so the character
+// 13 or 9 that follows is no second one; no other control character is text
+// either, though the default font answers a (blank) glyph for every one.
+// The line feed typed alone is.
+TEST_F(TextBoxInput, OnlyTheLineFeedOfTheControlCharactersIsTyped) {
+  Glimmet::IFont* zenhei = m_UI.CreateFreeTypeFont("zenhei", kZenHei, 0, true, 16);
+  zenhei->Load();
+  m_Box->SetFontObject(zenhei);
+  ASSERT_TRUE(zenhei->IsCodepointAvailable(13) && zenhei->IsCodepointAvailable(27));
+  struct Press {
+    uint32_t key;  // 0: the character comes alone
+    char16_t typed;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Press> presses;
+    const char* veto;
+    std::u16string text;
+    std::vector<std::string> chars;  // CharEvent's m_Char, in order
+  };
+  const Case cases[] = {
+      {"Enter", {{13, 13}}, "", u"ab\n", {"\n"}},
+      {"Enter, vetoed as a one-line box does", {{13, 13}}, "\n", u"ab", {"\n"}},
+      {"Enter twice", {{13, 13}, {13, 13}}, "", u"ab\n\n", {"\n", "\n"}},
+      {"Tab", {{9, 9}}, "", u"ab\t", {}},
+      {"Backspace", {{8, 8}}, "", u"a", {}},
+      {"a line feed alone", {{0, 10}}, "", u"ab\n", {"\n"}},
+      {"a return alone", {{0, 13}}, "", u"ab", {}},
+      {"a tab alone", {{0, 9}}, "", u"ab", {}},
+      {"an escape alone", {{0, 27}}, "", u"ab", {}},
+      {"a backspace alone", {{0, 8}}, "", u"ab", {}},
+      {"the other control characters", {{0, 0}, {0, 1}, {0, 11}, {0, 12}, {0, 31}}, "", u"ab", {}},
+      {"a space", {{0, 32}}, "", u"ab ", {" "}},
+  };
+  Focus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Box->SetText("ab");
+    m_Box->SetCursorPos(2);
+    m_Chars.clear();
+    m_Veto = c.veto;
+    for (const Press& p : c.presses) {
+      if (p.key) m_Desktop->HandleKeyDown(0, p.key);
+      m_Desktop->HandleKeyChar(p.typed);
+      if (p.key) m_Desktop->HandleKeyUp(0, p.key);
+    }
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(m_Box->GetCursorPos(), int(c.text.size()));
+    EXPECT_EQ(m_Chars, c.chars);
+  }
+}
+
 TEST_F(TextBoxInput, ShiftWithTheArrowsSelectsAndAPlainArrowLeavesTheSelection) {
   Focus();
   Type(u"abcd");

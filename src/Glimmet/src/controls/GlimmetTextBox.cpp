@@ -637,7 +637,13 @@ void TextBox::OnKeyChar(UIKeyEventArgs& args) {
       case kPasteChar:
         if (ms_ClipboardGetter) InsertText(Corvane::StringUtil::Utf8ToUtf16(ms_ClipboardGetter()), args);
         return;
-      default: TypeCharacter(c, args); return;
+      default:
+        // Enter and Tab typed theirs at the key-down, and the character the
+        // shell sends after it is no second one; no other control character
+        // is text, though fonts here answer a blank glyph for every one.
+        if (c < 0x20 && c != kLineFeed) return;
+        TypeCharacter(c, args);
+        return;
     }
   });
 }
