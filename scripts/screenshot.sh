@@ -1,45 +1,61 @@
 #!/usr/bin/env bash
 # Takes a picture of a game's window: scripts/screenshot.sh [GAME_DIR] [OUT.png]
 # (defaults samples/hello and docs/<game>.png). Builds the client, packs the
-# game's assets/ as run.sh does, runs the game on a virtual display for
-# SCREENSHOT_DELAY seconds (default 3), saves the window's picture and ends
-# the game. The environment reaches the game: HELLO_PAGE=<name>
-# scripts/screenshot.sh takes a page of the sample game.
+# game's assets/ as run.sh does, runs the game on a virtual display until its
+# window shows that it has drawn (the frame rate in the title, after a second
+# of frames; at most two minutes), lets it run SCREENSHOT_DELAY seconds more
+# (default 2), saves the window's picture and ends the game. The environment
+# reaches the game: HELLO_PAGE=<name> scripts/screenshot.sh takes a page of
+# the sample game.
 #
 # Nobody can click a message box here: ENGINE_NO_MESSAGE_BOX is set, so a
 # game that fails ends with its error on standard error, and the script
 # exits with the game's status (non-zero) and takes no picture.
 set -euo pipefail
 
-# Runs inside the virtual display: the game, then the picture of its window
-# (the one top-level window of the screen), then the game ends.
+# Runs inside the virtual display: the game, then the picture of its window,
+# then the game ends.
 capture() {
   local game="$1" out="$2" delay="$3" client="$4"
   cd "$game"
   ENGINE_NO_MESSAGE_BOX=1 "$client" &
   local pid=$!
+  # A loaded machine may take many seconds to start the game, and its window
+  # is there before main.lua has run: wait for the title the client gives
+  # the window once it has drawn for a second.
+  local window="" limit=$((SECONDS + 120))
+  while :; do
+    game_ended "$pid" && return "$ENDED"
+    window=$(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ "[^"]*fps:[0-9]+"/ {print $1; exit}' || true)
+    [ -n "$window" ] && [[ "$(xwininfo -id "$window" 2>/dev/null || true)" == *"Map State: IsViewable"* ]] && break
+    if [ "$SECONDS" -ge "$limit" ]; then
+      echo "screenshot.sh: the game's window showed no frame rate within two minutes (it shows one after a second of frames)" >&2
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      return 1
+    fi
+    sleep 0.1
+  done
   sleep "$delay"
-  if ! kill -0 "$pid" 2>/dev/null; then
-    # It ended before the picture: an error (its lines are on standard
-    # error), or a game that ends by itself.
-    local ended=0
-    wait "$pid" || ended=$?
-    echo "screenshot.sh: the game ended (status $ended) before the picture" >&2
-    [ "$ended" -ne 0 ] && return "$ended"
-    return 1
-  fi
-  local window
-  window=$(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / && $0 !~ /has no name/ {print $1; exit}')
+  game_ended "$pid" && return "$ENDED"
   local status=0
-  if [ -z "$window" ]; then
-    echo "screenshot.sh: the game has no window" >&2
-    status=1
-  else
-    import -window "$window" "$out" || status=1
-  fi
+  import -window "$window" "$out" || status=1
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   return "$status"
+}
+
+# True when the game has ended before its picture: an error (its lines are
+# on standard error), or a game that ends by itself. ENDED is then the
+# status to leave with: the game's, or 1 when it ended with 0.
+game_ended() {
+  kill -0 "$1" 2>/dev/null && return 1
+  local ended=0
+  wait "$1" || ended=$?
+  echo "screenshot.sh: the game ended (status $ended) before the picture" >&2
+  ENDED=$ended
+  [ "$ended" -ne 0 ] || ENDED=1
+  return 0
 }
 
 # The same script, run again inside the virtual display, only captures.
@@ -60,7 +76,7 @@ game="$(cd "$game" && pwd)"
 out="${2:-$ENGINE_ROOT/docs/$(basename "$game").png}"
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
-delay="${SCREENSHOT_DELAY:-3}"
+delay="${SCREENSHOT_DELAY:-2}"
 
 cd "$ENGINE_ROOT"
 ensure_packages "${ENGINE_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"

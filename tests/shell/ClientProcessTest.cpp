@@ -614,9 +614,11 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
 }
 
 // scripts/screenshot.sh packs the game's assets as run.sh does and takes the
-// picture; a game that fails before the picture ends the script with the
-// game's status and its error on standard error, and no picture is taken
-// (no message box waits to be photographed).
+// picture once the game has drawn, however long it takes to start: the
+// picture shows the frame's clear colour at once, with no time to settle. A
+// game that fails before the picture ends the script with the game's status
+// and its error on standard error, and no picture is taken (no message box
+// waits to be photographed).
 TEST_F(ClientProcessTest, ScreenshotShPacksTheAssetsAndFailsWithTheGame) {
   struct Case {
     const char* what;
@@ -642,16 +644,21 @@ TEST_F(ClientProcessTest, ScreenshotShPacksTheAssetsAndFailsWithTheGame) {
     dir.Write("game/main.lua", c.main);
     dir.Write("game/assets/art/note.txt", "a note");
     const std::string picture = dir.Path() + "/shot.png";
+    // A limit against a hang only: on a loaded machine the script's check of
+    // the installed packages and the game's start take a minute or more.
     const ChildResult r = RunChild({"/bin/bash", script, game, picture}, dir.Path(),
-                                   {"DISPLAY", "ENGINE_NO_MESSAGE_BOX", "SCREENSHOT_DELAY=2",
+                                   {"DISPLAY", "ENGINE_NO_MESSAGE_BOX", "SCREENSHOT_DELAY=0",
                                     std::string("ENGINE_BUILD_DIR=") + ENGINE_BUILD_DIR},
-                                   120000);
+                                   300000);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(game + "/game.pkg"));
     EXPECT_EQ(std::filesystem::exists(picture), c.picture) << r.err;
     if (c.picture) {
       EXPECT_EQ(EngineTest::ReadFile(picture).substr(1, 3), "PNG");
+      const ChildResult centre = RunChild({"/usr/bin/convert", picture, "-format", "%[hex:p{480,320}]", "info:"},
+                                          dir.Path(), {}, 20000);
+      EXPECT_EQ(centre.out.substr(0, 6), "5F9EA0") << centre.out << centre.err;
     }
   }
 }
