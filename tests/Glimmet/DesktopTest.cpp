@@ -238,6 +238,68 @@ TEST(DesktopTooltips, HoverOpensAndClosesTheTooltipOfTheControlEntered) {
   for (const std::string& line : f.log.Lines()) EXPECT_EQ(line.find("ToolTip"), std::string::npos) << line;
 }
 
+// With nothing else under the pointer the desktop shows its own tooltip
+// (the default one, or the one its ToolTip names), whose target is then
+// the desktop: the tooltip, a child of the desktop, must not keep it alive.
+// Nor may a tooltip a script gave the desktop as its target. Each desktop
+// goes with its last holder, its tooltip with it.
+TEST(DesktopTooltips, ATooltipShownForItsOwnDesktopKeepsNeitherAlive) {
+  enum How { Default, ByUid, TargetSet };
+  const struct {
+    const char* what;
+    const char* type;
+    How how;
+  } cases[] = {
+      {"a NormalTooltip as the default", "NormalTooltip", Default},
+      {"a Tooltip as the default", "Tooltip", Default},
+      {"a Tooltip the desktop's ToolTip names", "Tooltip", ByUid},
+      {"a child given the desktop as its target", "NormalTooltip", TargetSet},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    RefPointer<Glimmet::Tooltip> tip(dynamic_cast<Glimmet::Tooltip*>(f.ui.CreateControl(c.type)));
+    ASSERT_NE(tip, nullptr);
+    tip->SetHoverTime(0.01f);
+    f.desktop->SetIsShowTooltip(true);
+    if (c.how == Default) f.desktop->SetDefaultToolTip(tip.Get());
+    if (c.how == ByUid) {
+      tip->SetUID("own.tip");
+      f.desktop->SetToolTip("own.tip");
+    }
+    if (c.how == TargetSet) {
+      f.desktop->AddChild(tip.Get(), true);
+      tip->SetTargetControl(f.desktop.Get());
+    } else {
+      // The button, then the bare desktop, where the tooltip opens again.
+      f.RunAll({"move 115 115", "move 600 600"});
+      ASSERT_EQ(f.desktop->GetTooltipOwner(), f.desktop.Get());
+    }
+    ASSERT_EQ(tip->GetTargetControl(), f.desktop.Get());
+    f.desktop->Update(0.1f);
+    const Glimmet::WatchedPointer<Desktop> desktop(f.desktop.Get());
+    const Glimmet::WatchedPointer<UIControl> tooltip(tip.Get());
+    tip.Reset();
+    f.desktop.Reset();
+    EXPECT_EQ(desktop.Get(), nullptr);
+    EXPECT_EQ(tooltip.Get(), nullptr);
+  }
+}
+
+// The tooltip watches its target without holding it: a target that goes
+// reads as none, and showing without one does nothing.
+TEST(DesktopTooltips, ATooltipsTargetGoesWithItsLastHolder) {
+  DesktopFixture f;
+  const RefPointer<Glimmet::Tooltip> tip(dynamic_cast<Glimmet::Tooltip*>(f.ui.CreateControl("Tooltip")));
+  RefPointer<TestControl> target(TestControl::Make("target"));
+  tip->SetTargetControl(target.Get());
+  ASSERT_EQ(tip->GetTargetControl(), target.Get());
+  target.Reset();
+  EXPECT_EQ(tip->GetTargetControl(), nullptr);
+  tip->Show(true);
+  EXPECT_FALSE(tip->IsVisible());
+}
+
 // --- the InnerControl element -------------------------------------------------------------------
 
 TEST(DesktopInnerControl, ConfiguresTheSimpleTooltipAndSavesItThereOnly) {

@@ -710,6 +710,11 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // The thousand Buttons nothing kept are gone by the third frame, before
       // any DestroyAllControl (the cursor is the one control left).
       {"orphan-controls-never-freed", nullptr, "REPRO 1000 unkept Buttons later, references collected: 1\n"},
+      // A desktop that showed its game-made default tooltip for itself goes
+      // with the rest at each DestroyAllControl: the count is back at its
+      // start every round.
+      {"tooltip-left-keeps-desktop", nullptr, "REPRO rounds above the start: 0\n"},
+      {"tooltip-left-keeps-desktop", nullptr, "REPRO rounds above the start: 0\n", "REPRO_KIND=Tooltip"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));

@@ -166,7 +166,7 @@ void Tooltip::Show(bool show) {
     m_State = Hidden;
     return;
   }
-  if (!m_Target) return;
+  if (!m_Target.Get()) return;
   const KeepAlive alive(*this);
   m_State = Waiting;
   m_Timer = 0.0f;

@@ -68,11 +68,13 @@ class Tooltip : public Panel {
   DockType::TYPE GetDockType() const { return m_DockType; }
   void SetDockType(DockType::TYPE dockType);
 
-  // The control described. The tooltip holds it by count until it is given
-  // another (the desktop clears it on closing), so a script reading it
-  // never reaches a destroyed control.
+  // The control described. The tooltip watches it without holding it: the
+  // target is often the tooltip's own ancestor (the desktop shows its
+  // default tooltip for itself when nothing else lies under the pointer),
+  // which a count would keep alive for ever. A target that has gone reads
+  // as none, so a script never reaches a destroyed control.
   const UIControl* GetTargetControl() const { return m_Target.Get(); }
-  void SetTargetControl(const UIControl* control) { m_Target = const_cast<UIControl*>(control); }
+  void SetTargetControl(const UIControl* control) { m_Target.Reset(const_cast<UIControl*>(control)); }
   UIControl* GetTarget() const { return m_Target.Get(); }
   TooltipState GetState() const { return m_State; }
   void SetState(TooltipState state) { m_State = state; }
@@ -108,7 +110,7 @@ class Tooltip : public Panel {
   DockType::TYPE m_DockType = DockType::Bottom;
   TooltipState m_State = Hidden;
   float m_Timer = 0.0f;
-  Corvane::RefPointer<UIControl> m_Target;
+  WatchedPointer<UIControl> m_Target{nullptr};
 };
 
 struct TooltipProperty {

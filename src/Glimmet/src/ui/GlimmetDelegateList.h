@@ -108,6 +108,14 @@ class WatchedPointer {
   WatchedPointer(const WatchedPointer&) = delete;
   WatchedPointer& operator=(const WatchedPointer&) = delete;
 
+  // Names another object (null: none) from now on.
+  void Reset(T* object) {
+    Corvane::LifetimeWatch* watch = object ? object->WatchLifetime() : nullptr;
+    if (m_Watch) m_Watch->ReleaseHolder();
+    m_Object = object;
+    m_Watch = watch;
+  }
+
   // Null once the object has gone.
   T* Get() const { return m_Watch && m_Watch->IsAlive() ? m_Object : nullptr; }
   // For identity only: never read through it.
