@@ -4,6 +4,7 @@
 // controls while they run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetProgressBar.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyleInstance.h"
 #include "GlimmetUICatalogue.h"
@@ -536,6 +538,84 @@ TEST_F(UIControlTest, NoPartOfAControlBecomesItsOwnAncestor) {
     }
     control->SetSize(100, 100);
     control->Update(0.0f);
+  }
+}
+
+// A clone equals its original in every catalogue property, whatever the
+// values hang on: a value inside a range that lies off the defaults (its
+// name comes before the range's), a page index that needs the pages, a
+// text of its own over the one a value wrote. Each class gets values of
+// its own where it has some that depend on one another, every class a few
+// of the base's.
+TEST_F(UIControlTest, ACloneEqualsItsOriginalInEveryCatalogueProperty) {
+  using Values = std::vector<std::pair<const char*, const char*>>;
+  struct Run {
+    std::string type;
+    Values values;               // set in this order
+    const char* pages = nullptr;  // three children of that type first
+  };
+  const Values range = {{"MinValue", "-10"}, {"MaxValue", "50"}, {"CurValue", "-5"}, {"StepValue", "3"}};
+  const Values bar = {{"Minimum", "-10"}, {"Maximum", "50"}, {"Value", "-5"}, {"LargeChange", "7"},
+                      {"SmallChange", "2"}};
+  std::vector<Run> runs;
+  // A user control's clone is a new one of its template (UserControlTest).
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames)
+    if (std::string(typeName) != "UserControl") runs.push_back({typeName, {}});
+  const Run own[] = {
+      {"ProgressBar", range},
+      {"EffectProgressBar", range},
+      {"TrackBar", range},
+      {"HScrollBar", bar},
+      {"VScrollBar", bar},
+      // A value above the defaults' range, inside the new one.
+      {"TrackBar", {{"MaxValue", "500"}, {"CurValue", "300"}}},
+      {"ProgressBar", {{"MaxValue", "2000000000"}, {"MinValue", "1000000000"}, {"CurValue", "1500000000"}}},
+      {"ProgressBar", {{"MinValue", "-10"}, {"CurValue", "-5"}, {"Text", "custom"}}},
+      // A value the range left outside it when it moved.
+      {"ProgressBar", {{"CurValue", "5"}, {"MinValue", "10"}}},
+      {"CheckBox", {{"Checked", "true"}}},
+      // Not Selected: a radio button's selection is its group's, which the
+      // clone joins.
+      {"RadioButton", {{"GroupID", "3"}}},
+      {"ItemCell", {{"Checked", "true"}, {"ItemNum", "4"}}},
+      {"TreeViewItem", {{"Spread", "true"}}},
+      {"RichTextBox", {{"LogicMaxLine", "5"}, {"VisualMaxLine", "3"}}},
+      {"TextBox", {{"CanEdit", "false"}, {"MultiLineEdit", "true"}}},
+      {"StackPanel", {{"Orientation", "Horizontal"}, {"AutoSize", "true"}}},
+      {"ListView", {{"ActivePageIndex", "1"}}, "Panel"},
+      {"TabControl", {{"ActivePageIndex", "1"}}, "TabPage"},
+  };
+  runs.insert(runs.end(), std::begin(own), std::end(own));
+  const Values common = {{"Name", "original"}, {"Margin", "L:1 T:2 R:3 B:4"}, {"Opacity", "0.5"}, {"Tag", "9"}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.type + (run.values.empty() ? "" : std::string(" with ") + run.values[0].first));
+    const auto make = [&](const Values& values) {
+      const RefPointer<UIControl> control(ui.CreateControl(run.type));
+      for (int i = 0; control && run.pages && i < 3; ++i) {
+        UIControl* page = ui.CreateControl(run.pages);
+        page->SetName("page" + std::to_string(i));
+        control->AddChild(page, true);
+      }
+      for (const auto& value : values) control->SetPropertyValue(value.first, value.second);
+      // A page turn ends.
+      for (int i = 0; control && run.pages && i < 3; ++i) control->Update(1.0f);
+      return control;
+    };
+    const RefPointer<UIControl> original = make(common), fresh = make({});
+    ASSERT_NE(original, nullptr);
+    for (const auto& value : run.values) original->SetPropertyValue(value.first, value.second);
+    for (int i = 0; run.pages && i < 3; ++i) original->Update(1.0f);
+    for (const auto& value : run.values)
+      EXPECT_NE(original->GetPropertyValue(value.first), fresh->GetPropertyValue(value.first)) << value.first;
+    const RefPointer<Visual> clone(original->Clone());
+    ASSERT_NE(clone, nullptr);
+    for (const auto& entry : original->GetPropertyTable()->Entries())
+      EXPECT_EQ(clone->GetPropertyValue(entry.first), original->GetPropertyValue(entry.first)) << entry.first;
+    // The trail, no row of the catalogue, stands at the value as the
+    // original's does.
+    if (const auto* trail = dynamic_cast<const Glimmet::EffectProgressBar*>(clone.Get())) {
+      EXPECT_EQ(trail->GetEffectValue(), static_cast<Glimmet::EffectProgressBar*>(original.Get())->GetEffectValue());
+    }
   }
 }
 

@@ -563,8 +563,18 @@ void ListView::DeliverPageChange() {
 
 void ListView::OnLoaded(UIVisualEventArgs& args) {
   const KeepAlive alive(*this);
-  if (m_PendingPageIndex != m_ActivePageIndex) SetActivePageIndexImmediate(m_PendingPageIndex);
+  TurnToPendingPage();
   UIControl::OnLoaded(args);
+}
+
+void ListView::FinishClone() {
+  const KeepAlive alive(*this);
+  UIControl::FinishClone();
+  TurnToPendingPage();
+}
+
+void ListView::TurnToPendingPage() {
+  if (m_PendingPageIndex != m_ActivePageIndex) SetActivePageIndexImmediate(m_PendingPageIndex);
 }
 
 // --- input -----------------------------------------------------------------------------------------------------

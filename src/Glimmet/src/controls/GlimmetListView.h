@@ -96,6 +96,8 @@ class ListView : public UIControl {
   // An active page set by the layout file turns to it without a slide,
   // then LoadedEvent.
   void OnLoaded(UIVisualEventArgs& args) override;
+  // A clone turns to its original's page the same way, its pages in.
+  void FinishClone() override;
   // The scroller's Clip.
   bool GetClip() const override;
   void SetClip(bool clip) override;
@@ -120,8 +122,8 @@ class ListView : public UIControl {
   int GetPageCount() const { return GetLogicChildrenCount(); }
   int GetActivePageIndex() const { return m_ActivePageIndex; }
   // A slide to that page, the shorter way round the list; nothing for the
-  // active page or one out of range. While the view loads it is only kept
-  // for OnLoaded.
+  // active page or one out of range. While the view loads (or a clone's
+  // copy is made) it is only kept for OnLoaded (FinishClone).
   void SetActivePageIndex(int index);
   // That page at once (no slide), and its PageChangeEvent now.
   void SetActivePageIndexImmediate(int index);
@@ -173,6 +175,8 @@ class ListView : public UIControl {
   void SetScrollPageTime(float seconds);
 
  private:
+  // The page index kept while loading, shown at once with its event.
+  void TurnToPendingPage();
   // Empties the holder, then puts that page in it (nothing for an index
   // out of range).
   void ShowPage(int index, Panel* holder);

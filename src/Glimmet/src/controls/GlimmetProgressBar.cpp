@@ -235,6 +235,12 @@ void EffectProgressBar::SetCurValue(int value) {
   }
 }
 
+void EffectProgressBar::FinishClone() {
+  ProgressBar::FinishClone();
+  m_EffectValue = GetCurValue();
+  m_Carry = 0.0;
+}
+
 void EffectProgressBar::Clear() {
   SetCurValueSilently(GetMinValue());
   m_EffectValue = GetMinValue();

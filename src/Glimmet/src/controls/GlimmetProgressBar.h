@@ -129,6 +129,8 @@ class EffectProgressBar : public ProgressBar {
   void SetCurValue(int value) override;
   // The value and the trail at the minimum at once, nothing announced.
   void Clear();
+  // A clone starts without a trail: it stands at the value.
+  void FinishClone() override;
 
   float GetEffectRatio() const { return RatioOf(m_EffectValue); }
   int GetEffectValue() const { return m_EffectValue; }

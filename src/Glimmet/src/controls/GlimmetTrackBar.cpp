@@ -98,6 +98,13 @@ void TrackBar::OnLoaded(UIVisualEventArgs& args) {
   UIControl::OnLoaded(args);
 }
 
+void TrackBar::FinishClone() {
+  const KeepAlive alive(*this);
+  UIControl::FinishClone();
+  m_LoadedValuePending = false;
+  InvalidateThumb();
+}
+
 // --- properties ------------------------------------------------------------------------------------------------
 
 void TrackBar::StoreShape(int& stored, int value, UIProperty& descriptor) {

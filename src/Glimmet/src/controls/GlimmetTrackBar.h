@@ -40,6 +40,8 @@ class TrackBar : public UIControl {
   // A value the layout gave is applied (clamped, announced); then
   // LoadedEvent.
   void OnLoaded(UIVisualEventArgs& args) override;
+  // A clone's value is the original's, whole: the thumb goes to it.
+  void FinishClone() override;
   // Any button: the value of the pressed point. No MouseDownEvent.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   // The children by the generic rule, then the thumb along the track.

@@ -782,6 +782,17 @@ void Visual::OnMoved(UIVisualEventArgs& args) { RaiseEvent(MovedEvent, &args); }
 
 // --- cloning ------------------------------------------------------------------------------------
 
+class Visual::LoadingScope {
+ public:
+  explicit LoadingScope(Visual& visual) : m_Visual(visual) { m_Visual.SetFlag(FLAG_LOADING, true); }
+  ~LoadingScope() { m_Visual.SetFlag(FLAG_LOADING, false); }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+ private:
+  Visual& m_Visual;
+};
+
 Visual* Visual::Clone() {
   Visual* clone = MakeOfOwnClass(false);
   if (!clone) return nullptr;
@@ -793,9 +804,16 @@ Visual* Visual::Clone() {
   const WatchedPointer<Visual> made(clone);
   try {
     const KeepAlive making(*clone);
-    CopyPropertiesTo(this, clone);
-    CopyExtrasTo(clone);
+    {
+      // The values go in as a load's do, in name order: one that hangs on
+      // a row set after it (a progress bar's CurValue on its MinValue) is
+      // only stored, and takes effect in FinishClone.
+      const LoadingScope loading(*clone);
+      CopyPropertiesTo(this, clone);
+      CopyExtrasTo(clone);
+    }
     CloneChildrenTo(clone);
+    clone->FinishClone();
   } catch (...) {
     // Nobody holds the half-made clone yet: it goes with this count.
     if (Visual* halfMade = made.Get()) {
@@ -829,12 +847,7 @@ void Visual::CloneChildrenTo(Visual* to) {
 void Visual::LoadXML(const TiXmlElement* element) {
   const KeepAlive alive(*this);
   {
-    // Cleared however the load ends: what loaded stays, the flag does not.
-    struct Loading {
-      explicit Loading(Visual& v) : visual(v) { visual.SetFlag(FLAG_LOADING, true); }
-      ~Loading() { visual.SetFlag(FLAG_LOADING, false); }
-      Visual& visual;
-    } loading(*this);
+    const LoadingScope loading(*this);
     LoadPropertiesXML(element);
     LoadChildNodesXML(element);
   }

@@ -249,6 +249,13 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point);
   virtual void InsertChild(Visual* child, bool front) { InsertChildAt(this, child, front); }
   virtual void DetachChild(Visual* child) { RemoveChildAt(this, child); }
+  // The end of a clone's making, run on the clone once its values and
+  // children are in. Its values went in as a load's do, with IsLoading()
+  // true, so that a setter whose value hangs on a row set after it only
+  // stored it: here it takes effect as it stands, as the original has it
+  // (where a load's OnLoaded checks and announces what a file gave).
+  // Nothing here.
+  virtual void FinishClone() {}
   // Raise "LoadedEvent" and "MovedEvent" unless events are muted.
   virtual void OnLoaded(UIVisualEventArgs& args);
   virtual void OnMoved(UIVisualEventArgs& args);
@@ -670,6 +677,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   int SubtreeHeight() const;
 
  private:
+  // FLAG_LOADING on a visual while its values go in (a load or a clone's
+  // copy), cleared however that ends: what went in stays, the flag does not.
+  class LoadingScope;
   // TransformPointToLocal of any transform.
   static Corvane::Vector2 TransformPointThroughInverse(const Corvane::Transform2& transform,
                                                        const Corvane::Vector2& point);
