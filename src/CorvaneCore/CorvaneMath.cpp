@@ -8,15 +8,6 @@ namespace Corvane {
 
 namespace {
 
-// Float to int without the undefined behaviour of an out-of-range cast:
-// NaN gives 0, values beyond the int range saturate.
-int SaturatingInt(float x) {
-  if (!(x == x)) return 0;
-  if (x >= 2147483648.0f) return INT_MAX;
-  if (x < -2147483648.0f) return INT_MIN;
-  return int(x);
-}
-
 // 2D cross product of u and w.
 float Cross2(const Vector2& u, const Vector2& w) { return u.x * w.y - u.y * w.x; }
 
@@ -35,8 +26,15 @@ bool SameSideOfAllEdges(float s1, float s2, float s3) {
 
 }  // namespace
 
-int Math::IFloor(float x) { return SaturatingInt(std::floor(x)); }
-int Math::ICeil(float x) { return SaturatingInt(std::ceil(x)); }
+int Math::ITrunc(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return INT_MAX;
+  if (x <= -2147483648.0) return INT_MIN;
+  return int(x);
+}
+
+int Math::IFloor(float x) { return ITrunc(std::floor(x)); }
+int Math::ICeil(float x) { return ITrunc(std::ceil(x)); }
 
 Radian Math::ASin(float x) {
   if (x <= -1.0f) return Radian(-kHalfPi);

@@ -26,6 +26,10 @@ class Math {
   static int IAbs(int n) { return n < 0 ? int(0u - unsigned(n)) : n; }
   static float Floor(float x) { return std::floor(x); }
   static float Ceil(float x) { return std::ceil(x); }
+  // Towards zero, held to the int range, NaN as 0: a plain cast of a value
+  // outside the range (an infinity, NaN) is undefined. IFloor and ICeil
+  // hold their results the same way.
+  static int ITrunc(double x);
   static int IFloor(float x);
   static int ICeil(float x);
   static float Sqrt(float x) { return std::sqrt(x); }

@@ -27,6 +27,15 @@ TEST(Math, ClampsSignsAndRounding) {
   EXPECT_EQ(Math::IFloor(1e20f), INT_MAX);
   EXPECT_EQ(Math::ICeil(-1e20f), INT_MIN);
   EXPECT_EQ(Math::IFloor(NAN), 0);
+  struct TruncCase {
+    double value;
+    int expected;
+  };
+  const TruncCase truncs[] = {{-1.5, -1},           {1.99, 1},          {2147483646.9, 2147483646},
+                              {2147483647.5, INT_MAX}, {-2147483648.9, INT_MIN}, {3e9, INT_MAX},
+                              {-1e300, INT_MIN},    {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
+                              {NAN, 0}};
+  for (const TruncCase& c : truncs) EXPECT_EQ(Math::ITrunc(c.value), c.expected) << c.value;
   EXPECT_TRUE(Math::RealEqual(1.0f, 1.05f, 0.05f));
   EXPECT_FALSE(Math::RealEqual(1.0f, 1.06f, 0.05f));
 }
