@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -220,6 +221,11 @@ void AppFramework::ApplyGLState() {
 }
 
 // --- the frame -------------------------------------------------------------
+
+void AppFramework::SetTimeScale(float scale) {
+  if (!std::isfinite(scale)) return;
+  m_TimeScale = scale > 0.0f ? scale : 0.0f;
+}
 
 float AppFramework::ComputeDeltaTime(int64_t& now) const {
   now = TimeSystem::GetMilliseconds();

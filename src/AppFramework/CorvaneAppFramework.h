@@ -134,7 +134,11 @@ class AppFramework : public MemoryObject {
   TargetPlatform GetTargetPlatform() const { return TargetDesktop; }
   bool IsInBackground() const { return (m_Flags & kInBackground) != 0; }
   float GetTimeScale() const { return m_TimeScale; }
-  void SetTimeScale(float scale) { m_TimeScale = scale; }
+  // Below 0 the scale is 0: game time stands still while the steps go on
+  // updating (a negative dt would skip their updates, all but those of the
+  // frames shorter than a millisecond). A NaN or an infinity is refused, as
+  // every setter of a number refuses it.
+  void SetTimeScale(float scale);
   // Percent of the running file copy: written by the copy on a pool worker.
   int GetProgress() const { return m_Progress.load(std::memory_order_relaxed); }
   void SetProgress(int progress) { m_Progress.store(progress, std::memory_order_relaxed); }

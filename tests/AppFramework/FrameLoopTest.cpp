@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CorvaneAsyncLoader.h"
@@ -150,22 +152,43 @@ TEST_F(FrameLoopTest, AResetAskedForByAStepEndsTheFrameAndHappensAtTheNextOne) {
   EXPECT_EQ(Eval("AppFramework.Instance():GetPKGFileName()"), "package");
 }
 
-TEST_F(FrameLoopTest, ANegativeTimeScaleStopsTheStepsUpdating) {
+// A negative scale stops game time: the steps go on updating every frame,
+// with dt 0. A negative dt would skip them on every frame but those shorter
+// than a millisecond (dt -0), and a game's updates would all but stop.
+TEST_F(FrameLoopTest, ANegativeTimeScaleStopsGameTimeAndTheStepsGoOnUpdating) {
   MakeApp();
   ASSERT_EQ(Run(R"(
     local app = AppFramework.Instance()
-    function Up(v, dt) rec(dt >= 0) end
+    function Up(v, dt) rec(dt) end
     local a = app:CreateScriptRenderStep('a') a:SetUpdateFunc(nil, 'Up')
+    app.TimeScale = -1
   )"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  m_App->RunFrame();
-  ASSERT_EQ(Run("AppFramework.Instance().TimeScale = -1"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  m_App->RunFrame();
-  EXPECT_EQ(Calls(), "true");
+  EXPECT_EQ(Eval("AppFramework.Instance().TimeScale"), "0");
+  for (int frame = 0; frame < 2; ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    m_App->RunFrame();
+  }
+  EXPECT_EQ(Calls(), "0;0");
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
   int64_t now = 0;
-  EXPECT_LT(m_App->ComputeDeltaTime(now), 0.0f);
+  EXPECT_EQ(m_App->ComputeDeltaTime(now), 0.0f);
+}
+
+// What a script's number makes of the scale, from a scale of 2: below 0 is
+// 0, a NaN or an infinity is refused.
+TEST_F(FrameLoopTest, TimeScalesBelowZeroAreZeroAndNoNumbersAreRefused) {
+  MakeApp();
+  const std::pair<const char*, const char*> cases[] = {
+      {"0.5", "0.5"}, {"0", "0"}, {"-0.0", "0"}, {"-1", "0"}, {"-31.461", "0"},
+      {"0/0", "2"},   {"1/0", "2"}, {"-1/0", "2"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run("AppFramework.Instance().TimeScale = 2"), "");
+    ASSERT_EQ(Run(std::string("AppFramework.Instance().TimeScale = ") + c.first), "") << c.first;
+    EXPECT_EQ(Eval("AppFramework.Instance().TimeScale"), c.second) << c.first;
+    // -0 reads as 0 too: a dt of -0 would pass the steps' test only by chance.
+    EXPECT_FALSE(std::signbit(m_App->GetTimeScale())) << c.first;
+  }
 }
 
 TEST_F(FrameLoopTest, DoScriptFileRunsEachPathTextOnce) {

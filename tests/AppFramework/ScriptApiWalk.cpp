@@ -632,6 +632,9 @@ const std::map<std::string, std::string> kNotes = {
                            "scenes and the user interface, opens a new script state and runs main.lua and its `Init` "
                            "again."},
     {"AppFramework.Terminate", "Ends the client at once with exit code 0, as closing the window does."},
+    {"AppFramework.TimeScale", "Scales the frame time the render steps, effects and storyboards get; timers keep real "
+                               "time. Below 0 it is 0: game time stands still and the steps still update, with dt 0. "
+                               "A NaN or an infinity is refused: the scale stays."},
     {"AppFramework.LogFlag", "True: `PrintLog` and the engine's lines go to log.html in the game's folder instead of "
                              "standard output."},
     {"ScriptRenderStep", "Each `Set...Func(value, handler)` names the function the engine calls: \"Game:Update\" "

@@ -731,6 +731,43 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
   }
 }
 
+// A negative time scale is 0: game time stands still and the steps update
+// on every frame, as at scale 1, where they once all but stopped. Both runs
+// end after the same number of frames, so the machine's speed does not
+// enter the comparison.
+TEST_F(ClientProcessTest, ANegativeTimeScaleUpdatesTheStepsAsOftenAsScaleOne) {
+  constexpr int kFrames = 300;
+  EngineTest::TempDir game;
+  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                              "/script-faults/negative-timescale-slow-frames/main.lua"));
+  const struct {
+    const char* scale;
+    const char* readBack;
+  } runs[] = {{"1", "1"}, {"-31.461", "0"}};
+  long updates[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(runs[i].scale);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                   {"ENGINE_NO_MESSAGE_BOX=1", "REPRO_FRAMES=" + std::to_string(kFrames),
+                                    std::string("REPRO_SCALE=") + runs[i].scale},
+                                   120000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("REPRO survived"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("REPRO slow"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+    const std::string head = "REPRO updates in " + std::to_string(kFrames) + " frames: ";
+    const size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::istringstream line(r.err.substr(at + head.size()));
+    std::string words, scale;
+    line >> updates[i] >> words >> words >> scale;
+    EXPECT_EQ(scale, runs[i].readBack) << r.err;
+  }
+  // Every frame updates its steps once, whatever the scale.
+  EXPECT_EQ(updates[0], kFrames);
+  EXPECT_EQ(updates[1], updates[0]);
+}
+
 // A page of docs/ as a game: every "text <path>" block is that file of the
 // game, the Lua blocks in page order are its main.lua, and Init ends the
 // client once they ran. A Lua line ending in "--> text" says what the run
