@@ -679,7 +679,9 @@ int AppFramework::GetStringLengthOfUtf8(const std::string& text, float wideWidth
     i += Utf8Step(text, i, wide);
     width += wide ? wideWidth : 1.0f;
   }
-  return static_cast<int>(width);
+  // The width is the script's number: an infinity or NaN, or a sum beyond
+  // the int range, is held to the range (NaN as 0).
+  return Math::ITrunc(width);
 }
 
 std::string AppFramework::SubStringLengthOfUtf8(const std::string& text, int maxWidth, float wideWidth) const {

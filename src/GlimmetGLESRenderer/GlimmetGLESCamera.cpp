@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "CorvaneMath.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetUIControl.h"
 
@@ -31,8 +32,12 @@ Rect CurrentGLViewport() {
   return Rect(float(v[0]), height - float(v[1] + v[3]), float(v[0] + v[2]), height - float(v[1]));
 }
 
+// A script sets the viewport and the window size it is measured in: NaN
+// or vast corners are held to the int range (NaN as 0) rather than cast.
 void SetGLViewport(const Rect& r) {
-  glViewport(GLint(r.left), GLint(WindowHeight() - r.bottom), GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
+  using Corvane::Math;
+  glViewport(Math::ITrunc(r.left), Math::ITrunc(WindowHeight() - r.bottom), Math::ITrunc(r.right - r.left),
+             Math::ITrunc(r.bottom - r.top));
 }
 
 }  // namespace

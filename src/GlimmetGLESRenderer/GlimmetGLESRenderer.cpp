@@ -2,12 +2,14 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CorvaneException.h"
+#include "CorvaneMath.h"
 #include "CorvaneMemoryManager.h"
 #include "GlimmetGLESCamera.h"
 #include "GlimmetGLESTexture.h"
@@ -118,6 +120,23 @@ GLenum ToGLBlendFactor(int factor) {
 }
 
 GLint ToGLFilter(int filter) { return filter == ITexture::FT_Linear ? GL_LINEAR : GL_NEAREST; }
+
+// Further from the window's corner than any window reaches, in pixels.
+constexpr double kFarEdge = 16777216.0;
+
+// One side of a clip box in whole pixels: its low edge and its length. The
+// corners follow the controls' transforms, which scripts scale and turn: an
+// edge beyond kFarEdge is held there, so that a box scaled past the int
+// range still covers what it covers of the window; a side that is no number
+// (NaN, or infinite edges) has length 0 and clips everything away.
+void ScissorSide(float low, float length, GLint& start, GLsizei& size) {
+  const double from = std::clamp(double(low), -kFarEdge, kFarEdge);
+  // The length as it stands unless an edge moved: a box within reach is cut
+  // exactly as its numbers say.
+  const double held = std::max(0.0, std::min(double(length) - (from - double(low)), kFarEdge - from));
+  start = Corvane::Math::ITrunc(from);
+  size = Corvane::Math::ITrunc(held);
+}
 
 // What a failed compile or link has to say: the driver's log, or a note
 // that it gave none (the failure is reported either way).
@@ -417,8 +436,12 @@ void GLESRenderer::EnableScissor(const Rect& rect) {
   if (!camera) return;
   const Vector2 a = camera->WorldToScreenPT(Vector3(rect.left, rect.bottom, 0.0f));
   const Vector2 b = camera->WorldToScreenPT(Vector3(rect.right, rect.top, 0.0f));
+  GLint x = 0, y = 0;
+  GLsizei width = 0, height = 0;
+  ScissorSide(a.x, std::fabs(a.x - b.x), x, width);
+  ScissorSide(m_WinSize.height - a.y, std::fabs(a.y - b.y), y, height);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(GLint(a.x), GLint(m_WinSize.height - a.y), GLsizei(std::fabs(a.x - b.x)), GLsizei(std::fabs(a.y - b.y)));
+  glScissor(x, y, width, height);
 }
 
 void GLESRenderer::DisableScissor() { glDisable(GL_SCISSOR_TEST); }

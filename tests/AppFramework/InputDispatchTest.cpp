@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <string>
 
 #include "FrameworkFixture.h"
@@ -196,6 +198,15 @@ TEST_F(InputTest, Utf8WidthsCountWideCharactersAtTheirWidth) {
   EXPECT_EQ(m_App->GetStringLengthOfUtf8("a\x80", 2.0f), 2);
   EXPECT_EQ(m_App->GetStringLengthOfUtf8("a\xE4", 2.0f), 3);
   EXPECT_EQ(m_App->GetStringLengthOfUtf8("\xFF", 2.0f), 2);
+  // The script's width is any number: the sum is held to the int range,
+  // one that is no number is 0.
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float wide;
+    int length;
+  } widths[] = {{inf, INT_MAX}, {-inf, INT_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0}, {3e9f, INT_MAX},
+                {-3e9f, INT_MIN}};
+  for (const auto& w : widths) EXPECT_EQ(m_App->GetStringLengthOfUtf8(mixed, w.wide), w.length) << w.wide;
 
   EXPECT_EQ(m_App->SubStringLengthOfUtf8("abcdef", 3, 2.0f), "ab");
   EXPECT_EQ(m_App->SubStringLengthOfUtf8("abcdef", 10, 2.0f), "");

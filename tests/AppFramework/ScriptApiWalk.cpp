@@ -602,6 +602,7 @@ const std::map<std::string, std::string> kNotes = {
     {"ResourceGroup.end", "Raises \"Trying to use unregistered class\", as `begin`."},
     {"CenterStretchBrush.TailerLength", "Spelled so on purpose: scripts use this name."},
     {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
+    {"UISystem.Resize", "The window size the desktops' cameras draw in; 0 x 0, a NaN or an infinity is refused."},
     {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},
     {"UISystem.FindResource",
      "Gives a read-only reference: `DestroyResource` does not take it (no matching overload). Destroy by group "
@@ -635,6 +636,8 @@ const std::map<std::string, std::string> kNotes = {
     {"AppFramework.TimeScale", "Scales the frame time the render steps, effects and storyboards get; timers keep real "
                                "time. Below 0 it is 0: game time stands still and the steps still update, with dt 0. "
                                "A NaN or an infinity is refused: the scale stays."},
+    {"AppFramework.GetStringLengthOfUtf8", "The summed width is truncated to an int: a sum that is no number gives 0, "
+                                           "an infinite or vast one stops at the int range."},
     {"AppFramework.LogFlag", "True: `PrintLog` and the engine's lines go to log.html in the game's folder instead of "
                              "standard output."},
     {"ScriptRenderStep", "Each `Set...Func(value, handler)` names the function the engine calls: \"Game:Update\" "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,43 @@ TEST_F(VisualTest, ScaleAndRotationTurnAboutTheTransformPoint) {
   const Vector2 turned = v->GetTransform().TransformPoint(Vector2(10, 5));
   EXPECT_NEAR(turned.x, 5.0f, 1e-5f);
   EXPECT_NEAR(turned.y, 10.0f, 1e-5f);
+}
+
+// A placement that is no number is refused as a size is: a control turned
+// by NaN degrees or scaled by an infinity would have NaN corners, and its
+// clip box, pick reach and children with it.
+TEST_F(VisualTest, PlacementsThatAreNoNumberAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto v = Make("v", 0, 10.0f);
+  v->SetTranslate(3.0f, 4.0f);
+  v->SetScale(2.0f, 2.0f);
+  v->SetSkew(Corvane::Degree(30.0f), Corvane::Degree(40.0f));
+  v->SetTransformPoint(0.25f, 0.75f);
+  const struct {
+    const char* what;
+    void (*set)(Visual&, float);
+  } setters[] = {
+      {"SetTranslate", [](Visual& c, float x) { c.SetTranslate(x, 1.0f); }},
+      {"SetTranslateY", [](Visual& c, float y) { c.SetTranslateY(y); }},
+      {"SetScale", [](Visual& c, float y) { c.SetScale(1.0f, y); }},
+      {"SetScaleX", [](Visual& c, float x) { c.SetScaleX(x); }},
+      {"SetRotation", [](Visual& c, float a) { c.SetRotation(Corvane::Degree(a)); }},
+      {"SetRotationRadian", [](Visual& c, float a) { c.SetRotationRadian(Corvane::Radian(a)); }},
+      {"SetSkew", [](Visual& c, float a) { c.SetSkew(Corvane::Degree(0.0f), Corvane::Degree(a)); }},
+      {"SetTransformPoint", [](Visual& c, float x) { c.SetTransformPoint(x, 0.0f); }},
+  };
+  const auto refused = [&](const char* what, void (*set)(Visual&, float), float value) {
+    set(*v, value);
+    EXPECT_EQ(v->GetTranslate(), Vector2(3.0f, 4.0f)) << what << " " << value;
+    EXPECT_EQ(v->GetScale(), Vector2(2.0f, 2.0f)) << what << " " << value;
+    EXPECT_EQ(v->GetSkew(), Vector2(30.0f, 40.0f)) << what << " " << value;
+    EXPECT_EQ(v->GetTransformPoint(), Vector2(0.25f, 0.75f)) << what << " " << value;
+  };
+  for (const auto& setter : setters)
+    for (float value : {nan, inf, -inf}) refused(setter.what, setter.set, value);
+  // Finite in radians, past the float range in degrees.
+  refused("SetRotationRadian", [](Visual& c, float a) { c.SetRotationRadian(Corvane::Radian(a)); }, 1e38f);
+  EXPECT_TRUE(std::isfinite(v->GetTransform().TransformPoint(Vector2(10, 10)).x));
 }
 
 TEST_F(VisualTest, RenderDrawsVisibleVisualsInOrderAndSkipsHiddenSubtrees) {

@@ -1,4 +1,6 @@
 // The cameras' OpenGL side and the user-interface camera's mapping.
+#include <limits>
+
 #include "GLFixture.h"
 
 using namespace Glimmet;
@@ -50,12 +52,22 @@ TEST_F(Cameras, UICameraRecomputesOnlyAfterASetter) {
 }
 
 TEST_F(Cameras, SetViewportFlipsIntoTheOpenGLViewport) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  GLint widest[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, widest);
   struct Case {
     Rect viewport;
     GLint expected[4];
   } cases[] = {{Rect(0, 0, 960, 640), {0, 0, 960, 640}},
                {Rect(100, 50, 400, 250), {100, 390, 300, 200}},
-               {Rect(10.7f, 20.2f, 110.9f, 70.5f), {10, 569, 100, 50}}};
+               {Rect(10.7f, 20.2f, 110.9f, 70.5f), {10, 569, 100, 50}},
+               // A script's viewport, or the window size it is measured in,
+               // may be NaN or vast: held to the int range, NaN as 0, and
+               // OpenGL holds a width to the widest it draws.
+               {Rect(nan, 0, 100, 100), {0, 540, 0, 100}},
+               {Rect(0, 0, nan, nan), {0, 0, 0, 0}},
+               {Rect(0, 0, 1e30f, 100), {0, 540, widest[0], 100}},
+               {Rect(0, 0, inf, 100), {0, 540, widest[0], 100}}};
   std::unique_ptr<ICamera> scene(m_Renderer->CreateCamera());
   for (ICamera* camera : {static_cast<ICamera*>(m_Camera.get()), scene.get()}) {
     for (const Case& c : cases) {
@@ -66,7 +78,9 @@ TEST_F(Cameras, SetViewportFlipsIntoTheOpenGLViewport) {
       EXPECT_EQ(v[1], c.expected[1]);
       EXPECT_EQ(v[2], c.expected[2]);
       EXPECT_EQ(v[3], c.expected[3]);
-      EXPECT_EQ(camera->GetViewport(), c.viewport);
+      if (c.viewport.IsFinite()) {
+        EXPECT_EQ(camera->GetViewport(), c.viewport);
+      }
     }
   }
   m_Camera->ResetViewport();

@@ -1,6 +1,7 @@
 // The OpenGL renderer against Mesa: pixels read back before the swap, and
 // OpenGL calls counted where batching is the point.
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "CorvaneException.h"
@@ -47,6 +48,37 @@ TEST_F(RendererDrawing, ClipRectangleLeavesPixelsOutsideUntouched) {
   EXPECT_TRUE(PixelNear(ReadPixel(80, 30), kClear));
   EXPECT_TRUE(PixelNear(ReadPixel(30, 55), kClear));
   EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+// A clip box is worked out from a control's transformed corners, which a
+// script's angle or scale may make NaN or vast: NaN or infinite corners
+// clip everything away, vast ones clip as much of the window as they cover.
+TEST_F(RendererDrawing, ClipAreasOfNoNumberOrPastTheIntRangeClipWhatTheyCover) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    Rect clip;
+    bool drawn;
+  } cases[] = {
+      {"a NaN corner", Rect(nan, 0, 50, 50), false},
+      {"NaN all round", Rect(nan, nan, nan, nan), false},
+      {"infinite edges", Rect(-inf, -inf, inf, inf), false},
+      {"vast, about the window", Rect(-1.5e11f, -1.5e11f, 1.5e11f, 1.5e11f), true},
+      {"vast, its left edge at the quad", Rect(60, -1e30f, 1e30f, 1e30f), true},
+      {"vast, right of the window", Rect(1e30f, 0, 2e30f, 640), false},
+      {"vast, left of the window", Rect(-2e30f, 0, -1e30f, 640), false},
+  };
+  for (const auto& c : cases) {
+    Clear();
+    RenderItem quad = ColorQuad(Rect(10, 10, 110, 60), kRed);
+    m_Renderer->SetClipArea(c.clip);
+    m_Renderer->AddRenderItem(&quad);
+    m_Renderer->PopClipArea();
+    m_Renderer->Render();
+    m_Renderer->ClearRenderList();
+    EXPECT_EQ(PixelNear(ReadPixel(100, 35), kRedPixel), c.drawn) << c.what;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+  }
 }
 
 TEST_F(RendererDrawing, GreyProgramsTurnRedIntoItsLuminance) {

@@ -1,6 +1,7 @@
 // The user interface drawn as one pass of the renderer: the active desktop's
 // items, then the cursor, reach the window; without an active desktop the
 // render list stays as it was.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,19 @@ TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeAndEveryDesktopsViewportButNot
   m_UI->Resize(0.0f, 0.0f);
   EXPECT_EQ(m_Renderer->GetWinSize(), before);
   EXPECT_EQ(desktops[1]->GetCamera()->GetViewport(), Rect(0, 0, 10, 10));
+  // Sizes that are no number are refused by the system and the renderer
+  // alike: the viewports are measured in them.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const Corvane::Size& size :
+       {Corvane::Size(nan, nan), Corvane::Size(nan, 600), Corvane::Size(800, inf), Corvane::Size(-inf, 600)}) {
+    m_UI->Resize(size.width, size.height);
+    m_Renderer->SetWinSize(size.width, size.height);
+    EXPECT_EQ(m_Renderer->GetWinSize(), before) << size.width << " x " << size.height;
+    EXPECT_EQ(desktops[1]->GetCamera()->GetViewport(), Rect(0, 0, 10, 10));
+  }
+  // A vast size is a size: the viewports take it, and OpenGL gets it held.
+  m_UI->Resize(3e9f, 3e9f);
+  EXPECT_EQ(desktops[1]->GetCamera()->GetViewport(), Rect(0, 0, 3e9f, 3e9f));
   m_UI->Resize(800.0f, 600.0f);
   EXPECT_EQ(m_Renderer->GetWinSize(), Corvane::Size(800.0f, 600.0f));
   for (auto& desktop : desktops) EXPECT_EQ(desktop->GetCamera()->GetViewport(), Rect(0, 0, 800, 600));

@@ -715,6 +715,19 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // start every round.
       {"tooltip-left-keeps-desktop", nullptr, "REPRO rounds above the start: 0\n"},
       {"tooltip-left-keeps-desktop", nullptr, "REPRO rounds above the start: 0\n", "REPRO_KIND=Tooltip"},
+      // An angle or a scale that is no number is refused; a vast scale's
+      // clip box is held to the pixels it covers.
+      {"scissor-nan-rotation", nullptr, "REPRO skew and scale: 0 0 1 1\n"},
+      {"scissor-nan-rotation", nullptr, "REPRO skew and scale: 0 0 1 1\n", "REPRO_ANGLE=1/0"},
+      {"scissor-nan-rotation", nullptr, "REPRO Render: true\n", "REPRO_SCALE=3e9"},
+      // A size that is no number is refused; a vast one reaches OpenGL held.
+      {"uisystem-resize-nan-viewport", nullptr, "REPRO window: 960 640\n"},
+      {"uisystem-resize-nan-viewport", nullptr, "REPRO window: 960 640\n", "REPRO_W=1/0"},
+      {"uisystem-resize-nan-viewport", nullptr, "REPRO Render: true\n", "REPRO_W=3e9"},
+      // The length is held to the int range, 0 for a sum that is no number.
+      {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true -2147483648\n"},
+      {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true 0\n", "REPRO_WIDE=0/0"},
+      {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true 2147483647\n", "REPRO_WIDE=3e9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));

@@ -154,7 +154,11 @@ class IRenderer : public Corvane::MemoryObject {
 
   virtual const Corvane::Size& GetWinSize() const { return m_WinSize; }
   virtual void SetWinSize(float width, float height) { SetWinSize(Corvane::Size(width, height)); }
-  virtual void SetWinSize(const Corvane::Size& size) { m_WinSize = size; }
+  // A NaN or an infinity is refused: the viewports and clip boxes are
+  // measured in it.
+  virtual void SetWinSize(const Corvane::Size& size) {
+    if (size.IsFinite()) m_WinSize = size;
+  }
   // The caller owns the camera.
   virtual ICamera* CreateCamera() = 0;
   virtual ICamera* CreateUICamera() = 0;

@@ -309,7 +309,7 @@ void UISystem::OnResetDevice() {
 
 void UISystem::Resize(float width, float height) {
   IRenderer* renderer = GetRenderer();
-  if (!renderer || (width == 0.0f && height == 0.0f)) return;
+  if (!renderer || (width == 0.0f && height == 0.0f) || !Corvane::Size(width, height).IsFinite()) return;
   renderer->SetWinSize(width, height);
   for (int i = 0; i < GetDesktopCount(); ++i)
     if (UICamera* camera = GetDesktopByIndex(i)->GetCamera()) camera->ResetViewport();

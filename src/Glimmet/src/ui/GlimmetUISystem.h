@@ -112,7 +112,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void UpdateDataBind();
   void OnLostDevice();
   void OnResetDevice();
-  // The renderer's window size (nothing without one, or for 0 x 0).
+  // The renderer's window size (nothing without one, or for 0 x 0); a NaN
+  // or an infinity is refused, as every setter of a number refuses it.
   void Resize(float width, float height);
   void ResetFont();
   // A control whose HandlePostedEvent runs at the next PreUpdate; queued

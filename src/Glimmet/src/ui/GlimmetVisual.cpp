@@ -111,6 +111,9 @@ void LoadSubscribers(const TiXmlElement* element, const char* childName, Subscri
   }
 }
 
+// Neither coordinate a NaN nor an infinity.
+bool IsFinite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 bool IsSingular(const Transform2& t) {
   const float determinant = t.a * t.d - t.b * t.c;
   return determinant == 0.0f || !std::isfinite(determinant);
@@ -704,9 +707,12 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
   InvalidateTransform();
 }
 
+// The placement setters refuse a NaN or an infinity, as every setter of a
+// number refuses it: the transforms, pick reaches and clip boxes are worked
+// out from them.
 CORVANE_HOT_PATH
 void Visual::SetTranslateVector(const Vector2& translate) {
-  if (translate == m_VisualData.translate) return;
+  if (translate == m_VisualData.translate || !IsFinite(translate)) return;
   const KeepAlive alive(*this);
   StorePlacement(m_VisualData.translate, translate, UIVisualProperty::Translate);
   UIVisualEventArgs args(this);
@@ -714,15 +720,16 @@ void Visual::SetTranslateVector(const Vector2& translate) {
 }
 
 void Visual::SetScaleVector(const Vector2& scale) {
-  if (scale != m_VisualData.scale) StorePlacement(m_VisualData.scale, scale, UIVisualProperty::Scale);
+  if (scale != m_VisualData.scale && IsFinite(scale))
+    StorePlacement(m_VisualData.scale, scale, UIVisualProperty::Scale);
 }
 
 void Visual::SetSkewVector(const Vector2& skew) {
-  if (skew != m_VisualData.skew) StorePlacement(m_VisualData.skew, skew, UIVisualProperty::Skew);
+  if (skew != m_VisualData.skew && IsFinite(skew)) StorePlacement(m_VisualData.skew, skew, UIVisualProperty::Skew);
 }
 
 void Visual::SetTransformPointVector(const Vector2& point) {
-  if (point != m_VisualData.transformPoint)
+  if (point != m_VisualData.transformPoint && IsFinite(point))
     StorePlacement(m_VisualData.transformPoint, point, UIVisualProperty::TransformPoint);
 }
 

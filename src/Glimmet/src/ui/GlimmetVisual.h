@@ -334,7 +334,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   float GetTranslateX() const { return m_VisualData.translate.x; }
   float GetTranslateY() const { return m_VisualData.translate.y; }
   // A change invalidates the transform, then raises "MovedEvent" (muted
-  // properties included).
+  // properties included). A NaN or an infinity is refused, here and by the
+  // scale, skew (rotation) and transform point setters.
   void SetTranslateVector(const Corvane::Vector2& translate);
   void SetTranslate(float x, float y) { SetTranslateVector(Corvane::Vector2(x, y)); }
   void SetTranslateX(float x) { SetTranslateVector(Corvane::Vector2(x, m_VisualData.translate.y)); }
