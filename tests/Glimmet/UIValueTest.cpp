@@ -4,6 +4,7 @@
 // adds its rows to these tables.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "GlimmetUIValue.h"
@@ -70,6 +71,7 @@ TEST(UIValue, TextsReadByTheKindsRuleAndWriteItsForm) {
 }
 
 TEST(UIValue, TweenedKindsBlendTheirComponents) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     std::string (*blend)(const std::string&, const std::string&, float);
     const char* from;
@@ -92,6 +94,16 @@ TEST(UIValue, TweenedKindsBlendTheirComponents) {
       {&Blend<UIValue::Vector2>, "X:0 Y:4", "X:2", 0.5f, "X:1.000000 Y:2.000000"},
       {&Blend<UIValue::Size>, "W:0 H:0", "W:4 H:8", 0.75f, "W:3.000000 H:6.000000"},
       {&Blend<UIValue::Rect>, "", "L:4 T:8 R:12 B:16", 0.5f, "L:2.000000 T:4.000000 R:6.000000 B:8.000000"},
+      // A script's UIProperty:Interpolation takes any t: one that is no
+      // number gives channels and integers of 0, integers stop at the ends
+      // of their range.
+      {&Blend<UIValue::QuadColor>, "0xff0000ff", "0x80808080", kNaN, "0x0"},
+      {&Blend<UIValue::OpaqueQuadColor>, "0xff0000ff", "0x80808080", kNaN, "0xff000000"},
+      {&Blend<UIValue::Color>, "0xff0000ff", "0x80808080", kNaN, "0x0"},
+      {&Blend<UIValue::Int>, "1", "4", kNaN, "0"},
+      {&Blend<UIValue::Int>, "1", "4", 1e30f, "2147483647"},
+      {&Blend<UIValue::Int>, "1", "4", -1e30f, "-2147483648"},
+      {&Blend<UIValue::Int>, "-2147483648", "2147483647", 2.0f, "2147483647"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.blend(c.from, c.to, c.t), c.result) << c.from << " " << c.to;
 }

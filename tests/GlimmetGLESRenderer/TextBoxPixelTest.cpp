@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,17 +90,19 @@ TEST_F(TextBoxPixels, TheCaretBlinksWhileFocusedAndGoesWithTheFocus) {
   m_Box->SetText("abc");
   m_DesktopControl->SetKeyFocusControl(m_Box);
   const int x = CaretColumn(3);
+  // A script's frame time may be no number (passed over) or vast (whole
+  // seconds of it leave the phase where it was).
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Step {
     float dt;
     bool shown;
-  } const steps[] = {{0.25f, true}, {0.5f, false}, {0.5f, true}};
-  float clock = 0.0f;
+  } const steps[] = {{0.25f, true}, {0.5f, false}, {0.5f, true}, {nan, true},
+                     {1e30f, true}, {0.5f, false}, {inf, false}, {-inf, false}};
   for (const Step& step : steps) {
     Frame(step.dt);
-    clock += step.dt;
     const Pixel at = ReadPixel(x, MiddleRow());
-    if (step.shown) EXPECT_TRUE(PixelNear(at, kRedPixel)) << clock << " s";
-    else EXPECT_LT(at.r, 128) << clock << " s";
+    if (step.shown) EXPECT_TRUE(PixelNear(at, kRedPixel)) << "after " << step.dt << " s, step " << &step - steps;
+    else EXPECT_LT(at.r, 128) << "after " << step.dt << " s, step " << &step - steps;
   }
   m_DesktopControl->SetKeyFocusControl(nullptr);
   Frame(0.0f);

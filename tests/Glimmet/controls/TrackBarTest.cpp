@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ TEST_F(TrackBarInput, TheThumbDraggedTakesTheValueAlong) {
   m_Desktop->HandleMouseMove(250, 120);
   EXPECT_EQ(m_Bar->GetCurValue(), 78);
   m_Desktop->HandleMouseMove(900, 120);  // past the end: the end
+  EXPECT_EQ(m_Bar->GetCurValue(), 100);
+  // A script's pointer at no number moves no value; a vast one, the end.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (float x : {nan, inf, 1e30f}) m_Desktop->HandleMouseMove(x, 120);
+  m_Desktop->HandleMouseMove(nan, nan);
   EXPECT_EQ(m_Bar->GetCurValue(), 100);
   m_Desktop->HandleMouseUp(Mouse::LeftButton);
   m_Desktop->HandleMouseMove(250, 120);  // released: the thumb moves no value

@@ -787,7 +787,10 @@ void TextBox::Update(float dt) {
   const KeepAlive alive(*this);
   Label::Update(dt);
   if (!IsKeyboardFocused()) return;
-  m_BlinkTime += dt;
+  // The phase within the blink's one-second period: the script's frame time
+  // may be NaN (passed over) or vast, and the phase must stay a number the
+  // count below can hold.
+  if (std::isfinite(dt)) m_BlinkTime = std::fmod(m_BlinkTime + std::fmod(dt, 1.0f), 1.0f);
   const bool visible = (int64_t(std::floor(2.0 * double(m_BlinkTime))) % 2) == 0;
   if (visible != IsCaretVisible()) {
     SetFlag(FLAG_CARET_VISIBLE, visible);

@@ -182,6 +182,8 @@ bool TrackBar::ValueAt(float along, int& value) const {
   const double range = double(int64_t(m_MaxValue) - m_MinValue);
   const double share = (double(along) - ThumbLength() / 2.0) / double(free);
   const double offset = std::trunc(share * range + 0.5);
+  // A pointer moved to no number (a script's) gives no value.
+  if (std::isnan(offset)) return false;
   // Far outside the range the offset may pass any int: clamped here, the
   // setter clamps to the range.
   value = NarrowToInt(int64_t(m_MinValue) + int64_t(std::clamp(offset, -4.3e9, 4.3e9)));

@@ -7,6 +7,7 @@
 
 #include <tinyxml.h>
 
+#include "CorvaneMath.h"
 #include "CorvaneResourceGroup.h"
 #include "CorvaneWarning.h"
 #include "GlimmetBrush.h"
@@ -24,10 +25,11 @@ namespace {
 constexpr int kRealDecimals = 2;
 
 // The integer part of the blend plus a half: rounded half up for t in 0..1;
-// a t outside it ends at the channel's bounds instead of wrapping.
+// a t outside it ends at the channel's bounds instead of wrapping, and a t
+// that is no number (a script's) gives 0.
 int BlendChannel(int from, int to, float t) {
   const float value = float(to) * t + float(from) * (1.0f - t) + 0.5f;
-  return value <= 0.0f ? 0 : value >= 255.0f ? 255 : int(value);
+  return !(value > 0.0f) ? 0 : value >= 255.0f ? 255 : int(value);
 }
 
 Corvane::Color BlendColour(Corvane::Color from, Corvane::Color to, float t, bool opaque) {
@@ -61,7 +63,10 @@ int Int::Read(const std::string& text) {
   const long long value = std::strtoll(SkipBlanks(text), nullptr, 10);
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
-int Int::Blend(int from, int to, float t) { return int(double(from) * (1.0 - t) + double(to) * t + 0.5); }
+// A script may blend with any t: held to the int range, NaN as 0.
+int Int::Blend(int from, int to, float t) {
+  return Corvane::Math::ITrunc(double(from) * (1.0 - t) + double(to) * t + 0.5);
+}
 
 std::string Real::Write(float value) { return Converter::Real2String(value, kRealDecimals); }
 float Real::Read(const std::string& text) { return Converter::String2Real(text); }
