@@ -29,6 +29,7 @@
 #include "CorvaneStringUtil.h"
 #include "CorvaneTimeSystem.h"
 #include "CorvaneTimerManager.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetGLESRenderer.h"
@@ -223,7 +224,11 @@ void AppFramework::ApplyGLState() {
 // --- the frame -------------------------------------------------------------
 
 void AppFramework::SetTimeScale(float scale) {
-  if (!std::isfinite(scale)) return;
+  if (!std::isfinite(scale)) {
+    Corvane::Warnings::WriteOnce(std::string("TimeScale ") + (std::isnan(scale) ? "nan" : scale > 0.0f ? "inf" : "-inf") +
+                                 " is no number; the scale stays " + Converter::Real2String(m_TimeScale, 2));
+    return;
+  }
   m_TimeScale = scale > 0.0f ? scale : 0.0f;
 }
 

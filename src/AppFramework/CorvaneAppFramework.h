@@ -137,7 +137,7 @@ class AppFramework : public MemoryObject {
   // Below 0 the scale is 0: game time stands still while the steps go on
   // updating (a negative dt would skip their updates, all but those of the
   // frames shorter than a millisecond). A NaN or an infinity is refused, as
-  // every setter of a number refuses it.
+  // every setter of a number refuses it, with a warning at the script's line.
   void SetTimeScale(float scale);
   // Percent of the running file copy: written by the copy on a pool worker.
   int GetProgress() const { return m_Progress.load(std::memory_order_relaxed); }

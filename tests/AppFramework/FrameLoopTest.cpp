@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "CorvaneAsyncLoader.h"
@@ -15,6 +14,7 @@
 #include "CorvaneThreadPool.h"
 #include "CorvaneTimeSystem.h"
 #include "CorvaneTimerManager.h"
+#include "CorvaneWarning.h"
 #include "FrameworkFixture.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetSceneManager.h"
@@ -175,19 +175,36 @@ TEST_F(FrameLoopTest, ANegativeTimeScaleStopsGameTimeAndTheStepsGoOnUpdating) {
 }
 
 // What a script's number makes of the scale, from a scale of 2: below 0 is
-// 0, a NaN or an infinity is refused.
+// 0, a NaN or an infinity is refused and named.
 TEST_F(FrameLoopTest, TimeScalesBelowZeroAreZeroAndNoNumbersAreRefused) {
   MakeApp();
-  const std::pair<const char*, const char*> cases[] = {
-      {"0.5", "0.5"}, {"0", "0"}, {"-0.0", "0"}, {"-1", "0"}, {"-31.461", "0"},
-      {"0/0", "2"},   {"1/0", "2"}, {"-1/0", "2"},
+  struct Case {
+    const char* set;
+    const char* reads;
+    const char* says;  // the warning, after "warning: "; empty for none
   };
-  for (const auto& c : cases) {
+  const Case cases[] = {
+      {"0.5", "0.5", ""},
+      {"0", "0", ""},
+      {"-0.0", "0", ""},
+      {"-1", "0", ""},
+      {"-31.461", "0", ""},
+      {"0/0", "2", "TimeScale nan is no number; the scale stays 2.00"},
+      {"1/0", "2", "TimeScale inf is no number; the scale stays 2.00"},
+      {"-1/0", "2", "TimeScale -inf is no number; the scale stays 2.00"},
+  };
+  Corvane::Warnings::Forget();
+  for (const Case& c : cases) {
     ASSERT_EQ(Run("AppFramework.Instance().TimeScale = 2"), "");
-    ASSERT_EQ(Run(std::string("AppFramework.Instance().TimeScale = ") + c.first), "") << c.first;
-    EXPECT_EQ(Eval("AppFramework.Instance().TimeScale"), c.second) << c.first;
+    m_App->m_Logs.clear();
+    ASSERT_EQ(Run(std::string("AppFramework.Instance().TimeScale = ") + c.set), "") << c.set;
+    std::string said;
+    for (const std::string& line : m_App->m_Logs) said += line + "\n";
+    EXPECT_EQ(Eval("AppFramework.Instance().TimeScale"), c.reads) << c.set;
+    if (*c.says) EXPECT_NE(said.find(std::string("warning: ") + c.says + "\n"), std::string::npos) << said;
+    else EXPECT_EQ(said.find("warning:"), std::string::npos) << said;
     // -0 reads as 0 too: a dt of -0 would pass the steps' test only by chance.
-    EXPECT_FALSE(std::signbit(m_App->GetTimeScale())) << c.first;
+    EXPECT_FALSE(std::signbit(m_App->GetTimeScale())) << c.set;
   }
 }
 

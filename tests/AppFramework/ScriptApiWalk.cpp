@@ -635,7 +635,7 @@ const std::map<std::string, std::string> kNotes = {
     {"AppFramework.Terminate", "Ends the client at once with exit code 0, as closing the window does."},
     {"AppFramework.TimeScale", "Scales the frame time the render steps, effects and storyboards get; timers keep real "
                                "time. Below 0 it is 0: game time stands still and the steps still update, with dt 0. "
-                               "A NaN or an infinity is refused: the scale stays."},
+                               "A NaN or an infinity is refused with a warning: the scale stays."},
     {"AppFramework.GetStringLengthOfUtf8", "The summed width is truncated to an int: a sum that is no number gives 0, "
                                            "an infinite or vast one stops at the int range."},
     {"AppFramework.LogFlag", "True: `PrintLog` and the engine's lines go to log.html in the game's folder instead of "
