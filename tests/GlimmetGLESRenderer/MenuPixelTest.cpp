@@ -87,6 +87,43 @@ TEST_F(MenuPixels, ABarsSubMenuShowsUnderItsHeaderUntilALeafIsChosen) {
   EXPECT_TRUE(PixelNear(ReadPixel(50, 15), kRedPixel));
 }
 
+// Two headers of a bar whose sub-menus open on their right: the first's
+// lies under the second header, which shows over it and opens its own
+// beside it; of the first sub-menu the strip left of the second header
+// shows.
+TEST_F(MenuPixels, ABarsNextHeaderShowsOverTheSubMenuOfTheOneBeforeIt) {
+  auto* bar = Add<Glimmet::Menu>("Menu", 0, 0, 400, 30);
+  bar->SetPropertyValue("Background", "GlimmetSystem.Red");
+  const char* const colours[][2] = {{"GlimmetSystem.Red", "GlimmetSystem.Lime"},
+                                    {"GlimmetSystem.Blue", "GlimmetSystem.Yellow"}};
+  for (const auto& colour : colours) {
+    auto* header = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+    header->SetSize(80, 30);
+    for (const char* state : {"NormalBrush", "CoverBrush", "PressBrush"}) header->SetPropertyValue(state, colour[0]);
+    bar->AddChild(header, true);
+    auto* leaf = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+    leaf->SetSize(100, 25);
+    leaf->SetPropertyValue("NormalBrush", colour[1]);
+    header->AddChild(leaf, true);
+  }
+  m_DesktopControl->Update(0.0f);
+  constexpr Pixel kYellowPixel = {255, 255, 0};
+  // The first header's sub-menu from 81 to 181, the second header from 85
+  // to 165 and its sub-menu from 166: each header clicked once.
+  struct Step {
+    float header;
+    Pixel at175;
+  } const steps[] = {{40, kLimePixel}, {125, kYellowPixel}};
+  for (const Step& step : steps) {
+    Click(step.header, 15);
+    Frame();
+    EXPECT_TRUE(PixelNear(ReadPixel(83, 12), kLimePixel)) << step.header;
+    EXPECT_TRUE(PixelNear(ReadPixel(125, 15), kBluePixel)) << step.header;
+    EXPECT_TRUE(PixelNear(ReadPixel(175, 12), step.at175)) << step.header;
+  }
+  EXPECT_TRUE(PixelNear(ReadPixel(250, 12), kYellowPixel));
+}
+
 TEST_F(MenuPixels, AComboBoxsOpenListShowsUnderTheBox) {
   auto* box = Add<Glimmet::ComboBox>("ComboBox", 50, 50, 200, 30);
   box->SetPropertyValue("Background", "GlimmetSystem.Red");

@@ -37,6 +37,11 @@ using Glimmet::UIEventArgs;
 using Glimmet::UIEventHandler;
 using Glimmet::UIMenuItemClickEventArgs;
 
+// The window messages of the left button (the MK_ bit of the held button
+// in the press).
+constexpr uint32_t kMouseMove = 0x0200, kLeftButtonDown = 0x0201, kLeftButtonUp = 0x0202;
+constexpr uint32_t kLeftButtonHeld = 1;
+
 struct FakeClock {
   static inline int64_t now = 0;
   static int64_t Read() { return now; }
@@ -109,6 +114,18 @@ class Menus : public testing::Test {
     FakeClock::now += 500;
     Settle();
   }
+  // A left click as the shell hands it on: the window messages of the
+  // move, the press and the release, at a desktop point.
+  void UserClick(const Vector2& at) {
+    const uint32_t place = uint32_t(at.y) << 16 | uint32_t(at.x);
+    m_UI.HandleMessage(kMouseMove, 0, place);
+    m_UI.HandleMessage(kLeftButtonDown, kLeftButtonHeld, place);
+    m_UI.HandleMessage(kLeftButtonUp, 0, place);
+    FakeClock::now += 500;
+    Settle();
+  }
+  // A frame of the desktop drawn.
+  void Frame() { m_Desktop->Render(1.0f); }
   static Vector2 Centre(UIControl* control) {
     const Size& size = control->GetRenderSize();
     return control->GetAbsTransform().TransformPoint(Vector2(size.width / 2, size.height / 2));
@@ -230,6 +247,45 @@ TEST_F(Menus, ALeafClickIsTheMenusClickAndClosesTheSubMenusButNotTheBar) {
   ASSERT_TRUE(Open(file));
   Click(Vector2(700, 500));
   EXPECT_FALSE(Open(file));
+}
+
+// Inside its bar an open sub-menu keeps the tree's order: one opening on
+// its header's right lies under the next header. One click on that header
+// opens its own sub-menu (the first stays open), and of the first sub-menu
+// only the part that shows takes clicks.
+TEST_F(Menus, OneClickOnTheNextHeaderOpensItsSubMenuWhereverTheFirstOneOpened) {
+  for (const ItemDirection::TYPE direction : {ItemDirection::Auto, ItemDirection::Down}) {
+    RefPointer<Menu> bar(Make<Menu>("Menu", "bar", 400, 30));
+    MenuItem* first = Item("First", 80, 30);
+    MenuItem* second = Item("Second", 80, 30);
+    for (MenuItem* header : {first, second}) {
+      header->SetItemDirection(direction);
+      bar->AddChild(header, true);
+    }
+    MenuItem* one = Item("One");
+    first->AddChild(one, true);
+    second->AddChild(Item("Two"), true);
+    m_Desktop->AddChild(bar.Get(), true);
+    Settle();
+    ClickLog log;
+    bar->SubscribeEvent(MenuBase::ClickEvent, {UIEventHandler(&log, &ClickLog::OnClick)});
+
+    UserClick(Centre(first));
+    ASSERT_TRUE(Open(first)) << direction;
+    UserClick(Centre(second));
+    EXPECT_TRUE(Open(second)) << direction;
+    EXPECT_TRUE(Open(first)) << direction;
+    EXPECT_TRUE(m_Desktop->IsPopupOpen(second->GetInnerStackPanel())) << direction;
+    EXPECT_EQ(log.seen, std::vector<std::string>{}) << direction;
+    Frame();
+    EXPECT_EQ(m_Desktop->PickVisualControl(Centre(second).x, Centre(second).y), second) << direction;
+    // Left of the second header, One shows.
+    UserClick(Vector2(83, Centre(one).y));
+    EXPECT_EQ(log.seen, std::vector<std::string>{"bar:One"}) << direction;
+    EXPECT_FALSE(Open(first)) << direction;
+    EXPECT_FALSE(Open(second)) << direction;
+    m_Desktop->RemoveChild(bar.Get());
+  }
 }
 
 // Open sub-menus and pop-up menus are their desktop's pop-ups: hit before

@@ -100,6 +100,20 @@ bool Bubble(const std::vector<UIControl*>& route, void (UIControl::*method)(Args
   return false;
 }
 
+// The places of a visual and of its ancestors among their siblings, from
+// the top of its tree down: visuals of one tree compare in the order the
+// tree draws them, an ancestor before its descendants.
+std::vector<size_t> TreePlace(const Visual* visual) {
+  std::vector<size_t> place;
+  for (const Visual *v = visual, *parent; (parent = v->GetVisualParent()) != nullptr; v = parent) {
+    size_t at = 0;
+    for (auto it = parent->GetVisualChildrenBegin(); it != parent->GetVisualChildrenEnd() && it->Get() != v; ++it) ++at;
+    place.push_back(at);
+  }
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
 // Arguments of a routed event: the handled flag clear, the control where
 // the event arose, no current control yet.
 template <typename Args>
@@ -281,8 +295,10 @@ void Desktop::ReleaseControlReferences() {
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
   popups.swap(m_Popups);
-  for (const std::unique_ptr<OpenPopupEntry>& entry : popups)
-    if (UIControl* popup = entry->popup.Get()) popup->SetLifted(false);
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> lifted;
+  lifted.swap(m_Lifted);
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& control : lifted)
+    if (UIControl* alive = control->Get()) alive->SetLifted(false);
   std::vector<ControlRef> modal;
   modal.swap(m_ModalStack);
   m_DragArgs.m_pSrcControl = nullptr;
@@ -711,7 +727,7 @@ void Desktop::OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope) {
   pass.Hold(scope);
   ClosePopup(popup);
   m_Popups.push_back(std::make_unique<OpenPopupEntry>(popup, opener, scope));
-  popup->SetLifted(true);
+  Relift();
   // The opener's tooltip would lie over the list (a menu header's over its
   // first item): it closes, and stays closed while the list is open.
   if (UIControl* shown = m_TooltipOwner.Get(); shown && (shown == opener || opener->IsVisualChildRecursive(shown)))
@@ -721,8 +737,8 @@ void Desktop::OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope) {
 void Desktop::ClosePopup(UIControl* popup) {
   for (size_t i = 0; i < m_Popups.size(); ++i) {
     if (m_Popups[i]->popup.Address() != popup) continue;
-    if (UIControl* alive = m_Popups[i]->popup.Get()) alive->SetLifted(false);
     m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
+    Relift();
     return;
   }
 }
@@ -758,18 +774,65 @@ void Desktop::DropClosedPopups() {
       ++i;
       continue;
     }
-    if (popup) popup->SetLifted(false);
     m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
+  }
+  Relift();
+}
+
+void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
+  lifted.clear();
+  for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups) {
+    UIControl* popup = ShownPopup(*entry);
+    if (!popup) continue;
+    lifted.push_back(popup);
+    const UIControl* scope = entry->scope.Get();
+    if (!scope || scope == popup || !scope->IsVisualChildRecursive(popup)) continue;
+    // Inside its scope the pop-up keeps its place: what the scope draws
+    // after it (a bar's later header) still lies over it.
+    for (const Visual* v = popup; v != scope; v = v->GetVisualParent()) {
+      const Visual* parent = v->GetVisualParent();
+      auto it = std::find_if(parent->GetVisualChildrenBegin(), parent->GetVisualChildrenEnd(),
+                             [v](const RefPointer<Visual>& child) { return child.Get() == v; });
+      if (it == parent->GetVisualChildrenEnd()) break;
+      for (++it; it != parent->GetVisualChildrenEnd(); ++it)
+        if (UIControl* above = UIControl::CastIfKindOf(it->Get()); above && above->IsVisible()) lifted.push_back(above);
+    }
+  }
+  if (lifted.size() < 2) return;
+  std::vector<std::pair<std::vector<size_t>, UIControl*>> placed;
+  placed.reserve(lifted.size());
+  for (UIControl* control : lifted) placed.emplace_back(TreePlace(control), control);
+  std::sort(placed.begin(), placed.end());
+  lifted.clear();
+  for (const auto& entry : placed)
+    if (lifted.empty() || lifted.back() != entry.second) lifted.push_back(entry.second);
+}
+
+void Desktop::Relift() {
+  std::vector<UIControl*> lifted;
+  CollectLifted(lifted);
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_Lifted)
+    if (UIControl* control = was->Get(); control && std::find(lifted.begin(), lifted.end(), control) == lifted.end())
+      control->SetLifted(false);
+  m_Lifted.clear();
+  for (UIControl* control : lifted) {
+    control->SetLifted(true);
+    m_Lifted.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
   }
 }
 
 Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
-  for (size_t i = m_Popups.size(); i-- > 0;) {
-    UIControl* popup = ShownPopup(*m_Popups[i]);
-    if (!popup || (within && popup != within && !within->IsVisualChildRecursive(popup))) continue;
-    Visual* parent = popup->GetVisualParent();
+  std::vector<UIControl*> found;
+  CollectLifted(found);
+  // Held: a pick may lay controls out.
+  const std::vector<RefPointer<UIControl>> lifted(found.begin(), found.end());
+  for (size_t i = lifted.size(); i-- > 0;) {
+    UIControl* control = lifted[i].Get();
+    if (within && control != within && !within->IsVisualChildRecursive(control)) continue;
+    Visual* parent = control->GetVisualParent();
+    if (!parent) continue;
     parent->UpdateAbsTransform();
-    if (Visual* hit = popup->GetVisualChildAtPositionRecursive(TransformPointToLocal(parent->GetAbsTransform(), point)))
+    if (Visual* hit = control->GetVisualChildAtPositionRecursive(TransformPointToLocal(parent->GetAbsTransform(), point)))
       return hit;
   }
   return nullptr;
@@ -789,23 +852,31 @@ void Desktop::DismissPopupsOutside(Pass& pass, UIControl* target) {
 }
 
 void Desktop::RenderPopups(float opacity, const Rect* clip) {
-  DropClosedPopups();
   const float own = GetOpacity();
-  if (m_Popups.empty() || !IsVisible() || !(own > 0.000001f)) return;
+  if (m_Lifted.empty() || !IsVisible() || !(own > 0.000001f)) return;
   // Held while they draw: drawing runs storyboards whose handlers may
   // close them.
   std::vector<RefPointer<UIControl>> shown;
-  for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups)
-    if (UIControl* popup = ShownPopup(*entry)) shown.emplace_back(popup);
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& lifted : m_Lifted)
+    if (UIControl* control = lifted->Get(); control && control->IsLifted()) shown.emplace_back(control);
+  auto stillLifted = [this](const UIControl* control) {
+    return std::any_of(m_Lifted.begin(), m_Lifted.end(),
+                       [control](const std::unique_ptr<WatchedPointer<UIControl>>& lifted) {
+                         return lifted->Get() == control;
+                       });
+  };
   const ChildClip childClip(*this, clip);
-  for (const RefPointer<UIControl>& popup : shown) {
-    if (!popup->IsLifted()) continue;
-    // The opacity its ancestors give it; their clips do not hold it.
+  for (const RefPointer<UIControl>& control : shown) {
+    if (!control->IsLifted()) continue;
+    // The opacity its ancestors give it; their clips do not hold it. One
+    // whose ancestor hid since it was lifted does not show.
     float inherited = own * opacity;
-    for (const Visual* v = popup->GetVisualParent(); v && v != this; v = v->GetVisualParent()) inherited *= v->GetOpacity();
-    popup->SetLifted(false);
-    popup->RenderClipped(inherited, childClip.Get());
-    if (IsPopupOpen(popup.Get())) popup->SetLifted(true);
+    const Visual* v = control->GetVisualParent();
+    for (; v && v != this && v->IsVisible(); v = v->GetVisualParent()) inherited *= v->GetOpacity();
+    if (v != this) continue;
+    control->SetLifted(false);
+    control->RenderClipped(inherited, childClip.Get());
+    control->SetLifted(stillLifted(control.Get()));
   }
 }
 
@@ -940,9 +1011,12 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
+  // Before anything draws: what lies above the rest is marked for its
+  // parent's drawing to pass over.
+  if (!m_Popups.empty() || !m_Lifted.empty()) DropClosedPopups();
   if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
   else RenderWithModals(opacity, clip);
-  if (!m_Popups.empty()) RenderPopups(opacity, clip);
+  if (!m_Lifted.empty()) RenderPopups(opacity, clip);
 }
 
 void Desktop::RenderWithModals(float opacity, const Rect* clip) {

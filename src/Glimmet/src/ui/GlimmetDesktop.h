@@ -11,8 +11,10 @@
 // Open pop-ups (a combo box's list, a menu's sub-menu, a pop-up menu) are
 // the desktop's too while they show: drawn after every other control, hit
 // before them, and dismissed by a press outside the control that opened
-// them. A control's inner parts (its drawing list's controls that belong to
-// no logic tree: a combo box's button, a scroll bar) show their owner's
+// them. Inside that control (a menu bar for its sub-menus) the tree's own
+// order holds: a later header lies over an earlier header's sub-menu. A
+// control's inner parts (its drawing list's controls that belong to no
+// logic tree: a combo box's button, a scroll bar) show their owner's
 // tooltip, and while a tooltip shows the desktop looks again at each frame
 // what lies under the pointer, which moves when rows scroll or glide.
 //
@@ -211,13 +213,15 @@ class Desktop : public UIControl {
 
   // `popup` (a control under this desktop) is open: until it closes, is
   // hidden or leaves the desktop it is drawn after every other control
-  // and hit before them. `opener` is the control it belongs to (a combo
-  // box, a menu header, a pop-up menu itself): its tooltip closes and
-  // stays closed while the pop-up is open. `scope` is the control whose
-  // loss of the focus closes it (the opener, or a menu bar for its
-  // sub-menus; the opener when null): a press outside the scope dismisses
-  // the pop-up through the scope's DismissPopup, as a change of focus
-  // would. None of them is held.
+  // and hit before them, together with the controls of its scope that lie
+  // above it there (its later siblings and those of its ancestors inside
+  // the scope), all in the tree's order. `opener` is the control it
+  // belongs to (a combo box, a menu header, a pop-up menu itself): its
+  // tooltip closes and stays closed while the pop-up is open. `scope` is
+  // the control whose loss of the focus closes it (the opener, or a menu
+  // bar for its sub-menus; the opener when null): a press outside the
+  // scope dismisses the pop-up through the scope's DismissPopup, as a
+  // change of focus would. None of them is held.
   void OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope = nullptr);
   // The pop-up closed; nothing when it was not open.
   void ClosePopup(UIControl* popup);
@@ -281,7 +285,8 @@ class Desktop : public UIControl {
   // --- UIControl's operations -------------------------------------------------------------
 
   // The children not on the modal stack in child order, then the modal
-  // controls from the bottom of the stack, then the open pop-ups.
+  // controls from the bottom of the stack, then the open pop-ups with what
+  // lies above them in their scopes.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -336,13 +341,21 @@ class Desktop : public UIControl {
   // Forgets the entries whose pop-up no longer shows, giving it back to its
   // parent's drawing.
   void DropClosedPopups();
-  // The visual under a desktop point in the open pop-ups, the latest
-  // first, those inside `within` only when it is given; null for none.
+  // What the desktop draws above every other control: each shown pop-up
+  // and the controls of its scope that lie above it, in the tree's order
+  // (an ancestor before its descendants).
+  void CollectLifted(std::vector<UIControl*>& lifted) const;
+  // Marks what CollectLifted gives as lifted (its parent's drawing passes
+  // over it) and clears the mark of what no longer is.
+  void Relift();
+  // The visual under a desktop point among the lifted controls, the last
+  // drawn first, those inside `within` only when it is given; null for
+  // none.
   Visual* PickPopup(const Corvane::Vector2& point, const UIControl* within);
   // A press on `target` (null: on nothing) dismisses every pop-up whose
   // scope does not hold the target.
   void DismissPopupsOutside(Pass& pass, UIControl* target);
-  // Draws the open pop-ups in the order they opened.
+  // Draws the lifted controls in their order.
   void RenderPopups(float opacity, const Corvane::Rect* clip);
   // RenderClipped while a modal control shows.
   void RenderWithModals(float opacity, const Corvane::Rect* clip);
@@ -393,6 +406,8 @@ class Desktop : public UIControl {
   ControlRef m_TooltipOwner;
   // In the order they opened.
   std::vector<std::unique_ptr<OpenPopupEntry>> m_Popups;
+  // The controls marked lifted, in drawing order (Relift).
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Lifted;
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;
