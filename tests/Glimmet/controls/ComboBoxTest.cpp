@@ -81,6 +81,15 @@ class ComboBoxInput : public testing::Test {
   void Settle() {
     for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
   }
+  // A panel on the desktop, added after the box.
+  UIControl* AddPanel(float x, float y, float width, float height) {
+    auto* panel = static_cast<UIControl*>(m_UI.CreateControl("Panel"));
+    panel->SetSize(width, height);
+    panel->SetMargin(Corvane::Rect(x, y, 0, 0));
+    m_Desktop->AddChild(panel, true);
+    Settle();
+    return panel;
+  }
   void Click(float x, float y, Mouse::MouseButton button = Mouse::LeftButton) {
     m_Desktop->HandleMouseMove(x, y);
     m_Desktop->HandleMouseDown(button);
@@ -147,11 +156,7 @@ TEST_F(ComboBoxInput, TheButtonOpensTheListAndALeftClickOnAnItemChoosesAndCloses
 }
 
 TEST_F(ComboBoxInput, TheListClosesWhenTheFocusGoesOutsideTheBox) {
-  auto* other = static_cast<UIControl*>(m_UI.CreateControl("Panel"));
-  other->SetSize(100, 100);
-  other->SetMargin(Corvane::Rect(600, 100, 0, 0));
-  m_Desktop->AddChild(other, true);
-  Settle();
+  AddPanel(600, 100, 100, 100);
   Click(285, 115);
   const Vector2 one = ItemPoint(1);
   // Pressing an item focuses it: inside the box, the list stays.
@@ -284,6 +289,37 @@ TEST_F(ComboBoxInput, TheListOpensWhereItsDirectionAndTheDesktopSay) {
   m_Box->AddChild(MakeItem("three"), true);
   Settle();
   EXPECT_EQ(m_Box->GetInnerScrollablePanel()->GetAbsTranslate(), Vector2(100, 599));
+}
+
+// The box taken off the desktop with its list open and put back. Once a
+// frame was drawn without it, the list is closed; put back before that, the
+// list is still the desktop's pop-up: it lies over the panel added after the
+// box, where its items take the clicks, and a press on the bare desktop
+// closes it.
+TEST_F(ComboBoxInput, AnOpenListWhoseBoxLeavesTheDesktopForAFrameCloses) {
+  AddPanel(100, 131, 300, 200);
+  const UIControl* list = m_Box->GetInnerScrollablePanel();
+  const RefPointer<ComboBox> box(m_Box);
+  struct Case {
+    bool frame;   // drawn while the box is off the desktop
+    bool onItem;  // the press after: on item "one", or on the bare desktop
+  } const cases[] = {{false, true}, {false, false}, {true, false}};
+  for (const Case& c : cases) {
+    Click(285, 115);
+    ASSERT_TRUE(m_Box->IsDropDownOpen());
+    m_Desktop->RemoveChild(m_Box);
+    if (c.frame) m_Desktop->Render(1.0f);
+    m_Desktop->AddChild(m_Box, true);
+    Settle();
+    EXPECT_EQ(m_Box->IsDropDownOpen(), !c.frame) << c.frame;
+    EXPECT_EQ(m_Desktop->IsPopupOpen(list), !c.frame) << c.frame;
+    m_Changes.seen.clear();
+    const Vector2 press = c.onItem ? ItemPoint(1) : Vector2(900, 700);
+    Click(press.x, press.y);
+    EXPECT_FALSE(m_Box->IsDropDownOpen()) << c.frame << c.onItem;
+    EXPECT_EQ(m_Changes.seen, c.onItem ? Log{"-1>1"} : Log()) << c.frame << c.onItem;
+    m_Box->SetSelectedIndex(-1);
+  }
 }
 
 TEST_F(ComboBoxInput, AHandlerMayDestroyTheBoxWhileItChooses) {

@@ -335,6 +335,41 @@ TEST_F(Menus, OpenMenusTakeThePressesOverLaterSiblingsAndAPressOnTheBareDesktopC
   EXPECT_EQ(log.seen.back(), "popup:Cut");
 }
 
+// A bar with a sub-menu open, or a pop-up menu shown, taken off the desktop
+// and put back. Once a frame was drawn without it, the menu is closed; put
+// back before that, it is still the desktop's pop-up, which a press on the
+// bare desktop closes.
+TEST_F(Menus, AnOpenMenuWhoseControlLeavesTheDesktopForAFrameCloses) {
+  Menu* bar = MakeBar();
+  auto* file = static_cast<MenuItem*>(bar->GetLogicChildByName("File"));
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  popup->SetVisibility(Glimmet::Visibility::Hidden);
+  popup->AddChild(Item("Cut", 100, 25), true);
+  m_Desktop->AddChild(popup, true);
+  UIControl* target = Make("Panel", "target", 50, 20);
+  target->SetMargin(Rect(300, 300, 0, 0));
+  m_Desktop->AddChild(target, true);
+  Settle();
+  for (const bool frame : {false, true}) {
+    for (UIControl* moved : {static_cast<UIControl*>(bar), static_cast<UIControl*>(popup)}) {
+      UIControl* shown = moved == bar ? static_cast<UIControl*>(file->GetInnerStackPanel()) : popup;
+      if (moved == bar) UserClick(Centre(file));
+      else popup->Show(target);
+      Settle();
+      ASSERT_TRUE(m_Desktop->IsPopupOpen(shown)) << moved->GetName();
+      const RefPointer<UIControl> keep(moved);
+      m_Desktop->RemoveChild(moved);
+      if (frame) Frame();
+      m_Desktop->AddChild(moved, true);
+      Settle();
+      EXPECT_EQ(shown->IsVisible(), !frame) << moved->GetName() << frame;
+      EXPECT_EQ(m_Desktop->IsPopupOpen(shown), !frame) << moved->GetName() << frame;
+      UserClick(Vector2(900, 700));
+      EXPECT_FALSE(shown->IsVisible()) << moved->GetName() << frame;
+    }
+  }
+}
+
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {
   struct Case {
     float barWidth;

@@ -767,16 +767,28 @@ UIControl* Desktop::ShownPopup(const OpenPopupEntry& entry) const {
 
 void Desktop::DropClosedPopups() {
   // A pop-up stays open while an ancestor is hidden for a while; one that
-  // went, was hidden itself or left this desktop is closed.
+  // went or was hidden itself is forgotten. One taken off this desktop is
+  // closed by its opener (by its scope when the opener went), as a press
+  // outside would close it, unless the desktop it is under now has it open:
+  // forgotten open, it would show again unregistered when put back.
+  std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>> left;
   for (size_t i = 0; i < m_Popups.size();) {
-    UIControl* popup = m_Popups[i]->popup.Get();
-    if (popup && popup->IsVisible() && Of(popup) == this) {
+    const OpenPopupEntry& entry = *m_Popups[i];
+    UIControl* popup = entry.popup.Get();
+    const bool shows = popup && popup->IsVisible();
+    Desktop* under = shows ? Of(popup) : nullptr;
+    if (under == this) {
       ++i;
       continue;
     }
+    UIControl* closer = entry.opener.Get() ? entry.opener.Get() : entry.scope.Get();
+    if (shows && closer && !(under && under->IsPopupOpen(popup))) left.emplace_back(closer, popup);
     m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
   }
   Relift();
+  if (left.empty()) return;
+  const KeepAlive alive(*this);
+  for (const auto& [closer, popup] : left) closer->DismissPopup(popup.Get());
 }
 
 void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
@@ -1011,8 +1023,8 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
-  // Before anything draws: what lies above the rest is marked for its
-  // parent's drawing to pass over.
+  // Before anything draws: pop-ups that left close, and what lies above
+  // the rest is marked for its parent's drawing to pass over.
   if (!m_Popups.empty() || !m_Lifted.empty()) DropClosedPopups();
   if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
   else RenderWithModals(opacity, clip);

@@ -217,11 +217,13 @@ class Desktop : public UIControl {
   // above it there (its later siblings and those of its ancestors inside
   // the scope), all in the tree's order. `opener` is the control it
   // belongs to (a combo box, a menu header, a pop-up menu itself): its
-  // tooltip closes and stays closed while the pop-up is open. `scope` is
-  // the control whose loss of the focus closes it (the opener, or a menu
-  // bar for its sub-menus; the opener when null): a press outside the
-  // scope dismisses the pop-up through the scope's DismissPopup, as a
-  // change of focus would. None of them is held.
+  // tooltip closes and stays closed while the pop-up is open, and it
+  // closes the pop-up (DismissPopup) when a frame finds the pop-up taken
+  // off this desktop. `scope` is the control whose loss of the focus
+  // closes it (the opener, or a menu bar for its sub-menus; the opener
+  // when null): a press outside the scope dismisses the pop-up through the
+  // scope's DismissPopup, as a change of focus would. None of them is
+  // held.
   void OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope = nullptr);
   // The pop-up closed; nothing when it was not open.
   void ClosePopup(UIControl* popup);
@@ -339,7 +341,8 @@ class Desktop : public UIControl {
   // with every ancestor shown; else null.
   UIControl* ShownPopup(const OpenPopupEntry& entry) const;
   // Forgets the entries whose pop-up no longer shows, giving it back to its
-  // parent's drawing.
+  // parent's drawing; one taken off this desktop is closed by its opener
+  // first. Runs handlers.
   void DropClosedPopups();
   // What the desktop draws above every other control: each shown pop-up
   // and the controls of its scope that lie above it, in the tree's order
