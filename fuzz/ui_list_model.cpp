@@ -12,7 +12,13 @@
 //   tree view: exactly the selected item is marked selected, anywhere;
 //   pop-up menu: an item is a header exactly when it holds items;
 //   text box: caret and selection stay inside the text, none in an empty
-//     one.
+//     one;
+//   pop-ups (a combo box and a bar of two headers on a desktop, clicked,
+//     taken off the desktop and put back, drawn): a list or sub-menu shows
+//     exactly when the desktop has it open; a press outside them closes
+//     every one; one click on a header opens its sub-menu; a click on an
+//     open list's item chooses it and one on the part of a sub-menu's item
+//     that shows is the bar's click of that item.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "GlimmetButton.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetComboBox.h"
 #include "GlimmetDesktop.h"
@@ -30,12 +37,15 @@
 #include "GlimmetListView.h"
 #include "GlimmetMenu.h"
 #include "GlimmetPanel.h"
+#include "GlimmetScrollablePanel.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetTreeView.h"
 #include "GlimmetUISystem.h"
 
 namespace {
+
+using Corvane::Vector2;
 
 using Corvane::RefPointer;
 using Corvane::Key;
@@ -385,17 +395,143 @@ void RunTextBox(Glimmet::UISystem& ui, Input& in) {
   ui.SetActiveDesktop(nullptr);
 }
 
+// --- pop-ups -----------------------------------------------------------------------------------
+
+// The click tracker's clock: a second apart, no two clicks make a double
+// click.
+int64_t g_ClickClock = 0;
+int64_t ClickClock() { return g_ClickClock; }
+
+// Whether the control shows on the desktop: it and every ancestor up to
+// the desktop shown.
+bool ShowsOn(const Glimmet::Visual* control, const Glimmet::Desktop* desktop) {
+  if (!control->IsVisible()) return false;
+  for (const Glimmet::Visual* v = control->GetVisualParent(); v; v = v->GetVisualParent()) {
+    if (v == desktop) return true;
+    if (!v->IsVisible()) return false;
+  }
+  return false;
+}
+
+// The bar's clicks by item.
+struct MenuClicks {
+  std::vector<const UIControl*> items;
+  void OnClick(Glimmet::UIEventArgs* args) {
+    items.push_back(static_cast<Glimmet::UIMenuItemClickEventArgs*>(args)->m_pMenuItem);
+  }
+};
+
+void RunPopups(Glimmet::UISystem& ui, Input& in) {
+  Glimmet::MouseClickTrackerImpl::SetClock(&ClickClock);
+  const RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop")));
+  desktop->SetSize(1024.0f, 768.0f);
+  ui.SetActiveDesktop(desktop.Get());
+  auto make = [&](const char* type, float x, float y, float width, float height) {
+    RefPointer<UIControl> control(ui.CreateControl(type));
+    control->SetSize(width, height);
+    control->SetMargin(Corvane::Rect(x, y, 0.0f, 0.0f));
+    return control;
+  };
+  // A box whose list opens over the panel added after it.
+  const RefPointer<Glimmet::ComboBox> box(static_cast<Glimmet::ComboBox*>(make("ComboBox", 100, 100, 200, 30).Get()));
+  box->GetInnerButton()->SetSize(30.0f, 30.0f);
+  box->GetInnerScrollablePanel()->SetSize(200.0f, 100.0f);
+  for (int i = 0; i < 3; ++i) box->AddChild(make("Label", 0, 0, 200, 30).Get(), true);
+  // A bar whose first header's sub-menu opens on its right, under the
+  // second header.
+  const RefPointer<Glimmet::Menu> bar(static_cast<Glimmet::Menu*>(make("Menu", 400, 0, 300, 30).Get()));
+  RefPointer<Glimmet::MenuItem> headers[2];
+  for (RefPointer<Glimmet::MenuItem>& header : headers) {
+    header = RefPointer<Glimmet::MenuItem>(static_cast<Glimmet::MenuItem*>(make("MenuItem", 0, 0, 80, 30).Get()));
+    bar->AddChild(header.Get(), true);
+    header->AddChild(make("MenuItem", 0, 0, 100, 25).Get(), true);
+  }
+  MenuClicks clicks;
+  bar->SubscribeEvent(Glimmet::MenuBase::ClickEvent, {Glimmet::UIEventHandler(&clicks, &MenuClicks::OnClick)});
+  UIControl* const placed[] = {box.Get(), bar.Get()};
+  for (UIControl* control : placed) desktop->AddChild(control, true);
+  desktop->AddChild(make("Panel", 0, 131, 1024, 300).Get(), true);
+  const UIControl* const popups[] = {box->GetInnerScrollablePanel(), headers[0]->GetInnerStackPanel(),
+                                     headers[1]->GetInnerStackPanel()};
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) desktop->Update(0.0f);
+  };
+  auto click = [&](const Vector2& at) {
+    g_ClickClock += 1000;
+    desktop->HandleMouseMove(at.x, at.y);
+    desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
+    desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+    settle();
+  };
+  // A desktop point of a control, from its left top.
+  auto at = [](UIControl* control, float x, float y) {
+    return control->GetAbsTransform().TransformPoint(Vector2(x, y));
+  };
+  auto shows = [&](const UIControl* control) { return ShowsOn(control, desktop.Get()); };
+  settle();
+  for (size_t step = 0; in.More(); ++step) {
+    const unsigned op = in.Next() % 9;
+    bool outside = false;
+    if (op == 0) {  // the box's button
+      click(at(box->GetInnerButton(), 15, 15));
+    } else if (op == 1) {  // an item of the box's list
+      const int i = int(in.Pick(3));
+      const bool open = shows(popups[0]);
+      click(at(box->GetLogicChild(i), 100, 15));
+      if (open && (box->GetSelectedIndex() != i || shows(popups[0])))
+        Fail(step, "a click on item %d of the open list chose %d, the list %s", i, box->GetSelectedIndex(),
+             shows(popups[0]) ? "open" : "closed");
+    } else if (op == 2) {  // a header
+      const size_t h = in.Pick(2);
+      click(at(headers[h].Get(), 40, 15));
+      if (shows(bar.Get()) && !shows(popups[1 + h])) Fail(step, "one click on header %zu left its sub-menu closed", h);
+    } else if (op == 3) {  // the left end of a header's item, which no later header covers
+      const size_t h = in.Pick(2);
+      const bool open = shows(popups[1 + h]);
+      UIControl* item = headers[h]->GetLogicChild(0);
+      clicks.items.clear();
+      click(at(item, 2, 12));
+      if (open && (clicks.items.size() != 1 || clicks.items[0] != item || shows(popups[1]) || shows(popups[2])))
+        Fail(step, "a click on the item of sub-menu %zu was not the bar's click of it", h);
+    } else if (op == 4) {  // the bare desktop
+      click(Vector2(900, 700));
+      outside = true;
+    } else if (op == 5) {  // the panel added last, outside the box and the bar
+      click(Vector2(700, 400));
+      outside = true;
+    } else if (op == 6) {  // a control taken off the desktop
+      UIControl* control = placed[in.Pick(2)];
+      if (control->GetVisualParent()) desktop->RemoveChild(control);
+    } else if (op == 7) {  // and put back
+      UIControl* control = placed[in.Pick(2)];
+      if (!control->GetVisualParent()) desktop->AddChild(control, true);
+      settle();
+    } else {  // a frame drawn
+      desktop->Render(1.0f);
+    }
+    for (const UIControl* popup : popups) {
+      if (shows(popup) != desktop->IsPopupOpen(popup))
+        Fail(step, "a pop-up %s, the desktop has it %s", shows(popup) ? "shows" : "is closed",
+             desktop->IsPopupOpen(popup) ? "open" : "closed");
+      if (outside && shows(popup)) Fail(step, "a press outside left a pop-up open");
+    }
+  }
+  ui.SetActiveDesktop(nullptr);
+  Glimmet::MouseClickTrackerImpl::SetClock(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Glimmet::UISystem& ui = FuzzSupport::SharedUISystem();
   Input in(data, size);
-  switch (in.Next() % 5) {
+  switch (in.Next() % 6) {
     case 0: RunComboBox(ui, in); break;
     case 1: RunListView(ui, in); break;
     case 2: RunTreeView(ui, in); break;
     case 3: RunPopupMenu(ui, in); break;
-    default: RunTextBox(ui, in); break;
+    case 4: RunTextBox(ui, in); break;
+    default: RunPopups(ui, in); break;
   }
   // What the controls queued for the next frame goes with them.
   ui.PreUpdate(0.0f);
