@@ -88,7 +88,11 @@ pack_game_assets "$game" "$build"
 if [ -n "${DISPLAY:-}" ]; then
   capture "$game" "$out" "$delay" "$build/bin/gameclient"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$ENGINE_ROOT/scripts/screenshot.sh" --capture "$game" "$out" "$delay" \
+  # -noreset: the server would otherwise start over whenever its last client
+  # leaves (an xwininfo of the wait, the game that failed) and signal
+  # xvfb-run each time; a signal that lands while xvfb-run removes its
+  # temporary folder makes it fail with status 5 in place of the game's.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$ENGINE_ROOT/scripts/screenshot.sh" --capture "$game" "$out" "$delay" \
     "$build/bin/gameclient"
 fi
 echo "$out"
