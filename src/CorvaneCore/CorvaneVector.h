@@ -41,6 +41,8 @@ class Vector2 {
 
   bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
   bool operator!=(const Vector2& v) const { return !(*this == v); }
+  // Neither coordinate a NaN nor an infinity.
+  bool IsFinite() const { return x - x == 0.0f && y - y == 0.0f; }
 
   float Length() const { return VectorSqrt(x * x + y * y); }
   float SquaredLength() const { return x * x + y * y; }

@@ -22,12 +22,6 @@ decltype(IconGridProperty::CellHeight) IconGridProperty::CellHeight{IconGrid::ms
 decltype(IconGridProperty::CellHSpace) IconGridProperty::CellHSpace{IconGrid::ms_Declaration, "CellHSpace"};
 decltype(IconGridProperty::CellVSpace) IconGridProperty::CellVSpace{IconGrid::ms_Declaration, "CellVSpace"};
 
-namespace {
-
-bool IsFiniteVector(const Vector2& v) { return IsFiniteValue(v.x) && IsFiniteValue(v.y); }
-
-}  // namespace
-
 IconGrid::IconGrid() = default;
 
 IconGrid::~IconGrid() = default;
@@ -36,10 +30,10 @@ void IconGrid::SetOrientation(Orientation::TYPE orientation) {
   StoreArranged(m_Orientation, orientation, IconGridProperty::Orientation);
 }
 void IconGrid::SetStartPos(const Vector2& start) {
-  if (IsFiniteVector(start)) StoreArranged(m_StartPos, start, IconGridProperty::StartPos);
+  if (start.IsFinite()) StoreArranged(m_StartPos, start, IconGridProperty::StartPos);
 }
 void IconGrid::SetEndPos(const Vector2& end) {
-  if (IsFiniteVector(end)) StoreArranged(m_EndPos, end, IconGridProperty::EndPos);
+  if (end.IsFinite()) StoreArranged(m_EndPos, end, IconGridProperty::EndPos);
 }
 void IconGrid::SetCellWidth(float width) {
   if (IsFiniteValue(width)) StoreArranged(m_CellWidth, width, IconGridProperty::CellWidth);

@@ -111,9 +111,6 @@ void LoadSubscribers(const TiXmlElement* element, const char* childName, Subscri
   }
 }
 
-// Neither coordinate a NaN nor an infinity.
-bool IsFinite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 bool IsSingular(const Transform2& t) {
   const float determinant = t.a * t.d - t.b * t.c;
   return determinant == 0.0f || !std::isfinite(determinant);
@@ -712,7 +709,7 @@ void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
 // out from them.
 CORVANE_HOT_PATH
 void Visual::SetTranslateVector(const Vector2& translate) {
-  if (translate == m_VisualData.translate || !IsFinite(translate)) return;
+  if (translate == m_VisualData.translate || !translate.IsFinite()) return;
   const KeepAlive alive(*this);
   StorePlacement(m_VisualData.translate, translate, UIVisualProperty::Translate);
   UIVisualEventArgs args(this);
@@ -720,16 +717,16 @@ void Visual::SetTranslateVector(const Vector2& translate) {
 }
 
 void Visual::SetScaleVector(const Vector2& scale) {
-  if (scale != m_VisualData.scale && IsFinite(scale))
+  if (scale != m_VisualData.scale && scale.IsFinite())
     StorePlacement(m_VisualData.scale, scale, UIVisualProperty::Scale);
 }
 
 void Visual::SetSkewVector(const Vector2& skew) {
-  if (skew != m_VisualData.skew && IsFinite(skew)) StorePlacement(m_VisualData.skew, skew, UIVisualProperty::Skew);
+  if (skew != m_VisualData.skew && skew.IsFinite()) StorePlacement(m_VisualData.skew, skew, UIVisualProperty::Skew);
 }
 
 void Visual::SetTransformPointVector(const Vector2& point) {
-  if (point != m_VisualData.transformPoint && IsFinite(point))
+  if (point != m_VisualData.transformPoint && point.IsFinite())
     StorePlacement(m_VisualData.transformPoint, point, UIVisualProperty::TransformPoint);
 }
 
