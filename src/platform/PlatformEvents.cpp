@@ -107,13 +107,16 @@ void PostText(const char* text) {
 }
 
 // The character a key press types without the input method, as Windows'
-// message translation makes it; 0 for none.
+// message translation makes it, but none for Ctrl with Enter or Backspace:
+// a text box types Enter's line feed and deletes at the key-down, so the
+// 10 and 127 Windows sends after them were a second line feed and a DEL.
+// 0 for none.
 int ControlCharacter(int vk, bool ctrl, bool alt) {
   if (alt) return 0;  // Alt combinations become system characters, which the shell never reads
   switch (vk) {
-    case VK_BACK: return ctrl ? 127 : 8;
+    case VK_BACK: return ctrl ? 0 : 8;
     case VK_TAB: return ctrl ? 0 : 9;
-    case VK_RETURN: return ctrl ? 10 : 13;
+    case VK_RETURN: return ctrl ? 0 : 13;
     case VK_ESCAPE: return 27;
     default: break;
   }

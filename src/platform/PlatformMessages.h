@@ -68,8 +68,9 @@ constexpr int WHEEL_DELTA = 120;
 //   WM_CHAR        wParam the character's code point; `text` its UTF-8 bytes.
 //                  Typed text comes one character per message. Keys that
 //                  type control characters give them as Windows would:
-//                  Backspace 8 (Ctrl: 127), Tab 9, Enter 13 (Ctrl: 10),
-//                  Esc 27, Ctrl+A..Z 1..26 (so Ctrl+C/V/X are 3/22/24).
+//                  Backspace 8, Tab 9, Enter 13, Esc 27, Ctrl+A..Z 1..26
+//                  (so Ctrl+C/V/X are 3/22/24); Ctrl with Backspace, Tab
+//                  or Enter gives none.
 //   mouse messages wParam's low word the MK_ bits after the event (the
 //                  wheel's high word the signed delta in WHEEL_DELTA units);
 //                  lParam x (low word) and y (high word) as 16-bit values,

@@ -125,9 +125,12 @@ TEST_F(EventQueue, ControlKeysTypeTheirCharactersAfterTheKeyDown) {
   const Case cases[] = {
       {VK_BACK, 0, 8},   {VK_TAB, 0, 9},          {VK_RETURN, 0, 13},     {VK_ESCAPE, 0, 27},
       {'C', KEYMOD_CTRL, 3}, {'V', KEYMOD_CTRL, 22}, {'X', KEYMOD_CTRL, 24}, {'A', KEYMOD_CTRL, 1},
-      {VK_BACK, KEYMOD_CTRL, 127}, {VK_RETURN, KEYMOD_CTRL, 10},
       // Plain letters type through text input, not through the key.
       {'C', 0, -1}, {VK_F1, 0, -1}, {'C', KEYMOD_CTRL | KEYMOD_ALT, -1},
+      // Ctrl+Enter's line feed is the key-down's and Ctrl+Backspace deletes
+      // at the key-down: neither key types a character of its own (Windows'
+      // 10 and 127 would type a second line feed and a DEL).
+      {VK_RETURN, KEYMOD_CTRL, -1}, {VK_BACK, KEYMOD_CTRL, -1}, {VK_TAB, KEYMOD_CTRL, -1},
   };
   for (const Case& c : cases) {
     ResetInputState();

@@ -138,17 +138,42 @@ class ClientProcessTest : public ::testing::Test {
     environment.push_back("ENGINE_NO_MESSAGE_BOX=1");
     return RunChild({GAMECLIENT_PATH}, m_Game.Path(), environment, 60000, onOutput);
   }
-  // A game whose text box holds the keys on a desktop of its own (the
-  // globals desktop and box), typed into from the real keyboard of an X
-  // display. `handlers` defines Subscribe(), called once both are made, and
-  // the handlers it hangs on them, which write lines with Log. What was
-  // logged after the game was ready comes back, once a line holding `last`
-  // came.
-  std::string TypeIntoTextBoxGame(const std::string& handlers, const std::vector<std::string>& keys,
-                                  const std::string& last) {
+  // A game (its main.lua) typed into from the real keyboard of an X display:
+  // once it wrote the line "ready", xdotool types `keys` into its window.
+  // What it wrote after that line comes back, once `done` finds it whole.
+  std::string TypeIntoGame(const std::string& game, const std::vector<std::string>& keys,
+                           const std::function<bool(const std::string& out)>& done) {
     EngineTest::VirtualDisplay display;
     EXPECT_FALSE(display.Name().empty());
-    m_Game.Write("main.lua", handlers + R"(
+    m_Game.Write("main.lua", game);
+    bool typed = false;
+    const ChildResult r = RunClient(
+        [&](const std::string& out, const std::string&) {
+          const size_t ready = out.find("ready\n");
+          if (ready != std::string::npos && done(out.substr(ready + 6))) return SIGTERM;
+          if (!typed && ready != std::string::npos) {
+            typed = true;
+            std::vector<std::string> command = {"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient",
+                                                "windowfocus", "--sync", "%1", "key", "--delay", "60"};
+            command.insert(command.end(), keys.begin(), keys.end());
+            RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
+          }
+          return 0;
+        },
+        {"DISPLAY=" + display.Name()});
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const size_t ready = r.out.find("ready\n");
+    return ready == std::string::npos ? r.out + r.err : r.out.substr(ready + 6);
+  }
+  // A game whose text box holds the keys on a desktop of its own (the
+  // globals desktop and box), typed into as TypeIntoGame does. `handlers`
+  // defines Subscribe(), called once both are made, and the handlers it
+  // hangs on them, which write lines with Log. What was logged after the
+  // game was ready comes back, once a line holding `last` came.
+  std::string TypeIntoTextBoxGame(const std::string& handlers, const std::vector<std::string>& keys,
+                                  const std::string& last) {
+    return TypeIntoGame(handlers + R"(
 function Log(text) io.write(text .. '\n') io.flush() end
 function Frame() if not ready then ready = true Log('ready') end end
 function Init()
@@ -163,25 +188,8 @@ function Init()
   desktop.KeyFocusControl = box
   Subscribe()
   AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
-end)");
-    bool typed = false;
-    const ChildResult r = RunClient(
-        [&](const std::string& out, const std::string&) {
-          if (out.find(last) != std::string::npos) return SIGTERM;
-          if (!typed && out.find("ready\n") != std::string::npos) {
-            typed = true;
-            std::vector<std::string> command = {"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient",
-                                                "windowfocus", "--sync", "%1", "key", "--delay", "60"};
-            command.insert(command.end(), keys.begin(), keys.end());
-            RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
-          }
-          return 0;
-        },
-        {"DISPLAY=" + display.Name()});
-    EXPECT_TRUE(typed);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const size_t ready = r.out.find("ready\n");
-    return ready == std::string::npos ? r.out + r.err : r.out.substr(ready + 6);
+end)",
+                        keys, [&last](const std::string& out) { return out.find(last) != std::string::npos; });
   }
   EngineTest::TempDir m_Game;
 };
@@ -981,6 +989,25 @@ function Subscribe()
 end)",
       {"Return", "Tab"}, "up 9:");
   EXPECT_EQ(logged, "char 10\nup 13: 10 1\nup 9: 10,9 2\n");
+}
+
+// Ctrl+Enter and Ctrl+Backspace from the real keyboard (the game of
+// data/script-faults/ctrl-keys logs each release: its key, the box's text as
+// bytes and the caret; xdotool lets Ctrl go first, and Backspace's release
+// comes with its press). Ctrl+Enter types one line feed, not a second one
+// after it; Ctrl+Backspace deletes the b and types no DEL after it.
+TEST_F(ClientProcessTest, RealCtrlEnterAndCtrlBackspaceTypeOneThingEach) {
+  const std::string logged = TypeIntoGame(
+      EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/ctrl-keys/main.lua"),
+      {"a", "ctrl+Return", "b", "ctrl+BackSpace"}, [](const std::string& out) {
+        const size_t backspace = out.find("up 8:");
+        return backspace != std::string::npos && out.find("up 17:", backspace) != std::string::npos;
+      });
+  EXPECT_EQ(logged,
+            "up 65: [97] caret 1\n"
+            "up 17: [97,10] caret 2\nup 13: [97,10] caret 2\n"  // Ctrl+Enter
+            "up 66: [97,10,98] caret 3\n"
+            "up 8: [97,10] caret 2\nup 17: [97,10] caret 2\n");  // Ctrl+Backspace
 }
 
 // What docs/THINGS_TO_KNOW.md says of keys, from the real keyboard. Each

@@ -233,13 +233,13 @@ TEST_F(TextBoxInput, TypingPutsCharactersAtTheCaretAndAHandlerMayVetoThem) {
 // it types, then the key-up; a character may also come alone. Enter's
 // key-down types the line feed and Tab's key-down the tab, so the character
 // 13 or 9 that follows is no second one; no other control character is text
-// either, though the default font answers a (blank) glyph for every one.
-// The line feed typed alone is.
+// either, DEL included, though the default font answers a (blank) glyph for
+// every one. The line feed typed alone is.
 TEST_F(TextBoxInput, OnlyTheLineFeedOfTheControlCharactersIsTyped) {
   Glimmet::IFont* zenhei = m_UI.CreateFreeTypeFont("zenhei", kZenHei, 0, true, 16);
   zenhei->Load();
   m_Box->SetFontObject(zenhei);
-  ASSERT_TRUE(zenhei->IsCodepointAvailable(13) && zenhei->IsCodepointAvailable(27));
+  for (const unsigned c : {13u, 27u, 127u}) ASSERT_TRUE(zenhei->IsCodepointAvailable(c)) << c;
   struct Press {
     uint32_t key;  // 0: the character comes alone
     char16_t typed;
@@ -263,6 +263,7 @@ TEST_F(TextBoxInput, OnlyTheLineFeedOfTheControlCharactersIsTyped) {
       {"an escape alone", {{0, 27}}, "", u"ab", {}},
       {"a backspace alone", {{0, 8}}, "", u"ab", {}},
       {"the other control characters", {{0, 0}, {0, 1}, {0, 11}, {0, 12}, {0, 31}}, "", u"ab", {}},
+      {"a DEL alone", {{0, 127}}, "", u"ab", {}},
       {"a space", {{0, 32}}, "", u"ab ", {" "}},
   };
   Focus();

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char16_t kTab = u'\t';
 constexpr char16_t kLineFeed = u'\n';
+constexpr char16_t kDeleteCharacter = 0x7F;
 constexpr const char* kJustified = "字体对齐方式非法";
 
 // Virtual-key codes of the editing keys.
@@ -640,8 +641,9 @@ void TextBox::OnKeyChar(UIKeyEventArgs& args) {
       default:
         // Enter and Tab typed theirs at the key-down, and the character the
         // shell sends after it is no second one; no other control character
-        // is text, though fonts here answer a blank glyph for every one.
-        if (c < 0x20 && c != kLineFeed) return;
+        // (DEL among them) is text, though fonts here answer a blank glyph
+        // for every one.
+        if ((c < 0x20 && c != kLineFeed) || c == kDeleteCharacter) return;
         TypeCharacter(c, args);
         return;
     }

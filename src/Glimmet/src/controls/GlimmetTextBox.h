@@ -79,7 +79,7 @@ class TextBox : public Label {
   void OnKeyDown(UIKeyEventArgs& args) override;
   // KeyCharEvent, then copy, cut, paste or typing when editable and
   // enabled. A high surrogate waits for its low half; a control character
-  // other than the line feed types nothing.
+  // other than the line feed (DEL too) types nothing.
   void OnKeyChar(UIKeyEventArgs& args) override;
   // MouseDownEvent, then, while holding the capture, the caret to the point.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
