@@ -752,6 +752,22 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
   }
 }
 
+// A layout's caption on a progress bar at value 0 stays once the layout is
+// loaded, shown or not; a value other than 0 writes its own text.
+TEST_F(ClientProcessTest, AProgressBarsCaptionAtValueZeroStaysAfterTheLoad) {
+  EngineTest::TempDir game;
+  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                              "/script-faults/progress-caption/main.lua"));
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "value 0, Text=\"HP\" in the layout: Text after load = \"HP\" (want \"HP\")\n"
+            "value 0, ShowText off, Text=\"HP\": Text after load = \"HP\" (want \"HP\")\n"
+            "value 5, Text=\"MP\" in the layout: Text after load = \"5/10\" (the value refreshes the text)\n")
+      << r.err;
+  EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+}
+
 // A negative time scale is 0: game time stands still and the steps update
 // on every frame, as at scale 1, where they once all but stopped. Both runs
 // end after the same number of frames, so the machine's speed does not

@@ -88,12 +88,12 @@ TEST(ProgressBarValue, ALayoutsValueIsAnnouncedOnceLoadingEnds) {
     TiXmlDocument doc;
     doc.Parse(R"(<ProgressBar CurValue="30" MaxValue="100" MinValue="10" EffectBrush="GlimmetSystem.Red"/>)");
     bar->LoadXML(doc.RootElement());
-    EXPECT_EQ(log.seen, (Events{"0>30", "loaded"})) << type;
+    // Progress bars raise no LoadedEvent.
+    EXPECT_EQ(log.seen, (Events{"0>30"})) << type;
     EXPECT_EQ(bar->GetText(), "30/100") << type;
     EXPECT_EQ(bar->GetPropertyValue("CurValue"), "30") << type;
   }
-  // A value the range holds no room for is clamped when loading ends; a
-  // value of 0 is announced by nobody, but the text shows the range.
+  // A value the range holds no room for is clamped when loading ends.
   log.seen.clear();
   RefPointer<ProgressBar> bar = Make<ProgressBar>(ui, "ProgressBar", log);
   TiXmlDocument doc;
@@ -101,13 +101,48 @@ TEST(ProgressBarValue, ALayoutsValueIsAnnouncedOnceLoadingEnds) {
   bar->LoadXML(doc.RootElement());
   EXPECT_EQ(log.seen, Events{"0>100"});
   EXPECT_EQ(bar->GetStepOrientation(), Glimmet::StepOrientation::Clockwise);
-  log.seen.clear();
-  bar = Make<ProgressBar>(ui, "ProgressBar", log);
-  TiXmlDocument range;
-  range.Parse(R"(<ProgressBar MaxValue="100"/>)");
-  bar->LoadXML(range.RootElement());
-  EXPECT_EQ(bar->GetText(), "0/100");
-  EXPECT_EQ(log.seen, Events());
+}
+
+// The text changes when the value does, and only then: a value of 0 after
+// the load changes nothing, so the layout's caption stays (shown or not);
+// any other value writes its text over it. A clone keeps what its original
+// shows.
+TEST(ProgressBarValue, ALayoutsCaptionStaysUntilTheValueChanges) {
+  Glimmet::UISystem ui;
+  struct Case {
+    const char* layout;
+    const char* text;
+    Events seen;
+  } const cases[] = {
+      {R"(<ProgressBar Text="HP"/>)", "HP", {}},
+      {R"(<ProgressBar Text="HP" ShowText="false"/>)", "HP", {}},
+      {R"(<ProgressBar Text="HP" CurValue="0" MaxValue="100"/>)", "HP", {}},
+      {R"(<ProgressBar MaxValue="100"/>)", "", {}},
+      {R"(<ProgressBar Text="MP" CurValue="5" MaxValue="10"/>)", "5/10", {"0>5"}},
+      {R"(<ProgressBar Text="MP" CurValue="5" MaxValue="10" ShowText="false"/>)", "", {"0>5"}},
+      {R"(<ProgressBar Text="MP" CurValue="-5" MinValue="-10"/>)", "-5/2147483647", {"0>-5"}},
+      {R"(<EffectProgressBar Text="HP"/>)", "HP", {}},
+  };
+  for (const Case& c : cases) {
+    ValueLog log;
+    TiXmlDocument doc;
+    doc.Parse(c.layout);
+    RefPointer<ProgressBar> bar = Make<ProgressBar>(ui, doc.RootElement()->Value(), log);
+    bar->LoadXML(doc.RootElement());
+    EXPECT_EQ(bar->GetText(), c.text) << c.layout;
+    EXPECT_EQ(log.seen, c.seen) << c.layout;
+    const RefPointer<Glimmet::Visual> clone(bar->Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(static_cast<ProgressBar*>(clone.Get())->GetText(), c.text) << c.layout;
+  }
+  // Once loaded, a bar at 0 writes its text at its first change.
+  ValueLog log;
+  TiXmlDocument doc;
+  doc.Parse(R"(<ProgressBar Text="HP" MaxValue="100"/>)");
+  RefPointer<ProgressBar> bar = Make<ProgressBar>(ui, "ProgressBar", log);
+  bar->LoadXML(doc.RootElement());
+  bar->PerformStep();
+  EXPECT_EQ(bar->GetText(), "5/100");
 }
 
 class EffectTrail : public testing::Test {

@@ -88,15 +88,13 @@ void ProgressBar::UpdateText() {
   SetText(GetShowText() ? std::to_string(m_CurValue) + "/" + std::to_string(m_MaxValue) : std::string());
 }
 
-void ProgressBar::OnLoaded(UIVisualEventArgs& args) {
-  const KeepAlive alive(*this);
+void ProgressBar::OnLoaded(UIVisualEventArgs&) {
+  // The value set again from 0: a loaded value other than 0 is clamped,
+  // announced and written as the text; a value of 0 changes nothing, so a
+  // caption the layout gave stays. A progress bar raises no LoadedEvent.
   const int loaded = m_CurValue;
   m_CurValue = 0;
   SetCurValue(loaded);
-  // A loaded value of 0 announces nothing, but the text still shows the
-  // range.
-  UpdateText();
-  Label::OnLoaded(args);
 }
 
 // --- properties ------------------------------------------------------------------------------------------------

@@ -41,7 +41,8 @@ class ProgressBar : public Label {
   static UIDeclaration ms_Declaration;
   static UIEventHandle ValueChangedEvent;
 
-  // The value a layout gave is set again, clamped and announced; then
+  // The value a layout gave is set again from 0, clamped, announced and
+  // written as the text when it is not 0 (a caption given at 0 stays); no
   // LoadedEvent.
   void OnLoaded(UIVisualEventArgs& args) override;
   // The Background brush, then ForwardBrush over the value's share.
