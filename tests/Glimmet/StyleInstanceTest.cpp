@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleInstance.h"
@@ -166,6 +167,21 @@ TEST_F(StyleInstanceTest, RefusalsAndFailuresLeaveNothingBehind) {
   m_Control->SetPropertyValue("Tag", "1");
   EXPECT_EQ(Value(m_Control.Get(), "Opacity"), "1.00");
   Styles().CancelStyle(instance);
+}
+
+// A style's value that does not read is set as it reads, and a number that
+// is none is not set at all: both are named, and the rest applies.
+TEST_F(StyleInstanceTest, AValueThatDoesNotReadIsNamedAndANumberThatIsNoneIsRefused) {
+  Load("<Style Name='bad' TargetType='UIControl'><This Opacity='nan' Tag='x' ZOrder='3'/></Style>");
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  ASSERT_NE(Apply("bad"), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Value(m_Control.Get(), "Opacity"), "1.00");
+  EXPECT_EQ(Value(m_Control.Get(), "Tag"), "0");
+  EXPECT_EQ(Value(m_Control.Get(), "ZOrder"), "3");
+  EXPECT_NE(said.find("warning: Opacity=\"nan\" in QuadVisual is not a finite number\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("warning: Tag=\"x\" in QuadVisual is not a whole number\n"), std::string::npos) << said;
 }
 
 TEST_F(StyleInstanceTest, AStyleTakenAwayWhileInUseLivesOnWithItsInstance) {

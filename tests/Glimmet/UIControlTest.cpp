@@ -8,11 +8,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetProgressBar.h"
 #include "GlimmetRenderer.h"
@@ -617,6 +619,50 @@ TEST_F(UIControlTest, ACloneEqualsItsOriginalInEveryCatalogueProperty) {
       EXPECT_EQ(trail->GetEffectValue(), static_cast<Glimmet::EffectProgressBar*>(original.Get())->GetEffectValue());
     }
   }
+}
+
+// Every number row of every class (a size, a time, a margin, an angle, a
+// count) refuses a text whose number is none, in any part: the value stays
+// as it was, and SetPropertyValue names the text and the value that stays.
+// A String row takes the same text as it is.
+TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
+  const std::pair<const char*, const char*> texts[] = {
+      {"Int", "nan"},
+      {"Real", "inf"},
+      {"Real", "nan"},
+      {"Vector2", "X:0 Y:nan"},
+      {"Size", "W:-inf H:1"},
+      {"Rect", "L:0 T:0 R:nan B:0"},
+  };
+  std::set<std::string> refused;
+  for (const char* type : Glimmet::UIControlManager::kControlTypeNames) {
+    if (std::string(type) == "UserControl") continue;  // no rows of its own, and no template here
+    const RefPointer<UIControl> control(ui.CreateControl(type));
+    ASSERT_NE(control, nullptr) << type;
+    for (const auto& entry : control->GetPropertyTable()->Entries()) {
+      const auto* row = dynamic_cast<const Glimmet::BoundUIProperty*>(entry.second);
+      const Glimmet::UIPropertyOps* ops = row ? row->GetOperations() : nullptr;
+      if (!ops || !ops->set || !ops->kind) continue;
+      for (const auto& text : texts) {
+        if (std::string(ops->kind) != text.first) continue;
+        SCOPED_TRACE(std::string(type) + "." + entry.first + " = " + text.second);
+        const std::string before = control->GetPropertyValue(entry.first);
+        Corvane::Warnings::Forget();
+        testing::internal::CaptureStderr();
+        control->SetPropertyValue(entry.first, text.second);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(control->GetPropertyValue(entry.first), before);
+        EXPECT_NE(said.find(entry.first + "=\"" + text.second + "\" in " + type + " is not "), std::string::npos) << said;
+        EXPECT_NE(said.find("; it stays " + before + "\n"), std::string::npos) << said;
+        refused.insert(std::string(type) + "." + entry.first);
+      }
+    }
+    control->SetPropertyValue("Name", "nan");
+    EXPECT_EQ(control->GetPropertyValue("Name"), "nan") << type;
+  }
+  for (const char* row : {"Button.Opacity", "Button.Size", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime",
+                          "CapabilityTable.StartAngle", "ItemCell.IconMargin", "ProgressBar.CurValue"})
+    EXPECT_TRUE(refused.count(row)) << row;
 }
 
 // --- events ----------------------------------------------------------------------------------------

@@ -364,6 +364,11 @@ TEST_F(UISchemeFileTest, MistakesInATemplateAreNamedInItsFileAsInADesktop) {
        "Size=\"wide\" in Button is not W:<width> H:<height>; it reads as W:0.000000 H:0.000000"},
       {"a whole number", "<ProgressBar MaxValue=\"lots\"/>", "MaxValue",
        "MaxValue=\"lots\" in ProgressBar is not a whole number; it reads as 0"},
+      {"a number that is none", "<Button Opacity=\"nan\"/>", "Opacity",
+       "Opacity=\"nan\" in Button is not a finite number; it stays 1.00"},
+      {"a margin with a number that is none", "<Label Margin=\"L:0 T:inf R:0 B:0\"/>", "Margin",
+       "Margin=\"L:0 T:inf R:0 B:0\" in Label is not L:<left> T:<top> R:<right> B:<bottom> of finite numbers; it "
+       "stays L:0.000000 T:0.000000 R:0.000000 B:0.000000"},
       {"a layout", "<Label HLayout=\"Middle\"/>", "HLayout",
        "HLayout=\"Middle\" in Label is not Left, Right, Center or Stretch; it reads as Left"},
       {"a colour", "<Label TextColor=\"red\"/>", "TextColor",

@@ -70,6 +70,45 @@ TEST(UIValue, TextsReadByTheKindsRuleAndWriteItsForm) {
   for (const Case& c : cases) EXPECT_EQ(c.readWrite(c.text), c.written) << c.text;
 }
 
+// A number that is none (NaN, an infinity, or beyond float's range), in
+// any part, is what the number kinds refuse; a text that does not read, or
+// reads short, is no such number (Reads names it).
+TEST(UIValue, NumberKindsRefuseANumberThatIsNone) {
+  struct Case {
+    bool (*refuses)(const std::string&);
+    const char* text;
+    bool refused;
+  } const cases[] = {
+      {&UIValue::Int::Refuses, "7", false},
+      {&UIValue::Int::Refuses, "12.7", false},
+      {&UIValue::Int::Refuses, "99999999999", false},  // the nearest int
+      {&UIValue::Int::Refuses, "many", false},
+      {&UIValue::Int::Refuses, "nan", true},
+      {&UIValue::Int::Refuses, " -inf", true},
+      {&UIValue::Int::Refuses, "1e39", true},  // strtoll would read 1
+      {&UIValue::Real::Refuses, "0.5", false},
+      {&UIValue::Real::Refuses, "-3e38", false},
+      {&UIValue::Real::Refuses, "half", false},
+      {&UIValue::Real::Refuses, "", false},
+      {&UIValue::Real::Refuses, "nan", true},
+      {&UIValue::Real::Refuses, "NAN", true},
+      {&UIValue::Real::Refuses, "Infinity", true},
+      {&UIValue::Real::Refuses, "-inf", true},
+      {&UIValue::Real::Refuses, "1e39", true},
+      {&UIValue::Vector2::Refuses, "X:1 Y:2", false},
+      {&UIValue::Vector2::Refuses, "X:1", false},
+      {&UIValue::Vector2::Refuses, "X:nan", true},
+      {&UIValue::Vector2::Refuses, "X:1 Y:-inf", true},
+      {&UIValue::Size::Refuses, "wide", false},
+      {&UIValue::Size::Refuses, "W:inf H:5", true},
+      {&UIValue::Size::Refuses, "W:5 H:1e39", true},
+      {&UIValue::Rect::Refuses, "L:1 T:2 R:3 B:4", false},
+      {&UIValue::Rect::Refuses, "L:1 T:2 R:3 B:nan", true},
+      {&UIValue::Rect::Refuses, "L:1 T:nan R:x B:4", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.refuses(c.text), c.refused) << c.text;
+}
+
 TEST(UIValue, TweenedKindsBlendTheirComponents) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {

@@ -22,7 +22,8 @@ class VisualPropertyTest : public ::testing::Test {
 
 // A text that does not read as the property's kind is set as it reads and
 // named, as in a layout file (placed at the calling script's line; here no
-// script calls); one that reads says nothing, clamped or not.
+// script calls); one that reads says nothing, clamped or not. A number that
+// is none, in any part, is refused: the value stays, and the line says so.
 TEST_F(VisualPropertyTest, SetParsesTheTextAndGetWritesItsForm) {
   struct Case {
     const char* property;
@@ -41,6 +42,14 @@ TEST_F(VisualPropertyTest, SetParsesTheTextAndGetWritesItsForm) {
       {"Opacity", "1.5", "1.00", ""},
       {"Opacity", "0.333", "0.33", ""},
       {"Opacity", "half", "0.00", "Opacity=\"half\" in QuadVisual is not a number; it reads as 0.00"},
+      {"Opacity", "nan", "1.00", "Opacity=\"nan\" in QuadVisual is not a finite number; it stays 1.00"},
+      {"Opacity", "-inf", "1.00", "Opacity=\"-inf\" in QuadVisual is not a finite number; it stays 1.00"},
+      {"Size", "W:5 H:inf", "W:10.000000 H:10.000000",
+       "Size=\"W:5 H:inf\" in QuadVisual is not W:<width> H:<height> of finite numbers; it stays W:10.000000 "
+       "H:10.000000"},
+      {"Translate", "X:nan", "X:0.000000 Y:0.000000",
+       "Translate=\"X:nan\" in QuadVisual is not X:<x> Y:<y> of finite numbers; it stays X:0.000000 Y:0.000000"},
+      {"ZOrder", "inf", "0", "ZOrder=\"inf\" in QuadVisual is not a whole number; it stays 0"},
       {"AlwaysOnTop", "TRUE", "false",
        "AlwaysOnTop=\"TRUE\" in QuadVisual is not true or false; it reads as false"},
       {"AlwaysOnTop", "1", "false", "AlwaysOnTop=\"1\" in QuadVisual is not true or false; it reads as false"},

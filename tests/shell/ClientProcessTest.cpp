@@ -562,6 +562,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  print('sound', SoundManager.Instance():PlaySound('click.wav', SoundSourceType.UI, false, false, true))\n"
          "  for frame = 1, 3 do ui:CreateControl('MenuIten') end\n"                                   // 16
          "  button:SetPropertyValue('Opacity', 'half')\n"                                            // 17
+         "  picture:SetPropertyValue('Opacity', 'nan')\n"                                            // 18
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
        0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
@@ -569,7 +570,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there",
-        "`SetPropertyValue('Opacity', 'half')`"}},
+        "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},

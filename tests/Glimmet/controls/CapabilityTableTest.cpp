@@ -99,7 +99,7 @@ TEST_F(Chart200, ListsReadAsTheirTextsSay) {
       {"ColorList", "0x1;0x2", "0x1;0x2", 0},  // equal counts below three
       {"CenterColor", "0xff00ff00", "0xff00ff00", 0},
       {"CenterColor", "green", "0x0", 0},
-      {"StartAngle", "nan", "0.00", 0},
+      {"StartAngle", "nan", "-90.00", 0},  // refused: the angle stays
   };
   for (const Row& row : rows) {
     m_Chart->SetPropertyValue(row.name, row.set);

@@ -157,13 +157,15 @@ TEST(ItemCellRows, DefaultsAndTextForms) {
     const char* read;
   } const rows[] = {
       {"CoolingTime", "5.00", "2.5", "2.50"},
-      {"CoolingTime", "2.50", "inf", "0.00"},
+      {"CoolingTime", "2.50", "inf", "2.50"},  // a number that is none is refused
       {"Checked", "false", "True", "true"},
       {"Checked", "true", "yes", "false"},
       {"ItemNum", "0", "12", "12"},
       {"ItemNum", "12", "many", "0"},
-      {"IconMargin", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "L:4 T:nan R:2 B:1",
-       "L:4.000000 T:0.000000 R:2.000000 B:1.000000"},
+      {"IconMargin", "L:0.000000 T:0.000000 R:0.000000 B:0.000000", "L:4 T:2 R:2 B:1",
+       "L:4.000000 T:2.000000 R:2.000000 B:1.000000"},
+      {"IconMargin", "L:4.000000 T:2.000000 R:2.000000 B:1.000000", "L:4 T:nan R:2 B:1",
+       "L:4.000000 T:2.000000 R:2.000000 B:1.000000"},
       {"ItemNumTextColor", "0xffffffff", "0xff0000ff", "0xff0000ff"},
       {"TextColor", "0xffffffff", "LT:0x1 LB:0x2 RT:0x3 RB:0x4", "LT:0x1 LB:0x2 RT:0x3 RB:0x4"},
       {"Text", "", "药水", "药水"},

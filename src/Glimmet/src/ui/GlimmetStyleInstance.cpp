@@ -90,12 +90,15 @@ void StyleInstance::SetValue(UIPropertySet* object, const std::string& property,
     object->WarnNoProperty(property);
     return;
   }
-  descriptor->Set(object, value);
+  // A number that is none is not set (the value stays); a text that does
+  // not read whole is set as it reads. Both are named.
   std::string form;
-  if (!descriptor->Reads(value, &form)) {
-    const char* owner = object->GetTypeNameForMessages();
-    Corvane::Warnings::WriteOnce(property + "=\"" + value + "\" in " + (owner ? owner : "the control") + " is not " + form);
+  if (!descriptor->Refuses(value, &form)) {
+    descriptor->Set(object, value);
+    if (descriptor->Reads(value, &form)) return;
   }
+  const char* owner = object->GetTypeNameForMessages();
+  Corvane::Warnings::WriteOnce(property + "=\"" + value + "\" in " + (owner ? owner : "the control") + " is not " + form);
 }
 
 bool StyleInstance::Apply() {

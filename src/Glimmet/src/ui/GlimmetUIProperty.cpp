@@ -64,6 +64,12 @@ bool BoundUIProperty::Reads(const std::string& text, std::string* form) const {
   return false;
 }
 
+bool BoundUIProperty::Refuses(const std::string& text, std::string* form) const {
+  if (!m_Ops || !m_Ops->refuses || !m_Ops->refuses(text)) return false;
+  if (form) *form = m_Ops->finiteForm ? m_Ops->finiteForm : "";
+  return true;
+}
+
 std::string BoundUIProperty::Interpolation(const std::string& from, const std::string& to, float t) const {
   if (m_Ops && m_Ops->interpolate) return m_Ops->interpolate(from, to, t);
   return to;
@@ -103,21 +109,28 @@ std::string UIPropertySet::GetPropertyValue(const std::string& name) const {
 }
 
 void UIPropertySet::SetPropertyValue(const std::string& name, const std::string& value) {
-  const UIProperty* property = FindProperty(name);
-  if (!property) {
-    WarnNoProperty(name);
+  if (const UIProperty* property = FindProperty(name)) {
+    SetPropertyText(*property, value);
     return;
   }
+  WarnNoProperty(name);
+}
+
+void UIPropertySet::SetPropertyText(const UIProperty& property, const std::string& text) {
   std::string form;
-  if (property->Reads(value, &form)) {
-    property->Set(this, value);
+  if (property.Refuses(text, &form)) {
+    WarnText(property, text, form, "; it stays ");
+    return;
+  }
+  if (property.Reads(text, &form)) {
+    property.Set(this, text);
     return;
   }
   // Held until what it reads as is said: the setter's handlers may let the
   // element go.
   const HandlerWalkScope<UIPropertySet> alive(*this);
-  property->Set(this, value);
-  WarnUnreadText(*property, value, form);
+  property.Set(this, text);
+  WarnText(property, text, form, "; it reads as ");
 }
 
 void UIPropertySet::WarnNoProperty(const std::string& name) const {
@@ -129,11 +142,12 @@ void UIPropertySet::WarnNoProperty(const std::string& name) const {
   warning.Write();
 }
 
-void UIPropertySet::WarnUnreadText(const UIProperty& property, const std::string& text, const std::string& form) const {
+void UIPropertySet::WarnText(const UIProperty& property, const std::string& text, const std::string& form,
+                             const char* value) const {
   const char* owner = GetTypeNameForMessages();
   Corvane::Warnings::WriteOnce(std::string(property.GetName()) + "=\"" + text + "\"" +
-                               (owner ? std::string(" in ") + owner : std::string()) + " is not " + form +
-                               "; it reads as " + property.Get(this));
+                               (owner ? std::string(" in ") + owner : std::string()) + " is not " + form + value +
+                               property.Get(this));
 }
 
 std::string UIPropertySet::GetPropertyValueByProperty(const UIProperty& property) const {

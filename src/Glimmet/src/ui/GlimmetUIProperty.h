@@ -63,6 +63,15 @@ class UIProperty {
     (void)form;
     return true;
   }
+  // Whether Set refuses the text and leaves the value as it is: a number
+  // that is none (NaN, an infinity) where a finite one is needed. `form`,
+  // when it does, gets the form values take ("a finite number"). No text
+  // is refused by default.
+  virtual bool Refuses(const std::string& text, std::string* form) const {
+    (void)text;
+    (void)form;
+    return false;
+  }
 
   uint32_t GetID() const { return m_ID; }
   const char* GetOwner() const { return m_Owner; }
@@ -104,6 +113,10 @@ struct UIPropertyOps {
   // of a value, for the warning of one that does not.
   bool (*reads)(const std::string& text) = nullptr;
   const char* form = nullptr;
+  // Whether set refuses the text, keeping the value (null: it refuses
+  // none), and the form of a value it takes, for the warning.
+  bool (*refuses)(const std::string& text) = nullptr;
+  const char* finiteForm = nullptr;
 };
 
 // A descriptor whose value operations its owner binds: the descriptors of
@@ -121,6 +134,7 @@ class BoundUIProperty : public UIProperty {
   void Set(UIPropertyReceiver* receiver, const std::string& text) const override;
   std::string Interpolation(const std::string& from, const std::string& to, float t) const override;
   bool Reads(const std::string& text, std::string* form) const override;
+  bool Refuses(const std::string& text, std::string* form) const override;
 
  private:
   const UIPropertyOps* m_Ops = nullptr;
@@ -336,7 +350,7 @@ class UIPropertySet : public UIPropertyReceiver {
   // the quiet probe; the two by name warn of a name the class lacks
   // (placed, with the nearest name of the table). A text that does not read
   // as the property's kind is set as the property reads it and named, as a
-  // layout's attribute is (WarnUnreadText).
+  // layout's attribute is (SetPropertyText).
   UIProperty* FindProperty(std::string_view name) const {
     return m_PropertyTable ? m_PropertyTable->Find(name) : nullptr;
   }
@@ -393,9 +407,12 @@ class UIPropertySet : public UIPropertyReceiver {
   virtual const char* GetTypeNameForMessages() const { return nullptr; }
   // Warns that the class has no property `name`.
   void WarnNoProperty(const std::string& name) const;
-  // Warns that `text`, just set through `property`, is not of the form its
-  // kind takes (`form`, from UIProperty::Reads), and says what it read as.
-  void WarnUnreadText(const UIProperty& property, const std::string& text, const std::string& form) const;
+  // Sets a text a game wrote (a script's or a layout's) through `property`
+  // and names what is wrong with it, at the warning's place: a text the
+  // property refuses is not set and named with the value that stays
+  // (Opacity="nan": "... is not a finite number; it stays 1.00"); one it
+  // does not read whole is set as it reads and named with what it reads as.
+  void SetPropertyText(const UIProperty& property, const std::string& text);
 
  protected:
   // The reference-counted object this set belongs to, if any: while its
@@ -415,6 +432,10 @@ class UIPropertySet : public UIPropertyReceiver {
   template <typename>
   friend class HandlerWalkScope;
   struct UIPropertySetData;
+  // Warns that `text` given to `property` is not of the form its kind takes
+  // (`form`), and says, after `value`, what the property holds now.
+  void WarnText(const UIProperty& property, const std::string& text, const std::string& form,
+                const char* value) const;
   // The observers and script handlers, made at the first subscription:
   // most elements never have any.
   UIPropertySetData& Data();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -180,6 +181,17 @@ bool OneHex(const std::string& text) {
 }  // namespace
 
 bool Bool::Reads(const std::string& t) { return t == "true" || t == "True" || t == "false" || t == "False"; }
+
+// Int reads no "nan" or "inf" (strtoll stops at the letter, and "1e39" at
+// the "e"): the number the text gives is read as the other kinds read it.
+bool Int::Refuses(const std::string& text) {
+  float value = 0.0f;
+  return Converter::ScanFormat(text, "%f", &value) == 1 && !std::isfinite(value);
+}
+bool Real::Refuses(const std::string& text) { return !std::isfinite(Read(text)); }
+bool Vector2::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
+bool Size::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
+bool Rect::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
 bool Int::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Real::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f", 2); }

@@ -18,6 +18,12 @@
 // file's Size="wide"), what a value looks like, for the warning of one:
 //   static bool Reads(const std::string&);     whether Read takes the text whole
 //   static constexpr const char* kForm;        "W:<width> H:<height>"
+// and, for a kind of numbers, the texts no row of it takes: a number that
+// is none (NaN, an infinity, or one beyond float's range, which reads as
+// one), in any of its parts. Set keeps the value, and the text is named
+// with the form a value takes:
+//   static bool Refuses(const std::string&);
+//   static constexpr const char* kFiniteForm;  "W:<width> H:<height> of finite numbers"
 // A row names its kind through UIValueProperty (its value steps to the
 // target text at a key frame) or, when storyboards tween it,
 // UITweenProperty. Adding a kind: declare it here, define it in
@@ -70,6 +76,8 @@ struct Int {
   static int Blend(int from, int to, float t);
   static bool Reads(const std::string& text);
   static constexpr const char* kForm = "a whole number";
+  static bool Refuses(const std::string& text);  // "nan", "inf", "1e39"
+  static constexpr const char* kFiniteForm = "a whole number";
 };
 
 // Written with two decimals ("5.00"), read with "%f"; unreadable text is 0.
@@ -82,6 +90,8 @@ struct Real {
   static float Blend(float from, float to, float t);
   static bool Reads(const std::string& text);
   static constexpr const char* kForm = "a number";
+  static bool Refuses(const std::string& text);
+  static constexpr const char* kFiniteForm = "a finite number";
 };
 
 // The text itself (UTF-8).
@@ -101,6 +111,8 @@ struct Vector2 {
   static Corvane::Vector2 Blend(const Corvane::Vector2& from, const Corvane::Vector2& to, float t);
   static bool Reads(const std::string& text);
   static constexpr const char* kForm = "X:<x> Y:<y>";
+  static bool Refuses(const std::string& text);
+  static constexpr const char* kFiniteForm = "X:<x> Y:<y> of finite numbers";
 };
 
 // "W:%f H:%f", components that cannot be read 0. Blended per component.
@@ -112,6 +124,8 @@ struct Size {
   static Corvane::Size Blend(const Corvane::Size& from, const Corvane::Size& to, float t);
   static bool Reads(const std::string& text);
   static constexpr const char* kForm = "W:<width> H:<height>";
+  static bool Refuses(const std::string& text);
+  static constexpr const char* kFiniteForm = "W:<width> H:<height> of finite numbers";
 };
 
 // "L:%f T:%f R:%f B:%f", components that cannot be read 0. Blended per
@@ -124,6 +138,8 @@ struct Rect {
   static Corvane::Rect Blend(const Corvane::Rect& from, const Corvane::Rect& to, float t);
   static bool Reads(const std::string& text);
   static constexpr const char* kForm = "L:<left> T:<top> R:<right> B:<bottom>";
+  static bool Refuses(const std::string& text);
+  static constexpr const char* kFiniteForm = "L:<left> T:<top> R:<right> B:<bottom> of finite numbers";
 };
 
 // Four corner colours: "0x%x" when the corners are equal, else
@@ -342,8 +358,17 @@ struct Operations {
     else
       return Kind::Write((const_cast<Owner*>(owner)->*Getter)());
   }
+  template <class K, class = void>
+  struct Refusing : std::false_type {};
+  template <class K>
+  struct Refusing<K, std::void_t<decltype(&K::Refuses)>> : std::true_type {};
+
   static void Set(UIPropertyReceiver& receiver, const std::string& text) {
     if constexpr (!kReadOnly) {
+      // Whoever hands the text over (a file, a style, a storyboard, data
+      // exchange), no number that is none reaches the setter.
+      if constexpr (Refusing<Kind>::value)
+        if (Kind::Refuses(text)) return;
       if (Owner* owner = dynamic_cast<Owner*>(&receiver)) (owner->*Setter)(Kind::Read(text));
     }
   }
@@ -362,6 +387,10 @@ struct Operations {
     if constexpr (Checked<Kind>::value) {
       ops.reads = &Kind::Reads;
       ops.form = Kind::kForm;
+    }
+    if constexpr (Refusing<Kind>::value) {
+      ops.refuses = &Kind::Refuses;
+      ops.finiteForm = Kind::kFiniteForm;
     }
     return ops;
   }

@@ -885,10 +885,7 @@ void Visual::LoadPropertiesXML(const TiXmlElement* element) {
     const TiXmlAttribute* attribute = *found;
     // What the value names (an image, a brush, a font) is placed here too.
     const XmlWarningPlace place(attribute);
-    UIProperty& property = *entry.second;
-    property.Set(this, attribute->ValueStr());
-    std::string form;
-    if (!property.Reads(attribute->ValueStr(), &form)) WarnUnreadText(property, attribute->ValueStr(), form);
+    SetPropertyText(*entry.second, attribute->ValueStr());
   }
 }
 
