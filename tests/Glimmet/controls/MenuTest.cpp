@@ -96,6 +96,20 @@ class Menus : public testing::Test {
     Settle();
     return bar;
   }
+  // A bar of four headers 60 wide, 65 apart, under `parent`; each opens a
+  // sub-menu of one item 100 wide on its right.
+  Menu* MakeRow(UIControl* parent) {
+    auto* bar = Make<Menu>("Menu", "row", 300, 20);
+    for (const char* name : {"H1", "H2", "H3", "H4"}) {
+      MenuItem* header = Item(name, 60, 20);
+      bar->AddChild(header, true);
+      header->AddChild(Item("Sub", 100, 20), true);
+    }
+    parent->AddChild(bar, true);
+    Settle(Glimmet::Desktop::Of(parent));
+    return bar;
+  }
+  static MenuItem* Header(Menu* bar, int i) { return static_cast<MenuItem*>(bar->GetLogicChild(i)); }
   // A panel to press outside the menus: a press on the bare desktop moves
   // no focus.
   void AddGround() {
@@ -104,15 +118,16 @@ class Menus : public testing::Test {
     m_Desktop->AddChild(ground, true);
     Settle();
   }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
+  void Settle(Glimmet::Desktop* desktop = nullptr) {
+    for (int i = 0; i < 3; ++i) (desktop ? desktop : m_Desktop.Get())->Update(0.0f);
   }
-  void Click(const Vector2& at, Mouse::MouseButton button = Mouse::LeftButton) {
-    m_Desktop->HandleMouseMove(at.x, at.y);
-    m_Desktop->HandleMouseDown(button);
-    m_Desktop->HandleMouseUp(button);
+  void Click(const Vector2& at, Mouse::MouseButton button = Mouse::LeftButton, Glimmet::Desktop* desktop = nullptr) {
+    Glimmet::Desktop& on = desktop ? *desktop : *m_Desktop;
+    on.HandleMouseMove(at.x, at.y);
+    on.HandleMouseDown(button);
+    on.HandleMouseUp(button);
     FakeClock::now += 500;
-    Settle();
+    Settle(&on);
   }
   // A left click as the shell hands it on: the window messages of the
   // move, the press and the release, at a desktop point.
@@ -368,6 +383,42 @@ TEST_F(Menus, AnOpenMenuWhoseControlLeavesTheDesktopForAFrameCloses) {
       EXPECT_FALSE(shown->IsVisible()) << moved->GetName() << frame;
     }
   }
+}
+
+// A bar in a clipping panel with its first sub-menu open on its header's
+// right: the later headers lie over that sub-menu inside the panel, but
+// what the panel clips away of them takes no press; of the sub-menu, which
+// leaves the panel's clip, the part beyond the panel does.
+TEST_F(Menus, ABarsLaterHeadersKeepTheirPanelsClipWhileASubMenuIsOpen) {
+  UIControl* panel = Make("Panel", "panel", 140, 20);
+  panel->SetClip(true);
+  panel->SetMargin(Rect(20, 20, 0, 0));
+  m_Desktop->AddChild(panel, true);
+  Menu* bar = MakeRow(panel);
+  // The headers from 20, 85, 150 and 215 across, the panel to 160.
+  ASSERT_EQ(Header(bar, 3)->GetAbsTranslate(), Vector2(215, 20));
+  Click(Centre(Header(bar, 0)));
+  ASSERT_TRUE(Open(Header(bar, 0)));
+  // The sub-menu from 81 to 181.
+  const UIControl* sub = Header(bar, 0)->GetLogicChild(0);
+  const struct {
+    float x;
+    const Glimmet::Visual* hit;
+  } cases[] = {
+      {100, Header(bar, 1)},    // the next header, over the sub-menu
+      {155, Header(bar, 2)},    // what the panel shows of H3
+      {170, sub},               // H3 clipped away: the sub-menu under it
+      {200, m_Desktop.Get()},   // H3 beyond the panel and the sub-menu
+      {240, m_Desktop.Get()},   // H4
+  };
+  for (const auto& c : cases) {
+    const Glimmet::Visual* hit = m_Desktop->PickVisualControl(c.x, 30);
+    EXPECT_TRUE(hit == c.hit || (c.hit != m_Desktop.Get() && c.hit->IsVisualChildRecursive(hit))) << c.x;
+  }
+  // A press where H4 lies beyond the panel is one on the bare desktop.
+  Click(Vector2(240, 30));
+  EXPECT_FALSE(Open(Header(bar, 3)));
+  EXPECT_FALSE(Open(Header(bar, 0)));
 }
 
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {

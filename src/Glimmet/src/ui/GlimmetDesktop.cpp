@@ -791,6 +791,24 @@ void Desktop::DropClosedPopups() {
   for (const auto& [closer, popup] : left) closer->DismissPopup(popup.Get());
 }
 
+UIControl* Desktop::ClipOver(Visual* visual) const {
+  const UIControl* control = UIControl::CastIfKindOf(visual);
+  if (control && IsPopupOpen(control)) return nullptr;
+  for (Visual* v = visual->GetVisualParent(); v && v != this; v = v->GetVisualParent()) {
+    UIControl* above = UIControl::CastIfKindOf(v);
+    if (!above) continue;
+    if (above->GetClip()) return above;
+    if (IsPopupOpen(above)) return nullptr;
+  }
+  return nullptr;
+}
+
+bool Desktop::ClippedAway(UIControl* control, const Vector2& point) const {
+  for (UIControl* clip = ClipOver(control); clip; clip = ClipOver(clip))
+    if (!clip->HitTest(TransformPointToLocal(clip->GetAbsTransform(), point))) return true;
+  return false;
+}
+
 void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
   lifted.clear();
   for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups) {
@@ -842,7 +860,7 @@ Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
     UIControl* control = lifted[i].Get();
     if (within && control != within && !within->IsVisualChildRecursive(control)) continue;
     Visual* parent = control->GetVisualParent();
-    if (!parent) continue;
+    if (!parent || ClippedAway(control, point)) continue;
     parent->UpdateAbsTransform();
     if (Visual* hit = control->GetVisualChildAtPositionRecursive(TransformPointToLocal(parent->GetAbsTransform(), point)))
       return hit;
@@ -880,14 +898,22 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
   const ChildClip childClip(*this, clip);
   for (const RefPointer<UIControl>& control : shown) {
     if (!control->IsLifted()) continue;
-    // The opacity its ancestors give it; their clips do not hold it. One
-    // whose ancestor hid since it was lifted does not show.
+    // The opacity its ancestors give it. One whose ancestor hid since it
+    // was lifted does not show.
     float inherited = own * opacity;
     const Visual* v = control->GetVisualParent();
     for (; v && v != this && v->IsVisible(); v = v->GetVisualParent()) inherited *= v->GetOpacity();
     if (v != this) continue;
     control->SetLifted(false);
-    control->RenderClipped(inherited, childClip.Get());
+    // A pop-up leaves its ancestors' clips; what lies above it in its
+    // scope (a bar's later header) keeps the clip the tree gives it.
+    if (UIControl* clipper = ClipOver(control.Get())) {
+      clipper->UpdateAbsTransform();
+      const ChildClip held(*clipper, childClip.Get());
+      control->RenderClipped(inherited, held.Get());
+    } else {
+      control->RenderClipped(inherited, childClip.Get());
+    }
     control->SetLifted(stillLifted(control.Get()));
   }
 }

@@ -12,7 +12,8 @@
 // the desktop's too while they show: drawn after every other control, hit
 // before them, and dismissed by a press outside the control that opened
 // them. Inside that control (a menu bar for its sub-menus) the tree's own
-// order holds: a later header lies over an earlier header's sub-menu. A
+// order holds: a later header lies over an earlier header's sub-menu, and
+// keeps the clips its ancestors give it (only the pop-up leaves them). A
 // control's inner parts (its drawing list's controls that belong to no
 // logic tree: a combo box's button, a scroll bar) show their owner's
 // tooltip, and while a tooltip shows the desktop looks again at each frame
@@ -344,6 +345,14 @@ class Desktop : public UIControl {
   // parent's drawing; one taken off this desktop is closed by its opener
   // first. Runs handlers.
   void DropClosedPopups();
+  // The nearest control whose clip holds `visual` where the tree draws
+  // it: an ancestor below this desktop with Clip set, up to the open
+  // pop-up it lies in, whose own clip still holds. Null for none, and for
+  // an open pop-up, which leaves its ancestors' clips.
+  UIControl* ClipOver(Visual* visual) const;
+  // Whether the clips over the control (ClipOver, and those over it) keep
+  // a desktop point off it.
+  bool ClippedAway(UIControl* control, const Corvane::Vector2& point) const;
   // What the desktop draws above every other control: each shown pop-up
   // and the controls of its scope that lie above it, in the tree's order
   // (an ancestor before its descendants).
