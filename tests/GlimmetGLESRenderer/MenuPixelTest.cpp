@@ -2,8 +2,9 @@
 // shown for a button near the bottom of the window lies above the button,
 // a bar's open sub-menu shows under its header and goes with a leaf's
 // click, a bar's later headers keep their panel's clip over an open
-// sub-menu, and a combo box's open list shows under the box, over the
-// controls added after it.
+// sub-menu, a bar moved to another desktop shows every header there, and a
+// combo box's open list shows under the box, over the controls added after
+// it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,26 @@ TEST_F(MenuPixels, ABarInAClippingPanelDrawsNothingBeyondItButItsOpenSubMenu) {
   } columns[] = {{50, kRedPixel}, {83, kLimePixel}, {115, kRedPixel}, {155, kRedPixel},
                  {170, kLimePixel}, {190, kClear}, {240, kClear}};
   for (const auto& column : columns) EXPECT_TRUE(PixelNear(ReadPixel(column.x, 35), column.seen)) << column.x;
+}
+
+// A bar moved to another desktop with its first sub-menu open shows every
+// header there, and the sub-menu closed.
+TEST_F(MenuPixels, ABarMovedToAnotherDesktopWithASubMenuOpenDrawsEveryHeader) {
+  Glimmet::Menu* bar = RedRow(m_DesktopControl.Get());
+  Click(30, 15);
+  ASSERT_TRUE(static_cast<Glimmet::MenuItem*>(bar->GetLogicChild(0))->GetInnerStackPanel()->IsVisible());
+  Frame();
+  const Corvane::RefPointer<Glimmet::Desktop> next(static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop")));
+  next->SetSize(float(kWidth), float(kHeight));
+  const Corvane::RefPointer<Glimmet::Menu> keep(bar);
+  m_DesktopControl->RemoveChild(bar);
+  next->AddChild(bar, true);
+  m_UI->SetActiveDesktop(next.Get());
+  next->Update(0.0f);
+  Frame(*next);
+  for (const int x : {30, 95, 160, 225}) EXPECT_TRUE(PixelNear(ReadPixel(x, 15), kRedPixel)) << x;
+  EXPECT_TRUE(PixelNear(ReadPixel(62, 15), kClear));
+  m_UI->SetActiveDesktop(m_DesktopControl.Get());
 }
 
 TEST_F(MenuPixels, AComboBoxsOpenListShowsUnderTheBox) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "GlimmetComboBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetMenu.h"
+#include "GlimmetScrollablePanel.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "TestSupport.h"
@@ -419,6 +421,93 @@ TEST_F(Menus, ABarsLaterHeadersKeepTheirPanelsClipWhileASubMenuIsOpen) {
   Click(Vector2(240, 30));
   EXPECT_FALSE(Open(Header(bar, 3)));
   EXPECT_FALSE(Open(Header(bar, 0)));
+}
+
+// A bar moved to another desktop with a sub-menu open: that desktop's
+// first frame closes the sub-menu, as a frame of the desktop it left
+// would, and leaves no header marked as the old desktop's to draw. There
+// the bar's headers open their sub-menus again.
+TEST_F(Menus, ABarMovedToAnotherDesktopWithASubMenuOpenKeepsNothingOfTheOldOne) {
+  const RefPointer<Menu> bar(MakeRow(m_Desktop.Get()));
+  Click(Centre(Header(bar.Get(), 0)));
+  ASSERT_TRUE(Open(Header(bar.Get(), 0)));
+  ASSERT_TRUE(Header(bar.Get(), 1)->IsLifted());
+  const RefPointer<Glimmet::Desktop> next(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+  next->SetSize(1024, 768);
+  m_Desktop->RemoveChild(bar.Get());
+  next->AddChild(bar.Get(), true);
+  m_UI.SetActiveDesktop(next.Get());
+  Settle(next.Get());
+  next->Render(1.0f);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(Header(bar.Get(), i)->IsLifted()) << i;
+  EXPECT_FALSE(Open(Header(bar.Get(), 0)));
+  EXPECT_FALSE(m_Desktop->IsPopupOpen(Header(bar.Get(), 0)->GetInnerStackPanel()));
+  Click(Centre(Header(bar.Get(), 2)), Mouse::LeftButton, next.Get());
+  EXPECT_TRUE(next->IsPopupOpen(Header(bar.Get(), 2)->GetInnerStackPanel()));
+  EXPECT_TRUE(Header(bar.Get(), 3)->IsLifted());
+  Click(Vector2(900, 700), Mouse::LeftButton, next.Get());
+  EXPECT_FALSE(Open(Header(bar.Get(), 2)));
+}
+
+// A desktop destroyed with a pop-up open (a sub-menu, a combo box's list,
+// a pop-up menu) closes it, as taking its control off the desktop does:
+// put on the next desktop, it does not show there unknown to it. Both for
+// a desktop of the interface's list and for one only its holder knew.
+TEST_F(Menus, ADesktopDestroyedWithAPopupOpenClosesIt) {
+  enum Kind { kSubMenu, kList, kPopupMenu };
+  for (const Kind kind : {kSubMenu, kList, kPopupMenu}) {
+    for (const bool listed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << (listed ? ", listed" : ", unlisted"));
+      RefPointer<Glimmet::Desktop> old(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+      old->SetSize(1024, 768);
+      if (listed) m_UI.AddDesktop(old.Get());
+      m_UI.SetActiveDesktop(old.Get());
+      RefPointer<UIControl> control;
+      UIControl* shown = nullptr;
+      if (kind == kSubMenu) {
+        Menu* bar = MakeRow(old.Get());
+        control = bar;
+        Click(Centre(Header(bar, 0)), Mouse::LeftButton, old.Get());
+        shown = Header(bar, 0)->GetInnerStackPanel();
+      } else if (kind == kList) {
+        auto* box = Make<Glimmet::ComboBox>("ComboBox", "box", 200, 30);
+        control = box;
+        box->GetInnerButton()->SetSize(30, 30);
+        box->GetInnerScrollablePanel()->SetSize(200, 60);
+        box->AddChild(Make("Label", "item", 200, 30), true);
+        old->AddChild(box, true);
+        Settle(old.Get());
+        Click(Centre(box->GetInnerButton()), Mouse::LeftButton, old.Get());
+        shown = box->GetInnerScrollablePanel();
+      } else {
+        auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+        control = popup;
+        popup->AddChild(Item("Cut", 100, 25), true);
+        old->AddChild(popup, true);
+        UIControl* target = Make("Panel", "target", 50, 20);
+        old->AddChild(target, true);
+        Settle(old.Get());
+        popup->Show(target);
+        shown = popup;
+      }
+      ASSERT_TRUE(old->IsPopupOpen(shown));
+      m_UI.SetActiveDesktop(m_Desktop.Get());
+      const Glimmet::WatchedPointer<Glimmet::Desktop> gone(old.Get());
+      if (listed) m_UI.DestroyControl(old.Get());
+      old.Reset();
+      ASSERT_EQ(gone.Get(), nullptr);
+      EXPECT_FALSE(shown->IsVisible());
+      if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control.Get());
+      m_Desktop->AddChild(control.Get(), true);
+      Settle();
+      Frame();
+      EXPECT_FALSE(shown->IsVisible());
+      if (kind == kSubMenu) {
+        for (int i = 0; i < 4; ++i) EXPECT_FALSE(Header(static_cast<Menu*>(control.Get()), i)->IsLifted()) << i;
+      }
+      m_Desktop->RemoveChild(control.Get());
+    }
+  }
 }
 
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {

@@ -114,6 +114,34 @@ std::vector<size_t> TreePlace(const Visual* visual) {
   return place;
 }
 
+// The desktops that have opened pop-ups, while they live. A frame of any
+// desktop has each of them forget what left it: the desktop a bar left
+// with a sub-menu open may never draw again. Never freed: a desktop may
+// outlive the program's statics.
+std::vector<Desktop*>& PopupDesktops() {
+  static auto* const desktops = new std::vector<Desktop*>();
+  return *desktops;
+}
+
+// Pop-ups a desktop forgets while they still show, each with the control
+// that closes it.
+using Closing = std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>>;
+
+// A pop-up forgotten while it shows is closed by its opener (by its scope
+// when the opener went), as a press outside would close it, unless the
+// desktop it lies under now has it open itself: forgotten open, it would
+// show again unregistered (put back, or on the desktop its control joins).
+void NoteClosing(UIControl* popup, UIControl* opener, UIControl* scope, Closing& closing) {
+  if (!popup || !popup->IsVisible()) return;
+  UIControl* closer = opener ? opener : scope;
+  const Desktop* under = Desktop::Of(popup);
+  if (closer && !(under && under->IsPopupOpen(popup))) closing.emplace_back(closer, popup);
+}
+
+void Close(const Closing& closing) {
+  for (const auto& [closer, popup] : closing) closer->DismissPopup(popup.Get());
+}
+
 // Arguments of a routed event: the handled flag clear, the control where
 // the event arose, no current control yet.
 template <typename Args>
@@ -270,6 +298,8 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
 }
 
 Desktop::~Desktop() {
+  std::vector<Desktop*>& holding = PopupDesktops();
+  holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
   m_ClickTracker.reset();
   ReleaseControlReferences();
   m_SimpleTooltip.Reset();
@@ -305,6 +335,12 @@ void Desktop::ReleaseControlReferences() {
   m_DragArgs.m_pDesControl = nullptr;
   if (UIControl* tooltip = m_SimpleTooltip.Get()) tooltip->ForgetTooltipTarget();
   if (m_ClickTracker) m_ClickTracker->Clear();
+  // Forgotten open, a bar's sub-menu would stay shown on the next desktop
+  // the bar joins, which knows nothing of it.
+  Closing closing;
+  for (const std::unique_ptr<OpenPopupEntry>& entry : popups)
+    NoteClosing(entry->popup.Get(), entry->opener.Get(), entry->scope.Get(), closing);
+  Close(closing);
 }
 
 // --- state --------------------------------------------------------------------------------------
@@ -727,6 +763,8 @@ void Desktop::OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope) {
   pass.Hold(scope);
   ClosePopup(popup);
   m_Popups.push_back(std::make_unique<OpenPopupEntry>(popup, opener, scope));
+  std::vector<Desktop*>& holding = PopupDesktops();
+  if (std::find(holding.begin(), holding.end(), this) == holding.end()) holding.push_back(this);
   Relift();
   // The opener's tooltip would lie over the list (a menu header's over its
   // first item): it closes, and stays closed while the list is open.
@@ -767,28 +805,31 @@ UIControl* Desktop::ShownPopup(const OpenPopupEntry& entry) const {
 
 void Desktop::DropClosedPopups() {
   // A pop-up stays open while an ancestor is hidden for a while; one that
-  // went or was hidden itself is forgotten. One taken off this desktop is
-  // closed by its opener (by its scope when the opener went), as a press
-  // outside would close it, unless the desktop it is under now has it open:
-  // forgotten open, it would show again unregistered when put back.
-  std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>> left;
+  // went or was hidden itself is forgotten, and one taken off this desktop
+  // is closed (NoteClosing).
+  Closing left;
   for (size_t i = 0; i < m_Popups.size();) {
     const OpenPopupEntry& entry = *m_Popups[i];
     UIControl* popup = entry.popup.Get();
-    const bool shows = popup && popup->IsVisible();
-    Desktop* under = shows ? Of(popup) : nullptr;
-    if (under == this) {
+    if (popup && popup->IsVisible() && Of(popup) == this) {
       ++i;
       continue;
     }
-    UIControl* closer = entry.opener.Get() ? entry.opener.Get() : entry.scope.Get();
-    if (shows && closer && !(under && under->IsPopupOpen(popup))) left.emplace_back(closer, popup);
+    NoteClosing(popup, entry.opener.Get(), entry.scope.Get(), left);
     m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
   }
   Relift();
   if (left.empty()) return;
   const KeepAlive alive(*this);
-  for (const auto& [closer, popup] : left) closer->DismissPopup(popup.Get());
+  Close(left);
+}
+
+void Desktop::DropClosedPopupsEverywhere() {
+  std::vector<RefPointer<Desktop>> holding;
+  for (Desktop* desktop : PopupDesktops())
+    if (!desktop->m_Popups.empty() || !desktop->m_Lifted.empty()) holding.emplace_back(desktop);
+  // Each apart: closing runs handlers, which may open pop-ups anywhere.
+  for (const RefPointer<Desktop>& desktop : holding) desktop->DropClosedPopups();
 }
 
 UIControl* Desktop::ClipOver(Visual* visual) const {
@@ -1051,7 +1092,7 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.
-  if (!m_Popups.empty() || !m_Lifted.empty()) DropClosedPopups();
+  DropClosedPopupsEverywhere();
   if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
   else RenderWithModals(opacity, clip);
   if (!m_Lifted.empty()) RenderPopups(opacity, clip);

@@ -219,12 +219,12 @@ class Desktop : public UIControl {
   // the scope), all in the tree's order. `opener` is the control it
   // belongs to (a combo box, a menu header, a pop-up menu itself): its
   // tooltip closes and stays closed while the pop-up is open, and it
-  // closes the pop-up (DismissPopup) when a frame finds the pop-up taken
-  // off this desktop. `scope` is the control whose loss of the focus
-  // closes it (the opener, or a menu bar for its sub-menus; the opener
-  // when null): a press outside the scope dismisses the pop-up through the
-  // scope's DismissPopup, as a change of focus would. None of them is
-  // held.
+  // closes the pop-up (DismissPopup) when a frame of any desktop finds the
+  // pop-up taken off this desktop. `scope` is the control whose loss of
+  // the focus closes it (the opener, or a menu bar for its sub-menus; the
+  // opener when null): a press outside the scope dismisses the pop-up
+  // through the scope's DismissPopup, as a change of focus would. None of
+  // them is held.
   void OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope = nullptr);
   // The pop-up closed; nothing when it was not open.
   void ClosePopup(UIControl* popup);
@@ -282,14 +282,18 @@ class Desktop : public UIControl {
 
   // Lets go of the focus, mouse-over, keyboard-focus and capture controls,
   // the modal stack, the default tooltip and the drag's controls; raises
-  // nothing. The control manager calls it when the desktop leaves its list.
+  // nothing. The open pop-ups are closed by their openers (DismissPopup),
+  // as when their controls leave the desktop. The control manager calls it
+  // when the desktop leaves its list.
   void ReleaseControlReferences();
 
   // --- UIControl's operations -------------------------------------------------------------
 
   // The children not on the modal stack in child order, then the modal
   // controls from the bottom of the stack, then the open pop-ups with what
-  // lies above them in their scopes.
+  // lies above them in their scopes. First every desktop forgets the
+  // pop-ups that left it, closing them (whichever desktop draws: the one a
+  // bar left may never draw again).
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -345,6 +349,8 @@ class Desktop : public UIControl {
   // parent's drawing; one taken off this desktop is closed by its opener
   // first. Runs handlers.
   void DropClosedPopups();
+  // DropClosedPopups of every desktop that has pop-ups open.
+  static void DropClosedPopupsEverywhere();
   // The nearest control whose clip holds `visual` where the tree draws
   // it: an ancestor below this desktop with Clip set, up to the open
   // pop-up it lies in, whose own clip still holds. Null for none, and for
