@@ -510,6 +510,59 @@ TEST_F(Menus, ADesktopDestroyedWithAPopupOpenClosesIt) {
   }
 }
 
+// A header holding the focus taken out of its bar takes the focus off the
+// bar: when the focus next moves (a pop-up menu shown) or at the next
+// frame, the header and the bar lose it, and the bar closes its sub-menus.
+// A panel holding the focus made modal, so moved within the desktop, keeps
+// it.
+TEST_F(Menus, AFocusedHeaderTakenOutOfItsBarTakesTheFocusOffTheBar) {
+  struct Counter {
+    int count = 0;
+    void OnEvent(UIEventArgs*) { ++count; }
+  };
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  popup->SetVisibility(Glimmet::Visibility::Hidden);
+  popup->AddChild(Item("Cut", 100, 25), true);
+  m_Desktop->AddChild(popup, true);
+  UIControl* target = Make("Panel", "target", 50, 20);
+  target->SetMargin(Rect(300, 300, 0, 0));
+  m_Desktop->AddChild(target, true);
+  for (const bool frame : {false, true}) {
+    const RefPointer<Menu> bar(MakeRow(m_Desktop.Get()));
+    const RefPointer<MenuItem> third(Header(bar.Get(), 2));
+    Counter lost;
+    third->SubscribeEvent(UIControl::LostFocusEvent, {UIEventHandler(&lost, &Counter::OnEvent)});
+    for (int i = 0; i < 3; ++i) Click(Centre(Header(bar.Get(), i)));
+    ASSERT_TRUE(Open(Header(bar.Get(), 0)) && Open(Header(bar.Get(), 1))) << frame;
+    ASSERT_EQ(m_Desktop->GetFocusControl(), third.Get()) << frame;
+    bar->RemoveChild(third.Get());
+    if (frame) Frame();
+    else popup->Show(target);
+    EXPECT_FALSE(Open(Header(bar.Get(), 0))) << frame;
+    EXPECT_FALSE(Open(Header(bar.Get(), 1))) << frame;
+    EXPECT_EQ(lost.count, 1) << frame;
+    EXPECT_EQ(m_Desktop->GetFocusControl(), frame ? nullptr : popup) << frame;
+    m_Desktop->RemoveChild(bar.Get());
+  }
+
+  UIControl* window = Make("Panel", "window", 200, 100);
+  window->SetMargin(Rect(500, 100, 0, 0));
+  m_Desktop->AddChild(window, true);
+  UIControl* button = Make("Button", "button", 50, 20);
+  window->AddChild(button, true);
+  Settle();
+  Counter lost;
+  button->SubscribeEvent(UIControl::LostFocusEvent, {UIEventHandler(&lost, &Counter::OnEvent)});
+  Click(Centre(button));
+  ASSERT_EQ(m_Desktop->GetFocusControl(), button);
+  m_Desktop->DoModal(window);
+  Settle();
+  Frame();
+  EXPECT_EQ(m_Desktop->GetFocusControl(), button);
+  EXPECT_EQ(lost.count, 0);
+  m_Desktop->UndoModal();
+}
+
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {
   struct Case {
     float barWidth;

@@ -323,6 +323,7 @@ void Desktop::ReleaseControlReferences() {
   ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
+  m_FocusRoute.clear();
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
   popups.swap(m_Popups);
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> lifted;
@@ -527,6 +528,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
 }
 
 void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus) {
+  GiveUpLeftFocus(pass, target);
   // The part of the new route both routes share (from the top) gets
   // neither LostFocus nor GotFocus, unless that part is the desktop alone.
   size_t shared = 0;
@@ -553,7 +555,42 @@ void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
     route[i]->OnGotFocus(got);
   }
   m_FocusControl.Set(target, this);
+  NoteFocusRoute();
   if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
+}
+
+void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
+  UIControl* old = pass.Hold(m_FocusControl.Get());
+  if (!old || Of(old) == this) return;
+  // Its old ancestors here lose the focus with it; one moved to another
+  // desktop is that desktop's to tell.
+  Route route;
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_FocusRoute) {
+    UIControl* control = was->Get();
+    if (!control) continue;
+    const Desktop* under = Of(control);
+    if (!under || under == this) route.push_back(pass.Hold(control));
+  }
+  m_FocusControl.Reset();
+  m_FocusRoute.clear();
+  auto lost = RoutedArgs<UIControlEventArgs>(next ? next : old);
+  for (UIControl* control : route) {
+    lost.m_pControl = control;
+    control->OnLostFocus(lost);
+  }
+}
+
+void Desktop::NoteFocusRoute() {
+  size_t at = 0;
+  bool same = true;
+  for (Visual* v = m_FocusControl.Get(); v && same; v = v->GetVisualParent())
+    if (UIControl* control = UIControl::CastIfKindOf(v))
+      same = at < m_FocusRoute.size() && m_FocusRoute[at++]->Get() == control;
+  if (same && at == m_FocusRoute.size()) return;
+  m_FocusRoute.clear();
+  for (Visual* v = m_FocusControl.Get(); v; v = v->GetVisualParent())
+    if (UIControl* control = UIControl::CastIfKindOf(v))
+      m_FocusRoute.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
 }
 
 bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
@@ -665,6 +702,8 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
 void Desktop::SetFocusControl(UIControl* control) {
   Pass pass(*this);
   pass.Hold(control);
+  // Null, as ever, raises nothing.
+  if (control) GiveUpLeftFocus(pass, control);
   UIControl* old = pass.Hold(m_FocusControl.Get());
   if (old && control) {
     // Focus moving below the old focus leaves it focused.
@@ -678,6 +717,7 @@ void Desktop::SetFocusControl(UIControl* control) {
     }
   }
   m_FocusControl.Set(control, this);
+  NoteFocusRoute();
   if (!control) return;
   auto got = RoutedArgs<UIControlEventArgs>(control);
   Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
@@ -1090,6 +1130,14 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
+  if (UIControl* focus = m_FocusControl.Get()) {
+    if (Of(focus) == this) {
+      NoteFocusRoute();
+    } else {
+      Pass pass(*this);
+      GiveUpLeftFocus(pass, nullptr);
+    }
+  }
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.
   DropClosedPopupsEverywhere();

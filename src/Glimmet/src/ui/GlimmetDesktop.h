@@ -184,10 +184,14 @@ class Desktop : public UIControl {
   UIControl* GetFocusControl() const { return m_FocusControl.Get(); }
   // LostFocus on the old focus chain unless the focus moves below it, then
   // GotFocus up from the new control, which also takes the keyboard focus
-  // when it may.
+  // when it may. A focus control that left this desktop gave its focus up
+  // first (below).
   void SetFocusControl(UIControl* control);
   // Forgets the focus control without raising anything.
-  void ClearFocusControl() { m_FocusControl.Reset(); }
+  void ClearFocusControl() {
+    m_FocusControl.Reset();
+    m_FocusRoute.clear();
+  }
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
   // LostKeyboardFocus on the old control, GotKeyboardFocus on the new one;
   // a text box that cannot be edited is refused.
@@ -293,7 +297,8 @@ class Desktop : public UIControl {
   // controls from the bottom of the stack, then the open pop-ups with what
   // lies above them in their scopes. First every desktop forgets the
   // pop-ups that left it, closing them (whichever desktop draws: the one a
-  // bar left may never draw again).
+  // bar left may never draw again), and a focus control that left this
+  // desktop gives its focus up.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -322,6 +327,15 @@ class Desktop : public UIControl {
   void EndDragAt(Pass& pass, UIControl* target);
   // The focus change of a press on `target` along its enabled route.
   void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus);
+  // A focus control that no longer lies under this desktop gives the focus
+  // up: LostFocus on the route it had here (those of its old ancestors
+  // that now lie under another desktop excepted), `next` (the control
+  // taking the focus, if any) as the original control, and the focus is
+  // none. The bar a focused header left closes its sub-menus so.
+  void GiveUpLeftFocus(Pass& pass, UIControl* next);
+  // The focus control's route as this desktop sees it now, kept for
+  // GiveUpLeftFocus; nothing when it is kept already.
+  void NoteFocusRoute();
   bool RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                 uint32_t scanCode, uint32_t virtualCode, bool toDesktop);
   // The tooltip of a control: the control its ToolTip names, or the
@@ -426,6 +440,9 @@ class Desktop : public UIControl {
   std::vector<std::unique_ptr<OpenPopupEntry>> m_Popups;
   // The controls marked lifted, in drawing order (Relift).
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Lifted;
+  // The focus control and its visual ancestors, controls only, as last
+  // seen under this desktop (NoteFocusRoute).
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusRoute;
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;
