@@ -13,12 +13,19 @@
 //   pop-up menu: an item is a header exactly when it holds items;
 //   text box: caret and selection stay inside the text, none in an empty
 //     one;
-//   pop-ups (a combo box and a bar of two headers on a desktop, clicked,
-//     taken off the desktop and put back, drawn): a list or sub-menu shows
-//     exactly when the desktop has it open; a press outside them closes
-//     every one; one click on a header opens its sub-menu; a click on an
-//     open list's item chooses it and one on the part of a sub-menu's item
-//     that shows is the bar's click of that item.
+//   pop-ups (a combo box and a bar of two headers in a panel that clips or
+//     not, on two desktops: clicked, taken off a desktop and put back,
+//     moved to the other desktop, drawn, the second desktop destroyed): a
+//     list or sub-menu shows on a desktop exactly when that desktop has it
+//     open (but between a move to the other desktop and the next frame); a
+//     press outside them closes every one, and a destroyed desktop those it
+//     had; one click on a header opens its sub-menu; a click on an open
+//     list's item chooses it and one on the part of a sub-menu's item that
+//     shows is the bar's click of that item; along the bar's row a frame
+//     shows what the model says (a header within the panel's clip, over
+//     the sub-menu before it; a sub-menu beyond the clip too), and a press
+//     at a point hits what the frame shows there.
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +39,7 @@
 #include "GlimmetCheckBox.h"
 #include "GlimmetComboBox.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetGraphicsContext.h"
 #include "CorvaneKeyCodes.h"
 #include "GlimmetLabel.h"
 #include "GlimmetListView.h"
@@ -421,11 +429,94 @@ struct MenuClicks {
   }
 };
 
+// A renderer with no graphics library that keeps what a frame queues: each
+// drawable's box and colour with the clip in force, so that the run sees
+// what shows at a point as the player would.
+class FrameRecorder : public FuzzSupport::NullRenderer {
+ public:
+  void SetClipArea(const Corvane::Rect& rect) override {
+    m_Clips.push_back(rect);
+    IRenderer::SetClipArea(rect);
+  }
+  void PopClipArea() override {
+    if (!m_Clips.empty()) m_Clips.pop_back();
+    IRenderer::PopClipArea();
+  }
+  void AddRenderItem(Glimmet::RenderItem* item) override {
+    Keep(item, 1);
+    IRenderer::AddRenderItem(item);
+  }
+  void AddRenderItems(Glimmet::RenderItem* items, size_t count) override {
+    Keep(items, count);
+    IRenderer::AddRenderItems(items, count);
+  }
+
+  // A frame of the desktop, queued and kept.
+  void Draw(Glimmet::Desktop& desktop) {
+    m_Drawn.clear();
+    m_Clips.clear();
+    ClearRenderList();
+    SetQueuingFlag(true);
+    desktop.RenderClipped(1.0f, nullptr);
+    ClearRenderList();
+  }
+  // The colour (0xBBGGRR) the last drawable over the point gave it, inside
+  // the clip it was drawn in; kNothing where nothing was drawn.
+  static constexpr uint32_t kNothing = 0xFFFFFFFFu;
+  uint32_t SeenAt(const Vector2& p) const {
+    for (size_t i = m_Drawn.size(); i-- > 0;) {
+      const Drawn& d = m_Drawn[i];
+      if (Inside(d.box, p) && (!d.clipped || Inside(d.clip, p))) return d.colour;
+    }
+    return kNothing;
+  }
+
+ private:
+  struct Drawn {
+    Corvane::Rect box;
+    uint32_t colour;
+    bool clipped;
+    Corvane::Rect clip;
+  };
+  static bool Inside(const Corvane::Rect& r, const Vector2& p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+  }
+  void Keep(const Glimmet::RenderItem* items, size_t count) {
+    for (size_t i = 0; items && i < count; ++i) {
+      const Glimmet::RenderItem& item = items[i];
+      if (item.IsSpecial()) continue;
+      const Corvane::Vector3* c = item.Quad.Corners;
+      Corvane::Rect box(c[0].x, c[0].y, c[0].x, c[0].y);
+      for (int k = 1; k < 4; ++k) {
+        box.left = std::min(box.left, c[k].x);
+        box.top = std::min(box.top, c[k].y);
+        box.right = std::max(box.right, c[k].x);
+        box.bottom = std::max(box.bottom, c[k].y);
+      }
+      m_Drawn.push_back({box, item.Colors[0] & 0xFFFFFFu, !m_Clips.empty(), m_Clips.empty() ? Corvane::Rect() : m_Clips.back()});
+    }
+  }
+
+  std::vector<Corvane::Rect> m_Clips;
+  std::vector<Drawn> m_Drawn;
+};
+
 void RunPopups(Glimmet::UISystem& ui, Input& in) {
   Glimmet::MouseClickTrackerImpl::SetClock(&ClickClock);
-  const RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop")));
-  desktop->SetSize(1024.0f, 768.0f);
-  ui.SetActiveDesktop(desktop.Get());
+  FrameRecorder recorder;
+  Glimmet::IRenderer* const renderer = Glimmet::GraphicsContext::GetRenderer();
+  Glimmet::GraphicsContext::SetRenderer(&recorder);
+  auto makeDesktop = [&] {
+    RefPointer<Glimmet::Desktop> made(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop")));
+    made->SetSize(1024.0f, 768.0f);
+    return made;
+  };
+  // Two desktops; the second is the interface's, so that destroying it
+  // goes as a script's DestroyControl goes.
+  RefPointer<Glimmet::Desktop> desktops[2] = {makeDesktop(), makeDesktop()};
+  ui.AddDesktop(desktops[1].Get());
+  Glimmet::Desktop* active = desktops[0].Get();
+  ui.SetActiveDesktop(active);
   auto make = [&](const char* type, float x, float y, float width, float height) {
     RefPointer<UIControl> control(ui.CreateControl(type));
     control->SetSize(width, height);
@@ -437,57 +528,116 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
   box->GetInnerButton()->SetSize(30.0f, 30.0f);
   box->GetInnerScrollablePanel()->SetSize(200.0f, 100.0f);
   for (int i = 0; i < 3; ++i) box->AddChild(make("Label", 0, 0, 200, 30).Get(), true);
-  // A bar whose first header's sub-menu opens on its right, under the
-  // second header.
-  const RefPointer<Glimmet::Menu> bar(static_cast<Glimmet::Menu*>(make("Menu", 400, 0, 300, 30).Get()));
+  // A bar in a panel from 400 to 520 across, which clips or not: the first
+  // header from 400 to 480, the second from 485 to 565; the first's
+  // sub-menu opens on its right (481 to 581), under the second header, the
+  // second's from 566 to 666. Each header and item has a colour of its own.
+  const RefPointer<UIControl> holder(make("Panel", 400, 0, 120, 30));
+  const RefPointer<Glimmet::Menu> bar(static_cast<Glimmet::Menu*>(make("Menu", 0, 0, 300, 30).Get()));
+  holder->AddChild(bar.Get(), true);
+  const char* const brushes[2][2] = {{"GlimmetSystem.Red", "GlimmetSystem.Lime"},
+                                     {"GlimmetSystem.Blue", "GlimmetSystem.Yellow"}};
+  // Their colours as the renderer gets them (0xBBGGRR).
+  const uint32_t colours[2][2] = {{0x0000FF, 0x00FF00}, {0xFF0000, 0x00FFFF}};
   RefPointer<Glimmet::MenuItem> headers[2];
-  for (RefPointer<Glimmet::MenuItem>& header : headers) {
-    header = RefPointer<Glimmet::MenuItem>(static_cast<Glimmet::MenuItem*>(make("MenuItem", 0, 0, 80, 30).Get()));
-    bar->AddChild(header.Get(), true);
-    header->AddChild(make("MenuItem", 0, 0, 100, 25).Get(), true);
+  for (int h = 0; h < 2; ++h) {
+    headers[h] = RefPointer<Glimmet::MenuItem>(static_cast<Glimmet::MenuItem*>(make("MenuItem", 0, 0, 80, 30).Get()));
+    bar->AddChild(headers[h].Get(), true);
+    const RefPointer<UIControl> item = make("MenuItem", 0, 0, 100, 25);
+    headers[h]->AddChild(item.Get(), true);
+    for (const char* state : {"NormalBrush", "CoverBrush", "PressBrush"}) {
+      headers[h]->SetPropertyValue(state, brushes[h][0]);
+      item->SetPropertyValue(state, brushes[h][1]);
+    }
   }
   MenuClicks clicks;
   bar->SubscribeEvent(Glimmet::MenuBase::ClickEvent, {Glimmet::UIEventHandler(&clicks, &MenuClicks::OnClick)});
-  UIControl* const placed[] = {box.Get(), bar.Get()};
-  for (UIControl* control : placed) desktop->AddChild(control, true);
-  desktop->AddChild(make("Panel", 0, 131, 1024, 300).Get(), true);
+  // The box and the bar's panel, each with the desktop it belongs on, and
+  // whether it changed desktops since the last frame: until a frame, a
+  // list or sub-menu it took along is still the old desktop's, which no
+  // desktop draws.
+  UIControl* const placed[] = {box.Get(), holder.Get()};
+  int home[2] = {0, 0};
+  bool moved[2] = {false, false};
+  for (UIControl* control : placed) desktops[0]->AddChild(control, true);
+  for (const RefPointer<Glimmet::Desktop>& desktop : desktops)
+    desktop->AddChild(make("Panel", 0, 131, 1024, 300).Get(), true);
   const UIControl* const popups[] = {box->GetInnerScrollablePanel(), headers[0]->GetInnerStackPanel(),
                                      headers[1]->GetInnerStackPanel()};
+  const int ownerOf[] = {0, 1, 1};
   auto settle = [&] {
-    for (int i = 0; i < 3; ++i) desktop->Update(0.0f);
+    for (const RefPointer<Glimmet::Desktop>& desktop : desktops)
+      for (int i = 0; i < 3; ++i) desktop->Update(0.0f);
   };
   auto click = [&](const Vector2& at) {
     g_ClickClock += 1000;
-    desktop->HandleMouseMove(at.x, at.y);
-    desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
-    desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+    active->HandleMouseMove(at.x, at.y);
+    active->HandleMouseDown(Glimmet::Mouse::LeftButton);
+    active->HandleMouseUp(Glimmet::Mouse::LeftButton);
     settle();
   };
   // A desktop point of a control, from its left top.
   auto at = [](UIControl* control, float x, float y) {
     return control->GetAbsTransform().TransformPoint(Vector2(x, y));
   };
-  auto shows = [&](const UIControl* control) { return ShowsOn(control, desktop.Get()); };
+  auto shows = [&](const UIControl* control) { return ShowsOn(control, active); };
+  auto desktopOf = [&](const UIControl* control) -> Glimmet::Desktop* {
+    for (const RefPointer<Glimmet::Desktop>& desktop : desktops)
+      if (ShowsOn(control, desktop.Get())) return desktop.Get();
+    return nullptr;
+  };
+  // Along the bar's row: what the frame shows at each point, what a press
+  // there hits, and what the model says shows there.
+  auto checkRow = [&](size_t step) {
+    const bool onActive = shows(bar.Get());
+    const bool clipped = holder->GetClip();
+    const bool open[2] = {shows(popups[1]), shows(popups[2])};
+    for (float x = 396.0f; x < 700.0f; x += 2.0f) {
+      const Vector2 p(x, 12.0f);
+      // Bottom to top: the first header, its sub-menu, the second header,
+      // its sub-menu. A header keeps the panel's clip; a sub-menu leaves it.
+      uint32_t expected = FrameRecorder::kNothing;
+      if (onActive) {
+        if (x >= 400 && x < 480) expected = colours[0][0];
+        if (open[0] && x >= 481 && x < 581) expected = colours[0][1];
+        if (x >= 485 && x < 565 && (!clipped || x < 520)) expected = colours[1][0];
+        if (open[1] && x >= 566 && x < 666) expected = colours[1][1];
+      }
+      uint32_t seen = recorder.SeenAt(p);
+      bool ours = false;
+      for (const auto& pair : colours) ours = ours || seen == pair[0] || seen == pair[1];
+      if (!ours) seen = FrameRecorder::kNothing;
+      if (seen != expected) Fail(step, "at %.0f the frame shows %06x, the model %06x", x, seen, expected);
+      // What a press there reaches is what shows.
+      uint32_t hit = FrameRecorder::kNothing;
+      for (const Glimmet::Visual* v = active->PickVisualControl(p.x, p.y); v; v = v->GetVisualParent())
+        for (int h = 0; h < 2; ++h) {
+          if (v == headers[h].Get() && hit == FrameRecorder::kNothing) hit = colours[h][0];
+          if (v == headers[h]->GetLogicChild(0) && hit == FrameRecorder::kNothing) hit = colours[h][1];
+        }
+      if (hit != seen) Fail(step, "at %.0f a press hits %06x, the frame shows %06x", x, hit, seen);
+    }
+  };
   settle();
   for (size_t step = 0; in.More(); ++step) {
-    const unsigned op = in.Next() % 9;
-    bool outside = false;
+    const unsigned op = in.Next() % 13;
+    bool outside = false, frame = false;
     if (op == 0) {  // the box's button
       click(at(box->GetInnerButton(), 15, 15));
     } else if (op == 1) {  // an item of the box's list
       const int i = int(in.Pick(3));
-      const bool open = shows(popups[0]);
+      const bool open = shows(popups[0]) && active->IsPopupOpen(popups[0]);
       click(at(box->GetLogicChild(i), 100, 15));
       if (open && (box->GetSelectedIndex() != i || shows(popups[0])))
         Fail(step, "a click on item %d of the open list chose %d, the list %s", i, box->GetSelectedIndex(),
              shows(popups[0]) ? "open" : "closed");
-    } else if (op == 2) {  // a header
+    } else if (op == 2) {  // a header, where the panel shows it
       const size_t h = in.Pick(2);
-      click(at(headers[h].Get(), 40, 15));
+      click(at(headers[h].Get(), 20, 15));
       if (shows(bar.Get()) && !shows(popups[1 + h])) Fail(step, "one click on header %zu left its sub-menu closed", h);
     } else if (op == 3) {  // the left end of a header's item, which no later header covers
       const size_t h = in.Pick(2);
-      const bool open = shows(popups[1 + h]);
+      const bool open = shows(popups[1 + h]) && active->IsPopupOpen(popups[1 + h]);
       UIControl* item = headers[h]->GetLogicChild(0);
       clicks.items.clear();
       click(at(item, 2, 12));
@@ -499,28 +649,96 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
     } else if (op == 5) {  // the panel added last, outside the box and the bar
       click(Vector2(700, 400));
       outside = true;
-    } else if (op == 6) {  // a control taken off the desktop
+    } else if (op == 6) {  // a control taken off its desktop
       UIControl* control = placed[in.Pick(2)];
-      if (control->GetVisualParent()) desktop->RemoveChild(control);
+      if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
     } else if (op == 7) {  // and put back
-      UIControl* control = placed[in.Pick(2)];
-      if (!control->GetVisualParent()) desktop->AddChild(control, true);
+      const size_t i = in.Pick(2);
+      if (!placed[i]->GetVisualParent()) desktops[home[i]]->AddChild(placed[i], true);
       settle();
-    } else {  // a frame drawn
-      desktop->Render(1.0f);
+    } else if (op == 8) {  // a frame of the active desktop drawn
+      recorder.Draw(*active);
+      for (bool& was : moved) was = false;
+      frame = true;
+    } else if (op == 9) {  // the bar's panel clips, or stops
+      holder->SetClip(!holder->GetClip());
+    } else if (op == 10) {  // a control moved to the other desktop
+      const size_t i = in.Pick(2);
+      if (UIControl* parent = placed[i]->GetLogicParent()) parent->RemoveChild(placed[i]);
+      home[i] = 1 - home[i];
+      desktops[home[i]]->AddChild(placed[i], true);
+      moved[i] = true;
+      settle();
+    } else if (op == 11) {  // the other desktop made the active one
+      active = desktops[active == desktops[0].Get() ? 1 : 0].Get();
+      ui.SetActiveDesktop(active);
+    } else {  // the second desktop destroyed: what it held goes to the first, and a new second one is made
+      const RefPointer<Glimmet::Desktop> old = desktops[1];
+      ui.DestroyControl(old.Get());
+      // It closes what it had open; a list or sub-menu a control brought
+      // along since the last frame is still the first desktop's.
+      bool held[2];
+      for (size_t i = 0; i < 2; ++i) {
+        held[i] = home[i] == 1 && !moved[i];
+        if (home[i] != 1) continue;
+        if (UIControl* parent = placed[i]->GetLogicParent()) parent->RemoveChild(placed[i]);
+        home[i] = 0;
+        desktops[0]->AddChild(placed[i], true);
+        moved[i] = false;
+      }
+      for (size_t k = 0; k < 3; ++k)
+        if (held[ownerOf[k]] && popups[k]->IsVisible())
+          Fail(step, "pop-up %zu of a control on the destroyed desktop is still open", k);
+      desktops[1] = makeDesktop();
+      ui.AddDesktop(desktops[1].Get());
+      desktops[1]->AddChild(make("Panel", 0, 131, 1024, 300).Get(), true);
+      if (active == old.Get()) active = desktops[0].Get();
+      ui.SetActiveDesktop(active);
+      settle();
     }
-    for (const UIControl* popup : popups) {
-      if (shows(popup) != desktop->IsPopupOpen(popup))
-        Fail(step, "a pop-up %s, the desktop has it %s", shows(popup) ? "shows" : "is closed",
-             desktop->IsPopupOpen(popup) ? "open" : "closed");
-      if (outside && shows(popup)) Fail(step, "a press outside left a pop-up open");
+    // A list or sub-menu shows on a desktop exactly when that desktop has
+    // it open, but one whose control changed desktops since the last frame
+    // (no desktop has it then); a press outside closes every one the
+    // pressed desktop has.
+    for (size_t k = 0; k < 3; ++k) {
+      Glimmet::Desktop* on = desktopOf(popups[k]);
+      const bool limbo = moved[ownerOf[k]] && !frame;
+      if (on && !on->IsPopupOpen(popups[k]) && !limbo)
+        Fail(step, "pop-up %zu shows, its desktop has it closed", k);
+      for (const RefPointer<Glimmet::Desktop>& desktop : desktops)
+        if (desktop->IsPopupOpen(popups[k]) && desktop.Get() != on)
+          Fail(step, "pop-up %zu is open on a desktop it does not show on", k);
+      if (outside && on == active && !limbo) Fail(step, "a press outside left pop-up %zu open", k);
     }
+    if (frame) checkRow(step);
   }
   ui.SetActiveDesktop(nullptr);
+  for (const RefPointer<Glimmet::Desktop>& desktop : desktops) ui.DestroyControl(desktop.Get());
+  Glimmet::GraphicsContext::SetRenderer(renderer);
   Glimmet::MouseClickTrackerImpl::SetClock(nullptr);
 }
 
+// Seeds of the pop-up run (first byte 5), each a short play of its steps:
+// a header opened and drawn in the clipping panel, the bar moved to the
+// other desktop with a sub-menu open and drawn there, the other desktop
+// destroyed under an open sub-menu, and the box and the bar taken around
+// both desktops.
+void WriteSeeds(const std::string& folder) {
+  const struct {
+    const char* name;
+    FuzzSupport::Bytes bytes;
+  } seeds[] = {
+      {"popups-clipped-bar", {5, 9, 2, 0, 8, 2, 1, 8, 3, 0, 8, 9, 8, 2, 0, 8, 4, 8}},
+      {"popups-bar-to-the-other-desktop", {5, 2, 0, 10, 1, 8, 11, 8, 2, 1, 8, 10, 1, 11, 8, 4, 8}},
+      {"popups-other-desktop-destroyed", {5, 10, 1, 8, 11, 2, 0, 0, 12, 8, 2, 1, 8}},
+      {"popups-around-both-desktops", {5, 0, 10, 0, 11, 0, 8, 1, 2, 9, 2, 0, 10, 1, 8, 6, 1, 8, 7, 1, 11, 8, 12, 8}},
+  };
+  for (const auto& seed : seeds) FuzzSupport::WriteSeed(folder, seed.name, seed.bytes);
+}
+
 }  // namespace
+
+FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Glimmet::UISystem& ui = FuzzSupport::SharedUISystem();

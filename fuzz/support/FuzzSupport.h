@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "GlimmetRenderer.h"
+
 namespace Glimmet {
-class IRenderer;
 class UISystem;
 }
 
@@ -24,10 +25,50 @@ void StartCore();
 // harnesses clear what an input left in it.
 Glimmet::UISystem& SharedUISystem();
 
-// A renderer with no graphics library behind it, the shared interface's:
-// its render list, batching walk, vertex writer and vertex array are the
-// engine's own, its library calls do nothing. Harnesses that draw queue
-// their items, Render() and ClearRenderList().
+// A renderer with no graphics library behind it: its render list, batching
+// walk, vertex writer and vertex array are the engine's own, its library
+// calls do nothing. A harness that watches what a frame queues derives
+// from it.
+class NullRenderer : public Glimmet::IRenderer {
+ public:
+  NullRenderer() : m_Vertices(VERTEX_ARRAY_SIZE) {}
+  void OnResetDevice() override {}
+  void ApplyDefaultState() override {}
+  void SetClearColor(float, float, float, float) override {}
+  void ClearFrame() override {}
+  void SetViewport(int, int, int, int) override {}
+  Glimmet::ICamera* CreateCamera() override { return nullptr; }
+  Glimmet::ICamera* CreateUICamera() override { return nullptr; }
+  Corvane::Size GetMaxTextureSize() const override { return Corvane::Size(2048.0f, 2048.0f); }
+  void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
+                   const Corvane::Vector2& origin, uint32_t color, Glimmet::ITexture*) override {
+    *vertex = Vertex{position.x, position.y, position.z, texCoord.x + origin.x, texCoord.y + origin.y, color};
+  }
+  int ConvertBlendFactor(int) const override { return -1; }
+  void ResetSamplerState() override {}
+  void ApplySamplerState(Glimmet::ITexture*) override {}
+  void CreateShaders() override {}
+  void DestroyShaders() override {}
+  void EnableScissor(const Corvane::Rect&) override {}
+  void DisableScissor() override {}
+  void SetBlendFunc(int, int) override {}
+  Glimmet::ITexture* NewTexture() override { return nullptr; }
+  Glimmet::ITexture* NewRenderTexture() override { return nullptr; }
+  Glimmet::ITexture* NewTextureRef(void*, unsigned, unsigned) override { return nullptr; }
+  bool LockVertexBuffer(Vertex*& vertices) override {
+    vertices = m_Vertices.data();
+    return true;
+  }
+  void UnlockVertexBuffer() override {}
+  void DrawImmediate(int, Glimmet::ITexture*) override {}
+  void FlushBatches() override {}
+
+ private:
+  std::vector<Vertex> m_Vertices;
+};
+
+// The shared interface's NullRenderer. Harnesses that draw queue their
+// items, Render() and ClearRenderList().
 Glimmet::IRenderer& SharedRenderer();
 
 // Runs a chunk in the shared interface's script state, as a game's script

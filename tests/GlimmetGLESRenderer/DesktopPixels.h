@@ -34,12 +34,14 @@ class DesktopPixels : public UIGLFixture {
     m_DesktopControl->Update(0.0f);
     return control;
   }
-  void Frame() {
+  void Frame() { Frame(*m_DesktopControl); }
+  // A frame of another desktop of the window's size.
+  void Frame(Glimmet::Desktop& desktop) {
     Clear();
     m_Renderer->ClearRenderList();
     m_Renderer->SetQueuingFlag(true);
-    m_Renderer->SetActiveCamera(m_DesktopControl->GetCamera());
-    m_DesktopControl->RenderClipped(1.0f, nullptr);
+    m_Renderer->SetActiveCamera(desktop.GetCamera());
+    desktop.RenderClipped(1.0f, nullptr);
     m_Renderer->Render();
   }
 

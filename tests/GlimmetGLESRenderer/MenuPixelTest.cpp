@@ -1,8 +1,10 @@
 // Menus and a combo box drawn through the real renderer: a blue pop-up
 // shown for a button near the bottom of the window lies above the button,
 // a bar's open sub-menu shows under its header and goes with a leaf's
-// click, and a combo box's open list shows under the box, over the
-// controls added after it.
+// click, a bar's later headers keep their panel's clip over an open
+// sub-menu, a bar moved to another desktop shows every header there, and a
+// combo box's open list shows under the box, over the controls added after
+// it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "GlimmetComboBox.h"
 #include "GlimmetMenu.h"
 #include "GlimmetScrollablePanel.h"
+#include "GlimmetStackPanel.h"
 
 namespace GlimmetTest {
 namespace {
@@ -37,6 +40,26 @@ class MenuPixels : public DesktopPixels {
     m_DesktopControl->HandleMouseDown(Mouse::LeftButton);
     m_DesktopControl->HandleMouseUp(Mouse::LeftButton);
     for (int i = 0; i < 3; ++i) m_DesktopControl->Update(0.0f);
+  }
+  // A red bar of four headers 60 wide, 65 apart from the parent's left
+  // edge, each opening a lime sub-menu 100 wide on its right.
+  Glimmet::Menu* RedRow(Glimmet::UIControl* parent) {
+    auto* bar = static_cast<Glimmet::Menu*>(m_UI->CreateControl("Menu"));
+    bar->SetSize(300, 30);
+    for (int i = 0; i < 4; ++i) {
+      auto* header = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+      header->SetSize(60, 30);
+      for (const char* state : {"NormalBrush", "CoverBrush", "PressBrush"})
+        header->SetPropertyValue(state, "GlimmetSystem.Red");
+      bar->AddChild(header, true);
+      auto* leaf = static_cast<Glimmet::MenuItem*>(m_UI->CreateControl("MenuItem"));
+      leaf->SetSize(100, 30);
+      leaf->SetPropertyValue("NormalBrush", "GlimmetSystem.Lime");
+      header->AddChild(leaf, true);
+    }
+    parent->AddChild(bar, true);
+    m_DesktopControl->Update(0.0f);
+    return bar;
   }
 };
 
@@ -122,6 +145,48 @@ TEST_F(MenuPixels, ABarsNextHeaderShowsOverTheSubMenuOfTheOneBeforeIt) {
     EXPECT_TRUE(PixelNear(ReadPixel(175, 12), step.at175)) << step.header;
   }
   EXPECT_TRUE(PixelNear(ReadPixel(250, 12), kYellowPixel));
+}
+
+// A bar in a clipping panel from 20 to 160 across with its first
+// sub-menu open (from 81 to 181): the headers over the sub-menu show inside
+// the panel only (H2 from 85, H3 from 150, H4 from 215); beyond the panel
+// the sub-menu shows, which leaves the panel's clip, and nothing else.
+TEST_F(MenuPixels, ABarInAClippingPanelDrawsNothingBeyondItButItsOpenSubMenu) {
+  auto* panel = Add<Glimmet::UIControl>("Panel", 20, 20, 140, 30);
+  panel->SetClip(true);
+  Glimmet::Menu* bar = RedRow(panel);
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(155, 35), kRedPixel));
+  EXPECT_TRUE(PixelNear(ReadPixel(190, 35), kClear));
+  Click(50, 35);
+  ASSERT_TRUE(static_cast<Glimmet::MenuItem*>(bar->GetLogicChild(0))->GetInnerStackPanel()->IsVisible());
+  Frame();
+  const struct {
+    int x;
+    Pixel seen;
+  } columns[] = {{50, kRedPixel}, {83, kLimePixel}, {115, kRedPixel}, {155, kRedPixel},
+                 {170, kLimePixel}, {190, kClear}, {240, kClear}};
+  for (const auto& column : columns) EXPECT_TRUE(PixelNear(ReadPixel(column.x, 35), column.seen)) << column.x;
+}
+
+// A bar moved to another desktop with its first sub-menu open shows every
+// header there, and the sub-menu closed.
+TEST_F(MenuPixels, ABarMovedToAnotherDesktopWithASubMenuOpenDrawsEveryHeader) {
+  Glimmet::Menu* bar = RedRow(m_DesktopControl.Get());
+  Click(30, 15);
+  ASSERT_TRUE(static_cast<Glimmet::MenuItem*>(bar->GetLogicChild(0))->GetInnerStackPanel()->IsVisible());
+  Frame();
+  const Corvane::RefPointer<Glimmet::Desktop> next(static_cast<Glimmet::Desktop*>(m_UI->CreateControl("Desktop")));
+  next->SetSize(float(kWidth), float(kHeight));
+  const Corvane::RefPointer<Glimmet::Menu> keep(bar);
+  m_DesktopControl->RemoveChild(bar);
+  next->AddChild(bar, true);
+  m_UI->SetActiveDesktop(next.Get());
+  next->Update(0.0f);
+  Frame(*next);
+  for (const int x : {30, 95, 160, 225}) EXPECT_TRUE(PixelNear(ReadPixel(x, 15), kRedPixel)) << x;
+  EXPECT_TRUE(PixelNear(ReadPixel(62, 15), kClear));
+  m_UI->SetActiveDesktop(m_DesktopControl.Get());
 }
 
 TEST_F(MenuPixels, AComboBoxsOpenListShowsUnderTheBox) {

@@ -22,6 +22,7 @@
 #include "CorvaneFileSystem.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
+#include "WindowPicture.h"
 
 namespace {
 
@@ -767,6 +768,83 @@ TEST_F(ClientProcessTest, AProgressBarsCaptionAtValueZeroStaysAfterTheLoad) {
             "value 5, Text=\"MP\" in the layout: Text after load = \"5/10\" (the value refreshes the text)\n")
       << r.err;
   EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+}
+
+// A game of the client tests' data copied into `game`, with the system's
+// DejaVu Sans as its DejaVuSans.ttf.
+void WriteFontedGame(const EngineTest::TempDir& game, const std::string& name) {
+  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + name + "/main.lua"));
+  game.Write("DejaVuSans.ttf", EngineTest::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+}
+
+// An open sub-menu lifts its bar's later headers above other controls: one
+// its clipping panel hides takes no click there, and a bar whose desktop
+// was destroyed with a sub-menu open, put on another desktop, has it
+// closed by a press outside.
+TEST_F(ClientProcessTest, LiftedMenuHeadersKeepTheirClipsAndGoWithTheirDesktop) {
+  WriteFontedGame(m_Game, "menu-lifting");
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("CASES: 2 passed, 0 failed\n"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+}
+
+// The pictures of two bars of four steel blue headers, 56 wide and 5 apart
+// from x 20: bar A at y 20, opened at its first header, and bar B at y 120.
+// Moved with its sub-menu open to the desktop it is drawn on, A shows every
+// header as B does. In a panel 130 wide that clips, with its first
+// sub-menu (dim grey, from 77 to 157 across) open, A shows nothing beyond
+// the panel but that sub-menu: there the picture is the one of the bar
+// with no sub-menu open.
+TEST_F(ClientProcessTest, MenuBarsShowTheirHeadersWhereTheirTreeShowsThem) {
+  WriteFontedGame(m_Game, "menu-bar-pictures");
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  auto take = [&](const char* mode) {
+    SCOPED_TRACE(mode);
+    EngineTest::WindowPicture picture;
+    const ChildResult r = RunClient(
+        [&](const std::string& out, const std::string&) {
+          if (out.find("ready\n") == std::string::npos) return 0;
+          const std::string windows = RunChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "gameclient"},
+                                               "/", {"DISPLAY=" + display.Name()}, 20000)
+                                          .out;
+          picture = EngineTest::ViewableWindowPicture(display.Name(), windows);
+          return SIGTERM;
+        },
+        {"DISPLAY=" + display.Name(), std::string("MODE=") + mode, "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+    EXPECT_FALSE(picture.Empty());
+    return picture;
+  };
+  constexpr uint32_t kSteelBlue = 0x4682B4, kDimGray = 0x696969;
+  auto near = [](uint32_t seen, uint32_t wanted) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((seen >> shift) & 0xFF) - int((wanted >> shift) & 0xFF)) > 2) return false;
+    return true;
+  };
+  // Each header's left end, under its text.
+  const int headers[] = {23, 84, 145, 206};
+  const int rowA = 38, rowB = 138;
+
+  const EngineTest::WindowPicture moved = take("moved");
+  for (const int x : headers) {
+    // A's first header keeps the look its click gave it.
+    if (x != headers[0]) {
+      EXPECT_TRUE(near(moved.At(x, rowA), kSteelBlue)) << "A " << x << std::hex << " " << moved.At(x, rowA);
+    }
+    EXPECT_TRUE(near(moved.At(x, rowB), kSteelBlue)) << "B " << x << std::hex << " " << moved.At(x, rowB);
+  }
+
+  const EngineTest::WindowPicture clip = take("clip");
+  const EngineTest::WindowPicture closed = take("clipclosed");
+  EXPECT_TRUE(near(clip.At(headers[2], rowA), kSteelBlue)) << std::hex << clip.At(headers[2], rowA);
+  EXPECT_TRUE(near(clip.At(153, rowA), kDimGray)) << std::hex << clip.At(153, rowA);
+  int differing = 0;
+  for (int y = 15; y < 45; ++y)
+    for (int x = 158; x < 420; ++x) differing += clip.At(x, y) != closed.At(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 // A negative time scale is 0: game time stands still and the steps update

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "GlimmetComboBox.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetMenu.h"
+#include "GlimmetScrollablePanel.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "TestSupport.h"
@@ -96,6 +98,20 @@ class Menus : public testing::Test {
     Settle();
     return bar;
   }
+  // A bar of four headers 60 wide, 65 apart, under `parent`; each opens a
+  // sub-menu of one item 100 wide on its right.
+  Menu* MakeRow(UIControl* parent) {
+    auto* bar = Make<Menu>("Menu", "row", 300, 20);
+    for (const char* name : {"H1", "H2", "H3", "H4"}) {
+      MenuItem* header = Item(name, 60, 20);
+      bar->AddChild(header, true);
+      header->AddChild(Item("Sub", 100, 20), true);
+    }
+    parent->AddChild(bar, true);
+    Settle(Glimmet::Desktop::Of(parent));
+    return bar;
+  }
+  static MenuItem* Header(Menu* bar, int i) { return static_cast<MenuItem*>(bar->GetLogicChild(i)); }
   // A panel to press outside the menus: a press on the bare desktop moves
   // no focus.
   void AddGround() {
@@ -104,15 +120,16 @@ class Menus : public testing::Test {
     m_Desktop->AddChild(ground, true);
     Settle();
   }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) m_Desktop->Update(0.0f);
+  void Settle(Glimmet::Desktop* desktop = nullptr) {
+    for (int i = 0; i < 3; ++i) (desktop ? desktop : m_Desktop.Get())->Update(0.0f);
   }
-  void Click(const Vector2& at, Mouse::MouseButton button = Mouse::LeftButton) {
-    m_Desktop->HandleMouseMove(at.x, at.y);
-    m_Desktop->HandleMouseDown(button);
-    m_Desktop->HandleMouseUp(button);
+  void Click(const Vector2& at, Mouse::MouseButton button = Mouse::LeftButton, Glimmet::Desktop* desktop = nullptr) {
+    Glimmet::Desktop& on = desktop ? *desktop : *m_Desktop;
+    on.HandleMouseMove(at.x, at.y);
+    on.HandleMouseDown(button);
+    on.HandleMouseUp(button);
     FakeClock::now += 500;
-    Settle();
+    Settle(&on);
   }
   // A left click as the shell hands it on: the window messages of the
   // move, the press and the release, at a desktop point.
@@ -368,6 +385,182 @@ TEST_F(Menus, AnOpenMenuWhoseControlLeavesTheDesktopForAFrameCloses) {
       EXPECT_FALSE(shown->IsVisible()) << moved->GetName() << frame;
     }
   }
+}
+
+// A bar in a clipping panel with its first sub-menu open on its header's
+// right: the later headers lie over that sub-menu inside the panel, but
+// what the panel clips away of them takes no press; of the sub-menu, which
+// leaves the panel's clip, the part beyond the panel does.
+TEST_F(Menus, ABarsLaterHeadersKeepTheirPanelsClipWhileASubMenuIsOpen) {
+  UIControl* panel = Make("Panel", "panel", 140, 20);
+  panel->SetClip(true);
+  panel->SetMargin(Rect(20, 20, 0, 0));
+  m_Desktop->AddChild(panel, true);
+  Menu* bar = MakeRow(panel);
+  // The headers from 20, 85, 150 and 215 across, the panel to 160.
+  ASSERT_EQ(Header(bar, 3)->GetAbsTranslate(), Vector2(215, 20));
+  Click(Centre(Header(bar, 0)));
+  ASSERT_TRUE(Open(Header(bar, 0)));
+  // The sub-menu from 81 to 181.
+  const UIControl* sub = Header(bar, 0)->GetLogicChild(0);
+  const struct {
+    float x;
+    const Glimmet::Visual* hit;
+  } cases[] = {
+      {100, Header(bar, 1)},    // the next header, over the sub-menu
+      {155, Header(bar, 2)},    // what the panel shows of H3
+      {170, sub},               // H3 clipped away: the sub-menu under it
+      {200, m_Desktop.Get()},   // H3 beyond the panel and the sub-menu
+      {240, m_Desktop.Get()},   // H4
+  };
+  for (const auto& c : cases) {
+    const Glimmet::Visual* hit = m_Desktop->PickVisualControl(c.x, 30);
+    EXPECT_TRUE(hit == c.hit || (c.hit != m_Desktop.Get() && c.hit->IsVisualChildRecursive(hit))) << c.x;
+  }
+  // A press where H4 lies beyond the panel is one on the bare desktop.
+  Click(Vector2(240, 30));
+  EXPECT_FALSE(Open(Header(bar, 3)));
+  EXPECT_FALSE(Open(Header(bar, 0)));
+}
+
+// A bar moved to another desktop with a sub-menu open: that desktop's
+// first frame closes the sub-menu, as a frame of the desktop it left
+// would, and leaves no header marked as the old desktop's to draw. There
+// the bar's headers open their sub-menus again.
+TEST_F(Menus, ABarMovedToAnotherDesktopWithASubMenuOpenKeepsNothingOfTheOldOne) {
+  const RefPointer<Menu> bar(MakeRow(m_Desktop.Get()));
+  Click(Centre(Header(bar.Get(), 0)));
+  ASSERT_TRUE(Open(Header(bar.Get(), 0)));
+  ASSERT_TRUE(Header(bar.Get(), 1)->IsLifted());
+  const RefPointer<Glimmet::Desktop> next(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+  next->SetSize(1024, 768);
+  m_Desktop->RemoveChild(bar.Get());
+  next->AddChild(bar.Get(), true);
+  m_UI.SetActiveDesktop(next.Get());
+  Settle(next.Get());
+  next->Render(1.0f);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(Header(bar.Get(), i)->IsLifted()) << i;
+  EXPECT_FALSE(Open(Header(bar.Get(), 0)));
+  EXPECT_FALSE(m_Desktop->IsPopupOpen(Header(bar.Get(), 0)->GetInnerStackPanel()));
+  Click(Centre(Header(bar.Get(), 2)), Mouse::LeftButton, next.Get());
+  EXPECT_TRUE(next->IsPopupOpen(Header(bar.Get(), 2)->GetInnerStackPanel()));
+  EXPECT_TRUE(Header(bar.Get(), 3)->IsLifted());
+  Click(Vector2(900, 700), Mouse::LeftButton, next.Get());
+  EXPECT_FALSE(Open(Header(bar.Get(), 2)));
+}
+
+// A desktop destroyed with a pop-up open (a sub-menu, a combo box's list,
+// a pop-up menu) closes it, as taking its control off the desktop does:
+// put on the next desktop, it does not show there unknown to it. Both for
+// a desktop of the interface's list and for one only its holder knew.
+TEST_F(Menus, ADesktopDestroyedWithAPopupOpenClosesIt) {
+  enum Kind { kSubMenu, kList, kPopupMenu };
+  for (const Kind kind : {kSubMenu, kList, kPopupMenu}) {
+    for (const bool listed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << (listed ? ", listed" : ", unlisted"));
+      RefPointer<Glimmet::Desktop> old(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+      old->SetSize(1024, 768);
+      if (listed) m_UI.AddDesktop(old.Get());
+      m_UI.SetActiveDesktop(old.Get());
+      RefPointer<UIControl> control;
+      UIControl* shown = nullptr;
+      if (kind == kSubMenu) {
+        Menu* bar = MakeRow(old.Get());
+        control = bar;
+        Click(Centre(Header(bar, 0)), Mouse::LeftButton, old.Get());
+        shown = Header(bar, 0)->GetInnerStackPanel();
+      } else if (kind == kList) {
+        auto* box = Make<Glimmet::ComboBox>("ComboBox", "box", 200, 30);
+        control = box;
+        box->GetInnerButton()->SetSize(30, 30);
+        box->GetInnerScrollablePanel()->SetSize(200, 60);
+        box->AddChild(Make("Label", "item", 200, 30), true);
+        old->AddChild(box, true);
+        Settle(old.Get());
+        Click(Centre(box->GetInnerButton()), Mouse::LeftButton, old.Get());
+        shown = box->GetInnerScrollablePanel();
+      } else {
+        auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+        control = popup;
+        popup->AddChild(Item("Cut", 100, 25), true);
+        old->AddChild(popup, true);
+        UIControl* target = Make("Panel", "target", 50, 20);
+        old->AddChild(target, true);
+        Settle(old.Get());
+        popup->Show(target);
+        shown = popup;
+      }
+      ASSERT_TRUE(old->IsPopupOpen(shown));
+      m_UI.SetActiveDesktop(m_Desktop.Get());
+      const Glimmet::WatchedPointer<Glimmet::Desktop> gone(old.Get());
+      if (listed) m_UI.DestroyControl(old.Get());
+      old.Reset();
+      ASSERT_EQ(gone.Get(), nullptr);
+      EXPECT_FALSE(shown->IsVisible());
+      if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control.Get());
+      m_Desktop->AddChild(control.Get(), true);
+      Settle();
+      Frame();
+      EXPECT_FALSE(shown->IsVisible());
+      if (kind == kSubMenu) {
+        for (int i = 0; i < 4; ++i) EXPECT_FALSE(Header(static_cast<Menu*>(control.Get()), i)->IsLifted()) << i;
+      }
+      m_Desktop->RemoveChild(control.Get());
+    }
+  }
+}
+
+// A header holding the focus taken out of its bar takes the focus off the
+// bar: when the focus next moves (a pop-up menu shown) or at the next
+// frame, the header and the bar lose it, and the bar closes its sub-menus.
+// A panel holding the focus made modal, so moved within the desktop, keeps
+// it.
+TEST_F(Menus, AFocusedHeaderTakenOutOfItsBarTakesTheFocusOffTheBar) {
+  struct Counter {
+    int count = 0;
+    void OnEvent(UIEventArgs*) { ++count; }
+  };
+  auto* popup = Make<PopupMenu>("PopupMenu", "popup", 100, 0);
+  popup->SetVisibility(Glimmet::Visibility::Hidden);
+  popup->AddChild(Item("Cut", 100, 25), true);
+  m_Desktop->AddChild(popup, true);
+  UIControl* target = Make("Panel", "target", 50, 20);
+  target->SetMargin(Rect(300, 300, 0, 0));
+  m_Desktop->AddChild(target, true);
+  for (const bool frame : {false, true}) {
+    const RefPointer<Menu> bar(MakeRow(m_Desktop.Get()));
+    const RefPointer<MenuItem> third(Header(bar.Get(), 2));
+    Counter lost;
+    third->SubscribeEvent(UIControl::LostFocusEvent, {UIEventHandler(&lost, &Counter::OnEvent)});
+    for (int i = 0; i < 3; ++i) Click(Centre(Header(bar.Get(), i)));
+    ASSERT_TRUE(Open(Header(bar.Get(), 0)) && Open(Header(bar.Get(), 1))) << frame;
+    ASSERT_EQ(m_Desktop->GetFocusControl(), third.Get()) << frame;
+    bar->RemoveChild(third.Get());
+    if (frame) Frame();
+    else popup->Show(target);
+    EXPECT_FALSE(Open(Header(bar.Get(), 0))) << frame;
+    EXPECT_FALSE(Open(Header(bar.Get(), 1))) << frame;
+    EXPECT_EQ(lost.count, 1) << frame;
+    EXPECT_EQ(m_Desktop->GetFocusControl(), frame ? nullptr : popup) << frame;
+    m_Desktop->RemoveChild(bar.Get());
+  }
+
+  UIControl* window = Make("Panel", "window", 200, 100);
+  window->SetMargin(Rect(500, 100, 0, 0));
+  m_Desktop->AddChild(window, true);
+  UIControl* button = Make("Button", "button", 50, 20);
+  window->AddChild(button, true);
+  Settle();
+  Counter lost;
+  button->SubscribeEvent(UIControl::LostFocusEvent, {UIEventHandler(&lost, &Counter::OnEvent)});
+  Click(Centre(button));
+  ASSERT_EQ(m_Desktop->GetFocusControl(), button);
+  m_Desktop->DoModal(window);
+  Settle();
+  Frame();
+  EXPECT_EQ(m_Desktop->GetFocusControl(), button);
+  EXPECT_EQ(lost.count, 0);
+  m_Desktop->UndoModal();
 }
 
 TEST_F(Menus, ABarLaysItsItemsOutInRowsAndAPopupInAColumn) {

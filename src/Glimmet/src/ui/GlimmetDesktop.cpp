@@ -114,6 +114,34 @@ std::vector<size_t> TreePlace(const Visual* visual) {
   return place;
 }
 
+// The desktops that have opened pop-ups, while they live. A frame of any
+// desktop has each of them forget what left it: the desktop a bar left
+// with a sub-menu open may never draw again. Never freed: a desktop may
+// outlive the program's statics.
+std::vector<Desktop*>& PopupDesktops() {
+  static auto* const desktops = new std::vector<Desktop*>();
+  return *desktops;
+}
+
+// Pop-ups a desktop forgets while they still show, each with the control
+// that closes it.
+using Closing = std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>>;
+
+// A pop-up forgotten while it shows is closed by its opener (by its scope
+// when the opener went), as a press outside would close it, unless the
+// desktop it lies under now has it open itself: forgotten open, it would
+// show again unregistered (put back, or on the desktop its control joins).
+void NoteClosing(UIControl* popup, UIControl* opener, UIControl* scope, Closing& closing) {
+  if (!popup || !popup->IsVisible()) return;
+  UIControl* closer = opener ? opener : scope;
+  const Desktop* under = Desktop::Of(popup);
+  if (closer && !(under && under->IsPopupOpen(popup))) closing.emplace_back(closer, popup);
+}
+
+void Close(const Closing& closing) {
+  for (const auto& [closer, popup] : closing) closer->DismissPopup(popup.Get());
+}
+
 // Arguments of a routed event: the handled flag clear, the control where
 // the event arose, no current control yet.
 template <typename Args>
@@ -270,6 +298,8 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
 }
 
 Desktop::~Desktop() {
+  std::vector<Desktop*>& holding = PopupDesktops();
+  holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
   m_ClickTracker.reset();
   ReleaseControlReferences();
   m_SimpleTooltip.Reset();
@@ -293,6 +323,7 @@ void Desktop::ReleaseControlReferences() {
   ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
+  m_FocusRoute.clear();
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
   popups.swap(m_Popups);
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> lifted;
@@ -305,6 +336,12 @@ void Desktop::ReleaseControlReferences() {
   m_DragArgs.m_pDesControl = nullptr;
   if (UIControl* tooltip = m_SimpleTooltip.Get()) tooltip->ForgetTooltipTarget();
   if (m_ClickTracker) m_ClickTracker->Clear();
+  // Forgotten open, a bar's sub-menu would stay shown on the next desktop
+  // the bar joins, which knows nothing of it.
+  Closing closing;
+  for (const std::unique_ptr<OpenPopupEntry>& entry : popups)
+    NoteClosing(entry->popup.Get(), entry->opener.Get(), entry->scope.Get(), closing);
+  Close(closing);
 }
 
 // --- state --------------------------------------------------------------------------------------
@@ -491,6 +528,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
 }
 
 void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus) {
+  GiveUpLeftFocus(pass, target);
   // The part of the new route both routes share (from the top) gets
   // neither LostFocus nor GotFocus, unless that part is the desktop alone.
   size_t shared = 0;
@@ -517,7 +555,42 @@ void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
     route[i]->OnGotFocus(got);
   }
   m_FocusControl.Set(target, this);
+  NoteFocusRoute();
   if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
+}
+
+void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
+  UIControl* old = pass.Hold(m_FocusControl.Get());
+  if (!old || Of(old) == this) return;
+  // Its old ancestors here lose the focus with it; one moved to another
+  // desktop is that desktop's to tell.
+  Route route;
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_FocusRoute) {
+    UIControl* control = was->Get();
+    if (!control) continue;
+    const Desktop* under = Of(control);
+    if (!under || under == this) route.push_back(pass.Hold(control));
+  }
+  m_FocusControl.Reset();
+  m_FocusRoute.clear();
+  auto lost = RoutedArgs<UIControlEventArgs>(next ? next : old);
+  for (UIControl* control : route) {
+    lost.m_pControl = control;
+    control->OnLostFocus(lost);
+  }
+}
+
+void Desktop::NoteFocusRoute() {
+  size_t at = 0;
+  bool same = true;
+  for (Visual* v = m_FocusControl.Get(); v && same; v = v->GetVisualParent())
+    if (UIControl* control = UIControl::CastIfKindOf(v))
+      same = at < m_FocusRoute.size() && m_FocusRoute[at++]->Get() == control;
+  if (same && at == m_FocusRoute.size()) return;
+  m_FocusRoute.clear();
+  for (Visual* v = m_FocusControl.Get(); v; v = v->GetVisualParent())
+    if (UIControl* control = UIControl::CastIfKindOf(v))
+      m_FocusRoute.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
 }
 
 bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
@@ -629,6 +702,8 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
 void Desktop::SetFocusControl(UIControl* control) {
   Pass pass(*this);
   pass.Hold(control);
+  // Null, as ever, raises nothing.
+  if (control) GiveUpLeftFocus(pass, control);
   UIControl* old = pass.Hold(m_FocusControl.Get());
   if (old && control) {
     // Focus moving below the old focus leaves it focused.
@@ -642,6 +717,7 @@ void Desktop::SetFocusControl(UIControl* control) {
     }
   }
   m_FocusControl.Set(control, this);
+  NoteFocusRoute();
   if (!control) return;
   auto got = RoutedArgs<UIControlEventArgs>(control);
   Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
@@ -727,6 +803,8 @@ void Desktop::OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope) {
   pass.Hold(scope);
   ClosePopup(popup);
   m_Popups.push_back(std::make_unique<OpenPopupEntry>(popup, opener, scope));
+  std::vector<Desktop*>& holding = PopupDesktops();
+  if (std::find(holding.begin(), holding.end(), this) == holding.end()) holding.push_back(this);
   Relift();
   // The opener's tooltip would lie over the list (a menu header's over its
   // first item): it closes, and stays closed while the list is open.
@@ -767,28 +845,49 @@ UIControl* Desktop::ShownPopup(const OpenPopupEntry& entry) const {
 
 void Desktop::DropClosedPopups() {
   // A pop-up stays open while an ancestor is hidden for a while; one that
-  // went or was hidden itself is forgotten. One taken off this desktop is
-  // closed by its opener (by its scope when the opener went), as a press
-  // outside would close it, unless the desktop it is under now has it open:
-  // forgotten open, it would show again unregistered when put back.
-  std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>> left;
+  // went or was hidden itself is forgotten, and one taken off this desktop
+  // is closed (NoteClosing).
+  Closing left;
   for (size_t i = 0; i < m_Popups.size();) {
     const OpenPopupEntry& entry = *m_Popups[i];
     UIControl* popup = entry.popup.Get();
-    const bool shows = popup && popup->IsVisible();
-    Desktop* under = shows ? Of(popup) : nullptr;
-    if (under == this) {
+    if (popup && popup->IsVisible() && Of(popup) == this) {
       ++i;
       continue;
     }
-    UIControl* closer = entry.opener.Get() ? entry.opener.Get() : entry.scope.Get();
-    if (shows && closer && !(under && under->IsPopupOpen(popup))) left.emplace_back(closer, popup);
+    NoteClosing(popup, entry.opener.Get(), entry.scope.Get(), left);
     m_Popups.erase(m_Popups.begin() + ptrdiff_t(i));
   }
   Relift();
   if (left.empty()) return;
   const KeepAlive alive(*this);
-  for (const auto& [closer, popup] : left) closer->DismissPopup(popup.Get());
+  Close(left);
+}
+
+void Desktop::DropClosedPopupsEverywhere() {
+  std::vector<RefPointer<Desktop>> holding;
+  for (Desktop* desktop : PopupDesktops())
+    if (!desktop->m_Popups.empty() || !desktop->m_Lifted.empty()) holding.emplace_back(desktop);
+  // Each apart: closing runs handlers, which may open pop-ups anywhere.
+  for (const RefPointer<Desktop>& desktop : holding) desktop->DropClosedPopups();
+}
+
+UIControl* Desktop::ClipOver(Visual* visual) const {
+  const UIControl* control = UIControl::CastIfKindOf(visual);
+  if (control && IsPopupOpen(control)) return nullptr;
+  for (Visual* v = visual->GetVisualParent(); v && v != this; v = v->GetVisualParent()) {
+    UIControl* above = UIControl::CastIfKindOf(v);
+    if (!above) continue;
+    if (above->GetClip()) return above;
+    if (IsPopupOpen(above)) return nullptr;
+  }
+  return nullptr;
+}
+
+bool Desktop::ClippedAway(UIControl* control, const Vector2& point) const {
+  for (UIControl* clip = ClipOver(control); clip; clip = ClipOver(clip))
+    if (!clip->HitTest(TransformPointToLocal(clip->GetAbsTransform(), point))) return true;
+  return false;
 }
 
 void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
@@ -842,7 +941,7 @@ Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
     UIControl* control = lifted[i].Get();
     if (within && control != within && !within->IsVisualChildRecursive(control)) continue;
     Visual* parent = control->GetVisualParent();
-    if (!parent) continue;
+    if (!parent || ClippedAway(control, point)) continue;
     parent->UpdateAbsTransform();
     if (Visual* hit = control->GetVisualChildAtPositionRecursive(TransformPointToLocal(parent->GetAbsTransform(), point)))
       return hit;
@@ -880,14 +979,22 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
   const ChildClip childClip(*this, clip);
   for (const RefPointer<UIControl>& control : shown) {
     if (!control->IsLifted()) continue;
-    // The opacity its ancestors give it; their clips do not hold it. One
-    // whose ancestor hid since it was lifted does not show.
+    // The opacity its ancestors give it. One whose ancestor hid since it
+    // was lifted does not show.
     float inherited = own * opacity;
     const Visual* v = control->GetVisualParent();
     for (; v && v != this && v->IsVisible(); v = v->GetVisualParent()) inherited *= v->GetOpacity();
     if (v != this) continue;
     control->SetLifted(false);
-    control->RenderClipped(inherited, childClip.Get());
+    // A pop-up leaves its ancestors' clips; what lies above it in its
+    // scope (a bar's later header) keeps the clip the tree gives it.
+    if (UIControl* clipper = ClipOver(control.Get())) {
+      clipper->UpdateAbsTransform();
+      const ChildClip held(*clipper, childClip.Get());
+      control->RenderClipped(inherited, held.Get());
+    } else {
+      control->RenderClipped(inherited, childClip.Get());
+    }
     control->SetLifted(stillLifted(control.Get()));
   }
 }
@@ -1023,9 +1130,17 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
+  if (UIControl* focus = m_FocusControl.Get()) {
+    if (Of(focus) == this) {
+      NoteFocusRoute();
+    } else {
+      Pass pass(*this);
+      GiveUpLeftFocus(pass, nullptr);
+    }
+  }
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.
-  if (!m_Popups.empty() || !m_Lifted.empty()) DropClosedPopups();
+  DropClosedPopupsEverywhere();
   if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
   else RenderWithModals(opacity, clip);
   if (!m_Lifted.empty()) RenderPopups(opacity, clip);

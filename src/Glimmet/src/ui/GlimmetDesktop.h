@@ -12,7 +12,8 @@
 // the desktop's too while they show: drawn after every other control, hit
 // before them, and dismissed by a press outside the control that opened
 // them. Inside that control (a menu bar for its sub-menus) the tree's own
-// order holds: a later header lies over an earlier header's sub-menu. A
+// order holds: a later header lies over an earlier header's sub-menu, and
+// keeps the clips its ancestors give it (only the pop-up leaves them). A
 // control's inner parts (its drawing list's controls that belong to no
 // logic tree: a combo box's button, a scroll bar) show their owner's
 // tooltip, and while a tooltip shows the desktop looks again at each frame
@@ -183,10 +184,14 @@ class Desktop : public UIControl {
   UIControl* GetFocusControl() const { return m_FocusControl.Get(); }
   // LostFocus on the old focus chain unless the focus moves below it, then
   // GotFocus up from the new control, which also takes the keyboard focus
-  // when it may.
+  // when it may. A focus control that left this desktop gave its focus up
+  // first (below).
   void SetFocusControl(UIControl* control);
   // Forgets the focus control without raising anything.
-  void ClearFocusControl() { m_FocusControl.Reset(); }
+  void ClearFocusControl() {
+    m_FocusControl.Reset();
+    m_FocusRoute.clear();
+  }
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
   // LostKeyboardFocus on the old control, GotKeyboardFocus on the new one;
   // a text box that cannot be edited is refused.
@@ -218,12 +223,12 @@ class Desktop : public UIControl {
   // the scope), all in the tree's order. `opener` is the control it
   // belongs to (a combo box, a menu header, a pop-up menu itself): its
   // tooltip closes and stays closed while the pop-up is open, and it
-  // closes the pop-up (DismissPopup) when a frame finds the pop-up taken
-  // off this desktop. `scope` is the control whose loss of the focus
-  // closes it (the opener, or a menu bar for its sub-menus; the opener
-  // when null): a press outside the scope dismisses the pop-up through the
-  // scope's DismissPopup, as a change of focus would. None of them is
-  // held.
+  // closes the pop-up (DismissPopup) when a frame of any desktop finds the
+  // pop-up taken off this desktop. `scope` is the control whose loss of
+  // the focus closes it (the opener, or a menu bar for its sub-menus; the
+  // opener when null): a press outside the scope dismisses the pop-up
+  // through the scope's DismissPopup, as a change of focus would. None of
+  // them is held.
   void OpenPopup(UIControl* popup, UIControl* opener, UIControl* scope = nullptr);
   // The pop-up closed; nothing when it was not open.
   void ClosePopup(UIControl* popup);
@@ -281,14 +286,19 @@ class Desktop : public UIControl {
 
   // Lets go of the focus, mouse-over, keyboard-focus and capture controls,
   // the modal stack, the default tooltip and the drag's controls; raises
-  // nothing. The control manager calls it when the desktop leaves its list.
+  // nothing. The open pop-ups are closed by their openers (DismissPopup),
+  // as when their controls leave the desktop. The control manager calls it
+  // when the desktop leaves its list.
   void ReleaseControlReferences();
 
   // --- UIControl's operations -------------------------------------------------------------
 
   // The children not on the modal stack in child order, then the modal
   // controls from the bottom of the stack, then the open pop-ups with what
-  // lies above them in their scopes.
+  // lies above them in their scopes. First every desktop forgets the
+  // pop-ups that left it, closing them (whichever desktop draws: the one a
+  // bar left may never draw again), and a focus control that left this
+  // desktop gives its focus up.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -317,6 +327,15 @@ class Desktop : public UIControl {
   void EndDragAt(Pass& pass, UIControl* target);
   // The focus change of a press on `target` along its enabled route.
   void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus);
+  // A focus control that no longer lies under this desktop gives the focus
+  // up: LostFocus on the route it had here (those of its old ancestors
+  // that now lie under another desktop excepted), `next` (the control
+  // taking the focus, if any) as the original control, and the focus is
+  // none. The bar a focused header left closes its sub-menus so.
+  void GiveUpLeftFocus(Pass& pass, UIControl* next);
+  // The focus control's route as this desktop sees it now, kept for
+  // GiveUpLeftFocus; nothing when it is kept already.
+  void NoteFocusRoute();
   bool RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                 uint32_t scanCode, uint32_t virtualCode, bool toDesktop);
   // The tooltip of a control: the control its ToolTip names, or the
@@ -344,6 +363,16 @@ class Desktop : public UIControl {
   // parent's drawing; one taken off this desktop is closed by its opener
   // first. Runs handlers.
   void DropClosedPopups();
+  // DropClosedPopups of every desktop that has pop-ups open.
+  static void DropClosedPopupsEverywhere();
+  // The nearest control whose clip holds `visual` where the tree draws
+  // it: an ancestor below this desktop with Clip set, up to the open
+  // pop-up it lies in, whose own clip still holds. Null for none, and for
+  // an open pop-up, which leaves its ancestors' clips.
+  UIControl* ClipOver(Visual* visual) const;
+  // Whether the clips over the control (ClipOver, and those over it) keep
+  // a desktop point off it.
+  bool ClippedAway(UIControl* control, const Corvane::Vector2& point) const;
   // What the desktop draws above every other control: each shown pop-up
   // and the controls of its scope that lie above it, in the tree's order
   // (an ancestor before its descendants).
@@ -411,6 +440,9 @@ class Desktop : public UIControl {
   std::vector<std::unique_ptr<OpenPopupEntry>> m_Popups;
   // The controls marked lifted, in drawing order (Relift).
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Lifted;
+  // The focus control and its visual ancestors, controls only, as last
+  // seen under this desktop (NoteFocusRoute).
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusRoute;
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;
