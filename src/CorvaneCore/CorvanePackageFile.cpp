@@ -11,6 +11,7 @@
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneMutex.h"
+#include "CorvaneNeverDestroyed.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneRijndael.h"
 
@@ -66,9 +67,11 @@ uint32_t MaxPasswordLengthFor(size_t keyLength) {
   return uint32_t(((PackageFile::kDataStart - fixed) / 32) * 32);
 }
 
+// Never destroyed: a merge on the pool (MergeFileSystem) opens packages
+// until the process ends, through std::exit's destructors too.
 std::vector<uint8_t>& DefaultPassword() {
-  static std::vector<uint8_t> password = BuiltInPassword();
-  return password;
+  static NeverDestroyed<std::vector<uint8_t>> password(BuiltInPassword());
+  return password.Get();
 }
 
 class FileCloser {

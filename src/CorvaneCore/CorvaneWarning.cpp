@@ -4,6 +4,7 @@
 
 #include "CorvaneLog.h"
 #include "CorvaneMutex.h"
+#include "CorvaneNeverDestroyed.h"
 
 namespace Corvane {
 
@@ -45,9 +46,11 @@ struct WrittenLines {
   bool full = false;                     // under lock
 };
 
+// Never destroyed: pool tasks (a sound preload of a missing file) write
+// warnings until the process ends, through std::exit's destructors too.
 WrittenLines& Written() {
-  static WrittenLines written;
-  return written;
+  static NeverDestroyed<WrittenLines> written;
+  return written.Get();
 }
 
 Warnings::ScriptLocator g_Locator = nullptr;

@@ -5,14 +5,20 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "CorvaneCore.h"
+#include "CorvanePackageFile.h"
 #include "CorvaneThreadPool.h"
+#include "CorvaneWarning.h"
+#include "TestSupport.h"
 
 using namespace Corvane;
 
@@ -323,4 +329,34 @@ TEST(ThreadPoolStartFailure, ThreadedTasksQueuedBehindTheOneWorkerAllRunInOrder)
   gate.Open();
   pool.WaitAllFinished();
   EXPECT_EQ(recorder.order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// AppFramework:Terminate calls std::exit while the pool's worker may still
+// run tasks: the exit destroys the statics as the task goes on. What a task
+// reaches stays whole: the warnings written (a sound preload of a missing
+// file warns) and the packages' default password (a merge opens packages).
+namespace {
+
+constexpr char kTaskWarning[] = "main.lua:3: warning: no sound file 'missing1.wav'";
+constexpr char kGamePassword[] = "the game's own package password";
+
+void PrepareTheCoresTables() {
+  Warnings::IsDue(kTaskWarning);
+  PackageFile::SetDefaultPassword(kGamePassword, sizeof kGamePassword - 1);
+}
+
+void UseTheCoresTables() {
+  if (Warnings::IsDue(kTaskWarning)) {
+    std::fputs("the warning was due again: the table forgot it\n", stderr);
+    std::_Exit(4);
+  }
+  const RefPointer<PackageFile> package(new PackageFile(std::string()));
+}
+
+}  // namespace
+
+TEST(ThreadPoolExit, ThreadedATaskRunningThroughExitFindsTheWarningsAndThePackagePasswordWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EngineTest::ExitWhileAPoolTaskRuns(&PrepareTheCoresTables, &UseTheCoresTables),
+              testing::ExitedWithCode(0), "");
 }

@@ -6,13 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "CorvaneException.h"
+#include "CorvaneThreadPool.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +62,53 @@ std::string ThrownDescription(const std::function<void()>& action) {
     return at == std::string::npos ? text : text.substr(at + field.size());
   }
   return "";
+}
+
+namespace {
+
+void (*g_ExitTaskUse)() = nullptr;
+std::atomic<long> g_ExitTaskRounds{0};
+
+void UseUntilTheProcessEnds() {
+  for (;;) {
+    g_ExitTaskUse();
+    g_ExitTaskRounds.fetch_add(1);
+  }
+}
+
+// Whether the task came round `rounds` times in all. The limit only tells a
+// task that hangs from one that is slow.
+bool WaitForRounds(long rounds) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (g_ExitTaskRounds.load() < rounds) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+void LetTheTaskRunPastTheDestructors() {
+  if (WaitForRounds(g_ExitTaskRounds.load() + 2)) return;
+  std::fputs("the pool task stopped coming back during the exit\n", stderr);
+  std::_Exit(3);
+}
+
+}  // namespace
+
+void ExitWhileAPoolTaskRuns(void (*prepare)(), void (*use)()) {
+  // Handlers run in the reverse order of their registration, the
+  // destructors of statics among them: this one runs after theirs.
+  std::atexit(&LetTheTaskRunPastTheDestructors);
+  prepare();
+  Corvane::ThreadPool* pool = Corvane::ThreadPool::Instance();
+  if (!pool) pool = new Corvane::ThreadPool();
+  g_ExitTaskUse = use;
+  pool->AddTask(Corvane::ThreadFunc(&UseUntilTheProcessEnds));
+  if (!WaitForRounds(1)) {
+    std::fputs("the pool task never came back\n", stderr);
+    std::_Exit(3);
+  }
+  std::exit(0);
 }
 
 VirtualDisplay::VirtualDisplay() {

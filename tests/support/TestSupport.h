@@ -34,6 +34,16 @@ std::string ReadFile(const std::string& path);
 // throws none.
 std::string ThrownDescription(const std::function<void()>& action);
 
+// Runs `use` over and over on a worker of the thread pool while this thread
+// calls std::exit(0), as AppFramework:Terminate does: the task goes on while
+// the exit runs the destructors of statics. The exit waits, after the
+// destructors of every static that `prepare` and `use` made, until `use` has
+// run twice more. For the statement of a death test in the "threadsafe"
+// style, whose child starts afresh, so that those statics are made here.
+// Never returns: the status is 0, unless a sanitizer's report or a crash
+// ended the process first; 3 when `use` stopped coming back.
+[[noreturn]] void ExitWhileAPoolTaskRuns(void (*prepare)(), void (*use)());
+
 // An X server of the test's own (Xvfb), for tests that need a display no
 // other test draws on, or that take the display away under a client.
 class VirtualDisplay {
