@@ -4,6 +4,8 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "CorvaneException.h"
@@ -84,6 +86,47 @@ TEST(CodecRegistry, TheUserInterfaceSetsUpEveryCodecAndRemovesTheLibraryOnes) {
   }
   EXPECT_EQ(Codec::GetCodec("png"), nullptr);
   EXPECT_NE(Codec::GetCodec("dds"), nullptr);
+}
+
+// A background decode (a texture, an armature's atlas) may still run on
+// the pool while AppFramework:Terminate's std::exit destroys the statics:
+// the codecs it looks up stay registered, and a CCZ container with no PVR
+// codec registered still has the PVR decoder it falls back on.
+namespace {
+
+struct ExitPictures {
+  Bytes png = SaveWithLibrary("png", 1, 1, 3, {255, 0, 0});
+  Bytes pixels = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  Bytes ccz;
+};
+ExitPictures* g_ExitPictures = nullptr;  // kept to the end, as the task runs to it
+
+void RegisterTheCodecs() {
+  FreeImageCodec::Startup();
+  PVRTCCCZCodec::Startup();
+  g_ExitPictures = new ExitPictures();
+  PVRSpec spec;
+  spec.formatLow = 0x6C;  // "l", 8 bits
+  spec.formatHigh = 8;
+  g_ExitPictures->ccz = MakeCCZ(MakePVR(spec, g_ExitPictures->pixels));
+}
+
+void DecodeThroughTheRegistry() {
+  const Codec* png = Codec::GetCodec("png");
+  const Codec* ccz = Codec::GetCodec("ccz");
+  const bool whole = png && ccz && Pixels(png->Decode(FixedInput(g_ExitPictures->png).Get())) == Bytes{255, 0, 0} &&
+                     Pixels(ccz->Decode(FixedInput(g_ExitPictures->ccz).Get())) == g_ExitPictures->pixels;
+  if (whole) return;
+  std::fputs("a decode on the pool lost its codec or its pixels\n", stderr);
+  std::_Exit(4);
+}
+
+}  // namespace
+
+TEST(CodecRegistry, ThreadedADecodeRunningThroughExitFindsItsCodecs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EngineTest::ExitWhileAPoolTaskRuns(&RegisterTheCodecs, &DecodeThroughTheRegistry),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImageCodecTest, OneRedPixelDecodesRedFirstInEveryFormat) {

@@ -7,6 +7,7 @@
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneMutex.h"
+#include "CorvaneNeverDestroyed.h"
 #include "CorvaneStringUtil.h"
 
 namespace Glimmet {
@@ -22,15 +23,16 @@ constexpr size_t kMagicBytes = 64;
 constexpr const char* kBmpCompressions[] = {"none", "RLE8", "RLE4", "bit fields", "JPEG", "PNG", "alpha bit fields"};
 
 // Written while the user interface starts and stops; read by decoders on
-// the pool threads too, hence the lock.
+// the pool threads too, hence the lock. Never destroyed: a background decode
+// may still look a codec up while std::exit runs the statics' destructors.
 struct Registry {
   Corvane::Mutex mutex;
   std::map<std::string, Codec*> codecs;
 };
 
 Registry& GetRegistry() {
-  static Registry registry;
-  return registry;
+  static Corvane::NeverDestroyed<Registry> registry;
+  return registry.Get();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CorvaneException.h"
+#include "CorvaneNeverDestroyed.h"
 
 namespace Glimmet {
 
@@ -188,8 +189,10 @@ Codec::DecodedData PVRTCCCZCodec::Decode(Corvane::IDataStream* input) const {
       new Corvane::FixedMemoryDataStream(inflated.release(), int64_t(inflatedSize), true));
   const Codec* decoder = GetCodec("pvr");
   if (!decoder) {
-    static const PVRTCCodec standalone;
-    decoder = &standalone;
+    // Never destroyed: this decode may run on the pool while std::exit runs
+    // the statics' destructors.
+    static const Corvane::NeverDestroyed<PVRTCCodec> standalone;
+    decoder = &standalone.Get();
   }
   return decoder->Decode(pvr.Get());
 }
