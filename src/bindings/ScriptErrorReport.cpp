@@ -1,6 +1,7 @@
 #include "ScriptErrorReport.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "CorvaneException.h"
 #include "CorvaneLog.h"
@@ -75,7 +76,9 @@ std::vector<std::string> Frames(lua_State* L, int level) {
 // threw reaches the script as "std::exception: '<its report>'", whose
 // description is all that says what went wrong.
 std::string Readable(std::string message) {
-  static const std::string kWrapped = "std::exception: '";
+  // A view, not a static std::string: std::exit destroys those while a
+  // fight script may still fail on a pool worker.
+  constexpr std::string_view kWrapped = "std::exception: '";
   for (size_t at = message.find(kWrapped); at != std::string::npos; at = message.find(kWrapped, at)) {
     std::string inner = message.substr(at + kWrapped.size());
     if (!inner.empty() && inner.back() == '\'') inner.pop_back();

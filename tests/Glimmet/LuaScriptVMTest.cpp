@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "CorvaneException.h"
@@ -264,6 +266,42 @@ TEST_F(LuaScriptVMTest, FailedCallsLeaveATracebackReportWithTheGamesFileAndLineF
                                                         ":2: attempt to call global 'Undefined' (a nil value), while running " +
                                                         bad);
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A fight script runs on the pool and may fail there while
+// AppFramework:Terminate's std::exit destroys the statics: its report, the
+// exception's description in place of the wrapped report, is made whole.
+namespace {
+
+lua_State* g_FightState = nullptr;  // kept to the end, as the task runs to it
+
+void PrepareAFailingFight() {
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  Glimmet::Script::Open(L);
+  const std::string wrapped = "std::exception: '" + Report(12, "the fight broke") + "'";
+  lua_pushlstring(L, wrapped.data(), wrapped.size());
+  lua_setglobal(L, "wrapped");
+  LuaScriptVM::DoString(L, "function Fight() error(wrapped, 0) end");
+  g_FightState = L;
+}
+
+void FailTheFight() {
+  const auto result = Glimmet::Script::CallHandler(g_FightState, "Fight");
+  const std::string report = Glimmet::Script::ErrorReportFor(result.error);
+  if (!result.ok && report.find("the fight broke") != std::string::npos &&
+      report.find("An exception has been thrown") == std::string::npos)
+    return;
+  std::fputs(("the fight's report is not whole: " + report + "\n").c_str(), stderr);
+  std::_Exit(4);
+}
+
+}  // namespace
+
+TEST(ScriptErrorReport, ThreadedAScriptFailingOnThePoolThroughExitIsReportedWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EngineTest::ExitWhileAPoolTaskRuns(&PrepareAFailingFight, &FailTheFight), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LuaScriptVMTest, AResetStateStartsFromNothing) {
