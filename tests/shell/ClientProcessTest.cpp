@@ -847,6 +847,45 @@ TEST_F(ClientProcessTest, MenuBarsShowTheirHeadersWhereTheirTreeShowsThem) {
   EXPECT_EQ(differing, 0);
 }
 
+// A script's AppFramework:Terminate ends the client with std::exit while
+// the pool's worker still has work queued: sound preloads of missing files
+// (each one warns) and background texture decodes. The worker goes on
+// through the exit's destructors of statics and finds the warnings written
+// and the codecs whole: the client ends with 0, and the ASan+UBSan client of
+// the sanitizer run reports nothing. Each quit runs a few times, as the
+// worker meets the exit at another task each time. The preloads' control
+// (REPRO_MODE=stay) ends the orderly way, its window closed by SIGTERM.
+TEST_F(ClientProcessTest, TerminateWithWorkQueuedOnThePoolEndsWithZero) {
+  const struct {
+    const char* game;
+    int queued;  // REPRO_N
+    int runs;
+    bool stay = false;
+  } cases[] = {
+      {"quit-pending-preloads", 200, 3},
+      {"quit-pending-preloads", 2000, 2},
+      {"quit-pending-decodes", 200, 3},
+      {"quit-pending-preloads", 200, 1, true},
+  };
+  for (const auto& c : cases) {
+    for (int run = 1; run <= c.runs; ++run) {
+      SCOPED_TRACE(std::string(c.game) + " REPRO_N=" + std::to_string(c.queued) + (c.stay ? " stay" : "") + " run " +
+                   std::to_string(run));
+      EngineTest::TempDir dir;
+      const std::string game = dir.Path() + "/game";
+      std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game, game);
+      std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "REPRO_N=" + std::to_string(c.queued)};
+      if (c.stay) environment.push_back("REPRO_MODE=stay");
+      const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000,
+                                     c.stay ? SignalAfter("REPRO-READY", SIGTERM) : OutputWatch());
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find(c.stay ? "REPRO-READY" : "REPRO-TERMINATE"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // A negative time scale is 0: game time stands still and the steps update
 // on every frame, as at scale 1, where they once all but stopped. Both runs
 // end after the same number of frames, so the machine's speed does not
