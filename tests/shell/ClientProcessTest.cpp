@@ -771,6 +771,9 @@ const DestroyedControlsGame kDestroyedControlsGames[] = {
     // Seed 100104: a view let go of by the deferred-callback queue is
     // destroyed once.
     {"listview-destroyed-twice", true, "REPRO survived\n"},
+    // Seed 100103: a handler laying a rich-text box out again from inside
+    // its layout leaves the rows that layout places alone.
+    {"richtextbox-row-after-destroy", true, "REPRO survived\n"},
 };
 
 class DestroyedControlsGameTest : public ClientProcessTest,
