@@ -397,6 +397,52 @@ TEST_F(VisualTest, AVisualReleasedByItsOwnHandlerLivesUntilTheSetterEnds) {
   EXPECT_EQ(root->GetVisualChildrenCount(), 0);
 }
 
+// A visual whose destructor does what controls' destructors do: it puts a
+// part (a child someone else keeps too) back in its place, moves itself, and
+// takes a count of itself and gives it back on the way.
+class Dismantling : public QuadVisual {
+ public:
+  ~Dismantling() override {
+    ++ms_Destroyed;
+    if (Visual* part = GetVisualChild(0)) part->SetTranslate(0.0f, 0.0f);
+    SetTranslate(0.0f, 0.0f);
+    const RefPointer<Visual> passing(this);
+  }
+  static inline int ms_Destroyed = 0;
+};
+
+TEST_F(VisualTest, AVisualBeingDestroyedTellsNobodyAndIsDestroyedOnce) {
+  RefPointer<Dismantling> doomed(new Dismantling);
+  doomed->AttachClassTables();
+  const RefPointer<QuadVisual> part = Make("part");
+  doomed->AddChildDefault(part.Get());
+  doomed->SetTranslate(3.0f, 3.0f);
+  part->SetTranslate(5.0f, 5.0f);
+  // Handlers of both, on themselves and global, and observers of their
+  // places.
+  Observer observer;
+  const Glimmet::UIPropertySet::ObserverList observers{
+      Glimmet::UIPropertySet::Observer(&observer, &Observer::OnChange)};
+  const Glimmet::UIEvent& moved = *Glimmet::UIEventCatalogue::Find("Visual::MovedEvent");
+  for (Visual* v : {static_cast<Visual*>(doomed.Get()), static_cast<Visual*>(part.Get())}) {
+    v->AddScriptPropertyObserver("Translate", observers);
+    v->SubscribeEvent(moved, {UIEventHandler(&observer, &Observer::OnEvent)});
+  }
+  ui.SubscribeGlobalEvent(moved.GetName(), UIEventHandler(&observer, &Observer::OnEvent));
+
+  Dismantling::ms_Destroyed = 0;
+  const int32_t before = Visual::GetTotalCount();
+  doomed.Reset();
+  EXPECT_EQ(Dismantling::ms_Destroyed, 1);
+  EXPECT_EQ(Visual::GetTotalCount(), before - 1);
+  EXPECT_TRUE(observer.calls.empty()) << Joined(observer.calls);
+  // The part was put back all the same; its next move is told as ever.
+  EXPECT_EQ(part->GetTranslate(), Vector2(0.0f, 0.0f));
+  EXPECT_EQ(part->GetVisualParent(), nullptr);
+  part->SetTranslate(1.0f, 0.0f);
+  EXPECT_EQ(Joined(observer.calls), "Translate MovedEvent MovedEvent");
+}
+
 // Its update takes its next sibling away.
 class SiblingRemover : public QuadVisual {
  public:

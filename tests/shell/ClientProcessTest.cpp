@@ -886,6 +886,77 @@ TEST_F(ClientProcessTest, TerminateWithWorkQueuedOnThePoolEndsWithZero) {
   }
 }
 
+// The last lines of a long output, for a failure's message: the random-call
+// games write tens of megabytes of warnings.
+std::string Tail(const std::string& text, size_t bytes = 8192) {
+  return text.size() <= bytes ? text : "..." + text.substr(text.size() - bytes);
+}
+
+// Games that once used controls after they were destroyed, or aborted in a
+// destructor: the client runs them to their end (the ASan+UBSan client of
+// the sanitizer run reports nothing either). They print to standard output.
+// Two are whole random-call games (deterministic: the same calls every run)
+// sharing the chaos game's scripts; their assets are the sample's images,
+// particles and sounds and the system's DejaVu font, under the names the
+// games use. Each game is a test of its own: a random-call game takes a
+// minute or more under the sanitizers.
+struct DestroyedControlsGame {
+  const char* game;
+  bool chaos;        // one of the random-call games
+  const char* said;  // on standard output
+};
+
+const DestroyedControlsGame kDestroyedControlsGames[] = {
+    // A view destroyed mid-turn puts its sliding holders back without
+    // calling the failing handler of their moves.
+    {"listview-handler-fails-in-destructor", false, "REPRO handler calls during the destruction:\t0\n"},
+    // Seed 100104: a view let go of by the deferred-callback queue is
+    // destroyed once.
+    {"listview-destroyed-twice", true, "REPRO survived\n"},
+    // Seed 100103: a handler laying a rich-text box out again from inside
+    // its layout leaves the rows that layout places alone.
+    {"richtextbox-row-after-destroy", true, "REPRO survived\n"},
+};
+
+class DestroyedControlsGameTest : public ClientProcessTest,
+                                  public ::testing::WithParamInterface<DestroyedControlsGame> {};
+
+TEST_P(DestroyedControlsGameTest, RunsToItsEndWithNeitherAnAbortNorASanitizerReport) {
+  const DestroyedControlsGame& c = GetParam();
+  const std::string data = std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/";
+  m_Game.Write("main.lua", EngineTest::ReadFile(data + c.game + "/main.lua"));
+  if (c.chaos) {
+    for (const char* file : {"chaos_main.lua", "harness.lua", "api.lua", "s6props.lua", "desert.tmx"})
+      m_Game.Write(file, EngineTest::ReadFile(data + "chaos-game/" + file));
+    const std::string assets = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/assets/";
+    const struct {
+      const char* name;
+      std::string from;
+    } copies[] = {{"burst.plist", assets + "particles/burst.plist"},
+                  {"sun.png", assets + "images/sun.png"},
+                  {"click.wav", assets + "sounds/click.wav"},
+                  {"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
+    for (const auto& copy : copies) {
+      const std::string bytes = EngineTest::ReadFile(copy.from);
+      ASSERT_FALSE(bytes.empty()) << copy.from;
+      m_Game.Write(copy.name, bytes);
+    }
+  }
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 300000);
+  EXPECT_EQ(r.status, 0) << Tail(r.err);
+  EXPECT_NE(r.out.find(c.said), std::string::npos) << Tail(r.out);
+  EXPECT_NE(r.out.find("REPRO survived"), std::string::npos) << Tail(r.out);
+  const size_t report = r.err.find("runtime error:");
+  EXPECT_EQ(report, std::string::npos) << r.err.substr(report == std::string::npos ? 0 : report, 4096);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, DestroyedControlsGameTest, ::testing::ValuesIn(kDestroyedControlsGames),
+                         [](const ::testing::TestParamInfo<DestroyedControlsGame>& info) {
+                           std::string name = info.param.game;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
 // A negative time scale is 0: game time stands still and the steps update
 // on every frame, as at scale 1, where they once all but stopped. Both runs
 // end after the same number of frames, so the machine's speed does not

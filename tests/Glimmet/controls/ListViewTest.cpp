@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneException.h"
 #include "GlimmetBrush.h"
 #include "GlimmetCheckBox.h"
 #include "GlimmetDesktop.h"
@@ -489,6 +490,40 @@ TEST_F(Pages, HandlersMayDropThePageOrTheViewAndAViewOnlyTheQueueHoldsRaisesNoth
   desktop->RemoveChild(view);
   ui.PreUpdate(0.0f);
   EXPECT_TRUE(changes.log.empty());
+}
+
+// A global handler of every move that fails, as a script handler whose
+// name names no function does.
+struct FailingMoveHandler {
+  int calls = 0;
+  void OnMoved(UIEventArgs*) {
+    ++calls;
+    CORVANE_THROW_SILENT_AT(__LINE__, "the move handler failed");
+  }
+};
+
+TEST_F(Pages, AViewDestroyedMidTurnRunsNoHandlerThatCouldFail) {
+  AddPages(5);
+  view->TurnPageForward();
+  Frame(0.125f);
+  ASSERT_TRUE(view->IsTurning());
+  FailingMoveHandler failing;
+  ui.SubscribeGlobalEvent("Visual::MovedEvent", UIEventHandler(&failing, &FailingMoveHandler::OnMoved));
+  // Its destruction stops the turn and puts the sliding holders back, and
+  // lets go of the pages: none of it is told, so nothing fails in it.
+  const int32_t before = Glimmet::Visual::GetTotalCount();
+  EXPECT_NO_THROW(desktop->RemoveChild(view));
+  view = nullptr;
+  EXPECT_EQ(failing.calls, 0);
+  // The view, its scroller, three holders, the indicator row and its five
+  // boxes, and the five pages.
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 16);
+  // Outside a destruction the handler is called, and fails, as ever.
+  UIControl* other = ui.CreateControl("Panel");
+  desktop->AddChild(other, true);
+  EXPECT_THROW(other->SetTranslate(1.0f, 1.0f), Corvane::Exception);
+  EXPECT_EQ(failing.calls, 1);
+  ui.UnSubscribeGlobalEvent("Visual::MovedEvent");
 }
 
 TEST_F(Pages, TheIndicatorRowFollowsTheBrushSizeAndPlaceSettings) {

@@ -8,6 +8,7 @@
 
 #include <tinyxml.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ using Glimmet::CombinedElement;
 using Glimmet::RichTextBox;
 using Glimmet::ScrollBar;
 using Glimmet::UIControl;
+using Glimmet::UIControlEventArgs;
+using Glimmet::UIEventArgs;
+using Glimmet::UIEventHandler;
 
 // 0xAABBGGRR: opaque blue.
 constexpr uint32_t kBlue = 0xFFFF0000u;
@@ -519,6 +523,72 @@ TEST_F(RichText, AParagraphLaysOutAsOneRowAndASavedBoxLoadsAgain) {
   EXPECT_EQ(std::string(printer.CStr()).find("CombinedElement"), std::string::npos) << printer.CStr();
   const RefPointer<RichTextBox> again = Loaded(m_UI, printer.CStr());
   EXPECT_EQ(again->GetPendingCount(), 0u);
+}
+
+// A global handler of every render size set: it meddles once, with the
+// first row of the box whose size the box's layout sets.
+struct RowMeddler {
+  RichTextBox* box = nullptr;
+  std::function<void(UIControl& row)> meddle;
+  bool done = false;
+  void OnResized(UIEventArgs* args) {
+    UIControl* control = static_cast<UIControlEventArgs*>(args)->m_pControl;
+    if (done || !control || control->GetLogicParent() != box) return;
+    done = true;
+    meddle(*control);
+  }
+};
+
+// The box's layout runs handlers (each row it places is resized), and a
+// handler may lay the box out again or take rows away: the layout under way
+// keeps what it is placing, and a layout asked for from inside it waits for
+// the next update instead of rebuilding the rows under it.
+TEST_F(RichText, HandlersOfTheRowsItPlacesNeitherReenterTheLayoutNorPullARowFromUnderIt) {
+  struct Case {
+    const char* name;
+    std::function<void(RichTextBox& box, UIControl& row)> meddle;
+    bool stillARow;    // the row meddled with is still the box's after the handler
+    const char* rows;  // after the next update
+  };
+  const Case cases[] = {
+      // The box's size changes (every row is built again at its next
+      // layout), then its container asks it for a layout.
+      {"lays the box out again",
+       [](RichTextBox& box, UIControl&) {
+         box.SetSize(110, 50);
+         box.ForceLayout();
+         box.GetInnerScrolledContainter()->ForceLayout();
+       },
+       true, "A / B / C"},
+      {"clears the box", [](RichTextBox& box, UIControl&) { box.Clear(); }, false, ""},
+      {"takes the row away", [](RichTextBox& box, UIControl& row) { box.RemoveChild(&row); }, false, "B / C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Box->Clear();
+    m_Box->SetSize(100, 50);
+    Frame();
+    RowMeddler meddler;
+    meddler.box = m_Box;
+    bool stillARow = false;
+    // The row lives until its raise ends, whoever lets go of it.
+    meddler.meddle = [&](UIControl& row) {
+      c.meddle(*m_Box, row);
+      stillARow = row.GetLogicParent() == m_Box;
+    };
+    const UIEventHandler handler(&meddler, &RowMeddler::OnResized);
+    m_UI.SubscribeGlobalEvent("UIControl::RenderSizeChangedEvent", handler);
+    for (const char* t : {"A", "B", "C"}) m_Box->AddText(t, QuadColor(), nullptr);
+    Frame();
+    m_UI.UnSubscribeGlobalEventHandler("UIControl::RenderSizeChangedEvent", {handler});
+    EXPECT_TRUE(meddler.done);
+    EXPECT_EQ(stillARow, c.stillARow);
+    EXPECT_EQ(Rows(), c.rows);
+    // The rows stack from the top, each where the last one ends.
+    const std::vector<Rect> places = Places();
+    for (size_t i = 0; i < places.size(); ++i)
+      EXPECT_EQ(places[i].top, i == 0 ? 0.0f : places[i - 1].top + places[i - 1].bottom + 5.0f) << i;
+  }
 }
 
 }  // namespace

@@ -340,14 +340,18 @@ void RichTextBox::PlaceRow(CombinedElement& row, float y) {
 }
 
 void RichTextBox::ArrangeChildren() {
+  // Inside its own arrangement (a handler of a part or a row it places lays
+  // the box out again) it is asked for, not done: a second arrangement would
+  // rebuild or drop the rows and elements the first is working on.
+  if (m_Arranging) return RequestRearrange();
   const KeepAlive alive(*this);
-  TouchScrollPanel::ArrangeChildren();
   struct Arranging {
     explicit Arranging(bool& flag) : m_Flag(flag), m_Was(flag) { m_Flag = true; }
     ~Arranging() { m_Flag = m_Was; }
     bool& m_Flag;
     bool m_Was;
   } arranging(m_Arranging);
+  TouchScrollPanel::ArrangeChildren();
 
   const size_t logicKept = Kept(m_LogicMaxLine);
   if (m_LaidOut.size() > logicKept)
@@ -394,9 +398,13 @@ void RichTextBox::LayoutLines(float width) {
     y = RoundHalfAway(last->GetRenderSize().height + last->GetLayoutPoint().y + m_LineSpace);
     start = before;
   }
-  for (int i = start; i < GetLogicChildrenCount(); ++i) {
-    auto* row = static_cast<CombinedElement*>(GetLogicChild(i));
-    PlaceRow(*row, y);
+  // Held: the handlers of a row placed may take rows out of the box, or
+  // clear it. A row no longer the box's takes no room.
+  const LogicChildList rows(GetLogicChildrenBegin() + start, GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& row : rows) {
+    if (row->GetLogicParent() != this) continue;
+    PlaceRow(static_cast<CombinedElement&>(*row), y);
+    if (row->GetLogicParent() != this) continue;
     y += RoundHalfAway(row->GetRenderSize().height + m_LineSpace);
   }
   m_Bottom = y;

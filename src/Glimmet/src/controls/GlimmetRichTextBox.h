@@ -117,7 +117,8 @@ class RichTextBox : public TouchScrollPanel {
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // Every row is built again at the next arrange.
   void OnRenderSizeChanged(UIControlEventArgs& args) override;
-  // The panel's parts, the trims, the new rows, the bar.
+  // The panel's parts, the trims, the new rows, the bar. Asked for from
+  // inside its own run (by a handler), it waits for the next update.
   void ArrangeChildren() override;
 
   // --- properties -------------------------------------------------------------------------
@@ -213,7 +214,7 @@ class RichTextBox : public TouchScrollPanel {
   int m_VisualMaxLine = 30;
   float m_Bottom = 0.0f;
   bool m_Relayout = true;
-  // While the box itself adds and removes rows.
+  // While the box itself arranges, adds or removes rows.
   bool m_Arranging = false;
   LogicList m_LaidOut;
   // Taken from the front one by one as they are laid out: a long tag text

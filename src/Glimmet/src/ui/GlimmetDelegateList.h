@@ -44,6 +44,26 @@ class DelegateWalk {
   static inline size_t ms_PendingCount = 0;
 };
 
+// The destructions of elements in progress on this thread (a visual's,
+// see Visual::DeleteSelf). An element that is going tells nobody: while one
+// is destroyed, raising an event or telling a property's observers calls no
+// handler, of the element or of anything its destructor touches (the parts
+// it puts back, the pages it lets go). A handler run there could reach the
+// half-destroyed element, keep a count of it past its end, or throw out of
+// its destructor.
+class DestructionScope {
+ public:
+  static bool IsRunning() { return ms_Depth > 0; }
+
+  DestructionScope() { ++ms_Depth; }
+  ~DestructionScope() { --ms_Depth; }
+  DestructionScope(const DestructionScope&) = delete;
+  DestructionScope& operator=(const DestructionScope&) = delete;
+
+ private:
+  static inline int ms_Depth = 0;
+};
+
 // Holds an element while its handlers run, so that one of them cannot free
 // it under the others; only when someone owns it already (holding an unowned
 // one would delete it on release). Null holds nothing. True when it took a

@@ -116,6 +116,7 @@ class UIEventSet::RaiseHold {
 };
 
 void UIEventSet::RaiseToHandlers(const UIEvent& event, UIEventArgs* args) {
+  if (DestructionScope::IsRunning()) return;
   UIEventHandlerList* list = m_Data ? m_Data->lists.Find(event.GetID()) : nullptr;
   GlobalEventHandler* global = GlobalEventHandler::Instance();
   if (!list && (!global || !global->HasHandlers(event))) return;

@@ -184,6 +184,7 @@ void UIPropertySet::RemoveScriptPropertyObserver(const std::string& name, const 
 }
 
 void UIPropertySet::NotifyObservers(UIProperty& property) {
+  if (DestructionScope::IsRunning()) return;
   ObserverList* observers = m_Data->observers.Find(property.GetID());
   if (!observers) return;
   const HandlerWalkScope<UIPropertySet> walk(*this);
@@ -193,7 +194,7 @@ void UIPropertySet::NotifyObservers(UIProperty& property) {
 CORVANE_HOT_PATH
 bool UIPropertySet::WouldNotifyObservers(const UIProperty& property) const {
   // An emptied list goes with its last entry.
-  return !m_Mute && m_Data && m_Data->observers.Find(property.GetID());
+  return !m_Mute && m_Data && !DestructionScope::IsRunning() && m_Data->observers.Find(property.GetID());
 }
 
 bool UIPropertySet::IsHaveScriptedProperty() const { return m_Data && !m_Data->scriptHandlers.IsEmpty(); }

@@ -148,13 +148,22 @@ void Visual::DeleteSelf() {
     m_Walks.deleteAfterWalk = true;
     return;
   }
-  delete this;
+  DeleteNow();
 }
 
 void Visual::DeleteAfterWalk() {
   m_Walks.deleteAfterWalk = false;
   // Someone may have taken a reference again meanwhile.
-  if (GetRefCount() == 0) delete this;
+  if (GetRefCount() == 0) DeleteNow();
+}
+
+void Visual::DeleteNow() {
+  // The destruction is a walk that never ends: a count taken and given back
+  // inside it (a KeepAlive of its own destructor, a hold on the way) leaves
+  // its deletion to the walk, which this one already is.
+  ++m_Walks.depth;
+  const DestructionScope destroying;
+  delete this;
 }
 
 // --- the scripts' hold -------------------------------------------------------------

@@ -698,6 +698,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   friend class HandlerWalkScope;
   // The deletion a release during the last walk deferred.
   void DeleteAfterWalk();
+  // Deletes it now, once, telling nobody (see DestructionScope).
+  void DeleteNow();
   // Stops and forgets the storyboard instance playing on this visual.
   void StopStoryboard();
   // Works the stale reach out and keeps it.
