@@ -179,15 +179,13 @@ class Class {
     return *this;
   }
   // A property declared once elsewhere: `declaration.GetName()` names it,
-  // and its type's kGetter and kSetter are the getter and the setter (a null
-  // kSetter: read-only). The user interface's declared properties are such
-  // declarations.
-  template <typename D, typename = decltype(D::kGetter)>
+  // and its type adds it (D::AddScriptAttribute(L, rep, name), with the
+  // getter and the setter it declares). The user interface's declared
+  // properties are such declarations.
+  template <typename D, typename = decltype(&D::AddScriptAttribute)>
   Class& Property(const D& declaration) {
-    if constexpr (std::is_null_pointer_v<std::remove_cv_t<decltype(D::kSetter)>>)
-      return Property(declaration.GetName(), D::kGetter);
-    else
-      return Property(declaration.GetName(), D::kGetter, D::kSetter);
+    D::AddScriptAttribute(m_L, m_Rep, declaration.GetName());
+    return *this;
   }
   // Properties declared elsewhere as a list that adds them itself, in its
   // order (`list.AddTo(L, rep)`): the user interface's class declarations

@@ -624,37 +624,66 @@ TEST_F(UIControlTest, ACloneEqualsItsOriginalInEveryCatalogueProperty) {
 // Every number row of every class (a size, a time, a margin, an angle, a
 // count) refuses a text whose number is none, in any part: the value stays
 // as it was, and SetPropertyValue names the text and the value that stays.
-// A String row takes the same text as it is.
+// A script's assignment of such a number to the row's attribute is refused
+// and named the same way, at the script's line. A String row takes the
+// same text as it is.
 TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
-  const std::pair<const char*, const char*> texts[] = {
-      {"Int", "nan"},
-      {"Real", "inf"},
-      {"Real", "nan"},
-      {"Vector2", "X:0 Y:nan"},
-      {"Size", "W:-inf H:1"},
-      {"Rect", "L:0 T:0 R:nan B:0"},
+  const struct {
+    const char* kind;
+    const char* text;
+    const char* script;  // the same value as a script writes it; null: an Int row's attribute takes integers
+    const char* given;   // in the script's warning
+  } texts[] = {
+      {"Int", "nan", nullptr, nullptr},
+      {"Real", "inf", "1/0", "inf"},
+      {"Real", "nan", "0/0", "nan"},
+      {"Vector2", "X:0 Y:nan", "Vector2(0, 0/0)", "X:0.000000 Y:nan"},
+      {"Size", "W:-inf H:1", "Size(-1/0, 1)", "W:-inf H:1.000000"},
+      {"Rect", "L:0 T:0 R:nan B:0", "Rect(0, 0, 0/0, 0)", "L:0.000000 T:0.000000 R:nan B:0.000000"},
   };
-  std::set<std::string> refused;
+  lua_State* L = ui.GetLuaState();
+  std::set<std::string> refused, refusedToScripts;
   for (const char* type : Glimmet::UIControlManager::kControlTypeNames) {
     if (std::string(type) == "UserControl") continue;  // no rows of its own, and no template here
     const RefPointer<UIControl> control(ui.CreateControl(type));
     ASSERT_NE(control, nullptr) << type;
+    Glimmet::Script::Push(L, control.Get());
+    lua_setglobal(L, "o");
     for (const auto& entry : control->GetPropertyTable()->Entries()) {
       const auto* row = dynamic_cast<const Glimmet::BoundUIProperty*>(entry.second);
       const Glimmet::UIPropertyOps* ops = row ? row->GetOperations() : nullptr;
       if (!ops || !ops->set || !ops->kind) continue;
       for (const auto& text : texts) {
-        if (std::string(ops->kind) != text.first) continue;
-        SCOPED_TRACE(std::string(type) + "." + entry.first + " = " + text.second);
+        if (std::string(ops->kind) != text.kind) continue;
+        SCOPED_TRACE(std::string(type) + "." + entry.first + " = " + text.text);
         const std::string before = control->GetPropertyValue(entry.first);
         Corvane::Warnings::Forget();
         testing::internal::CaptureStderr();
-        control->SetPropertyValue(entry.first, text.second);
-        const std::string said = testing::internal::GetCapturedStderr();
+        control->SetPropertyValue(entry.first, text.text);
+        std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(control->GetPropertyValue(entry.first), before);
-        EXPECT_NE(said.find(entry.first + "=\"" + text.second + "\" in " + type + " is not "), std::string::npos) << said;
+        EXPECT_NE(said.find(entry.first + "=\"" + text.text + "\" in " + type + " is not "), std::string::npos) << said;
         EXPECT_NE(said.find("; it stays " + before + "\n"), std::string::npos) << said;
         refused.insert(std::string(type) + "." + entry.first);
+        if (!text.script) continue;
+        testing::internal::CaptureStderr();
+        const std::string set = ResultOf(L, "local name = '" + entry.first + "'\n"
+                                            "__result = 'none'\n"
+                                            "local function form(v) return type(v) == 'number' and 'Real' or class_info(v).name end\n"
+                                            "for _, a in ipairs(class_info(o).attributes) do\n"
+                                            "  if a == name and form(o[a]) == '" + text.kind + "' then\n"
+                                            "    o[name] = " + text.script + " __result = 'set'\n"
+                                            "  end\n"
+                                            "end\n");
+        said = testing::internal::GetCapturedStderr();
+        if (set == "none") continue;  // the row's script member has another name or form (a Degree)
+        EXPECT_EQ(set, "set");
+        EXPECT_EQ(control->GetPropertyValue(entry.first), before);
+        EXPECT_NE(said.find(":6: warning: " + entry.first + " " + text.given + " in " + type + " is not "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("; it stays " + before + "\n"), std::string::npos) << said;
+        refusedToScripts.insert(std::string(type) + "." + entry.first);
       }
     }
     control->SetPropertyValue("Name", "nan");
@@ -663,6 +692,8 @@ TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
   for (const char* row : {"Button.Opacity", "Button.Size", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime",
                           "CapabilityTable.StartAngle", "ItemCell.IconMargin", "ProgressBar.CurValue"})
     EXPECT_TRUE(refused.count(row)) << row;
+  for (const char* row : {"Button.Opacity", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime"})
+    EXPECT_TRUE(refusedToScripts.count(row)) << row;
 }
 
 // --- events ----------------------------------------------------------------------------------------

@@ -276,9 +276,10 @@ class UIPropertyHandle {
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 class UIDeclaredProperty : public UIPropertyHandle {
  public:
-  static constexpr auto kGetter = Getter;
-  static constexpr auto kSetter = Setter;
-  // Both defined in GlimmetUIValue.h.
+  // The row's script attribute, named `name`, added to the script class
+  // `rep` (Script::Class::Property(handle) calls it). It and the
+  // constructors are defined in GlimmetUIValue.h.
+  static void AddScriptAttribute(lua_State* L, Script::ClassRep* rep, const char* name);
   UIDeclaredProperty(UIDeclaration& declaration, const char* name);
   UIDeclaredProperty(UIDeclaration& declaration, const char* name, const char* scriptName);
   UIDeclaredProperty(UIDeclaration& declaration, const char* name, const UIRowText& row);

@@ -252,6 +252,17 @@ Glimmet::Image* Image::Read(const std::string& text) { return Converter::String2
 
 }  // namespace UIValue
 
+void UIValueDetail::WarnScriptNumber(const UIPropertySet& owner, const char* name, const std::string& given,
+                                     const char* form, const std::string& kept) {
+  const char* type = owner.GetTypeNameForMessages();
+  // 0/0 is a NaN with its sign bit set, which "%f" writes "-nan": a sign
+  // no script wrote.
+  std::string number = given;
+  for (size_t at = number.find("-nan"); at != std::string::npos; at = number.find("-nan", at)) number.erase(at, 1);
+  Corvane::Warnings::WriteOnce(std::string(name) + " " + number + (type ? std::string(" in ") + type : std::string()) +
+                               " is not " + form + "; it stays " + kept);
+}
+
 void WarnUnreadValue(const TiXmlElement* element, const char* attribute, const char* kind) {
   if (!element) return;
   for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {

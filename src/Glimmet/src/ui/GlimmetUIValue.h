@@ -35,6 +35,7 @@
 // include its header.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -344,6 +345,12 @@ struct RowOwner {
   using Owner = std::conditional_t<std::is_base_of_v<GetterOwner, SetterOwner>, SetterOwner, GetterOwner>;
 };
 
+// Whether a kind refuses some texts (its numbers that are none).
+template <class K, class = void>
+struct Refusing : std::false_type {};
+template <class K>
+struct Refusing<K, std::void_t<decltype(&K::Refuses)>> : std::true_type {};
+
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 struct Operations {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
@@ -358,11 +365,6 @@ struct Operations {
     else
       return Kind::Write((const_cast<Owner*>(owner)->*Getter)());
   }
-  template <class K, class = void>
-  struct Refusing : std::false_type {};
-  template <class K>
-  struct Refusing<K, std::void_t<decltype(&K::Refuses)>> : std::true_type {};
-
   static void Set(UIPropertyReceiver& receiver, const std::string& text) {
     if constexpr (!kReadOnly) {
       // Whoever hands the text over (a file, a style, a storyboard, data
@@ -399,13 +401,63 @@ struct Operations {
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 inline constexpr UIPropertyOps kOperations = Operations<Kind, Getter, Setter, Tweened>::Make();
 
+// Warns, at the script's line, that the script gave the attribute `name`
+// of `owner` a number that is none (`given`, in the kind's text), not of
+// the form `form`, and that it keeps `kept`.
+void WarnScriptNumber(const UIPropertySet& owner, const char* name, const std::string& given, const char* form,
+                      const std::string& kept);
+
+template <class C, class R, class A>
+A SetterArgument(R (C::*)(A));
+inline bool IsFiniteValue(float value) { return std::isfinite(value); }
+template <class V>
+auto IsFiniteValue(const V& value) -> decltype(value.IsFinite()) {
+  return value.IsFinite();
+}
+
+// The setter a script's assignment calls. A row of numbers takes a finite
+// one only, as its texts: a NaN or an infinity (0/0, 1e39 narrowed to a
+// float) is refused at the script's line and the value stays. Other rows
+// take the class's setter as it is.
+template <class Kind, auto Getter, auto Setter>
+struct ScriptSetter {
+  using Owner = typename RowOwner<Getter, Setter>::Owner;
+  static constexpr bool kChecked = [] {
+    if constexpr (RowOwner<Getter, Setter>::kReadOnly || !Refusing<Kind>::value) {
+      return false;
+    } else {
+      using Value = std::decay_t<decltype(SetterArgument(Setter))>;
+      return !std::is_integral_v<Value>;
+    }
+  }();
+  // The attribute's name for the warning (every state registers the row
+  // under the same one).
+  static inline const char* ms_Name = "";
+
+  template <class Value>
+  static void Set(Owner& owner, Value value) {
+    if (!IsFiniteValue(value)) {
+      WarnScriptNumber(owner, ms_Name, Kind::Write(value), Kind::kFiniteForm,
+                       Operations<Kind, Getter, Setter, false>::Get(owner));
+      return;
+    }
+    (owner.*Setter)(value);
+  }
+};
+
 // The script attribute of a row: its getter and setter (none: read-only),
 // called on the row's class.
-template <auto Getter, auto Setter>
+template <class Kind, auto Getter, auto Setter>
 void AddScriptAttribute(lua_State* L, Script::ClassRep* rep, const char* name) {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
+  using Checked = ScriptSetter<Kind, Getter, Setter>;
   Script::FunctionEntry* setter = nullptr;
-  if constexpr (!RowOwner<Getter, Setter>::kReadOnly) setter = Script::MakeEntry<Owner>(rep->state, Setter);
+  if constexpr (Checked::kChecked) {
+    Checked::ms_Name = name;
+    setter = Script::MakeEntry<Owner>(rep->state, &Checked::template Set<decltype(SetterArgument(Setter))>);
+  } else if constexpr (!RowOwner<Getter, Setter>::kReadOnly) {
+    setter = Script::MakeEntry<Owner>(rep->state, Setter);
+  }
   Script::AddProperty(L, rep, name, Script::MakeEntry<Owner>(rep->state, Getter), setter);
 }
 
@@ -422,16 +474,22 @@ inline constexpr const UIPropertyOps& UIValueOps = UIValueDetail::kOperations<Ki
 template <class Kind, auto Getter, auto Setter>
 inline constexpr const UIPropertyOps& UITweenOps = UIValueDetail::kOperations<Kind, Getter, Setter, true>;
 
+template <class Kind, auto Getter, auto Setter, bool Tweened>
+void UIDeclaredProperty<Kind, Getter, Setter, Tweened>::AddScriptAttribute(lua_State* L, Script::ClassRep* rep,
+                                                                           const char* name) {
+  UIValueDetail::AddScriptAttribute<Kind, Getter, Setter>(L, rep, name);
+}
+
 // A declared property's handle gives its row the operations its type names.
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name)
     : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>,
-                       &UIValueDetail::AddScriptAttribute<Getter, Setter>) {}
+                       &UIValueDetail::AddScriptAttribute<Kind, Getter, Setter>) {}
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name,
                                                                       const char* scriptName)
     : UIPropertyHandle(declaration, name, UIValueDetail::kOperations<Kind, Getter, Setter, Tweened>,
-                       scriptName ? &UIValueDetail::AddScriptAttribute<Getter, Setter> : nullptr, scriptName) {}
+                       scriptName ? &UIValueDetail::AddScriptAttribute<Kind, Getter, Setter> : nullptr, scriptName) {}
 template <class Kind, auto Getter, auto Setter, bool Tweened>
 UIDeclaredProperty<Kind, Getter, Setter, Tweened>::UIDeclaredProperty(UIDeclaration& declaration, const char* name,
                                                                       const UIRowText& row)
