@@ -152,7 +152,7 @@ void* GCAllocator::Allocate(size_t size, size_t alignment, int category, const c
   const size_t total = size + kHeaderSize;
   if (total < size) return nullptr;  // size_t overflow
   uint8_t* base;
-  if (total > kLargestPooledBlock) {
+  if (total > kLargestPooledBlock || m_HeapBlocks) {
     base = static_cast<uint8_t*>(m_External.Allocate(total, kDefaultAlignment, category, file, line, function));
     if (base) AddCurrent(ptrdiff_t(total));
   } else {
@@ -174,7 +174,7 @@ void* GCAllocator::Reallocate(void* block, size_t newSize, size_t alignment, int
   if (newTotal < newSize) return nullptr;
   if (newTotal <= oldTotal) return block;
 
-  if (newTotal <= kLargestPooledBlock || oldTotal <= kLargestPooledBlock) {
+  if (!m_HeapBlocks && (newTotal <= kLargestPooledBlock || oldTotal <= kLargestPooledBlock)) {
     void* moved = Allocate(newSize, alignment, category, file, line, function);
     if (!moved) return nullptr;
     std::memcpy(moved, block, oldTotal - kHeaderSize);
@@ -198,7 +198,7 @@ void GCAllocator::Deallocate(void* block, int negatedCategory) {
   }
   uint8_t* base = HeaderOf(block);
   const size_t total = GetBlockTotal(block);
-  if (total > kLargestPooledBlock) {
+  if (total > kLargestPooledBlock || m_HeapBlocks) {
     m_External.Deallocate(base, negatedCategory);
     AddCurrent(-ptrdiff_t(total));
     return;

@@ -70,6 +70,15 @@ class GCAllocator : public Allocator {
   // engine's own allocator (MemoryManager) turns it on; set it before first use.
   void EnableThreadCache(bool enable) { m_UseThreadCache = enable; }
   bool IsThreadCacheEnabled() const { return m_UseThreadCache; }
+  // Gives every block its own heap block, header and count as a large
+  // block has, and leaves the pools unused. The engine's allocator turns it
+  // on under AddressSanitizer: a pool hands a freed block out again at once,
+  // so a destroyed object's memory soon holds another one and a use of it
+  // goes unseen, while the sanitizer's heap keeps each freed block poisoned
+  // for a long while and names where it was allocated and freed. Set it
+  // before first use.
+  void EnableHeapBlocks(bool enable) { m_HeapBlocks = enable; }
+  bool IsHeapBlocksEnabled() const { return m_HeapBlocks; }
   // Gives the calling thread's cached blocks back to the pools.
   void Shrink() override;
 
@@ -91,6 +100,7 @@ class GCAllocator : public Allocator {
   std::atomic<size_t> m_CurSize{0};
   std::atomic<size_t> m_MaxSize{0};
   bool m_UseThreadCache = false;
+  bool m_HeapBlocks = false;
 };
 
 }  // namespace Corvane

@@ -8,7 +8,8 @@
 #if defined(CORVANE_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 // Free blocks stay poisoned except their first byte, which carries the free
-// chain; use of a freed engine object is then reported like a heap block's.
+// chain, until the pool hands them out again. (The engine's own allocator
+// uses no pool under ASan: GCAllocator::EnableHeapBlocks.)
 #define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else

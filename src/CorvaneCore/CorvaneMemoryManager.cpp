@@ -17,8 +17,12 @@ alignas(MemoryManager) unsigned char g_ManagerStorage[sizeof(MemoryManager)];
 
 MemoryManager::MemoryManager() {
   GCAllocator* allocator = new (g_AllocatorStorage) GCAllocator();
-#if !defined(CORVANE_ADDRESS_SANITIZER)
-  // Under ASan every free goes straight to its pool, where it is poisoned.
+#if defined(CORVANE_ADDRESS_SANITIZER)
+  // Every object its own heap block, which the sanitizer keeps poisoned once
+  // freed: a use of a destroyed object is then reported with the stacks of
+  // its allocation and its release.
+  allocator->EnableHeapBlocks(true);
+#else
   allocator->EnableThreadCache(true);
 #endif
   m_Allocator = allocator;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "CorvaneAllocator.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneMemoryObject.h"
+#include "TestSupport.h"
 
 using namespace Corvane;
 
@@ -304,6 +307,68 @@ TEST(MemoryObject, AWatchTellsLifeAndReferencesAndGoesWithItsLastHolder) {
   EXPECT_FALSE(kept->IsAlive());
   kept->ReleaseReference();
 }
+
+#if defined(CORVANE_ADDRESS_SANITIZER)
+// Under AddressSanitizer the engine's allocator gives every block a heap
+// block of its own: a destroyed object's memory is not handed to the next
+// object of its size, and any later use of it, however soon, is reported
+// with the stacks of its allocation and release.
+TEST(MemoryObjectDeathTest, AUseOfADestroyedObjectIsReportedBySanitizer) {
+  // The suite has threads of its own by now: each child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(static_cast<GCAllocator*>(MemoryManager::Instance()->GetAllocator())->IsHeapBlocksEnabled());
+
+  Counted* first = new Counted;
+  delete first;
+  Counted* second = new Counted;
+  EXPECT_NE(second, first);  // a pool gives the same block back
+  delete second;
+
+  // A member access on a destroyed object is seen by UBSan's vptr check
+  // first, where it is built in (it reads the freed block unchecked and
+  // finds the base's type there); the children run without it, to show
+  // what AddressSanitizer sees alone.
+  EngineTest::TempDir dir;
+  dir.Write("ubsan.supp", "vptr_check:*\n");
+  const char* old = std::getenv("UBSAN_OPTIONS");
+  const std::string kept = old ? old : "";
+  setenv("UBSAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "suppressions=" + dir.File("ubsan.supp")).c_str(), 1);
+
+  struct Case {
+    const char* what;
+    void (*use)();
+  };
+  const Case cases[] = {
+      {"a deleted object read, after another object of its size was made",
+       [] {
+         Counted* object = new Counted;
+         object->payload[2] = 7;
+         delete object;
+         Counted* next = new Counted;
+         std::fprintf(stderr, "read %d\n", *static_cast<volatile int*>(&object->payload[2]));
+         delete next;
+       }},
+      {"a counted object released by its last pointer, then counted",
+       [] {
+         Counted* object = new Counted;
+         { RefPointer<Counted> last(object); }
+         object->IncRefCount();
+       }},
+      {"a raw buffer freed, then written",
+       [] {
+         auto* buffer = static_cast<volatile char*>(MemoryManager::Malloc(24));
+         MemoryManager::Free(const_cast<char*>(buffer));
+         buffer[3] = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(c.use(), "heap-use-after-free");
+  }
+  if (old) setenv("UBSAN_OPTIONS", kept.c_str(), 1);
+  else unsetenv("UBSAN_OPTIONS");
+}
+#endif
 
 // Four threads allocating, freeing and sharing counted objects; run under
 // ASan and TSan by scripts/test.sh.

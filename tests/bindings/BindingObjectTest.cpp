@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScriptClass.h"
+#include "ScriptCore.h"
 #include "ScriptTestSupport.h"
 
 using Fixture::Counted;
@@ -65,10 +66,19 @@ TEST_F(ScriptTest, CountedObjectsLiveWhileScriptOrEngineHoldThem) {
   TheWorld().counted = nullptr;
   EXPECT_EQ(Run("collectgarbage(); collectgarbage()"), "");
   EXPECT_EQ(Counted::ms_Alive, before);
-  // A raw pointer result is a plain reference: the script does not own it.
+  // A raw pointer result is a plain reference: the script does not own it,
+  // and whoever made the object frees it (here the test).
   EXPECT_EQ(Run("held = Counted.New(3)"), "");
+  lua_getglobal(L, "held");
+  const Glimmet::Script::ObjectHeader* header = Glimmet::Script::ToObject(L, -1);
+  ASSERT_NE(header, nullptr);
+  Counted* made = static_cast<Counted*>(header->ptr);
+  lua_pop(L, 1);
   EXPECT_EQ(Run("held = nil; collectgarbage(); collectgarbage()"), "");
   EXPECT_EQ(Counted::ms_Alive, before + 1);
+  EXPECT_EQ(made->value, 3);
+  delete made;
+  EXPECT_EQ(Counted::ms_Alive, before);
 }
 
 // The engine destroys an object a script still refers to: every later use

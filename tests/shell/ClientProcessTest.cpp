@@ -887,6 +887,29 @@ TEST_F(ClientProcessTest, TerminateWithWorkQueuedOnThePoolEndsWithZero) {
   }
 }
 
+// Controls a script made and no longer reaches are let go at the next
+// frame; a Terminate before it ends the process with them still held for
+// the scripts. Their one reference, the list of those holds, stays through
+// std::exit's destructors of statics, so the leak check of the sanitizer
+// run finds nothing.
+TEST_F(ClientProcessTest, TerminateWithControlsOnlyTheScriptsHeldEndsWithoutALeak) {
+  m_Game.Write("main.lua", R"(
+function Init()
+  local button = UISystem.Instance():CreateControl('Button')
+  for i = 1, 3 do button:Clone() end
+  button = nil
+  collectgarbage()
+  collectgarbage()
+  io.stderr:write('REPRO-TERMINATE\n')
+  AppFramework.Instance():Terminate()
+end
+)");
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("REPRO-TERMINATE"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+}
+
 // The last lines of a long output, for a failure's message: the random-call
 // games write tens of megabytes of warnings.
 std::string Tail(const std::string& text, size_t bytes = 8192) {

@@ -10,6 +10,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneHotPath.h"
+#include "CorvaneNeverDestroyed.h"
 #include "CorvaneWarning.h"
 #include "GlimmetConverter.h"
 #include "GlimmetStoryboard.h"
@@ -168,12 +169,24 @@ void Visual::DeleteNow() {
 
 // --- the scripts' hold -------------------------------------------------------------
 
+// Never destroyed: a script's Terminate ends the process with std::exit,
+// which runs the statics' destructors but never ends the interface, and
+// the list is the one reference to a held visual no script reaches any
+// more (the leak check would find it).
+std::vector<Visual*>& Visual::ScriptHeld() {
+  static Corvane::NeverDestroyed<std::vector<Visual*>> held;
+  return held.Get();
+}
+
+size_t Visual::GetScriptHoldCount() { return ScriptHeld().size(); }
+
 Visual* Visual::HoldForScripts(Visual* visual) {
   if (!visual || visual->m_ScriptHoldSlot) return visual;
   // Placed already (a clone its maker put somewhere): the parent owns it.
   if (visual->m_VisualDataEx.parent) return visual;
-  ms_ScriptHeld.push_back(visual);
-  visual->m_ScriptHoldSlot = uint32_t(ms_ScriptHeld.size());
+  std::vector<Visual*>& held = ScriptHeld();
+  held.push_back(visual);
+  visual->m_ScriptHoldSlot = uint32_t(held.size());
   visual->IncRefCountOnOneThread();
   ++ms_ScriptHoldsMade;
   return visual;
@@ -181,10 +194,11 @@ Visual* Visual::HoldForScripts(Visual* visual) {
 
 void Visual::UnlistScriptHold() {
   const size_t at = m_ScriptHoldSlot - 1;
-  Visual* last = ms_ScriptHeld.back();
-  ms_ScriptHeld[at] = last;
+  std::vector<Visual*>& held = ScriptHeld();
+  Visual* last = held.back();
+  held[at] = last;
   last->m_ScriptHoldSlot = uint32_t(at + 1);
-  ms_ScriptHeld.pop_back();
+  held.pop_back();
   m_ScriptHoldSlot = 0;
 }
 
@@ -198,8 +212,9 @@ void Visual::SweepScriptHolds() {
   // Taken out first, released after: a release may delete visuals, whose
   // destructors take theirs out of the list.
   std::vector<Visual*> ended;
-  for (size_t i = 0; i < ms_ScriptHeld.size();) {
-    Visual* visual = ms_ScriptHeld[i];
+  std::vector<Visual*>& held = ScriptHeld();
+  for (size_t i = 0; i < held.size();) {
+    Visual* visual = held[i];
     if (!visual->m_VisualDataEx.parent && visual->IsReferenced()) {
       ++i;
       continue;
@@ -212,7 +227,7 @@ void Visual::SweepScriptHolds() {
 
 void Visual::ReleaseAllScriptHolds() {
   std::vector<Visual*> ended;
-  ended.swap(ms_ScriptHeld);
+  ended.swap(ScriptHeld());
   for (Visual* visual : ended) visual->m_ScriptHoldSlot = 0;
   for (Visual* visual : ended) visual->DecRefCountOnOneThread();
   ms_ScriptHoldsMade = 0;

@@ -175,7 +175,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   static void ReleaseAllScriptHolds();
   // Holds standing, and holds taken since the last sweep (how much the
   // script collector is asked to catch up).
-  static size_t GetScriptHoldCount() { return ms_ScriptHeld.size(); }
+  static size_t GetScriptHoldCount();
   static size_t TakeScriptHoldsMadeSinceSweep() {
     const size_t made = ms_ScriptHoldsMade;
     ms_ScriptHoldsMade = 0;
@@ -726,7 +726,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   static inline std::atomic<int32_t> ms_LiveCount{0};
   // The visuals the scripts hold, each with one count; a held visual's
   // m_ScriptHoldSlot is its place here plus one.
-  static inline std::vector<Visual*> ms_ScriptHeld;
+  static std::vector<Visual*>& ScriptHeld();
   static inline size_t ms_ScriptHoldsMade = 0;
   static inline bool ms_UsePickReach = true;
 
@@ -744,7 +744,7 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   bool m_bLiveControl = false;
   // 0 when the scripts do not hold it (see HoldForScripts).
   uint32_t m_ScriptHoldSlot = 0;
-  // Takes it out of ms_ScriptHeld, its count left to the caller.
+  // Takes it out of ScriptHeld(), its count left to the caller.
   void UnlistScriptHold();
 };
 
