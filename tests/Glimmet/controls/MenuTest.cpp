@@ -449,6 +449,37 @@ TEST_F(Menus, ABarMovedToAnotherDesktopWithASubMenuOpenKeepsNothingOfTheOldOne) 
   EXPECT_FALSE(Open(Header(bar.Get(), 2)));
 }
 
+// A bar taken to another desktop with a sub-menu open, opened there and
+// brought back before either desktop drew a frame: its first desktop has
+// the sub-menu open again, and the frame there, which closes it on the
+// desktop it left, leaves the marks the first desktop gave its pop-up and
+// later headers, so that they draw above the rest and outside the clips.
+TEST_F(Menus, ABarBroughtBackBeforeAFrameKeepsItsDesktopsMarks) {
+  const RefPointer<Menu> bar(MakeRow(m_Desktop.Get()));
+  MenuItem* first = Header(bar.Get(), 0);
+  UIControl* sub = first->GetInnerStackPanel();
+  Click(Centre(first));
+  ASSERT_TRUE(m_Desktop->IsPopupOpen(sub));
+  const RefPointer<Glimmet::Desktop> next(static_cast<Glimmet::Desktop*>(m_UI.CreateControl("Desktop")));
+  next->SetSize(1024, 768);
+  m_Desktop->RemoveChild(bar.Get());
+  next->AddChild(bar.Get(), true);
+  Settle(next.Get());
+  Click(Centre(first), Mouse::LeftButton, next.Get());
+  ASSERT_TRUE(next->IsPopupOpen(sub));
+  next->RemoveChild(bar.Get());
+  m_Desktop->AddChild(bar.Get(), true);
+  Settle();
+  Frame();
+  EXPECT_TRUE(m_Desktop->IsPopupOpen(sub));
+  EXPECT_FALSE(next->IsPopupOpen(sub));
+  EXPECT_TRUE(sub->IsLifted());
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(Header(bar.Get(), i)->IsLifted()) << i;
+  Click(Vector2(900, 700));
+  EXPECT_FALSE(Open(first));
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(Header(bar.Get(), i)->IsLifted()) << i;
+}
+
 // A desktop destroyed with a pop-up open (a sub-menu, a combo box's list,
 // a pop-up menu) closes it, as taking its control off the desktop does:
 // put on the next desktop, it does not show there unknown to it. Both for

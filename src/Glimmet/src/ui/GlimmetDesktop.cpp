@@ -922,14 +922,28 @@ void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
 void Desktop::Relift() {
   std::vector<UIControl*> lifted;
   CollectLifted(lifted);
-  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_Lifted)
-    if (UIControl* control = was->Get(); control && std::find(lifted.begin(), lifted.end(), control) == lifted.end())
-      control->SetLifted(false);
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_Lifted) {
+    UIControl* control = was->Get();
+    if (!control || std::find(lifted.begin(), lifted.end(), control) != lifted.end()) continue;
+    // Taken to another desktop with its pop-up open, the mark may be that
+    // desktop's by now: clearing it would leave the pop-up drawn in its
+    // ancestors' clips there.
+    const Desktop* under = Of(control);
+    if (under && under != this && under->LiftsHere(control)) continue;
+    control->SetLifted(false);
+  }
   m_Lifted.clear();
   for (UIControl* control : lifted) {
     control->SetLifted(true);
     m_Lifted.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
   }
+}
+
+bool Desktop::LiftsHere(const UIControl* control) const {
+  return std::any_of(m_Lifted.begin(), m_Lifted.end(),
+                     [control](const std::unique_ptr<WatchedPointer<UIControl>>& lifted) {
+                       return lifted->Get() == control;
+                     });
 }
 
 Visual* Desktop::PickPopup(const Vector2& point, const UIControl* within) {
@@ -970,12 +984,6 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
   std::vector<RefPointer<UIControl>> shown;
   for (const std::unique_ptr<WatchedPointer<UIControl>>& lifted : m_Lifted)
     if (UIControl* control = lifted->Get(); control && control->IsLifted()) shown.emplace_back(control);
-  auto stillLifted = [this](const UIControl* control) {
-    return std::any_of(m_Lifted.begin(), m_Lifted.end(),
-                       [control](const std::unique_ptr<WatchedPointer<UIControl>>& lifted) {
-                         return lifted->Get() == control;
-                       });
-  };
   const ChildClip childClip(*this, clip);
   for (const RefPointer<UIControl>& control : shown) {
     if (!control->IsLifted()) continue;
@@ -995,7 +1003,7 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
     } else {
       control->RenderClipped(inherited, childClip.Get());
     }
-    control->SetLifted(stillLifted(control.Get()));
+    control->SetLifted(LiftsHere(control.Get()));
   }
 }
 

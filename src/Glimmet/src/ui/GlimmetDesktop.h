@@ -378,8 +378,11 @@ class Desktop : public UIControl {
   // (an ancestor before its descendants).
   void CollectLifted(std::vector<UIControl*>& lifted) const;
   // Marks what CollectLifted gives as lifted (its parent's drawing passes
-  // over it) and clears the mark of what no longer is.
+  // over it) and clears the mark of what no longer is, unless the control
+  // lies under another desktop now that marked it (LiftsHere there).
   void Relift();
+  // Whether the control is among those this desktop marked lifted.
+  bool LiftsHere(const UIControl* control) const;
   // The visual under a desktop point among the lifted controls, the last
   // drawn first, those inside `within` only when it is given; null for
   // none.
