@@ -172,6 +172,26 @@ bool Numbers(const std::string& text, const char* format, int fields) {
   }
 }
 
+// Whether reading the text's numbers as "%f" could give one that is none.
+// Only a "nan" or an "inf", an exponent, or some thirty digits in a row can
+// (float's largest has 39 decimal digits, 33 hex ones): the texts a game
+// sets every frame pass on without being read twice more.
+bool MayNotBeFinite(const std::string& text) {
+  size_t run = 0;
+  for (const char c : text) {
+    switch (c) {
+      case 'n': case 'N': case 'i': case 'I': case 'e': case 'E': case 'p': case 'P':
+        return true;
+      default:
+        break;
+    }
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    run = digit ? run + 1 : 0;
+    if (run >= 30) return true;
+  }
+  return false;
+}
+
 bool OneHex(const std::string& text) {
   unsigned value = 0;
   char rest = 0;
@@ -186,12 +206,12 @@ bool Bool::Reads(const std::string& t) { return t == "true" || t == "True" || t 
 // the "e"): the number the text gives is read as the other kinds read it.
 bool Int::Refuses(const std::string& text) {
   float value = 0.0f;
-  return Converter::ScanFormat(text, "%f", &value) == 1 && !std::isfinite(value);
+  return MayNotBeFinite(text) && Converter::ScanFormat(text, "%f", &value) == 1 && !std::isfinite(value);
 }
-bool Real::Refuses(const std::string& text) { return !std::isfinite(Read(text)); }
-bool Vector2::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
-bool Size::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
-bool Rect::Refuses(const std::string& text) { return !Read(text).IsFinite(); }
+bool Real::Refuses(const std::string& text) { return MayNotBeFinite(text) && !std::isfinite(Read(text)); }
+bool Vector2::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
+bool Size::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
+bool Rect::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
 bool Int::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Real::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f", 2); }
