@@ -45,9 +45,9 @@ class DelegateWalk {
 };
 
 // The destructions of elements in progress (a visual's, see
-// Visual::DeleteSelf; the interface's elements live on the main thread
-// only, so one count serves). An element that is going tells nobody: while one
-// is destroyed, raising an event or telling a property's observers calls no
+// Visual::DeleteSelf; the interface's elements live on the main thread only,
+// so one count serves). An element that is going tells nobody: while one is
+// destroyed, raising an event or telling a property's observers calls no
 // handler, of the element or of anything its destructor touches (the parts
 // it puts back, the pages it lets go). A handler run there could reach the
 // half-destroyed element, keep a count of it past its end, or throw out of
