@@ -300,6 +300,77 @@ TEST(DesktopTooltips, ATooltipsTargetGoesWithItsLastHolder) {
   EXPECT_FALSE(tip->IsVisible());
 }
 
+// A desktop counts its tooltips and the controls it tracks (focus, drag):
+// one that holds the desktop would keep the two alive for ever. The
+// desktop is refused as a child below any of them, and none that holds
+// the desktop is taken; with the last outside count gone, everything is
+// freed.
+TEST(DesktopTooltips, ADesktopHoldsNoControlThatHoldsIt) {
+  Glimmet::UISystem ui;
+  const struct {
+    const char* what;
+    std::function<bool(Desktop&, UIControl& other)> loop;  // true: the loop was refused
+  } cases[] = {
+      {"the desktop into its simple tooltip",
+       [](Desktop& d, UIControl&) {
+         d.GetDefaultToolTip()->AddChild(&d, true);
+         return d.GetVisualParent() == nullptr;
+       }},
+      {"the desktop into its default tooltip's rows",
+       [](Desktop& d, UIControl& other) {
+         d.SetDefaultToolTip(&other);
+         other.AddChild(&d, true);
+         return d.GetVisualParent() == nullptr;
+       }},
+      {"a tooltip holding the desktop as its default",
+       [](Desktop& d, UIControl& other) {
+         other.AddChild(&d, true);
+         d.SetDefaultToolTip(&other);
+         return d.GetDefaultToolTip() != &other;
+       }},
+      {"an ancestor as the focus",
+       [](Desktop& d, UIControl& other) {
+         other.AddChild(&d, true);
+         d.SetFocusControl(&other);
+         d.SetKeyFocusControl(&other);
+         return !d.GetFocusControl() && !d.GetKeyFocusControl();
+       }},
+      {"an ancestor dragged",
+       [](Desktop& d, UIControl& other) {
+         other.AddChild(&d, true);
+         d.DoDragDrop(&other);
+         return !d.IsDragging();
+       }},
+      {"two desktops focused on each other",
+       [](Desktop& d, UIControl&) {
+         const RefPointer<Desktop> second(
+             dynamic_cast<Desktop*>(Glimmet::UIControlManager::Instance()->CreateControl("Desktop")));
+         d.SetFocusControl(second.Get());
+         second->SetFocusControl(&d);
+         return d.GetFocusControl() == second.Get() && !second->GetFocusControl();
+       }},
+      {"the desktop below the focus it let go of",
+       [](Desktop& d, UIControl& other) {
+         d.AddChild(&other, true);
+         d.SetFocusControl(&other);
+         d.RemoveChild(&other);
+         other.AddChild(&d, true);
+         return d.GetVisualParent() == nullptr;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t before = Glimmet::Visual::GetTotalCount();
+    {
+      const RefPointer<Desktop> desktop(dynamic_cast<Desktop*>(ui.CreateControl("Desktop")));
+      const RefPointer<UIControl> other(ui.CreateControl("NormalTooltip"));
+      ASSERT_NE(desktop, nullptr);
+      EXPECT_TRUE(c.loop(*desktop, *other));
+    }
+    EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before);
+  }
+}
+
 // --- the InnerControl element -------------------------------------------------------------------
 
 TEST(DesktopInnerControl, ConfiguresTheSimpleTooltipAndSavesItThereOnly) {

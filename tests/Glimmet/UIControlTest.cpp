@@ -382,6 +382,54 @@ TEST_F(UIControlTest, LookUpsPreferDirectChildren) {
   EXPECT_TRUE(deep->IsEventMute());
 }
 
+// A part a control keeps (a scroll bar, a sub-menu's stack, a bar's
+// button), taken out of the control by a script, does not take the
+// control below it, nor below what lies in it: the control would hold
+// itself through the part, and neither would ever be freed. Every visual
+// below a control of every class, in turn.
+TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
+  const auto below = [](const Visual& top) {
+    std::vector<Visual*> all;
+    std::vector<const Visual*> pending{&top};
+    while (!pending.empty()) {
+      const Visual* from = pending.back();
+      pending.pop_back();
+      for (int k = 0; k < from->GetVisualChildrenCount(); ++k) {
+        all.push_back(from->GetVisualChild(k));
+        pending.push_back(all.back());
+      }
+    }
+    return all;
+  };
+  int tried = 0;
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
+    if (std::string(typeName) == "UserControl") continue;  // no template here
+    const int32_t before = Visual::GetTotalCount();
+    size_t count = 0;
+    {
+      const RefPointer<UIControl> sample(ui.CreateControl(typeName));
+      count = below(*sample).size();
+    }
+    for (size_t k = 0; k < count; ++k) {
+      SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
+      {
+        const RefPointer<UIControl> control(ui.CreateControl(typeName));
+        const RefPointer<Visual> part(below(*control).at(k));
+        part->GetVisualParent()->RemoveChild(part.Get());
+        // In the part, and in a visual of its own below it.
+        const RefPointer<Visual> inside(ui.CreateControl("Panel"));
+        part->AddChild(inside.Get(), true);
+        part->AddChild(control.Get(), true);
+        inside->AddChild(control.Get(), true);
+        EXPECT_EQ(control->GetVisualParent(), nullptr);
+        ++tried;
+      }
+      EXPECT_EQ(Visual::GetTotalCount(), before);
+    }
+  }
+  EXPECT_GT(tried, 50);
+}
+
 // --- position queries ---------------------------------------------------------------------------
 
 TEST_F(UIControlTest, PositionQueriesHonourEdgesClipPickAndCollapsedTransforms) {

@@ -421,4 +421,13 @@ void ArmatureUI::DetachAllEffect() {
   }
 }
 
+bool ArmatureUI::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  for (const auto& bone : m_Bones)
+    if (bone.second && IsOrKeeps(bone.second->GetSprite(), visual)) return true;
+  for (const RefPointer<ArmatureUI>& effect : m_Effects)
+    if (visual == effect.Get()) return true;
+  return false;
+}
+
 }  // namespace Glimmet

@@ -79,6 +79,8 @@ class ArmatureUI : public UIControl {
 
   ArmatureUI();
   ~ArmatureUI() override;
+  // Its bones' sprites and the effects it carries.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Advances the movement, places the effects, updates the control and its

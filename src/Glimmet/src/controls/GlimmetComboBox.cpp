@@ -334,4 +334,10 @@ void ComboBox::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<ComboBox*>(clone)) CopyInnerControls(other);
 }
 
+bool ComboBox::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  return visual == m_SelectedItem.Get() || IsOrKeeps(m_Button.Get(), visual) || IsOrKeeps(m_TextBox.Get(), visual) ||
+         IsOrKeeps(m_DropDown.Get(), visual) || IsOrKeeps(m_ItemStack.Get(), visual);
+}
+
 }  // namespace Glimmet

@@ -40,6 +40,8 @@ class ComboBox : public UIControl {
   ComboBox();
   // No selection and no item, without an event; then the parts go.
   ~ComboBox() override;
+  // Its parts and its selected item.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its row of the catalogue (ComboBoxProperty, owner text "Combobox") and

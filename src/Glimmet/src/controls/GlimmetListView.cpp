@@ -636,4 +636,11 @@ void ListView::ArrangeChildren() {
   ShowAround(IsTurning() ? m_DisplayedPageIndex : m_ActivePageIndex);
 }
 
+bool ListView::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  for (const RefPointer<Panel>& holder : m_Holders)
+    if (IsOrKeeps(holder.Get(), visual)) return true;
+  return IsOrKeeps(m_Scroller.Get(), visual) || IsOrKeeps(m_Indicators.Get(), visual);
+}
+
 }  // namespace Glimmet

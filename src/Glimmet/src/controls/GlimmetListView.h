@@ -68,6 +68,8 @@ class ListView : public UIControl {
   ListView();
   // The pages go first, then the parts.
   ~ListView() override;
+  // Its scroller, page holders and indicators.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (ListViewProperty) and its event, bound by

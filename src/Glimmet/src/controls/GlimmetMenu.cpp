@@ -436,4 +436,8 @@ void MenuItem::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<MenuItem*>(clone)) CopyInnerControls(other);
 }
 
+bool MenuItem::Keeps(const Visual* visual) const {
+  return IsOrKeeps(m_SubItems.Get(), visual);
+}
+
 }  // namespace Glimmet

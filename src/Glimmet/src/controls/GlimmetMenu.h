@@ -138,6 +138,8 @@ class MenuItem : public Button {
   MenuItem();
   // The items (no role changes), then the stack.
   ~MenuItem() override;
+  // Its sub-menu's stack.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   static UIDeclaration ms_Declaration;

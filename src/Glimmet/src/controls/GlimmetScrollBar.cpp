@@ -340,4 +340,8 @@ void VScrollBar::OnBarMouseMove(UIMouseEventArgs& args) { DragBar(true, args); }
 void VScrollBar::OnUpButtonClick(UIMouseButtonEventArgs& args) { Step(true, args); }
 void VScrollBar::OnDownButtonClick(UIMouseButtonEventArgs& args) { Step(false, args); }
 
+bool ScrollBar::Keeps(const Visual* visual) const {
+  return IsOrKeeps(m_UpButton.Get(), visual) || IsOrKeeps(m_DownButton.Get(), visual) || IsOrKeeps(m_Bar.Get(), visual);
+}
+
 }  // namespace Glimmet

@@ -32,6 +32,8 @@ class ScrollBar : public UIControl {
   static_assert(ClassBitsFree<UIControl>(FLAG_BAR_AUTO_SIZE), "ScrollBar's bit is UIControl's");
 
   ~ScrollBar() override;
+  // Its buttons and bar.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (ScrollBarProperty) and ScrolledEvent, which

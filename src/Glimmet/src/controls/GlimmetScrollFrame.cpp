@@ -244,4 +244,9 @@ void ScrollFrame::ScrollToBars() {
 
 void ScrollFrame::OnBarScrolled(UIEventArgs*) { ScrollToBars(); }
 
+bool ScrollFrame::Keeps(const Visual* visual) const {
+  return Visual::IsOrKeeps(m_VBar.Get(), visual) || Visual::IsOrKeeps(m_HBar.Get(), visual) ||
+         Visual::IsOrKeeps(m_Container.Get(), visual);
+}
+
 }  // namespace Glimmet

@@ -124,6 +124,8 @@ class ScrollFrame {
   void ScrollToBars();
   // The content of the last placement, in the container's coordinates.
   const Corvane::Rect& GetContentBounds() const { return m_ContentBounds; }
+  // Whether `visual` is one of its parts (its host's Keeps).
+  bool Keeps(const Visual* visual) const;
 
  private:
   void OnBarScrolled(UIEventArgs* args);

@@ -223,4 +223,8 @@ void ScrollablePanel::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<ScrollablePanel*>(clone)) CopyInnerControls(other);
 }
 
+bool ScrollablePanel::Keeps(const Visual* visual) const {
+  return m_Frame.Keeps(visual);
+}
+
 }  // namespace Glimmet

@@ -75,6 +75,8 @@ class ScrollablePanel : public Panel {
   ScrollablePanel();
   // The logic children go first, then the parts.
   ~ScrollablePanel() override;
+  // Its scroll parts.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (ScrollablePanelProperty), bound by the

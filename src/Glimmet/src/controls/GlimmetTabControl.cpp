@@ -298,4 +298,15 @@ void TabControl::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<TabControl*>(clone)) CopyInnerControls(other);
 }
 
+bool TabPage::Keeps(const Visual* visual) const {
+  return IsOrKeeps(m_TabItem.Get(), visual) || ScrollablePanel::Keeps(visual);
+}
+
+bool TabControl::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  for (const RefPointer<CheckBox>& header : m_Headers)
+    if (visual == header.Get()) return true;
+  return visual == m_ActivePage.Get() || IsOrKeeps(m_HeaderPanel.Get(), visual);
+}
+
 }  // namespace Glimmet

@@ -28,6 +28,8 @@ class TabPage : public ScrollablePanel {
  public:
   TabPage();
   ~TabPage() override;
+  // Its tab's header, and its scroll parts.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its row of the catalogue (TabPageProperty), bound by the control
@@ -68,6 +70,8 @@ class TabControl : public UIControl {
   // No page; the header panel along the top, its headers side by side.
   TabControl();
   ~TabControl() override;
+  // Its header row, the headers and the active page.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its row of the catalogue (TabControlProperty) and TabPageChangedEvent,

@@ -816,4 +816,12 @@ bool Tooltip::CloseAsTooltip() {
   return true;
 }
 
+bool NormalTooltip::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  if (IsOrKeeps(m_Content.Get(), visual)) return true;
+  for (const RefPointer<CombinedElement>& row : m_SpareRows)
+    if (visual == row.Get()) return true;
+  return false;
+}
+
 }  // namespace Glimmet

@@ -127,6 +127,8 @@ class NormalTooltip : public Tooltip {
   NormalTooltip();
   // Drops every row, then its inner panel.
   ~NormalTooltip() override;
+  // Its rows' stack and the spare rows it keeps.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   static UIDeclaration ms_Declaration;

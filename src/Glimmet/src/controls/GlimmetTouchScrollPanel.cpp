@@ -346,4 +346,8 @@ void TouchScrollPanel::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<TouchScrollPanel*>(clone)) CopyInnerControls(other);
 }
 
+bool TouchScrollPanel::Keeps(const Visual* visual) const {
+  return m_Frame.Keeps(visual);
+}
+
 }  // namespace Glimmet

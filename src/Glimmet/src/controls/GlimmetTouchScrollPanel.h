@@ -49,6 +49,8 @@ class TouchScrollPanel : public UIControl {
   TouchScrollPanel();
   // The logic children go first, then the parts.
   ~TouchScrollPanel() override;
+  // Its scroll parts.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (TouchScrollPanelProperty), bound by the

@@ -256,4 +256,8 @@ void TrackBar::CopyExtrasTo(Visual* clone) {
   }
 }
 
+bool TrackBar::Keeps(const Visual* visual) const {
+  return IsOrKeeps(m_Thumb.Get(), visual);
+}
+
 }  // namespace Glimmet

@@ -26,6 +26,8 @@ class TrackBar : public UIControl {
 
   TrackBar();
   ~TrackBar() override;
+  // Its thumb.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (TrackBarProperty) and its event, bound by the

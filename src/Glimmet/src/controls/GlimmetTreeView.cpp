@@ -826,4 +826,16 @@ void TreeView::CopyExtrasTo(Visual* clone) {
   if (auto* other = dynamic_cast<TreeView*>(clone)) CopyInnerControls(other);
 }
 
+bool TreeViewItem::Keeps(const Visual* visual) const {
+  return IsOrKeeps(m_Expander.Get(), visual) || IsOrKeeps(m_Caption.Get(), visual) || IsOrKeeps(m_Children.Get(), visual);
+}
+
+bool TreeView::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  if (visual == m_SelectedItem.Get() || IsOrKeeps(m_ItemStack.Get(), visual) || m_Frame.Keeps(visual)) return true;
+  for (const RefPointer<TreeViewItem>& item : m_Selection)
+    if (visual == item.Get()) return true;
+  return false;
+}
+
 }  // namespace Glimmet

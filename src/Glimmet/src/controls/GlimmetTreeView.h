@@ -71,6 +71,8 @@ class TreeViewItem : public UIControl {
   TreeViewItem();
   // The child items go first, then the three parts.
   ~TreeViewItem() override;
+  // Its expander, caption and children's stack.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (TreeViewItemProperty) and the item's
@@ -189,6 +191,8 @@ class TreeView : public UIControl {
   TreeView();
   // Forgets the selection without telling, then removes the items.
   ~TreeView() override;
+  // Its scroll parts, item stack and selection.
+  bool Keeps(const Visual* visual) const override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // Its rows of the catalogue (TreeViewProperty) and its selection event.

@@ -700,6 +700,7 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
 // --- focus --------------------------------------------------------------------------------------
 
 void Desktop::SetFocusControl(UIControl* control) {
+  if (HoldsThis(control)) return;
   Pass pass(*this);
   pass.Hold(control);
   // Null, as ever, raises nothing.
@@ -725,7 +726,7 @@ void Desktop::SetFocusControl(UIControl* control) {
 }
 
 void Desktop::SetKeyFocusControl(UIControl* control) {
-  if (control == m_KeyFocusControl.Get()) return;
+  if (control == m_KeyFocusControl.Get() || HoldsThis(control)) return;
   if (control && !control->AcceptsKeyboardFocus()) return;
   Pass pass(*this);
   pass.Hold(control);
@@ -1026,6 +1027,7 @@ void Desktop::OnDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(DragDropE
 void Desktop::OnCancelDragDrop(UIDragDopEventArgs& args) { RaiseDesktopEvent(DragDropCancelEvent, args); }
 
 void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
+  if (HoldsThis(control)) return;
   Pass pass(*this);
   pass.Hold(control);
   m_DragArgs.m_UserData = userData;
@@ -1215,6 +1217,18 @@ void Desktop::LoadInnerControlsXML(const TiXmlElement* element) {
     simple->LoadXML(tooltip);
     simple->SetVisibility(Visibility::Hidden);
   }
+}
+
+bool Desktop::Keeps(const Visual* visual) const {
+  if (!visual) return false;
+  if (IsOrKeeps(m_SimpleTooltip.Get(), visual)) return true;
+  for (const ControlRef* tracked : {&m_FocusControl, &m_MouseOverControl, &m_KeyFocusControl, &m_CaptureControl,
+                                    &m_DefaultTooltip, &m_DragOverControl, &m_TooltipOwner, &m_DragSource,
+                                    &m_DragTarget})
+    if (tracked->Get() == visual) return true;
+  for (const ControlRef& modal : m_ModalStack)
+    if (modal.Get() == visual) return true;
+  return false;
 }
 
 void Desktop::SaveInnerControlsXML(TiXmlElement* element) {

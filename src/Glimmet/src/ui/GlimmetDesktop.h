@@ -185,7 +185,7 @@ class Desktop : public UIControl {
   // LostFocus on the old focus chain unless the focus moves below it, then
   // GotFocus up from the new control, which also takes the keyboard focus
   // when it may. A focus control that left this desktop gave its focus up
-  // first (below).
+  // first (below). A control that holds the desktop is refused.
   void SetFocusControl(UIControl* control);
   // Forgets the focus control without raising anything.
   void ClearFocusControl() {
@@ -194,7 +194,8 @@ class Desktop : public UIControl {
   }
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
   // LostKeyboardFocus on the old control, GotKeyboardFocus on the new one;
-  // a text box that cannot be edited is refused.
+  // a text box that cannot be edited is refused, as is a control that
+  // holds the desktop.
   void SetKeyFocusControl(UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
@@ -242,7 +243,7 @@ class Desktop : public UIControl {
   void DoDragDrop(UIControl* control) { DoDragDropWithData(control, nullptr); }
   // Starts (or replaces) a drag of the control carrying a value of the
   // caller's: "DragStartEvent", then the mouse cursor is put back on the
-  // pointer.
+  // pointer. Nothing for a control that holds the desktop.
   void DoDragDropWithData(UIControl* control, void* userData);
   // Ends the drag with "DragDropCancelEvent" (also when none runs).
   void CancelDragDrop();
@@ -260,8 +261,11 @@ class Desktop : public UIControl {
   // Defined with the tooltip family (controls/GlimmetTooltip.cpp).
   SimpleTooltip* GetSimpleTooltip() const;
   UIControl* GetDefaultToolTip() const { return m_DefaultTooltip.Get(); }
-  // Null switches default tooltips off.
-  void SetDefaultToolTip(UIControl* tooltip) { m_DefaultTooltip.Set(tooltip, this); }
+  // Null switches default tooltips off. One that holds the desktop (the
+  // desktop lies in it) is refused.
+  void SetDefaultToolTip(UIControl* tooltip) {
+    if (!HoldsThis(tooltip)) m_DefaultTooltip.Set(tooltip, this);
+  }
   // The control whose tooltip shows for one under the pointer: the control
   // itself when it belongs to the desktop's logic tree, else the nearest
   // visual ancestor that does (an inner part shows its owner's).
@@ -307,8 +311,17 @@ class Desktop : public UIControl {
   void LoadInnerControlsXML(const TiXmlElement* element) override;
   void SaveInnerControlsXML(TiXmlElement* element) override;
   void BuildBackgroundLayer() override;
+  // Its simple and default tooltips, and each control it tracks (focus,
+  // pointer, capture, modal, drag): none lies above it.
+  bool Keeps(const Visual* visual) const override;
 
  private:
+  // Whether `control` holds the desktop: one of its ancestors, or one
+  // that Keeps the desktop or an ancestor (another desktop focused on this
+  // one). Counted as its focus, tooltip or drag source, it would hold the
+  // desktop that holds it, and neither would ever be freed. The desktop
+  // itself is no such one: it is not counted.
+  bool HoldsThis(const UIControl* control) const { return control != this && WouldCloseLoop(this, control); }
   class Pass;
   // Controls in route order; the pass that built it keeps them alive.
   using Route = std::vector<UIControl*>;

@@ -587,7 +587,7 @@ int Visual::SubtreeHeight() const {
 
 void Visual::AddChild(Visual* child, bool front) {
   // An ancestor as child would close a loop in the tree.
-  if (!child || child == this || child->IsVisualChildRecursive(this)) return;
+  if (!child || WouldCloseLoop(this, child)) return;
   if (TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
     CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
   // Its old parent's count may be its last: the walk scope keeps it
@@ -626,6 +626,13 @@ void Visual::MoveAmongEquals(bool front) {
   const KeepAlive alive(*this);
   RemoveChildAt(parent, this);
   InsertChildAt(parent, this, front);
+}
+
+bool Visual::WouldCloseLoop(const Visual* parent, const Visual* child) {
+  if (!child) return false;
+  for (const Visual* v = parent; v; v = v->m_VisualDataEx.parent)
+    if (v == child || child->Keeps(v)) return true;
+  return false;
 }
 
 bool Visual::IsVisualChildRecursive(const Visual* visual) const {

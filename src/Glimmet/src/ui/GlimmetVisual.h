@@ -235,8 +235,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual void AddChildDefault(Visual* child) { AddChild(child, true); }
   // Adopts the child from its old parent, placed by AlwaysOnTop group and
   // z-order; `front` puts it after its equals, else before them. Nothing
-  // for null, this visual or one of its ancestors; a tree deeper than
-  // kMaxTreeDepth throws Exception.
+  // for null, this visual or one of its ancestors, or a child that Keeps
+  // one of them; a tree deeper than kMaxTreeDepth throws Exception.
   virtual void AddChild(Visual* child, bool front);
   virtual void RemoveChild(Visual* child);
   virtual void RemoveAllChildren();
@@ -249,6 +249,19 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point);
   virtual void InsertChild(Visual* child, bool front) { InsertChildAt(this, child, front); }
   virtual void DetachChild(Visual* child) { RemoveChildAt(this, child); }
+  // Whether this visual counts `visual` besides its child lists: a part of
+  // its own that a script took out of it, or a control a desktop tracks.
+  // Put under such a one it would hold itself, and the two would never be
+  // freed.
+  virtual bool Keeps(const Visual* visual) const {
+    (void)visual;
+    return false;
+  }
+  // Whether `part` is `visual` or Keeps it: a part's own parts are kept
+  // through it.
+  static bool IsOrKeeps(const Visual* part, const Visual* visual) {
+    return part && (part == visual || part->Keeps(visual));
+  }
   // The end of a clone's making, run on the clone once its values and
   // children are in. Its values went in as a load's do, with IsLoading()
   // true, so that a setter whose value hangs on a row set after it only
@@ -441,17 +454,17 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
 
   // The child-list primitives. InsertChildAt places the child by the order
   // rule and takes one reference, without looking at a previous parent, but
-  // refuses a child that is `parent` or one of its ancestors: a class that
+  // refuses a child that is `parent` or one of its ancestors, or that Keeps
+  // one of them (WouldCloseLoop): a class that
   // puts its children into a part of its own (a scroll container, a
   // tooltip's rows) would otherwise take that part, or what holds it, into
   // itself, and a loop of parents would send every walk up the tree round
   // for ever. RemoveChildAt unlinks the child from `parent` and releases the
   // list's reference.
   static void InsertChildAt(Visual* parent, Visual* child, bool front);
-  // Whether `child` under `parent` would close a loop of parents.
-  static bool WouldCloseLoop(const Visual* parent, const Visual* child) {
-    return child == parent || (child && child->IsVisualChildRecursive(parent));
-  }
+  // Whether `child` under `parent` would close a loop of parents, or of
+  // counts: `child` is `parent`, one of its ancestors, or Keeps one.
+  static bool WouldCloseLoop(const Visual* parent, const Visual* child);
   static void RemoveChildAt(Visual* parent, Visual* child);
   // Turns `parent`'s child list end to end, links, references and marks
   // untouched: the order that taking every child out and adding each back
