@@ -300,11 +300,11 @@ TEST(DesktopTooltips, ATooltipsTargetGoesWithItsLastHolder) {
   EXPECT_FALSE(tip->IsVisible());
 }
 
-// A desktop counts its tooltips and the controls it tracks (focus, drag):
-// one that holds the desktop would keep the two alive for ever. The
-// desktop is refused as a child below any of them, and none that holds
-// the desktop is taken; with the last outside count gone, everything is
-// freed.
+// A desktop counts its tooltips and the controls it tracks (focus, drag,
+// modal): one that holds the desktop would keep the two alive for ever.
+// The desktop is refused as a child below any of them, and none that
+// holds the desktop is taken; with the last outside count gone,
+// everything is freed.
 TEST(DesktopTooltips, ADesktopHoldsNoControlThatHoldsIt) {
   Glimmet::UISystem ui;
   const struct {
@@ -348,6 +348,13 @@ TEST(DesktopTooltips, ADesktopHoldsNoControlThatHoldsIt) {
          d.SetFocusControl(second.Get());
          second->SetFocusControl(&d);
          return d.GetFocusControl() == second.Get() && !second->GetFocusControl();
+       }},
+      {"a modal desktop focused on this one",
+       [](Desktop& d, UIControl&) {
+         const RefPointer<Desktop> second(
+             dynamic_cast<Desktop*>(Glimmet::UIControlManager::Instance()->CreateControl("Desktop")));
+         second->SetFocusControl(&d);
+         return !d.DoModal(second.Get()) && !d.IsHaveDoModal();
        }},
       {"the desktop below the focus it let go of",
        [](Desktop& d, UIControl& other) {

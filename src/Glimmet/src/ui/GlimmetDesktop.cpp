@@ -743,8 +743,9 @@ void Desktop::SetKeyFocusControl(UIControl* control) {
 // --- modal controls -----------------------------------------------------------------------------
 
 bool Desktop::DoModal(UIControl* control) {
-  // The desktop or one of its ancestors would draw itself inside itself.
-  if (!control || control == this || control->IsVisualChildRecursive(this)) return false;
+  // The desktop or one of its ancestors would draw itself inside itself;
+  // one that keeps the desktop would never let it go.
+  if (!control || control == this || HoldsThis(control)) return false;
   Pass pass(*this);
   pass.Hold(control);
   m_ModalStack.emplace_back();

@@ -203,7 +203,7 @@ class Desktop : public UIControl {
   // --- modal controls ---------------------------------------------------------------------
 
   // Shows the control above everything, the only thing input can reach;
-  // false for null or the desktop itself.
+  // false for null, the desktop itself or a control that holds it.
   bool DoModal(UIControl* control);
   // The control of that UID (UISystem::FindControl).
   bool DoModalByName(const std::string& uid);
