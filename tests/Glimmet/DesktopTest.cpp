@@ -97,11 +97,16 @@ TEST(DesktopModal, ClearAllLeavesThemShownAndAttachedAndTheDesktopIsNoModalOfIts
   DesktopFixture f;
   EXPECT_FALSE(f.desktop->DoModal(nullptr));
   EXPECT_FALSE(f.desktop->DoModal(f.desktop.Get()));
-  // An ancestor of the desktop would draw the desktop inside itself.
+  // A desktop is never a child: it has no ancestor to draw it inside
+  // itself, and another desktop is no modal control of it.
   const RefPointer<TestControl> frame(TestControl::Make("frame"));
   frame->AddChild(f.desktop.Get(), true);
-  EXPECT_FALSE(f.desktop->DoModal(frame.Get()));
-  frame->RemoveChild(f.desktop.Get());
+  EXPECT_EQ(f.desktop->GetVisualParent(), nullptr);
+  EXPECT_EQ(frame->GetLogicChildrenCount(), 0);
+  const RefPointer<Glimmet::Desktop> second(static_cast<Glimmet::Desktop*>(f.ui.CreateControl("Desktop")));
+  EXPECT_FALSE(f.desktop->DoModal(second.Get()));
+  EXPECT_FALSE(f.desktop->IsHaveDoModal());
+  EXPECT_EQ(second->GetVisualParent(), nullptr);
 
   EXPECT_TRUE(f.desktop->DoModal(f.button));
   EXPECT_TRUE(f.desktop->DoModal(f.other));
@@ -302,9 +307,9 @@ TEST(DesktopTooltips, ATooltipsTargetGoesWithItsLastHolder) {
 
 // A desktop counts its tooltips and the controls it tracks (focus, drag,
 // modal): one that holds the desktop would keep the two alive for ever.
-// The desktop is refused as a child below any of them, and none that
-// holds the desktop is taken; with the last outside count gone,
-// everything is freed.
+// The desktop is refused as a child anywhere, so that none of them holds
+// it so, and none that holds it otherwise (another desktop focused on it)
+// is taken; with the last outside count gone, everything is freed.
 TEST(DesktopTooltips, ADesktopHoldsNoControlThatHoldsIt) {
   Glimmet::UISystem ui;
   const struct {
@@ -326,20 +331,20 @@ TEST(DesktopTooltips, ADesktopHoldsNoControlThatHoldsIt) {
        [](Desktop& d, UIControl& other) {
          other.AddChild(&d, true);
          d.SetDefaultToolTip(&other);
-         return d.GetDefaultToolTip() != &other;
+         return d.GetVisualParent() == nullptr;
        }},
       {"an ancestor as the focus",
        [](Desktop& d, UIControl& other) {
          other.AddChild(&d, true);
          d.SetFocusControl(&other);
          d.SetKeyFocusControl(&other);
-         return !d.GetFocusControl() && !d.GetKeyFocusControl();
+         return d.GetVisualParent() == nullptr;
        }},
       {"an ancestor dragged",
        [](Desktop& d, UIControl& other) {
          other.AddChild(&d, true);
          d.DoDragDrop(&other);
-         return !d.IsDragging();
+         return d.GetVisualParent() == nullptr;
        }},
       {"two desktops focused on each other",
        [](Desktop& d, UIControl&) {

@@ -16,6 +16,8 @@
 #include "CorvaneException.h"
 #include "CorvaneWarning.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetMenu.h"
+#include "GlimmetStackPanel.h"
 #include "GlimmetProgressBar.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetStyleInstance.h"
@@ -73,6 +75,21 @@ struct Recorder {
 };
 
 const Glimmet::UIEvent& Event(const char* name) { return *Glimmet::UIEventCatalogue::Find(name); }
+
+// Every visual below `top`, depth first: its parts, their parts, children.
+std::vector<Visual*> VisualsBelow(const Visual& top) {
+  std::vector<Visual*> all;
+  std::vector<const Visual*> pending{&top};
+  while (!pending.empty()) {
+    const Visual* from = pending.back();
+    pending.pop_back();
+    for (int k = 0; k < from->GetVisualChildrenCount(); ++k) {
+      all.push_back(from->GetVisualChild(k));
+      pending.push_back(all.back());
+    }
+  }
+  return all;
+}
 
 // --- the placement rule -----------------------------------------------------------------
 
@@ -388,19 +405,6 @@ TEST_F(UIControlTest, LookUpsPreferDirectChildren) {
 // itself through the part, and neither would ever be freed. Every visual
 // below a control of every class, in turn.
 TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
-  const auto below = [](const Visual& top) {
-    std::vector<Visual*> all;
-    std::vector<const Visual*> pending{&top};
-    while (!pending.empty()) {
-      const Visual* from = pending.back();
-      pending.pop_back();
-      for (int k = 0; k < from->GetVisualChildrenCount(); ++k) {
-        all.push_back(from->GetVisualChild(k));
-        pending.push_back(all.back());
-      }
-    }
-    return all;
-  };
   int tried = 0;
   for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
     if (std::string(typeName) == "UserControl") continue;  // no template here
@@ -408,13 +412,13 @@ TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
     size_t count = 0;
     {
       const RefPointer<UIControl> sample(ui.CreateControl(typeName));
-      count = below(*sample).size();
+      count = VisualsBelow(*sample).size();
     }
     for (size_t k = 0; k < count; ++k) {
       SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
       {
         const RefPointer<UIControl> control(ui.CreateControl(typeName));
-        const RefPointer<Visual> part(below(*control).at(k));
+        const RefPointer<Visual> part(VisualsBelow(*control).at(k));
         part->GetVisualParent()->RemoveChild(part.Get());
         // In the part, and in a visual of its own below it.
         const RefPointer<Visual> inside(ui.CreateControl("Panel"));
@@ -428,6 +432,114 @@ TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
     }
   }
   EXPECT_GT(tried, 50);
+}
+
+// The same one level up and further: the panels that hold the control,
+// put under a part a script took out of it, would hold themselves through
+// the control, however deep the part (a part of a part, both taken out:
+// a combo box's list's scroll bar). An add the control refuses changes
+// nothing: the part it turns away stays where it was. Every visual below
+// a control of every class, in turn.
+TEST_F(UIControlTest, NoAncestorGoesBelowAPartKeptBelowIt) {
+  int tried = 0, deep = 0;
+  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
+    if (std::string(typeName) == "UserControl") continue;  // no template here
+    const int32_t before = Visual::GetTotalCount();
+    size_t count = 0;
+    {
+      const RefPointer<UIControl> sample(ui.CreateControl(typeName));
+      count = VisualsBelow(*sample).size();
+    }
+    for (size_t k = 0; k < count; ++k) {
+      SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
+      {
+        const RefPointer<UIControl> stage(ui.CreateControl("Panel")), outer(ui.CreateControl("Panel")),
+            holder(ui.CreateControl("Panel")), control(ui.CreateControl(typeName));
+        outer->AddChild(holder.Get(), true);
+        holder->AddChild(control.Get(), true);
+        const RefPointer<Visual> part(VisualsBelow(*control).at(k));
+        // The visual the part lies in goes out first when it is not the
+        // control: the part's keeper is then out of the control too.
+        if (Visual* in = part->GetVisualParent(); in != control.Get()) {
+          stage->AddChild(in, true);
+          deep += in->GetVisualParent() == stage.Get();
+        }
+        stage->AddChild(part.Get(), true);
+        ASSERT_EQ(part->GetVisualParent(), stage.Get());
+        part->AddChild(outer.Get(), true);
+        part->AddChild(holder.Get(), true);
+        EXPECT_EQ(outer->GetVisualParent(), nullptr);
+        EXPECT_EQ(holder->GetVisualParent(), outer.Get());
+        EXPECT_EQ(control->GetVisualParent(), holder.Get());
+        // Taken (as an item, a row, a page: in the logic list at least),
+        // or left where it was.
+        control->AddChild(part.Get(), true);
+        const UIControl* taken = UIControl::CastIfKindOf(part.Get());
+        EXPECT_TRUE(part->GetVisualParent() == stage.Get() || control->IsVisualChildRecursive(part.Get()) ||
+                    (taken && control->IsLogicChildRecursive(taken)));
+        ++tried;
+      }
+      EXPECT_EQ(Visual::GetTotalCount(), before);
+    }
+  }
+  EXPECT_GT(tried, 50);
+  EXPECT_GT(deep, 10);
+}
+
+// A class turns some children away (a tab control takes pages only, a
+// combo box controls only): the add is refused before anything moves, so
+// the child stays with its parent. A desktop is no child of anything.
+TEST_F(UIControlTest, AnAddRefusedLeavesTheChildWhereItWas) {
+  const RefPointer<UIControl> stage(ui.CreateControl("Panel"));
+  const struct {
+    const char* parent;
+    const char* child;
+  } cases[] = {{"TabControl", "Panel"},     {"RichTextBox", "Label"},  {"NormalTooltipContainer", "Button"},
+               {"Panel", "Desktop"},         {"TabControl", "Desktop"}, {"ComboBox", "Desktop"},
+               {"ScrollablePanel", "Desktop"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.child) + " into " + c.parent);
+    const RefPointer<UIControl> parent(ui.CreateControl(c.parent)), child(ui.CreateControl(c.child));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    const bool topLevel = std::string(c.child) == "Desktop";
+    if (!topLevel) stage->AddChild(child.Get(), true);
+    parent->AddChild(child.Get(), true);
+    EXPECT_EQ(child->GetVisualParent(), topLevel ? nullptr : stage.Get());
+    EXPECT_EQ(child->GetLogicParent(), topLevel ? nullptr : stage.Get());
+    EXPECT_EQ(parent->GetLogicChildrenCount(), 0);
+  }
+}
+
+// A list view's page not on show has no visual parent: the view holds it
+// in its logic list alone. Neither the view nor the panel that holds it is
+// taken below that page, below a control inside it, or into the sub-menu
+// of a menu item inside it (the random-call game's way round: the item's
+// stack, in place, leads up to the page and no further but through the
+// view's logic list).
+TEST_F(UIControlTest, APageOffShowLeadsBackToItsListView) {
+  const int32_t before = Visual::GetTotalCount();
+  {
+    const RefPointer<UIControl> outer(ui.CreateControl("Panel")), view(ui.CreateControl("ListView"));
+    outer->AddChild(view.Get(), true);
+    const RefPointer<UIControl> first(ui.CreateControl("Panel")), second(ui.CreateControl("Label")),
+        inside(ui.CreateControl("Panel")), item(ui.CreateControl("MenuItem"));
+    view->AddChild(first.Get(), true);
+    view->AddChild(second.Get(), true);
+    second->AddChild(inside.Get(), true);
+    second->AddChild(item.Get(), true);
+    ASSERT_EQ(second->GetLogicParent(), view.Get());
+    ASSERT_EQ(second->GetVisualParent(), nullptr);
+    Visual* stack = static_cast<Glimmet::MenuItem*>(item.Get())->GetInnerStackPanel();
+    for (Visual* into : {static_cast<Visual*>(second.Get()), static_cast<Visual*>(inside.Get()), stack}) {
+      into->AddChild(outer.Get(), true);
+      into->AddChild(view.Get(), true);
+      item->AddChild(view.Get(), true);
+      EXPECT_EQ(outer->GetVisualParent(), nullptr);
+      EXPECT_EQ(view->GetVisualParent(), outer.Get());
+    }
+  }
+  EXPECT_EQ(Visual::GetTotalCount(), before);
 }
 
 // --- position queries ---------------------------------------------------------------------------

@@ -739,6 +739,15 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true -2147483648\n"},
       {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true 0\n", "REPRO_WIDE=0/0"},
       {"utf8-length-nonfinite-width", nullptr, "REPRO GetStringLengthOfUtf8: true 2147483647\n", "REPRO_WIDE=3e9"},
+      // A part taken out to the desktop takes neither the panel that holds
+      // its control (the next Render would recurse without end) nor the
+      // desktop; a refused add leaves it on the desktop.
+      {"part-loop-render-crash", nullptr, "REPRO step u:\ttrue\tnil\tpart's parent:\tDesktop\n"},
+      {"part-loop-render-crash", nullptr, "REPRO step d:\ttrue\tnil\tpart's parent:\tDesktop\n", "REPRO_STEPS=obd"},
+      // Nor does the control's ancestor go under a sub-menu's stack or a
+      // tab control's header panel: no cycle of counts outlives the sweep.
+      {"part-cycle-leak", nullptr, "REPRO round 5: live controls after DestroyAllControl:\t1\n"},
+      {"part-cycle-leak", nullptr, "REPRO round 5: live controls after DestroyAllControl:\t1\n", "REPRO_KIND=TabControl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));

@@ -146,6 +146,7 @@ void ArmatureUI::BuildBoneTree(const std::string& name) {
     if (!parent) parent = m_RootBone.Get();
     parent->AddChild(bone.Get());
     m_Bones[bone->GetName()] = bone;
+    NoteKept(bone->GetSprite());
     InsertChildAt(this, bone->GetSprite(), true);
   }
 }
@@ -373,8 +374,11 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
   ArmatureBoneUI* bone = boneName == m_RootBone->GetName() ? m_RootBone.Get() : GetBone(boneName);
   if (!bone) return;
   UIControl* parent = follow ? static_cast<UIControl*>(bone->GetSprite()) : this;
-  // An ancestor never becomes a child: nothing changes then.
-  if (effect->IsVisualChildRecursive(parent) || effect->IsLogicChildRecursive(parent)) return;
+  // An ancestor never becomes a child, nor one that holds an ancestor:
+  // nothing changes then.
+  if (effect->IsVisualChildRecursive(parent) || effect->IsLogicChildRecursive(parent) ||
+      WouldCloseLoopUnder(parent, this, effect))
+    return;
   const KeepAlive alive(*effect);
   effect->m_RootBone->SetParent(bone);
   if (follow) {
@@ -386,6 +390,7 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
     if (bone != m_RootBone.Get()) effect->SetTranslate(bone->GetMatrix().tx, bone->GetMatrix().ty);
     parent->AddChild(effect, true);
   }
+  NoteKept(effect);
   m_Effects.emplace_back(effect);
 }
 

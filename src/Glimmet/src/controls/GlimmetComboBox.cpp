@@ -46,10 +46,10 @@ void ResetItemStack(UIControl& stack) {
 // --- life ---------------------------------------------------------------------------------------------------
 
 ComboBox::ComboBox() {
-  m_Button = MakeInnerPart<Button>("Button");
-  m_TextBox = MakeInnerPart<TextBox>("TextBox");
-  m_DropDown = MakeInnerPart<ScrollablePanel>("ScrollablePanel");
-  m_ItemStack = MakeInnerPart<StackPanel>("StackPanel");
+  m_Button = MakeInnerPart<Button>(this, "Button");
+  m_TextBox = MakeInnerPart<TextBox>(this, "TextBox");
+  m_DropDown = MakeInnerPart<ScrollablePanel>(this, "ScrollablePanel");
+  m_ItemStack = MakeInnerPart<StackPanel>(this, "StackPanel");
   // The text box first: the button lies over its right end.
   if (m_TextBox) {
     m_TextBox->SetHorizontal(ControlLayout::H_STRETCH);
@@ -114,6 +114,12 @@ void ComboBox::InsertChild(Visual* child, bool front) {
   InsertChildAt(m_ItemStack.Get(), item, front);
   m_ItemStack->RequestArrange();
   item->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnItemClick)});
+}
+
+const Visual* ComboBox::ChildHome(const Visual* child) const {
+  if (!CastIfKindOf(child)) return nullptr;
+  if (!m_ItemStack) return UIControl::ChildHome(child);
+  return m_ItemStack.Get();
 }
 
 void ComboBox::FollowSelectedItem() {

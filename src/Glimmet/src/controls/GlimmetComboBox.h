@@ -56,6 +56,7 @@ class ComboBox : public UIControl {
   // A control becomes an item: a logic child here, shown in the item stack,
   // its left clicks selecting it.
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // An item leaves (see the header on the selection); a part a script took
   // out of the drawing list leaves it.
   void DetachChild(Visual* child) override;

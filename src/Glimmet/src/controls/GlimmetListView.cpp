@@ -56,21 +56,21 @@ bool IsFinite(float v) { return std::isfinite(v); }
 
 ListView::ListView() {
   Flags() |= FLAG_SHOW_PAGE_BRUSH;
-  m_Scroller = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
+  m_Scroller = MakeInnerPart<ScrolledContainer>(this, "ScrolledContainer");
   if (m_Scroller) {
     m_Scroller->SetHorizontal(ControlLayout::H_STRETCH);
     m_Scroller->SetVertical(ControlLayout::V_STRETCH);
     m_Scroller->SetPick(false);
     InsertChildAt(this, m_Scroller.Get(), true);
     for (RefPointer<Panel>& holder : m_Holders) {
-      holder = MakeInnerPart<Panel>("Panel");
+      holder = MakeInnerPart<Panel>(this, "Panel");
       if (!holder) continue;
       holder->SetHorizontal(ControlLayout::H_STRETCH);
       holder->SetVertical(ControlLayout::V_STRETCH);
       InsertChildAt(m_Scroller.Get(), holder.Get(), true);
     }
   }
-  m_Indicators = MakeInnerPart<StackPanel>("StackPanel");
+  m_Indicators = MakeInnerPart<StackPanel>(this, "StackPanel");
   if (m_Indicators) {
     m_Indicators->SetHorizontal(m_PageBrushHorizontal);
     m_Indicators->SetVertical(m_PageBrushVertical);
@@ -184,7 +184,7 @@ int ListView::Wrapped(int index) const {
 }
 
 RefPointer<CheckBox> ListView::MakeIndicator() const {
-  RefPointer<CheckBox> box = MakeInnerPart<CheckBox>("CheckBox");
+  RefPointer<CheckBox> box = MakeInnerPart<CheckBox>(nullptr, "CheckBox");
   if (!box) return box;
   box->SetCheckedBrush(m_SelectedPageBrush.Get());
   box->SetUnCheckedBrush(m_UnSelectedPageBrush.Get());

@@ -245,7 +245,7 @@ void PopupMenu::Show(UIControl* target) {
 // --- MenuItem: life ----------------------------------------------------------------------------------------
 
 MenuItem::MenuItem() {
-  m_SubItems = MakeInnerPart<StackPanel>("StackPanel");
+  m_SubItems = MakeInnerPart<StackPanel>(this, "StackPanel");
   if (!m_SubItems) return;
   m_SubItems->SetAutoSize(true);
   m_SubItems->SetOrientation(Orientation::Vertical);
@@ -285,6 +285,12 @@ void MenuItem::InsertChild(Visual* child, bool front) {
   // While the item loads, its items take their sizes after they join: the
   // load sizes the stack once they have them.
   if (!HasFlag(FLAG_LOADING)) LayoutSubMenuItems();
+}
+
+const Visual* MenuItem::ChildHome(const Visual* child) const {
+  if (!CastIfKindOf(child)) return nullptr;
+  if (!m_SubItems) return Button::ChildHome(child);
+  return m_SubItems.Get();
 }
 
 void MenuItem::DetachChild(Visual* child) {

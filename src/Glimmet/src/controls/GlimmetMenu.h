@@ -150,6 +150,7 @@ class MenuItem : public Button {
   // in the stack. This item turns header; a MenuItem put in takes the leaf
   // role of its level. The stack is sized (not while the item loads).
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // An item leaves; a sub-menu header without items is a leaf again (a top
   // header stays one).
   void DetachChild(Visual* child) override;

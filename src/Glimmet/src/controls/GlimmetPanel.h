@@ -98,11 +98,15 @@ class Panel : public Container {
 };
 
 // An inner part made by type name through the control manager; null when
-// there is none or the name makes another class.
+// there is none or the name makes another class. The part is linked back
+// to `keeper` (see Visual::NoteKept), the control that Keeps it; null for a
+// part that is a plain child.
 UIControl* MakeInnerControl(const char* type);
 template <class Part>
-Corvane::RefPointer<Part> MakeInnerPart(const char* type) {
-  return Corvane::RefPointer<Part>(dynamic_cast<Part*>(MakeInnerControl(type)));
+Corvane::RefPointer<Part> MakeInnerPart(Visual* keeper, const char* type) {
+  Corvane::RefPointer<Part> part(dynamic_cast<Part*>(MakeInnerControl(type)));
+  if (keeper) keeper->NoteKept(part.Get());
+  return part;
 }
 // Lays an inner part out in `room` by its own margin and layout: its layout
 // request is answered, its place and size set.

@@ -308,6 +308,11 @@ void RichTextBox::InsertChild(Visual* child, bool front) {
   if (!m_Arranging) RequestRearrange();
 }
 
+const Visual* RichTextBox::ChildHome(const Visual* child) const {
+  if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return nullptr;
+  return TouchScrollPanel::ChildHome(child);
+}
+
 void RichTextBox::DetachChild(Visual* child) {
   if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return;
   TouchScrollPanel::DetachChild(child);

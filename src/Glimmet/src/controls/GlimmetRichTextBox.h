@@ -107,6 +107,7 @@ class RichTextBox : public TouchScrollPanel {
   // anything else is ignored.
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // "Propertys", "Events", "InnerControl" and "Paragraph" elements; any
   // other child element prints and throws Exception.
   void LoadChildNodesXML(const TiXmlElement* element) override;

@@ -67,8 +67,11 @@ ScrollBar::ScrollBar() {
   m_UpButton = MakePart(kUpName);
   m_DownButton = MakePart(kDownName);
   m_Bar = MakePart(kBarName);
-  for (Button* part : {m_UpButton.Get(), m_DownButton.Get(), m_Bar.Get()})
-    if (part) InsertChildAt(this, part, true);
+  for (Button* part : {m_UpButton.Get(), m_DownButton.Get(), m_Bar.Get()}) {
+    if (!part) continue;
+    NoteKept(part);
+    InsertChildAt(this, part, true);
+  }
   if (m_Bar) {
     m_Bar->SubscribeEvent(MouseMoveEvent, {UIEventHandler(this, &ScrollBar::HandleBarMouseMove)});
     m_Bar->SubscribeEvent(MouseDownEvent, {UIEventHandler(this, &ScrollBar::HandleBarMouseDown)});

@@ -83,10 +83,10 @@ ScrollFrame::~ScrollFrame() = default;
 void ScrollFrame::Assemble(Bars bars) {
   m_Bars = bars;
   const bool scroll = bars == Bars::Scroll;
-  if (!scroll) m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
-  m_VBar = MakeInnerPart<ScrollBar>("VScrollBar");
-  m_HBar = MakeInnerPart<ScrollBar>("HScrollBar");
-  if (scroll) m_Container = MakeInnerPart<ScrolledContainer>("ScrolledContainer");
+  if (!scroll) m_Container = MakeInnerPart<ScrolledContainer>(&m_Host, "ScrolledContainer");
+  m_VBar = MakeInnerPart<ScrollBar>(&m_Host, "VScrollBar");
+  m_HBar = MakeInnerPart<ScrollBar>(&m_Host, "HScrollBar");
+  if (scroll) m_Container = MakeInnerPart<ScrolledContainer>(&m_Host, "ScrolledContainer");
   if (m_Container && !scroll) m_Container->SetPick(false);
   // The container under the bars that only show; the bars that scroll on
   // top of it.

@@ -158,6 +158,11 @@ void ScrollablePanel::InsertChild(Visual* child, bool front) {
     child->SubscribeEvent(MovedEvent, {UIEventHandler(this, &ScrollablePanel::OnChildMoved)});
 }
 
+const Visual* ScrollablePanel::ChildHome(const Visual* child) const {
+  if (const Visual* container = m_Frame.GetContainer()) return container;
+  return Panel::ChildHome(child);
+}
+
 void ScrollablePanel::DetachChild(Visual* child) {
   if (child && m_Frame.GetContainer())
     child->UnsubscribeEvent({UIEventHandler(this, &ScrollablePanel::OnChildMoved)}, MovedEvent);

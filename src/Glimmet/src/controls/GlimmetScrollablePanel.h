@@ -91,6 +91,7 @@ class ScrollablePanel : public Panel {
   // the panel again.
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // "VScrollBar" and "HScrollBar" elements, each loaded into its bar after
   // the bar's layout and visibility went back to their defaults. An element
   // without a name or of any other name prints and throws Exception.

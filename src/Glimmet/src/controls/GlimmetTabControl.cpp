@@ -52,7 +52,7 @@ void Release(CheckBox& header) {
 // --- TabPage ----------------------------------------------------------------------------------------------
 
 TabPage::TabPage() {
-  m_TabItem = MakeInnerPart<CheckBox>("CheckBox");
+  m_TabItem = MakeInnerPart<CheckBox>(this, "CheckBox");
 }
 
 TabPage::~TabPage() = default;
@@ -88,7 +88,7 @@ void TabPage::CopyInnerControls(ScrollablePanel* other) {
 // --- TabControl: life -------------------------------------------------------------------------------------
 
 TabControl::TabControl() {
-  m_HeaderPanel = MakeInnerPart<StackPanel>("StackPanel");
+  m_HeaderPanel = MakeInnerPart<StackPanel>(this, "StackPanel");
   if (!m_HeaderPanel) return;
   m_HeaderPanel->SetAlignment(Alignment::Top);
   m_HeaderPanel->SetOrientation(Orientation::Horizontal);
@@ -131,8 +131,13 @@ void TabControl::InsertChild(Visual* child, bool front) {
     InsertChildAt(m_HeaderPanel.Get(), header.Get(), true);
     m_HeadersChanged = true;
   }
+  NoteKept(header.Get());
   m_Headers.push_back(header);
   header->SubscribeEvent(CheckBox::CheckChangedEvent, {UIEventHandler(this, &TabControl::OnTabItemCheckChanged)});
+}
+
+const Visual* TabControl::ChildHome(const Visual* child) const {
+  return dynamic_cast<const TabPage*>(child) ? this : nullptr;
 }
 
 void TabControl::DetachChild(Visual* child) {

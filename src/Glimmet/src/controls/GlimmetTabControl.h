@@ -94,6 +94,7 @@ class TabControl : public UIControl {
   // A TabPage becomes a page (not activated, not hidden) and its header
   // joins the header panel; anything else is ignored.
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // A page leaves with its header; the page after it (or, for the last,
   // the one before) becomes active when it was.
   void DetachChild(Visual* child) override;

@@ -271,6 +271,7 @@ void Tooltip::UpdatePosition() {
 NormalTooltip::NormalTooltip() {
   m_Content = MakePart<StackPanel>(kStackPanelType);
   if (!m_Content) return;
+  NoteKept(m_Content.Get());
   m_Content->SetOrientation(Orientation::Vertical);
   m_Content->SetAlignment(Alignment::Left);
   m_Content->SetAutoSize(true);
@@ -325,6 +326,11 @@ void NormalTooltip::InsertChild(Visual* child, bool front) {
   InvalidateUpdate(this);
 }
 
+const Visual* NormalTooltip::ChildHome(const Visual* child) const {
+  if (!m_Content) return Tooltip::ChildHome(child);
+  return m_Content.Get();
+}
+
 void NormalTooltip::DetachChild(Visual* child) {
   if (!child) return;
   if (!m_Content) return Tooltip::DetachChild(child);
@@ -351,7 +357,10 @@ void NormalTooltip::RemoveAllChildren() {
 void NormalTooltip::KeepIfSpare(UIControl* child, int32_t holds) {
   if (m_SpareRows.size() >= kMaxSpareRows) return;
   auto* row = AsKind<CombinedElement>(child);
-  if (row && row->IsSpareTextRow(holds)) m_SpareRows.emplace_back(row);
+  if (!row || !row->IsSpareTextRow(holds)) return;
+  // A script may still name the row it made.
+  NoteKept(row);
+  m_SpareRows.emplace_back(row);
 }
 
 CORVANE_HOT_PATH
@@ -761,6 +770,11 @@ void NormalTooltipContainer::SetAlignment(Alignment::TYPE alignment) {
 void NormalTooltipContainer::InsertChild(Visual* child, bool front) {
   if (!child || !child->IsKindOf(NormalTooltip::GetStaticClassType()->GetTypeName())) return;
   Tooltip::InsertChild(child, front);
+}
+
+const Visual* NormalTooltipContainer::ChildHome(const Visual* child) const {
+  if (!child || !child->IsKindOf(NormalTooltip::GetStaticClassType()->GetTypeName())) return nullptr;
+  return Tooltip::ChildHome(child);
 }
 
 void NormalTooltipContainer::UpdatePosition() {

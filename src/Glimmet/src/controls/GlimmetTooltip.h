@@ -138,6 +138,7 @@ class NormalTooltip : public Tooltip {
   // A child is a logic child of the tooltip and a row of the inner panel.
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
+  const Visual* ChildHome(const Visual* child) const override;
   void ForceLayout() override;
   // Stacks the rows; the tooltip's height becomes the stack's.
   void ArrangeChildren() override;
@@ -314,6 +315,7 @@ class NormalTooltipContainer : public Tooltip {
   // Takes NormalTooltips (and SimpleTooltips) only; anything else is
   // ignored.
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // The children side by side, Space apart, the first nearest the target,
   // on the side of the target with more room.
   void UpdatePosition() override;

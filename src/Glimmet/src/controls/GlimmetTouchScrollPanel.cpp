@@ -135,6 +135,11 @@ void TouchScrollPanel::InsertChild(Visual* child, bool front) {
   if (!m_Frame.InsertChild(child, front)) UIControl::InsertChild(child, front);
 }
 
+const Visual* TouchScrollPanel::ChildHome(const Visual* child) const {
+  if (const Visual* container = m_Frame.GetContainer()) return container;
+  return UIControl::ChildHome(child);
+}
+
 void TouchScrollPanel::DetachChild(Visual* child) {
   if (!m_Frame.DetachChild(child)) UIControl::DetachChild(child);
 }

@@ -67,6 +67,7 @@ class TouchScrollPanel : public UIControl {
   // A logic child of the panel, drawn and laid out in the container.
   void InsertChild(Visual* child, bool front) override;
   void DetachChild(Visual* child) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // "VScrollBar" and "HScrollBar" elements, each loaded into its bar after
   // its layout and visibility went back to their defaults. An element
   // without a name or of any other name prints and throws Exception.

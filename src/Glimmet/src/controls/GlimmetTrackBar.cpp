@@ -44,6 +44,7 @@ TrackBar::TrackBar() {
   UIControl* thumb = manager ? manager->CreateControl(kThumbElement) : nullptr;
   m_Thumb = RefPointer<Button>(static_cast<Button*>(thumb));
   if (!m_Thumb) return;
+  NoteKept(m_Thumb.Get());
   // Drawn and picked as a child, never a logic child.
   InsertChildAt(this, m_Thumb.Get(), true);
   Flags() |= FLAG_CHILDREN_CHANGED;

@@ -69,9 +69,9 @@ bool IsInBranch(const TreeViewItem* item, const TreeViewItem* branch) {
 
 TreeViewItem::TreeViewItem() {
   Flags() &= ~kClassFlags;
-  m_Expander = MakeInnerPart<CheckBox>("CheckBox");
-  m_Caption = MakeInnerPart<CombinedElement>("CombinedElement");
-  m_Children = MakeInnerPart<StackPanel>("StackPanel");
+  m_Expander = MakeInnerPart<CheckBox>(this, "CheckBox");
+  m_Caption = MakeInnerPart<CombinedElement>(this, "CombinedElement");
+  m_Children = MakeInnerPart<StackPanel>(this, "StackPanel");
   if (m_Expander) {
     m_Expander->SetSizeValue(Size(kDefaultCheckBoxSize, kDefaultCheckBoxSize));
     m_Expander->SetVisibility(Visibility::Collapsed);
@@ -219,6 +219,11 @@ void TreeViewItem::InsertChild(Visual* child, bool front) {
   InsertChildAt(m_Children.Get(), child, front);
   if (first && GetLogicChildrenCount() > 0 && m_Expander) m_Expander->SetVisibility(Visibility::Visible);
   RequestArrange();
+}
+
+const Visual* TreeViewItem::ChildHome(const Visual* child) const {
+  if (!m_Children) return UIControl::ChildHome(child);
+  return m_Children.Get();
 }
 
 void TreeViewItem::DetachChild(Visual* child) {
@@ -402,7 +407,7 @@ TreeView::TreeView()
   Flags() |= FLAG_CAN_V_SCROLL | FLAG_CAN_H_SCROLL;
   m_SelectedBrush = Converter::String2Brush(kSelectedBrushReference);
   m_Frame.Assemble(ScrollFrame::Bars::Scroll);
-  m_ItemStack = MakeInnerPart<StackPanel>("StackPanel");
+  m_ItemStack = MakeInnerPart<StackPanel>(this, "StackPanel");
   if (ScrolledContainer* container = m_Frame.GetContainer()) {
     container->SetClip(true);
     if (m_ItemStack) InsertChildAt(container, m_ItemStack.Get(), true);
@@ -733,6 +738,11 @@ void TreeView::InsertChild(Visual* child, bool front) {
   if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
   InsertChildAt(m_ItemStack.Get(), child, front);
   RequestArrange();
+}
+
+const Visual* TreeView::ChildHome(const Visual* child) const {
+  if (!m_ItemStack) return UIControl::ChildHome(child);
+  return m_ItemStack.Get();
 }
 
 void TreeView::DetachChild(Visual* child) {

@@ -90,6 +90,7 @@ class TreeViewItem : public UIControl {
   // child item (and its subtree) takes the item's tree and, from it, the
   // expander's size and brushes. The first child shows the expander.
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // The child (and its subtree) loses the tree, which forgets it as a
   // selected item; the last child gone collapses the expander.
   void DetachChild(Visual* child) override;
@@ -208,6 +209,7 @@ class TreeView : public UIControl {
   // An item (and its subtree) takes this tree; its expander the tree's
   // size and brushes. Any child becomes a logic child stacked in the view.
   void InsertChild(Visual* child, bool front) override;
+  const Visual* ChildHome(const Visual* child) const override;
   // See the header for the selection; the child leaves the stack.
   void DetachChild(Visual* child) override;
   // "VScrollBar", "HScrollBar" and "StackPanel" elements, each loaded into

@@ -744,8 +744,9 @@ void Desktop::SetKeyFocusControl(UIControl* control) {
 
 bool Desktop::DoModal(UIControl* control) {
   // The desktop or one of its ancestors would draw itself inside itself;
-  // one that keeps the desktop would never let it go.
-  if (!control || control == this || HoldsThis(control)) return false;
+  // one that keeps the desktop would never let it go; a desktop is no
+  // child.
+  if (!control || control == this || control->IsTopLevel() || HoldsThis(control)) return false;
   Pass pass(*this);
   pass.Hold(control);
   m_ModalStack.emplace_back();

@@ -314,13 +314,15 @@ class Desktop : public UIControl {
   // Its simple and default tooltips, and each control it tracks (focus,
   // pointer, capture, modal, drag): none lies above it.
   bool Keeps(const Visual* visual) const override;
+  // A desktop is never a child (nor another desktop's modal control).
+  bool IsTopLevel() const override { return true; }
 
  private:
-  // Whether `control` holds the desktop: one of its ancestors, or one
-  // that Keeps the desktop or an ancestor (another desktop focused on this
-  // one). Counted as its focus, tooltip or drag source, it would hold the
-  // desktop that holds it, and neither would ever be freed. The desktop
-  // itself is no such one: it is not counted.
+  // Whether `control` holds the desktop: one that Keeps it (another
+  // desktop focused on this one); a desktop has no ancestors. Counted as
+  // its focus, tooltip or drag source, it would hold the desktop that holds
+  // it, and neither would ever be freed. The desktop itself is no such one:
+  // it is not counted.
   bool HoldsThis(const UIControl* control) const { return control != this && WouldCloseLoop(this, control); }
   class Pass;
   // Controls in route order; the pass that built it keeps them alive.

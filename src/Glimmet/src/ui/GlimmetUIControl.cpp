@@ -278,7 +278,7 @@ void UIControl::AddChild(Visual* child, bool front) {
   if (!child || child == this) return;
   UIControl* control = CastIfKindOf(child);
   // An ancestor as child would close a loop in either tree.
-  if (WouldCloseLoop(this, child) || (control && control->IsLogicChildRecursive(this))) return;
+  if ((control && control->IsLogicChildRecursive(this)) || !MayAdopt(child)) return;
   // A logic parent that is not the visual parent lets go first, the child
   // kept meanwhile (that release may be its last); the visual parent (for a
   // control parent, both links) goes in Visual's adoption, which keeps the

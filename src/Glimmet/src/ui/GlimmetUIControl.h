@@ -229,8 +229,10 @@ class UIControl : public Visual {
   bool BringToFront() override;
   bool BringToBack() override;
   // Moves the child here from its old logic and visual parents. Nothing
-  // for null, this control or one of its (visual or logic) ancestors.
+  // for null, this control or one of its (visual or logic) ancestors, or
+  // any child MayAdopt refuses.
   void AddChild(Visual* child, bool front) override;
+  const Visual* GetLogicHolder() const override { return m_DataEx.logicParent; }
   // The logic children only: inner parts stay.
   void RemoveAllChildren() override;
   // Half-open over the render size; with AlphaHit, the background's alpha.

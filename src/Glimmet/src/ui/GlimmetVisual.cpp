@@ -140,6 +140,8 @@ Visual::~Visual() {
   // Ended whatever its counts (the engine may): the hold's count goes with it.
   if (m_ScriptHoldSlot) UnlistScriptHold();
   StopStoryboard();
+  // First: a child released below may be a part of this visual's.
+  DropKeepLinks();
   // Children that others still hold must not keep a link to this visual.
   ClearChildren();
 }
@@ -497,7 +499,7 @@ PickReach Visual::PlacePickReach(const PickReach& local) {
 // --- the tree -----------------------------------------------------------------------------
 
 void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
-  if (!parent || !child || WouldCloseLoop(parent, child)) return;
+  if (!parent || !child || child->IsTopLevel() || WouldCloseLoop(parent, child)) return;
   ChildList& list = parent->m_VisualDataEx.children;
   if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   const size_t at = OrderedInsertionPoint(list, child, front);
@@ -585,11 +587,18 @@ int Visual::SubtreeHeight() const {
   return height;
 }
 
-void Visual::AddChild(Visual* child, bool front) {
-  // An ancestor as child would close a loop in the tree.
-  if (!child || WouldCloseLoop(this, child)) return;
-  if (TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
+bool Visual::MayAdopt(const Visual* child) const {
+  const Visual* home = child && !child->IsTopLevel() ? ChildHome(child) : nullptr;
+  // An ancestor as child, or one that counts an ancestor, would close a
+  // loop.
+  if (!home || WouldCloseLoopUnder(home, this, child)) return false;
+  if (home->TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
     CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
+  return true;
+}
+
+void Visual::AddChild(Visual* child, bool front) {
+  if (!MayAdopt(child)) return;
   // Its old parent's count may be its last: the walk scope keeps it
   // through the move without a count of its own, so that a child nothing
   // holds yet is not freed when an insertion refuses it.
@@ -628,11 +637,48 @@ void Visual::MoveAmongEquals(bool front) {
   InsertChildAt(parent, this, front);
 }
 
-bool Visual::WouldCloseLoop(const Visual* parent, const Visual* child) {
-  if (!child) return false;
-  for (const Visual* v = parent; v; v = v->m_VisualDataEx.parent)
-    if (v == child || child->Keeps(v)) return true;
-  return false;
+bool Visual::WouldCloseLoopUnder(const Visual* parent, const Visual* other, const Visual* child) {
+  if (!child || (!parent && !other)) return false;
+  const uint64_t walk = ++ms_LoopWalks;
+  // Most walks are one line of parents: the list stays empty. Nothing the
+  // walk calls checks a loop in turn, so one list serves every walk.
+  static thread_local std::vector<const Visual*> pending;
+  pending.clear();
+  if (other) pending.push_back(other);
+  const Visual* v = parent;
+  for (;;) {
+    for (; v && v->m_VisualDataEx.loopWalk != walk; v = v->m_VisualDataEx.parent) {
+      v->m_VisualDataEx.loopWalk = walk;
+      if (v == child || child->Keeps(v)) return true;
+      if (const Visual* logic = v->GetLogicHolder(); logic && logic != v->m_VisualDataEx.parent)
+        pending.push_back(logic);
+      if (const KeepLinks* links = v->m_VisualDataEx.keepLinks.get())
+        for (const Visual* keeper : links->keepers)
+          if (keeper->m_VisualDataEx.loopWalk != walk && keeper->Keeps(v)) pending.push_back(keeper);
+    }
+    if (pending.empty()) return false;
+    v = pending.back();
+    pending.pop_back();
+  }
+}
+
+void Visual::NoteKept(Visual* part) {
+  if (!part || part == this) return;
+  std::unique_ptr<KeepLinks>& mine = m_VisualDataEx.keepLinks;
+  if (mine && std::find(mine->kept.begin(), mine->kept.end(), part) != mine->kept.end()) return;
+  if (!mine) mine = std::make_unique<KeepLinks>();
+  std::unique_ptr<KeepLinks>& theirs = part->m_VisualDataEx.keepLinks;
+  if (!theirs) theirs = std::make_unique<KeepLinks>();
+  mine->kept.push_back(part);
+  theirs->keepers.push_back(this);
+}
+
+void Visual::DropKeepLinks() {
+  const std::unique_ptr<KeepLinks> links = std::move(m_VisualDataEx.keepLinks);
+  if (!links) return;
+  auto forget = [this](std::vector<Visual*>& list) { list.erase(std::remove(list.begin(), list.end(), this), list.end()); };
+  for (Visual* part : links->kept) forget(part->m_VisualDataEx.keepLinks->keepers);
+  for (Visual* keeper : links->keepers) forget(keeper->m_VisualDataEx.keepLinks->kept);
 }
 
 bool Visual::IsVisualChildRecursive(const Visual* visual) const {

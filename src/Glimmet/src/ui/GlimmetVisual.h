@@ -69,6 +69,15 @@ class VisualData : public Corvane::MemoryObject {
   int32_t tagExt = 0;
 };
 
+// Who counts a visual besides its parent's child list (a control whose
+// part it is, an armature that carries it as an effect), and whom it so
+// counts. Neither side is counted here: each link goes when either visual
+// does (see Visual::NoteKept).
+struct KeepLinks {
+  std::vector<Visual*> keepers;
+  std::vector<Visual*> kept;
+};
+
 // A visual's place in the tree and its transforms.
 class VisualDataEx : public Corvane::MemoryObject {
  public:
@@ -94,6 +103,11 @@ class VisualDataEx : public Corvane::MemoryObject {
   // The index of the children's reaches, made for a pick among many
   // children (kPickGridMinChildren) and kept until the visual goes.
   std::unique_ptr<PickGrid> pickGrid;
+  // Null for the most, which neither keep nor are kept.
+  std::unique_ptr<KeepLinks> keepLinks;
+  // The last loop check whose walk passed this visual (see
+  // Visual::WouldCloseLoop): a visual met twice is walked from once.
+  mutable uint64_t loopWalk = 0;
 };
 
 // The count comes first: releasing through a RefObject pointer then needs
@@ -249,6 +263,19 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   virtual Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point);
   virtual void InsertChild(Visual* child, bool front) { InsertChildAt(this, child, front); }
   virtual void DetachChild(Visual* child) { RemoveChildAt(this, child); }
+  // The visual whose child list InsertChild puts `child` in: this one, or
+  // a part of its own for a class that keeps its children there; null for
+  // a child InsertChild turns away. AddChild asks it before anything moves.
+  virtual const Visual* ChildHome(const Visual* child) const {
+    (void)child;
+    return this;
+  }
+  // The visual that counts this one in a list of its own besides the
+  // visual tree (a control's logic parent); null for none.
+  virtual const Visual* GetLogicHolder() const { return nullptr; }
+  // Whether this visual stands only at the top, never as a child (a
+  // desktop).
+  virtual bool IsTopLevel() const { return false; }
   // Whether this visual counts `visual` besides its child lists: a part of
   // its own that a script took out of it, or a control a desktop tracks.
   // Put under such a one it would hold itself, and the two would never be
@@ -262,6 +289,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   static bool IsOrKeeps(const Visual* part, const Visual* visual) {
     return part && (part == visual || part->Keeps(visual));
   }
+  // Links `part` back to this visual, which Keeps it (or will): the loop
+  // check walks up from a part to whoever keeps it as it walks to a
+  // parent, so a part taken out of its keeper still leads back to it. Made
+  // where the part is made or first kept; it lasts until either visual
+  // goes, and a link whose keeper no longer Keeps the part is passed over.
+  void NoteKept(Visual* part);
   // The end of a clone's making, run on the clone once its values and
   // children are in. Its values went in as a load's do, with IsLoading()
   // true, so that a setter whose value hangs on a row set after it only
@@ -454,8 +487,8 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
 
   // The child-list primitives. InsertChildAt places the child by the order
   // rule and takes one reference, without looking at a previous parent, but
-  // refuses a child that is `parent` or one of its ancestors, or that Keeps
-  // one of them (WouldCloseLoop): a class that
+  // refuses a child that stands only at the top (IsTopLevel) or that
+  // would close a loop (WouldCloseLoop): a class that
   // puts its children into a part of its own (a scroll container, a
   // tooltip's rows) would otherwise take that part, or what holds it, into
   // itself, and a loop of parents would send every walk up the tree round
@@ -463,8 +496,17 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // list's reference.
   static void InsertChildAt(Visual* parent, Visual* child, bool front);
   // Whether `child` under `parent` would close a loop of parents, or of
-  // counts: `child` is `parent`, one of its ancestors, or Keeps one.
-  static bool WouldCloseLoop(const Visual* parent, const Visual* child);
+  // counts. The walk goes up from
+  // `parent` through whatever counts the visual it stands on (its parent,
+  // its logic parent, a keeper it is a part of, and theirs in turn) and
+  // meets `child` or a visual that `child` Keeps: every chain of counts
+  // back to `child` passes one of those, however deep the part that
+  // closes it. Each visual is walked from once.
+  static bool WouldCloseLoop(const Visual* parent, const Visual* child) {
+    return WouldCloseLoopUnder(parent, nullptr, child);
+  }
+  // WouldCloseLoop under either of two parents: the walk from both.
+  static bool WouldCloseLoopUnder(const Visual* parent, const Visual* other, const Visual* child);
   static void RemoveChildAt(Visual* parent, Visual* child);
   // Turns `parent`'s child list end to end, links, references and marks
   // untouched: the order that taking every child out and adding each back
@@ -689,6 +731,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // depth test of an add.
   int TreeDepth() const;
   int SubtreeHeight() const;
+  // Whether AddChild takes `child`: it may be a child (not IsTopLevel),
+  // InsertChild would place it somewhere (ChildHome), and neither there nor
+  // under this visual would it close a loop. Throws Exception for a tree that would grow deeper than
+  // kMaxTreeDepth. Asked before anything moves, so that a refused add
+  // changes nothing.
+  bool MayAdopt(const Visual* child) const;
 
  private:
   // FLAG_LOADING on a visual while its values go in (a load or a clone's
@@ -742,6 +790,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   static std::vector<Visual*>& ScriptHeld();
   static inline size_t ms_ScriptHoldsMade = 0;
   static inline bool ms_UsePickReach = true;
+  // The loop checks made so far (the mark of the latest walk).
+  static inline uint64_t ms_LoopWalks = 0;
+  // Both ends of every keep link of this visual go.
+  void DropKeepLinks();
 
   // Inside the visual rather than allocated beside it: every control made
   // would otherwise make two more objects, and a walk over children would
