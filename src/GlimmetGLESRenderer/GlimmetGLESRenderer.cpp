@@ -134,8 +134,11 @@ void ScissorSide(float low, float length, GLint& start, GLsizei& size) {
   // The length as it stands unless an edge moved: a box within reach is cut
   // exactly as its numbers say.
   const double held = std::max(0.0, std::min(double(length) - (from - double(low)), kFarEdge - from));
-  start = Corvane::Math::ITrunc(from);
-  size = Corvane::Math::ITrunc(held);
+  // Each edge to its nearest pixel edge: the camera's mapping leaves a
+  // whole-pixel edge a hair off either way, and cutting the low edge down
+  // and the length down apart would lose the box's first row to it.
+  start = Corvane::Math::ITrunc(std::floor(from + 0.5));
+  size = std::max(0, Corvane::Math::ITrunc(std::floor(from + held + 0.5)) - start);
 }
 
 // What a failed compile or link has to say: the driver's log, or a note

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -98,15 +100,30 @@ TEST_F(RenderCacheTest, ElementsBecomeTransformedItemsOfTheirKindAtSteppingDepth
   for (const RenderItem& item : cache.GetRenderItems(0)) EXPECT_EQ(item.Quad.Corners[0].z, 0.0f);
 }
 
-TEST_F(RenderCacheTest, ClipRectangleCullsItemsWithNoCornerInside) {
-  AddQuad(2, Rect(100, 0, 150, 50), 0xFFFFFFFFu);  // all corners at x >= 100
-  AddQuad(2, Rect(99, 99, 150, 150), 0xFFFFFFFFu);  // one corner inside
-  AddQuad(2, Rect(-50, -50, 200, 200), 0xFFFFFFFFu);  // crosses it with no corner inside
+// Only an item wholly outside the clip is passed over: one larger than its
+// window (a map scrolled in a panel) or across it (a band wider than its
+// bar) has no corner inside, and the scissor cuts it to the window.
+TEST_F(RenderCacheTest, ClipRectangleCullsOnlyItemsWhollyOutsideIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    Rect box;
+    bool queued;
+  } cases[] = {
+      {Rect(100, 0, 150, 50), false},     // all corners at x >= 100
+      {Rect(99, 99, 150, 150), true},     // one corner inside
+      {Rect(-50, -50, 200, 200), true},   // over the whole clip, no corner inside
+      {Rect(-50, 40, 200, 60), true},     // a band across it, no corner inside
+      {Rect(-50, 100, 200, 160), false},  // a band below it
+      {Rect(0, 0, nan, 10), false},       // a corner that is no number
+  };
+  for (const auto& c : cases) AddQuad(2, c.box, 0xFFFFFFFFu);
   const Rect clip(0, 0, 100, 100);
   cache.RebuildLayer(2, 1.0f, 0, &clip, Transform2::IDENTITY);
-  ASSERT_EQ(renderer.GetRenderList().size(), 1u);
-  EXPECT_EQ(renderer.GetRenderList()[0], &cache.GetRenderItems(2)[1]);
-  EXPECT_EQ(cache.GetRenderItems(2).size(), 3u);  // culled ones stay cached
+  std::vector<const RenderItem*> expected;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].queued) expected.push_back(&cache.GetRenderItems(2)[i]);
+  EXPECT_EQ(std::vector<const RenderItem*>(renderer.GetRenderList().begin(), renderer.GetRenderList().end()), expected);
+  EXPECT_EQ(cache.GetRenderItems(2).size(), std::size(cases));  // culled ones stay cached
 }
 
 TEST_F(RenderCacheTest, RenderLayerRequeuesTheKeptItemsAndRefreshesOnlyWhatChanged) {

@@ -2,9 +2,9 @@
 // shown for a button near the bottom of the window lies above the button,
 // a bar's open sub-menu shows under its header and goes with a leaf's
 // click, a bar's later headers keep their panel's clip over an open
-// sub-menu, a bar moved to another desktop shows every header there, and a
-// combo box's open list shows under the box, over the controls added after
-// it.
+// sub-menu (inside two clipping panels, both), a bar moved to another
+// desktop shows every header there, and a combo box's open list shows
+// under the box, over the controls added after it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -167,6 +167,30 @@ TEST_F(MenuPixels, ABarInAClippingPanelDrawsNothingBeyondItButItsOpenSubMenu) {
   } columns[] = {{50, kRedPixel}, {83, kLimePixel}, {115, kRedPixel}, {155, kRedPixel},
                  {170, kLimePixel}, {190, kClear}, {240, kClear}};
   for (const auto& column : columns) EXPECT_TRUE(PixelNear(ReadPixel(column.x, 35), column.seen)) << column.x;
+}
+
+// The same bar in a clipping panel as wide as the bar, inside a clipping
+// panel from 20 to 160: the headers lifted over the open sub-menu keep
+// both clips, as their hit tests do; the sub-menu leaves them.
+TEST_F(MenuPixels, ABarInTwoClippingPanelsKeepsTheOuterClipToo) {
+  auto* outer = Add<Glimmet::UIControl>("Panel", 20, 20, 140, 30);
+  outer->SetClip(true);
+  auto* inner = m_UI->CreateControl("Panel");
+  inner->SetSize(300, 30);
+  inner->SetClip(true);
+  outer->AddChild(inner, true);
+  Glimmet::Menu* bar = RedRow(inner);
+  Click(50, 35);
+  ASSERT_TRUE(static_cast<Glimmet::MenuItem*>(bar->GetLogicChild(0))->GetInnerStackPanel()->IsVisible());
+  Frame();
+  const struct {
+    int x;
+    Pixel seen;
+  } columns[] = {{50, kRedPixel}, {115, kRedPixel}, {155, kRedPixel}, {170, kLimePixel}, {190, kClear}, {240, kClear}};
+  for (const auto& column : columns) EXPECT_TRUE(PixelNear(ReadPixel(column.x, 35), column.seen)) << column.x;
+  const Glimmet::UIControl* third = bar->GetLogicChild(2);
+  const Glimmet::Visual* hit = m_DesktopControl->PickVisualControl(190, 35);
+  EXPECT_FALSE(hit == third || third->IsVisualChildRecursive(hit));
 }
 
 // A bar moved to another desktop with its first sub-menu open shows every

@@ -1,10 +1,11 @@
 // Controls drawn through the real renderer: a control's background where
-// its layout put it, a clipping parent cutting its child, the grey of a
-// disabled control.
+// its layout put it, a clipping parent cutting its child (inside another
+// clip, and across the clip), the grey of a disabled control.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "CorvaneResourceGroup.h"
 #include "GLFixture.h"
@@ -95,6 +96,43 @@ TEST_F(UIControlPixels, AClippingParentCutsItsChildAtItsEdge) {
   EXPECT_TRUE(PixelNear(ReadPixel(49, 15), Pixel{255, 0, 0}));
   EXPECT_TRUE(PixelNear(ReadPixel(50, 15), kClear));
   EXPECT_TRUE(PixelNear(ReadPixel(80, 15), kClear));
+}
+
+// A clipping control inside another clips its children to the part of its
+// box inside the outer one: what a click there would not reach is not
+// drawn there either. One wholly outside the outer draws none of them.
+TEST_F(UIControlPixels, AClipInsideAClipCutsAtTheOuterEdgeToo) {
+  TestControl* outer = Add(m_Root.Get(), 0, 0, 50, 50, 0);
+  outer->SetClip(true);
+  TestControl* inner = Add(outer, 0, 10, 300, 20, 0);
+  inner->SetClip(true);
+  Add(inner, 0, 0, 300, 20, kRed);
+  TestControl* away = Add(outer, 60, 30, 40, 10, 0);
+  away->SetClip(true);
+  Add(away, -70, 0, 100, 10, kRed);
+  Draw();
+  EXPECT_TRUE(PixelNear(ReadPixel(49, 15), Pixel{255, 0, 0}));
+  EXPECT_TRUE(PixelNear(ReadPixel(50, 15), kClear));
+  EXPECT_TRUE(PixelNear(ReadPixel(250, 15), kClear));
+  // The second red lies inside the outer box, but its own clip is outside.
+  EXPECT_TRUE(PixelNear(ReadPixel(20, 35), kClear));
+}
+
+// A child larger than its clipping window every way (a map scrolled in a
+// panel), or wider than it on both sides (a band), has no corner inside
+// the window: it is drawn in the window all the same, and only there.
+TEST_F(UIControlPixels, AChildCrossingItsClipIsDrawnInsideIt) {
+  TestControl* mapWindow = Add(m_Root.Get(), 100, 100, 50, 50, 0);
+  mapWindow->SetClip(true);
+  Add(mapWindow, -20, -20, 100, 100, kRed);
+  TestControl* bandWindow = Add(m_Root.Get(), 200, 100, 50, 50, 0);
+  bandWindow->SetClip(true);
+  Add(bandWindow, -20, 20, 100, 10, kRed);
+  Draw();
+  for (const auto& [x, y] : {std::pair{100, 100}, {149, 149}, {125, 125}, {200, 120}, {249, 129}})
+    EXPECT_TRUE(PixelNear(ReadPixel(x, y), Pixel{255, 0, 0})) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{99, 125}, {150, 125}, {125, 99}, {125, 150}, {199, 125}, {250, 125}})
+    EXPECT_TRUE(PixelNear(ReadPixel(x, y), kClear)) << x << "," << y;
 }
 
 TEST_F(UIControlPixels, ADisabledControlDrawsInTheLuminanceOfItsColour) {

@@ -92,8 +92,20 @@ void MakeItem(RenderItem& item, const RenderElement& element, const Corvane::Tra
   }
 }
 
-bool Inside(const Rect& clip, const Vector3& p) {
-  return clip.left <= p.x && p.x < clip.right && clip.top <= p.y && p.y < clip.bottom;
+// Whether the box the corners span meets the clip (a corner in it, or an
+// edge across it: a map larger than its window covers it with no corner
+// inside). A corner that is no number draws nothing.
+bool Meets(const Rect& clip, const Vector3* const* corners, int count) {
+  float left = corners[0]->x, right = left, top = corners[0]->y, bottom = top;
+  for (int i = 0; i < count; ++i) {
+    const Vector3& p = *corners[i];
+    if (!(p.x == p.x) || !(p.y == p.y)) return false;
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return left < clip.right && clip.left <= right && top < clip.bottom && clip.top <= bottom;
 }
 
 }  // namespace
@@ -311,9 +323,10 @@ void RenderCache::QueueLayer(int layer, const Rect* clip) {
     const bool triangle = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) != 0;
     const int* corners = triangle ? kTriangleCorners : kQuadCorners;
     const int cornerCount = triangle ? 3 : 4;
-    bool visible = false;
-    for (int i = 0; i < cornerCount && !visible; ++i) visible = Inside(*clip, item.Quad.Corners[corners[i]]);
-    if (visible) renderer->AddRenderItem(&item);
+    const Vector3* points[4];
+    for (int i = 0; i < cornerCount; ++i) points[i] = &item.Quad.Corners[corners[i]];
+    // Only an item wholly outside is passed over; the scissor cuts the rest.
+    if (Meets(*clip, points, cornerCount)) renderer->AddRenderItem(&item);
   }
 }
 

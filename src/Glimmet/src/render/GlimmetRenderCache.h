@@ -76,8 +76,8 @@ class RenderCache : public Corvane::MemoryObject {
 
  private:
   static bool IsLayer(int layer) { return layer >= 0 && layer < LayerCount; }
-  // The layer's items that have a corner inside the clip rectangle (all
-  // without one) go to the renderer.
+  // The layer's items whose box meets the clip rectangle (all without
+  // one) go to the renderer; the scissor cuts what lies beyond it.
   void QueueLayer(int layer, const Corvane::Rect* clip);
 
   // What a clean frame reads comes first: the items and what they were

@@ -998,13 +998,21 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
     if (v != this) continue;
     control->SetLifted(false);
     // A pop-up leaves its ancestors' clips; what lies above it in its
-    // scope (a bar's later header) keeps the clip the tree gives it.
-    if (UIControl* clipper = ClipOver(control.Get())) {
-      clipper->UpdateAbsTransform();
-      const ChildClip held(*clipper, childClip.Get());
-      control->RenderClipped(inherited, held.Get());
-    } else {
+    // scope (a bar's later header) keeps the clip the tree gives it: that
+    // of every clipping ancestor up to the desktop, or to an open pop-up
+    // on the way, as its hit tests have it.
+    UIControl* clipper = ClipOver(control.Get());
+    if (!clipper) {
       control->RenderClipped(inherited, childClip.Get());
+    } else {
+      clipper->UpdateAbsTransform();
+      Rect box = ChildClip::OwnBox(*clipper);
+      for (UIControl* outer = ClipOver(clipper); outer; outer = ClipOver(outer)) {
+        outer->UpdateAbsTransform();
+        box = Rect::Intersection(box, ChildClip::OwnBox(*outer));
+      }
+      const ChildClip held(box, childClip.Get());
+      control->RenderClipped(inherited, held.Get());
     }
     control->SetLifted(LiftsHere(control.Get()));
   }
@@ -1163,18 +1171,9 @@ void Desktop::RenderWithModals(float opacity, const Rect* clip) {
   if (!IsVisible() || !(own > 0.000001f)) return;
   KeepAlive alive(*this);
   Draw(opacity, clip);
-  Rect ownClip;
-  const Rect* childClip = clip;
-  IRenderer* renderer = nullptr;
-  if (GetClip()) {
-    const Transform2& t = GetAbsTransform();
-    const Vector2 a = t.TransformPoint(Vector2(0.0f, 0.0f));
-    const Vector2 b = t.TransformPoint(Vector2(GetRenderSize().width, GetRenderSize().height));
-    ownClip = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-    childClip = &ownClip;
-    renderer = GraphicsContext::GetRenderer();
-    if (renderer) renderer->SetClipArea(ownClip);
-  }
+  UpdateAbsTransform();
+  const ChildClip ownClip(*this, clip);
+  const Rect* childClip = ownClip.Get();
   const float childOpacity = own * opacity;
   auto isModal = [this](const Visual* v) {
     for (const ControlRef& entry : m_ModalStack)
@@ -1190,7 +1189,6 @@ void Desktop::RenderWithModals(float opacity, const Rect* clip) {
     UIControl* modal = m_ModalStack[i].Get();
     if (IsVisualChild(modal)) modal->RenderClipped(childOpacity, childClip);
   }
-  if (renderer) renderer->PopClipArea();
 }
 
 void Desktop::SetSizeValue(const Size& size) {

@@ -1027,14 +1027,25 @@ void UIControl::RenderParts(float opacity, const Rect* clip, UIControl* first, U
   if (b) b->RenderClipped(childOpacity, childClip.Get());
 }
 
-UIControl::ChildClip::ChildClip(UIControl& control, const Rect* clip) : m_Clip(clip) {
-  if (!control.GetClip()) return;
+Rect UIControl::ChildClip::OwnBox(const UIControl& control) {
   // A mirrored or half-turned control maps its corners the other way
   // round: the rectangle is the box they span.
   const Transform2& t = control.DataEx().absTransform;
   const Size& s = control.m_DataEx.renderSize;
   const Vector2 o = control.GetClipOrigin();
-  m_Own = Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
+  return Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
+}
+
+UIControl::ChildClip::ChildClip(UIControl& control, const Rect* clip) : m_Clip(clip) {
+  if (control.GetClip()) Push(OwnBox(control), clip);
+}
+
+UIControl::ChildClip::ChildClip(const Rect& box, const Rect* clip) { Push(box, clip); }
+
+void UIControl::ChildClip::Push(const Rect& box, const Rect* clip) {
+  // Inside a clip already, only the part of the box within that clip shows
+  // (none: the empty rectangle, which lets nothing through).
+  m_Own = clip ? Rect::Intersection(box, *clip) : box;
   m_Clip = &m_Own;
   m_Renderer = GraphicsContext::GetRenderer();
   if (m_Renderer) m_Renderer->SetClipArea(m_Own);

@@ -543,19 +543,27 @@ class UIControl : public Visual {
   PickReach RectanglePickReach(const Corvane::Vector2& origin, bool clipped);
   // The clip RenderClipped gives the children: while Clip is set, the
   // render size from GetClipOrigin on, as the box it spans on screen,
-  // pushed on the renderer until the scope ends; otherwise the clip the
-  // control was given. For a control that draws only some of its children.
+  // within the clip the control was given, pushed on the renderer until
+  // the scope ends; otherwise the clip the control was given. For a
+  // control that draws only some of its children.
   class ChildClip {
    public:
     ChildClip(UIControl& control, const Corvane::Rect* clip);
+    // `box` within `clip` (when there is one), pushed.
+    ChildClip(const Corvane::Rect& box, const Corvane::Rect* clip);
+    // The box a clipping control gives its children on screen, before
+    // any clip it was given (its absolute transform as it stands).
+    static Corvane::Rect OwnBox(const UIControl& control);
     ~ChildClip();
     ChildClip(const ChildClip&) = delete;
     ChildClip& operator=(const ChildClip&) = delete;
     const Corvane::Rect* Get() const { return m_Clip; }
 
    private:
+    void Push(const Corvane::Rect& box, const Corvane::Rect* clip);
+
     Corvane::Rect m_Own;
-    const Corvane::Rect* m_Clip;
+    const Corvane::Rect* m_Clip = nullptr;
     IRenderer* m_Renderer = nullptr;
   };
   UIControlData& ControlData() { return m_Data; }
