@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -461,6 +462,60 @@ TEST(DesktopFocus, SettersRaiseAlongTheChainsTheyShouldAndReadOnlyTextBoxesTakeN
   box->SetCanEdit(true);
   f.desktop->SetKeyFocusControl(box);
   EXPECT_EQ(f.desktop->GetKeyFocusControl(), box);
+}
+
+// A control that holds the keys and leaves the desktop (its window
+// closed) gives them up at the next key or frame, told by its lost event:
+// the keys reach the desktop's own handlers again, not the closed window.
+// Taken off and put back in between, it keeps them.
+TEST(DesktopFocus, TheKeysOfAControlThatLeftTheDesktopComeBackToIt) {
+  DesktopFixture f;
+  const RefPointer<TestControl> window(f.window);
+  const auto has = [](const Strings& events, const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  };
+  // The desktop's own handler of the key (a hero's movement keys).
+  struct Counter {
+    int keys = 0;
+    void OnEvent(UIEventArgs*) { ++keys; }
+  } desktopKeys;
+  f.desktop->SubscribeEvent(UIControl::KeyDownEvent, {Glimmet::UIEventHandler(&desktopKeys, &Counter::OnEvent)});
+  const struct {
+    const char* what;
+    std::function<void()> between;
+    bool kept;
+  } cases[] = {
+      {"the window closed", [&] { f.desktop->RemoveChild(window.Get()); }, false},
+      {"the window closed and shown again",
+       [&] {
+         f.desktop->RemoveChild(window.Get());
+         f.desktop->AddChild(window.Get(), true);
+       },
+       true},
+      {"the window closed, then a frame",
+       [&] {
+         f.desktop->RemoveChild(window.Get());
+         f.desktop->RenderClipped(1.0f, nullptr);
+         EXPECT_TRUE(has(f.log.Events(), "LostKeyboardFocus@inner"));
+         EXPECT_EQ(f.desktop->GetKeyFocusControl(), nullptr);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (window->GetVisualParent() != f.desktop.Get()) f.desktop->AddChild(window.Get(), true);
+    f.desktop->SetKeyFocusControl(f.inner);
+    ASSERT_EQ(f.desktop->GetKeyFocusControl(), f.inner);
+    f.log.Clear();
+    c.between();
+    desktopKeys.keys = 0;
+    f.Run("keydown 30 65");
+    const Strings events = f.log.Events();
+    EXPECT_EQ(has(events, "LostKeyboardFocus@inner"), !c.kept);
+    EXPECT_EQ(has(events, "KeyDown@inner"), c.kept);
+    EXPECT_EQ(desktopKeys.keys, 1);
+    EXPECT_EQ(f.desktop->GetKeyFocusControl(), c.kept ? f.inner : nullptr);
+  }
 }
 
 TEST(DesktopButtons, AButtonOutsideTheFiveThrowsBeforeAnyChange) {

@@ -780,6 +780,20 @@ TEST_F(ClientProcessTest, AProgressBarsCaptionAtValueZeroStaysAfterTheLoad) {
   EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
 }
 
+// A chat window taken off the desktop while its text box holds the keys:
+// the desktop's own key handler gets the next keys, and typing goes into
+// no closed box.
+TEST_F(ClientProcessTest, KeysOfAClosedWindowComeBackToTheDesktop) {
+  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                                "/script-faults/key-focus-left-desktop/main.lua"));
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "while open: steps 1, text 'x'\n"
+            "after closing: steps 3 (want 3), text 'x' (want 'x'), key focus nil\n")
+      << r.err;
+}
+
 // A game of the client tests' data copied into `game`, with the system's
 // DejaVu Sans as its DejaVuSans.ttf.
 void WriteFontedGame(const EngineTest::TempDir& game, const std::string& name) {

@@ -580,6 +580,14 @@ void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
   }
 }
 
+void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
+  UIControl* old = pass.Hold(m_KeyFocusControl.Get());
+  if (!old || Of(old) == this) return;
+  m_KeyFocusControl.Reset();
+  UIControlEventArgs lost(old);
+  old->OnLostKeyboardFocus(lost);
+}
+
 void Desktop::NoteFocusRoute() {
   size_t at = 0;
   bool same = true;
@@ -681,6 +689,7 @@ bool Desktop::HandleKeyUp(uint32_t scanCode, uint32_t virtualCode) {
 bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                        uint32_t scanCode, uint32_t virtualCode, bool toDesktop) {
   Pass pass(*this);
+  GiveUpLeftKeyFocus(pass);
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
@@ -1157,6 +1166,10 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
       Pass pass(*this);
       GiveUpLeftFocus(pass, nullptr);
     }
+  }
+  if (UIControl* keys = m_KeyFocusControl.Get(); keys && Of(keys) != this) {
+    Pass pass(*this);
+    GiveUpLeftKeyFocus(pass);
   }
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.

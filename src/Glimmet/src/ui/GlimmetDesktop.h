@@ -348,6 +348,11 @@ class Desktop : public UIControl {
   // taking the focus, if any) as the original control, and the focus is
   // none. The bar a focused header left closes its sub-menus so.
   void GiveUpLeftFocus(Pass& pass, UIControl* next);
+  // A key focus control that no longer lies under this desktop (its window
+  // closed or destroyed) gives the keys up, told by its lost-keyboard-focus
+  // event, and keys go to the desktop again. Asked at each key and frame:
+  // one taken off and put back in between keeps them.
+  void GiveUpLeftKeyFocus(Pass& pass);
   // The focus control's route as this desktop sees it now, kept for
   // GiveUpLeftFocus; nothing when it is kept already.
   void NoteFocusRoute();
