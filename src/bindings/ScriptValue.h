@@ -248,6 +248,33 @@ struct IsFixedIndex<FixedIndex<N>> : std::true_type {
   static constexpr int kSize = N;
 };
 
+// A whole number of type N as the script gave it, not yet narrowed: the
+// callee sees a NaN, an infinity or a number beyond N's range and may
+// refuse it, where an N parameter would take 0 or a wrapped value.
+// Described as N.
+template <typename N>
+struct GivenNumber {
+  lua_Number value = 0;
+};
+template <typename N>
+struct GivenNumberArg {
+  using Holder = GivenNumber<N>;
+  static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER ? 0 : -1; }
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    h.value = lua_tonumber(L, i);
+    return true;
+  }
+  static Holder Pass(Holder& h) { return h; }
+  static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
+};
+template <typename T>
+struct IsGivenNumber : std::false_type {};
+template <typename N>
+struct IsGivenNumber<GivenNumber<N>> : std::true_type {
+  using Number = N;
+};
+
 struct BoolArg {
   using Holder = bool;
   static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN ? 0 : -1; }
@@ -510,6 +537,8 @@ constexpr auto SelectArg() {
     return TypeTag<EnumArg<D>>{};
   } else if constexpr (IsFixedIndex<D>::value) {
     return TypeTag<FixedIndexArg<IsFixedIndex<D>::kSize>>{};
+  } else if constexpr (IsGivenNumber<D>::value) {
+    return TypeTag<GivenNumberArg<typename IsGivenNumber<D>::Number>>{};
   } else if constexpr (std::is_arithmetic_v<D>) {
     return TypeTag<NumberArg<D>>{};
   } else if constexpr (std::is_same_v<D, std::string>) {

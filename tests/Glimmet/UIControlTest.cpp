@@ -791,10 +791,12 @@ TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
   const struct {
     const char* kind;
     const char* text;
-    const char* script;  // the same value as a script writes it; null: an Int row's attribute takes integers
+    const char* script;  // a value of the kind as a script writes it (for an Int row, one beyond the int range)
     const char* given;   // in the script's warning
   } texts[] = {
-      {"Int", "nan", nullptr, nullptr},
+      {"Int", "nan", "0/0", "nan"},
+      {"Int", "inf", "-1/0", "-inf"},
+      {"Int", "1e39", "3e12", "3000000000000"},
       {"Real", "inf", "1/0", "inf"},
       {"Real", "nan", "0/0", "nan"},
       {"Vector2", "X:0 Y:nan", "Vector2(0, 0/0)", "X:0.000000 Y:nan"},
@@ -825,13 +827,14 @@ TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
         EXPECT_NE(said.find(entry.first + "=\"" + text.text + "\" in " + type + " is not "), std::string::npos) << said;
         EXPECT_NE(said.find("; it stays " + before + "\n"), std::string::npos) << said;
         refused.insert(std::string(type) + "." + entry.first);
-        if (!text.script) continue;
+        const std::string kind = text.kind;
+        const std::string form = kind == "Int" || kind == "Real" ? "number" : kind;
         testing::internal::CaptureStderr();
         const std::string set = ResultOf(L, "local name = '" + entry.first + "'\n"
                                             "__result = 'none'\n"
-                                            "local function form(v) return type(v) == 'number' and 'Real' or class_info(v).name end\n"
+                                            "local function form(v) return type(v) == 'number' and 'number' or class_info(v).name end\n"
                                             "for _, a in ipairs(class_info(o).attributes) do\n"
-                                            "  if a == name and form(o[a]) == '" + text.kind + "' then\n"
+                                            "  if a == name and form(o[a]) == '" + form + "' then\n"
                                             "    o[name] = " + text.script + " __result = 'set'\n"
                                             "  end\n"
                                             "end\n");
@@ -852,8 +855,36 @@ TEST_F(UIControlTest, EveryNumberRowOfEveryClassRefusesANumberThatIsNone) {
   for (const char* row : {"Button.Opacity", "Button.Size", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime",
                           "CapabilityTable.StartAngle", "ItemCell.IconMargin", "ProgressBar.CurValue"})
     EXPECT_TRUE(refused.count(row)) << row;
-  for (const char* row : {"Button.Opacity", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime"})
+  for (const char* row : {"Button.Opacity", "Button.Margin", "Tooltip.HoverTime", "Tooltip.DisplayTime",
+                          "ProgressBar.CurValue", "ProgressBar.MaxValue", "TrackBar.CurValue"})
     EXPECT_TRUE(refusedToScripts.count(row)) << row;
+}
+
+// A whole number a script gives a row of ints goes in as a cast would
+// take it, cut toward zero, when an int holds it; one beyond (3e12, which a
+// cast would wrap to 2112827392) is refused at the script's line.
+TEST_F(UIControlTest, AWholeNumberRowTakesFromAScriptWhatItsTypeHolds) {
+  lua_State* L = ui.GetLuaState();
+  const RefPointer<UIControl> bar(ui.CreateControl("ProgressBar"));
+  Glimmet::Script::Push(L, bar.Get());
+  lua_setglobal(L, "bar");
+  const struct {
+    const char* given;
+    const char* stored;
+    bool warned;
+  } cases[] = {{"250.7", "250", false}, {"-0.5", "0", false}, {"3000000000000", "0", true},
+               {"2147483647", "2147483647", false}, {"2147483648", "2147483647", true}, {"-2147483649", "2147483647", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Corvane::Warnings::Forget();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ResultOf(L, std::string("bar.MaxValue = ") + c.given + " __result = 'set'"), "set");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bar->GetPropertyValue("MaxValue"), c.stored);
+    EXPECT_EQ(said.find("MaxValue " + std::string(c.given) + " in ProgressBar is not a whole number") != std::string::npos,
+              c.warned)
+        << said;
+  }
 }
 
 // --- events ----------------------------------------------------------------------------------------

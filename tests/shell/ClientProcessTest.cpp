@@ -794,6 +794,23 @@ TEST_F(ClientProcessTest, KeysOfAClosedWindowComeBackToTheDesktop) {
       << r.err;
 }
 
+// A whole-number property a script sets to NaN, an infinity or beyond the
+// int range keeps its value, with the warning at the script's line.
+TEST_F(ClientProcessTest, AWholeNumberPropertyKeepsItsValueForANumberThatIsNone) {
+  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                                "/script-faults/int-property-nonfinite/main.lua"));
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* given : {"-nan", "inf", "1e+39"})
+    EXPECT_NE(r.out.find(std::string("attribute ") + given + ": CurValue 3 (want 3 and a warning)\n"), std::string::npos)
+        << r.out;
+  for (const char* given : {"nan", "inf", "1e+39"})
+    EXPECT_NE(r.err.find(std::string("main.lua:16: warning: CurValue ") + given +
+                         " in ProgressBar is not a whole number; it stays 3\n"),
+              std::string::npos)
+        << r.err;
+}
+
 // A game of the client tests' data copied into `game`, with the system's
 // DejaVu Sans as its DejaVuSans.ttf.
 void WriteFontedGame(const EngineTest::TempDir& game, const std::string& name) {

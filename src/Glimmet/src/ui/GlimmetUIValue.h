@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -415,19 +416,38 @@ auto IsFiniteValue(const V& value) -> decltype(value.IsFinite()) {
   return value.IsFinite();
 }
 
+// The text of a number a script gave ("nan", "inf", "3e+12").
+std::string ScriptNumberText(double value);
+
+// Whether a row's setter takes a whole number (not a truth value).
+template <auto Setter, bool kReadOnly>
+constexpr bool TakesWholeNumber() {
+  if constexpr (kReadOnly) {
+    return false;
+  } else {
+    using Value = std::decay_t<decltype(SetterArgument(Setter))>;
+    return std::is_integral_v<Value> && !std::is_same_v<Value, bool>;
+  }
+}
+
 // The setter a script's assignment calls. A row of numbers takes a finite
 // one only, as its texts: a NaN or an infinity (0/0, 1e39 narrowed to a
-// float) is refused at the script's line and the value stays. Other rows
-// take the class's setter as it is.
+// float) is refused at the script's line and the value stays. A row of
+// whole numbers takes one its type holds: a NaN, an infinity or a number
+// beyond the type's range (3e12 for an int) is refused so too, where a
+// cast would store 0 or a wrapped value. Other rows take the class's
+// setter as it is.
 template <class Kind, auto Getter, auto Setter>
 struct ScriptSetter {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
+  static constexpr bool kWhole = TakesWholeNumber<Setter, RowOwner<Getter, Setter>::kReadOnly>();
   static constexpr bool kChecked = [] {
-    if constexpr (RowOwner<Getter, Setter>::kReadOnly || !Refusing<Kind>::value) {
+    if constexpr (RowOwner<Getter, Setter>::kReadOnly) {
       return false;
+    } else if constexpr (kWhole) {
+      return true;
     } else {
-      using Value = std::decay_t<decltype(SetterArgument(Setter))>;
-      return !std::is_integral_v<Value>;
+      return Refusing<Kind>::value;
     }
   }();
   // The attribute's name for the warning (every state registers the row
@@ -443,6 +463,17 @@ struct ScriptSetter {
     }
     (owner.*Setter)(value);
   }
+  template <class Value>
+  static void SetWhole(Owner& owner, Script::GivenNumber<Value> given) {
+    // Cut toward zero, as a cast would: what must fit is the whole part.
+    const double whole = std::trunc(double(given.value));
+    if (!(whole >= double(std::numeric_limits<Value>::min()) && whole <= double(std::numeric_limits<Value>::max()))) {
+      WarnScriptNumber(owner, ms_Name, ScriptNumberText(double(given.value)), "a whole number",
+                       Operations<Kind, Getter, Setter, false>::Get(owner));
+      return;
+    }
+    (owner.*Setter)(static_cast<Value>(whole));
+  }
 };
 
 // The script attribute of a row: its getter and setter (none: read-only),
@@ -452,7 +483,11 @@ void AddScriptAttribute(lua_State* L, Script::ClassRep* rep, const char* name) {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
   using Checked = ScriptSetter<Kind, Getter, Setter>;
   Script::FunctionEntry* setter = nullptr;
-  if constexpr (Checked::kChecked) {
+  if constexpr (Checked::kWhole) {
+    Checked::ms_Name = name;
+    using Value = std::decay_t<decltype(SetterArgument(Setter))>;
+    setter = Script::MakeEntry<Owner>(rep->state, &Checked::template SetWhole<Value>);
+  } else if constexpr (Checked::kChecked) {
     Checked::ms_Name = name;
     setter = Script::MakeEntry<Owner>(rep->state, &Checked::template Set<decltype(SetterArgument(Setter))>);
   } else if constexpr (!RowOwner<Getter, Setter>::kReadOnly) {
