@@ -40,20 +40,34 @@ std::string DidYouMean(const std::string& near) { return near.empty() ? std::str
 
 }  // namespace
 
+bool HandlerCall::TakeKeptNote(int found) {
+  if (!m_Kept || m_Kept->found != found) return false;
+  m_Uncallable = m_Kept->text;
+  return true;
+}
+
+void HandlerCall::KeepNote(int found) {
+  if (!m_Kept) return;
+  m_Kept->found = found;
+  m_Kept->text = m_Uncallable;
+}
+
 void HandlerCall::NoteUncallable(std::string_view owner, std::string_view field) {
   lua_State* L = m_State;
   if (IsCallable(L, -1)) return;
-  const std::string name(field);
   const int type = lua_type(L, -1);
+  if (TakeKeptNote(type)) return;
+  const std::string name(field);
   if (owner.empty()) {
     m_Uncallable = type == LUA_TNIL ? "no global function '" + name + "'" + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION))
                                     : "the global '" + name + "' is a " + lua_typename(L, type) + ", not a function";
-    return;
+  } else {
+    const std::string table(owner);
+    m_Uncallable = type == LUA_TNIL ? "no function '" + name + "' in the table '" + table + "'" +
+                                          DidYouMean(NearKey(L, -2, name, LUA_TFUNCTION))
+                                    : "'" + table + "." + name + "' is a " + lua_typename(L, type) + ", not a function";
   }
-  const std::string table(owner);
-  m_Uncallable = type == LUA_TNIL ? "no function '" + name + "' in the table '" + table + "'" +
-                                        DidYouMean(NearKey(L, -2, name, LUA_TFUNCTION))
-                                  : "'" + table + "." + name + "' is a " + lua_typename(L, type) + ", not a function";
+  KeepNote(type);
 }
 
 void HandlerCall::PushHandler() {
@@ -62,7 +76,8 @@ void HandlerCall::PushHandler() {
   if (PushErrorFunction(m_State)) m_HandlerIndex = m_Top + 1;
 }
 
-HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L), m_Top(lua_gettop(L)) {
+HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName, UncallableNote* kept)
+    : m_State(L), m_Top(lua_gettop(L)), m_Kept(kept) {
   if (handlerName.empty()) {
     m_HasTarget = false;
     return;
@@ -90,10 +105,11 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName) : m_State(L
   }
   PushField(LUA_GLOBALSINDEX, pieces[0]);
   if (m_LookupFailed) return;
-  if (lua_isnil(L, -1)) {
+  if (lua_isnil(L, -1) && !TakeKeptNote(-1)) {
     const std::string table(pieces[0]);
     m_Uncallable = "no global table '" + table + "' for the handler '" + std::string(handlerName) + "'" +
                    DidYouMean(NearKey(L, LUA_GLOBALSINDEX, table, LUA_TTABLE));
+    KeepNote(-1);
   }
   PushField(lua_gettop(L), pieces[1]);
   if (!m_LookupFailed && m_Uncallable.empty()) NoteUncallable(pieces[0], pieces[1]);

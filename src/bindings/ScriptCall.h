@@ -24,11 +24,22 @@
 namespace Glimmet {
 namespace Script {
 
+// What a failure's report says of a handler name that names no function,
+// kept by whoever calls the name again and again (an event's subscriber):
+// the note, with its "did you mean" (a walk over every global), is made
+// once for what the name finds, not at every call.
+struct UncallableNote {
+  int found = -2;  // what the note was made for; -2: none yet
+  std::string text;
+};
+
 class HandlerCall {
  public:
   // Looks the handler up (the lookup of a table with a metatable runs as a
   // protected call: its failure is reported by Invoke like a script error).
-  HandlerCall(lua_State* L, std::string_view handlerName);
+  // A name that finds no function takes its report's note from `kept`
+  // when it was made there for the same finding, and leaves it there.
+  HandlerCall(lua_State* L, std::string_view handlerName, UncallableNote* kept = nullptr);
   // A stored function value (nil or a non-function fails like a script
   // error when invoked).
   HandlerCall(lua_State* L, const ScriptObject& function);
@@ -84,6 +95,10 @@ class HandlerCall {
   // name, empty for the globals), cannot be called: what a failure's report
   // says instead of Lua's "attempt to call a nil value".
   void NoteUncallable(std::string_view owner, std::string_view field);
+  // The kept note for `found` (a Lua type, or -1 for a missing table) into
+  // m_Uncallable: false when there is none to take.
+  bool TakeKeptNote(int found);
+  void KeepNote(int found);
 
   lua_State* m_State;
   int m_Top;
@@ -95,6 +110,7 @@ class HandlerCall {
   bool m_LookupFailed = false;
   std::string m_Error;
   std::string m_Uncallable;  // the report's headline for a target that is no function
+  UncallableNote* m_Kept = nullptr;
 };
 
 // A failed script call handed up to a caller that has no handling of its

@@ -163,6 +163,32 @@ TEST_F(LuaScriptVMTest, EventHandlersFollowTheNameRule) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A subscription calls its name at every raise: the note of a name that
+// finds no function, with its walk over every global for "did you mean",
+// is made at the first call and kept while the name finds the same; what
+// the name finds changes, the note is made again.
+TEST_F(LuaScriptVMTest, ASubscriptionMakesTheNoteOfANameThatFindsNoFunctionOnce) {
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "function OnClick(args) clicked = 'yes' end"));
+  Glimmet::Script::UncallableNote kept;
+  Glimmet::UIEventArgs args;
+  const auto reportOfCall = [&] {
+    testing::internal::CaptureStderr();
+    const std::string thrown = Thrown([&] { vm->ExecuteScriptedEventHandler("OnClik", &args, "", &kept); });
+    testing::internal::GetCapturedStderr();
+    return Glimmet::Script::ErrorReportFor(thrown);
+  };
+  EXPECT_EQ(reportOfCall(), "no global function 'OnClik' (did you mean 'OnClick'?), in the handler 'OnClik'");
+  EXPECT_EQ(kept.text, "no global function 'OnClik' (did you mean 'OnClick'?)");
+  // Made no more: what is kept is what the report says.
+  kept.text = "kept";
+  EXPECT_EQ(reportOfCall(), "kept, in the handler 'OnClik'");
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "OnClik = 5"));
+  EXPECT_EQ(reportOfCall(), "the global 'OnClik' is a number, not a function, in the handler 'OnClik'");
+  ASSERT_TRUE(LuaScriptVM::DoString(L, "OnClik = OnClick"));
+  EXPECT_TRUE(vm->ExecuteScriptedEventHandler("OnClik", &args, "", &kept));
+  EXPECT_EQ(Global("clicked"), "yes");
+}
+
 TEST_F(LuaScriptVMTest, ScriptErrorsAreLocatedByTheErrorHandler) {
   ASSERT_TRUE(LuaScriptVM::DoString(L, "function Fail(set, property)\n"
                                        "  error('bad property')\n"

@@ -13,6 +13,9 @@
 
 namespace Glimmet {
 
+namespace Script {
+struct UncallableNote;
+}
 class UIEventArgs;
 class UIPropertySet;
 class UIProperty;
@@ -77,10 +80,12 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
   // thrown as Exception; true otherwise (results are ignored). Defined with
   // the interface objects they pass, in ui/. `event`, when given, is the
   // qualified name of the event raised: the error then names the handler and
-  // the event.
+  // the event. `kept`, when given, keeps the note of a name that finds no
+  // function from call to call (see Script::UncallableNote).
   bool ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args,
-                                   const std::string& event = std::string());
-  bool ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner, UIProperty* property);
+                                   const std::string& event = std::string(), Script::UncallableNote* kept = nullptr);
+  bool ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner, UIProperty* property,
+                                      Script::UncallableNote* kept = nullptr);
 
   // The value on top of the stack of `state` (the main state when null) as
   // text, left on the stack: strings unchanged, numbers converted in place,

@@ -29,9 +29,9 @@ const char* const kHandlerFailedEvent = "' of '";
 }  // namespace
 
 bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEventArgs* args,
-                                              const std::string& event) {
+                                              const std::string& event, Script::UncallableNote* kept) {
   if (handler.empty() || !m_LuaState) return false;
-  Script::HandlerCall call(m_LuaState, handler);
+  Script::HandlerCall call(m_LuaState, handler, kept);
   call.Arg(args);
   if (call.Invoke()) return true;
   // Its report is written where the failure ends (the error box, or the
@@ -44,9 +44,9 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
 }
 
 bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
-                                                 UIProperty* property) {
+                                                 UIProperty* property, Script::UncallableNote* kept) {
   if (handler.empty() || !m_LuaState) return false;
-  Script::HandlerCall call(m_LuaState, handler);
+  Script::HandlerCall call(m_LuaState, handler, kept);
   call.Arg(owner).Arg(property);
   if (call.Invoke()) return true;
   Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "' of the property " +

@@ -7,6 +7,7 @@
 #include "CorvaneStringUtil.h"
 #include "CorvaneWarning.h"
 #include "GlimmetLuaScriptVM.h"
+#include "ScriptCall.h"
 
 namespace Glimmet {
 
@@ -32,8 +33,15 @@ bool UIEventTable::Insert(const UIEvent* event) {
   return m_Map.emplace(event->GetName(), event).second;
 }
 
+ScriptEventHandler::ScriptEventHandler(const std::string& function) : m_Function(function) {}
+
+ScriptEventHandler::~ScriptEventHandler() = default;
+
 void ScriptEventHandler::OnEvent(UIEventArgs* args) {
-  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedEventHandler(m_Function, args, m_Event);
+  LuaScriptVM* vm = LuaScriptVM::Instance();
+  if (!vm) return;
+  if (!m_Note) m_Note = std::make_unique<Script::UncallableNote>();
+  vm->ExecuteScriptedEventHandler(m_Function, args, m_Event, m_Note.get());
 }
 
 // --- the per-element set ------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class TiXmlElement;
 
 namespace Glimmet {
 
+namespace Script {
+struct UncallableNote;
+}
 class ListView;
 class MenuBase;
 class MenuItem;
@@ -299,7 +303,8 @@ class UIMouseCursorEventArgs : public UIEventArgs {};
 // A script function subscribed to one event (of one element, or globally).
 class ScriptEventHandler : public Corvane::MemoryObject {
  public:
-  explicit ScriptEventHandler(const std::string& function) : m_Function(function) {}
+  explicit ScriptEventHandler(const std::string& function);
+  ~ScriptEventHandler() override;
   const std::string& GetFunction() const { return m_Function; }
   // The qualified name of the event it is subscribed to, for its errors.
   void SetEvent(const std::string& event) { m_Event = event; }
@@ -310,6 +315,8 @@ class ScriptEventHandler : public Corvane::MemoryObject {
  private:
   std::string m_Function;
   std::string m_Event;
+  // Made at the first call of a name that finds no function.
+  std::unique_ptr<Script::UncallableNote> m_Note;
 };
 
 // Native handlers and script functions of an event, called with the

@@ -8,6 +8,7 @@
 #include "CorvaneStringUtil.h"
 #include "CorvaneWarning.h"
 #include "GlimmetLuaScriptVM.h"
+#include "ScriptCall.h"
 
 namespace Glimmet {
 
@@ -80,8 +81,15 @@ bool UIPropertyTable::Insert(UIProperty* property) {
   return m_Map.emplace(property->GetName(), property).second;
 }
 
+ScriptPropertyHandler::ScriptPropertyHandler(const std::string& function) : m_Function(function) {}
+
+ScriptPropertyHandler::~ScriptPropertyHandler() = default;
+
 void ScriptPropertyHandler::OnPropertyChanged(UIPropertySet* sender, UIProperty* property) {
-  if (LuaScriptVM* vm = LuaScriptVM::Instance()) vm->ExecuteScriptedPropertyHandler(m_Function, sender, property);
+  LuaScriptVM* vm = LuaScriptVM::Instance();
+  if (!vm) return;
+  if (!m_Note) m_Note = std::make_unique<Script::UncallableNote>();
+  vm->ExecuteScriptedPropertyHandler(m_Function, sender, property, m_Note.get());
 }
 
 // --- the per-element set ------------------------------------------------------------

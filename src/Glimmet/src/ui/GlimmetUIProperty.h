@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ namespace Glimmet {
 
 namespace Script {
 struct ClassRep;
+struct UncallableNote;
 }
 
 class UIPropertySet;
@@ -315,7 +317,8 @@ class UIPropertyTable {
 // A script function subscribed to one property of one element.
 class ScriptPropertyHandler : public Corvane::MemoryObject {
  public:
-  explicit ScriptPropertyHandler(const std::string& function) : m_Function(function) {}
+  explicit ScriptPropertyHandler(const std::string& function);
+  ~ScriptPropertyHandler() override;
   const std::string& GetFunction() const { return m_Function; }
   // Calls the function in the main state with the element and the
   // descriptor; a script error leaves as Exception.
@@ -323,6 +326,8 @@ class ScriptPropertyHandler : public Corvane::MemoryObject {
 
  private:
   std::string m_Function;
+  // Made at the first call of a name that finds no function.
+  std::unique_ptr<Script::UncallableNote> m_Note;
 };
 
 class UIPropertySet : public UIPropertyReceiver {
