@@ -63,6 +63,9 @@ thread_local WarningPlace* t_Innermost = nullptr;
 
 void NearName::Offer(std::string_view known) {
   if (m_BestRank == 2 || known.empty() || m_Wanted.empty() || known == m_Wanted) return;
+  // Only a name of the wanted one's length, or one more or less, is near
+  // it: a long name is not lowered again for every known one.
+  if (known.size() + 1 < m_Wanted.size() || m_Wanted.size() + 1 < known.size()) return;
   const std::string lowered = Lowered(known);
   const std::string wanted = Lowered(m_Wanted);
   int rank = 0;
