@@ -967,7 +967,10 @@ std::string Tail(const std::string& text, size_t bytes = 8192) {
 struct DestroyedControlsGame {
   const char* game;
   bool chaos;        // one of the random-call games
-  const char* said;  // on standard output
+  const char* said;  // on standard output, with "REPRO survived"
+  // Or, for a game that says it on standard error (and ends without saying
+  // it on standard output), there.
+  const char* saidOnErr = nullptr;
 };
 
 const DestroyedControlsGame kDestroyedControlsGames[] = {
@@ -980,6 +983,11 @@ const DestroyedControlsGame kDestroyedControlsGames[] = {
     // Seed 100103: a handler laying a rich-text box out again from inside
     // its layout leaves the rows that layout places alone.
     {"richtextbox-row-after-destroy", true, "REPRO survived\n"},
+    // Seed 345006 of the parts mix: a list view put into the sub-menu stack
+    // of a menu item inside a page of its own off show closed a cycle of
+    // counts (27 controls outlived every later sweep); the sweeps now find
+    // the one control left.
+    {"part-cycle-leak-random-calls", true, nullptr, "S6-COUNT frame 200 live 1\n"},
 };
 
 class DestroyedControlsGameTest : public ClientProcessTest,
@@ -1008,8 +1016,10 @@ TEST_P(DestroyedControlsGameTest, RunsToItsEndWithNeitherAnAbortNorASanitizerRep
   }
   const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 300000);
   EXPECT_EQ(r.status, 0) << Tail(r.err);
-  EXPECT_NE(r.out.find(c.said), std::string::npos) << Tail(r.out);
-  EXPECT_NE(r.out.find("REPRO survived"), std::string::npos) << Tail(r.out);
+  const std::string& told = c.said ? r.out : r.err;
+  EXPECT_NE(told.find(c.said ? c.said : c.saidOnErr), std::string::npos) << Tail(told);
+  EXPECT_NE(told.find("REPRO survived"), std::string::npos) << Tail(told);
+  EXPECT_EQ(told.find("REPRO FAILED"), std::string::npos) << Tail(told);
   const size_t report = r.err.find("runtime error:");
   EXPECT_EQ(report, std::string::npos) << r.err.substr(report == std::string::npos ? 0 : report, 4096);
 }

@@ -605,6 +605,8 @@ local function richText()
   local target = #rs > 0 and "P[" .. pick(rs) .. "]" or "UISystem.Instance():CreateControl('RichTextBox')"
   local k = ri(1, 6)
   if k <= 3 then run(0, "local r = " .. target .. "; return r:Parser(" .. hostileTagText() .. ")")
+  -- round 7 fix: the tags' quotes escaped in the generated source (rounds 3-6 wrote
+  -- "<color value="1">", which did not compile, so this piece never ran)
   elseif k == 4 then run(0, "local r = " .. target .. "; return r:Parser(" .. (chance(0.5) and hostileString() or 'string.rep("<color value=\"1\">", 5000)') .. ")")
   elseif k == 5 then run(0, "local r = " .. target .. "; r.LogicMaxLine = " .. pick({ "0", "1", "-1", "2^31", "0/0", "3" }) .. "; r.VisualMaxLine = " .. pick({ "0", "1", "-1", "2^31", "3" }) .. "; for i = 1, 30 do r:Parser(" .. hostileTagText() .. ") end; r:PageEnd(); r:PageUp(); r:RemoveLastLogicChild()")
   else run(0, "local r = " .. target .. "; r:AddNewLine(" .. pick(HOSTILE_NUMBERS) .. "); r:AddText(" .. hostileString() .. ", QuadColor(), nil); r:AppendText(" .. goodString() .. ", QuadColor(), UISystem.Instance():FindFont('font1'))") end
@@ -886,6 +888,48 @@ local function s6Action()
   return true
 end
 
+
+-- ------------------------------------------------ round 7 actions (CHAOS_MIX=s7) --
+-- CHAOS_MIX=s7: the UI mix, and 65% of actions from the set pieces of harness.lua S7* (handlers of
+-- focus, value, visibility and pop-up events that destroy *other* controls and desktops; children
+-- whose handlers fire while their parents go; controls put into their own parts or descendants'
+-- parts; keyboard focus on a control that leaves the desktop, then typing; nested clipping panels
+-- around lifted menus; preloads queued), now and then round 6's set pieces with round 7's handlers.
+-- A sweep every 25 frames as in s6 (S6-COUNT). Runs of even seeds end with S7Term: preloads queued,
+-- then Terminate from a click handler.
+local S7 = os.getenv("CHAOS_MIX") == "s7"
+local S7_H = { '"ChaosS7Other"', '"ChaosS7Other"', '"ChaosS7Other"', '"ChaosS7Parent"', '"ChaosS6Kill"', '"ChaosUiKill"', '"ChaosReenter"', '"ChaosNop"' }
+local S7_LETTERS = "ffFFvvtthkkeOorrKKXEpzPDlGURW"
+local function s7Seq(len)
+  local out = {}
+  for i = 1, len do local j = ri(1, #S7_LETTERS); out[#out + 1] = S7_LETTERS:sub(j, j) end
+  out[#out + 1] = pick({ "WR", "UR", "" })
+  return lit(table.concat(out))
+end
+local function s7Action()
+  local k = ri(1, 14)
+  local h = pick(S7_H)
+  if k <= 3 then
+    run(0, "S7Handlers(" .. ri(2, 7) .. ", " .. ri(0, 15) .. ", " .. ri(0, 29) .. ", " .. h .. ", " .. s7Seq(ri(4, 14)) .. ", " .. ri(0, 15) .. ")")
+  elseif k <= 5 then
+    run(0, "S7ParentDie(" .. ri(1, 4) .. ", " .. ri(0, 29) .. ", " .. h .. ", " .. ri(0, 15) .. ", " .. s7Seq(ri(2, 8)) .. ")")
+  elseif k <= 7 then
+    run(0, "S7Parts(" .. ri(0, 16) .. ", " .. ri(0, 3) .. ", " .. ri(0, 41) .. ", " .. ri(0, 29) .. ", " .. h .. ", " .. s7Seq(ri(2, 8)) .. ")")
+  elseif k <= 9 then
+    run(0, "S7Focus(" .. ri(0, 5) .. ", " .. ri(0, 17) .. ", " .. ri(0, 29) .. ", " .. h .. ", " .. s7Seq(ri(2, 8)) .. ")")
+  elseif k <= 11 then
+    run(0, "S7Clip(" .. ri(1, 4) .. ", " .. ri(0, 15) .. ", " .. ri(0, 15) .. ", " .. ri(0, 29) .. ", " .. h .. ", " .. s6Seq(pick({ "1", "1s", "1S", "2N", "" }), ri(2, 8)) .. ")")
+  elseif k == 12 then
+    if chance(0.3) then run(0, "S7Preload(" .. ri(1, 3) .. ")") end
+    run(0, "S6Pop(" .. ri(0, 15) .. ", " .. ri(0, 4) .. ", 3, " .. ri(0, 3) .. ", " .. ri(0, 20) .. ", " .. ri(0, 40) .. ", " .. h .. ", " .. s6Seq(pick({ "s", "N", "X", "e", "" }), ri(2, 8)) .. ", " .. ri(0, 21) .. ")")
+  elseif k == 13 then
+    run(0, "S6Bar(" .. pick({ "false", "true" }) .. ", " .. pick({ 2, 3 }) .. ", " .. pick({ 1, 2 }) .. ", " .. pick({ 0, 1 }) .. ", {0, 1, 2}, " .. ri(0, 20) .. ", " .. ri(0, 40) .. ", " .. h .. ", " .. s6Seq(pick({ "1", "1s", "1m2", "2S" }), ri(2, 8)) .. ", " .. ri(0, 21) .. ")")
+  else
+    return s6Action()
+  end
+  return true
+end
+
 -- -------------------------------------------------------------- the loop --
 local STEPS = tonumber(os.getenv("CHAOS_STEPS") or "2000") or 2000
 local PER_FRAME = tonumber(os.getenv("CHAOS_PER_FRAME") or "40") or 40
@@ -895,9 +939,14 @@ local MIX = { -- action: cumulative share (CHAOS_MIX=ui raises the UI actions)
   { 0.36, 0.28 }, { 0.43, 0.33 }, { 0.49, 0.38 }, { 0.52, 0.40 }, { 0.55, 0.42 }, { 0.58, 0.44 }, { 0.595, 0.45 },
   { 0.62, 0.47 }, { 0.64, 0.49 }, { 0.70, 0.57 }, { 0.76, 0.66 }, { 0.82, 0.75 }, { 0.84, 0.77 }, { 0.88, 0.84 },
   { 0.893, 0.86 }, { 0.90, 0.87 }, { 0.93, 0.92 } }
-local mixCol = (os.getenv("CHAOS_MIX") == "ui" or os.getenv("CHAOS_MIX") == "s5" or S6) and 2 or 1
+local mixCol = (os.getenv("CHAOS_MIX") == "ui" or os.getenv("CHAOS_MIX") == "s5" or S6 or S7) and 2 or 1
 local function cut(i) return MIX[i][mixCol] end
 local function oneAction()
+  if S7 and rnd() < 0.65 then
+    if s7Action() then steps = steps + 1 end
+    while #POOL > 400 do release(ri(1, #POOL)) end
+    return
+  end
   if S6 and rnd() < 0.65 then
     if s6Action() then steps = steps + 1 end
     while #POOL > 400 do release(ri(1, #POOL)) end
@@ -950,7 +999,10 @@ local peakRss = 0
 -- (docs/script-api/README.md); rounds 3-5 took the value for the time, so their per-frame
 -- scenes:Update(nil) and ui:Update(nil) were refused inside pcall (fixed in round 6)
 function ChaosUpdate(_, dt)
-  if done then return end
+  if done then
+    if S7_TERM_FALLBACK then S7_TERM_FALLBACK = nil; io.stderr:write("S7-TERM fallback\n"); app:Terminate() end
+    return
+  end
   frames = frames + 1
   logline("F()")
   ChaosFrameStart()
@@ -959,11 +1011,13 @@ function ChaosUpdate(_, dt)
     io.stderr:write(string.format("CHAOS-MEM frame %d steps %d rss_kb %d\n", frames, steps, r))
   end
   if S6 and frames == s6TimeBack then run(0, "AppFramework.Instance().TimeScale = 1") end
-  if S6 and frames % 25 == 0 then
+  if (S6 or S7) and frames % 25 == 0 then
     -- the pool lets go of its controls, then every control is destroyed and the rest counted
     local k = 1
-    while k <= #POOL do if IS_CONTROL[CLS[POOL[k]]] then release(k) else k = k + 1 end end
-    run(0, "S6Sweep(" .. frames .. ")")
+    -- CHAOS_SWEEP_ALL=1 (round 7, a diagnosis): every pool entry goes, not only controls
+    local all = os.getenv("CHAOS_SWEEP_ALL") == "1"
+    while k <= #POOL do if all or IS_CONTROL[CLS[POOL[k]]] then release(k) else k = k + 1 end end
+    run(0, (S7 and "S7Sweep(" or "S6Sweep(") .. frames .. ")")
   end
   pcall(function() scenes:Update(dt) end)
   pcall(function() ui:Update(dt) end)
@@ -985,6 +1039,10 @@ function ChaosUpdate(_, dt)
       local mk = io.open("chaos_after_reset", "w"); if mk then mk:write("1"); mk:close() end
       logline("-- RESET")
       app:Reset()
+    elseif S7 and seed % 2 == 0 then
+      -- round 7: Terminate from a click handler with preloads queued; a plain Terminate a frame later
+      run(0, "S7Term(" .. ri(1, 6) .. ", " .. ri(0, 2) .. ")")
+      S7_TERM_FALLBACK = true
     else
       print("REPRO survived"); app:Terminate()
     end
