@@ -565,6 +565,8 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  button:SetPropertyValue('Opacity', 'half')\n"                                            // 17
          "  picture:SetPropertyValue('Opacity', 'nan')\n"                                            // 18
          "  picture.Opacity = 0/0\n"                                                                 // 19
+         "  local bar = ui:CreateControl('ProgressBar'); bar.MaxValue = 100\n"                        // 20
+         "  bar.MaxValue = 3e12\n"                                                                   // 21
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
        0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
@@ -572,7 +574,8 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there",
-        "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`"}},
+        "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
+        "`bar.MaxValue = 3e12`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
