@@ -315,6 +315,13 @@ void InstallStopSignals() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // A write to a peer that has gone (the X server killed under the client, a
+  // closed socket) must come back as an error its caller reports, not end
+  // the process silently: the display's loss has its own message and exit.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void RequestStop() {

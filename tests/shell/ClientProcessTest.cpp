@@ -325,6 +325,34 @@ TEST_F(ClientProcessTest, TheDisplayGoingAwayEndsTheClientWithOne) {
       << r.err;
 }
 
+// A write to a reader that has gone fails and the client plays on: here its
+// standard output, whose reader closes after the first line; the same holds
+// for the display's connection, whose loss must end in its own message (above)
+// and not in a silent death by signal.
+TEST_F(ClientProcessTest, AClientWhoseOutputNobodyReadsAnyMorePlaysOnAndEndsWithZero) {
+  m_Game.Write("main.lua", R"(
+function Frame()
+  io.write('line\n') io.flush()
+  local gone = io.open('reader-gone')
+  if gone then
+    gone:close()
+    for i = 1, 100 do io.write('more\n') io.flush() end
+    io.stderr:write('played on\n')
+    AppFramework.Instance():Terminate()
+  end
+end
+function Init()
+  AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Frame')
+end)");
+  // The reader closes its end before it says it has gone.
+  const ChildResult r = RunChild(
+      {"/bin/bash", "-c", "\"$0\" | { head -n 1 >/dev/null; exec 0<&-; touch reader-gone; }; echo \"${PIPESTATUS[0]}\"",
+       GAMECLIENT_PATH},
+      m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
+  EXPECT_EQ(r.out, "0\n") << r.err;
+  EXPECT_NE(r.err.find("played on\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisplayGoes) {
   m_Game.Write("main.lua", kErrorInInit);
   struct Case {
