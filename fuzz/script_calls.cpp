@@ -22,7 +22,8 @@
 // eighth of the moves are the controls' own (make one by name, place it,
 // subscribe a handler, activate a desktop, run the interface's frame, set a
 // property by name, press and move over the desktop, clone one, save the
-// scheme and load it back).
+// scheme and load it back, put a control, its parent or the desktop into
+// its own parts or its children's, take a part out).
 //
 // Members that legitimately end or block the process are left out by name,
 // each with its reason (kLeftOut below). With CHAOS_PLANTED_FAULT set, the
@@ -403,13 +404,64 @@ return saved, function(data)
     nested = nested - 1
   end
 
+  -- Parts: the controls a control keeps and hands out (a combo box's list
+  -- and button, a scroll bar's buttons, a tab control's header panel, a
+  -- menu item's sub-menu stack), its parts' parts and its children's. A
+  -- control, its parent or the desktop goes into one of them; a part goes
+  -- out to the desktop, under the control that keeps it or under any
+  -- control. The loops these would close are refused, and a refused move
+  -- leaves everything where it was; a crash, an endless draw or a leak is
+  -- a finding.
+  local partGetters = {
+    "GetInnerButton", "GetInnerScrollablePanel", "GetInnerStackPanel", "GetInnerTextBox", "GetInnerBar",
+    "GetInnerUpButton", "GetInnerDownButton", "GetInnerHScrollBar", "GetInnerVScrollBar",
+    "GetInnerScrolledContainter", "GetInnerCheckBox", "GetInnerCombinedElement",
+  }
+  local function partsOf(control, out)
+    for _, getter in ipairs(partGetters) do
+      pcall(function()
+        local part = control[getter](control)
+        if part then out[#out + 1] = part end
+      end)
+    end
+    return out
+  end
+  local function partMove()
+    local control = pooled("UIControl")
+    if not control then return end
+    local parts = partsOf(control, {})
+    for i = 1, #parts do partsOf(parts[i], parts) end
+    pcall(function()
+      for i = 0, math.min(control:GetLogicChildrenCount(), 4) - 1 do
+        local child = control:GetLogicChild(i)
+        partsOf(child, parts)
+        pcall(function() partsOf(child:GetLogicChild(0), parts) end)
+      end
+    end)
+    if #parts == 0 then return end
+    local part = parts[byte() % #parts + 1]
+    local desktop
+    pcall(function() desktop = ui:GetActiveDesktop() end)
+    local how = byte() % 6
+    local other = how == 5 and pooled("UIControl")
+    pcall(function()
+      if how == 0 then part:AddChild(control)
+      elseif how == 1 then part:AddChild(control:GetLogicParent())
+      elseif how == 2 then part:AddChild(desktop)
+      elseif how == 3 then desktop:AddChild(part)
+      elseif how == 4 then control:AddChild(part)
+      else part:AddChild(other) end
+    end)
+    if byte() % 2 == 0 then pool[byte() % 16 + 1] = part end
+  end
+
   -- The controls' own moves: make one by name, put one into another, give
   -- one (or every control) a handler of the harness for an event or a
   -- property, make a desktop active, run a frame of the interface, set a
   -- property by name, press and move over the active desktop, clone one,
-  -- save the scheme (and load it back).
+  -- save the scheme (and load it back), move one into parts (above).
   local function controlMove()
-    local what = byte() % 10
+    local what = byte() % 11
     local function name(list) return list[word() % #list + 1] end
     if what <= 1 then
       local ok, made = pcall(ui.CreateControl, ui, name(names.controls))
@@ -454,6 +506,8 @@ return saved, function(data)
     elseif what == 8 then
       local control = pooled("UIControl")
       if control then keep(pcall(control.Clone, control)) end
+    elseif what == 10 then
+      partMove()
     else
       pcall(ui.SaveSchemeXML, ui, "chaos_scheme.xml")
       if byte() % 2 == 0 then pcall(ui.LoadSchemeXML, ui, "chaos_scheme.xml") end

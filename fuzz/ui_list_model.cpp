@@ -14,7 +14,7 @@
 //   text box: caret and selection stay inside the text, none in an empty
 //     one;
 //   pop-ups (a combo box and a bar of two headers in a panel that clips or
-//     not, on two desktops: clicked, taken off a desktop and put back,
+//     not, inside a narrower panel that clips or not, on two desktops: clicked, taken off a desktop and put back,
 //     moved to the other desktop, drawn, the second desktop destroyed): a
 //     list or sub-menu shows on a desktop exactly when that desktop has it
 //     open (but between a move to the other desktop and the next frame); a
@@ -22,8 +22,8 @@
 //     had; one click on a header opens its sub-menu; a click on an open
 //     list's item chooses it and one on the part of a sub-menu's item that
 //     shows is the bar's click of that item; along the bar's row a frame
-//     shows what the model says (a header within the panel's clip, over
-//     the sub-menu before it; a sub-menu beyond the clip too), and a press
+//     shows what the model says (a header within both panels' clips, over
+//     the sub-menu before it; a sub-menu beyond them too), and a press
 //     at a point hits what the frame shows there.
 #include <algorithm>
 #include <cstdarg>
@@ -528,12 +528,15 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
   box->GetInnerButton()->SetSize(30.0f, 30.0f);
   box->GetInnerScrollablePanel()->SetSize(200.0f, 100.0f);
   for (int i = 0; i < 3; ++i) box->AddChild(make("Label", 0, 0, 200, 30).Get(), true);
-  // A bar in a panel from 400 to 520 across, which clips or not: the first
-  // header from 400 to 480, the second from 485 to 565; the first's
-  // sub-menu opens on its right (481 to 581), under the second header, the
-  // second's from 566 to 666. Each header and item has a colour of its own.
-  const RefPointer<UIControl> holder(make("Panel", 400, 0, 120, 30));
+  // A bar in a panel from 400 to 520 across, which clips or not, inside a
+  // panel from 400 to 500, which clips or not: the first header from 400
+  // to 480, the second from 485 to 565; the first's sub-menu opens on its
+  // right (481 to 581), under the second header, the second's from 566 to
+  // 666. Each header and item has a colour of its own.
+  const RefPointer<UIControl> outer(make("Panel", 400, 0, 100, 30));
+  const RefPointer<UIControl> holder(make("Panel", 0, 0, 120, 30));
   const RefPointer<Glimmet::Menu> bar(static_cast<Glimmet::Menu*>(make("Menu", 0, 0, 300, 30).Get()));
+  outer->AddChild(holder.Get(), true);
   holder->AddChild(bar.Get(), true);
   const char* const brushes[2][2] = {{"GlimmetSystem.Red", "GlimmetSystem.Lime"},
                                      {"GlimmetSystem.Blue", "GlimmetSystem.Yellow"}};
@@ -552,11 +555,11 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
   }
   MenuClicks clicks;
   bar->SubscribeEvent(Glimmet::MenuBase::ClickEvent, {Glimmet::UIEventHandler(&clicks, &MenuClicks::OnClick)});
-  // The box and the bar's panel, each with the desktop it belongs on, and
+  // The box and the bar's outer panel, each with the desktop it belongs on, and
   // whether it changed desktops since the last frame: until a frame, a
   // list or sub-menu it took along is still the old desktop's, which no
   // desktop draws.
-  UIControl* const placed[] = {box.Get(), holder.Get()};
+  UIControl* const placed[] = {box.Get(), outer.Get()};
   int home[2] = {0, 0};
   bool moved[2] = {false, false};
   for (UIControl* control : placed) desktops[0]->AddChild(control, true);
@@ -590,17 +593,19 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
   // there hits, and what the model says shows there.
   auto checkRow = [&](size_t step) {
     const bool onActive = shows(bar.Get());
-    const bool clipped = holder->GetClip();
+    // Where the clips of the panels end on the right: a header shows left
+    // of both.
+    const float clipRight = std::min(holder->GetClip() ? 520.0f : 1e9f, outer->GetClip() ? 500.0f : 1e9f);
     const bool open[2] = {shows(popups[1]), shows(popups[2])};
     for (float x = 396.0f; x < 700.0f; x += 2.0f) {
       const Vector2 p(x, 12.0f);
       // Bottom to top: the first header, its sub-menu, the second header,
-      // its sub-menu. A header keeps the panel's clip; a sub-menu leaves it.
+      // its sub-menu. A header keeps the panels' clips; a sub-menu leaves them.
       uint32_t expected = FrameRecorder::kNothing;
       if (onActive) {
-        if (x >= 400 && x < 480) expected = colours[0][0];
+        if (x >= 400 && x < std::min(480.0f, clipRight)) expected = colours[0][0];
         if (open[0] && x >= 481 && x < 581) expected = colours[0][1];
-        if (x >= 485 && x < 565 && (!clipped || x < 520)) expected = colours[1][0];
+        if (x >= 485 && x < std::min(565.0f, clipRight)) expected = colours[1][0];
         if (open[1] && x >= 566 && x < 666) expected = colours[1][1];
       }
       uint32_t seen = recorder.SeenAt(p);
@@ -620,7 +625,7 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
   };
   settle();
   for (size_t step = 0; in.More(); ++step) {
-    const unsigned op = in.Next() % 13;
+    const unsigned op = in.Next() % 14;
     bool outside = false, frame = false;
     if (op == 0) {  // the box's button
       click(at(box->GetInnerButton(), 15, 15));
@@ -631,9 +636,9 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
       if (open && (box->GetSelectedIndex() != i || shows(popups[0])))
         Fail(step, "a click on item %d of the open list chose %d, the list %s", i, box->GetSelectedIndex(),
              shows(popups[0]) ? "open" : "closed");
-    } else if (op == 2) {  // a header, where the panel shows it
+    } else if (op == 2) {  // a header, where both panels show it
       const size_t h = in.Pick(2);
-      click(at(headers[h].Get(), 20, 15));
+      click(at(headers[h].Get(), 5, 15));
       if (shows(bar.Get()) && !shows(popups[1 + h])) Fail(step, "one click on header %zu left its sub-menu closed", h);
     } else if (op == 3) {  // the left end of a header's item, which no later header covers
       const size_t h = in.Pick(2);
@@ -672,6 +677,8 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
     } else if (op == 11) {  // the other desktop made the active one
       active = desktops[active == desktops[0].Get() ? 1 : 0].Get();
       ui.SetActiveDesktop(active);
+    } else if (op == 13) {  // the outer panel clips, or stops
+      outer->SetClip(!outer->GetClip());
     } else {  // the second desktop destroyed: what it held goes to the first, and a new second one is made
       const RefPointer<Glimmet::Desktop> old = desktops[1];
       ui.DestroyControl(old.Get());
@@ -721,8 +728,8 @@ void RunPopups(Glimmet::UISystem& ui, Input& in) {
 // Seeds of the pop-up run (first byte 5), each a short play of its steps:
 // a header opened and drawn in the clipping panel, the bar moved to the
 // other desktop with a sub-menu open and drawn there, the other desktop
-// destroyed under an open sub-menu, and the box and the bar taken around
-// both desktops.
+// destroyed under an open sub-menu, the box and the bar taken around both
+// desktops, and the headers drawn with each panel clipping, then both.
 void WriteSeeds(const std::string& folder) {
   const struct {
     const char* name;
@@ -732,6 +739,7 @@ void WriteSeeds(const std::string& folder) {
       {"popups-bar-to-the-other-desktop", {5, 2, 0, 10, 1, 8, 11, 8, 2, 1, 8, 10, 1, 11, 8, 4, 8}},
       {"popups-other-desktop-destroyed", {5, 10, 1, 8, 11, 2, 0, 0, 12, 8, 2, 1, 8}},
       {"popups-around-both-desktops", {5, 0, 10, 0, 11, 0, 8, 1, 2, 9, 2, 0, 10, 1, 8, 6, 1, 8, 7, 1, 11, 8, 12, 8}},
+      {"popups-nested-clips", {5, 13, 8, 2, 1, 8, 9, 8, 13, 8, 2, 0, 8, 4, 8, 10, 1, 11, 13, 8}},
   };
   for (const auto& seed : seeds) FuzzSupport::WriteSeed(folder, seed.name, seed.bytes);
 }
