@@ -434,12 +434,12 @@ TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
   EXPECT_GT(tried, 50);
 }
 
-// The same one level up and further: the panels that hold the control,
-// put under a part a script took out of it, would hold themselves through
-// the control, however deep the part (a part of a part, both taken out:
-// a combo box's list's scroll bar). An add the control refuses changes
-// nothing: the part it turns away stays where it was. Every visual below
-// a control of every class, in turn.
+// The same one level up and further: the panels that hold the control, and
+// the desktop they are on, put under a part a script took out of it, would
+// hold themselves through the control, however deep the part (a part of a
+// part, both taken out: a combo box's list's scroll bar). An add the
+// control refuses changes nothing: the part it turns away stays where it
+// was. Every visual below a control of every class, in turn.
 TEST_F(UIControlTest, NoAncestorGoesBelowAPartKeptBelowIt) {
   int tried = 0, deep = 0;
   for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
@@ -453,8 +453,11 @@ TEST_F(UIControlTest, NoAncestorGoesBelowAPartKeptBelowIt) {
     for (size_t k = 0; k < count; ++k) {
       SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
       {
-        const RefPointer<UIControl> stage(ui.CreateControl("Panel")), outer(ui.CreateControl("Panel")),
-            holder(ui.CreateControl("Panel")), control(ui.CreateControl(typeName));
+        const RefPointer<UIControl> stage(ui.CreateControl("Panel")), desktop(ui.CreateControl("Desktop")),
+            top(ui.CreateControl("Panel")), outer(ui.CreateControl("Panel")), holder(ui.CreateControl("Panel")),
+            control(ui.CreateControl(typeName));
+        desktop->AddChild(top.Get(), true);
+        top->AddChild(outer.Get(), true);
         outer->AddChild(holder.Get(), true);
         holder->AddChild(control.Get(), true);
         const RefPointer<Visual> part(VisualsBelow(*control).at(k));
@@ -466,9 +469,10 @@ TEST_F(UIControlTest, NoAncestorGoesBelowAPartKeptBelowIt) {
         }
         stage->AddChild(part.Get(), true);
         ASSERT_EQ(part->GetVisualParent(), stage.Get());
-        part->AddChild(outer.Get(), true);
-        part->AddChild(holder.Get(), true);
-        EXPECT_EQ(outer->GetVisualParent(), nullptr);
+        for (const RefPointer<UIControl>& above : {desktop, top, outer, holder}) part->AddChild(above.Get(), true);
+        EXPECT_EQ(desktop->GetVisualParent(), nullptr);
+        EXPECT_EQ(top->GetVisualParent(), desktop.Get());
+        EXPECT_EQ(outer->GetVisualParent(), top.Get());
         EXPECT_EQ(holder->GetVisualParent(), outer.Get());
         EXPECT_EQ(control->GetVisualParent(), holder.Get());
         // Taken (as an item, a row, a page: in the logic list at least),
