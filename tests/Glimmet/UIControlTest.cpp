@@ -61,6 +61,11 @@ class UIControlTest : public ::testing::Test {
       names += (i ? " " : "") + parent.GetLogicChild(i)->GetName();
     return names;
   }
+  // Runs `check(typeName, k)` for the k-th visual below a control of every
+  // class in turn (the check makes the control and lets it go), and expects
+  // the live count back after each. How many checks ran.
+  template <class Check>
+  int ForEveryVisualBelowAControl(const Check& check);
 
   Glimmet::UISystem ui;
 };
@@ -404,7 +409,8 @@ TEST_F(UIControlTest, LookUpsPreferDirectChildren) {
 // control below it, nor below what lies in it: the control would hold
 // itself through the part, and neither would ever be freed. Every visual
 // below a control of every class, in turn.
-TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
+template <class Check>
+int UIControlTest::ForEveryVisualBelowAControl(const Check& check) {
   int tried = 0;
   for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
     if (std::string(typeName) == "UserControl") continue;  // no template here
@@ -416,21 +422,26 @@ TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
     }
     for (size_t k = 0; k < count; ++k) {
       SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
-      {
-        const RefPointer<UIControl> control(ui.CreateControl(typeName));
-        const RefPointer<Visual> part(VisualsBelow(*control).at(k));
-        part->GetVisualParent()->RemoveChild(part.Get());
-        // In the part, and in a visual of its own below it.
-        const RefPointer<Visual> inside(ui.CreateControl("Panel"));
-        part->AddChild(inside.Get(), true);
-        part->AddChild(control.Get(), true);
-        inside->AddChild(control.Get(), true);
-        EXPECT_EQ(control->GetVisualParent(), nullptr);
-        ++tried;
-      }
+      check(typeName, k);
+      ++tried;
       EXPECT_EQ(Visual::GetTotalCount(), before);
     }
   }
+  return tried;
+}
+
+TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
+  const int tried = ForEveryVisualBelowAControl([&](const char* typeName, size_t k) {
+    const RefPointer<UIControl> control(ui.CreateControl(typeName));
+    const RefPointer<Visual> part(VisualsBelow(*control).at(k));
+    part->GetVisualParent()->RemoveChild(part.Get());
+    // In the part, and in a visual of its own below it.
+    const RefPointer<Visual> inside(ui.CreateControl("Panel"));
+    part->AddChild(inside.Get(), true);
+    part->AddChild(control.Get(), true);
+    inside->AddChild(control.Get(), true);
+    EXPECT_EQ(control->GetVisualParent(), nullptr);
+  });
   EXPECT_GT(tried, 50);
 }
 
@@ -441,51 +452,37 @@ TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
 // control refuses changes nothing: the part it turns away stays where it
 // was. Every visual below a control of every class, in turn.
 TEST_F(UIControlTest, NoAncestorGoesBelowAPartKeptBelowIt) {
-  int tried = 0, deep = 0;
-  for (const char* typeName : Glimmet::UIControlManager::kControlTypeNames) {
-    if (std::string(typeName) == "UserControl") continue;  // no template here
-    const int32_t before = Visual::GetTotalCount();
-    size_t count = 0;
-    {
-      const RefPointer<UIControl> sample(ui.CreateControl(typeName));
-      count = VisualsBelow(*sample).size();
+  int deep = 0;
+  const int tried = ForEveryVisualBelowAControl([&](const char* typeName, size_t k) {
+    const RefPointer<UIControl> stage(ui.CreateControl("Panel")), desktop(ui.CreateControl("Desktop")),
+        top(ui.CreateControl("Panel")), outer(ui.CreateControl("Panel")), holder(ui.CreateControl("Panel")),
+        control(ui.CreateControl(typeName));
+    desktop->AddChild(top.Get(), true);
+    top->AddChild(outer.Get(), true);
+    outer->AddChild(holder.Get(), true);
+    holder->AddChild(control.Get(), true);
+    const RefPointer<Visual> part(VisualsBelow(*control).at(k));
+    // The visual the part lies in goes out first when it is not the
+    // control: the part's keeper is then out of the control too.
+    if (Visual* in = part->GetVisualParent(); in != control.Get()) {
+      stage->AddChild(in, true);
+      deep += in->GetVisualParent() == stage.Get();
     }
-    for (size_t k = 0; k < count; ++k) {
-      SCOPED_TRACE(std::string(typeName) + ", visual " + std::to_string(k) + " below it");
-      {
-        const RefPointer<UIControl> stage(ui.CreateControl("Panel")), desktop(ui.CreateControl("Desktop")),
-            top(ui.CreateControl("Panel")), outer(ui.CreateControl("Panel")), holder(ui.CreateControl("Panel")),
-            control(ui.CreateControl(typeName));
-        desktop->AddChild(top.Get(), true);
-        top->AddChild(outer.Get(), true);
-        outer->AddChild(holder.Get(), true);
-        holder->AddChild(control.Get(), true);
-        const RefPointer<Visual> part(VisualsBelow(*control).at(k));
-        // The visual the part lies in goes out first when it is not the
-        // control: the part's keeper is then out of the control too.
-        if (Visual* in = part->GetVisualParent(); in != control.Get()) {
-          stage->AddChild(in, true);
-          deep += in->GetVisualParent() == stage.Get();
-        }
-        stage->AddChild(part.Get(), true);
-        ASSERT_EQ(part->GetVisualParent(), stage.Get());
-        for (const RefPointer<UIControl>& above : {desktop, top, outer, holder}) part->AddChild(above.Get(), true);
-        EXPECT_EQ(desktop->GetVisualParent(), nullptr);
-        EXPECT_EQ(top->GetVisualParent(), desktop.Get());
-        EXPECT_EQ(outer->GetVisualParent(), top.Get());
-        EXPECT_EQ(holder->GetVisualParent(), outer.Get());
-        EXPECT_EQ(control->GetVisualParent(), holder.Get());
-        // Taken (as an item, a row, a page: in the logic list at least),
-        // or left where it was.
-        control->AddChild(part.Get(), true);
-        const UIControl* taken = UIControl::CastIfKindOf(part.Get());
-        EXPECT_TRUE(part->GetVisualParent() == stage.Get() || control->IsVisualChildRecursive(part.Get()) ||
-                    (taken && control->IsLogicChildRecursive(taken)));
-        ++tried;
-      }
-      EXPECT_EQ(Visual::GetTotalCount(), before);
-    }
-  }
+    stage->AddChild(part.Get(), true);
+    ASSERT_EQ(part->GetVisualParent(), stage.Get());
+    for (const RefPointer<UIControl>& above : {desktop, top, outer, holder}) part->AddChild(above.Get(), true);
+    EXPECT_EQ(desktop->GetVisualParent(), nullptr);
+    EXPECT_EQ(top->GetVisualParent(), desktop.Get());
+    EXPECT_EQ(outer->GetVisualParent(), top.Get());
+    EXPECT_EQ(holder->GetVisualParent(), outer.Get());
+    EXPECT_EQ(control->GetVisualParent(), holder.Get());
+    // Taken (as an item, a row, a page: in the logic list at least),
+    // or left where it was.
+    control->AddChild(part.Get(), true);
+    const UIControl* taken = UIControl::CastIfKindOf(part.Get());
+    EXPECT_TRUE(part->GetVisualParent() == stage.Get() || control->IsVisualChildRecursive(part.Get()) ||
+                (taken && control->IsLogicChildRecursive(taken)));
+  });
   EXPECT_GT(tried, 50);
   EXPECT_GT(deep, 10);
 }

@@ -92,13 +92,13 @@ void MakeItem(RenderItem& item, const RenderElement& element, const Corvane::Tra
   }
 }
 
-// Whether the box the corners span meets the clip (a corner in it, or an
-// edge across it: a map larger than its window covers it with no corner
-// inside). A corner that is no number draws nothing.
-bool Meets(const Rect& clip, const Vector3* const* corners, int count) {
-  float left = corners[0]->x, right = left, top = corners[0]->y, bottom = top;
+// Whether the box the listed corners of `quad` span meets the clip (a
+// corner in it, or an edge across it: a map larger than its window covers
+// it with no corner inside). A corner that is no number draws nothing.
+bool Meets(const Rect& clip, const Vector3* quad, const int* corners, int count) {
+  float left = quad[corners[0]].x, right = left, top = quad[corners[0]].y, bottom = top;
   for (int i = 0; i < count; ++i) {
-    const Vector3& p = *corners[i];
+    const Vector3& p = quad[corners[i]];
     if (!(p.x == p.x) || !(p.y == p.y)) return false;
     left = std::min(left, p.x);
     right = std::max(right, p.x);
@@ -323,10 +323,8 @@ void RenderCache::QueueLayer(int layer, const Rect* clip) {
     const bool triangle = (item.Kind & RenderItem::KIND_TRIANGLE_BIT) != 0;
     const int* corners = triangle ? kTriangleCorners : kQuadCorners;
     const int cornerCount = triangle ? 3 : 4;
-    const Vector3* points[4];
-    for (int i = 0; i < cornerCount; ++i) points[i] = &item.Quad.Corners[corners[i]];
     // Only an item wholly outside is passed over; the scissor cuts the rest.
-    if (Meets(*clip, points, cornerCount)) renderer->AddRenderItem(&item);
+    if (Meets(*clip, item.Quad.Corners, corners, cornerCount)) renderer->AddRenderItem(&item);
   }
 }
 

@@ -315,7 +315,8 @@ class ScriptEventHandler : public Corvane::MemoryObject {
  private:
   std::string m_Function;
   std::string m_Event;
-  // Made at the first call of a name that finds no function.
+  // The note of a name that finds no function (see Script::UncallableNote),
+  // kept from call to call; made at the first call.
   std::unique_ptr<Script::UncallableNote> m_Note;
 };
 

@@ -326,7 +326,8 @@ class ScriptPropertyHandler : public Corvane::MemoryObject {
 
  private:
   std::string m_Function;
-  // Made at the first call of a name that finds no function.
+  // The note of a name that finds no function (see Script::UncallableNote),
+  // kept from call to call; made at the first call.
   std::unique_ptr<Script::UncallableNote> m_Note;
 };
 

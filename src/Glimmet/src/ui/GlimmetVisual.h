@@ -733,9 +733,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   int SubtreeHeight() const;
   // Whether AddChild takes `child`: it may be a child (not IsTopLevel),
   // InsertChild would place it somewhere (ChildHome), and neither there nor
-  // under this visual would it close a loop. Throws Exception for a tree that would grow deeper than
-  // kMaxTreeDepth. Asked before anything moves, so that a refused add
-  // changes nothing.
+  // under this visual would it close a loop. Throws Exception for a tree
+  // that would grow deeper than kMaxTreeDepth. Asked before anything
+  // moves, so that a refused add changes nothing.
   bool MayAdopt(const Visual* child) const;
 
  private:
