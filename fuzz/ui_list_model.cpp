@@ -13,18 +13,19 @@
 //   pop-up menu: an item is a header exactly when it holds items;
 //   text box: caret and selection stay inside the text, none in an empty
 //     one;
-//   pop-ups (a combo box and a bar of two headers in a panel that clips or
-//     not, inside a narrower panel that clips or not, on two desktops: clicked, taken off a desktop and put back,
-//     moved to the other desktop, drawn, the second desktop destroyed): a
-//     list or sub-menu shows on a desktop exactly when that desktop has it
-//     open (but between a move to the other desktop and the next frame); a
-//     press outside them closes every one, and a destroyed desktop those it
+//   pop-ups (a combo box and a bar of two headers in a panel that clips
+//     or not, inside a narrower panel that clips or not, on two desktops:
+//     clicked, taken off a desktop and put back, moved to the other
+//     desktop, drawn, the second desktop destroyed): a list or sub-menu
+//     shows on a desktop exactly when that desktop has it open (but
+//     between a move to the other desktop and the next frame); a press
+//     outside them closes every one, and a destroyed desktop those it
 //     had; one click on a header opens its sub-menu; a click on an open
-//     list's item chooses it and one on the part of a sub-menu's item that
-//     shows is the bar's click of that item; along the bar's row a frame
-//     shows what the model says (a header within both panels' clips, over
-//     the sub-menu before it; a sub-menu beyond them too), and a press
-//     at a point hits what the frame shows there.
+//     list's item chooses it and one on the part of a sub-menu's item
+//     that shows is the bar's click of that item; along the bar's row a
+//     frame shows what the model says (a header within both panels'
+//     clips, over the sub-menu before it; a sub-menu beyond them too),
+//     and a press at a point hits what the frame shows there.
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>

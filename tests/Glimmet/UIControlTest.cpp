@@ -404,11 +404,6 @@ TEST_F(UIControlTest, LookUpsPreferDirectChildren) {
   EXPECT_TRUE(deep->IsEventMute());
 }
 
-// A part a control keeps (a scroll bar, a sub-menu's stack, a bar's
-// button), taken out of the control by a script, does not take the
-// control below it, nor below what lies in it: the control would hold
-// itself through the part, and neither would ever be freed. Every visual
-// below a control of every class, in turn.
 template <class Check>
 int UIControlTest::ForEveryVisualBelowAControl(const Check& check) {
   int tried = 0;
@@ -430,6 +425,11 @@ int UIControlTest::ForEveryVisualBelowAControl(const Check& check) {
   return tried;
 }
 
+// A part a control keeps (a scroll bar, a sub-menu's stack, a bar's
+// button), taken out of the control by a script, does not take the
+// control below it, nor below what lies in it: the control would hold
+// itself through the part, and neither would ever be freed. Every visual
+// below a control of every class, in turn.
 TEST_F(UIControlTest, NoControlGoesBelowAPartItKeeps) {
   const int tried = ForEveryVisualBelowAControl([&](const char* typeName, size_t k) {
     const RefPointer<UIControl> control(ui.CreateControl(typeName));
