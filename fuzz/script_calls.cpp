@@ -509,8 +509,10 @@ return saved, function(data)
     elseif what == 10 then
       partMove()
     else
+      -- Loading adds the saved desktops to those there are: a run of such
+      -- moves doubles them each time, so the load stops at a few dozen.
       pcall(ui.SaveSchemeXML, ui, "chaos_scheme.xml")
-      if byte() % 2 == 0 then pcall(ui.LoadSchemeXML, ui, "chaos_scheme.xml") end
+      if byte() % 2 == 0 and ui:GetDesktopCount() <= 32 then pcall(ui.LoadSchemeXML, ui, "chaos_scheme.xml") end
     end
   end
 
