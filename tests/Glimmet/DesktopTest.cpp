@@ -518,6 +518,73 @@ TEST(DesktopFocus, TheKeysOfAControlThatLeftTheDesktopComeBackToIt) {
   }
 }
 
+// However a control lost the keys, a click into it gives them back and
+// the next key reaches it; one that kept the pointer focus hears no
+// LostFocus or GotFocus for it. One moved to another desktop that gives it
+// the keys hears no lost-keys event from the first desktop's next frame; one
+// that no desktop gives the keys hears one.
+TEST(DesktopFocus, AClickIntoAControlGivesItTheKeysHoweverItLostThem) {
+  const struct {
+    const char* what;
+    std::function<void(DesktopFixture& f, Desktop& second)> lose;
+    bool toSecond;  // the control then lies under the second desktop
+    int lostEvents;
+  } cases[] = {
+      {"a script moves the keys", [](DesktopFixture& f, Desktop&) { f.desktop->SetKeyFocusControl(f.other); }, false, 1},
+      {"a script clears the keys", [](DesktopFixture& f, Desktop&) { f.desktop->SetKeyFocusControl(nullptr); }, false, 1},
+      {"its window closes around a key and opens again",
+       [](DesktopFixture& f, Desktop&) {
+         const RefPointer<TestControl> window(f.window);
+         f.desktop->RemoveChild(window.Get());
+         f.Run("keydown 30 65");
+         f.desktop->AddChild(window.Get(), true);
+       },
+       false, 1},
+      {"it moves to a desktop that gives it the keys",
+       [](DesktopFixture& f, Desktop& second) {
+         second.AddChild(f.window, true);
+         second.SetKeyFocusControl(f.inner);
+       },
+       true, 0},
+      {"it moves to a desktop that gives it the keys, and the first gives its keys to another",
+       [](DesktopFixture& f, Desktop& second) {
+         second.AddChild(f.window, true);
+         second.SetKeyFocusControl(f.inner);
+         f.desktop->SetKeyFocusControl(f.other);
+       },
+       true, 0},
+      {"it moves to a desktop that does not give it the keys",
+       [](DesktopFixture& f, Desktop& second) { second.AddChild(f.window, true); }, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    const RefPointer<Desktop> second(static_cast<Desktop*>(f.ui.CreateControl("Desktop")));
+    second->SetName("second");
+    f.RunAll({"move 215 125", "down 0", "up 0"});
+    ASSERT_EQ(f.desktop->GetKeyFocusControl(), f.inner);
+    f.log.Clear();
+    c.lose(f, *second);
+    f.desktop->RenderClipped(1.0f, nullptr);
+    const Strings lost = f.log.Events();
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "LostKeyboardFocus@inner"), c.lostEvents);
+    f.log.Clear();
+    Desktop& under = c.toSecond ? *second : *f.desktop;
+    under.Update(0.0f);
+    under.HandleMouseMove(215, 125);
+    under.HandleMouseDown(Mouse::LeftButton);
+    under.HandleMouseUp(Mouse::LeftButton);
+    under.HandleKeyChar('x');
+    EXPECT_EQ(under.GetKeyFocusControl(), f.inner);
+    const Strings events = f.log.Events();
+    EXPECT_TRUE(Contains(events, "KeyChar@inner"));
+    EXPECT_FALSE(Contains(events, "LostKeyboardFocus@inner"));
+    // The pointer focus is new only on the second desktop.
+    EXPECT_EQ(Contains(events, "GotFocus@inner"), c.toSecond);
+    EXPECT_FALSE(Contains(events, "LostFocus@inner"));
+  }
+}
+
 TEST(DesktopButtons, AButtonOutsideTheFiveThrowsBeforeAnyChange) {
   DesktopFixture f;
   f.Run("move 115 115");

@@ -515,6 +515,9 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
   const bool keepKeyboardFocus = Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
   if (target != m_FocusControl.Get()) MoveFocusByPress(pass, target, route, keepKeyboardFocus);
+  // One that kept the pointer focus while the keys went elsewhere (a
+  // script moved them, or its window closed around a key) takes them back.
+  else if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
 
   m_CaptureControl.Set(target, this);
   UIControlEventArgs capture(target);
@@ -584,8 +587,14 @@ void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
   UIControl* old = pass.Hold(m_KeyFocusControl.Get());
   if (!old || Of(old) == this) return;
   m_KeyFocusControl.Reset();
+  if (HasKeysElsewhere(old)) return;
   UIControlEventArgs lost(old);
   old->OnLostKeyboardFocus(lost);
+}
+
+bool Desktop::HasKeysElsewhere(UIControl* control) const {
+  const Desktop* under = Of(control);
+  return under && under != this && under->m_KeyFocusControl.Get() == control;
 }
 
 void Desktop::NoteFocusRoute() {
@@ -739,7 +748,7 @@ void Desktop::SetKeyFocusControl(UIControl* control) {
   if (control && !control->AcceptsKeyboardFocus()) return;
   Pass pass(*this);
   pass.Hold(control);
-  if (UIControl* old = pass.Hold(m_KeyFocusControl.Get())) {
+  if (UIControl* old = pass.Hold(m_KeyFocusControl.Get()); old && !HasKeysElsewhere(old)) {
     UIControlEventArgs lost(old);
     old->OnLostKeyboardFocus(lost);
   }

@@ -193,9 +193,9 @@ class Desktop : public UIControl {
     m_FocusRoute.clear();
   }
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
-  // LostKeyboardFocus on the old control, GotKeyboardFocus on the new one;
-  // a text box that cannot be edited is refused, as is a control that
-  // holds the desktop.
+  // LostKeyboardFocus on the old control (unless it moved to a desktop that
+  // gives it the keys), GotKeyboardFocus on the new one; a text box that
+  // cannot be edited is refused, as is a control that holds the desktop.
   void SetKeyFocusControl(UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
@@ -350,9 +350,13 @@ class Desktop : public UIControl {
   void GiveUpLeftFocus(Pass& pass, UIControl* next);
   // A key focus control that no longer lies under this desktop (its window
   // closed or destroyed) gives the keys up, told by its lost-keyboard-focus
-  // event, and keys go to the desktop again. Asked at each key and frame:
+  // event, and keys go to the desktop again; one that now lies under a
+  // desktop giving it the keys hears nothing. Asked at each key and frame:
   // one taken off and put back in between keeps them.
   void GiveUpLeftKeyFocus(Pass& pass);
+  // Whether `control` left this desktop for one that gives it the keys: it
+  // has lost nothing, and this desktop lets it go without a word.
+  bool HasKeysElsewhere(UIControl* control) const;
   // The focus control's route as this desktop sees it now, kept for
   // GiveUpLeftFocus; nothing when it is kept already.
   void NoteFocusRoute();
