@@ -41,6 +41,12 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flags are set in
 
 void OnStopSignal(int) { RequestStop(); }
 
+// SIGPIPE is caught rather than ignored: the write that raised it fails
+// with EPIPE all the same, but an ignored signal stays ignored across exec,
+// and the programs the client starts (a game's io.popen, the URL opener,
+// the message box) must end by it as any program does when its reader goes.
+void OnBrokenPipe(int) {}
+
 bool Held(int scancode) { return State().heldAs[static_cast<size_t>(scancode)] != 0; }
 
 bool ShiftDown() { return Held(SDL_SCANCODE_LSHIFT) || Held(SDL_SCANCODE_RSHIFT); }
@@ -318,10 +324,11 @@ void InstallStopSignals() {
   // A write to a peer that has gone (the X server killed under the client, a
   // closed socket) must come back as an error its caller reports, not end
   // the process silently: the display's loss has its own message and exit.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  struct sigaction broken {};
+  broken.sa_handler = &OnBrokenPipe;
+  sigemptyset(&broken.sa_mask);
+  broken.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &broken, nullptr);
 }
 
 void RequestStop() {

@@ -32,8 +32,9 @@ void PostQuitMessage(int exitCode);
 // and the client shuts down as when its window closes, and a message box
 // that shows closes. A second signal ends the process at once (the way out
 // of a script that never lets the loop turn again). SDL's own handlers are
-// kept out. SIGPIPE is ignored: a write to a gone peer fails with EPIPE.
-// Called once, before anything starts SDL.
+// kept out. SIGPIPE is caught and does nothing: a write to a gone peer
+// fails with EPIPE, and the programs the client starts get the default
+// action. Called once, before anything starts SDL.
 void InstallStopSignals();
 // What the handlers do; any thread, and safe in a signal handler.
 void RequestStop();
