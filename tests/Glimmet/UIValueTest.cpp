@@ -51,6 +51,18 @@ TEST(UIValue, TextsReadByTheKindsRuleAndWriteItsForm) {
       // Beyond 32 bits a number is the nearest 32-bit one.
       {&ReadWrite<UIValue::Int>, "99999999999", "2147483647"},
       {&ReadWrite<UIValue::Int>, " -99999999999x", "-2147483648"},
+      // An exponent writes the number its digits do not: read whole, then
+      // cut and held as digits are.
+      {&ReadWrite<UIValue::Int>, "1e3", "1000"},
+      {&ReadWrite<UIValue::Int>, " 2.5e2", "250"},
+      {&ReadWrite<UIValue::Int>, "-1.5E+1", "-15"},
+      {&ReadWrite<UIValue::Int>, ".5e1", "5"},
+      {&ReadWrite<UIValue::Int>, "1e-1", "0"},
+      {&ReadWrite<UIValue::Int>, "3e12", "2147483647"},
+      {&ReadWrite<UIValue::Int>, "-3e12", "-2147483648"},
+      {&ReadWrite<UIValue::Int>, "1e400", "2147483647"},
+      {&ReadWrite<UIValue::Int>, "7e", "7"},
+      {&ReadWrite<UIValue::Int>, "7e+x", "7"},
       {&ReadWrite<UIValue::Color>, "0xff0000ff", "0xff0000ff"},
       {&ReadWrite<UIValue::Color>, "ff0000ff", "0x0"},
       {&ReadWrite<UIValue::Color>, "0x1ffffffff", "0xffffffff"},

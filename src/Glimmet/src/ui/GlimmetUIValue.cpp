@@ -53,6 +53,22 @@ const char* SkipBlanks(const std::string& text) {
   return p;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the number at p is written with an exponent ("1e3", "-2.5E+2",
+// ".5e1"): digits with or without a fraction, then "e" and digits.
+bool HasExponent(const char* p) {
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  for (; IsDigit(*p); ++p) digits = true;
+  if (*p == '.')
+    for (++p; IsDigit(*p); ++p) digits = true;
+  if (!digits || (*p != 'e' && *p != 'E')) return false;
+  ++p;
+  if (*p == '+' || *p == '-') ++p;
+  return IsDigit(*p);
+}
+
 }  // namespace
 
 std::string Bool::Write(bool value) { return Converter::Bool2String(value); }
@@ -60,8 +76,12 @@ bool Bool::Read(const std::string& text) { return Converter::String2Bool(text); 
 
 std::string Int::Write(int value) { return Converter::Int2String(value); }
 int Int::Read(const std::string& text) {
+  const char* number = SkipBlanks(text);
+  // The digits before an exponent are not the number it writes: "1e3" is
+  // read whole, then cut toward zero and held to the range as digits are.
+  if (HasExponent(number)) return Corvane::Math::ITrunc(Converter::String2Double(number));
   // strtoll saturates where "%d" would wrap a number beyond 32 bits.
-  const long long value = std::strtoll(SkipBlanks(text), nullptr, 10);
+  const long long value = std::strtoll(number, nullptr, 10);
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
 // A script may blend with any t: held to the int range, NaN as 0.
@@ -202,8 +222,9 @@ bool OneHex(const std::string& text) {
 
 bool Bool::Reads(const std::string& t) { return t == "true" || t == "True" || t == "false" || t == "False"; }
 
-// Int reads no "nan" or "inf" (strtoll stops at the letter, and "1e39" at
-// the "e"): the number the text gives is read as the other kinds read it.
+// Int reads no "nan" or "inf" (strtoll stops at the letter), and "1e39"
+// past any float: the number the text gives is read as the other kinds read
+// it.
 bool Int::Refuses(const std::string& text) {
   float value = 0.0f;
   return MayNotBeFinite(text) && Converter::ScanFormat(text, "%f", &value) == 1 && !std::isfinite(value);

@@ -68,8 +68,9 @@ struct Bool {
   static constexpr const char* kForm = "true or false";
 };
 
-// "%d" both ways; unreadable text is 0, "12.7" reads 12, and a number
-// beyond 32 bits the nearest 32-bit one. Blended as a real rounded half up.
+// "%d" both ways; unreadable text is 0, "12.7" reads 12, "2.5e2" 250, and a
+// number beyond 32 bits the nearest 32-bit one. Blended as a real rounded
+// half up.
 struct Int {
   static constexpr const char* kName = "Int";
   using Type = int;
