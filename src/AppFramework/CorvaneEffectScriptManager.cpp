@@ -146,18 +146,6 @@ void EffectScript::Update(int32_t ticks) {
   }
 }
 
-void EffectScript::ScriptIncRefCount() {
-  ++m_ScriptRefs;
-  IncRefCount();
-}
-
-void EffectScript::ScriptDecRefCount() {
-  if (m_ScriptRefs <= 0)
-    CORVANE_THROW("EffectScript::DecRefCount: the script holds no reference of effect '" + m_Name + "'");
-  --m_ScriptRefs;
-  DecRefCount();
-}
-
 template <typename T>
 void EffectScript::WriteArg(const std::string& key, const std::string* secondKey, const T& value) {
   lua_State* L = MainLuaState();

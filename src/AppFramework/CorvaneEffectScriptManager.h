@@ -70,11 +70,6 @@ class EffectScript : public RefObject {
   // loop under way stops after the running event.
   void Detach() { m_Detached = true; }
 
-  // The script-visible reference counting. DecRefCount only gives back what
-  // IncRefCount took, so a script cannot free an effect the engine holds.
-  void ScriptIncRefCount();
-  void ScriptDecRefCount();
-
  private:
   struct Event {
     int32_t time;
@@ -97,7 +92,6 @@ class EffectScript : public RefObject {
   Glimmet::Script::ScriptObject m_Table;
   size_t m_NextEvent = 0;
   int32_t m_Elapsed = 0;
-  int32_t m_ScriptRefs = 0;
   bool m_Detached = false;
 };
 

@@ -11,9 +11,10 @@ void RegisterEffectScript(lua_State* L) {
   using Corvane::EffectScriptManager;
   using Corvane::Vector3;
   using Key = const std::string&;
+  // The counts a script still holds go back when its state closes, whatever
+  // the manager did with the effect meanwhile.
   Class<EffectScript>(L, "EffectScript")
-      .Method("IncRefCount", &EffectScript::ScriptIncRefCount)
-      .Method("DecRefCount", &EffectScript::ScriptDecRefCount)
+      .CountedByScripts()
       .Property("ID", &EffectScript::GetID)
       .Property("RunningState", &EffectScript::GetRunningState)
       .Method("Name", &EffectScript::Name)

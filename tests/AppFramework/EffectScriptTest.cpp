@@ -148,7 +148,8 @@ TEST_F(EffectTest, ResetForgetsQueuedDestructionsOfTheIdsItFrees) {
   // The kept one gets no updates and is cleaned when the script lets go.
   EXPECT_EQ(Steps("kept:DecRefCount()", {}), "clean,2");
   // A script cannot give back a count it never took.
-  EXPECT_NE(Run("fresh:DecRefCount()").find("holds no reference"), std::string::npos);
+  EXPECT_NE(Run("fresh:DecRefCount()").find("EffectScript:DecRefCount: this script holds no count of the EffectScript"),
+            std::string::npos);
   EXPECT_EQ(Eval("fresh:Name()"), "Fx");
   m_App->m_Logs.clear();
 
@@ -156,6 +157,34 @@ TEST_F(EffectTest, ResetForgetsQueuedDestructionsOfTheIdsItFrees) {
   m_App->DoReset();
   EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
   EXPECT_EQ(m_Effects->CreateEffectScript("Missing")->GetID(), 1u);
+}
+
+// The counts a script takes of an effect go back when its state closes,
+// whatever the manager did with the effect before: destroyed, all destroyed,
+// reset or none of these.
+TEST_F(EffectTest, CountsAScriptStillHoldsGoBackWhenItsStateCloses) {
+  const char* const orders[] = {
+      "fx:DestroyAllEffectScript() fx:DestroyEffectScript(e)",
+      "fx:DestroyEffectScript(e)",
+      "fx:Reset()",
+      "fx:Reset() fx:DestroyEffectScript(e)",
+      "",
+  };
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    // A reset's new state has no rec of the fixture's.
+    ASSERT_EQ(Run(std::string("calls = {} function rec() end ") + kEffectTable), "");
+    ASSERT_EQ(Run("e = fx:CreateEffectScript('Fx') e:RegisterEvent(1, 'A') e:IncRefCount() e:IncRefCount()"), "");
+    EffectScript* effect = m_Effects->GetEffectScript(1);
+    ASSERT_NE(effect, nullptr);
+    LifetimeWatch* watch = effect->WatchLifetime();
+    ASSERT_EQ(Run(order), "");
+    m_Effects->Update(1.0f / EffectScriptManager::kTicksPerSecond);
+    EXPECT_TRUE(watch->IsAlive());  // the script's counts hold it
+    m_App->DoReset();
+    EXPECT_FALSE(watch->IsAlive());
+    watch->ReleaseHolder();
+  }
 }
 
 TEST_F(EffectTest, EventsRegisteredWhileRunningNeverFireAFiredEventAgain) {
