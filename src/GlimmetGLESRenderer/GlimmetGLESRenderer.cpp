@@ -123,22 +123,33 @@ GLint ToGLFilter(int filter) { return filter == ITexture::FT_Linear ? GL_LINEAR 
 
 // Further from the window's corner than any window reaches, in pixels.
 constexpr double kFarEdge = 16777216.0;
+// An edge is first put on a grid of this many steps a pixel, as the
+// rasteriser places a quad's corners.
+constexpr double kSubpixelSteps = 256.0;
 
-// One side of a clip box in whole pixels: its low edge and its length. The
+// One side of a clip box in whole pixels, from its two edges in window
+// pixels (either order): its low edge and its length. Each edge goes to its
+// nearest pixel edge on its own, so two boxes that share an edge share it
+// on screen, with no row between them and none drawn twice, whatever the
+// rest of either box. The same edge comes out of two controls' transforms
+// and the camera's mapping a hair apart: on the subpixel grid first, a
+// half pixel stays a half pixel and rounds the same way in both. The
 // corners follow the controls' transforms, which scripts scale and turn: an
 // edge beyond kFarEdge is held there, so that a box scaled past the int
-// range still covers what it covers of the window; a side that is no number
-// (NaN, or infinite edges) has length 0 and clips everything away.
-void ScissorSide(float low, float length, GLint& start, GLsizei& size) {
-  const double from = std::clamp(double(low), -kFarEdge, kFarEdge);
-  // The length as it stands unless an edge moved: a box within reach is cut
-  // exactly as its numbers say.
-  const double held = std::max(0.0, std::min(double(length) - (from - double(low)), kFarEdge - from));
-  // Each edge to its nearest pixel edge: the camera's mapping leaves a
-  // whole-pixel edge a hair off either way, and cutting the low edge down
-  // and the length down apart would lose the box's first row to it.
-  start = Corvane::Math::ITrunc(std::floor(from + 0.5));
-  size = std::max(0, Corvane::Math::ITrunc(std::floor(from + held + 0.5)) - start);
+// range still covers what it covers of the window; a side with an edge that
+// is no number (NaN or infinite) has length 0 and clips everything away.
+void ScissorSide(float edge, float otherEdge, GLint& start, GLsizei& size) {
+  if (!std::isfinite(edge) || !std::isfinite(otherEdge)) {
+    start = 0;
+    size = 0;
+    return;
+  }
+  const auto pixelEdge = [](float at) {
+    const double steps = std::floor(std::clamp(double(at), -kFarEdge, kFarEdge) * kSubpixelSteps + 0.5);
+    return Corvane::Math::ITrunc(std::floor(steps / kSubpixelSteps + 0.5));
+  };
+  start = pixelEdge(std::min(edge, otherEdge));
+  size = std::max(0, pixelEdge(std::max(edge, otherEdge)) - start);
 }
 
 // What a failed compile or link has to say: the driver's log, or a note
@@ -441,8 +452,9 @@ void GLESRenderer::EnableScissor(const Rect& rect) {
   const Vector2 b = camera->WorldToScreenPT(Vector3(rect.right, rect.top, 0.0f));
   GLint x = 0, y = 0;
   GLsizei width = 0, height = 0;
-  ScissorSide(a.x, std::fabs(a.x - b.x), x, width);
-  ScissorSide(m_WinSize.height - a.y, std::fabs(a.y - b.y), y, height);
+  // The window's y runs up.
+  ScissorSide(a.x, b.x, x, width);
+  ScissorSide(m_WinSize.height - a.y, m_WinSize.height - b.y, y, height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, width, height);
 }
