@@ -192,6 +192,26 @@ function Init()
 end)",
                         keys, [&last](const std::string& out) { return out.find(last) != std::string::npos; });
   }
+  // The game's window as `display` shows it once the game wrote the line
+  // "ready"; the game is then asked to end, and how it ended goes to
+  // `result`. `settings` are the game's own.
+  EngineTest::WindowPicture PictureWhenReady(const EngineTest::VirtualDisplay& display, std::vector<std::string> settings,
+                                             ChildResult& result) {
+    EngineTest::WindowPicture picture;
+    settings.push_back("DISPLAY=" + display.Name());
+    settings.push_back("SDL_AUDIODRIVER=dummy");
+    result = RunClient(
+        [&](const std::string& out, const std::string&) {
+          if (out.find("ready\n") == std::string::npos) return 0;
+          const std::string windows = RunChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "gameclient"},
+                                               "/", {"DISPLAY=" + display.Name()}, 20000)
+                                          .out;
+          picture = EngineTest::ViewableWindowPicture(display.Name(), windows);
+          return SIGTERM;
+        },
+        settings);
+    return picture;
+  }
   EngineTest::TempDir m_Game;
 };
 
@@ -779,6 +799,22 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // tab control's header panel: no cycle of counts outlives the sweep.
       {"part-cycle-leak", nullptr, "REPRO round 5: live controls after DestroyAllControl:\t1\n"},
       {"part-cycle-leak", nullptr, "REPRO round 5: live controls after DestroyAllControl:\t1\n", "REPRO_KIND=TabControl"},
+      // The programs a game starts end by SIGPIPE when their reader goes,
+      // as they do from a shell.
+      {"children-sigpipe", nullptr, "REPRO seq | head: seq ended with status 141 / \n"},
+      // A whole number in exponent form reads as the number it writes.
+      {"int-text-exponent", nullptr, "REPRO Tag=\"2.5e2\"         by name 250, in a layout 250 (want 250)\n"},
+      // A text box moved to a desktop that gives it the keys hears no
+      // lost-keys event from the first one; hostile handlers of the event
+      // break nothing.
+      {"key-focus-other-desktop", nullptr, "REPRO other: lost events 0 (want 0), B's keys true, text 'xz'\n"},
+      // The counts a script holds of an effect go back when its state
+      // closes, whatever the order of the manager's calls (the leak check
+      // of the ASan+UBSan client decides).
+      {"effect-held-leak", nullptr, "REPRO survived (steps ciad;"},
+      {"effect-held-leak", nullptr, "REPRO survived (steps cid;", "REPRO_STEPS=cid"},
+      {"effect-held-leak", nullptr, "REPRO survived (steps cirn;", "REPRO_STEPS=cirn"},
+      {"effect-held-leak", nullptr, "REPRO survived (steps cirdD;", "REPRO_STEPS=cirdD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));
@@ -823,6 +859,86 @@ TEST_F(ClientProcessTest, KeysOfAClosedWindowComeBackToTheDesktop) {
             "while open: steps 1, text 'x'\n"
             "after closing: steps 3 (want 3), text 'x' (want 'x'), key focus nil\n")
       << r.err;
+}
+
+// A text box that kept the pointer focus while the keys went elsewhere (its
+// window closed around a key and opened again before a frame, or a script's
+// KeyFocusControl = nil) takes them back at a click into it: the typed x
+// lands in it, as after a click elsewhere first.
+TEST_F(ClientProcessTest, AClickIntoATextBoxGivesItTheKeysHoweverItLostThem) {
+  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                                "/script-faults/click-focused-box/main.lua"));
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* how : {"elsewhere first            ", "window closed around a key ", "KeyFocusControl = nil      "})
+    EXPECT_NE(r.out.find(std::string(how) +
+                         ": keys after the first click true; after the second click the key focus is the box true, "
+                         "text 'x'\n"),
+              std::string::npos)
+        << r.out;
+  EXPECT_NE(r.out.find("REPRO survived\n"), std::string::npos) << r.out << r.err;
+}
+
+// A login form from the real mouse and keyboard: Down in the name box moves
+// the keys to the password box, as games do with desktop.KeyFocusControl;
+// the player clicks back into the name box, which kept the pointer focus,
+// and what is typed then goes there.
+TEST_F(ClientProcessTest, ARealClickIntoTheNameBoxTakesTheKeysBackFromThePasswordBox) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  m_Game.Write("main.lua", R"(
+function Log(text) io.write(text .. '\n') io.flush() end
+function OnNameKeyDown(args) if args.m_VirtualCode == Key.VKEY_DOWN then desktop.KeyFocusControl = pass end end
+function OnKeyUp(args) Log('up ' .. args.m_VirtualCode .. ': name [' .. name.Text .. '] password [' .. pass.Text .. ']') end
+function Frame() ui:Update(0.016) if not ready then ready = true Log('ready') end end
+function Draw() ui:Render() end
+function TouchBegan(_, touch, event) return ui:TouchBegan(touch, event) end
+function TouchMoved(_, touch, event) return ui:TouchMoved(touch, event) end
+function TouchEnded(_, touch, event) return ui:TouchEnded(touch, event) end
+function Init()
+  ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  desktop:SetSize(960, 640)
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  local function box(y)
+    local b = ui:CreateControl('TextBox')
+    b:SetSize(300, 40) b.Horizontal = 1 b.Vertical = 16 b.Margin = Rect(100, y, 0, 0)
+    desktop:AddChild(b)
+    b:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnKeyUp')
+    return b
+  end
+  name, pass = box(100), box(200)
+  name:SubscribeScriptedEvent('UIControl::KeyDownEvent', 'OnNameKeyDown')
+  desktop.FocusControl = name
+  local step = AppFramework.Instance():CreateScriptRenderStep('s')
+  step:SetUpdateFunc(nil, 'Frame')
+  step:SetRenderFunc(nil, 'Draw')
+  step:SetTouchBeganFunc(nil, 'TouchBegan')
+  step:SetTouchMovedFunc(nil, 'TouchMoved')
+  step:SetTouchEndedFunc(nil, 'TouchEnded')
+end)");
+  const std::vector<std::string> find = {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient"};
+  const auto xdotool = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), find.begin(), find.end());
+    RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
+  };
+  bool played = false;
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("up 67:") != std::string::npos) return SIGTERM;
+        if (!played && out.find("ready\n") != std::string::npos) {
+          played = true;
+          xdotool({"windowfocus", "--sync", "%1", "key", "--delay", "60", "a", "Down", "b"});
+          xdotool({"mousemove", "--window", "%1", "250", "120", "click", "1"});
+          xdotool({"key", "--delay", "60", "c"});
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy"});
+  EXPECT_TRUE(played);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("up 66: name [a] password [b]\nup 67: name [ac] password [b]\n"), std::string::npos) << r.out;
 }
 
 // A whole-number property a script sets to NaN, an infinity or beyond the
@@ -874,17 +990,8 @@ TEST_F(ClientProcessTest, MenuBarsShowTheirHeadersWhereTheirTreeShowsThem) {
   ASSERT_FALSE(display.Name().empty());
   auto take = [&](const char* mode) {
     SCOPED_TRACE(mode);
-    EngineTest::WindowPicture picture;
-    const ChildResult r = RunClient(
-        [&](const std::string& out, const std::string&) {
-          if (out.find("ready\n") == std::string::npos) return 0;
-          const std::string windows = RunChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "gameclient"},
-                                               "/", {"DISPLAY=" + display.Name()}, 20000)
-                                          .out;
-          picture = EngineTest::ViewableWindowPicture(display.Name(), windows);
-          return SIGTERM;
-        },
-        {"DISPLAY=" + display.Name(), std::string("MODE=") + mode, "SDL_AUDIODRIVER=dummy"});
+    ChildResult r;
+    const EngineTest::WindowPicture picture = PictureWhenReady(display, {std::string("MODE=") + mode}, r);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
     EXPECT_FALSE(picture.Empty());
@@ -917,6 +1024,39 @@ TEST_F(ClientProcessTest, MenuBarsShowTheirHeadersWhereTheirTreeShowsThem) {
   for (int y = 15; y < 45; ++y)
     for (int x = 158; x < 420; ++x) differing += clip.At(x, y) != closed.At(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// Two clipping panels that meet at a fractional edge, each holding a panel
+// (red in the first, green in the second) that crosses it, so that only the
+// scissor cuts them there: in 40 columns whose second panels differ in
+// height, red meets green with no row of background between them; and the
+// same across, in 40 rows whose second panels differ in width.
+TEST_F(ClientProcessTest, ClippingPanelsThatShareAnEdgeShowNoSeamBetweenThem) {
+  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/clip-seam/main.lua"));
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const auto red = [](uint32_t p) { return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60; };
+  const auto green = [](uint32_t p) { return ((p >> 8) & 0xFF) > 100 && (p >> 16) < 60; };
+  for (const char* edge : {"100.5", "100.25"}) {
+    for (const bool across : {false, true}) {
+      SCOPED_TRACE(std::string("EDGE=") + edge + (across ? " across" : " down"));
+      ChildResult r;
+      const EngineTest::WindowPicture picture =
+          PictureWhenReady(display, {std::string("EDGE=") + edge, across ? "HORIZONTAL=1" : "HORIZONTAL=0"}, r);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      ASSERT_FALSE(picture.Empty());
+      for (int j = 0; j < 40; ++j) {
+        // Along the column's middle (or the row's), over the edge.
+        const auto at = [&](int step) { return across ? picture.At(step, 15 + 12 * j) : picture.At(17 + 19 * j, step); };
+        int lastRed = -1, firstGreen = -1;
+        for (int step = 90; step < 106; ++step) {
+          if (red(at(step))) lastRed = step;
+          if (green(at(step)) && firstGreen < 0) firstGreen = step;
+        }
+        EXPECT_EQ(firstGreen - lastRed, 1) << (across ? "row " : "column ") << j + 1;
+      }
+    }
+  }
 }
 
 // A script's AppFramework:Terminate ends the client with std::exit while
