@@ -514,10 +514,10 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   if (Tunnel(route, &UIControl::OnPreviewMouseDown, preview)) return true;
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
   const bool keepKeyboardFocus = Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
-  if (target != m_FocusControl.Get()) MoveFocusByPress(pass, target, route, keepKeyboardFocus);
-  // One that kept the pointer focus while the keys went elsewhere (a
-  // script moved them, or its window closed around a key) takes them back.
-  else if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
+  if (target != m_FocusControl.Get()) MoveFocusByPress(pass, target, route);
+  // Also to one that kept the pointer focus while the keys went elsewhere
+  // (a script moved them, or its window closed around a key).
+  if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
 
   m_CaptureControl.Set(target, this);
   UIControlEventArgs capture(target);
@@ -530,7 +530,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   return true;
 }
 
-void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus) {
+void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route) {
   GiveUpLeftFocus(pass, target);
   // The part of the new route both routes share (from the top) gets
   // neither LostFocus nor GotFocus, unless that part is the desktop alone.
@@ -559,7 +559,6 @@ void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
   }
   m_FocusControl.Set(target, this);
   NoteFocusRoute();
-  if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
 }
 
 void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {

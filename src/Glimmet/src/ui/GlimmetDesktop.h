@@ -340,8 +340,8 @@ class Desktop : public UIControl {
   void DragOver(Pass& pass, UIControl* target);
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
-  // The focus change of a press on `target` along its enabled route.
-  void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route, bool keepKeyboardFocus);
+  // The pointer focus change of a press on `target` along its enabled route.
+  void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route);
   // A focus control that no longer lies under this desktop gives the focus
   // up: LostFocus on the route it had here (those of its old ancestors
   // that now lie under another desktop excepted), `next` (the control
