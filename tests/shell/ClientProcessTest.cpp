@@ -119,6 +119,11 @@ OutputWatch SignalAfter(const std::string& text, int signal) {
   };
 }
 
+// The main.lua of the game `name` in the client tests' data.
+std::string FaultGame(const std::string& name) {
+  return EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + name + "/main.lua");
+}
+
 // The lines xwininfo lists for the top-level windows of `display` named
 // `name` (xwininfo reads the UTF-8 names the window system keeps).
 std::string WindowsNamed(const std::string& display, const std::string& name) {
@@ -819,7 +824,7 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + (c.which ? c.which : ""));
     EngineTest::TempDir game;
-    game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game + "/main.lua"));
+    game.Write("main.lua", FaultGame(c.game));
     std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1"};
     if (c.which) environment.push_back(std::string("REPRO_WHICH=") + c.which);
     if (c.setting) environment.push_back(c.setting);
@@ -835,8 +840,7 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
 // loaded, shown or not; a value other than 0 writes its own text.
 TEST_F(ClientProcessTest, AProgressBarsCaptionAtValueZeroStaysAfterTheLoad) {
   EngineTest::TempDir game;
-  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
-                                              "/script-faults/progress-caption/main.lua"));
+  game.Write("main.lua", FaultGame("progress-caption"));
   const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -851,8 +855,7 @@ TEST_F(ClientProcessTest, AProgressBarsCaptionAtValueZeroStaysAfterTheLoad) {
 // the desktop's own key handler gets the next keys, and typing goes into
 // no closed box.
 TEST_F(ClientProcessTest, KeysOfAClosedWindowComeBackToTheDesktop) {
-  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
-                                                "/script-faults/key-focus-left-desktop/main.lua"));
+  m_Game.Write("main.lua", FaultGame("key-focus-left-desktop"));
   const ChildResult r = RunClient();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -866,8 +869,7 @@ TEST_F(ClientProcessTest, KeysOfAClosedWindowComeBackToTheDesktop) {
 // KeyFocusControl = nil) takes them back at a click into it: the typed x
 // lands in it, as after a click elsewhere first.
 TEST_F(ClientProcessTest, AClickIntoATextBoxGivesItTheKeysHoweverItLostThem) {
-  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
-                                                "/script-faults/click-focused-box/main.lua"));
+  m_Game.Write("main.lua", FaultGame("click-focused-box"));
   const ChildResult r = RunClient();
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* how : {"elsewhere first            ", "window closed around a key ", "KeyFocusControl = nil      "})
@@ -944,8 +946,7 @@ end)");
 // A whole-number property a script sets to NaN, an infinity or beyond the
 // int range keeps its value, with the warning at the script's line.
 TEST_F(ClientProcessTest, AWholeNumberPropertyKeepsItsValueForANumberThatIsNone) {
-  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
-                                                "/script-faults/int-property-nonfinite/main.lua"));
+  m_Game.Write("main.lua", FaultGame("int-property-nonfinite"));
   const ChildResult r = RunClient();
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* given : {"-nan", "inf", "1e+39"})
@@ -961,7 +962,7 @@ TEST_F(ClientProcessTest, AWholeNumberPropertyKeepsItsValueForANumberThatIsNone)
 // A game of the client tests' data copied into `game`, with the system's
 // DejaVu Sans as its DejaVuSans.ttf.
 void WriteFontedGame(const EngineTest::TempDir& game, const std::string& name) {
-  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + name + "/main.lua"));
+  game.Write("main.lua", FaultGame(name));
   game.Write("DejaVuSans.ttf", EngineTest::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
 }
 
@@ -1032,7 +1033,7 @@ TEST_F(ClientProcessTest, MenuBarsShowTheirHeadersWhereTheirTreeShowsThem) {
 // height, red meets green with no row of background between them; and the
 // same across, in 40 rows whose second panels differ in width.
 TEST_F(ClientProcessTest, ClippingPanelsThatShareAnEdgeShowNoSeamBetweenThem) {
-  m_Game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/clip-seam/main.lua"));
+  m_Game.Write("main.lua", FaultGame("clip-seam"));
   EngineTest::VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty());
   const auto red = [](uint32_t p) { return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60; };
@@ -1209,8 +1210,7 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, DestroyedControlsGameTest, ::testing::Val
 TEST_F(ClientProcessTest, ANegativeTimeScaleUpdatesTheStepsAsOftenAsScaleOne) {
   constexpr int kFrames = 300;
   EngineTest::TempDir game;
-  game.Write("main.lua", EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
-                                              "/script-faults/negative-timescale-slow-frames/main.lua"));
+  game.Write("main.lua", FaultGame("negative-timescale-slow-frames"));
   const struct {
     const char* scale;
     const char* readBack;
@@ -1448,7 +1448,7 @@ end)",
 // after it; Ctrl+Backspace deletes the b and types no DEL after it.
 TEST_F(ClientProcessTest, RealCtrlEnterAndCtrlBackspaceTypeOneThingEach) {
   const std::string logged = TypeIntoGame(
-      EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/ctrl-keys/main.lua"),
+      FaultGame("ctrl-keys"),
       {"a", "ctrl+Return", "b", "ctrl+BackSpace"}, [](const std::string& out) {
         const size_t backspace = out.find("up 8:");
         return backspace != std::string::npos && out.find("up 17:", backspace) != std::string::npos;
