@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,130 @@ TEST(DesktopFocus, AClickIntoAControlGivesItTheKeysHoweverItLostThem) {
     // The pointer focus is new only on the second desktop.
     EXPECT_EQ(Contains(events, "GotFocus@inner"), c.toSecond);
     EXPECT_FALSE(Contains(events, "LostFocus@inner"));
+  }
+}
+
+// Handlers that move the keys (or the pointer focus) while a move of them
+// runs, by a script's setter and by a press on "other" (B): a lost handler
+// on "button" (A) that sends them to "panel" (C), back to A, or to none; a
+// got handler on B that passes them on to C. What a handler decides
+// stands: A hears one lost event, the holder is the last control to have
+// heard a got event and has heard no lost one since, and a control that
+// does not hold them heard no got event after its last lost one. Keys
+// typed then land in the holder.
+TEST(DesktopFocus, AHandlerThatMovesTheKeysOrTheFocusWhileTheyMoveHasItsWay) {
+  enum class Moved { Keys, Focus };
+  const struct {
+    const char* what;
+    Moved moved;
+    bool byPress;
+    const char* lostSendsTo;  // A's lost handler: "panel", "button", "" for none; null for no handler
+    bool gotPassesOn;         // B's got handler sends them to C
+    const char* holder;       // "-" for none
+  } cases[] = {
+      {"keys, script, lost to C", Moved::Keys, false, "panel", false, "panel"},
+      {"keys, script, lost back", Moved::Keys, false, "button", false, "button"},
+      {"keys, script, lost to none", Moved::Keys, false, "", false, "-"},
+      {"keys, press, lost to C", Moved::Keys, true, "panel", false, "panel"},
+      {"keys, press, lost back", Moved::Keys, true, "button", false, "button"},
+      {"keys, press, lost to none", Moved::Keys, true, "", false, "-"},
+      {"keys, script, got passes on", Moved::Keys, false, nullptr, true, "panel"},
+      {"keys, press, got passes on", Moved::Keys, true, nullptr, true, "panel"},
+      {"keys, script, no handler", Moved::Keys, false, nullptr, false, "other"},
+      {"keys, press, no handler", Moved::Keys, true, nullptr, false, "other"},
+      {"focus, script, lost to C", Moved::Focus, false, "panel", false, "panel"},
+      {"focus, script, lost back", Moved::Focus, false, "button", false, "button"},
+      {"focus, script, lost to none", Moved::Focus, false, "", false, "-"},
+      {"focus, press, lost to C", Moved::Focus, true, "panel", false, "panel"},
+      {"focus, press, lost back", Moved::Focus, true, "button", false, "button"},
+      {"focus, press, lost to none", Moved::Focus, true, "", false, "-"},
+      {"focus, script, got passes on", Moved::Focus, false, nullptr, true, "panel"},
+      {"focus, press, got passes on", Moved::Focus, true, nullptr, true, "panel"},
+      {"focus, press, no handler", Moved::Focus, true, nullptr, false, "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    const bool keys = c.moved == Moved::Keys;
+    const std::string lostEvent = keys ? "UIControl::LostKeyboardFocusEvent" : "UIControl::LostFocusEvent";
+    const std::string gotEvent = keys ? "UIControl::GotKeyboardFocusEvent" : "UIControl::GotFocusEvent";
+    const auto move = [&](UIControl* to) {
+      if (keys) f.desktop->SetKeyFocusControl(to);
+      else f.desktop->SetFocusControl(to);
+    };
+    f.desktop->SetFocusControl(f.button);
+    ASSERT_EQ(f.desktop->GetKeyFocusControl(), f.button);
+    // Each control's own events as they begin, before any handler of them
+    // moves anything: the recorders are subscribed first.
+    Strings heard;
+    std::vector<std::unique_ptr<Call>> calls;
+    for (UIControl* control : {static_cast<UIControl*>(f.button), static_cast<UIControl*>(f.other),
+                               static_cast<UIControl*>(f.panel)}) {
+      for (const bool got : {true, false}) {
+        const std::string entry = std::string(got ? "Got@" : "Lost@") + control->GetName();
+        calls.push_back(std::make_unique<Call>(Call{[&heard, entry](UIEventArgs*) { heard.push_back(entry); }}));
+        On(control, (got ? gotEvent : lostEvent).c_str(), *calls.back());
+      }
+    }
+    Call lost{[&](UIEventArgs*) {
+      UIControl* to = *c.lostSendsTo ? f.Find(c.lostSendsTo) : nullptr;
+      move(to);
+    }};
+    if (c.lostSendsTo) On(f.button, lostEvent.c_str(), lost);
+    Call got{[&](UIEventArgs*) { move(f.panel); }};
+    if (c.gotPassesOn) On(f.other, gotEvent.c_str(), got);
+
+    if (c.byPress) f.RunAll({"move 420 120", "down 0", "up 0"});
+    else move(f.other);
+
+    UIControl* holder = keys ? f.desktop->GetKeyFocusControl() : f.desktop->GetFocusControl();
+    EXPECT_EQ(DesktopTest::NameOf(holder), c.holder);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Lost@button"), 1) << testing::PrintToString(heard);
+    for (const char* name : {"button", "other", "panel"}) {
+      const auto last = std::find_if(heard.rbegin(), heard.rend(), [name](const std::string& e) {
+        return e == std::string("Got@") + name || e == std::string("Lost@") + name;
+      });
+      const bool holds = std::string(c.holder) == name;
+      if (holds) {
+        EXPECT_TRUE(last != heard.rend() && *last == std::string("Got@") + name) << name << testing::PrintToString(heard);
+        // No control heard a got event after the holder's.
+        EXPECT_TRUE(std::none_of(heard.rbegin(), last, [](const std::string& e) { return e.rfind("Got@", 0) == 0; }))
+            << testing::PrintToString(heard);
+      } else {
+        EXPECT_FALSE(last != heard.rend() && *last == std::string("Got@") + name) << name << testing::PrintToString(heard);
+      }
+    }
+    if (keys) {
+      f.log.Clear();
+      f.Run("char 120");
+      EXPECT_EQ(Contains(f.log.Events(), std::string("KeyChar@") + c.holder), holder != nullptr);
+    }
+  }
+}
+
+// A handler of a press that moves the pressed control to another desktop,
+// takes it off the desktop or destroys it: the keys stay where they were,
+// with no event, and the next key reaches their holder.
+TEST(DesktopFocus, APressGivesNoKeysToAControlItsHandlersTookAway) {
+  const char* const modes[] = {"moved", "removed", "destroyed"};
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    DesktopFixture f;
+    const RefPointer<Desktop> second(static_cast<Desktop*>(f.ui.CreateControl("Desktop")));
+    const RefPointer<TestControl> other(f.other);
+    f.desktop->SetKeyFocusControl(f.button);
+    Call away{[&](UIEventArgs*) {
+      if (std::string(mode) == "moved") second->AddChild(other.Get(), true);
+      else if (std::string(mode) == "removed") f.desktop->RemoveChild(other.Get());
+      else f.ui.DestroyControl(other.Get());
+    }};
+    On(other.Get(), "UIControl::PreviewGotKeyboardFocusEvent", away);
+    f.log.Clear();
+    f.RunAll({"move 420 120", "down 0", "up 0", "char 120"});
+    EXPECT_EQ(f.desktop->GetKeyFocusControl(), f.button);
+    EXPECT_FALSE(Contains(f.log.Events(), "GotKeyboardFocus@other"));
+    EXPECT_FALSE(Contains(f.log.Events(), "LostKeyboardFocus@button"));
+    EXPECT_TRUE(Contains(f.log.Events(), "KeyChar@button"));
   }
 }
 

@@ -214,6 +214,31 @@ struct Desktop::PassStorage {
   size_t routesInUse = 0;
 };
 
+// A move of the focus or of the keys while the lost event of the control
+// they leave runs. That control has lost them already: a handler of the
+// event that moves them (elsewhere, back to it, or to none) decides where
+// they go, and the move that raised the event goes no further. Without
+// that, the handler's own move would raise the event again, and again.
+struct Desktop::Leaving {
+  Leaving(Leaving*& slot, UIControl* control) : from(control), m_Slot(slot), m_Outer(slot) { slot = this; }
+  ~Leaving() { m_Slot = m_Outer; }
+  Leaving(const Leaving&) = delete;
+  Leaving& operator=(const Leaving&) = delete;
+
+  // The move a call makes while `current` holds the focus (or the keys):
+  // the one whose lost event `current` is hearing, or null.
+  static Leaving* Hearing(Leaving* innermost, const UIControl* current) {
+    return innermost && current && innermost->from == current ? innermost : nullptr;
+  }
+
+  UIControl* const from;
+  bool decided = false;
+
+ private:
+  Leaving*& m_Slot;
+  Leaving* const m_Outer;
+};
+
 // One input pass: the desktop and every control it calls stay alive until
 // the pass ends (a control whose last reference goes meanwhile is deleted
 // then), and each route it walks is its own.
@@ -514,10 +539,12 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   if (Tunnel(route, &UIControl::OnPreviewMouseDown, preview)) return true;
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
   const bool keepKeyboardFocus = Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
-  if (target != m_FocusControl.Get()) MoveFocusByPress(pass, target, route);
+  // A focus handler that moved the focus itself decides where it and the
+  // keys go.
+  const bool focusStands = target == m_FocusControl.Get() || MoveFocusByPress(pass, target, route);
   // Also to one that kept the pointer focus while the keys went elsewhere
   // (a script moved them, or its window closed around a key).
-  if (!keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) SetKeyFocusControl(target);
+  if (focusStands && !keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) GiveKeys(target, true);
 
   m_CaptureControl.Set(target, this);
   UIControlEventArgs capture(target);
@@ -530,7 +557,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   return true;
 }
 
-void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route) {
+bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route) {
   GiveUpLeftFocus(pass, target);
   // The part of the new route both routes share (from the top) gets
   // neither LostFocus nor GotFocus, unless that part is the desktop alone.
@@ -545,20 +572,26 @@ void Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
       common = nullptr;
       shared = 0;
     }
+    const Leaving move(m_FocusLeaving, old);
     auto lost = RoutedArgs<UIControlEventArgs>(target);
     for (UIControl* control : pass.RouteFrom(old, false)) {
       if (control == common) break;
       lost.m_pControl = control;
       control->OnLostFocus(lost);
+      if (move.decided) return false;
     }
   }
+  // The change before GotFocus, as a script's move has it: a handler that
+  // passes the focus on moves it from the target.
+  m_FocusControl.Set(target, this);
+  NoteFocusRoute();
   auto got = RoutedArgs<UIControlEventArgs>(target);
   for (size_t i = route.size() - shared; i-- > 0;) {
     got.m_pControl = route[i];
     route[i]->OnGotFocus(got);
+    if (m_FocusControl.Get() != target) return false;
   }
-  m_FocusControl.Set(target, this);
-  NoteFocusRoute();
+  return true;
 }
 
 void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
@@ -698,6 +731,8 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
                        uint32_t scanCode, uint32_t virtualCode, bool toDesktop) {
   Pass pass(*this);
   GiveUpLeftKeyFocus(pass);
+  // Its handler destroyed the desktop: the key goes nowhere.
+  if (IsReleasedDuringWalk()) return false;
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
@@ -723,14 +758,18 @@ void Desktop::SetFocusControl(UIControl* control) {
   // Null, as ever, raises nothing.
   if (control) GiveUpLeftFocus(pass, control);
   UIControl* old = pass.Hold(m_FocusControl.Get());
-  if (old && control) {
+  if (Leaving* leaving = Leaving::Hearing(m_FocusLeaving, old)) {
+    leaving->decided = true;
+  } else if (old && control) {
     // Focus moving below the old focus leaves it focused.
     Visual* parent = control->GetVisualParent();
     if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
+      const Leaving move(m_FocusLeaving, old);
       auto lost = RoutedArgs<UIControlEventArgs>(control);
       for (UIControl* c : pass.RouteFrom(old, false)) {
         lost.m_pControl = c;
         c->OnLostFocus(lost);
+        if (move.decided) return;
       }
     }
   }
@@ -739,17 +778,31 @@ void Desktop::SetFocusControl(UIControl* control) {
   if (!control) return;
   auto got = RoutedArgs<UIControlEventArgs>(control);
   Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
+  // A GotFocus handler that passed the focus on gave the keys with it.
+  if (m_FocusControl.Get() != control) return;
   if (PressesGiveFocus() || control->GetFocusable()) SetKeyFocusControl(control);
 }
 
-void Desktop::SetKeyFocusControl(UIControl* control) {
-  if (control == m_KeyFocusControl.Get() || HoldsThis(control)) return;
+void Desktop::SetKeyFocusControl(UIControl* control) { GiveKeys(control, false); }
+
+void Desktop::GiveKeys(UIControl* control, bool byPress) {
+  UIControl* const current = m_KeyFocusControl.Get();
+  Leaving* const leaving = Leaving::Hearing(m_KeysLeaving, current);
+  if ((control == current && !leaving) || HoldsThis(control)) return;
   if (control && !control->AcceptsKeyboardFocus()) return;
+  // A handler of the press may have moved, removed or destroyed the control.
+  if (byPress && Of(control) != this) return;
   Pass pass(*this);
   pass.Hold(control);
-  if (UIControl* old = pass.Hold(m_KeyFocusControl.Get()); old && !HasKeysElsewhere(old)) {
+  if (leaving) {
+    leaving->decided = true;
+  } else if (UIControl* old = pass.Hold(current); old && !HasKeysElsewhere(old)) {
+    const Leaving move(m_KeysLeaving, old);
     UIControlEventArgs lost(old);
     old->OnLostKeyboardFocus(lost);
+    if (move.decided) return;
+    // Its handler took the pressed control away: the keys reach no one.
+    if (byPress && Of(control) != this) control = nullptr;
   }
   m_KeyFocusControl.Set(control, this);
   if (!control) return;
@@ -1167,6 +1220,9 @@ void Desktop::OpenTooltip(Pass& pass, UIControl* control) {
 // --- drawing, size and XML ------------------------------------------------------------------------
 
 void Desktop::RenderClipped(float opacity, const Rect* clip) {
+  // Giving the focus up runs handlers, which may destroy this desktop: it
+  // stays whole to the end, and one they destroyed draws nothing more.
+  const KeepAlive alive(*this);
   if (UIControl* focus = m_FocusControl.Get()) {
     if (Of(focus) == this) {
       NoteFocusRoute();
@@ -1179,6 +1235,7 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
     Pass pass(*this);
     GiveUpLeftKeyFocus(pass);
   }
+  if (IsReleasedDuringWalk()) return;
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.
   DropClosedPopupsEverywhere();

@@ -185,7 +185,9 @@ class Desktop : public UIControl {
   // LostFocus on the old focus chain unless the focus moves below it, then
   // GotFocus up from the new control, which also takes the keyboard focus
   // when it may. A focus control that left this desktop gave its focus up
-  // first (below). A control that holds the desktop is refused.
+  // first (below). A control that holds the desktop is refused. A LostFocus
+  // handler that moves the focus itself (anywhere, back, or to none) has
+  // its way: the move that raised it ends there.
   void SetFocusControl(UIControl* control);
   // Forgets the focus control without raising anything.
   void ClearFocusControl() {
@@ -195,7 +197,9 @@ class Desktop : public UIControl {
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
   // LostKeyboardFocus on the old control (unless it moved to a desktop that
   // gives it the keys), GotKeyboardFocus on the new one; a text box that
-  // cannot be edited is refused, as is a control that holds the desktop.
+  // cannot be edited is refused, as is a control that holds the desktop. A
+  // LostKeyboardFocus handler that moves the keys itself has its way, as
+  // for the focus.
   void SetKeyFocusControl(UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
@@ -325,6 +329,7 @@ class Desktop : public UIControl {
   // it is not counted.
   bool HoldsThis(const UIControl* control) const { return control != this && WouldCloseLoop(this, control); }
   class Pass;
+  struct Leaving;
   // Controls in route order; the pass that built it keeps them alive.
   using Route = std::vector<UIControl*>;
 
@@ -340,8 +345,12 @@ class Desktop : public UIControl {
   void DragOver(Pass& pass, UIControl* target);
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
-  // The pointer focus change of a press on `target` along its enabled route.
-  void MoveFocusByPress(Pass& pass, UIControl* target, const Route& route);
+  // The pointer focus change of a press on `target` along its enabled
+  // route; false when a focus handler moved the focus itself meanwhile.
+  bool MoveFocusByPress(Pass& pass, UIControl* target, const Route& route);
+  // SetKeyFocusControl; `byPress`: only while the control lies under this
+  // desktop, before and after the old control hears of it.
+  void GiveKeys(UIControl* control, bool byPress);
   // A focus control that no longer lies under this desktop gives the focus
   // up: LostFocus on the route it had here (those of its old ancestors
   // that now lie under another desktop excepted), `next` (the control
@@ -477,6 +486,10 @@ class Desktop : public UIControl {
   ControlRef m_DragTarget;
   bool m_Dragging = false;
   Corvane::Rect m_DragStartRect;
+  // The innermost move of the focus, and of the keys, whose lost event
+  // runs (Leaving).
+  Leaving* m_FocusLeaving = nullptr;
+  Leaving* m_KeysLeaving = nullptr;
   // Storage of the passes in progress (more than one when a handler feeds
   // the desktop input), reused from pass to pass.
   struct PassStorage;
