@@ -231,7 +231,8 @@ void ListView::FollowPages(Move moved) {
   StopTurn();
   if (m_ActivePageIndex >= 0) m_ActivePageIndex = moved(m_ActivePageIndex);
   m_DisplayedPageIndex = m_ActivePageIndex;
-  if (m_PendingPageIndex >= 0) m_PendingPageIndex = moved(m_PendingPageIndex);
+  // A load's index is a place in the file, which no move here changes.
+  if (m_PendingPageIndex >= 0 && !IsLoading()) m_PendingPageIndex = moved(m_PendingPageIndex);
   if (m_ChangeQueued) {
     if (m_PageChange.m_pOldPage >= 0) m_PageChange.m_pOldPage = moved(m_PageChange.m_pOldPage);
     m_PageChange.m_pNewPage = m_ActivePageIndex;
@@ -563,8 +564,16 @@ void ListView::DeliverPageChange() {
 
 void ListView::OnLoaded(UIVisualEventArgs& args) {
   const KeepAlive alive(*this);
+  if (!m_WrittenPages.Empty()) m_PendingPageIndex = m_WrittenPages.TakeIndex(*this, m_PendingPageIndex);
   TurnToPendingPage();
   UIControl::OnLoaded(args);
+}
+
+UIControl* ListView::LoadChildControlXML(const TiXmlElement* element, int index) {
+  const KeepAlive alive(*this);
+  UIControl* control = UIControl::LoadChildControlXML(element, index);
+  if (control && control->GetLogicParent() == this) m_WrittenPages.Note(control);
+  return control;
 }
 
 void ListView::FinishClone() {

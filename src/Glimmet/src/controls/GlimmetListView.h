@@ -29,6 +29,7 @@
 #include "CorvaneRect.h"
 #include "CorvaneVector.h"
 #include "GlimmetUIControl.h"
+#include "GlimmetWrittenPages.h"
 
 namespace Glimmet {
 
@@ -96,8 +97,10 @@ class ListView : public UIControl {
   // The active page's index follows its page.
   void OnLogicChildMoved(UIControl* child, int from) override;
   // An active page set by the layout file turns to it without a slide,
-  // then LoadedEvent.
+  // then LoadedEvent. The file's index counts the pages as it wrote them.
   void OnLoaded(UIVisualEventArgs& args) override;
+  // UIControl's, each page it loads noted in the file's order.
+  UIControl* LoadChildControlXML(const TiXmlElement* element, int index) override;
   // A clone turns to its original's page the same way, its pages in.
   void FinishClone() override;
   // The scroller's Clip.
@@ -226,7 +229,9 @@ class ListView : public UIControl {
   float m_ScrollPageTime = 0.5f;
 
   int m_ActivePageIndex = -1;
+  // While the view loads, a place among the pages as the file writes them.
   int m_PendingPageIndex = -1;
+  WrittenPages m_WrittenPages;
   int m_DisplayedPageIndex = -1;
   Corvane::Vector2 m_LastPointer;
   float m_LastMoveX = 0.0f;

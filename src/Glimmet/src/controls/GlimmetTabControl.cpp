@@ -250,12 +250,21 @@ void TabControl::OnLoaded(UIVisualEventArgs& args) {
     if (const RefPointer<CheckBox> header = page->GetTabItem()) Release(*header);
   }
   if (m_ActivePageIndex != -1) {
+    const int index = m_WrittenPages.Empty() ? m_ActivePageIndex : m_WrittenPages.TakeIndex(*this, m_ActivePageIndex);
     const bool muted = IsEventMute();
     SetEventMuteFlag(true);
-    SetActiveTabPageIndex(m_ActivePageIndex);
+    SetActiveTabPageIndex(index);
     SetEventMuteFlag(muted);
   }
+  m_WrittenPages.Clear();
   UIControl::OnLoaded(args);
+}
+
+UIControl* TabControl::LoadChildControlXML(const TiXmlElement* element, int index) {
+  const KeepAlive alive(*this);
+  UIControl* control = UIControl::LoadChildControlXML(element, index);
+  if (control && control->GetLogicParent() == this) m_WrittenPages.Note(control);
+  return control;
 }
 
 // --- drawing and picking -----------------------------------------------------------------------------------

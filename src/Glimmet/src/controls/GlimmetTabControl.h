@@ -16,6 +16,7 @@
 #pragma once
 
 #include "GlimmetScrollablePanel.h"
+#include "GlimmetWrittenPages.h"
 
 namespace Glimmet {
 
@@ -101,7 +102,10 @@ class TabControl : public UIControl {
   void OnLogicChildMoved(UIControl* child, int from) override;
   // The pages but the active one hidden and their headers freed, then the
   // loaded ActivePageIndex activated without an event; then LoadedEvent.
+  // The file's index counts the pages as it wrote them.
   void OnLoaded(UIVisualEventArgs& args) override;
+  // UIControl's, each page it loads noted in the file's order.
+  UIControl* LoadChildControlXML(const TiXmlElement* element, int index) override;
   // One "StackPanel" element, loaded into the header panel after its
   // values went back to the defaults. Any other name prints and throws.
   void LoadInnerControlsXML(const TiXmlElement* element) override;
@@ -137,6 +141,7 @@ class TabControl : public UIControl {
   TabPage* PageOfHeader(const Visual* item) const;
 
   int m_ActivePageIndex = -1;
+  WrittenPages m_WrittenPages;
   // The inserted pages' headers, in insertion order.
   std::vector<Corvane::RefPointer<CheckBox>> m_Headers;
   Corvane::RefPointer<StackPanel> m_HeaderPanel;

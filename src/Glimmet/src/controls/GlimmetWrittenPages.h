@@ -1,0 +1,38 @@
+// The pages of a paged control (ListView, TabControl) in the order a layout
+// file writes them, noted while it loads. The file's ActivePageIndex counts
+// them so; among the control's own pages AlwaysOnTop and ZOrder may place
+// them otherwise (an on-top page after the plain ones), and the index read
+// as it stands would name another page. A save writes the pages in the
+// control's order with the index of that order, so a saved file reads back
+// to the page it was saved with.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "GlimmetDelegateList.h"
+#include "GlimmetUIControl.h"
+
+namespace Glimmet {
+
+class WrittenPages {
+ public:
+  // A page the file gave, after those it gave before.
+  void Note(UIControl* page) { m_Pages.push_back(std::make_unique<WatchedPointer<UIControl>>(page)); }
+  bool Empty() const { return m_Pages.empty(); }
+  // The owner's own index of the page at place `written` in the file: -1
+  // when the place is none of the file's, or its page went or left the
+  // owner meanwhile. The notes are forgotten.
+  int TakeIndex(const UIControl& owner, int written) {
+    UIControl* page = nullptr;
+    if (written >= 0 && size_t(written) < m_Pages.size()) page = m_Pages[size_t(written)]->Get();
+    m_Pages.clear();
+    return page && page->GetLogicParent() == &owner ? owner.GetLogicChildIndex(page) : -1;
+  }
+  void Clear() { m_Pages.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Pages;
+};
+
+}  // namespace Glimmet
