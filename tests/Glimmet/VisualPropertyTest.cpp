@@ -71,6 +71,14 @@ TEST_F(VisualPropertyTest, SetParsesTheTextAndGetWritesItsForm) {
       {"ShaderType", "one", "0", "ShaderType=\"one\" in QuadVisual is not a whole number; it reads as 0"},
       {"Tag", "-3", "-3", ""},
       {"TagExt", "abc", "0", "TagExt=\"abc\" in QuadVisual is not a whole number; it reads as 0"},
+      // Decimal only: hex and a bare exponent read short, and say so.
+      {"Tag", "0x10", "0", "Tag=\"0x10\" in QuadVisual is not a whole number; it reads as 0"},
+      {"Tag", "0x1e3", "0", "Tag=\"0x1e3\" in QuadVisual is not a whole number; it reads as 0"},
+      {"Tag", "1e", "1", "Tag=\"1e\" in QuadVisual is not a whole number; it reads as 1"},
+      {"Tag", "-7e+x", "-7", "Tag=\"-7e+x\" in QuadVisual is not a whole number; it reads as -7"},
+      {"Tag", " 1e3 ", "1000", ""},
+      {"Tag", "+.5E1", "5", ""},
+      {"Tag", "12.7", "12", ""},
       {"Name", "Panel 1", "Panel 1", ""},
       {"Storyboard", "Nowhere.Fade", "Nowhere.Fade", ""},
   };

@@ -233,7 +233,27 @@ bool Real::Refuses(const std::string& text) { return MayNotBeFinite(text) && !st
 bool Vector2::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
 bool Size::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
 bool Rect::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Read(text).IsFinite(); }
-bool Int::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
+// What Read takes whole: decimal digits, with or without a fraction and an
+// exponent, between blanks. Not "%f": it takes hex ("0x10") and a bare
+// exponent ("1e"), which Read cuts short, and the text would be lost without
+// a word.
+bool Int::Reads(const std::string& text) {
+  const char* p = SkipBlanks(text);
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  for (; IsDigit(*p); ++p) digits = true;
+  if (*p == '.')
+    for (++p; IsDigit(*p); ++p) digits = true;
+  if (!digits) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!IsDigit(*p)) return false;
+    while (IsDigit(*p)) ++p;
+  }
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  return *p == '\0';
+}
 bool Real::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f", 2); }
 bool Size::Reads(const std::string& text) { return Numbers(text, "W:%f H:%f", 2); }

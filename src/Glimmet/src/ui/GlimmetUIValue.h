@@ -69,8 +69,8 @@ struct Bool {
 };
 
 // "%d" both ways; unreadable text is 0, "12.7" reads 12, "2.5e2" 250, and a
-// number beyond 32 bits the nearest 32-bit one. Blended as a real rounded
-// half up.
+// number beyond 32 bits the nearest 32-bit one. Decimal only: "0x10" reads
+// 0 and "1e" 1, and Reads names both. Blended as a real rounded half up.
 struct Int {
   static constexpr const char* kName = "Int";
   using Type = int;
