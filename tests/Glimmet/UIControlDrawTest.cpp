@@ -208,8 +208,10 @@ TEST_F(UIControlDrawTest, AHalfTurnedOrMirroredClipStillSpansLeftTopToRightBotto
   EXPECT_EQ(renderer.clipPushes[1], Rect(20, 10, 70, 30));
 }
 
-TEST_F(UIControlDrawTest, ANegativeRenderSizeHitsNothingAndClipsToAnOrderedBox) {
-  // Margins wider than the room leave the child a negative size.
+TEST_F(UIControlDrawTest, ANegativeRenderSizeHitsNothingAndClipsEverythingAway) {
+  // Margins wider than the room leave the child a negative size: its clip
+  // is an empty box at its place, as one of size 0 is, never the box its
+  // corners span the other way round.
   child->SetHorizontal(Glimmet::ControlLayout::H_STRETCH);
   child->SetMargin(Rect(150, 0, 100, 0));
   child->SetClip(true);
@@ -218,7 +220,7 @@ TEST_F(UIControlDrawTest, ANegativeRenderSizeHitsNothingAndClipsToAnOrderedBox) 
   EXPECT_FALSE(child->HitTest(Vector2(-10, 5)));
   EXPECT_FALSE(child->HitTest(Vector2(10, 5)));
   ASSERT_EQ(renderer.clipPushes.size(), 1u);
-  EXPECT_EQ(renderer.clipPushes[0], Rect(100, 0, 150, 20));
+  EXPECT_EQ(renderer.clipPushes[0], Rect(150, 0, 150, 0));
 }
 
 }  // namespace

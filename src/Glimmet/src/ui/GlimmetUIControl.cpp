@@ -1033,6 +1033,10 @@ Rect UIControl::ChildClip::OwnBox(const UIControl& control) {
   const Transform2& t = control.DataEx().absTransform;
   const Size& s = control.m_DataEx.renderSize;
   const Vector2 o = control.GetClipOrigin();
+  // A side of negative size (a stretched control in a window shrunk below
+  // its margins) spans no room: spanned, its corners would turn the box
+  // round to the other side, where the control is not.
+  if (!(s.width >= 0.0f) || !(s.height >= 0.0f)) return Spanned(t.TransformPoint(o), t.TransformPoint(o));
   return Spanned(t.TransformPoint(o), t.TransformPoint(Vector2(o.x + s.width, o.y + s.height)));
 }
 
