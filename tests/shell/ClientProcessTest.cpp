@@ -1060,6 +1060,174 @@ TEST_F(ClientProcessTest, ClippingPanelsThatShareAnEdgeShowNoSeamBetweenThem) {
   }
 }
 
+// Clipping panels 40 x 40 at (60 + 75 (i - 1), 120), each over content that
+// reaches 40 beyond every side: plain, mirrored, flipped, turned 180 and 90
+// show it in their box alone; one of size 0 x 0, one of -20 x -20 (a
+// stretched control in a window smaller than its margins) and one scaled to
+// 0 show none of it, where the pointer finds nothing either.
+TEST_F(ClientProcessTest, AClipOfNegativeSizeShowsNoneOfItsContent) {
+  m_Game.Write("main.lua", FaultGame("negative-clip"));
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  ChildResult r;
+  const EngineTest::WindowPicture picture = PictureWhenReady(display, {}, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_FALSE(picture.Empty());
+  const auto green = [&](int x, int y) {
+    const uint32_t p = picture.At(x, y);
+    return ((p >> 8) & 0xFF) > 100 && (p >> 16) < 60 && (p & 0xFF) < 60;
+  };
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    const int x = 60 + 75 * (i - 1), y = 120;
+    int inside = 0, outside = 0;
+    for (int a = -30; a < 46; ++a) {
+      for (int b = -30; b < 46; ++b) {
+        const bool in = a >= 2 && a < 38 && b >= 2 && b < 38;
+        const bool rim = a >= -2 && a < 42 && b >= -2 && b < 42;
+        if (in) inside += green(x + a, y + b);
+        else if (!rim || i > 5) outside += green(x + a, y + b);
+      }
+    }
+    EXPECT_EQ(inside, i <= 5 ? 36 * 36 : 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+// A desktop a script draws, types into, shows or updates, whose focus
+// control (the keys', or the pointer's) left it, gives the focus up, and
+// the lost-focus handler destroys the desktop, alone or with every control:
+// the call returns and the game ends with 0, whether the desktop is the
+// active one or not (the ASan+UBSan client of the sanitizer run reports
+// nothing either). Only drawing, and keys for the keys, give the focus up.
+class DesktopDestroyedByFocusHandlerTest : public ClientProcessTest,
+                                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DesktopDestroyedByFocusHandlerTest, TheCallReturnsAndTheGameEndsWithZero) {
+  const std::string variant = GetParam();
+  const std::string event = variant.substr(0, variant.find('/')), kill = variant.substr(variant.find('/') + 1);
+  m_Game.Write("main.lua", FaultGame("desktop-destroyed-by-focus-handler"));
+  for (const std::string how : {"render", "key", "ui", "update"}) {
+    for (const char* active : {"0", "1"}) {
+      SCOPED_TRACE(how + (*active == '1' ? " active" : ""));
+      const ChildResult r = RunClient(nullptr, {"REPRO_EVENT=" + event, "REPRO_KILL=" + kill, "REPRO_HOW=" + how,
+                                                std::string("REPRO_ACTIVE=") + active, "SDL_AUDIODRIVER=dummy"});
+      const bool givesUp = how == "render" || how == "ui" || (how == "key" && event == "keys");
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find("REPRO " + variant + "/" + how + ": handler calls " + (givesUp ? "1" : "0") +
+                           ", call true nil\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("REPRO survived"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, DesktopDestroyedByFocusHandlerTest,
+                         ::testing::Values("keys/one", "keys/all", "pointer/one", "pointer/all"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });
+
+// Focus handlers that move the keys or the pointer focus while a press or a
+// script moves them have their way, with one lost event on the old
+// control; a press whose handler moved, removed or destroyed the pressed
+// box gives it no keys; the other press modes stay as they were.
+TEST_F(ClientProcessTest, FocusHandlersThatMoveTheKeysOrTheFocusHaveTheirWay) {
+  const struct {
+    const char* game;
+    std::vector<std::string> settings;
+    const char* said;
+  } cases[] = {
+      {"lost-keys-handler-moves-keys", {}, "REPRO A lost 1 time(s); keys on C; events A:Lost C:Got\n"},
+      // Unguarded, from a frame, as the platform's press is.
+      {"lost-keys-handler-moves-keys", {"REPRO_BARE=1", "REPRO_LIMIT=100000000"},
+       "REPRO A lost 1 time(s); keys on C; events A:Lost C:Got\n"},
+      {"lost-focus-handler-moves-focus", {"REPRO_TO=C"}, "REPRO to C: A heard 1 LostFocus; focus on C; call true nil\n"},
+      {"lost-focus-handler-moves-focus", {"REPRO_TO=A"}, "REPRO to A: A heard 1 LostFocus; focus on A; call true nil\n"},
+      {"lost-focus-handler-moves-focus", {"REPRO_TO=nil"},
+       "REPRO to nil: A heard 1 LostFocus; focus on nil; call true nil\n"},
+      // The box's window goes with both boxes, but when A alone is
+      // destroyed: B gives its keys up at the key.
+      {"press-handler-removes-box", {},
+       "destroyed events [A-focus]; key focus after the press B, after a key and a frame B; A under d false; "
+       "A's text '(gone)', B's 'x'\n"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=moved"},
+       "moved     events [A+focus B-keys]; key focus after the press B, after a key and a frame nil; A under d false; "
+       "A's text '', B's ''\n"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=removed"}, "removed   events [A+focus"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=destroyed"}, "destroyed events [A+focus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + (c.settings.empty() ? "" : " " + c.settings[0]));
+    EngineTest::TempDir game;
+    game.Write("main.lua", FaultGame(c.game));
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), c.settings.begin(), c.settings.end());
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), environment, 120000);
+    const std::string said = r.out + r.err;
+    EXPECT_EQ(r.status, 0) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("REPRO survived"), std::string::npos) << said;
+    EXPECT_EQ(said.find("REPRO FAILED"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime error:"), std::string::npos) << said;
+  }
+}
+
+// A ListView's pages marked AlwaysOnTop among plain ones, loaded from a
+// layout with ActivePageIndex, then saved and loaded again: the page shown
+// is the one the written index names, both times.
+TEST_F(ClientProcessTest, PagesMarkedOnTopLoadAsThePageTheIndexNames) {
+  m_Game.Write("main.lua", FaultGame("on-top-pages-index"));
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("REPRO written tpt  index 1 (page p2): loaded index 0 page p2; saved+loaded index 0 page p2\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("REPRO survived\n"), std::string::npos) << r.err;
+}
+
+// Whole-number texts the reader does not take whole ("0x10" and "0x1e3"
+// read 0, "1e" reads 1) are named where they are written, by name at the
+// script's line and in a layout at the file's row; "12" and "1e3" read
+// whole and say nothing.
+TEST_F(ClientProcessTest, HexOrBareExponentWholeNumbersAreNamedWhereTheyAreWritten) {
+  m_Game.Write("main.lua", FaultGame("hex-int-texts"));
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.out.find("DONE\n"), std::string::npos) << r.out << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    // "EXPECT main.lua:14: 0x10", "SILENT int.xml:7: 12"
+    const bool expected = line.rfind("EXPECT ", 0) == 0;
+    if (!expected && line.rfind("SILENT ", 0) != 0) continue;
+    const size_t colon = line.find(": ", 7);
+    const std::string place = line.substr(7, colon - 7), text = line.substr(colon + 2);
+    // At the script's line, or at a layout's row and column.
+    bool warned = false;
+    std::istringstream err(r.err);
+    std::string said;
+    while (std::getline(err, said)) {
+      if (said.rfind(place + ":", 0) != 0) continue;
+      size_t at = place.size() + 1;
+      if (said[at] != ' ') at = said.find(':', at) + 1;
+      const std::string warning = " warning: Tag=\"" + text + "\"";
+      warned = warned || said.compare(at, warning.size(), warning) == 0;
+    }
+    EXPECT_EQ(warned, expected) << line << "\n" << r.err;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 10);
+  EXPECT_NE(r.err.find("Tag=\"0x10\" in ProgressBar is not a whole number; it reads as 0"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Tag=\"1e\" in ProgressBar is not a whole number; it reads as 1"), std::string::npos) << r.err;
+}
+
 // A script's AppFramework:Terminate ends the client with std::exit while
 // the pool's worker still has work queued: sound preloads of missing files
 // (each one warns) and background texture decodes. The worker goes on
