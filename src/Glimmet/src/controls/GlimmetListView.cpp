@@ -564,16 +564,13 @@ void ListView::DeliverPageChange() {
 
 void ListView::OnLoaded(UIVisualEventArgs& args) {
   const KeepAlive alive(*this);
-  if (!m_WrittenPages.Empty()) m_PendingPageIndex = m_WrittenPages.TakeIndex(*this, m_PendingPageIndex);
+  m_PendingPageIndex = m_WrittenPages.TakeIndex(*this, m_PendingPageIndex);
   TurnToPendingPage();
   UIControl::OnLoaded(args);
 }
 
 UIControl* ListView::LoadChildControlXML(const TiXmlElement* element, int index) {
-  const KeepAlive alive(*this);
-  UIControl* control = UIControl::LoadChildControlXML(element, index);
-  if (control && control->GetLogicParent() == this) m_WrittenPages.Note(control);
-  return control;
+  return m_WrittenPages.Note(*this, UIControl::LoadChildControlXML(element, index));
 }
 
 void ListView::FinishClone() {

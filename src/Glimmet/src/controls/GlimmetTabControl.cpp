@@ -249,22 +249,18 @@ void TabControl::OnLoaded(UIVisualEventArgs& args) {
     page->SetVisibility(Visibility::Hidden);
     if (const RefPointer<CheckBox> header = page->GetTabItem()) Release(*header);
   }
+  const int index = m_WrittenPages.TakeIndex(*this, m_ActivePageIndex);
   if (m_ActivePageIndex != -1) {
-    const int index = m_WrittenPages.Empty() ? m_ActivePageIndex : m_WrittenPages.TakeIndex(*this, m_ActivePageIndex);
     const bool muted = IsEventMute();
     SetEventMuteFlag(true);
     SetActiveTabPageIndex(index);
     SetEventMuteFlag(muted);
   }
-  m_WrittenPages.Clear();
   UIControl::OnLoaded(args);
 }
 
 UIControl* TabControl::LoadChildControlXML(const TiXmlElement* element, int index) {
-  const KeepAlive alive(*this);
-  UIControl* control = UIControl::LoadChildControlXML(element, index);
-  if (control && control->GetLogicParent() == this) m_WrittenPages.Note(control);
-  return control;
+  return m_WrittenPages.Note(*this, UIControl::LoadChildControlXML(element, index));
 }
 
 // --- drawing and picking -----------------------------------------------------------------------------------

@@ -17,19 +17,24 @@ namespace Glimmet {
 
 class WrittenPages {
  public:
-  // A page the file gave, after those it gave before.
-  void Note(UIControl* page) { m_Pages.push_back(std::make_unique<WatchedPointer<UIControl>>(page)); }
-  bool Empty() const { return m_Pages.empty(); }
+  // A child the file gave (null: none), noted after those it gave before
+  // when it is one of the owner's pages; handed back.
+  UIControl* Note(const UIControl& owner, UIControl* loaded) {
+    if (loaded && loaded->GetLogicParent() == &owner)
+      m_Pages.push_back(std::make_unique<WatchedPointer<UIControl>>(loaded));
+    return loaded;
+  }
   // The owner's own index of the page at place `written` in the file: -1
   // when the place is none of the file's, or its page went or left the
-  // owner meanwhile. The notes are forgotten.
+  // owner meanwhile; `written` itself when the file gave no pages. The
+  // notes are forgotten.
   int TakeIndex(const UIControl& owner, int written) {
+    if (m_Pages.empty()) return written;
     UIControl* page = nullptr;
     if (written >= 0 && size_t(written) < m_Pages.size()) page = m_Pages[size_t(written)]->Get();
     m_Pages.clear();
     return page && page->GetLogicParent() == &owner ? owner.GetLogicChildIndex(page) : -1;
   }
-  void Clear() { m_Pages.clear(); }
 
  private:
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Pages;

@@ -55,18 +55,26 @@ const char* SkipBlanks(const std::string& text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the number at p is written with an exponent ("1e3", "-2.5E+2",
-// ".5e1"): digits with or without a fraction, then "e" and digits.
-bool HasExponent(const char* p) {
-  if (*p == '+' || *p == '-') ++p;
+// The end of the decimal number at p: a sign, digits with or without a
+// fraction, and an exponent when digits follow its "e" ("1e3", "-2.5E+2",
+// ".5e1"; "7e" ends before the "e"); p itself when it has no digits.
+// `exponent` tells whether it took one.
+const char* DecimalEnd(const char* p, bool& exponent) {
+  exponent = false;
+  const char* q = p;
+  if (*q == '+' || *q == '-') ++q;
   bool digits = false;
-  for (; IsDigit(*p); ++p) digits = true;
-  if (*p == '.')
-    for (++p; IsDigit(*p); ++p) digits = true;
-  if (!digits || (*p != 'e' && *p != 'E')) return false;
-  ++p;
-  if (*p == '+' || *p == '-') ++p;
-  return IsDigit(*p);
+  for (; IsDigit(*q); ++q) digits = true;
+  if (*q == '.')
+    for (++q; IsDigit(*q); ++q) digits = true;
+  if (!digits) return p;
+  if (*q != 'e' && *q != 'E') return q;
+  const char* e = q + 1;
+  if (*e == '+' || *e == '-') ++e;
+  if (!IsDigit(*e)) return q;
+  while (IsDigit(*e)) ++e;
+  exponent = true;
+  return e;
 }
 
 }  // namespace
@@ -79,7 +87,9 @@ int Int::Read(const std::string& text) {
   const char* number = SkipBlanks(text);
   // The digits before an exponent are not the number it writes: "1e3" is
   // read whole, then cut toward zero and held to the range as digits are.
-  if (HasExponent(number)) return Corvane::Math::ITrunc(Converter::String2Double(number));
+  bool exponent = false;
+  DecimalEnd(number, exponent);
+  if (exponent) return Corvane::Math::ITrunc(Converter::String2Double(number));
   // strtoll saturates where "%d" would wrap a number beyond 32 bits.
   const long long value = std::strtoll(number, nullptr, 10);
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
@@ -238,21 +248,12 @@ bool Rect::Refuses(const std::string& text) { return MayNotBeFinite(text) && !Re
 // exponent ("1e"), which Read cuts short, and the text would be lost without
 // a word.
 bool Int::Reads(const std::string& text) {
-  const char* p = SkipBlanks(text);
-  if (*p == '+' || *p == '-') ++p;
-  bool digits = false;
-  for (; IsDigit(*p); ++p) digits = true;
-  if (*p == '.')
-    for (++p; IsDigit(*p); ++p) digits = true;
-  if (!digits) return false;
-  if (*p == 'e' || *p == 'E') {
-    ++p;
-    if (*p == '+' || *p == '-') ++p;
-    if (!IsDigit(*p)) return false;
-    while (IsDigit(*p)) ++p;
-  }
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  return *p == '\0';
+  const char* number = SkipBlanks(text);
+  bool exponent = false;
+  const char* end = DecimalEnd(number, exponent);
+  if (end == number) return false;
+  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
 }
 bool Real::Reads(const std::string& text) { return Numbers(text, "%f", 1); }
 bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f", 2); }
