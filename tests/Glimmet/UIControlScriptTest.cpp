@@ -7,6 +7,7 @@
 
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
+#include "RenderFakes.h"
 #include "ScriptCall.h"
 #include "TestControl.h"
 
@@ -76,3 +77,111 @@ TEST_F(UIControlScriptTest, ALayoutHandlerMayRemoveItsOwnControl) {
 }
 
 }  // namespace
+
+// A pass that sets a property of a control (drawing sets a button's shader
+// back and a radio button's background; a tree item's first measuring shows
+// or hides its expander) tells that property's handlers, which may destroy
+// the control, its parent, the desktop or every control. The pass ends with
+// what went: nothing freed is read (the sanitizer run sees to that), the
+// destroyed control reads as destroyed, and the next frame draws as usual.
+class PassHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+    ui.SetRenderer(&renderer);
+    L = ui.GetLuaState();
+  }
+  void TearDown() override {
+    ui.SetRenderer(nullptr);
+    Glimmet::Script::SetErrorFunction(nullptr);
+  }
+
+  Glimmet::UISystem ui;
+  GlimmetTest::RecordingRenderer renderer;
+  lua_State* L = nullptr;
+};
+
+TEST_F(PassHandlerTest, AHandlerThatDestroysWhatThePassSetsEndsThePassWithIt) {
+  // Each case makes `control` inside `parent` (both on the desktop d) and
+  // subscribes OnProp to its `property` on `watched`; `run` sets `armed`
+  // and drives the pass that sets the property (a shader set by a script
+  // goes back at the next rebuild of the background: a new width asks for
+  // one).
+  const struct {
+    const char* name;
+    const char* parent;
+    const char* setUp;
+    const char* run;
+  } cases[] = {
+      {"button shader", "Panel",
+       "control = ui:CreateControl('Button'); watched = control; property = 'ShaderType'",
+       "Frame(); control.ShaderType = 1; control.Width = 120; armed = true; Frame()"},
+      {"scale button shader", "Panel",
+       "control = ui:CreateControl('ScaleButton'); watched = control; property = 'ShaderType'",
+       "Frame(); control.ShaderType = 1; control.Width = 120; armed = true; Frame()"},
+      {"cooling button shader", "Panel",
+       "control = ui:CreateControl('CoolingButton'); watched = control; property = 'ShaderType'",
+       "Frame(); control.ShaderType = 1; control.Width = 120; armed = true; Frame()"},
+      {"menu item shader", "Panel",
+       "control = ui:CreateControl('MenuItem'); watched = control; property = 'ShaderType'",
+       "Frame(); control.ShaderType = 1; control.Width = 120; armed = true; Frame()"},
+      {"disabled button's brush", "Panel",
+       "control = ui:CreateControl('Button'); watched = control; property = 'ShaderType'",
+       "Frame(); control.DisableBrush = brush; control.Enable = false; armed = true; Frame()"},
+      {"radio button background", "Panel",
+       "control = ui:CreateControl('RadioButton'); control.UnSelectedBrush = brush; watched = control; "
+       "property = 'Background'",
+       "armed = true; Frame()"},
+      {"script's background", "Panel",
+       "control = ui:CreateControl('Label'); watched = control; property = 'Background'",
+       "armed = true; pcall(function() control.Background = brush end); Frame()"},
+      {"tree item in a panel", "Panel",
+       "control = ui:CreateControl('TreeViewItem'); watched = control:GetInnerCheckBox(); property = 'Visibility'",
+       "armed = true; Frame()"},
+      {"tree item in a stack", "StackPanel",
+       "control = ui:CreateControl('TreeViewItem'); watched = control:GetInnerCheckBox(); property = 'Visibility'",
+       "armed = true; Frame()"},
+      {"tree item in a tree", "TreeView",
+       "control = ui:CreateControl('TreeViewItem'); watched = control:GetInnerCheckBox(); property = 'Visibility'",
+       "armed = true; Frame()"},
+      {"tree item in a pop-up menu", "PopupMenu",
+       "control = ui:CreateControl('TreeViewItem'); watched = control:GetInnerCheckBox(); property = 'Visibility'",
+       "armed = true; Frame()"},
+  };
+  for (const auto& c : cases) {
+    for (const char* how : {"self", "parent", "desktop", "all"}) {
+      SCOPED_TRACE(std::string(c.name) + ", destroying " + how);
+      const std::string script = std::string(R"(
+        ui = UISystem.Instance()
+        how = ')") + how + R"('
+        armed = false
+        function Frame() ui:Update(0.02); ui:Render() end
+        function OnProp(owner, property)
+          if not armed then return end
+          armed = false
+          if how == 'all' then ui:DestroyAllControl() else ui:DestroyControl(target) end
+          collectgarbage(); collectgarbage()
+        end
+        ui:DestroyAllControl()
+        d = ui:CreateControl('Desktop'); d:SetSize(800, 600); ui:AddDesktop(d); ui:SwitchToDesktop(d)
+        parent = ui:CreateControl(')" + c.parent + R"('); parent.Width = 400; parent.Height = 300; d:AddChild(parent)
+        brush = brush or ui:CreateSolidColorBrush('pass', 'b', QuadColor())
+        )" + c.setUp + R"(
+        control.Width = 100; control.Height = 30; parent:AddChild(control)
+        -- A sibling on either side of the parent, drawn and laid out by the same passes.
+        for i = 1, 2 do local l = ui:CreateControl('Label'); l.Width = 20; l.Height = 20; parent:AddChild(l) end
+        watched:SubscribeScriptedProperty(property, 'OnProp')
+        target = (how == 'parent' and parent) or (how == 'desktop' and d) or control
+        )" + c.run + R"(
+        Frame()
+        local gone = not pcall(function() return target.Width end)
+        -- The game goes on: a new desktop draws.
+        local e = ui:CreateControl('Desktop'); e:SetSize(800, 600); ui:AddDesktop(e); ui:SwitchToDesktop(e)
+        local l = ui:CreateControl('Label'); l.Width = 10; l.Height = 10; e:AddChild(l)
+        Frame()
+        __result = tostring(gone) .. ' ' .. tostring(armed)
+      )";
+      EXPECT_EQ(ResultOf(L, script), "true false");
+    }
+  }
+}

@@ -125,6 +125,8 @@ bool Button::AlphaHitTest(const Vector2& point) {
 void Button::BuildBackgroundLayer() {
   const bool grey = !GetEnable() && !m_DisableBrush;
   SetShaderType(grey ? IRenderer::UI_GrayShader : IRenderer::UI_NormalShader);
+  // The shader's handlers may have destroyed the button (the draw keeps it).
+  if (IsReleasedDuringWalk()) return;
   ControlData().background = StateBrush();
   DrawBackground();
 }

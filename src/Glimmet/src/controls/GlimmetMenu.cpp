@@ -184,14 +184,19 @@ void PopupMenu::ArrangeChildren() {
   const float width = GetRenderSize().width;
   float y = 0.0f;
   std::vector<Resized> resized;
-  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it) {
-    UIControl* child = it->Get();
+  // Measuring may run handlers (a tree item shows or hides its expander):
+  // a child is kept while it is measured, and a list they changed ends the
+  // walk, the change having asked for another.
+  for (int i = 0; i < GetLogicChildrenCount(); ++i) {
+    UIControl* child = GetLogicChild(i);
     child->MarkLaidOut();
     if (child->GetVisibility() == Visibility::Hidden) continue;
     const float height = FiniteOrZero(child->GetSize().height);
     Vector2 at;
     Size size;
+    const KeepAlive keepChild(*child);
     child->CalculateChildLayout(Rect(0.0f, 0.0f, width, height), at, size);
+    if (IsReleasedDuringWalk() || i >= GetLogicChildrenCount() || GetLogicChild(i) != child) return;
     child->SetLayoutPoint(Vector2(FiniteOrZero(at.x), y));
     const Size placed(FiniteOrZero(size.width), height);
     if (placed != child->GetRenderSize()) resized.push_back({RefPointer<UIControl>(child), placed});

@@ -119,6 +119,8 @@ void RadioButton::OnMouseClick(UIMouseButtonEventArgs& args) {
 
 void RadioButton::BuildBackgroundLayer() {
   SetBackgroundBrush(GetSelected() ? m_SelectedBrush.Get() : m_UnSelectedBrush.Get());
+  // The background's handlers may have destroyed the button (the draw keeps it).
+  if (IsReleasedDuringWalk()) return;
   DrawBackground();
 }
 

@@ -117,22 +117,30 @@ void StackPanel::ArrangeChildren() {
       if (home.empty()) home.swap(list);
     }
   } handBack{resized, m_Resized};
-  // In place: nothing below runs a handler until the children are told of
-  // their new sizes after the walk.
-  for (const RefPointer<Visual>& visual : DataEx().children) {
-    UIControl* child = CastIfKindOf(visual.Get());
+  // In place: the children are told of their new sizes after the walk.
+  // Measuring may run handlers though (a tree item shows or hides its
+  // expander): a child is kept while it is measured, and a list they
+  // changed ends the walk, the change having asked for another.
+  const ChildList& children = DataEx().children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    UIControl* child = CastIfKindOf(children[i].Get());
     if (!child) continue;
     if (child->GetVisibility() == Visibility::Hidden) {
       child->MarkLaidOut();
       continue;
     }
+    const KeepAlive keepChild(*child);
     const Size declared = DeclaredSize(*child);
     Vector2 at;
     Size size;
     Vector2 place;
+    const auto measure = [&](const Rect& room) {
+      child->CalculateChildLayout(room, at, size);
+      return !IsReleasedDuringWalk() && i < children.size() && children[i].Get() == child;
+    };
     if (vertical) {
       const float h = declared.height;
-      child->CalculateChildLayout(Rect(0.0f, 0.0f, own.width, h), at, size);
+      if (!measure(Rect(0.0f, 0.0f, own.width, h))) return;
       size = Size(FiniteOrZero(size.width), h);
       switch (m_Alignment) {
         case Alignment::Left: place.x = m_Border.left; break;
@@ -146,7 +154,7 @@ void StackPanel::ArrangeChildren() {
       cursor += h + m_Space;
     } else {
       const float w = declared.width;
-      child->CalculateChildLayout(Rect(0.0f, 0.0f, w, own.height), at, size);
+      if (!measure(Rect(0.0f, 0.0f, w, own.height))) return;
       size = Size(w, FiniteOrZero(size.height));
       switch (m_Alignment) {
         case Alignment::Top: place.y = m_Border.top; break;

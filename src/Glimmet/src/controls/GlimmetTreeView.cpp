@@ -276,6 +276,10 @@ bool TreeViewItem::HasVisibleChild() const {
 }
 
 Size TreeViewItem::Measure(float& rowHeight) {
+  // Showing or hiding the expander runs its handlers, which may destroy
+  // this item: it stays whole to the end, and one they destroyed measures
+  // no further.
+  const KeepAlive alive(*this);
   const TreeView* tree = m_OwnerTree;
   const float innerSpace = tree ? tree->GetInnerSpace() : kDefaultInnerSpace;
   const float lineSpace = tree ? tree->GetLineSpace() : kDefaultLineSpace;
@@ -289,7 +293,7 @@ Size TreeViewItem::Measure(float& rowHeight) {
   const bool showsExpander = HasVisibleChild();
   if (m_Expander) m_Expander->SetVisibility(showsExpander ? Visibility::Visible : Visibility::Hidden);
   const float rowWidth = expander.width + innerSpace;
-  if (!showsExpander || !m_Expander || !m_Expander->GetChecked() || !m_Children)
+  if (IsReleasedDuringWalk() || !showsExpander || !m_Expander || !m_Expander->GetChecked() || !m_Children)
     return Size(rowWidth + caption.width, rowHeight);
   Size stack;
   m_Children->CalculateChildLayout(room, at, stack);
@@ -321,6 +325,7 @@ void TreeViewItem::ArrangeChildren() {
   if (children) children->ArrangeChildren();
   float r = 0.0f;
   const Size desired = Measure(r);
+  if (IsReleasedDuringWalk()) return;
   const Size& own = GetRenderSize();
   const Rect room(0.0f, 0.0f, own.width, own.height);
   Vector2 at;
@@ -809,6 +814,7 @@ void TreeView::ArrangeChildren() {
   // Held: a part told of its new size runs its handlers.
   const RefPointer<StackPanel> stack = m_ItemStack;
   stack->ArrangeChildren();
+  if (IsReleasedDuringWalk()) return;
   const Size own = GetRenderSize();
   m_Frame.Place(Rect::GetUnion(Rect(), GetChildrenBoundingRect(stack.Get())), own, GetCanVScroll(), GetCanHScroll(),
                 m_ClipBorder);

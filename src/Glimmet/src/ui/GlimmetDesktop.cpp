@@ -1059,6 +1059,7 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
     if (UIControl* control = lifted->Get(); control && control->IsLifted()) shown.emplace_back(control);
   const ChildClip childClip(*this, clip);
   for (const RefPointer<UIControl>& control : shown) {
+    if (IsReleasedDuringWalk()) return;
     if (!control->IsLifted()) continue;
     // The opacity its ancestors give it. One whose ancestor hid since it
     // was lifted does not show.
@@ -1249,6 +1250,7 @@ void Desktop::RenderWithModals(float opacity, const Rect* clip) {
   if (!IsVisible() || !(own > 0.000001f)) return;
   KeepAlive alive(*this);
   Draw(opacity, clip);
+  if (IsReleasedDuringWalk()) return;
   UpdateAbsTransform();
   const ChildClip ownClip(*this, clip);
   const Rect* childClip = ownClip.Get();
@@ -1258,12 +1260,12 @@ void Desktop::RenderWithModals(float opacity, const Rect* clip) {
       if (entry.Get() == v) return true;
     return false;
   };
-  for (int i = 0; i < GetVisualChildrenCount(); ++i) {
+  for (int i = 0; i < GetVisualChildrenCount() && !IsReleasedDuringWalk(); ++i) {
     Visual* child = GetVisualChild(i);
     if (!isModal(child)) child->RenderClipped(childOpacity, childClip);
   }
   // Only those still below the desktop: one moved elsewhere draws there.
-  for (size_t i = 0; i < m_ModalStack.size(); ++i) {
+  for (size_t i = 0; i < m_ModalStack.size() && !IsReleasedDuringWalk(); ++i) {
     UIControl* modal = m_ModalStack[i].Get();
     if (IsVisualChild(modal)) modal->RenderClipped(childOpacity, childClip);
   }

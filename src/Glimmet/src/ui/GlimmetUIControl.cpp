@@ -595,6 +595,7 @@ void UIControl::SetVertical(int vertical) {
 
 void UIControl::SetBackgroundBrush(Brush* brush) {
   if (brush == m_Data.background.Get()) return;
+  const KeepAlive alive(*this);
   m_Data.background = brush;
   NotifyPropertyObservers(UIControlProperty::Background);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -822,13 +823,19 @@ void UIControl::ArrangeChildren() {
   const ChildList& children = DataEx().children;
   // The children are walked in place until one must be told of its new
   // size: from then on over a held copy of the rest, since its handlers may
-  // change the list or drop a child.
+  // change the list or drop a child. Measuring may run handlers too (a tree
+  // item shows or hides its expander): a child is kept while it is placed,
+  // and a list they changed ends the walk here, the change having asked for
+  // another.
   std::vector<RefPointer<UIControl>> rest;
   for (size_t i = 0; i < children.size(); ++i) {
     UIControl* child = CastIfKindOf(children[i].Get());
     if (!child) continue;
     if (!child->HasFlag(FLAG_NEEDS_LAYOUT) && child->GetVisibility() == Visibility::Hidden) continue;
-    if (!PlaceChild(child, available)) continue;
+    const KeepAlive keepChild(*child);
+    const bool resized = PlaceChild(child, available);
+    if (IsReleasedDuringWalk() || i >= children.size() || children[i].Get() != child) return;
+    if (!resized) continue;
     const RefPointer<UIControl> held(child);
     for (size_t k = i + 1; k < children.size(); ++k)
       if (UIControl* next = CastIfKindOf(children[k].Get())) rest.emplace_back(next);
@@ -837,10 +844,11 @@ void UIControl::ArrangeChildren() {
     break;
   }
   for (const RefPointer<UIControl>& child : rest) {
+    if (IsReleasedDuringWalk()) return;
     // One that an earlier handler took away is no longer ours to place.
     if (child->GetVisualParent() != this) continue;
     if (!child->HasFlag(FLAG_NEEDS_LAYOUT) && child->GetVisibility() == Visibility::Hidden) continue;
-    if (!PlaceChild(child.Get(), available)) continue;
+    if (!PlaceChild(child.Get(), available) || child->GetVisualParent() != this) continue;
     UIControlEventArgs args(child.Get());
     child->OnRenderSizeChanged(args);
   }
@@ -850,11 +858,14 @@ CORVANE_HOT_PATH
 void UIControl::ArrangeChild(UIControl* child) {
   if (!child) return;
   const KeepAlive alive(*this);
+  const KeepAlive keepChild(*child);
   const Size& own = m_DataEx.renderSize;
   const Rect available(0.0f, 0.0f, own.width, own.height);
   Vector2 position;
   Size size;
+  // Measuring may run handlers that take the child away.
   child->CalculateChildLayout(available, position, size);
+  if (IsReleasedDuringWalk() || child->GetVisualParent() != this) return;
   child->Flags() &= ~uint64_t(FLAG_NEEDS_LAYOUT);
   child->SetLayoutPoint(position);
   child->SetRenderSize(size);
@@ -867,6 +878,7 @@ void UIControl::PlaceSelf() {
     // with a count taken and dropped here.
     const KeepAlive keepParent(*parent);
     parent->ArrangeChild(this);
+    if (parent->IsReleasedDuringWalk()) return;
     UIControlEventArgs args(parent);
     parent->OnLayout(args);
   } else {
@@ -878,7 +890,10 @@ void UIControl::Update(float dt) {
   const KeepAlive alive(*this);
   if (HasFlag(FLAG_AUTO_LAYOUT)) {
     if (HasFlag(FLAG_NEEDS_LAYOUT)) PlaceSelf();
+    // Placing runs handlers, which may destroy the control.
+    if (IsReleasedDuringWalk()) return;
     if (HasFlag(FLAG_CHILDREN_CHANGED)) arrange();
+    if (IsReleasedDuringWalk()) return;
   }
   Visual::Update(dt);
   // Layout work the pass itself left for the control (a handler of its
@@ -896,7 +911,7 @@ void UIControl::ForceLayout() {
   Flags() |= FLAG_NEEDS_LAYOUT;
   InvalidateUpdate(this);
   PlaceSelf();
-  if (HasFlag(FLAG_CHILDREN_CHANGED)) arrange();
+  if (!IsReleasedDuringWalk() && HasFlag(FLAG_CHILDREN_CHANGED)) arrange();
 }
 
 CORVANE_HOT_PATH
@@ -912,6 +927,7 @@ void UIControl::arrange() {
   }
   Flags() &= ~uint64_t(FLAG_CHILDREN_CHANGED);
   ArrangeChildren();
+  if (IsReleasedDuringWalk()) return;
   UIControlEventArgs args(this);
   OnLayout(args);
 }
@@ -1001,7 +1017,14 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
   const VisualData& data = Data();
   const float own = data.opacity;
   if (data.visibility != Visibility::Visible || !(own > kVisibleOpacity) || (data.flags & FLAG_LIFTED)) return;
+  // Drawing sets properties (a button's shader, a radio button's
+  // background), whose handlers may destroy this control or its parents:
+  // it stays whole to the end of its walk, and one they destroyed draws
+  // nothing more. The children are walked by place, the list read anew
+  // after each, since a handler may change it.
+  const KeepAlive alive(*this);
   Draw(opacity, clip);
+  if (IsReleasedDuringWalk()) return;
   if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
   const ChildClip childClip(*this, clip);
   const float childOpacity = own * opacity;
@@ -1011,20 +1034,24 @@ void UIControl::RenderClipped(float opacity, const Rect* clip) {
     // fetched while this one queues its items.
     if (i + 1 < children.size()) __builtin_prefetch(children[i + 1].Get());
     children[i]->RenderClipped(childOpacity, childClip.Get());
+    if (IsReleasedDuringWalk()) return;
   }
 }
 
 void UIControl::RenderParts(float opacity, const Rect* clip, UIControl* first, UIControl* second) {
   const float own = GetOpacity();
   if (!IsVisible() || !(own > kVisibleOpacity)) return;
-  // Held: drawing may run storyboards whose handlers drop the parts.
+  // Held: drawing may run storyboards and setters whose handlers drop the
+  // parts or this control.
+  const KeepAlive alive(*this);
   const RefPointer<UIControl> a(first), b(second);
   Draw(opacity, clip);
+  if (IsReleasedDuringWalk()) return;
   if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) UpdateAbsTransform();
   const ChildClip childClip(*this, clip);
   const float childOpacity = own * opacity;
   if (a) a->RenderClipped(childOpacity, childClip.Get());
-  if (b) b->RenderClipped(childOpacity, childClip.Get());
+  if (b && !IsReleasedDuringWalk()) b->RenderClipped(childOpacity, childClip.Get());
 }
 
 Rect UIControl::ChildClip::OwnBox(const UIControl& control) {
@@ -1060,15 +1087,23 @@ UIControl::ChildClip::~ChildClip() {
 }
 
 void UIControl::Draw(float opacity, const Rect* clip) {
+  // A stale layout renewed just before (a label's, a text element's) may
+  // have told handlers that destroyed the control.
+  if (IsReleasedDuringWalk()) return;
   RenderCache& cache = *GetRenderCache();
   bool rebuilt[RenderCache::LayerCount] = {false, false, false};
   if (HasFlag(FLAG_LAYERS_DIRTY)) {
+    // Building a layer may set a property whose handlers destroy this
+    // control: it stays whole to the end, and one they destroyed queues
+    // nothing.
+    const KeepAlive alive(*this);
     for (int layer = 0; layer < RenderCache::LayerCount; ++layer) {
       if (!HasFlag(kLayerDirtyBits[layer])) continue;
       cache.ClearLayer(layer);
       if (layer == RenderCache::Background) BuildBackgroundLayer();
       else if (layer == RenderCache::Content) BuildContentLayer();
       else BuildOverlayLayer();
+      if (IsReleasedDuringWalk()) return;
       Flags() &= ~kLayerDirtyBits[layer];
       rebuilt[layer] = true;
     }

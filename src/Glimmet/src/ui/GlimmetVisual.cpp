@@ -335,10 +335,14 @@ Vector2 Visual::TransformPointThroughInverse(const Transform2& transform, const 
 void Visual::RenderClipped(float opacity, const Corvane::Rect* clip) {
   const float own = m_VisualData.opacity;
   if (m_VisualData.visibility != Visibility::Visible || !(own > kVisibleOpacity)) return;
+  // As a control's walk: handlers run while children draw may destroy
+  // this visual or change its children.
+  const KeepAlive alive(*this);
   Draw(opacity, clip);
   const float childOpacity = own * opacity;
   const ChildList& children = m_VisualDataEx.children;
-  for (size_t i = 0; i < children.size(); ++i) children[i]->RenderClipped(childOpacity, clip);
+  for (size_t i = 0; i < children.size() && !IsReleasedDuringWalk(); ++i)
+    children[i]->RenderClipped(childOpacity, clip);
 }
 
 void Visual::Draw(float, const Corvane::Rect*) { Flags() &= ~uint64_t(FLAG_REDRAW); }
