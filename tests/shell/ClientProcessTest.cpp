@@ -1371,6 +1371,103 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, DestroyedControlsGameTest, ::testing::Val
                            return name;
                          });
 
+// Games that once read objects after they were freed (a default font, draw
+// items, render steps, effects, controls, a binding, a returned reference),
+// froze on an effect that re-arms itself, left focus events unpaired or
+// cloned a paged control onto another page. Each runs in every variant its
+// comment names and ends with 0 and "REPRO survived": the ASan+UBSan client
+// of the sanitizer run reports nothing either. A variant is a list of
+// settings; `said` is a line every variant writes. With REPRO_FAIL=1 the
+// handler that frees fails afterwards: its error ends the game through the
+// script-error road (exit code 1), with nothing freed read on the way.
+struct FreedObjectsGame {
+  const char* game;
+  std::vector<std::vector<std::string>> variants;
+  const char* said = nullptr;
+};
+
+// Every combination of the settings' values: {"A=1", "A=2"} x {"B=x"}.
+std::vector<std::vector<std::string>> Combinations(const std::vector<std::vector<std::string>>& settings) {
+  std::vector<std::vector<std::string>> all = {{}};
+  for (const std::vector<std::string>& values : settings) {
+    std::vector<std::vector<std::string>> grown;
+    for (const std::vector<std::string>& head : all)
+      for (const std::string& value : values) {
+        grown.push_back(head);
+        grown.back().push_back(value);
+      }
+    all.swap(grown);
+  }
+  return all;
+}
+
+const FreedObjectsGame kFreedObjectsGames[] = {
+    {"default-font-destroyed-by-name", {{}}},
+    {"renderer-draws-freed-sprite", {{}, {"REPRO_HOW=ui"}}},
+    {"render-step-freed-in-own-call", Combinations({{"REPRO_HOW=update", "REPRO_HOW=render", "REPRO_HOW=touch",
+                                                     "REPRO_HOW=method"}}),
+     "REPRO the driven call: false "},
+    {"effect-freed-in-own-run", {{}, {"REPRO_HOW=reset"}}},
+    {"effect-freed-in-set-args", {{}, {"REPRO_HOW=reset"}}, "REPRO SetArgs: false "},
+    {"background-handler-destroys-control", {{"REPRO_HOW=radio"}, {"REPRO_HOW=prop"}}},
+    {"button-shader-handler-destroys-button",
+     Combinations({{"REPRO_CLASS=Button", "REPRO_CLASS=ScaleButton", "REPRO_CLASS=CoolingButton",
+                    "REPRO_CLASS=MenuItem"},
+                   {"REPRO_WAY=brush", "REPRO_WAY=shader"},
+                   {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"},
+                   {"REPRO_FAIL=0", "REPRO_FAIL=1"}})},
+    {"tree-item-freed-during-parent-layout",
+     Combinations({{"REPRO_IN=panel", "REPRO_IN=tree", "REPRO_IN=stack", "REPRO_IN=wrap"},
+                   {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"},
+                   {"REPRO_FAIL=0", "REPRO_FAIL=1"}})},
+    {"binding-dropped-by-its-handler", {{}, {"REPRO_HOW=all"}}, "REPRO b.Text is hello\n"},
+    {"finalizer-frees-returned-control", {{}}},
+    {"finalizer-error-leaves-control-undeletable", {{}}, "REPRO set Text: false "},
+    // Would never end: the run's time limit stands in for the freeze.
+    {"effect-event-rearmed-hangs", Combinations({{"REPRO_TICK=0", "REPRO_TICK=1", "REPRO_TICK=2", "REPRO_TICK=3"}})},
+    {"keys-taken-back-then-passed",
+     Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_KIND=keys", "REPRO_KIND=focus"}})},
+    {"panel-misses-lost-focus", {{"REPRO_BY=press"}, {"REPRO_BY=script"}}},
+    {"clone-shows-another-page", {{"REPRO_CONTROL=TabControl"}, {"REPRO_CONTROL=ListView"}}},
+};
+
+class FreedObjectsGameTest : public ClientProcessTest, public ::testing::WithParamInterface<FreedObjectsGame> {};
+
+TEST_P(FreedObjectsGameTest, EndsWithZeroInEveryVariant) {
+  const FreedObjectsGame& c = GetParam();
+  const std::string game = m_Game.Path() + "/" + c.game;
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game, game);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", game + "/DejaVuSans.ttf");
+  for (const std::vector<std::string>& variant : c.variants) {
+    std::string settings;
+    for (const std::string& s : variant) settings += " " + s;
+    SCOPED_TRACE(c.game + settings);
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), variant.begin(), variant.end());
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000);
+    const std::string said = r.out + r.err;
+    if (std::find(variant.begin(), variant.end(), "REPRO_FAIL=1") != variant.end()) {
+      EXPECT_EQ(r.status, 1) << Tail(said);
+      EXPECT_NE(said.find(": handler failed after freeing the "), std::string::npos) << Tail(said);
+    } else {
+      EXPECT_EQ(r.status, 0) << Tail(said);
+      EXPECT_NE(said.find("REPRO survived"), std::string::npos) << Tail(said);
+      if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << Tail(said);
+    }
+    EXPECT_EQ(said.find("REPRO FAILED"), std::string::npos) << Tail(said);
+    const size_t report = said.find("runtime error:");
+    EXPECT_EQ(report, std::string::npos) << said.substr(report == std::string::npos ? 0 : report, 4096);
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << Tail(said);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FreedObjectsGameTest, ::testing::ValuesIn(kFreedObjectsGames),
+                         [](const ::testing::TestParamInfo<FreedObjectsGame>& info) {
+                           std::string name = info.param.game;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
 // A negative time scale is 0: game time stands still and the steps update
 // on every frame, as at scale 1, where they once all but stopped. Both runs
 // end after the same number of frames, so the machine's speed does not
