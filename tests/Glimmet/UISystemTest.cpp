@@ -123,6 +123,66 @@ TEST_F(UISystemTest, FontsFollowTheDefaultFontRule) {
   EXPECT_EQ(ui.GetFontNames(), std::vector<std::string>{"f"});
 }
 
+// However a script destroys the default font, text that names no font finds
+// no default afterwards (never the freed font), the script is handed none,
+// and the next font made lets the default font rule pick again, as after
+// DestroyAllFont. Two of the roads never pass through the user interface.
+TEST_F(UISystemTest, ADestroyedDefaultFontIsTheDefaultNoLongerWhicheverRoadDestroyedIt) {
+  const struct {
+    const char* name;
+    const char* code;  // destroys the font f
+  } roads[] = {
+      {"by the object", "ui:DestroyResource(f)"},
+      {"its own group by name",
+       "local g = ui:CreateResourceGroup('own'); g:AddResource(f); ui:DestroyResourceGroup('own')"},
+      {"its own group as an object",
+       "local g = ui:CreateResourceGroup('own'); g:AddResource(f); ui:DestroyResourceGroup(g)"},
+      {"every group", "ui:CreateResourceGroup('own'):AddResource(f); ui:DestroyAllResourceAndResourceGroup()"},
+      {"its group's own call", "local g = ui:CreateResourceGroup('own'); g:AddResource(f); g:DestroyResource(f)"},
+      {"renamed first", "ui:RenameFont('f', 'renamed'); ui:DestroyResource(f)"},
+      {"every font", "ui:DestroyAllFont()"},
+  };
+  const struct {
+    const char* name;
+    const char* before;  // runs while the manager's font is the default
+    const char* after;   // runs once f is destroyed
+  } users[] = {
+      {"a label made afterwards", "",
+       "local l = ui:CreateControl('Label'); desktop:AddChild(l); l.Text = 'after'"},
+      {"a label cloned afterwards",
+       "source = ui:CreateControl('Label'); desktop:AddChild(source); source.Text = 'before'",
+       "desktop:AddChild(source:Clone())"},
+      {"a tooltip's text of no font", "",
+       "local t = ui:CreateControl('NormalTooltip'); desktop:AddChild(t); t:AddText('after', QuadColor(), nil)"},
+      {"a scrolling text", "", "local h = ui:CreateControl('HScrollText'); desktop:AddChild(h); h.Text = 'after'"},
+      {"a rich text box laid out", "",
+       "local r = ui:CreateControl('RichTextBox'); desktop:AddChild(r); r:AddText('after', QuadColor(), nil)"},
+      {"a text box", "", "local b = ui:CreateControl('TextBox'); desktop:AddChild(b); b.Text = 'after'"},
+  };
+  for (const auto& road : roads) {
+    for (const auto& user : users) {
+      SCOPED_TRACE(std::string(road.name) + ", " + user.name);
+      ui.Reset();
+      EXPECT_EQ(Result(std::string(R"(
+        ui = UISystem.Instance()
+        desktop = ui:CreateControl('Desktop'); desktop:SetSize(400, 300); ui:AddDesktop(desktop)
+        ui:SwitchToDesktop(desktop)
+        )") + user.before + R"(
+        desktop:Update(0)
+        f = ui:CreateFreeTypeFont('f', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 0, true, 16)
+        f:Load()
+        ui:SetDefaultFont(f)
+        )" + road.code + "\n" + user.after + R"(
+        desktop:Update(0)
+        local gone = tostring(ui:GetDefaultFont())
+        ui:CreateFreeTypeFont('next', 'none.ttf', 0, true, 12)
+        __result = gone .. ' ' .. ui:GetDefaultFont().Name
+      )"),
+                "nil GlimmetSystemDefaultFont");
+    }
+  }
+}
+
 // A control that counts its posted callbacks and its deletion; a callback
 // may re-queue the control or another, or throw.
 class Worker : public UIControl {

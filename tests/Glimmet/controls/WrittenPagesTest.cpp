@@ -61,6 +61,16 @@ class WrittenPages : public testing::Test {
               std::to_string(tabs->GetLogicChildIndex(tabs->GetActiveTabPage())));
     return tabs->GetActiveTabPage()->GetName();
   }
+  // The page a clone shows, by name. A ListView's as Shown; a TabControl
+  // clone activates none, and shows the page its index names, drawn alone
+  // as its copied visibility has it.
+  static std::string ShownByClone(UIControl* control) {
+    if (dynamic_cast<ListView*>(control)) return Shown(control);
+    const UIControl* named = control->GetLogicChild(std::stoi(control->GetPropertyValue("ActivePageIndex")));
+    for (int i = 0; i < control->GetLogicChildrenCount(); ++i)
+      EXPECT_EQ(control->GetLogicChild(i)->IsVisible(), control->GetLogicChild(i) == named) << "page " << i;
+    return named ? named->GetName() : "-";
+  }
   static void Pick(UIControl* control, int index) {
     if (auto* view = dynamic_cast<ListView*>(control)) view->SetActivePageIndexImmediate(index);
     else static_cast<TabControl*>(control)->SetActiveTabPageIndex(index);
@@ -111,6 +121,59 @@ TEST_F(WrittenPages, TheWrittenIndexNamesThePageAtItsPlaceInTheFileThroughEveryS
         control = Load(Save());
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(Shown(control), picked);
+      }
+    }
+  }
+}
+
+// A page a script moves among the pages after the load, by ZOrder or
+// AlwaysOnTop, up or down: a clone, and a clone of that clone, show the
+// page the original shows, wherever the move files its copy.
+TEST_F(WrittenPages, AClonedControlShowsThePageItsOriginalShowsWhereverItsPagesStand) {
+  const Kind kinds[] = {{"ListView", "Panel"}, {"TabControl", "TabPage"}};
+  const struct {
+    const char* name;
+    void (*move)(UIControl* pages[3], int moved);
+  } moves[] = {
+      {"ZOrder up", [](UIControl* pages[3], int moved) { pages[moved]->SetZOrder(9); }},
+      {"ZOrder down", [](UIControl* pages[3], int moved) { pages[moved]->SetZOrder(-9); }},
+      {"AlwaysOnTop up", [](UIControl* pages[3], int moved) { pages[moved]->SetAlwaysOnTop(true); }},
+      {"AlwaysOnTop down",
+       [](UIControl* pages[3], int moved) {
+         for (int i = 0; i < 3; ++i)
+           if (i != moved) pages[i]->SetAlwaysOnTop(true);
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const auto& move : moves) {
+      for (int moved = 0; moved < 3; ++moved) {
+        for (int index = 0; index < 3; ++index) {
+          SCOPED_TRACE(std::string(kind.control) + " " + move.name + " p" + std::to_string(moved + 1) + " index " +
+                       std::to_string(index));
+          std::string text = std::string("<UISystem><Desktop Name=\"rt\"><") + kind.control +
+                             " Name=\"v\" Size=\"W:300 H:200\" ActivePageIndex=\"" + std::to_string(index) + "\">";
+          for (int i = 1; i <= 3; ++i) text += std::string("<") + kind.page + " Name=\"p" + std::to_string(i) + "\"/>";
+          text += std::string("</") + kind.control + "></Desktop></UISystem>";
+          UIControl* control = Load(text);
+          ASSERT_NE(control, nullptr);
+          Glimmet::Desktop* desktop = m_UI.GetDesktop("rt");
+          UIControl* pages[3] = {control->GetLogicChildByName("p1"), control->GetLogicChildByName("p2"),
+                                 control->GetLogicChildByName("p3")};
+          ASSERT_TRUE(pages[0] && pages[1] && pages[2]);
+          move.move(pages, moved);
+          desktop->Update(0.016f);
+          const std::string shown = Shown(control);
+          EXPECT_EQ(shown, "p" + std::to_string(index + 1));
+          UIControl* from = control;
+          for (int generation = 1; generation <= 2; ++generation) {
+            auto* clone = dynamic_cast<UIControl*>(from->Clone());
+            ASSERT_NE(clone, nullptr);
+            desktop->AddChild(clone, true);
+            desktop->Update(0.016f);
+            EXPECT_EQ(ShownByClone(clone), shown) << "generation " << generation;
+            from = clone;
+          }
+        }
       }
     }
   }

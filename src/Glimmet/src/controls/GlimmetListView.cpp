@@ -573,9 +573,21 @@ UIControl* ListView::LoadChildControlXML(const TiXmlElement* element, int index)
   return m_WrittenPages.Note(*this, UIControl::LoadChildControlXML(element, index));
 }
 
+void ListView::CloneChildrenTo(Visual* to) {
+  auto* clone = dynamic_cast<ListView*>(to);
+  if (!clone) return UIControl::CloneChildrenTo(to);
+  const KeepAlive keepTo(*clone);
+  // The copied index is a place among this view's pages, as a load's is
+  // in its file: the pages going in do not move it.
+  const int copied = clone->m_PendingPageIndex;
+  clone->m_WrittenPages.NoteClones(*this, *clone);
+  clone->m_PendingPageIndex = copied;
+}
+
 void ListView::FinishClone() {
   const KeepAlive alive(*this);
   UIControl::FinishClone();
+  m_PendingPageIndex = m_WrittenPages.TakeIndex(*this, m_PendingPageIndex);
   TurnToPendingPage();
 }
 

@@ -101,6 +101,8 @@ class ListView : public UIControl {
   void OnLoaded(UIVisualEventArgs& args) override;
   // UIControl's, each page it loads noted in the file's order.
   UIControl* LoadChildControlXML(const TiXmlElement* element, int index) override;
+  // UIControl's, each copy noted in the original's order.
+  void CloneChildrenTo(Visual* to) override;
   // A clone turns to its original's page the same way, its pages in.
   void FinishClone() override;
   // The scroller's Clip.

@@ -263,6 +263,21 @@ UIControl* TabControl::LoadChildControlXML(const TiXmlElement* element, int inde
   return m_WrittenPages.Note(*this, UIControl::LoadChildControlXML(element, index));
 }
 
+void TabControl::CloneChildrenTo(Visual* to) {
+  auto* clone = dynamic_cast<TabControl*>(to);
+  if (!clone) return UIControl::CloneChildrenTo(to);
+  const KeepAlive keepTo(*clone);
+  clone->m_WrittenPages.NoteClones(*this, *clone);
+}
+
+void TabControl::FinishClone() {
+  const KeepAlive alive(*this);
+  UIControl::FinishClone();
+  const int index = m_WrittenPages.TakeIndex(*this, m_ActivePageIndex);
+  // A page a handler activated meanwhile is told by its own place already.
+  if (!m_ActivePage) SetActivePageIndexValue(index);
+}
+
 // --- drawing and picking -----------------------------------------------------------------------------------
 
 void TabControl::RenderClipped(float opacity, const Rect* clip) {

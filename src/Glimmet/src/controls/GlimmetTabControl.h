@@ -106,6 +106,11 @@ class TabControl : public UIControl {
   void OnLoaded(UIVisualEventArgs& args) override;
   // UIControl's, each page it loads noted in the file's order.
   UIControl* LoadChildControlXML(const TiXmlElement* element, int index) override;
+  // UIControl's, each copy noted in the original's order.
+  void CloneChildrenTo(Visual* to) override;
+  // The copied index, a place among the original's pages, names the copy
+  // of that page.
+  void FinishClone() override;
   // One "StackPanel" element, loaded into the header panel after its
   // values went back to the defaults. Any other name prints and throws.
   void LoadInnerControlsXML(const TiXmlElement* element) override;

@@ -98,7 +98,8 @@ Image* FindInterfaceImage(const std::string& name) {
 
 }  // namespace
 
-UISystem::UISystem() : m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroupName) {
+UISystem::UISystem()
+    : m_DefaultFont(nullptr), m_SystemGroup(kSystemGroupName), m_ImageGroup(kImageGroupName) {
   m_ResourceGroupManager.Reset(new Corvane::ResourceGroupManager);
   // The state first: when it cannot be made there is no half-built script
   // machine to withdraw.
@@ -126,7 +127,7 @@ UISystem::~UISystem() {
   m_MouseCursor->SetImageObject(nullptr);
   m_StyleInstanceManager.Reset();
   m_StyleManager.Reset();
-  m_DefaultFont = nullptr;
+  m_DefaultFont.Reset(nullptr);
   // Art fonts hold images of the interface's groups: the fonts go first.
   m_FontManager.Reset();
   // The named colours live in static storage and keep a count of their own
@@ -261,7 +262,7 @@ void UISystem::DestroyAll() {
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
   GraphicsContext::SetRenderer(nullptr);
-  m_DefaultFont = nullptr;
+  m_DefaultFont.Reset(nullptr);
   GraphicsContext::SetWorkingPath(std::string());
 }
 
@@ -288,7 +289,7 @@ void UISystem::Reset() {
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
   GraphicsContext::SetWorkingPath(std::string());
   // The font manager's own default font outlives a reset.
-  m_DefaultFont = nullptr;
+  m_DefaultFont.Reset(nullptr);
   ApplyDefaultFontRule();
 }
 
@@ -515,16 +516,18 @@ bool UISystem::RenameFont(const std::string& oldName, const std::string& newName
 void UISystem::DestroyAllFont() {
   m_FontManager->ResetFont();
   ClearFonts();
-  m_DefaultFont = nullptr;
+  m_DefaultFont.Reset(nullptr);
 }
 
+void UISystem::SetDefaultFont(IFont* font) { m_DefaultFont.Reset(font); }
+
 void UISystem::ApplyDefaultFontRule() {
-  if (m_DefaultFont || !m_FontManager) return;
-  m_DefaultFont = m_FontManager->GetDefaultFont();
-  if (m_DefaultFont) return;
+  if (m_DefaultFont.Get() || !m_FontManager) return;
+  m_DefaultFont.Reset(m_FontManager->GetDefaultFont());
+  if (m_DefaultFont.Get()) return;
   for (const auto& entry : *m_FontManager->GetFontGroup())
     if (auto* font = dynamic_cast<IFont*>(entry.second)) {
-      m_DefaultFont = font;
+      m_DefaultFont.Reset(font);
       return;
     }
 }

@@ -18,6 +18,7 @@
 #include "CorvaneSingleton.h"
 #include "CorvaneColor.h"
 #include "CorvaneRect.h"
+#include "GlimmetDelegateList.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetPixelFormat.h"
 #include "GlimmetUIEnums.h"
@@ -192,9 +193,11 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool RenameFont(const std::string& oldName, const std::string& newName);
   // Every font destroyed; the system has no default font afterwards.
   void DestroyAllFont();
-  // The font of text that names none (not owned).
-  IFont* GetDefaultFont() const { return m_DefaultFont; }
-  void SetDefaultFont(IFont* font) { m_DefaultFont = font; }
+  // The font of text that names none (not owned): none once that font is
+  // freed, whatever group or call freed it, as after DestroyAllFont (the
+  // default font rule picks again when it next runs).
+  IFont* GetDefaultFont() const { return m_DefaultFont.Get(); }
+  void SetDefaultFont(IFont* font);
   // With no default font: the font manager's, else the first font of the
   // font group in name order, else none. A default font set stays.
   void ApplyDefaultFontRule();
@@ -522,7 +525,10 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   Corvane::AutoPointer<GlobalEventHandler> m_GlobalEventHandler;
   Corvane::AutoPointer<FontManager> m_FontManager;
   Corvane::RefPointer<Desktop> m_ActiveDesktop;
-  IFont* m_DefaultFont = nullptr;
+  // Watched, not counted: being the default keeps no font alive, and a
+  // script's own group may free it without this system hearing of it (a
+  // font another holder counts stays whole, and the default).
+  WatchedPointer<IFont> m_DefaultFont;
   float m_AnimatedFPS = 24.0f;
   // The first byte of a two-byte character typed as two messages.
   uint32_t m_PendingLeadByte = 0;
