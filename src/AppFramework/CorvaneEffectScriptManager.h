@@ -39,7 +39,9 @@ class EffectScript : public RefObject {
   // An event at `time` ticks calling the table's field `function`. Among
   // the events still to come it goes before the first whose time is not
   // smaller (equal times fire in reverse order of registration); an event
-  // whose time has passed fires at the next step.
+  // whose time has passed fires at the next step. One registered while the
+  // effect's events run goes after the events due in that step, so it
+  // fires from the next one at the earliest.
   void RegisterEvent(int32_t time, const std::string& function);
   size_t GetEventCount() const { return m_Events.size(); }
 
@@ -78,6 +80,8 @@ class EffectScript : public RefObject {
 
   // Calls table[field](this); failures are logged.
   void CallTable(const char* field);
+  // Keeps the effect until a call into its script returns.
+  RefPointer<EffectScript> HoldDuringCall();
   // Pushes the value and writes it through info_pool (see SetArgs).
   template <typename T>
   void WriteArg(const std::string& key, const std::string* secondKey, const T& value);
@@ -91,8 +95,12 @@ class EffectScript : public RefObject {
   bool m_Waiting = false;
   Glimmet::Script::ScriptObject m_Table;
   size_t m_NextEvent = 0;
+  // While the events due run (m_Walking): the end of those that were listed
+  // when the step began.
+  size_t m_DueEnd = 0;
   int32_t m_Elapsed = 0;
   bool m_Detached = false;
+  bool m_Walking = false;
 };
 
 class EffectScriptManager : public Singleton<EffectScriptManager>, public MemoryObject {
