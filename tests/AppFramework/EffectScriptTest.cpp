@@ -365,12 +365,16 @@ TEST_F(EffectTest, EventFunctionsMayCreateDestroyAndReleaseEffects) {
 }
 
 // A call into an effect's script that releases every effect (DestroyAll or
-// Reset) and then fails: the effect lasts until the call is done, the
-// failure is reported with the effect's name (TakeOff logs it, SetArgs
-// raises it to the caller), "clean" runs once, and the effect is gone.
+// Reset), or gives back the last count of one the manager let go, and then
+// fails: the effect lasts until the call is done, the failure is reported
+// with the effect's name (TakeOff logs it, SetArgs raises it to the caller),
+// "clean" runs once, and the effect is gone.
 TEST_F(EffectTest, AnEffectReleasedUnderItsOwnCallLastsUntilTheCallIsDone) {
   ASSERT_EQ(Run(R"(
-    function Release() if how == 'reset' then fx:Reset() else fx:DestroyAllEffectScript() end collectgarbage() end
+    function Release()
+      if how == 'reset' then fx:Reset() elseif how == 'count' then e:DecRefCount() else fx:DestroyAllEffectScript() end
+      collectgarbage()
+    end
     Burst = {}
     function Burst.init(e) Burst.info_pool = { [e.ID] = setmetatable({}, Burst.row) } end
     function Burst.run(e) Release() error('run failed after the release') end
@@ -386,18 +390,16 @@ TEST_F(EffectTest, AnEffectReleasedUnderItsOwnCallLastsUntilTheCallIsDone) {
   };
   const Case cases[] = {
       {"", "e:TakeOff()", "run failed after the release, in the function 'run' of the effect 'Burst'", true},
-      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('speed', 3)",
-       "no row for the effect", false},
-      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('deep', 'x', 3)",
-       "no row for the effect", false},
+      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('speed', 3)", "no row for the effect", false},
+      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('deep', 'x', 3)", "no row for the effect", false},
       {"", "e:SetCountArgs('count', 3)", "no writing count", false},
   };
   for (const Case& c : cases) {
-    for (const char* how : {"all", "reset"}) {
+    for (const std::string how : {"all", "reset", "count"}) {
       SCOPED_TRACE(std::string(c.call) + " " + how);
       m_App->m_Logs.clear();
-      ASSERT_EQ(Run(std::string("calls = {} how = '") + how + "' Burst.row = writer e = fx:CreateEffectScript('Burst') " +
-                    c.setup),
+      ASSERT_EQ(Run("calls = {} how = '" + how + "' Burst.row = writer e = fx:CreateEffectScript('Burst') " + c.setup +
+                    (how == "count" ? " e:IncRefCount() fx:DestroyAllEffectScript()" : "")),
                 "");
       testing::internal::CaptureStderr();
       const std::string error = Run(c.call);

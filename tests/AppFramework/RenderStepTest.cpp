@@ -342,7 +342,10 @@ TEST_F(RenderStepTest, StepsMayDestroyAndCreateStepsWhileTheListIsWalked) {
 TEST_F(RenderStepTest, AStepDrivenByTheGameOutlivesItsFunctionDestroyingIt) {
   ASSERT_EQ(Run(R"(
     local app = AppFramework.Instance()
-    function Drop(fails) app:DestroyRenderStep('driven') collectgarbage() if fails then error('failed after the destroy') end end
+    function Drop(fails)
+      app:DestroyRenderStep('driven') collectgarbage()
+      if fails then error('failed after the destroy') end
+    end
     function Driven(fails) Drop(fails) end
     function DrivenTouch(fails) Drop(fails) return true end
     Module = {}
