@@ -80,28 +80,31 @@ EffectScript::EffectScript(const std::string& name, uint32_t id) : m_Id(id), m_N
   lua_settop(L, top);
 }
 
-EffectScript::~EffectScript() {
+void EffectScript::DeleteSelf() {
   // A script that kept the effect past a reset: the state that knew its
   // table is gone, and so is the "clean" to call.
-  if (m_Table.IsValid()) CallTable("clean");
+  if (!m_Cleaned && m_Table.IsValid()) {
+    m_Cleaned = true;
+    // "clean" runs on a count of its own: a count the script takes of the
+    // effect there and gives back must not delete it under the call. A
+    // count it keeps keeps the effect, which goes when that count does.
+    IncRefCount();
+    CallTable("clean");
+    if (DropRefCount() > 0) return;
+  }
+  delete this;
 }
 
 void EffectScript::Init() { CallTable("init"); }
 
 void EffectScript::TakeOff() { CallTable("run"); }
 
-RefPointer<EffectScript> EffectScript::HoldDuringCall() {
-  // The script may release every effect (DestroyAllEffectScript, Reset)
-  // under the call, and the call's report still names the effect. An
-  // effect whose "clean" runs from its destructor has no count left and is
-  // going already: holding it would delete it twice.
-  return RefPointer<EffectScript>(GetRefCount() > 0 ? this : nullptr);
-}
-
 void EffectScript::CallTable(const char* field) {
   lua_State* L = MainLuaState();
   if (!L) return;
-  const RefPointer<EffectScript> hold = HoldDuringCall();
+  // The script may release every effect (DestroyAllEffectScript, Reset)
+  // under the call, and the call's report still names the effect.
+  const RefPointer<EffectScript> hold(this);
   try {
     Glimmet::Script::HandlerCall call(L, m_Table, field, m_Name);
     call.Arg(this);
@@ -165,8 +168,8 @@ void EffectScript::WriteArg(const std::string& key, const std::string* secondKey
   if (!L) return;
   const int top = lua_gettop(L);
   std::string error;
-  // info_pool's metamethods are scripts: see HoldDuringCall.
-  const RefPointer<EffectScript> hold = HoldDuringCall();
+  // info_pool's metamethods are scripts: see CallTable.
+  const RefPointer<EffectScript> hold(this);
   try {
     lua_pushcfunction(L, &WriteThroughInfoPool);
     m_Table.Push(L);

@@ -23,8 +23,10 @@ class EffectScript : public RefObject {
  public:
   // Takes the global named `name` as the effect's table (main state).
   EffectScript(const std::string& name, uint32_t id);
-  // Calls the table's "clean".
-  ~EffectScript() override;
+  ~EffectScript() override = default;
+  // Calls the table's "clean" first, once, then deletes the effect unless
+  // the script took a count of it there and kept it.
+  void DeleteSelf() override;
 
   // Calls the table's "init"; the manager does it once it holds the effect.
   void Init();
@@ -80,8 +82,6 @@ class EffectScript : public RefObject {
 
   // Calls table[field](this); failures are logged.
   void CallTable(const char* field);
-  // Keeps the effect until a call into its script returns.
-  RefPointer<EffectScript> HoldDuringCall();
   // Pushes the value and writes it through info_pool (see SetArgs).
   template <typename T>
   void WriteArg(const std::string& key, const std::string* secondKey, const T& value);
@@ -101,6 +101,7 @@ class EffectScript : public RefObject {
   int32_t m_Elapsed = 0;
   bool m_Detached = false;
   bool m_Walking = false;
+  bool m_Cleaned = false;
 };
 
 class EffectScriptManager : public Singleton<EffectScriptManager>, public MemoryObject {

@@ -422,6 +422,45 @@ TEST_F(EffectTest, AnEffectReleasedUnderItsOwnCallLastsUntilTheCallIsDone) {
   }
 }
 
+// "clean" runs once, on a count of its own: a count the script takes of the
+// effect there and gives back leaves one deletion; a count it keeps keeps
+// the effect until that count goes (given back, or its state closes),
+// without a second "clean".
+TEST_F(EffectTest, CountsTakenInCleanNeitherDeleteTheEffectTwiceNorCleanItAgain) {
+  struct Case {
+    const char* clean;  // after rec('clean', e.ID)
+    bool kept;          // alive once the manager let go
+    const char* later;  // gives the kept count back; null: the state closes
+  };
+  const Case cases[] = {
+      {"e:IncRefCount() e:DecRefCount()", false, ""},
+      {"e:IncRefCount() e:IncRefCount() e:DecRefCount() e:DecRefCount()", false, ""},
+      {"kept = e e:IncRefCount()", true, "kept:DecRefCount()"},
+      {"kept = e e:IncRefCount()", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clean) + (c.later ? "" : ", the state closes"));
+    m_Effects->Reset();
+    ASSERT_EQ(Run(std::string("function Fx.clean(e) rec('clean', e.ID) ") + c.clean + " end"), "");
+    ASSERT_EQ(Run("e = fx:CreateEffectScript('Fx')"), "");
+    LifetimeWatch* watch = m_Effects->GetEffectScript(1)->WatchLifetime();
+    ASSERT_EQ(Run("calls = {} fx:DestroyAllEffectScript()"), "");
+    EXPECT_EQ(Calls(), "clean,1");
+    EXPECT_EQ(watch->IsAlive(), c.kept);
+    if (c.kept) {
+      ASSERT_EQ(Run("calls = {}"), "");
+      if (c.later) {
+        ASSERT_EQ(Run(c.later), "");
+        EXPECT_EQ(Calls(), "");
+      } else {
+        m_App->DoReset();  // the state that knew the table goes with its "clean"
+      }
+      EXPECT_FALSE(watch->IsAlive());
+    }
+    watch->ReleaseHolder();
+  }
+}
+
 // The manager deletes an ended effect; a script that kept it gets an error
 // naming the class wherever it uses it, and the frame goes on.
 TEST_F(EffectTest, AKeptReferenceToADeletedEffectRaisesAScriptError) {
