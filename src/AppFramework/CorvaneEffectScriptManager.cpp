@@ -80,10 +80,19 @@ EffectScript::EffectScript(const std::string& name, uint32_t id) : m_Id(id), m_N
   lua_settop(L, top);
 }
 
-EffectScript::~EffectScript() {
+void EffectScript::DeleteSelf() {
   // A script that kept the effect past a reset: the state that knew its
   // table is gone, and so is the "clean" to call.
-  if (m_Table.IsValid()) CallTable("clean");
+  if (!m_Cleaned && m_Table.IsValid()) {
+    m_Cleaned = true;
+    // "clean" runs on a count of its own: a count the script takes of the
+    // effect there and gives back must not delete it under the call. A
+    // count it keeps keeps the effect, which goes when that count does.
+    IncRefCount();
+    CallTable("clean");
+    if (DropRefCount() > 0) return;
+  }
+  delete this;
 }
 
 void EffectScript::Init() { CallTable("init"); }
@@ -93,6 +102,9 @@ void EffectScript::TakeOff() { CallTable("run"); }
 void EffectScript::CallTable(const char* field) {
   lua_State* L = MainLuaState();
   if (!L) return;
+  // The script may release every effect (DestroyAllEffectScript, Reset)
+  // under the call, and the call's report still names the effect.
+  const RefPointer<EffectScript> hold(this);
   try {
     Glimmet::Script::HandlerCall call(L, m_Table, field, m_Name);
     call.Arg(this);
@@ -106,8 +118,11 @@ void EffectScript::CallTable(const char* field) {
 void EffectScript::RegisterEvent(int32_t time, const std::string& function) {
   // Only the events still to come are searched: placing an event among the
   // fired ones would shift a fired event back under the index and fire it
-  // again.
-  auto at = std::lower_bound(m_Events.begin() + m_NextEvent, m_Events.end(), time,
+  // again. While the due events run, they are passed over too: an event
+  // that registers itself again at a tick already reached would otherwise
+  // fire again in the same step, for ever.
+  const size_t from = m_Walking ? m_DueEnd : m_NextEvent;
+  auto at = std::lower_bound(m_Events.begin() + from, m_Events.end(), time,
                              [](const Event& e, int32_t t) { return e.time < t; });
   m_Events.insert(at, Event{time, function});
 }
@@ -132,18 +147,19 @@ void EffectScript::Update(int32_t ticks) {
   }
   if (!m_Running || m_Waiting) return;
   m_Elapsed = ClampTicks(static_cast<int64_t>(m_Elapsed) + ticks);
-  for (;;) {
-    if (m_NextEvent >= m_Events.size()) {
-      QueueDestruction();
-      return;
-    }
-    if (m_Events[m_NextEvent].time > m_Elapsed) return;
+  // The events due are those listed now; what they register lands behind
+  // them (see RegisterEvent), so m_DueEnd stays put while they run.
+  m_DueEnd = m_NextEvent;
+  while (m_DueEnd < m_Events.size() && m_Events[m_DueEnd].time <= m_Elapsed) ++m_DueEnd;
+  m_Walking = true;
+  while (m_NextEvent < m_DueEnd && !m_Detached) {
     // The index moves before the call: the function may register events,
     // and they are placed relative to what is still to come.
     const std::string function = m_Events[m_NextEvent++].function;
     CallTable(function.c_str());
-    if (m_Detached) return;
   }
+  m_Walking = false;
+  if (!m_Detached && m_NextEvent >= m_Events.size()) QueueDestruction();
 }
 
 template <typename T>
@@ -152,6 +168,8 @@ void EffectScript::WriteArg(const std::string& key, const std::string* secondKey
   if (!L) return;
   const int top = lua_gettop(L);
   std::string error;
+  // info_pool's metamethods are scripts: see CallTable.
+  const RefPointer<EffectScript> hold(this);
   try {
     lua_pushcfunction(L, &WriteThroughInfoPool);
     m_Table.Push(L);

@@ -23,8 +23,10 @@ class EffectScript : public RefObject {
  public:
   // Takes the global named `name` as the effect's table (main state).
   EffectScript(const std::string& name, uint32_t id);
-  // Calls the table's "clean".
-  ~EffectScript() override;
+  ~EffectScript() override = default;
+  // Calls the table's "clean" first, once, then deletes the effect unless
+  // the script took a count of it there and kept it.
+  void DeleteSelf() override;
 
   // Calls the table's "init"; the manager does it once it holds the effect.
   void Init();
@@ -39,7 +41,9 @@ class EffectScript : public RefObject {
   // An event at `time` ticks calling the table's field `function`. Among
   // the events still to come it goes before the first whose time is not
   // smaller (equal times fire in reverse order of registration); an event
-  // whose time has passed fires at the next step.
+  // whose time has passed fires at the next step. One registered while the
+  // effect's events run goes after the events due in that step, so it
+  // fires from the next one at the earliest.
   void RegisterEvent(int32_t time, const std::string& function);
   size_t GetEventCount() const { return m_Events.size(); }
 
@@ -91,8 +95,13 @@ class EffectScript : public RefObject {
   bool m_Waiting = false;
   Glimmet::Script::ScriptObject m_Table;
   size_t m_NextEvent = 0;
+  // While the events due run (m_Walking): the end of those that were listed
+  // when the step began.
+  size_t m_DueEnd = 0;
   int32_t m_Elapsed = 0;
   bool m_Detached = false;
+  bool m_Walking = false;
+  bool m_Cleaned = false;
 };
 
 class EffectScriptManager : public Singleton<EffectScriptManager>, public MemoryObject {

@@ -90,6 +90,9 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
   if (handler.name.empty()) return;
   lua_State* L = MainState();
   if (!L) return;
+  // A game may drive the step itself, outside the frame's pass, and its
+  // function may destroy the step: the step lasts until its report is made.
+  const RefPointer<RenderStep> hold(this);
   if (handler.isMethod) return CallFrameHandlerByName(L, slot, line, dt);
   // Every frame, laid out by hand: the message handler, the global read
   // raw, the slot value and dt. A global the raw read misses may come from
@@ -140,6 +143,7 @@ bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Gli
   if (handler.name.empty()) return false;
   lua_State* L = MainState();
   if (!L) return false;
+  const RefPointer<RenderStep> hold(this);  // as in CallFrameHandler
   // From the first touch-ended method on, every protected call of the
   // program formats its errors on one line.
   if (slot == kTouchEnded && handler.isMethod) Glimmet::Script::SetErrorFunction(RenderStepErrorHandler);

@@ -110,7 +110,8 @@ class ScriptRenderStep : public RenderStep {
   bool OnTouchMoved(Glimmet::Touch* touch, Glimmet::TouchEvent* event);
   bool OnTouchEnded(Glimmet::Touch* touch, Glimmet::TouchEvent* event);
   bool OnTouchCancelled(Glimmet::Touch* touch, Glimmet::TouchEvent* event);
-  // Update (with dt) and render; failures raise Exception at `line`.
+  // Update (with dt) and render; failures raise Exception at `line`. These
+  // and CallTouch hold the step until they return, whoever calls them.
   void CallFrameHandler(Slot slot, int line, const float* dt);
   void CallFrameHandlerByName(lua_State* L, Slot slot, int line, const float* dt);
   bool CallTouch(Slot slot, int line, Glimmet::Touch* touch, Glimmet::TouchEvent* event);

@@ -188,16 +188,66 @@ TEST_F(EffectTest, CountsAScriptStillHoldsGoBackWhenItsStateCloses) {
 }
 
 TEST_F(EffectTest, EventsRegisteredWhileRunningNeverFireAFiredEventAgain) {
-  // A registers an event at tick 0, before itself: it comes next, and A is
-  // not run again (which would register again, without end).
+  // A registers an event at tick 0, before itself: it waits for the next
+  // update, and A is not run again (which would register again, without
+  // end).
   EXPECT_EQ(Steps(R"(
     e = fx:CreateEffectScript('Fx')
     e:RegisterEvent(5, 'A') e:RegisterEvent(10, 'B') e:RegisterEvent(20, 'C')
     Fx.A = function(e) rec('A') e:RegisterEvent(0, 'Late') end
   )", {5, 5}),
-            "init,1|A;Late,1|B,1");
+            "init,1|A|Late,1;B,1");
   // From outside, an event whose tick has passed fires at the next update.
   EXPECT_EQ(Steps("e:RegisterEvent(1, 'D')", {1, 9}), "|D,1|C,1");
+}
+
+// An event that registers itself again (a repeating effect: a script cannot
+// read the effect's ticks) at a tick already reached fires from the next
+// update, once an update; the events due when the update began fire in it,
+// in their order, before what they registered.
+TEST_F(EffectTest, AnEventRearmedAtAReachedTickFiresFromTheNextUpdate) {
+  struct Case {
+    const char* rearm;  // the tick Beat registers itself at
+    const char* steps;  // one tick per update
+  };
+  const Case cases[] = {
+      {"0", "init,1||Beat|Beat|Beat|Beat"},
+      {"1", "init,1||Beat|Beat|Beat|Beat"},
+      {"2", "init,1||Beat|Beat|Beat|Beat"},  // its own
+      {"3", "init,1||Beat|Beat|Beat|Beat"},  // the next: reached at the next update
+      {"4", "init,1||Beat||Beat|Beat"},
+      {"1000", "init,1||Beat|||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rearm);
+    m_Effects->Reset();
+    // Bounded, so that an effect firing again in the same update shows as
+    // many calls rather than hanging the test.
+    EXPECT_EQ(Steps(std::string("fired = 0 Fx.Beat = function(e) rec('Beat') fired = fired + 1 "
+                                "if fired < 50 then e:RegisterEvent(") +
+                        c.rearm + ", 'Beat') end end e = fx:CreateEffectScript('Fx') e:RegisterEvent(2, 'Beat')",
+                    {1, 1, 1, 1, 1}),
+              c.steps);
+  }
+  // One update of many ticks fires a re-armed event once.
+  m_Effects->Reset();
+  EXPECT_EQ(Steps("fired = 0 Fx.Beat = function(e) rec('Beat') fired = fired + 1 "
+                  "if fired < 50 then e:RegisterEvent(0, 'Beat') end end "
+                  "e = fx:CreateEffectScript('Fx') e:RegisterEvent(0, 'Beat')",
+                  {10, 10}),
+            "init,1|Beat|Beat");
+
+  // The events listed before the update keep their order and fire in it;
+  // what they register at reached ticks follows in the next, in its own
+  // order.
+  m_Effects->Reset();
+  EXPECT_EQ(Steps(R"(
+    e = fx:CreateEffectScript('Fx')
+    e:RegisterEvent(1, 'First') e:RegisterEvent(1, 'A') e:RegisterEvent(3, 'B') e:RegisterEvent(9, 'D')
+    Fx.First = function(e) rec('First') e:RegisterEvent(2, 'C') e:RegisterEvent(0, 'Late') e:RegisterEvent(6, 'Six') end
+    Fx.Six = function(e) rec('Six') end
+  )", {5, 5}),
+            "init,1|A,1;First;B,1|Late,1;C,1;Six;D,1");
 }
 
 TEST_F(EffectTest, SetArgsWritesThroughTheTablesInfoPool) {
@@ -312,6 +362,103 @@ TEST_F(EffectTest, EventFunctionsMayCreateDestroyAndReleaseEffects) {
   )", {1}),
             "init,5|init,1;clean,5");
   EXPECT_EQ(m_Effects->GetEffectCount(), 1u);
+}
+
+// A call into an effect's script that releases every effect (DestroyAll or
+// Reset), or gives back the last count of one the manager let go, and then
+// fails: the effect lasts until the call is done, the failure is reported
+// with the effect's name (TakeOff logs it, SetArgs raises it to the caller),
+// "clean" runs once, and the effect is gone.
+TEST_F(EffectTest, AnEffectReleasedUnderItsOwnCallLastsUntilTheCallIsDone) {
+  ASSERT_EQ(Run(R"(
+    function Release()
+      if how == 'reset' then fx:Reset() elseif how == 'count' then e:DecRefCount() else fx:DestroyAllEffectScript() end
+      collectgarbage()
+    end
+    Burst = {}
+    function Burst.init(e) Burst.info_pool = { [e.ID] = setmetatable({}, Burst.row) } end
+    function Burst.run(e) Release() error('run failed after the release') end
+    function Burst.clean(e) rec('clean', e:Name()) end
+    rowless = { __index = function(t, id) Release() error('no row for the effect') end }
+    writer = { __newindex = function(t, k, v) Release() error('no writing ' .. k) end }
+  )"), "");
+  struct Case {
+    const char* setup;
+    const char* call;
+    const char* error;  // where the failure shows: the call's error or the log
+    bool logged;
+  };
+  const Case cases[] = {
+      {"", "e:TakeOff()", "run failed after the release, in the function 'run' of the effect 'Burst'", true},
+      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('speed', 3)", "no row for the effect", false},
+      {"Burst.info_pool = setmetatable({}, rowless)", "e:SetArgs('deep', 'x', 3)", "no row for the effect", false},
+      {"", "e:SetCountArgs('count', 3)", "no writing count", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string how : {"all", "reset", "count"}) {
+      SCOPED_TRACE(std::string(c.call) + " " + how);
+      m_App->m_Logs.clear();
+      ASSERT_EQ(Run("calls = {} how = '" + how + "' Burst.row = writer e = fx:CreateEffectScript('Burst') " + c.setup +
+                    (how == "count" ? " e:IncRefCount() fx:DestroyAllEffectScript()" : "")),
+                "");
+      testing::internal::CaptureStderr();
+      const std::string error = Run(c.call);
+      testing::internal::GetCapturedStderr();
+      if (c.logged) {
+        EXPECT_EQ(error, "");
+        bool found = false;
+        for (const std::string& line : m_App->m_Logs) found = found || line.find(c.error) != std::string::npos;
+        EXPECT_TRUE(found) << c.error;
+      } else {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find("(effect 'Burst')"), std::string::npos) << error;
+      }
+      EXPECT_EQ(Calls(), "clean,Burst");
+      EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
+      EXPECT_EQ(Eval("e.ID"), "error: Trying to use a destroyed object of class 'EffectScript'");
+      m_Effects->Update(1.0f);
+      EXPECT_EQ(lua_gettop(L()), 0);
+    }
+  }
+}
+
+// "clean" runs once, on a count of its own: a count the script takes of the
+// effect there and gives back leaves one deletion; a count it keeps keeps
+// the effect until that count goes (given back, or its state closes),
+// without a second "clean".
+TEST_F(EffectTest, CountsTakenInCleanNeitherDeleteTheEffectTwiceNorCleanItAgain) {
+  struct Case {
+    const char* clean;  // after rec('clean', e.ID)
+    bool kept;          // alive once the manager let go
+    const char* later;  // gives the kept count back; null: the state closes
+  };
+  const Case cases[] = {
+      {"e:IncRefCount() e:DecRefCount()", false, ""},
+      {"e:IncRefCount() e:IncRefCount() e:DecRefCount() e:DecRefCount()", false, ""},
+      {"kept = e e:IncRefCount()", true, "kept:DecRefCount()"},
+      {"kept = e e:IncRefCount()", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clean) + (c.later ? "" : ", the state closes"));
+    m_Effects->Reset();
+    ASSERT_EQ(Run(std::string("function Fx.clean(e) rec('clean', e.ID) ") + c.clean + " end"), "");
+    ASSERT_EQ(Run("e = fx:CreateEffectScript('Fx')"), "");
+    LifetimeWatch* watch = m_Effects->GetEffectScript(1)->WatchLifetime();
+    ASSERT_EQ(Run("calls = {} fx:DestroyAllEffectScript()"), "");
+    EXPECT_EQ(Calls(), "clean,1");
+    EXPECT_EQ(watch->IsAlive(), c.kept);
+    if (c.kept) {
+      ASSERT_EQ(Run("calls = {}"), "");
+      if (c.later) {
+        ASSERT_EQ(Run(c.later), "");
+        EXPECT_EQ(Calls(), "");
+      } else {
+        m_App->DoReset();  // the state that knew the table goes with its "clean"
+      }
+      EXPECT_FALSE(watch->IsAlive());
+    }
+    watch->ReleaseHolder();
+  }
 }
 
 // The manager deletes an ended effect; a script that kept it gets an error

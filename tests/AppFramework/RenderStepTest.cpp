@@ -334,6 +334,60 @@ TEST_F(RenderStepTest, StepsMayDestroyAndCreateStepsWhileTheListIsWalked) {
   EXPECT_EQ(m_App->GetRenderStepCount(), 1u);
 }
 
+// A game may drive a step itself (from a timer, a network or an effect
+// handler), outside the frame's pass; a function that destroys its own step
+// there takes away the step's last hold. The step lasts until the call is
+// done, its failure reaches the caller as a script error, and it is gone
+// afterwards.
+TEST_F(RenderStepTest, AStepDrivenByTheGameOutlivesItsFunctionDestroyingIt) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    function Drop(fails)
+      app:DestroyRenderStep('driven') collectgarbage()
+      if fails then error('failed after the destroy') end
+    end
+    function Driven(fails) Drop(fails) end
+    function DrivenTouch(fails) Drop(fails) return true end
+    Module = {}
+    function Module:Update(dt) Drop(Module.fails) end
+    function Module:Touch() Drop(Module.fails) return true end
+  )"), "");
+  struct Case {
+    const char* setup;  // with `step` and `fails`
+    const char* call;
+    int line;
+  };
+  const Case cases[] = {
+      {"step:SetUpdateFunc(fails, 'Driven')", "step:Update(0.1)", 293},
+      {"step:SetRenderFunc(fails, 'Driven')", "step:Render()", 324},
+      {"step:SetTouchBeganFunc(fails, 'DrivenTouch')", "step:TouchBegan(nil, nil)", 356},
+      {"step:SetTouchCancelledFunc(fails, 'DrivenTouch')", "step:TouchCancelled(nil, nil)", 460},
+      {"Module.fails = fails step:SetUpdateFunc(nil, 'Module:Update')", "step:Update(0.1)", 293},
+      {"Module.fails = fails step:SetTouchEndedFunc(nil, 'Module:Touch')", "step:TouchEnded(nil, nil)", 426},
+  };
+  for (const Case& c : cases) {
+    for (const bool fails : {true, false}) {
+      SCOPED_TRACE(std::string(c.call) + (fails ? " failing" : " returning"));
+      ASSERT_EQ(Run(std::string("fails = ") + (fails ? "true" : "false") +
+                    " step = AppFramework.Instance():CreateScriptRenderStep('driven') " + c.setup),
+                "");
+      const std::string error = Run(c.call);
+      if (fails) {
+        EXPECT_NE(error.find("failed after the destroy"), std::string::npos) << error;
+        EXPECT_NE(error.find("Line: " + std::to_string(c.line)), std::string::npos) << error;
+        Glimmet::Script::ScriptFailure failure;
+        ASSERT_TRUE(Glimmet::Script::FindFailure(error, failure)) << error;
+        EXPECT_NE(failure.Line().find("of the render step 'driven'"), std::string::npos) << failure.Line();
+      } else {
+        EXPECT_EQ(error, "");
+      }
+      EXPECT_EQ(m_App->GetRenderStepCount(), 0u);
+      EXPECT_EQ(Eval("step.Name"), "error: Trying to use a destroyed object of class 'ScriptRenderStep'");
+      m_App->RunFrame();
+    }
+  }
+}
+
 // A step whose every update creates another step with its own handlers: each
 // frame ends, the steps it made run (update and render) from the next one.
 TEST_F(RenderStepTest, StepsCreatedDuringAFrameRunFromTheNext) {
