@@ -784,8 +784,9 @@ TEST(DesktopFocus, FocusEventsPairUpHoweverHandlersPassTheFocusOnDuringALostEven
         }
         f.log.Clear();
         f.Run("char 120");
-        UIControl* typedTo = f.desktop->GetKeyFocusControl();
-        if (typedTo) EXPECT_TRUE(Contains(f.log.Events(), "KeyChar@" + typedTo->GetName()));
+        if (UIControl* typedTo = f.desktop->GetKeyFocusControl()) {
+          EXPECT_TRUE(Contains(f.log.Events(), "KeyChar@" + typedTo->GetName()));
+        }
       }
     }
   }

@@ -49,6 +49,13 @@ const char* const kUnknownInnerNode = "无法识别的Desktop.InnerControl的子
 constexpr int kUnknownInnerNodeLine = 1667;
 const char* const kInnerControlElement = "InnerControl";
 const char* const kSimpleTooltipType = "SimpleTooltip";
+// Moves of the focus or the keys that handlers make inside the events of
+// other moves, nested: past these, handlers pass them round without end (a
+// lost handler taking them back, a got handler passing them on), and the
+// move is a script error well before the script's calls nest too deep.
+constexpr int kMaxNestedFocusMoves = 16;
+const char* const kFocusMovesWithoutEnd =
+    "focus handlers pass the focus or the keys round without end: 16 moves nested";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -224,8 +231,15 @@ struct Desktop::PassStorage {
 // move of its own, with a lost event for that control, so every got event
 // is paired however the handlers nest.
 struct Desktop::Leaving {
-  explicit Leaving(Leaving*& slot) : m_Slot(slot), m_Outer(slot) { slot = this; }
-  ~Leaving() { m_Slot = m_Outer; }
+  Leaving(Leaving*& slot, int& nesting) : m_Slot(slot), m_Outer(slot), m_Nesting(nesting) {
+    if (nesting >= kMaxNestedFocusMoves) CORVANE_THROW(kFocusMovesWithoutEnd);
+    ++nesting;
+    slot = this;
+  }
+  ~Leaving() {
+    m_Slot = m_Outer;
+    --m_Nesting;
+  }
   Leaving(const Leaving&) = delete;
   Leaving& operator=(const Leaving&) = delete;
 
@@ -238,6 +252,7 @@ struct Desktop::Leaving {
  private:
   Leaving*& m_Slot;
   Leaving* const m_Outer;
+  int& m_Nesting;
 };
 
 // One input pass: the desktop and every control it calls stay alive until
@@ -574,7 +589,7 @@ bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
       common = nullptr;
       shared = 0;
     }
-    Leaving move(m_FocusLeaving);
+    Leaving move(m_FocusLeaving, m_NestedMoves);
     auto lost = RoutedArgs<UIControlEventArgs>(target);
     const Route& leaving = pass.RouteFrom(old, false);
     for (size_t i = 0; i < leaving.size() && leaving[i] != common; ++i) {
@@ -796,7 +811,7 @@ void Desktop::SetFocusControl(UIControl* control) {
     // Focus moving below the old focus leaves it focused.
     Visual* parent = control->GetVisualParent();
     if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
-      Leaving move(m_FocusLeaving);
+      Leaving move(m_FocusLeaving, m_NestedMoves);
       auto lost = RoutedArgs<UIControlEventArgs>(control);
       const Route& leaving = pass.RouteFrom(old, false);
       for (size_t i = 0; i < leaving.size(); ++i) {
@@ -817,6 +832,7 @@ void Desktop::SetFocusControl(UIControl* control) {
     // A GotFocus handler that passed the focus on gave the keys with it,
     // and its move told this route's controls that had the focus.
     if (m_FocusControl.Get() != control) return;
+    if (got.m_bHandled) break;
   }
   if (PressesGiveFocus() || control->GetFocusable()) SetKeyFocusControl(control);
 }
@@ -835,7 +851,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress) {
   if (leaving) {
     leaving->decided = true;
   } else if (UIControl* old = pass.Hold(current); old && !HasKeysElsewhere(old)) {
-    Leaving move(m_KeysLeaving);
+    Leaving move(m_KeysLeaving, m_NestedMoves);
     UIControlEventArgs lost(old);
     old->OnLostKeyboardFocus(lost);
     if (move.decided) return;

@@ -503,6 +503,8 @@ class Desktop : public UIControl {
   // runs (Leaving).
   Leaving* m_FocusLeaving = nullptr;
   Leaving* m_KeysLeaving = nullptr;
+  // Of both, nested.
+  int m_NestedMoves = 0;
   // Storage of the passes in progress (more than one when a handler feeds
   // the desktop input), reused from pass to pass.
   struct PassStorage;
