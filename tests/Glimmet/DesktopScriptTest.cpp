@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DesktopFixture.h"
 #include "GlimmetMouseCursor.h"
@@ -338,6 +339,38 @@ TEST_F(UICoreScriptTest, AControlAHandlerWritesIntoTheDragArgumentsLivesUntilThe
                    "desktop:SubscribeScriptedEvent('Desktop::DragDropCancelEvent', 'Point') "
                    "desktop:CancelDragDrop() __result = kept.m_pDesControl.Name"),
             "window");
+}
+
+// A pair of script handlers that pass the keys (or the pointer focus) round
+// for ever: the lost handler takes them back, the got handler passes them
+// on, each move with its lost event. The round ends in a script error that
+// says so, well before the script's calls would nest too deep, and a plain
+// move afterwards leaves the keys with one control.
+TEST_F(DesktopScriptTest, HandlersThatPassTheFocusRoundForEverEndInAScriptError) {
+  for (const char* kind : {"Keyboard", ""}) {
+    SCOPED_TRACE(*kind ? "keys" : "pointer focus");
+    const std::string setter = *kind ? "desktop.KeyFocusControl" : "desktop.FocusControl";
+    ASSERT_EQ(Result(setter + " = button\n" +
+                     "calls = 0\n"
+                     "function TakeBack() calls = calls + 1; " + setter + " = button end\n"
+                     "function PassOn() calls = calls + 1; " + setter + " = window end\n"
+                     "button:SubscribeScriptedEvent('UIControl::Lost" + kind + "FocusEvent', 'TakeBack')\n"
+                     "button:SubscribeScriptedEvent('UIControl::Got" + kind + "FocusEvent', 'PassOn')\n"
+                     "local ok, err = pcall(function() " + setter + " = other end)\n"
+                     "__result = tostring(ok) .. ' ' .. tostring(err:find('round without end', 1, true) ~= nil)"),
+              "false true");
+    // A few rounds, each with its lost and got events.
+    EXPECT_GT(std::stoi(Result("__result = tostring(calls)")), 16);
+    ASSERT_EQ(Result("button:UnSubscribeScriptedEvent('UIControl::Lost" + std::string(kind) +
+                     "FocusEvent', 'TakeBack')\n"
+                     "button:UnSubscribeScriptedEvent('UIControl::Got" + kind + "FocusEvent', 'PassOn')\n" +
+                     setter + " = other\n"
+                     "__result = desktop.KeyFocusControl.Name"),
+              "other");
+    const std::vector<Glimmet::UIControl*> controls = {f.desktop.Get(), f.window, f.button, f.panel, f.inner, f.other};
+    for (Glimmet::UIControl* control : controls)
+      EXPECT_EQ(control->IsKeyboardFocused(), control == f.other) << control->GetName();
+  }
 }
 
 }  // namespace

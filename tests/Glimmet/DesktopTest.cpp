@@ -684,6 +684,114 @@ TEST(DesktopFocus, AHandlerThatMovesTheKeysOrTheFocusWhileTheyMoveHasItsWay) {
   }
 }
 
+// Handlers that move the keys (or the pointer focus) on and on while they
+// move, nested, by a script's setter and by a press on "other" (B). A is
+// "inner", in "panel" in "window"; C is "button", beside the panel; D a
+// control of the desktop's own. Each handler acts once. However they nest,
+// every control's events pair up: no lost event without a got event before
+// it, none twice, and the last one a control heard is a got event exactly
+// when it holds them (for the pointer focus: holds them or lies on the
+// holder's route); only the key holder reads KeyboardFocused, and typing
+// reaches it.
+TEST(DesktopFocus, FocusEventsPairUpHoweverHandlersPassTheFocusOnDuringALostEvent) {
+  enum class Moved { Keys, Focus };
+  struct Hop {
+    const char* on;  // the control whose event moves them
+    bool got;        // on its got event, or its lost event
+    const char* to;  // "" for none
+  };
+  const struct {
+    const char* what;
+    std::vector<Hop> hops;
+    const char* holder;  // "-" for none
+  } cases[] = {
+      {"no handler", {}, "other"},
+      {"A's lost takes them back, A's got passes them on", {{"inner", false, "inner"}, {"inner", true, "button"}},
+       "button"},
+      {"a bounce: A's lost to C, C's got back to A, A's got on to D",
+       {{"inner", false, "button"}, {"button", true, "inner"}, {"inner", true, "far"}},
+       "far"},
+      {"a chain of three got handlers", {{"inner", false, "button"}, {"button", true, "far"}, {"far", true, "panel"}},
+       "panel"},
+      {"C's lost, on the way on to D, sends them back to A",
+       {{"inner", false, "button"}, {"button", true, "far"}, {"button", false, "inner"}},
+       "inner"},
+      {"A's lost to C beside the panel", {{"inner", false, "button"}}, "button"},
+      {"A's lost to D outside the window", {{"inner", false, "far"}}, "far"},
+      {"A's lost to none", {{"inner", false, ""}}, "-"},
+  };
+  for (const Moved moved : {Moved::Keys, Moved::Focus}) {
+    for (const bool byPress : {false, true}) {
+      for (const auto& c : cases) {
+        const bool keys = moved == Moved::Keys;
+        SCOPED_TRACE(std::string(keys ? "keys, " : "focus, ") + (byPress ? "press, " : "script, ") + c.what);
+        DesktopFixture f;
+        const RefPointer<TestControl> far(TestControl::Make("far", 100.0f, 100.0f));
+        far->SetMargin(Corvane::Rect(600.0f, 100.0f, 0.0f, 0.0f));
+        f.desktop->AddChild(far.Get(), true);
+        f.desktop->Update(0.0f);
+        const std::vector<UIControl*> controls = {f.desktop.Get(), f.window, f.button, f.panel,
+                                                  f.inner,         f.other,  far.Get()};
+        const std::string lostEvent = keys ? "UIControl::LostKeyboardFocusEvent" : "UIControl::LostFocusEvent";
+        const std::string gotEvent = keys ? "UIControl::GotKeyboardFocusEvent" : "UIControl::GotFocusEvent";
+        const auto move = [&](UIControl* to) {
+          if (keys) f.desktop->SetKeyFocusControl(to);
+          else f.desktop->SetFocusControl(to);
+        };
+        // Each control's own events as they begin, from the first focus
+        // on: the recorders are subscribed before any handler.
+        std::vector<Strings> heard(controls.size());
+        std::vector<std::unique_ptr<Call>> calls;
+        for (size_t i = 0; i < controls.size(); ++i) {
+          for (const bool got : {true, false}) {
+            Strings& events = heard[i];
+            calls.push_back(
+                std::make_unique<Call>(Call{[&events, got](UIEventArgs*) { events.push_back(got ? "Got" : "Lost"); }}));
+            On(controls[i], (got ? gotEvent : lostEvent).c_str(), *calls.back());
+          }
+        }
+        move(f.inner);
+        ASSERT_EQ(keys ? f.desktop->GetKeyFocusControl() : f.desktop->GetFocusControl(), f.inner);
+        std::vector<bool> done(c.hops.size(), false);
+        for (size_t i = 0; i < c.hops.size(); ++i) {
+          const Hop& hop = c.hops[i];
+          calls.push_back(std::make_unique<Call>(Call{[&, i, hop](UIEventArgs*) {
+            if (done[i]) return;
+            done[i] = true;
+            move(*hop.to ? f.Find(hop.to) : nullptr);
+          }}));
+          On(f.Find(hop.on), (hop.got ? gotEvent : lostEvent).c_str(), *calls.back());
+        }
+
+        if (byPress) f.RunAll({"move 420 120", "down 0", "up 0"});
+        else move(f.other);
+
+        UIControl* holder = keys ? f.desktop->GetKeyFocusControl() : f.desktop->GetFocusControl();
+        EXPECT_EQ(DesktopTest::NameOf(holder), c.holder);
+        for (size_t i = 0; i < controls.size(); ++i) {
+          UIControl* control = controls[i];
+          const std::string name = control->GetName();
+          const Strings& events = heard[i];
+          bool has = false;
+          for (const std::string& event : events) {
+            EXPECT_TRUE(event == "Got" || has) << name << " heard Lost with nothing to lose "
+                                               << testing::PrintToString(events);
+            has = event == "Got";
+          }
+          const bool onRoute = control == holder || (!keys && holder && control->IsVisualChildRecursive(holder));
+          EXPECT_EQ(has, onRoute) << name << testing::PrintToString(events);
+          EXPECT_EQ(control->IsKeyboardFocused(), control == f.desktop->GetKeyFocusControl()) << name;
+        }
+        f.log.Clear();
+        f.Run("char 120");
+        if (UIControl* typedTo = f.desktop->GetKeyFocusControl()) {
+          EXPECT_TRUE(Contains(f.log.Events(), "KeyChar@" + typedTo->GetName()));
+        }
+      }
+    }
+  }
+}
+
 // A handler of a press that moves the pressed control to another desktop,
 // takes it off the desktop or destroys it: the keys stay where they were,
 // with no event, and the next key reaches their holder.

@@ -49,6 +49,13 @@ const char* const kUnknownInnerNode = "无法识别的Desktop.InnerControl的子
 constexpr int kUnknownInnerNodeLine = 1667;
 const char* const kInnerControlElement = "InnerControl";
 const char* const kSimpleTooltipType = "SimpleTooltip";
+// Moves of the focus or the keys that handlers make inside the events of
+// other moves, nested: past these, handlers pass them round without end (a
+// lost handler taking them back, a got handler passing them on), and the
+// move is a script error well before the script's calls nest too deep.
+constexpr int kMaxNestedFocusMoves = 16;
+const char* const kFocusMovesWithoutEnd =
+    "focus handlers pass the focus or the keys round without end: 16 moves nested";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -219,24 +226,33 @@ struct Desktop::PassStorage {
 // event that moves them (elsewhere, back to it, or to none) decides where
 // they go, and the move that raised the event goes no further. Without
 // that, the handler's own move would raise the event again, and again.
+// Once decided, they are on the control the handler chose, which heard its
+// got event: a move on from there (its got handler passing them on) is a
+// move of its own, with a lost event for that control, so every got event
+// is paired however the handlers nest.
 struct Desktop::Leaving {
-  Leaving(Leaving*& slot, UIControl* control) : from(control), m_Slot(slot), m_Outer(slot) { slot = this; }
-  ~Leaving() { m_Slot = m_Outer; }
+  Leaving(Leaving*& slot, int& nesting) : m_Slot(slot), m_Outer(slot), m_Nesting(nesting) {
+    if (nesting >= kMaxNestedFocusMoves) CORVANE_THROW(kFocusMovesWithoutEnd);
+    ++nesting;
+    slot = this;
+  }
+  ~Leaving() {
+    m_Slot = m_Outer;
+    --m_Nesting;
+  }
   Leaving(const Leaving&) = delete;
   Leaving& operator=(const Leaving&) = delete;
 
-  // The move a call makes while `current` holds the focus (or the keys):
-  // the one whose lost event `current` is hearing, or null.
-  static Leaving* Hearing(Leaving* innermost, const UIControl* current) {
-    return innermost && current && innermost->from == current ? innermost : nullptr;
-  }
+  // The move a handler's call decides: the innermost, while it is not yet
+  // decided; null otherwise.
+  static Leaving* Hearing(Leaving* innermost) { return innermost && !innermost->decided ? innermost : nullptr; }
 
-  UIControl* const from;
   bool decided = false;
 
  private:
   Leaving*& m_Slot;
   Leaving* const m_Outer;
+  int& m_Nesting;
 };
 
 // One input pass: the desktop and every control it calls stay alive until
@@ -349,6 +365,7 @@ void Desktop::ReleaseControlReferences() {
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
   m_FocusRoute.clear();
+  m_FocusHeard.clear();
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
   popups.swap(m_Popups);
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> lifted;
@@ -572,13 +589,15 @@ bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
       common = nullptr;
       shared = 0;
     }
-    const Leaving move(m_FocusLeaving, old);
+    Leaving move(m_FocusLeaving, m_NestedMoves);
     auto lost = RoutedArgs<UIControlEventArgs>(target);
-    for (UIControl* control : pass.RouteFrom(old, false)) {
-      if (control == common) break;
-      lost.m_pControl = control;
-      control->OnLostFocus(lost);
-      if (move.decided) return false;
+    const Route& leaving = pass.RouteFrom(old, false);
+    for (size_t i = 0; i < leaving.size() && leaving[i] != common; ++i) {
+      TellLostFocus(leaving[i], lost);
+      if (move.decided) {
+        LoseRestOfRoute(leaving, i + 1, lost);
+        return false;
+      }
     }
   }
   // The change before GotFocus, as a script's move has it: a handler that
@@ -587,8 +606,7 @@ bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
   NoteFocusRoute();
   auto got = RoutedArgs<UIControlEventArgs>(target);
   for (size_t i = route.size() - shared; i-- > 0;) {
-    got.m_pControl = route[i];
-    route[i]->OnGotFocus(got);
+    TellGotFocus(route[i], got);
     if (m_FocusControl.Get() != target) return false;
   }
   return true;
@@ -609,9 +627,38 @@ void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
   m_FocusControl.Reset();
   m_FocusRoute.clear();
   auto lost = RoutedArgs<UIControlEventArgs>(next ? next : old);
-  for (UIControl* control : route) {
-    lost.m_pControl = control;
-    control->OnLostFocus(lost);
+  for (UIControl* control : route) TellLostFocus(control, lost);
+}
+
+void Desktop::TellGotFocus(UIControl* control, UIControlEventArgs& got) {
+  bool heard = false;
+  m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                                    [control, &heard](const std::unique_ptr<WatchedPointer<UIControl>>& was) {
+                                      heard = heard || was->Get() == control;
+                                      return !was->Get();
+                                    }),
+                     m_FocusHeard.end());
+  if (!heard) m_FocusHeard.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
+  got.m_pControl = control;
+  control->OnGotFocus(got);
+}
+
+void Desktop::TellLostFocus(UIControl* control, UIControlEventArgs& lost) {
+  const auto heard = std::find_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                                  [control](const std::unique_ptr<WatchedPointer<UIControl>>& was) {
+                                    return was->Get() == control;
+                                  });
+  if (heard == m_FocusHeard.end()) return;
+  m_FocusHeard.erase(heard);
+  lost.m_pControl = control;
+  control->OnLostFocus(lost);
+}
+
+void Desktop::LoseRestOfRoute(const Route& route, size_t next, UIControlEventArgs& lost) {
+  for (; next < route.size(); ++next) {
+    UIControl* control = route[next];
+    const UIControl* focus = m_FocusControl.Get();
+    if (!focus || (focus != control && !control->IsVisualChildRecursive(focus))) TellLostFocus(control, lost);
   }
 }
 
@@ -758,18 +805,21 @@ void Desktop::SetFocusControl(UIControl* control) {
   // Null, as ever, raises nothing.
   if (control) GiveUpLeftFocus(pass, control);
   UIControl* old = pass.Hold(m_FocusControl.Get());
-  if (Leaving* leaving = Leaving::Hearing(m_FocusLeaving, old)) {
+  if (Leaving* leaving = Leaving::Hearing(m_FocusLeaving)) {
     leaving->decided = true;
   } else if (old && control) {
     // Focus moving below the old focus leaves it focused.
     Visual* parent = control->GetVisualParent();
     if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
-      const Leaving move(m_FocusLeaving, old);
+      Leaving move(m_FocusLeaving, m_NestedMoves);
       auto lost = RoutedArgs<UIControlEventArgs>(control);
-      for (UIControl* c : pass.RouteFrom(old, false)) {
-        lost.m_pControl = c;
-        c->OnLostFocus(lost);
-        if (move.decided) return;
+      const Route& leaving = pass.RouteFrom(old, false);
+      for (size_t i = 0; i < leaving.size(); ++i) {
+        TellLostFocus(leaving[i], lost);
+        if (move.decided) {
+          LoseRestOfRoute(leaving, i + 1, lost);
+          return;
+        }
       }
     }
   }
@@ -777,9 +827,13 @@ void Desktop::SetFocusControl(UIControl* control) {
   NoteFocusRoute();
   if (!control) return;
   auto got = RoutedArgs<UIControlEventArgs>(control);
-  Bubble(pass.RouteFrom(control, false), &UIControl::OnGotFocus, got);
-  // A GotFocus handler that passed the focus on gave the keys with it.
-  if (m_FocusControl.Get() != control) return;
+  for (UIControl* c : pass.RouteFrom(control, false)) {
+    TellGotFocus(c, got);
+    // A GotFocus handler that passed the focus on gave the keys with it,
+    // and its move told this route's controls that had the focus.
+    if (m_FocusControl.Get() != control) return;
+    if (got.m_bHandled) break;
+  }
   if (PressesGiveFocus() || control->GetFocusable()) SetKeyFocusControl(control);
 }
 
@@ -787,7 +841,7 @@ void Desktop::SetKeyFocusControl(UIControl* control) { GiveKeys(control, false);
 
 void Desktop::GiveKeys(UIControl* control, bool byPress) {
   UIControl* const current = m_KeyFocusControl.Get();
-  Leaving* const leaving = Leaving::Hearing(m_KeysLeaving, current);
+  Leaving* const leaving = Leaving::Hearing(m_KeysLeaving);
   if ((control == current && !leaving) || HoldsThis(control)) return;
   if (control && !control->AcceptsKeyboardFocus()) return;
   // A handler of the press may have moved, removed or destroyed the control.
@@ -797,7 +851,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress) {
   if (leaving) {
     leaving->decided = true;
   } else if (UIControl* old = pass.Hold(current); old && !HasKeysElsewhere(old)) {
-    const Leaving move(m_KeysLeaving, old);
+    Leaving move(m_KeysLeaving, m_NestedMoves);
     UIControlEventArgs lost(old);
     old->OnLostKeyboardFocus(lost);
     if (move.decided) return;

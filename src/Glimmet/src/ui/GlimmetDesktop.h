@@ -351,6 +351,15 @@ class Desktop : public UIControl {
   // SetKeyFocusControl; `byPress`: only while the control lies under this
   // desktop, before and after the old control hears of it.
   void GiveKeys(UIControl* control, bool byPress);
+  // GotFocus and LostFocus on one control of a route, noted in
+  // m_FocusHeard: LostFocus only to a control that heard GotFocus since its
+  // last LostFocus.
+  void TellGotFocus(UIControl* control, UIControlEventArgs& got);
+  void TellLostFocus(UIControl* control, UIControlEventArgs& lost);
+  // After a handler of a LostFocus event decided where the focus goes: the
+  // rest of the old route from `next` on loses it as with no handler, but
+  // for the controls that lead to the new focus control.
+  void LoseRestOfRoute(const Route& route, size_t next, UIControlEventArgs& lost);
   // A focus control that no longer lies under this desktop gives the focus
   // up: LostFocus on the route it had here (those of its old ancestors
   // that now lie under another desktop excepted), `next` (the control
@@ -479,6 +488,10 @@ class Desktop : public UIControl {
   // The focus control and its visual ancestors, controls only, as last
   // seen under this desktop (NoteFocusRoute).
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusRoute;
+  // The controls that heard GotFocus from this desktop and no LostFocus
+  // since. A handler's move in the middle of a walk leaves part of a route
+  // told of the focus and part not; this keeps each told once.
+  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusHeard;
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;
@@ -490,6 +503,8 @@ class Desktop : public UIControl {
   // runs (Leaving).
   Leaving* m_FocusLeaving = nullptr;
   Leaving* m_KeysLeaving = nullptr;
+  // Of both, nested.
+  int m_NestedMoves = 0;
   // Storage of the passes in progress (more than one when a handler feeds
   // the desktop input), reused from pass to pass.
   struct PassStorage;
