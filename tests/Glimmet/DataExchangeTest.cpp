@@ -203,4 +203,50 @@ TEST_F(DataExchangeTest, AScriptFieldFollowsItsPropertyAndNilRaises) {
   EXPECT_EQ(ui.GetDDXManager()->GetBindingCount(), 0u);
 }
 
+// The target's handler drops the two-way binding while it copies into the
+// target: the copy lands, the binding is gone, and a handler's failure
+// reaches the script that set the source.
+TEST_F(DataExchangeTest, ABindingDroppedByTheTargetsHandlerWhileItCopies) {
+  UIControlManager::Instance()->RegisterFactory("UIControl", []() -> UIControl* { return new UIControl; });
+  struct Case {
+    const char* name;
+    const char* handler;  // the body of b's Name handler
+    bool fails;
+    const char* sourceAfter;  // a.Name once b is set again, "gone" for a destroyed a
+  };
+  const Case cases[] = {
+      {"unbind", "ui:UnBind(a, 'Name', b, 'Name')", false, "copied"},
+      {"unbind all", "ui:UnBindAll()", false, "copied"},
+      {"bind after destroying the source", "ui:DestroyControl(a) ui:Bind(c, 'Name', d, 'Name')", false, "gone"},
+      {"unbind after destroying the source", "ui:DestroyControl(a) ui:UnBind(c, 'Name', d, 'Name')", false,
+       "gone"},
+      {"unbind, then the handler fails", "ui:UnBind(a, 'Name', b, 'Name') error('handler failed')", true, "copied"},
+  };
+  lua_State* L = ui.GetLuaState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.UnBindAll();
+    ASSERT_EQ(RunChunk(L, std::string("local ui = UISystem.Instance()\n"
+                                      "a, b = ui:CreateControl('UIControl'), ui:CreateControl('UIControl')\n"
+                                      "c, d = ui:CreateControl('UIControl'), ui:CreateControl('UIControl')\n"
+                                      "function OnTargetName()\n"
+                                      "  OnTargetName = function() end\n") +
+                          c.handler + "\nend\n"
+                                      "b:SubscribeScriptedProperty('Name', 'OnTargetName')\n"
+                                      "bound = ui:Bind(a, 'Name', b, 'Name')"),
+              "");
+    const std::string error = RunChunk(L, "a.Name = 'copied'");
+    EXPECT_EQ(error.find("handler failed") != std::string::npos, c.fails) << error;
+    EXPECT_EQ(ResultOf(L, "__result = tostring(bound) .. ' ' .. b.Name"), "true copied");
+    // The pair copies no more; the controls bound inside the handler are
+    // the only binding left.
+    EXPECT_EQ(RunChunk(L, "b.Name = 'back'"), "");
+    EXPECT_EQ(ResultOf(L, "local ok, name = pcall(function() return a.Name end) __result = ok and name or 'gone'"),
+              c.sourceAfter);
+    ui.UpdateDataBind();
+    const size_t left = std::string(c.handler).find("ui:Bind(c") != std::string::npos ? 1u : 0u;
+    EXPECT_EQ(ui.GetDDXManager()->GetBindingCount(), left);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -252,6 +253,49 @@ TEST_F(ParticleTest, StoppedParticlesStayAndAreStillDrawnInsideTheBlendPair) {
     system->Update(0.1f);
     EXPECT_NE(system->GetParticles()[0].position, at);
   }
+}
+
+// The renderer's list outlives its draw: a system that goes, or a reload
+// to another capacity that moves its items, takes them off it; a reload to
+// the same capacity keeps them where they are, listed and drawn.
+TEST_F(ParticleTest, ItemsLeaveTheListWhenTheSystemGoesOrMovesThem) {
+  const PlistDict dict = {{"maxParticles", "10"}, {"particleLifespan", "5"}, {"speed", "100"}};
+  struct Case {
+    const char* name;
+    std::function<void(RefPointer<ParticleSystem>&)> act;
+    size_t listed;  // of the system's two particles
+  };
+  const Case cases[] = {
+      {"the system goes", [](RefPointer<ParticleSystem>& system) { system.Reset(); }, 0},
+      {"reloaded to another capacity",
+       [&](RefPointer<ParticleSystem>& system) {
+         PlistDict more = dict;
+         more["maxParticles"] = "500";
+         ASSERT_TRUE(system->LoadFromDict(more));
+       },
+       0},
+      {"reloaded to the same capacity",
+       [&](RefPointer<ParticleSystem>& system) { ASSERT_TRUE(system->LoadFromDict(dict)); }, 2},
+  };
+  RenderItem witness = GlimmetTest::MakeQuad(Corvane::Rect(0, 0, 4, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefPointer<ParticleSystem> system = Started(dict);
+    system->Update(1.1f);  // two particles, half a second apart
+    ASSERT_EQ(system->GetParticleCount(), 2u);
+    m_Renderer.ClearRenderList();
+    m_Renderer.AddRenderItem(&witness);
+    system->Draw();
+    m_Renderer.Render();
+    c.act(system);
+    const std::vector<RenderItem*> listed = m_Renderer.GetRenderList();
+    ASSERT_EQ(listed.size(), 1 + c.listed);
+    EXPECT_EQ(listed[0], &witness);
+    for (size_t i = 0; i < c.listed; ++i) EXPECT_EQ(listed[1 + i], &system->GetRenderItems()[i]);
+    m_Renderer.Render();
+    EXPECT_EQ(m_Renderer.drawn, listed);
+  }
+  m_Renderer.ClearRenderList();
 }
 
 TEST_F(ParticleTest, StateTable) {

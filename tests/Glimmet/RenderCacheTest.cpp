@@ -150,6 +150,66 @@ TEST_F(RenderCacheTest, RenderLayerRequeuesTheKeptItemsAndRefreshesOnlyWhatChang
 }
 
 
+
+// The renderer's list outlives its draw, and the cache's items are listed
+// by address: a cache that goes, or a layer that outgrows its room, takes
+// what the list may hold of them off it. Everything listed afterwards is
+// the witness or a live item of the cache, and the list draws.
+TEST_F(RenderCacheTest, ItemsLeaveTheListWhenTheCacheGoesOrALayerOutgrowsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<RenderCache>&, RenderItem&)> act;
+    size_t listed;
+  };
+  auto fill = [this](RenderCache& owner, int count) {
+    owner.ClearLayer(1);
+    const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+    for (int i = 0; i < count; ++i) {
+      const Vector2 corners[4] = {{float(i), 0}, {float(i), 8}, {float(i) + 8, 0}, {float(i) + 8, 8}};
+      owner.AddElement(1, corners, texCoords, QuadColor(0xFF0000FFu), image.Get(), false);
+    }
+    owner.RebuildLayer(1, 1.0f, 0, nullptr, Transform2::IDENTITY);
+  };
+  const Case cases[] = {
+      {"the cache goes after queuing", [](auto& owner, RenderItem&) { owner.reset(); }, 1},
+      {"the cache goes with its items aside after a clear",
+       [](auto& owner, RenderItem&) {
+         owner->ClearLayer(1);
+         owner.reset();
+       },
+       1},
+      {"the layer grows past its room and is queued again", [&](auto& owner, RenderItem&) { fill(*owner, 40); },
+       41},
+      {"the cache goes after the list was emptied and refilled",
+       [&](auto& owner, RenderItem& witness) {
+         renderer.ClearRenderList();
+         renderer.AddRenderItem(&witness);
+         owner.reset();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer.ClearRenderList();
+    auto owner = std::make_unique<RenderCache>();
+    RenderItem witness = MakeQuad(Rect(0, 0, 4, 4), 0.0f, 0);
+    renderer.AddRenderItem(&witness);
+    fill(*owner, 3);
+    renderer.Render();
+    c.act(owner, witness);
+    const std::vector<RenderItem*> listed = renderer.GetRenderList();
+    EXPECT_EQ(listed.size(), c.listed);
+    for (const RenderItem* item : listed) {
+      const std::vector<RenderItem>* items = owner ? &owner->GetRenderItems(1) : nullptr;
+      EXPECT_TRUE(item == &witness || (items && item >= items->data() && item < items->data() + items->size()));
+    }
+    renderer.flushes.clear();
+    renderer.Render();
+    ASSERT_EQ(renderer.flushes.size(), 1u);
+    EXPECT_EQ(renderer.flushes[0].vertices.size(), 6 * c.listed);
+  }
+}
+
 // A layer redrawn over the items of earlier frames, which keeps those made
 // from the same element with the same transform, opacity, shader type and
 // depth, must queue exactly what a new cache queues for the last frame

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "CorvaneConverter.h"
+#include "GraphicsContextScope.h"
 #include "RenderFakes.h"
 #include "TestSupport.h"
 
@@ -304,6 +306,120 @@ TEST(RenderListFactories, FreedTextureMemoryIsReportedInGBK) {
       << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(renderer.GetCurDisplayMemorySize(), 0u - (3u << 20));
+}
+
+// What the draws wrote, one digit per item (its first corner's colour).
+std::string DrawnOrder(const RecordingRenderer& renderer) {
+  std::string order;
+  for (const RecordingRenderer::Flushed& f : renderer.flushes)
+    for (size_t v = 0; v < f.vertices.size(); v += 6) order += std::to_string(f.vertices[v].color);
+  return order;
+}
+
+std::vector<RenderItem>* g_ForgetFrom = nullptr;
+void ForgetTwoAndThree(int, int) { g_CustomRenderer->ForgetRenderItems(&(*g_ForgetFrom)[2], 2); }
+
+// An owner about to free its items' storage forgets them: the list no
+// longer reaches them, whenever the owner goes (before the draw, during it,
+// between two draws of the same list), and what is queued later at the
+// same addresses is a new owner's and draws.
+TEST_F(RenderListTest, ForgottenItemsAreNeitherDrawnNorListed) {
+  g_CustomRenderer = &renderer;
+  g_ForgetFrom = &storage;
+  const GraphicsContextScope context(&renderer);
+  QueuedItemsNote note;
+  struct Case {
+    const char* name;
+    std::function<void()> queueAndForget;
+    const char* drawn;
+    size_t listed;  // what the list holds after the draw
+  };
+  auto queue = [this](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) renderer.AddRenderItem(&storage[i]);
+  };
+  const Case cases[] = {
+      {"forgotten before the draw",
+       [&] {
+         queue(0, 5);
+         renderer.ForgetRenderItems(&storage[1], 2);
+       },
+       "034", 3},
+      {"the same storage queued again after its forget",
+       [&] {
+         queue(0, 3);
+         renderer.ForgetRenderItems(&storage[0], 3);
+         queue(1, 2);
+       },
+       "1", 1},
+      {"overlapping and repeated forgets",
+       [&] {
+         queue(0, 6);
+         renderer.ForgetRenderItems(&storage[3], 2);
+         renderer.ForgetRenderItems(&storage[1], 3);
+         renderer.ForgetRenderItems(&storage[1], 1);
+       },
+       "05", 2},
+      {"forgotten inside their clip bracket, which stays",
+       [&] {
+         queue(0, 1);
+         renderer.SetClipArea(Rect(0, 0, 4, 4));
+         queue(1, 3);
+         renderer.PopClipArea();
+         renderer.ForgetRenderItems(&storage[1], 2);
+       },
+       "0", 3},
+      {"forgotten by a custom draw while the list draws",
+       [&] {
+         queue(0, 2);
+         renderer.AddCustomDraw(Vector2(0, 0), 1, 1, &ForgetTwoAndThree);
+         queue(2, 5);
+       },
+       "014", 4},
+      {"an owner's note of the list it queued on",
+       [&] {
+         queue(0, 3);
+         note.Queued(renderer);
+         note.Release(&storage[0], 2);
+       },
+       "2", 1},
+      {"an owner's note of a list emptied since: the new list keeps all",
+       [&] {
+         queue(0, 2);
+         note.Queued(renderer);
+         renderer.ClearRenderList();
+         queue(0, 2);
+         note.Release(&storage[0], 6);
+       },
+       "01", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer.ClearRenderList();
+    renderer.flushes.clear();
+    storage.assign(6, MakeQuad(Rect(0, 0, 8, 8), 0.0f, 0));
+    for (size_t i = 0; i < storage.size(); ++i) storage[i].Colors[0] = uint32_t(i);
+    c.queueAndForget();
+    renderer.Render();
+    EXPECT_EQ(DrawnOrder(renderer), c.drawn);
+    // A second draw of the kept list draws the same again.
+    const std::vector<RenderItem*> listed = renderer.GetRenderList();
+    EXPECT_EQ(listed.size(), c.listed);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), nullptr), 0);
+    renderer.flushes.clear();
+    renderer.Render();
+    EXPECT_EQ(DrawnOrder(renderer), c.drawn);
+  }
+}
+
+TEST_F(RenderListTest, SortingPassesOverForgottenItems) {
+  storage.clear();
+  for (float z : {0.1f, 0.9f, 0.5f}) storage.push_back(MakeQuad(Rect(0, 0, 1, 1), z));
+  for (size_t i = 0; i < storage.size(); ++i) storage[i].Colors[0] = uint32_t(i);
+  for (RenderItem& item : storage) renderer.AddRenderItem(&item);
+  renderer.ForgetRenderItems(&storage[1], 1);
+  renderer.SortDepth();
+  renderer.Render();
+  EXPECT_EQ(DrawnOrder(renderer), "20");
 }
 
 }  // namespace

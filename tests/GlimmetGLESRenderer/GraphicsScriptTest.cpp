@@ -186,5 +186,47 @@ TEST_F(GraphicsScript, AnArtFontStillDrawsAGlyphWhoseImageTheScriptDestroyed) {
   EXPECT_GE(drawn, 2 * 14 * 14);
 }
 
+// The renderer's list outlives its draw, and a game may draw it again with
+// a pass of its own: a control destroyed after it was queued (by the
+// interface's frame or by the script itself) is not reached by that pass,
+// and what else was queued draws as it did.
+TEST_F(GraphicsScript, AGamesOwnPassDrawsNoControlDestroyedSinceItWasQueued) {
+  struct Case {
+    const char* name;
+    const char* queueAndDestroy;
+  };
+  const Case cases[] = {
+      {"drawn by the interface, then destroyed", "ui:Update(0) ui:Render() ui:DestroyControl(gone)"},
+      {"queued by the script, then destroyed",
+       "ui:Update(0) ui:Render()\n"
+       "r:SetQueuingFlag(true) r:ClearRenderList() kept:Render(1) gone:Render(1)\n"
+       "ui:DestroyControl(gone)"},
+      {"queued by the script after the interface's draw, then destroyed",
+       "ui:Update(0) ui:Render() gone:Render(1) ui:DestroyControl(gone)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Error(std::string(R"(
+      ui = UISystem.Instance()
+      r = ui:GetRenderer()
+      local d = ui:CreateControl("Desktop") d:SetSize(960, 640) ui:AddDesktop(d) ui:SwitchToDesktop(d)
+      local function Box(left, colour)
+        local c = ui:CreateControl("Label")
+        c:SetPropertyValue("Background", colour)
+        c:SetSize(100, 100) c.Margin = Rect(left, 0, 0, 0) d:AddChild(c)
+        return c
+      end
+      gone = Box(0, "GlimmetSystem.Red")
+      kept = Box(200, "GlimmetSystem.Blue")
+    )") + c.queueAndDestroy),
+              "");
+    Clear();
+    ASSERT_EQ(Error("r:Render()"), "");
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), kClear));
+    EXPECT_TRUE(PixelNear(ReadPixel(250, 50), {0, 0, 255}));
+    ASSERT_EQ(Error("ui:DestroyControl(kept) r:ClearRenderList()"), "");
+  }
+}
+
 }  // namespace
 }  // namespace GlimmetTest

@@ -99,6 +99,24 @@ class SceneDrawing : public GLFixture {
     EXPECT_TRUE(PixelNear(ReadPixel(300, 320), kClear));
   }
 
+  // A script state with the scene as its global "scene", over the working
+  // folder (through `files`) holding the quadrants as "quadrants.png"; null
+  // when the file could not be written.
+  lua_State* OpenSceneScript(Corvane::FileSystem& files) {
+    files.SetAppPath(m_WorkDir.Path() + "/");
+    {
+      std::unique_ptr<Image> quadrants(QuadrantImage());
+      ITexture* texture = nullptr;
+      float x = 0.0f, y = 0.0f;
+      quadrants->GetTexture(texture, x, y);
+      if (!texture->SaveToFile(m_WorkDir.File("quadrants.png"))) return nullptr;
+    }
+    lua_State* L = CreateLuaState();
+    Script::Push(L, static_cast<SceneNode*>(m_Scene));
+    lua_setglobal(L, "scene");
+    return L;
+  }
+
   std::unique_ptr<SceneManager> m_Scenes;
   std::unique_ptr<GraphicsContextScope> m_Context;
   Scene* m_Scene = nullptr;
@@ -172,18 +190,9 @@ TEST_F(SceneDrawing, TenThousandSpritesTakeTwoDrawsAndOneCopyOfEachVertex) {
 // script never took is refused and the node still draws.
 TEST_F(SceneDrawing, ANodeAScriptAddedAndDroppedStillDraws) {
   Corvane::FileSystem files;
-  files.SetAppPath(m_WorkDir.Path() + "/");
   ImageManager images;
-  {
-    std::unique_ptr<Image> quadrants(QuadrantImage());
-    ITexture* texture = nullptr;
-    float x = 0.0f, y = 0.0f;
-    quadrants->GetTexture(texture, x, y);
-    ASSERT_TRUE(texture->SaveToFile(m_WorkDir.File("quadrants.png")));
-  }
-  lua_State* L = CreateLuaState();
-  Script::Push(L, static_cast<SceneNode*>(m_Scene));
-  lua_setglobal(L, "scene");
+  lua_State* L = OpenSceneScript(files);
+  ASSERT_NE(L, nullptr);
   ASSERT_EQ(RunChunk(L, R"(
     local s = SceneManager.Instance():CreateSceneNode("Sprite")
     s.Name = "made"
@@ -206,6 +215,41 @@ TEST_F(SceneDrawing, ANodeAScriptAddedAndDroppedStillDraws) {
   // The sprite's image goes before the image cache and the files do.
   m_Renderer->ClearRenderList();
   m_Scene->RemoveChild(std::string("made"));
+}
+
+// The renderer's list outlives the scene's draw: a sprite the script
+// removed and let go since is not reached by a pass the game draws itself,
+// and the sprite still in the scene draws as it did.
+TEST_F(SceneDrawing, AGamesOwnPassDrawsNoSpriteLetGoSinceTheScenesDraw) {
+  Corvane::FileSystem files;
+  ImageManager images;
+  lua_State* L = OpenSceneScript(files);
+  ASSERT_NE(L, nullptr);
+  ASSERT_EQ(RunChunk(L, R"(
+    local function Place(name, x)
+      local s = SceneManager.Instance():CreateSceneNode("Sprite")
+      s.Name = name
+      s:SetImage("quadrants.png")
+      s:SetScale(4, 4, 1)
+      s:SetTranslate(x, 0, 0)
+      scene:AddChild(s)
+    end
+    Place("gone", -200)
+    Place("kept", 200))"),
+            "");
+  Frame();
+  EXPECT_TRUE(PixelNear(ReadPixel(248, 288), kRed));
+  EXPECT_TRUE(PixelNear(ReadPixel(648, 288), kRed));
+  ASSERT_EQ(RunChunk(L, "scene:RemoveChild(scene:GetChild('gone')) collectgarbage() collectgarbage()"), "");
+  ASSERT_EQ(m_Scene->GetChild("gone"), nullptr);
+  Clear();
+  m_Renderer->Render();
+  EXPECT_TRUE(PixelNear(ReadPixel(248, 288), kClear));
+  EXPECT_TRUE(PixelNear(ReadPixel(648, 288), kRed));
+  lua_close(L);
+  // The sprite's image goes before the image cache and the files do.
+  m_Renderer->ClearRenderList();
+  m_Scene->RemoveChild(std::string("kept"));
 }
 
 }  // namespace

@@ -111,7 +111,11 @@ bool Meets(const Rect& clip, const Vector3* quad, const int* corners, int count)
 }  // namespace
 
 RenderCache::~RenderCache() {
-  for (int layer = 0; layer < LayerCount; ++layer) ClearLayer(layer);
+  for (int layer = 0; layer < LayerCount; ++layer) {
+    m_Queued.Release(m_Items[layer].data(), m_Items[layer].capacity());
+    m_Queued.Release(m_SpareItems[layer].data(), m_SpareItems[layer].capacity());
+    ClearLayer(layer);
+  }
 }
 
 void RenderCache::AddElement(int layer, const Vector2 positions[4], const Vector2 texCoords[4], const QuadColor& colors,
@@ -210,6 +214,7 @@ void RenderCache::RebuildLayer(int layer, float opacity, int shaderType, const R
   }
   const RenderElement* before = m_MadeFrom[layer].data();
   const size_t count = elements.size();
+  if (count > items.capacity()) m_Queued.Release(items.data(), items.capacity());
   items.resize(count, kBlank);
   itemElements.reserve(count);
   size_t next = 0;
@@ -308,6 +313,7 @@ void RenderCache::RenderLayers(float opacity, int shaderType, const Rect* clip) 
     // are, with the renderer looked up once for the three layers.
     if (!renderer && !(renderer = GraphicsContext::GetRenderer())) return;
     renderer->AddRenderItems(items.data(), items.size());
+    m_Queued.Queued(*renderer);
   }
 }
 
@@ -315,6 +321,7 @@ void RenderCache::QueueLayer(int layer, const Rect* clip) {
   IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
   std::vector<RenderItem>& items = m_Items[layer];
+  m_Queued.Queued(*renderer);
   if (!clip) {
     renderer->AddRenderItems(items.data(), items.size());
     return;

@@ -121,6 +121,10 @@ class RenderCache : public Corvane::MemoryObject {
   std::vector<RenderElement> m_MadeFrom[LayerCount];
   // The items of a cleared layer, for its next build to reuse.
   std::vector<RenderItem> m_SpareItems[LayerCount];
+  // A layer that outgrows its items, and the cache's end, take the items
+  // off a list that may still hold them (spares included: a cleared
+  // layer's items wait there).
+  QueuedItemsNote m_Queued;
 };
 
 }  // namespace Glimmet

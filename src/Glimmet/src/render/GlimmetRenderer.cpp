@@ -6,6 +6,7 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "GlimmetGraphicsContext.h"
 #include "GlimmetICamera.h"
 #include "GlimmetImage.h"
 #include "GlimmetTexture.h"
@@ -37,9 +38,19 @@ constexpr int kQuadCorners[6] = {0, 3, 1, 2, 3, 0};
 
 bool IsTriangle(int kind) { return (kind & RenderItem::KIND_TRIANGLE_BIT) != 0; }
 
+// The last list epoch handed out, by any renderer: an owner's note can
+// never match a list it was not queued on, not even one of a renderer made
+// since at the same address.
+uint64_t g_LastListEpoch = 0;
+
+// Past this many ranges waiting, or as many as the list has items, the list
+// is cleaned at once: a game that destroys owners for long without a frame
+// keeps the ranges few, and each range costs a share of one pass.
+constexpr size_t kForgottenRangeFloor = 1024;
+
 }  // namespace
 
-IRenderer::IRenderer() = default;
+IRenderer::IRenderer() : m_ListEpoch(++g_LastListEpoch) {}
 
 IRenderer::~IRenderer() { WatchActiveCamera(nullptr); }
 
@@ -162,6 +173,7 @@ void IRenderer::ReportFreedTextureMemory(uint32_t bytes) {
 }
 
 void IRenderer::AddSpecialItem(const SpecialPayload& payload) {
+  DropForgottenItems();
   RenderItem& item = m_SpecialItems.emplace_back();
   item.Kind = payload.kind;
   item.ShaderType = static_cast<int32_t>(m_SpecialPayloads.size());
@@ -177,11 +189,16 @@ const IRenderer::SpecialPayload* IRenderer::FindPayload(const RenderItem* item) 
 }
 
 void IRenderer::AddRenderItem(RenderItem* item) {
-  if (item) m_RenderList.push_back(item);
+  if (!item) return;
+  // A forgotten range no longer tells who owns its addresses: it is applied
+  // before anything new is queued, and so never meets a later owner's item.
+  DropForgottenItems();
+  m_RenderList.push_back(item);
 }
 
 void IRenderer::AddRenderItems(RenderItem* items, size_t count) {
   if (!items || count == 0) return;
+  DropForgottenItems();
   // Grown as push_back grows it; then one fill through a local pointer (a
   // push_back per item reloads the list's end and room at every step).
   const size_t used = m_RenderList.size(), needed = used + count;
@@ -258,13 +275,15 @@ void IRenderer::PopBlendFunc() {
 }
 
 void IRenderer::SortDepth() {
+  DropForgottenItems();
   // A special item's quad holds no depth: sort each run of drawables
-  // between two of them on its own.
+  // between two of them on its own. A gap (sorting from a custom draw)
+  // bounds a run as they do.
   const size_t count = m_RenderList.size();
   size_t begin = 0;
   while (begin < count) {
     size_t end = begin;
-    while (end < count && !m_RenderList[end]->IsSpecial()) ++end;
+    while (end < count && m_RenderList[end] && !m_RenderList[end]->IsSpecial()) ++end;
     if (end - begin > 1) {
       m_SortScratch.clear();
       for (size_t i = begin; i < end; ++i)
@@ -281,6 +300,52 @@ void IRenderer::ClearRenderList() {
   m_RenderList.clear();
   m_SpecialItems.clear();
   m_SpecialPayloads.clear();
+  m_ForgottenItems.clear();
+  m_ListEpoch = ++g_LastListEpoch;
+}
+
+void IRenderer::ForgetRenderItems(const RenderItem* items, size_t count) {
+  if (!items || count == 0 || m_RenderList.empty()) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(items);
+  m_ForgottenItems.emplace_back(begin, begin + count * sizeof(RenderItem));
+  if (m_ForgottenItems.size() >= std::max(kForgottenRangeFloor, m_RenderList.size())) DropForgottenRanges();
+}
+
+void IRenderer::DropForgottenRanges() {
+  // Sorted and merged into disjoint ranges, each item is then one binary
+  // search.
+  auto& ranges = m_ForgottenItems;
+  std::sort(ranges.begin(), ranges.end());
+  size_t last = 0;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first <= ranges[last].second)
+      ranges[last].second = std::max(ranges[last].second, ranges[i].second);
+    else
+      ranges[++last] = ranges[i];
+  }
+  ranges.resize(last + 1);
+  const auto forgotten = [&ranges](const RenderItem* item) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(item);
+    const auto above = std::upper_bound(ranges.begin(), ranges.end(), address,
+                                        [](uintptr_t a, const std::pair<uintptr_t, uintptr_t>& r) { return a < r.first; });
+    return above != ranges.begin() && address < std::prev(above)->second;
+  };
+  if (m_DrawDepth > 0) {
+    for (RenderItem*& item : m_RenderList)
+      if (item && forgotten(item)) {
+        item = nullptr;
+        m_bListHasGaps = true;
+      }
+  } else {
+    m_RenderList.erase(std::remove_if(m_RenderList.begin(), m_RenderList.end(), forgotten), m_RenderList.end());
+  }
+  ranges.clear();
+}
+
+void QueuedItemsNote::Release(const RenderItem* items, size_t count) const {
+  if (m_Epoch == 0) return;
+  IRenderer* renderer = GraphicsContext::GetRenderer();
+  if (renderer && renderer->GetListEpoch() == m_Epoch) renderer->ForgetRenderItems(items, count);
 }
 
 int IRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const Vector2& origin,
@@ -300,7 +365,20 @@ int IRenderer::WriteItemVertices(Vertex* vertices, const RenderItem& item, const
 }
 
 void IRenderer::Render() {
+  DropForgottenItems();
   if (m_RenderList.empty()) return;
+  // A custom draw may make an owner forget its items: they leave gaps,
+  // closed once the outermost draw is over.
+  struct Pass {
+    IRenderer& renderer;
+    explicit Pass(IRenderer& r) : renderer(r) { ++renderer.m_DrawDepth; }
+    ~Pass() {
+      if (--renderer.m_DrawDepth > 0 || !renderer.m_bListHasGaps) return;
+      std::vector<RenderItem*>& list = renderer.m_RenderList;
+      list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+      renderer.m_bListHasGaps = false;
+    }
+  } pass(*this);
   m_VertexCount = 0;
   m_Batches.clear();
   Vertex* vertices = nullptr;
@@ -332,6 +410,7 @@ void IRenderer::Render() {
   const size_t count = m_RenderList.size();
   for (size_t index = 0; index < count && index < m_RenderList.size(); ++index) {
     RenderItem* item = m_RenderList[index];
+    if (!item) continue;
     const int kind = item->Kind;
     if (item->IsSpecial()) {
       const SpecialPayload* payload = FindPayload(item);
@@ -340,6 +419,7 @@ void IRenderer::Render() {
         if (previousKind != RenderItem::KIND_NONE && previousKind != RenderItem::KIND_CUSTOM_DRAW) flush();
         DisableScissor();
         DrawCustom(payload->point, payload->width, payload->height, payload->callback);
+        DropForgottenItems();
         if (!m_ClipStack.empty()) EnableScissor(m_ClipStack.back());
         previousKind = kind;
         continue;

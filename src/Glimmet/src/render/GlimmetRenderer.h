@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CorvaneColor.h"
@@ -172,8 +173,9 @@ class IRenderer : public Corvane::MemoryObject {
   virtual ITexture* CreateTexture(const std::string& fileName);
   virtual ITexture* CreateRefTexture(void* handle, unsigned width, unsigned height);
   virtual ITexture* CreateRenderTexture(unsigned width, unsigned height, PixelFormat format);
-  // The renderer keeps the pointer only: the item must stay alive and
-  // unchanged until ClearRenderList.
+  // The renderer keeps the pointer only, through draws too: the item must
+  // stay alive and unchanged until ClearRenderList, or until its owner
+  // takes it off with ForgetRenderItems (see QueuedItemsNote).
   virtual void AddRenderItem(RenderItem* item);
   // AddRenderItem for `count` consecutive items, in one append: a cached
   // layer queues itself this way. A renderer that overrides AddRenderItem
@@ -192,6 +194,16 @@ class IRenderer : public Corvane::MemoryObject {
   virtual void StepDepth(float& depth) { depth -= INFINITESIMAL; }
   // Drops the renderer's own items and empties the list; the stacks stay.
   virtual void ClearRenderList();
+  // Renewed whenever the list is emptied, and never the same for two lists
+  // of the process: what an owner's QueuedItemsNote compares.
+  uint64_t GetListEpoch() const { return m_ListEpoch; }
+  // Takes every item stored in [items, items + count) off the list, for an
+  // owner about to free or move that storage. The ranges wait until the
+  // list is next added to, sorted, drawn or read: owners that go by the
+  // hundred between two frames cost no pass of the list when the next
+  // frame empties it first. During a draw the items leave gaps that the
+  // draw passes over.
+  void ForgetRenderItems(const RenderItem* items, size_t count);
   virtual void Render();
   virtual void WriteVertex(Vertex* vertex, const Corvane::Vector3& position, const Corvane::Vector2& texCoord,
                            const Corvane::Vector2& origin, uint32_t color, ITexture* texture) = 0;
@@ -246,8 +258,13 @@ class IRenderer : public Corvane::MemoryObject {
   // Counts the freed bytes and appends a line to "MemoryReport.txt".
   void ReportFreedTextureMemory(uint32_t bytes);
 
-  // What the render list holds, for the drawing clients and tests.
-  const std::vector<RenderItem*>& GetRenderList() const { return m_RenderList; }
+  // What the render list holds, for the drawing clients and tests, with
+  // the forgotten items taken off (read from a custom draw, their places
+  // hold null until the draw ends).
+  const std::vector<RenderItem*>& GetRenderList() {
+    DropForgottenItems();
+    return m_RenderList;
+  }
   size_t GetClipStackSize() const { return m_ClipStack.size(); }
   size_t GetBlendStackSize() const { return m_BlendStack.size(); }
 
@@ -310,6 +327,12 @@ class IRenderer : public Corvane::MemoryObject {
   };
 
   void AddSpecialItem(const SpecialPayload& payload);
+  // Takes the items of the forgotten ranges off the list (during a draw,
+  // leaves null in their places) and empties the ranges.
+  void DropForgottenItems() {
+    if (!m_ForgottenItems.empty()) DropForgottenRanges();
+  }
+  void DropForgottenRanges();
   // Whether a clip or blend item of the walk leaves the scissor rectangle
   // and the blend pair in force as they are (the same rectangle pushed or
   // uncovered, the pair already set): only its stack then moves.
@@ -331,6 +354,33 @@ class IRenderer : public Corvane::MemoryObject {
   std::vector<SpecialPayload> m_SpecialPayloads;
   // Scratch of SortDepth, kept to spare an allocation per frame.
   std::vector<std::pair<float, RenderItem*>> m_SortScratch;
+  uint64_t m_ListEpoch;
+  // Storage (first and past-the-end addresses) whose items the list may
+  // still hold and must not reach.
+  std::vector<std::pair<uintptr_t, uintptr_t>> m_ForgottenItems;
+  // Render calls under way: the walk holds indices into the list, so a
+  // forgotten item leaves a gap, closed when the outermost one ends.
+  int m_DrawDepth = 0;
+  bool m_bListHasGaps = false;
+};
+
+// What an owner of render items keeps so that the renderer's list never
+// reaches their storage once it is freed or moved: the list it last queued
+// them on. The list outlives its draw (a game's own pass may draw it
+// again), so an owner that goes takes its items off itself; the note makes
+// that free for an owner the list no longer holds, which is every owner
+// once the next frame has emptied the list.
+class QueuedItemsNote {
+ public:
+  // After queuing items on the renderer.
+  void Queued(const IRenderer& renderer) { m_Epoch = renderer.GetListEpoch(); }
+  // Before the storage of `count` items from `items` is freed or moved: when
+  // the list of the graphics context's renderer, the one owners queue on,
+  // may hold some of them, they leave it.
+  void Release(const RenderItem* items, size_t count) const;
+
+ private:
+  uint64_t m_Epoch = 0;
 };
 
 }  // namespace Glimmet

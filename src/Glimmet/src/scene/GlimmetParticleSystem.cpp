@@ -174,7 +174,10 @@ const std::string& GetPlistValue(const std::string& key, const PlistDict& map) {
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() { ReleaseTexture(); }
+ParticleSystem::~ParticleSystem() {
+  m_Queued.Release(m_RenderItems.data(), m_RenderItems.capacity());
+  ReleaseTexture();
+}
 
 void ParticleSystem::Update(float seconds) {
   SceneNode::Update(seconds);
@@ -187,6 +190,7 @@ void ParticleSystem::Draw() {
   const bool blend = (GetFlags() & FLAG_BLEND_ADDITIVE) != 0;
   if (blend) renderer->PushBlendFunc(m_BlendSource, m_BlendDestination);
   for (uint32_t i = 0; i < m_ParticleCount; ++i) renderer->AddRenderItem(&m_RenderItems[i]);
+  m_Queued.Queued(*renderer);
   if (blend) renderer->PopBlendFunc();
 }
 
@@ -214,6 +218,7 @@ bool ParticleSystem::LoadFromDict(const PlistDict& dict) {
     items.reserve(capacity);
     particles.assign(m_Particles.begin(), m_Particles.begin() + kept);
     items.assign(m_RenderItems.begin(), m_RenderItems.begin() + kept);
+    m_Queued.Release(m_RenderItems.data(), m_RenderItems.capacity());
     m_Particles.swap(particles);
     m_RenderItems.swap(items);
     m_ParticleCount = kept;

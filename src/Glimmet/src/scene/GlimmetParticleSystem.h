@@ -182,6 +182,9 @@ class ParticleSystem : public SceneNode {
   // as particles first need records; the same index pairs them.
   std::vector<Particle> m_Particles;
   std::vector<RenderItem> m_RenderItems;
+  // A reload that moves the items, and the system's end, take them off a
+  // list that may still hold them.
+  QueuedItemsNote m_Queued;
   bool m_bHasArrays = false;
   uint32_t m_ParticleCount = 0;
   bool m_bEmitting = false;

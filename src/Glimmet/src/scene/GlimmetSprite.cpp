@@ -58,7 +58,10 @@ Sprite::Sprite() {
   UpdateDrawColor();
 }
 
-Sprite::~Sprite() { ReleaseImage(); }
+Sprite::~Sprite() {
+  m_Queued.Release(&m_RenderItem, 1);
+  ReleaseImage();
+}
 
 void Sprite::ReleaseImage() {
   Image* image = m_RenderItem.Image;
@@ -219,7 +222,10 @@ void Sprite::Draw() {
   }
   // Nothing visible is left below one whole step of alpha.
   if (!(m_Opacity * 255.0f >= 1.0f)) return;
-  if (IRenderer* renderer = GraphicsContext::GetRenderer()) renderer->AddRenderItem(&m_RenderItem);
+  if (IRenderer* renderer = GraphicsContext::GetRenderer()) {
+    renderer->AddRenderItem(&m_RenderItem);
+    m_Queued.Queued(*renderer);
+  }
 }
 
 void Sprite::LoadPropertiesXML(TiXmlElement* element) {

@@ -115,6 +115,8 @@ class Sprite : public SceneNode {
   Corvane::RefPointer<Image> m_Image;
   // Queued by address: it must not change until the list has been drawn.
   RenderItem m_RenderItem;
+  // The sprite's end takes the item off a list that may still hold it.
+  QueuedItemsNote m_Queued;
 };
 
 }  // namespace Glimmet

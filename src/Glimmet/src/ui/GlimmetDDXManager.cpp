@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "CorvaneConverter.h"
 #include "CorvaneRect.h"
@@ -252,7 +253,7 @@ class ScriptObserver : public DDXManager::Observer {
 // even when its value stays would otherwise bounce between the two forever.
 class PropertyObserver : public DDXManager::Observer {
  public:
-  PropertyObserver(UIControl* control, UIProperty* property, bool* copying)
+  PropertyObserver(UIControl* control, UIProperty* property, const std::shared_ptr<bool>& copying)
       : Observer(control, property), m_Copying(copying) {}
   void SetTarget(DDXManager::Observer* target) { m_Target = target; }
 
@@ -260,16 +261,20 @@ class PropertyObserver : public DDXManager::Observer {
   void Write(const std::string& text) override {
     UIControl* target = m_Target->GetControl();
     if (*m_Copying || !target) return;
-    *m_Copying = true;
+    // The target's handlers may drop this binding (an unbind, or a bind
+    // after a destroy) and fail: the flag is held here until the copy
+    // returns, and this observer is not touched after it.
+    const std::shared_ptr<bool> copying = m_Copying;
+    *copying = true;
     struct Reset {
-      bool* flag;
-      ~Reset() { *flag = false; }
-    } reset{m_Copying};
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{*copying};
     CarryValue(*target, *m_Target->GetProperty(), text);
   }
 
  private:
-  bool* m_Copying;
+  std::shared_ptr<bool> m_Copying;
   DDXManager::Observer* m_Target = nullptr;
 };
 
@@ -314,12 +319,13 @@ struct DDXManager::ScriptBinding {
 };
 
 struct DDXManager::PropertyBinding {
-  bool copying = false;
+  // Shared with a copy under way, which may outlive the binding.
+  std::shared_ptr<bool> copying = std::make_shared<bool>(false);
   // `first` is registered on the first side and copies into the second.
   PropertyObserver first;
   PropertyObserver second;
   PropertyBinding(UIControl* c1, UIProperty* p1, UIControl* c2, UIProperty* p2)
-      : first(c1, p1, &copying), second(c2, p2, &copying) {
+      : first(c1, p1, copying), second(c2, p2, copying) {
     first.SetTarget(&second);
     second.SetTarget(&first);
   }
