@@ -1401,6 +1401,12 @@ std::vector<std::vector<std::string>> Combinations(const std::vector<std::vector
   return all;
 }
 
+std::vector<std::vector<std::string>> Joined(std::vector<std::vector<std::string>> a,
+                                             const std::vector<std::vector<std::string>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const FreedObjectsGame kFreedObjectsGames[] = {
     {"default-font-destroyed-by-name", {{}}},
     {"renderer-draws-freed-sprite", {{}, {"REPRO_HOW=ui"}}},
@@ -1410,12 +1416,19 @@ const FreedObjectsGame kFreedObjectsGames[] = {
     {"effect-freed-in-own-run", {{}, {"REPRO_HOW=reset"}}},
     {"effect-freed-in-set-args", {{}, {"REPRO_HOW=reset"}}, "REPRO SetArgs: false "},
     {"background-handler-destroys-control", {{"REPRO_HOW=radio"}, {"REPRO_HOW=prop"}}},
+    // A shader a script set goes back only at a rebuild of the background,
+    // which that game never asks for: its handler does not run, and there
+    // is nothing to fail.
     {"button-shader-handler-destroys-button",
-     Combinations({{"REPRO_CLASS=Button", "REPRO_CLASS=ScaleButton", "REPRO_CLASS=CoolingButton",
-                    "REPRO_CLASS=MenuItem"},
-                   {"REPRO_WAY=brush", "REPRO_WAY=shader"},
-                   {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"},
-                   {"REPRO_FAIL=0", "REPRO_FAIL=1"}})},
+     Joined(Combinations({{"REPRO_CLASS=Button", "REPRO_CLASS=ScaleButton", "REPRO_CLASS=CoolingButton",
+                           "REPRO_CLASS=MenuItem"},
+                          {"REPRO_WAY=brush"},
+                          {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"},
+                          {"REPRO_FAIL=0", "REPRO_FAIL=1"}}),
+            Combinations({{"REPRO_CLASS=Button", "REPRO_CLASS=ScaleButton", "REPRO_CLASS=CoolingButton",
+                           "REPRO_CLASS=MenuItem"},
+                          {"REPRO_WAY=shader"},
+                          {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"}}))},
     {"tree-item-freed-during-parent-layout",
      Combinations({{"REPRO_IN=panel", "REPRO_IN=tree", "REPRO_IN=stack", "REPRO_IN=wrap"},
                    {"REPRO_HOW=self", "REPRO_HOW=parent", "REPRO_HOW=desktop", "REPRO_HOW=all"},
