@@ -122,6 +122,65 @@ TEST_F(ScriptTest, ReferencesToDestroyedEngineObjectsRaiseInsteadOfReadingFreedM
   EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
 }
 
+// A script finalizer that the collector runs while the engine hands an object
+// back (the reference is made after the call, and making it allocates): one
+// that destroys the object leaves a reference that reads as destroyed; one
+// that fails, there or while an argument converts, fails the call with its
+// own error. Either way what the call holds in C++ (argument holders, a new
+// object, the watch taken for the reference) ends, which the leak check of
+// the ASan run sees, and the state goes on.
+TEST_F(ScriptTest, FinalizersThatRunWhileAnObjectIsHandedBack) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  // Texts long enough to be held on the heap by the argument holders.
+  ASSERT_EQ(Run("long = string.rep('w', 40); longTag = string.rep('t', 40)"), "");
+  const int gadgets = Fixture::Gadget::ms_Alive;
+
+  struct Destroying {
+    const char* function;
+    const char* args;
+  } destroying[] = {{"Gadget.Kept", ""}, {"Gadget.KeptAs", ", long"}};
+  for (const Destroying& c : destroying) {
+    // The function is read before the collector is armed: an __index call
+    // allocates too.
+    ASSERT_EQ(Run(std::string("target = Gadget.Kept(); local F = ") + c.function +
+                  "; ArmFinalizer(function() Gadget.Destroy(target) end); armedProxy = nil;"
+                  " local ok, got = pcall(F" + c.args + "); DisarmFinalizer();"
+                  " okText = tostring(ok); use = select(2, pcall(function() return got:Value() end))"),
+              "")
+        << c.function;
+    EXPECT_EQ(Eval("okText"), "true") << c.function;
+    EXPECT_EQ(Eval("use"), "Trying to use a destroyed object of class 'Gadget'") << c.function;
+    EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets) << c.function;
+  }
+
+  struct Failing {
+    const char* function;
+    const char* args;
+  } failing[] = {
+      {"Gadget.Kept", ""},                   // the returned object's reference
+      {"Gadget.KeptAs", ", long"},            // the same, under an argument holder
+      {"Gadget.KeptFor", ", long, 12"},       // an argument's own conversion
+      {"Gadget.Label", ", long, longTag"},    // a text result
+      {"Counted", ", 5"},                     // a new counted object
+      {"Vec", ", 1, 2"},                      // a new value
+  };
+  const int counted = Counted::ms_Alive;
+  for (const Failing& c : failing) {
+    ASSERT_EQ(Run(std::string("local F = ") + c.function +
+                  "; ArmFinalizer(function() error('wrapper finalizer failed') end); armedProxy = nil;"
+                  " local ok, err = pcall(F" + c.args + "); DisarmFinalizer();"
+                  " okText = tostring(ok); errText = tostring(err)"),
+              "")
+        << c.function << c.args;
+    EXPECT_EQ(Eval("okText"), "false") << c.function << c.args;
+    EXPECT_EQ(Eval("errText"), "test:1: wrapper finalizer failed") << c.function << c.args;
+  }
+  EXPECT_EQ(Counted::ms_Alive, counted);
+  EXPECT_EQ(Eval("Gadget.KeptFor(long, 12):Value()"), "7");
+  ASSERT_EQ(Run("Gadget.Destroy(Gadget.Kept())"), "");
+  EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets);
+}
+
 // A value that needs no destructor is collected without a finalizer; scripts
 // still see one metatable per class, and every value keeps its own contents.
 TEST_F(ScriptTest, PlainValuesNeedNoFinalizer) {

@@ -200,7 +200,13 @@ bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, c
                     const std::string& what) {
   const bool loaded = status == 0;
   if (loaded) {
-    lua_pushcfunction(state, &Script::ReportingMessageHandler);
+    // The caller holds strings a failing finalizer must not skip.
+    try {
+      Script::RunProtected(state, [](lua_State* S) { lua_pushcfunction(S, &Script::ReportingMessageHandler); });
+    } catch (...) {
+      lua_settop(state, top);
+      throw;
+    }
     lua_insert(state, -2);
     const Script::CallingStateScope calling(state);
     status = lua_pcall(state, 0, LUA_MULTRET, lua_gettop(state) - 1);
