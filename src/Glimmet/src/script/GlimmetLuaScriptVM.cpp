@@ -245,6 +245,13 @@ bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
 std::string LuaScriptVM::GetErrorText(lua_State* state) const {
   if (!state) state = m_LuaState;
   if (!state || lua_gettop(state) == 0) return std::string();
+  if (lua_type(state, -1) == LUA_TNUMBER) {
+    // Turned into its text where it stands, as lua_tostring does; the new
+    // string is made under protection, a copy then put in its place.
+    lua_pushvalue(state, -1);
+    Script::RunProtected(state, [](lua_State* S) { lua_tolstring(S, 1, nullptr); }, 1);
+    lua_replace(state, -2);
+  }
   return Script::ValueText(state, -1);
 }
 
