@@ -246,7 +246,7 @@ void RunProtected(lua_State* L, F&& work, int nargs = 0, int handler = 0) {
       L, [](void* context, lua_State* S) { (*static_cast<Work*>(context))(S); }, &work, nargs, handler);
 }
 // Pushes a string (which may allocate) through RunProtected.
-void PushText(lua_State* L, const char* text, size_t size);
+void PushNewString(lua_State* L, const char* text, size_t size);
 
 // When one of the values from `first` to `last` is a reference to a
 // destroyed engine object, sets the state's error text to say so, naming

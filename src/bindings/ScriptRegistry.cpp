@@ -570,7 +570,7 @@ void RunProtected(lua_State* L, ProtectedWork run, void* context, int nargs, int
   }
 }
 
-void PushText(lua_State* L, const char* text, size_t size) {
+void PushNewString(lua_State* L, const char* text, size_t size) {
   RunProtected(L, [text, size](lua_State* S) { lua_pushlstring(S, text, size); });
 }
 

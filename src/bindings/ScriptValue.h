@@ -618,7 +618,7 @@ struct BoolResult {
 
 struct StringResult {
   static int Push(lua_State* L, StateData*, const std::string& v) {
-    PushText(L, v.data(), v.size());
+    PushNewString(L, v.data(), v.size());
     return 1;
   }
   static void Describe(const StateData*, std::string& out) { out += "std::string"; }
@@ -626,7 +626,7 @@ struct StringResult {
 
 struct CStringResult {
   static int Push(lua_State* L, StateData*, const char* v) {
-    if (v) PushText(L, v, std::strlen(v));
+    if (v) PushNewString(L, v, std::strlen(v));
     else lua_pushnil(L);
     return 1;
   }
@@ -833,7 +833,7 @@ void ScriptObject::Set(const char* field, const T& value) const {
   lua_State* L = PushTable();
   const int table = lua_gettop(L);
   try {
-    PushText(L, field, std::strlen(field));
+    PushNewString(L, field, std::strlen(field));
     Script::Push(L, value);
   } catch (...) {
     lua_settop(L, table - 1);
@@ -848,7 +848,7 @@ T ScriptObject::Get(const char* field) const {
   lua_State* L = PushTable();
   const int table = lua_gettop(L);
   try {
-    PushText(L, field, std::strlen(field));
+    PushNewString(L, field, std::strlen(field));
   } catch (...) {
     lua_settop(L, table - 1);
     throw;
