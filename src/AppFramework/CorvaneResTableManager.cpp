@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <mutex>
+#include <utility>
 
 #include "CorvaneConverter.h"
 #include "CorvaneFileSystem.h"
@@ -384,6 +385,14 @@ ScriptObject TakeTop(lua_State* L) {
   return value;
 }
 
+// Makes a row's values while the lookup holds its table: under protection,
+// since an allocation may run a script finalizer whose failure would
+// otherwise skip that hold, and the table (removed meanwhile) would never go.
+template <typename F>
+void PushWhileHeld(lua_State* L, F&& push) {
+  Glimmet::Script::RunProtected(L, std::forward<F>(push));
+}
+
 // result[name] = the row's cell, for each name that is a column.
 void PushColumns(lua_State* L, const TableData& table, const TableData::Row& row,
                  const std::vector<std::string>& names) {
@@ -465,52 +474,73 @@ void ResTableManager::PushValue(lua_State* L, int32_t id, const std::string& key
   const RefPointer<TableData> table = GetTable(id);
   const int index = table ? table->FindColumn(column) : -1;
   const TableData::Row* row = index >= 0 ? table->FindRow(key) : nullptr;
-  if (row) table->PushCell(L, *row, static_cast<size_t>(index));
-  else lua_pushnil(L);
+  if (!row) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *row, static_cast<size_t>(index)); });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, const std::string& key, const NameList& columns) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* row = table ? table->FindRow(key) : nullptr;
-  if (row) PushColumns(L, *table, *row, columns);
-  else lua_pushnil(L);
+  if (!row) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { PushColumns(S, *table, *row, columns); });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, const std::string& column) const {
   const RefPointer<TableData> table = GetTable(id);
   const int index = table ? table->FindColumn(column) : -1;
   const TableData::Row* found = index >= 0 ? table->GetRow(row) : nullptr;
-  if (found) table->PushCell(L, *found, static_cast<size_t>(index));
-  else lua_pushnil(L);
+  if (!found) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *found, static_cast<size_t>(index)); });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, const NameList& columns) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* found = table ? table->GetRow(row) : nullptr;
-  if (found) PushColumns(L, *table, *found, columns);
-  else lua_pushnil(L);
+  if (!found) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { PushColumns(S, *table, *found, columns); });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, int32_t column) const {
   const RefPointer<TableData> table = GetTable(id);
   const bool inRange = table && column >= 0 && static_cast<size_t>(column) < table->GetColumnCount();
   const TableData::Row* found = inRange ? table->GetRow(row) : nullptr;
-  if (found) table->PushCell(L, *found, static_cast<size_t>(column));
-  else lua_pushnil(L);
+  if (!found) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *found, static_cast<size_t>(column)); });
 }
 
 void ResTableManager::PushRowValue(lua_State* L, int32_t id, const std::string& key) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* row = table ? table->FindRow(key) : nullptr;
-  if (row) PushWholeRow(L, *table, *row);
-  else lua_pushnil(L);
+  if (!row) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { PushWholeRow(S, *table, *row); });
 }
 
 void ResTableManager::PushRowValue(lua_State* L, int32_t id, int32_t row) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* found = table ? table->GetRow(row) : nullptr;
-  if (found) PushWholeRow(L, *table, *found);
-  else lua_pushnil(L);
+  if (!found) {
+    lua_pushnil(L);
+    return;
+  }
+  PushWhileHeld(L, [&](lua_State* S) { PushWholeRow(S, *table, *found); });
 }
 
 ScriptObject ResTableManager::GetValue(lua_State* L, int32_t id, const std::string& key, const std::string& column) {

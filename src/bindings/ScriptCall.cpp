@@ -73,7 +73,26 @@ void HandlerCall::NoteUncallable(std::string_view owner, std::string_view field)
 void HandlerCall::PushHandler() {
   // The message handler goes below the function, so the call needs no
   // shifting of the stack.
-  if (PushErrorFunction(m_State)) m_HandlerIndex = m_Top + 1;
+  try {
+    if (PushErrorFunction(m_State)) m_HandlerIndex = m_Top + 1;
+  } catch (const LuaError& e) {
+    Fail(e.what());
+  }
+}
+
+void HandlerCall::Fail(const char* error) {
+  m_LookupFailed = true;
+  m_Error = error;
+}
+
+template <typename F>
+void HandlerCall::Prepare(F&& lookup) {
+  if (m_LookupFailed) return;
+  try {
+    RunProtected(m_State, std::forward<F>(lookup), 0, m_HandlerIndex);
+  } catch (const LuaError& e) {
+    Fail(e.what());
+  }
 }
 
 HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName, UncallableNote* kept)
@@ -83,6 +102,11 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName, UncallableN
     return;
   }
   PushHandler();
+  Prepare([this, handlerName](lua_State*) { LookUp(handlerName); });
+}
+
+void HandlerCall::LookUp(std::string_view handlerName) {
+  lua_State* L = m_State;
   if (handlerName.find(':') == std::string_view::npos) {
     PushField(LUA_GLOBALSINDEX, handlerName);
     if (!m_LookupFailed) NoteUncallable(std::string_view(), handlerName);
@@ -132,6 +156,11 @@ HandlerCall::HandlerCall(lua_State* L, int functionIndex) : m_State(L), m_Top(lu
 HandlerCall::HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field, std::string_view owner)
     : m_State(L), m_Top(lua_gettop(L)) {
   PushHandler();
+  Prepare([this, &table, field, owner](lua_State*) { LookUp(table, field, owner); });
+}
+
+void HandlerCall::LookUp(const ScriptObject& table, std::string_view field, std::string_view owner) {
+  lua_State* L = m_State;
   table.Push(L);
   const bool noTable = lua_isnil(L, -1);
   PushField(lua_gettop(L), field);

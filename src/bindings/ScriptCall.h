@@ -61,10 +61,17 @@ class HandlerCall {
 
   // Pushes an argument as a bound function returns it: engine objects by
   // pointer are the engine's own objects, class values are copies. Throws
-  // std::runtime_error for a class the state does not know.
+  // std::runtime_error for a class the state does not know. A Lua error
+  // while it is made (a failing finalizer) fails the call instead.
   template <typename T>
   HandlerCall& Arg(T&& value) {
-    Script::Push(m_State, std::forward<T>(value));
+    if (m_LookupFailed) return *this;
+    try {
+      Script::Push(m_State, std::forward<T>(value));
+    } catch (const LuaError& e) {
+      Fail(e.what());
+      return *this;
+    }
     ++m_Args;
     return *this;
   }
@@ -86,11 +93,22 @@ class HandlerCall {
   }
 
  private:
+  // The lookups of the constructors, run by Prepare.
+  void LookUp(std::string_view handlerName);
+  void LookUp(const ScriptObject& table, std::string_view field, std::string_view owner);
   // table[name]: raw for a plain table, else through PushProtected.
   void PushField(int tableIndex, std::string_view name);
   // table[name] with metamethods, as a protected call.
   void PushProtected(int tableIndex, std::string_view name);
   void PushHandler();
+  // Runs a lookup that allocates (a name pushed, a metatable's __index)
+  // under protection, with the message handler: a Lua error there (a
+  // failing finalizer) fails the call as a failing handler does, and
+  // unwinds nothing of the caller's.
+  template <typename F>
+  void Prepare(F&& lookup);
+  // The call fails with `error` before it is made.
+  void Fail(const char* error);
   // When the value on top, looked up as `field` of `owner` (a global table's
   // name, empty for the globals), cannot be called: what a failure's report
   // says instead of Lua's "attempt to call a nil value".

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <typeinfo>
 #include <vector>
 
@@ -201,8 +204,49 @@ class CallingStateScope {
 };
 
 // The text of the value at `index`: strings as they are, numbers as text,
-// anything else empty.
+// anything else empty. Allocates nothing in the state (a number is not
+// turned into a string in place), so it is safe while C++ objects live.
 std::string ValueText(lua_State* L, int index);
+
+// --- Lua errors inside the engine's own work -------------------------------
+
+// Lua raises its errors with longjmp (Debian's Lua is built as C), and any
+// call that allocates in a state may run a script's `__gc` finalizer, which
+// may fail (or memory may run out). Such an error must never unwind C++
+// frames that hold something to end (a count, a walk's guard, a string):
+// the engine's pushes and lookups that allocate while C++ objects live run
+// through RunProtected, which turns the error into a LuaError. That C++
+// exception ends every guard on its way up as usual; the binding boundary
+// raises its text again as the bound call's error (CaptureException), and a
+// handler call reports it as its own failure.
+class LuaError : public std::exception {
+ public:
+  explicit LuaError(std::string text) : m_Text(std::move(text)) {}
+  const char* what() const noexcept override { return m_Text.c_str(); }
+
+ private:
+  std::string m_Text;
+};
+
+using ProtectedWork = void (*)(void* context, lua_State* L);
+// Runs work(context, L) as a protected call on the `nargs` values on top of
+// the stack, which it takes (it sees a frame of its own: these at 1..nargs
+// and what it pushes, no other index of the caller's stack). The values it
+// leaves stay on L's stack in their place. A Lua error inside leaves the
+// stack as it was without the arguments and throws LuaError with the error
+// value's text, made by the message handler at stack index `handler` when it
+// is not 0; a C++ exception of the work is thrown on. On a state the layer is
+// not open on, the work runs directly on the caller's stack (and takes no
+// arguments there).
+void RunProtected(lua_State* L, ProtectedWork work, void* context, int nargs, int handler);
+template <typename F>
+void RunProtected(lua_State* L, F&& work, int nargs = 0, int handler = 0) {
+  using Work = std::remove_reference_t<F>;
+  RunProtected(
+      L, [](void* context, lua_State* S) { (*static_cast<Work*>(context))(S); }, &work, nargs, handler);
+}
+// Pushes a string (which may allocate) through RunProtected.
+void PushNewString(lua_State* L, const char* text, size_t size);
 
 // When one of the values from `first` to `last` is a reference to a
 // destroyed engine object, sets the state's error text to say so, naming

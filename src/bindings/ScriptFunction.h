@@ -296,14 +296,14 @@ struct FieldGetInvoker {
     try {
       if constexpr (std::is_class_v<M> && std::is_same_v<Result<M>, ValueResult<M>>) {
         PushPointer<M>(L, e->state, &member, !kWritable || header->isConst);
+        KeepOwnerAlive(L, base);
+        return 1;
       } else {
         return Result<const M&>::Push(L, e->state, member);
       }
     } catch (...) {
       return CaptureException(e->state);
     }
-    KeepOwnerAlive(L, base);
-    return 1;
   }
 };
 
@@ -337,7 +337,9 @@ struct ConstructorInvoker {
       CheckConstructTarget(target);
       if (newValue) {
         if constexpr (kIsCounted<T>) {
-          PushCounted<T>(L, state, new T(std::forward<A>(args)...));
+          // Held until the script holds it: a failed push frees it.
+          const Corvane::RefPointer<T> made(new T(std::forward<A>(args)...));
+          PushCounted<T>(L, state, made.Get());
         } else {
           ObjectHeader* header =
               NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T), ValueDestroyer<T>());
@@ -423,10 +425,10 @@ struct DownCastInvoker {
     }
     try {
       PushPointer<T>(L, e->state, result, readOnly);
+      KeepOwnerAlive(L, base);
     } catch (...) {
       return CaptureException(e->state);
     }
-    KeepOwnerAlive(L, base);
     return 1;
   }
 

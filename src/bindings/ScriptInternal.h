@@ -53,6 +53,7 @@ class StateData {
   int propertyMetaRef = LUA_NOREF;
   int backRefsRef = LUA_NOREF;  // complete address -> script class instance (weak)
   int errorFunctionRef = LUA_NOREF;
+  int runWorkRef = LUA_NOREF;  // the C function RunProtected calls
   lua_CFunction errorFunction = nullptr;
   int engineBackedInstances = 0;
   std::shared_ptr<int> alive;  // ScriptObjects watch it to know the state is open

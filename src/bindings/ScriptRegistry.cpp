@@ -6,7 +6,9 @@
 // exception is caught before it could cross a Lua frame.
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -42,6 +44,27 @@ TypeTable& Types() {
 }
 
 int CallTrampoline(lua_State* L);
+
+// What RunProtected hands its C function.
+struct Work {
+  ProtectedWork run;
+  void* context;
+  std::exception_ptr thrown;
+};
+
+// Runs the work of the light userdata at 1 and returns what it pushed. No
+// C++ exception may cross the Lua frames around it: it is kept for the
+// caller.
+int RunWork(lua_State* L) {
+  auto* work = static_cast<Work*>(lua_touserdata(L, 1));
+  lua_remove(L, 1);
+  try {
+    work->run(work->context, L);
+  } catch (...) {
+    work->thrown = std::current_exception();
+  }
+  return lua_gettop(L);
+}
 
 int DeleteStateData(lua_State* L) {
   auto** box = static_cast<StateData**>(lua_touserdata(L, 1));
@@ -313,6 +336,11 @@ void Open(lua_State* L) {
   lua_insert(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
 
+  // Made now, so that a protected run allocates nothing before it is
+  // protected.
+  lua_pushcfunction(L, RunWork);
+  state->runWorkRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
   for (int op = 0; op < kOperatorCount; ++op) {
     lua_pushinteger(L, op);
     lua_pushcclosure(L, OperatorDispatch, 1);
@@ -440,12 +468,17 @@ bool PushErrorFunction(lua_State* L) {
     PushReportingClosure(L, handler);
     return true;
   }
-  // One closure per state and handler, so a call allocates nothing.
+  // One closure per state and handler, so a call allocates nothing. The
+  // caller may hold what a failing finalizer must not skip: the closure is
+  // made under protection.
   if (state->errorFunction != handler) {
-    luaL_unref(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
-    PushReportingClosure(L, handler);
-    state->errorFunctionRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    state->errorFunction = handler;
+    RunProtected(L, [state, handler](lua_State* S) {
+      PushReportingClosure(S, handler);
+      const int ref = luaL_ref(S, LUA_REGISTRYINDEX);
+      luaL_unref(S, LUA_REGISTRYINDEX, state->errorFunctionRef);
+      state->errorFunctionRef = ref;
+      state->errorFunction = handler;
+    });
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, state->errorFunctionRef);
   return true;
@@ -488,10 +521,57 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
 
 std::string ValueText(lua_State* L, int index) {
   const int type = lua_type(L, index);
-  if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+  if (type == LUA_TNUMBER) {
+    // As Lua writes a number ("%.14g"), without making its string in the
+    // state: that allocation could run a finalizer under the caller.
+    char text[64];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, lua_tonumber(L, index), std::chars_format::general, 14);
+    return std::string(text, written.ptr);
+  }
+  if (type != LUA_TSTRING) return std::string();
   size_t size = 0;
   const char* text = lua_tolstring(L, index, &size);
   return std::string(text, size);
+}
+
+void RunProtected(lua_State* L, ProtectedWork run, void* context, int nargs, int handler) {
+  StateData* state = GetStateData(L);
+  if (!state) {
+    if (nargs > 0) throw std::logic_error("the script binding layer is not open on this Lua state");
+    run(context, L);
+    return;
+  }
+  Work work{run, context, nullptr};
+  const int base = lua_gettop(L) - nargs;
+  if (handler < 0 && handler > LUA_REGISTRYINDEX) handler = base + nargs + handler + 1;
+  // Reading the registry, pushing a light userdata and moving values
+  // allocate nothing.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->runWorkRef);
+  lua_insert(L, base + 1);
+  lua_pushlightuserdata(L, &work);
+  lua_insert(L, base + 2);
+  int status;
+  {
+    // Put right after the call, whatever an error inside it unwound.
+    const CallingStateScope calling(CallingState());
+    status = lua_pcall(L, nargs + 1, LUA_MULTRET, handler);
+  }
+  if (status != 0) {
+    std::string text = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER
+                           ? ValueText(L, -1)
+                           : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    lua_settop(L, base);
+    throw LuaError(std::move(text));
+  }
+  if (work.thrown) {
+    lua_settop(L, base);
+    std::rethrow_exception(work.thrown);
+  }
+}
+
+void PushNewString(lua_State* L, const char* text, size_t size) {
+  RunProtected(L, [text, size](lua_State* S) { lua_pushlstring(S, text, size); });
 }
 
 bool ReportDeadObject(lua_State* L, StateData* state, int first, int last) {
@@ -523,6 +603,10 @@ int CaptureException(StateData* state) noexcept {
   try {
     try {
       throw;
+    } catch (const LuaError& e) {
+      // A Lua error the engine caught in its own work: the script sees it
+      // as it was raised.
+      state->errorText = e.what();
     } catch (const std::runtime_error& e) {
       state->errorText = std::string("std::runtime_error: '") + e.what() + "'";
     } catch (const std::exception& e) {

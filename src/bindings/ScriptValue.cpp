@@ -19,11 +19,16 @@ namespace {
 
 char g_OwnerKey;  // key of the owner in a reference's table
 
+// The userdata is made under protection (RunProtected): its allocation may
+// run a script's finalizer, whose failure must not unwind the caller.
 ObjectHeader* NewHeader(lua_State* L, ClassRep* cls, size_t bytes, int metatableRef) {
-  auto* header = static_cast<ObjectHeader*>(lua_newuserdata(L, bytes));
-  *header = ObjectHeader{kObjectMagic, Holding::Reference, 0, 0, 0, cls, nullptr, nullptr, nullptr, nullptr};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
-  lua_setmetatable(L, -2);
+  ObjectHeader* header = nullptr;
+  RunProtected(L, [&header, cls, bytes, metatableRef](lua_State* S) {
+    header = static_cast<ObjectHeader*>(lua_newuserdata(S, bytes));
+    *header = ObjectHeader{kObjectMagic, Holding::Reference, 0, 0, 0, cls, nullptr, nullptr, nullptr, nullptr};
+    lua_rawgeti(S, LUA_REGISTRYINDEX, metatableRef);
+    lua_setmetatable(S, -2);
+  });
   return header;
 }
 
@@ -58,10 +63,20 @@ ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr
   }
   if (!cls) ThrowUnregistered();
   if (state->engineBackedInstances > 0 && PushBackReference(L, state, complete)) return nullptr;
-  ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
+  // Taken before the userdata is made: the allocation may run a finalizer
+  // that destroys the object, and the reference must then read as
+  // destroyed instead of reading the freed object.
+  Corvane::LifetimeWatch* watch = watched ? watched->ReferenceLifetime() : nullptr;
+  ObjectHeader* header;
+  try {
+    header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
+  } catch (...) {
+    if (watch) watch->ReleaseReference();
+    throw;
+  }
   header->ptr = ptr;
   header->isConst = isConst ? 1 : 0;
-  if (watched) header->watch = watched->ReferenceLifetime();
+  header->watch = watch;
   return header;
 }
 
@@ -122,6 +137,12 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
     const char* begin = static_cast<const char*>(owner->ptr);
     const char* inside = static_cast<const char*>(result->ptr);
     if (inside >= begin && inside < begin + owner->cls->size) {
+      if (!result->hasEnv) {
+        // Made under protection, as any allocation under C++ objects.
+        RunProtected(L, [](lua_State* S) { lua_newtable(S); });
+        lua_setfenv(L, resultIndex);
+        result->hasEnv = 1;
+      }
       PushObjectTable(L, resultIndex, result);
       lua_pushlightuserdata(L, &g_OwnerKey);
       lua_pushvalue(L, ownerIndex);
@@ -133,12 +154,14 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
 }
 
 void PushStringList(lua_State* L, const std::vector<std::string>& list) {
-  lua_createtable(L, int(list.size()), 0);
-  int key = 0;
-  for (const std::string& text : list) {
-    lua_pushlstring(L, text.data(), text.size());
-    lua_rawseti(L, -2, ++key);
-  }
+  RunProtected(L, [&list](lua_State* S) {
+    lua_createtable(S, int(list.size()), 0);
+    int key = 0;
+    for (const std::string& text : list) {
+      lua_pushlstring(S, text.data(), text.size());
+      lua_rawseti(S, -2, ++key);
+    }
+  });
 }
 
 bool FetchStringList(lua_State* L, int index, std::vector<std::string>& out) {
@@ -223,12 +246,19 @@ void AttachEngineObject(lua_State* L, StateData* state, int index, void* object,
   target->holding = release == &ReleaseCounted ? Holding::Counted : Holding::Heap;
   ++state->engineBackedInstances;
   // Engine results that point at this object give the script back this
-  // instance, with its script members.
+  // instance, with its script members. A new key may grow the table: the
+  // instance owns the object already, so a failure there leaks nothing.
   lua_rawgeti(L, LUA_REGISTRYINDEX, state->backRefsRef);
-  lua_pushlightuserdata(L, complete);
   lua_pushvalue(L, 1);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  RunProtected(
+      L,
+      [complete](lua_State* S) {
+        lua_pushlightuserdata(S, complete);
+        lua_insert(S, 2);
+        lua_rawset(S, 1);
+        lua_pop(S, 1);
+      },
+      2);
 }
 
 }  // namespace Script

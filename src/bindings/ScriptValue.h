@@ -5,6 +5,7 @@
 // ScriptValue.cpp so that every bound function costs little to compile.
 #pragma once
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -33,7 +34,9 @@ constexpr int kCatchAllScore = 1 << 20;
 // registered class, or the script instance that owns it. Returns the new
 // header, or null when an existing object was pushed. `watched` is the
 // object's MemoryObject part, whose destruction the reference then notices
-// (null for classes that are not engine objects).
+// (null for classes that are not engine objects): the reference reads as
+// destroyed when a finalizer that its allocation ran destroyed the object.
+// Throws LuaError when that allocation fails (see RunProtected).
 ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
                             const std::type_info* dynamicType, void* complete, bool isConst,
                             const Corvane::MemoryObject* watched);
@@ -124,7 +127,9 @@ void PushCounted(lua_State* L, StateData* state, T* p) {
     return;
   }
   ObjectHeader* header = PushReferenceTo<T>(L, state, p, false);
-  if (header) {
+  // An object a finalizer destroyed while the reference was made is not
+  // counted: the reference reads as destroyed.
+  if (header && !IsDead(header)) {
     Corvane::RefObject* counted = p;
     counted->IncRefCount();
     header->holding = Holding::Counted;
@@ -138,7 +143,9 @@ template <typename T, typename V>
 void PushCopy(lua_State* L, StateData* state, V&& value) {
   if constexpr (kIsCounted<T>) {
     if (!FindClass(state, ClassIndex<T>())) ThrowUnregistered();  // before anything is made
-    PushCounted<T>(L, state, new T(std::forward<V>(value)));
+    // Held until the script holds it: a failed push frees it.
+    const Corvane::RefPointer<T> made(new T(std::forward<V>(value)));
+    PushCounted<T>(L, state, made.Get());
   } else {
     ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T), ValueDestroyer<T>());
     new (header->ptr) T(std::forward<V>(value));
@@ -492,7 +499,21 @@ template <typename T>
 struct CustomArg {
   using Holder = T;
   static int Score(lua_State* L, int i) { return Conversion<T>::Score(L, i); }
-  static bool Fetch(lua_State* L, int i, Holder& h) { return Conversion<T>::Fetch(L, i, h); }
+  // A conversion of its own may allocate (a number read as text): it runs
+  // under protection on a copy of the value, while the holders of the
+  // arguments before it live.
+  static bool Fetch(lua_State* L, int i, Holder& h) {
+    bool fetched = false;
+    lua_pushvalue(L, i);
+    RunProtected(
+        L,
+        [&fetched, &h](lua_State* S) {
+          fetched = Conversion<T>::Fetch(S, 1, h);
+          lua_settop(S, 0);
+        },
+        1);
+    return fetched;
+  }
   static const T& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += Conversion<T>::Name(); }
 };
@@ -500,7 +521,7 @@ struct CustomArg {
 template <typename T>
 struct CustomResult {
   static int Push(lua_State* L, StateData*, const T& v) {
-    Conversion<T>::Push(L, v);
+    RunProtected(L, [&v](lua_State* S) { Conversion<T>::Push(S, v); });
     return 1;
   }
   static void Describe(const StateData*, std::string& out) { out += Conversion<T>::Name(); }
@@ -597,7 +618,7 @@ struct BoolResult {
 
 struct StringResult {
   static int Push(lua_State* L, StateData*, const std::string& v) {
-    lua_pushlstring(L, v.data(), v.size());
+    PushNewString(L, v.data(), v.size());
     return 1;
   }
   static void Describe(const StateData*, std::string& out) { out += "std::string"; }
@@ -605,7 +626,7 @@ struct StringResult {
 
 struct CStringResult {
   static int Push(lua_State* L, StateData*, const char* v) {
-    if (v) lua_pushstring(L, v);
+    if (v) PushNewString(L, v, std::strlen(v));
     else lua_pushnil(L);
     return 1;
   }
@@ -624,7 +645,8 @@ template <typename X>
 struct PointerListResult {
   template <typename V>
   static int Push(lua_State* L, StateData* s, const V& list) {
-    lua_createtable(L, int(list.size()), 0);
+    const int size = int(list.size());
+    RunProtected(L, [size](lua_State* S) { lua_createtable(S, size, 0); });
     int key = 0;
     for (X* p : list) {
       ++key;
@@ -811,7 +833,7 @@ void ScriptObject::Set(const char* field, const T& value) const {
   lua_State* L = PushTable();
   const int table = lua_gettop(L);
   try {
-    lua_pushstring(L, field);
+    PushNewString(L, field, std::strlen(field));
     Script::Push(L, value);
   } catch (...) {
     lua_settop(L, table - 1);
@@ -825,7 +847,12 @@ template <typename T>
 T ScriptObject::Get(const char* field) const {
   lua_State* L = PushTable();
   const int table = lua_gettop(L);
-  lua_pushstring(L, field);
+  try {
+    PushNewString(L, field, std::strlen(field));
+  } catch (...) {
+    lua_settop(L, table - 1);
+    throw;
+  }
   lua_rawget(L, table);
   T out{};
   const bool ok = Script::Fetch<T>(L, table + 1, out);

@@ -9,6 +9,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneResTableManager.h"
 #include "FrameworkFixture.h"
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 
 using namespace Corvane;
@@ -369,3 +370,36 @@ TEST(TableCells, DamagedTextNeverReadsOutsideTheTable) {
 }
 
 }  // namespace
+
+// A script finalizer that fails while a lookup makes its values (the row's
+// table, its texts: allocations) fails the lookup with its own error, and the
+// lookup's hold on its table ends: a table the finalizer removed meanwhile
+// goes with the last hold. The next lookups answer.
+TEST_F(ResTableTest, AFinalizerFailingWhileALookupMakesItsValues) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_EQ(Run("names = {'name', 'list'}"), "");
+  const std::string text =
+      "string\tstring\tarray\nid\tname\tlist\nk\ta name long enough to be held on the heap\t[1,2]\n";
+  // The function, then its arguments.
+  for (const char* lookup :
+       {"T.GetRowValue, T, 1, 'k'", "T.GetValue, T, 1, 'k', 'name'", "T.GetValue, T, 1, 'k', names"}) {
+    SCOPED_TRACE(lookup);
+    ASSERT_TRUE(Load(1, "rows.txt", text, "id"));
+    const RefPointer<TableData> table = ResTableManager::Instance()->GetTable(1);
+    ASSERT_TRUE(table);
+    const std::string call(lookup);
+    const size_t comma = call.find(',');
+    ASSERT_EQ(Run("local F = " + call.substr(0, comma) +
+                  "; ArmFinalizer(function() T:RemoveTable(1); error('wrapper finalizer failed') end);"
+                  " armedProxy = nil; local ok, err = pcall(F" + call.substr(comma) + "); DisarmFinalizer();"
+                  " okText = tostring(ok); errText = tostring(err)"),
+              "");
+    EXPECT_EQ(Eval("okText"), "false");
+    EXPECT_EQ(Eval("errText"), "test:1: wrapper finalizer failed");
+    EXPECT_EQ(Eval("T:GetRowNum(1)"), "-1");
+    // Only this test holds the removed table now.
+    EXPECT_EQ(table->GetRefCount(), 1);
+  }
+  ASSERT_TRUE(Load(1, "rows.txt", text, "id"));
+  EXPECT_EQ(Show("T:GetValue(1, 'k', names)"), "{list={1=1,2=2},name=a name long enough to be held on the heap}");
+}

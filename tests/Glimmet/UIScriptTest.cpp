@@ -144,6 +144,39 @@ TEST_F(UIScriptTest, AScriptErrorLeavesAsExceptionWithTheListsWhole) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A script finalizer that fails while the engine prepares a scripted
+// handler's call (its name looked up: an allocation) fails what raised the
+// call with its error, and the handler walk's hold on the element ends: the
+// element is not kept for ever. The next raise calls the handlers.
+TEST_F(UIScriptTest, AFinalizerFailingWhileAHandlerCallIsPreparedEndsTheWalk) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_EQ(Run(R"(
+    log = ''
+    function OnValue(set, d) log = log .. 'value;' end
+    function OnClick(args) log = log .. 'click;' end
+    element:SubscribeScriptedProperty('Value', 'OnValue')
+    element:SubscribeScriptedEvent('FixtureElement::ClickEvent', 'OnClick')
+    setValue = element.SetPropertyValue
+    click = element.Click
+  )"),
+            "");
+  const int32_t counts = element->GetRefCount();
+  for (const char* call : {"setValue, element, 'Value', '5'", "click, element"}) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run(std::string("ArmFinalizer(function() error('wrapper finalizer failed') end); armedProxy = nil;"
+                              " local ok, err = pcall(") +
+                  call + "); DisarmFinalizer(); okText = tostring(ok); errText = tostring(err)"),
+              "");
+    EXPECT_EQ(Result("__result = okText"), "false");
+    const std::string error = Result("__result = errText");
+    EXPECT_NE(error.find("test:1: wrapper finalizer failed"), std::string::npos) << error;
+    EXPECT_EQ(element->GetRefCount(), counts);
+  }
+  ASSERT_EQ(Run("log = ''; element:SetPropertyValue('Value', '6'); element:Click()"), "");
+  EXPECT_EQ(Result("__result = log"), "value;click;");
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(UIScriptTest, ArgumentsKeptByAScriptAreDeadAfterTheRaise) {
   ASSERT_EQ(Run(R"(
     function Keep(args) kept = args handledInside = args.m_bHandled end

@@ -122,6 +122,61 @@ TEST_F(ScriptTest, ReferencesToDestroyedEngineObjectsRaiseInsteadOfReadingFreedM
   EXPECT_EQ(Fixture::Gadget::ms_Alive, before);
 }
 
+// A script finalizer that the collector runs while the engine hands an object
+// back (the reference is made after the call, and making it allocates): one
+// that destroys the object leaves a reference that reads as destroyed; one
+// that fails, there or while an argument converts, fails the call with its
+// own error. Either way what the call holds in C++ (argument holders, a new
+// object, the watch taken for the reference) ends, which the leak check of
+// the ASan run sees, and the state goes on.
+TEST_F(ScriptTest, FinalizersThatRunWhileAnObjectIsHandedBack) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  // Texts long enough to be held on the heap by the argument holders.
+  ASSERT_EQ(Run("long = string.rep('w', 40); longTag = string.rep('t', 40)"), "");
+  // Calls function(args) with `finalizer` run at its first allocation; the
+  // globals okText and got hold what pcall gave. The function is read
+  // before the collector is armed: an __index call allocates too.
+  const auto callArmed = [this](const std::string& function, const std::string& args, const std::string& finalizer) {
+    return Run("local F = " + function + "; ArmFinalizer(function() " + finalizer +
+               " end); armedProxy = nil; local ok, second = pcall(F" + args +
+               "); DisarmFinalizer(); okText = tostring(ok); got = second");
+  };
+  const int gadgets = Fixture::Gadget::ms_Alive;
+
+  struct Case {
+    const char* function;
+    const char* args;
+  };
+  for (const Case& c : {Case{"Gadget.Kept", ""}, Case{"Gadget.KeptAs", ", long"}}) {
+    ASSERT_EQ(Run("target = Gadget.Kept()"), "");
+    ASSERT_EQ(callArmed(c.function, c.args, "Gadget.Destroy(target)"), "") << c.function;
+    EXPECT_EQ(Eval("okText"), "true") << c.function;
+    EXPECT_EQ(Eval("select(2, pcall(function() return got:Value() end))"),
+              "Trying to use a destroyed object of class 'Gadget'")
+        << c.function;
+    EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets) << c.function;
+  }
+
+  const int counted = Counted::ms_Alive;
+  const Case failing[] = {
+      {"Gadget.Kept", ""},                  // the returned object's reference
+      {"Gadget.KeptAs", ", long"},          // the same, under an argument holder
+      {"Gadget.KeptFor", ", long, 12"},     // an argument's own conversion
+      {"Gadget.Label", ", long, longTag"},  // a text result
+      {"Counted", ", 5"},                   // a new counted object
+      {"Vec", ", 1, 2"},                    // a new value
+  };
+  for (const Case& c : failing) {
+    ASSERT_EQ(callArmed(c.function, c.args, "error('wrapper finalizer failed')"), "") << c.function << c.args;
+    EXPECT_EQ(Eval("okText"), "false") << c.function << c.args;
+    EXPECT_EQ(Eval("got"), "test:1: wrapper finalizer failed") << c.function << c.args;
+  }
+  EXPECT_EQ(Counted::ms_Alive, counted);
+  EXPECT_EQ(Eval("Gadget.KeptFor(long, 12):Value()"), "7");
+  ASSERT_EQ(Run("Gadget.Destroy(Gadget.Kept())"), "");
+  EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets);
+}
+
 // A value that needs no destructor is collected without a finalizer; scripts
 // still see one metatable per class, and every value keeps its own contents.
 TEST_F(ScriptTest, PlainValuesNeedNoFinalizer) {

@@ -24,6 +24,24 @@ void Glimmet::Script::Conversion<Fixture::Percent>::Push(lua_State* L, const Fix
   lua_pushfstring(L, "%d%%", value.value);
 }
 
+int Glimmet::Script::Conversion<Fixture::Tag>::Score(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER ? 0 : -1;
+}
+
+bool Glimmet::Script::Conversion<Fixture::Tag>::Fetch(lua_State* L, int index, Fixture::Tag& out) {
+  if (Score(L, index) < 0) return false;
+  lua_pushvalue(L, index);
+  size_t size = 0;
+  const char* text = lua_tolstring(L, -1, &size);  // a number becomes a new string
+  out.text.assign(text, size);
+  lua_pop(L, 1);
+  return true;
+}
+
+void Glimmet::Script::Conversion<Fixture::Tag>::Push(lua_State* L, const Fixture::Tag& value) {
+  lua_pushlstring(L, value.text.data(), value.text.size());
+}
+
 namespace Fixture {
 
 const Vec Vec::ZERO(0.0f, 0.0f);
@@ -86,7 +104,19 @@ int ObjectType(lua_State* L, Glimmet::Script::ScriptObject value) {
   return value.Type();
 }
 Gadget* MakeGadget() { return new Gadget; }
-void DestroyGadget(Gadget* gadget) { delete gadget; }
+void DestroyGadget(Gadget* gadget) {
+  if (gadget == TheWorld().kept) TheWorld().kept = nullptr;
+  delete gadget;
+}
+Gadget* KeptGadget() {
+  World& w = TheWorld();
+  if (!w.kept) w.kept = new Gadget;
+  return w.kept;
+}
+// Argument holders that own memory while the result is pushed.
+Gadget* KeptGadgetAs(const std::string& who) { return who.empty() ? nullptr : KeptGadget(); }
+Gadget* KeptGadgetFor(const std::string& who, const Tag& tag) { return tag.text.empty() ? nullptr : KeptGadgetAs(who); }
+std::string GadgetLabel(const std::string& who, const Tag& tag) { return who + " of " + tag.text; }
 int GadgetValue(const Gadget& gadget) { return gadget.value; }
 Dial* MakeKnob() { return new Knob; }
 void DestroyKnob(Dial* dial) { delete dynamic_cast<Knob*>(dial); }
@@ -152,6 +182,10 @@ void RegisterFixtures(lua_State* L) {
       .Field("value", &Gadget::value)
       .Static("Make", &MakeGadget)
       .Static("Destroy", &DestroyGadget)
+      .Static("Kept", &KeptGadget)
+      .Static("KeptAs", &KeptGadgetAs)
+      .Static("KeptFor", &KeptGadgetFor)
+      .Static("Label", &GadgetLabel)
       .Static("ValueOf", &GadgetValue);
 
   Class<Dial>(L, "Dial").Method("Turn", &Dial::Turn).Static("MakeKnob", &MakeKnob).Static("DestroyKnob", &DestroyKnob);

@@ -144,6 +144,7 @@ struct World {
   Shape plain;
   Hidden hidden;
   Corvane::RefPointer<Counted> counted;
+  Gadget* kept = nullptr;  // the one Gadget.Kept hands out, until destroyed
   std::vector<std::string> lastList;
   int lastCall = 0;
 };
@@ -168,6 +169,12 @@ struct Percent {
   int value = 0;
 };
 
+// A value whose own conversion reads a number as text, which allocates in
+// the state as a conversion of a type's own may.
+struct Tag {
+  std::string text;
+};
+
 void RegisterFixtures(lua_State* L);
 
 }  // namespace Fixture
@@ -178,4 +185,12 @@ struct Glimmet::Script::Conversion<Fixture::Percent> {
   static bool Fetch(lua_State* L, int index, Fixture::Percent& out);
   static void Push(lua_State* L, const Fixture::Percent& value);
   static const char* Name() { return "Percent"; }
+};
+
+template <>
+struct Glimmet::Script::Conversion<Fixture::Tag> {
+  static int Score(lua_State* L, int index);
+  static bool Fetch(lua_State* L, int index, Fixture::Tag& out);
+  static void Push(lua_State* L, const Fixture::Tag& value);
+  static const char* Name() { return "Tag"; }
 };

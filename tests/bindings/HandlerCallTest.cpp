@@ -118,3 +118,51 @@ TEST_F(HandlerCallTest, ArgumentsOfUnknownClassesThrowInCpp) {
   EXPECT_THROW(CallHandler(L, "F", Fixture::Hidden()), std::runtime_error);
   EXPECT_EQ(lua_gettop(L), top);
 }
+
+// A script finalizer that fails while the engine prepares a call (the
+// handler's name looked up, an argument made: allocations) fails that call
+// with its error, formatted as a failing handler's, and unwinds nothing of
+// the engine's; the next call goes through.
+TEST_F(HandlerCallTest, AFinalizerFailingWhileACallIsPreparedFailsTheCall) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_TRUE(CallHandler(L, "F", 1));  // the message handler's closure is made
+  lua_getglobal(L, "F");
+  const ScriptObject stored(L, -1);
+  lua_pop(L, 1);
+  const std::string text(40, 'w');  // held on the heap while the call fails
+  struct Case {
+    const char* what;
+    void (*prepare)(lua_State* L, const ScriptObject& stored, const std::string& text);
+  } cases[] = {
+      {"a table and function name", [](lua_State* S, const ScriptObject&, const std::string& t) {
+         HandlerCall call(S, "T:F");
+         call.Arg(t);
+         EXPECT_FALSE(call.Invoke());
+         EXPECT_EQ(call.Error(), "handled: test:1: wrapper finalizer failed");
+       }},
+      {"a text argument", [](lua_State* S, const ScriptObject& f, const std::string& t) {
+         HandlerCall call(S, f);
+         call.Arg(1).Arg(t);
+         EXPECT_FALSE(call.Invoke());
+         EXPECT_EQ(call.Error(), "test:1: wrapper finalizer failed");
+       }},
+      {"an object argument", [](lua_State* S, const ScriptObject& f, const std::string&) {
+         HandlerCall call(S, f);
+         call.Arg(&Fixture::TheWorld().circle).Arg(2);
+         EXPECT_FALSE(call.Invoke());
+         EXPECT_EQ(call.Error(), "test:1: wrapper finalizer failed");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run("calls = {}; ArmFinalizer(function() error('wrapper finalizer failed') end)"), "");
+    const int top = lua_gettop(L);
+    lua_pushnil(L);
+    lua_setglobal(L, "armedProxy");
+    c.prepare(L, stored, text);
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_EQ(Run("DisarmFinalizer()"), "");
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(CallHandler(L, "T:F", 1, text));
+  }
+}

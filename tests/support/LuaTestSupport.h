@@ -26,3 +26,22 @@ inline std::string ResultOf(lua_State* L, const std::string& code) {
   lua_pop(L, 1);
   return text;
 }
+
+// Script functions that make a script finalizer run at a chosen allocation.
+// ArmFinalizer(action) makes the collector run a whole cycle at every
+// allocation and keeps a proxy whose __gc is `action` in the global
+// armedProxy; once that global is cleared (a plain assignment, or
+// lua_setglobal, which allocate nothing), the next allocation in the state
+// runs `action`. DisarmFinalizer() puts the collector back as Lua starts it.
+inline const char kFinalizerAtNextAllocation[] = R"(
+  function ArmFinalizer(action)
+    collectgarbage("setpause", 0); collectgarbage("setstepmul", 1000000)
+    collectgarbage()  -- the next cycle's threshold follows the new pause
+    armedProxy = newproxy(true)
+    getmetatable(armedProxy).__gc = action
+  end
+  function DisarmFinalizer()
+    armedProxy = nil
+    collectgarbage("setpause", 200); collectgarbage("setstepmul", 200)
+  end
+)";

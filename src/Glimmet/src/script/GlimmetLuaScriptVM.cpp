@@ -200,7 +200,13 @@ bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, c
                     const std::string& what) {
   const bool loaded = status == 0;
   if (loaded) {
-    lua_pushcfunction(state, &Script::ReportingMessageHandler);
+    // The caller holds strings a failing finalizer must not skip.
+    try {
+      Script::RunProtected(state, [](lua_State* S) { lua_pushcfunction(S, &Script::ReportingMessageHandler); });
+    } catch (...) {
+      lua_settop(state, top);
+      throw;
+    }
     lua_insert(state, -2);
     const Script::CallingStateScope calling(state);
     status = lua_pcall(state, 0, LUA_MULTRET, lua_gettop(state) - 1);
@@ -239,6 +245,13 @@ bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
 std::string LuaScriptVM::GetErrorText(lua_State* state) const {
   if (!state) state = m_LuaState;
   if (!state || lua_gettop(state) == 0) return std::string();
+  if (lua_type(state, -1) == LUA_TNUMBER) {
+    // Turned into its text where it stands, as lua_tostring does; the new
+    // string is made under protection, a copy then put in its place.
+    lua_pushvalue(state, -1);
+    Script::RunProtected(state, [](lua_State* S) { lua_tolstring(S, 1, nullptr); }, 1);
+    lua_replace(state, -2);
+  }
   return Script::ValueText(state, -1);
 }
 
