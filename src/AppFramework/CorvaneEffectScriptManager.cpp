@@ -68,8 +68,12 @@ EffectScript::EffectScript(const std::string& name, uint32_t id) : m_Id(id), m_N
   lua_State* L = MainLuaState();
   if (!L) return;
   const int top = lua_gettop(L);
-  lua_pushcfunction(L, &GlobalHelper);
-  lua_pushlstring(L, name.data(), name.size());
+  // Making the closure and the name may run a failing finalizer: protected,
+  // it throws, and the effect under construction is freed on the way.
+  Glimmet::Script::RunProtected(L, [&name](lua_State* S) {
+    lua_pushcfunction(S, &GlobalHelper);
+    lua_pushlstring(S, name.data(), name.size());
+  });
   if (Glimmet::Script::ProtectedCall(L, 1, 1) == 0) {
     m_Table = Glimmet::Script::ScriptObject(L, -1);
   } else {
@@ -171,13 +175,17 @@ void EffectScript::WriteArg(const std::string& key, const std::string* secondKey
   // info_pool's metamethods are scripts: see CallTable.
   const RefPointer<EffectScript> hold(this);
   try {
-    lua_pushcfunction(L, &WriteThroughInfoPool);
-    m_Table.Push(L);
-    lua_pushnumber(L, m_Id);
-    lua_pushlstring(L, key.data(), key.size());
-    if (secondKey) lua_pushlstring(L, secondKey->data(), secondKey->size());
-    else lua_pushnil(L);
-    PushArgValue(L, value);
+    // The pushes allocate, and a finalizer they run may fail: protected, it
+    // throws through the hold instead of jumping over it.
+    Glimmet::Script::RunProtected(L, [&](lua_State* S) {
+      lua_pushcfunction(S, &WriteThroughInfoPool);
+      m_Table.Push(S);
+      lua_pushnumber(S, m_Id);
+      lua_pushlstring(S, key.data(), key.size());
+      if (secondKey) lua_pushlstring(S, secondKey->data(), secondKey->size());
+      else lua_pushnil(S);
+      PushArgValue(S, value);
+    });
     if (Glimmet::Script::ProtectedCall(L, 5, 0) != 0) error = Glimmet::Script::ValueText(L, -1);
   } catch (...) {
     lua_settop(L, top);

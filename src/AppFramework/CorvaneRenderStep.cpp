@@ -98,8 +98,11 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
   // raw, the slot value and dt. A global the raw read misses may come from
   // the globals' metatable, whose lookup must run protected: the general
   // road does that.
+  // The name first: making it may run a finalizer that fails, which comes
+  // back as an exception (through the hold) with nothing of ours pushed.
+  Glimmet::Script::PushNewString(L, handler.name.data(), handler.name.size());
   const bool withHandler = Glimmet::Script::PushErrorFunction(L);
-  lua_pushlstring(L, handler.name.data(), handler.name.size());
+  if (withHandler) lua_insert(L, -2);
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (!lua_isfunction(L, -1)) {
     // Nil, or a value called through its metatable (or not at all): the

@@ -7,6 +7,7 @@
 
 #include "CorvaneEffectScriptManager.h"
 #include "FrameworkFixture.h"
+#include "LuaTestSupport.h"
 
 using namespace Corvane;
 
@@ -419,6 +420,30 @@ TEST_F(EffectTest, AnEffectReleasedUnderItsOwnCallLastsUntilTheCallIsDone) {
       m_Effects->Update(1.0f);
       EXPECT_EQ(lua_gettop(L()), 0);
     }
+  }
+}
+
+// A finalizer that fails while SetArgs makes its arguments reaches the
+// script as the call's error, and the effect's hold on itself goes with it:
+// the effect is deleted (and cleaned) when the manager lets go of it.
+TEST_F(EffectTest, AFinalizerFailingWhileSetArgsPushesLeavesNoHoldBehind) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_EQ(Run(R"(
+    Burst = { info_pool = {} }
+    function Burst.init(e) Burst.info_pool[e.ID] = {} end
+    function Burst.clean(e) rec('clean', e:Name()) end
+  )"), "");
+  for (const char* call : {"e:SetArgs('speed', 3)", "e:SetArgs('deep', 'x', 3)", "e:SetCountArgs('count', 3)"}) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run("calls = {} e = fx:CreateEffectScript('Burst') Burst.info_pool[e.ID].deep = {}"), "");
+    const std::string error = Run(std::string("ArmFinalizer(function() error('wrapper finalizer failed') end) "
+                                              "armedProxy = nil ") + call);
+    EXPECT_EQ(Run("DisarmFinalizer()"), "");
+    EXPECT_NE(error.find("wrapper finalizer failed"), std::string::npos) << error;
+    EXPECT_EQ(Run("e = nil collectgarbage() fx:DestroyAllEffectScript()"), "");
+    m_Effects->Update(1.0f);
+    EXPECT_EQ(Calls(), "clean,Burst");
+    EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
   }
 }
 
