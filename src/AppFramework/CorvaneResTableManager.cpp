@@ -385,12 +385,17 @@ ScriptObject TakeTop(lua_State* L) {
   return value;
 }
 
-// Makes a row's values while the lookup holds its table: under protection,
-// since an allocation may run a script finalizer whose failure would
-// otherwise skip that hold, and the table (removed meanwhile) would never go.
+// push(L, *row), or nil without a row. The row's values are made while the
+// lookup holds its table: under protection, since an allocation may run a
+// script finalizer whose failure would otherwise skip that hold, and the
+// table (removed meanwhile) would never go.
 template <typename F>
-void PushWhileHeld(lua_State* L, F&& push) {
-  Glimmet::Script::RunProtected(L, std::forward<F>(push));
+void PushRowOrNil(lua_State* L, const TableData::Row* row, F&& push) {
+  if (!row) {
+    lua_pushnil(L);
+    return;
+  }
+  Glimmet::Script::RunProtected(L, [row, &push](lua_State* S) { push(S, *row); });
 }
 
 // result[name] = the row's cell, for each name that is a column.
@@ -474,73 +479,59 @@ void ResTableManager::PushValue(lua_State* L, int32_t id, const std::string& key
   const RefPointer<TableData> table = GetTable(id);
   const int index = table ? table->FindColumn(column) : -1;
   const TableData::Row* row = index >= 0 ? table->FindRow(key) : nullptr;
-  if (!row) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *row, static_cast<size_t>(index)); });
+  PushRowOrNil(L, row, [&](lua_State* S, const TableData::Row& r) {
+    table->PushCell(S, r, static_cast<size_t>(index));
+  });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, const std::string& key, const NameList& columns) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* row = table ? table->FindRow(key) : nullptr;
-  if (!row) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { PushColumns(S, *table, *row, columns); });
+  PushRowOrNil(L, row, [&](lua_State* S, const TableData::Row& r) {
+    PushColumns(S, *table, r, columns);
+  });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, const std::string& column) const {
   const RefPointer<TableData> table = GetTable(id);
   const int index = table ? table->FindColumn(column) : -1;
   const TableData::Row* found = index >= 0 ? table->GetRow(row) : nullptr;
-  if (!found) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *found, static_cast<size_t>(index)); });
+  PushRowOrNil(L, found, [&](lua_State* S, const TableData::Row& r) {
+    table->PushCell(S, r, static_cast<size_t>(index));
+  });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, const NameList& columns) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* found = table ? table->GetRow(row) : nullptr;
-  if (!found) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { PushColumns(S, *table, *found, columns); });
+  PushRowOrNil(L, found, [&](lua_State* S, const TableData::Row& r) {
+    PushColumns(S, *table, r, columns);
+  });
 }
 
 void ResTableManager::PushValue(lua_State* L, int32_t id, int32_t row, int32_t column) const {
   const RefPointer<TableData> table = GetTable(id);
   const bool inRange = table && column >= 0 && static_cast<size_t>(column) < table->GetColumnCount();
   const TableData::Row* found = inRange ? table->GetRow(row) : nullptr;
-  if (!found) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { table->PushCell(S, *found, static_cast<size_t>(column)); });
+  PushRowOrNil(L, found, [&](lua_State* S, const TableData::Row& r) {
+    table->PushCell(S, r, static_cast<size_t>(column));
+  });
 }
 
 void ResTableManager::PushRowValue(lua_State* L, int32_t id, const std::string& key) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* row = table ? table->FindRow(key) : nullptr;
-  if (!row) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { PushWholeRow(S, *table, *row); });
+  PushRowOrNil(L, row, [&](lua_State* S, const TableData::Row& r) {
+    PushWholeRow(S, *table, r);
+  });
 }
 
 void ResTableManager::PushRowValue(lua_State* L, int32_t id, int32_t row) const {
   const RefPointer<TableData> table = GetTable(id);
   const TableData::Row* found = table ? table->GetRow(row) : nullptr;
-  if (!found) {
-    lua_pushnil(L);
-    return;
-  }
-  PushWhileHeld(L, [&](lua_State* S) { PushWholeRow(S, *table, *found); });
+  PushRowOrNil(L, found, [&](lua_State* S, const TableData::Row& r) {
+    PushWholeRow(S, *table, r);
+  });
 }
 
 ScriptObject ResTableManager::GetValue(lua_State* L, int32_t id, const std::string& key, const std::string& column) {

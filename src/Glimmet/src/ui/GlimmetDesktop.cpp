@@ -591,14 +591,7 @@ bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route
     }
     Leaving move(m_FocusLeaving, m_NestedMoves);
     auto lost = RoutedArgs<UIControlEventArgs>(target);
-    const Route& leaving = pass.RouteFrom(old, false);
-    for (size_t i = 0; i < leaving.size() && leaving[i] != common; ++i) {
-      TellLostFocus(leaving[i], lost);
-      if (move.decided) {
-        LoseRestOfRoute(leaving, i + 1, lost);
-        return false;
-      }
-    }
+    if (LoseFocusAlong(pass.RouteFrom(old, false), common, move, lost)) return false;
   }
   // The change before GotFocus, as a script's move has it: a handler that
   // passes the focus on moves it from the target.
@@ -654,12 +647,19 @@ void Desktop::TellLostFocus(UIControl* control, UIControlEventArgs& lost) {
   control->OnLostFocus(lost);
 }
 
-void Desktop::LoseRestOfRoute(const Route& route, size_t next, UIControlEventArgs& lost) {
+bool Desktop::LoseFocusAlong(const Route& route, const UIControl* stop, const Leaving& move,
+                             UIControlEventArgs& lost) {
+  size_t next = 0;
+  while (next < route.size() && route[next] != stop && !move.decided) TellLostFocus(route[next++], lost);
+  if (!move.decided) return false;
+  // A handler decided: the rest of the route loses the focus as with no
+  // handler, but for the controls that lead to the new focus control.
   for (; next < route.size(); ++next) {
     UIControl* control = route[next];
     const UIControl* focus = m_FocusControl.Get();
     if (!focus || (focus != control && !control->IsVisualChildRecursive(focus))) TellLostFocus(control, lost);
   }
+  return true;
 }
 
 void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
@@ -813,14 +813,7 @@ void Desktop::SetFocusControl(UIControl* control) {
     if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
       Leaving move(m_FocusLeaving, m_NestedMoves);
       auto lost = RoutedArgs<UIControlEventArgs>(control);
-      const Route& leaving = pass.RouteFrom(old, false);
-      for (size_t i = 0; i < leaving.size(); ++i) {
-        TellLostFocus(leaving[i], lost);
-        if (move.decided) {
-          LoseRestOfRoute(leaving, i + 1, lost);
-          return;
-        }
-      }
+      if (LoseFocusAlong(pass.RouteFrom(old, false), nullptr, move, lost)) return;
     }
   }
   m_FocusControl.Set(control, this);

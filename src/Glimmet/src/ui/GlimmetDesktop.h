@@ -356,10 +356,11 @@ class Desktop : public UIControl {
   // last LostFocus.
   void TellGotFocus(UIControl* control, UIControlEventArgs& got);
   void TellLostFocus(UIControl* control, UIControlEventArgs& lost);
-  // After a handler of a LostFocus event decided where the focus goes: the
-  // rest of the old route from `next` on loses it as with no handler, but
-  // for the controls that lead to the new focus control.
-  void LoseRestOfRoute(const Route& route, size_t next, UIControlEventArgs& lost);
+  // LostFocus along the old focus control's `route`, up to `stop` (left
+  // out), for `move`. When a handler of one decides where the focus goes,
+  // the rest of the route loses it as with no handler, but for the
+  // controls that lead to the new focus control, and the answer is true.
+  bool LoseFocusAlong(const Route& route, const UIControl* stop, const Leaving& move, UIControlEventArgs& lost);
   // A focus control that no longer lies under this desktop gives the focus
   // up: LostFocus on the route it had here (those of its old ancestors
   // that now lie under another desktop excepted), `next` (the control
