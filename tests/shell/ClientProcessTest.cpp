@@ -1481,6 +1481,80 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, FreedObjectsGameTest, ::testing::ValuesIn
                            return name;
                          });
 
+// Which client this test program runs: the ASan+UBSan build of the
+// sanitizer run, or the optimised one. A reproducer whose question is
+// memory runs in the first; one whose fault shows as a crash, a panic or a
+// wrong state runs in the second (where the sanitizers would only slow it).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedClient = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedClient = true;
+#else
+constexpr bool kSanitizedClient = false;
+#endif
+#else
+constexpr bool kSanitizedClient = false;
+#endif
+
+// The clients a reproducer's variant runs in.
+enum class Clients { Both, Sanitized, Optimised };
+
+bool RunsHere(Clients clients) {
+  return clients == Clients::Both || (clients == Clients::Sanitized) == kSanitizedClient;
+}
+
+// A reproducer game of tests/shell/data/script-faults/, run in each
+// variant (a list of REPRO_ settings) in the clients it names, with the
+// system's DejaVu font beside its main.lua: it ends with `status`, says
+// "REPRO survived" (when `status` is 0) and `said` (when given), never
+// "REPRO FAILED", and no sanitizer reports anything.
+struct ReproGame {
+  const char* game;
+  std::vector<std::vector<std::string>> variants;
+  Clients clients = Clients::Both;
+  const char* said = nullptr;
+  int status = 0;
+};
+
+[[maybe_unused]] void RunReproGame(const ReproGame& c, const std::string& where) {
+  if (!RunsHere(c.clients)) return;
+  const std::string game = where + "/" + c.game;
+  if (!std::filesystem::exists(game)) {
+    std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/" + c.game, game,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", game + "/DejaVuSans.ttf",
+                               std::filesystem::copy_options::skip_existing);
+  }
+  for (const std::vector<std::string>& variant : c.variants) {
+    std::string settings;
+    for (const std::string& s : variant) settings += " " + s;
+    SCOPED_TRACE(c.game + settings);
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), variant.begin(), variant.end());
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000);
+    const std::string said = r.out + r.err;
+    EXPECT_EQ(r.status, c.status) << Tail(said);
+    if (c.status == 0) {
+      EXPECT_NE(said.find("REPRO survived"), std::string::npos) << Tail(said);
+    }
+    if (c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << Tail(said);
+    }
+    EXPECT_EQ(said.find("REPRO FAILED"), std::string::npos) << Tail(said);
+    const size_t report = said.find("runtime error:");
+    EXPECT_EQ(report, std::string::npos) << said.substr(report == std::string::npos ? 0 : report, 4096);
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << Tail(said);
+  }
+}
+
+// The name of a reproducer's test: its folder's.
+[[maybe_unused]] std::string ReproTestName(const ::testing::TestParamInfo<ReproGame>& info) {
+  std::string name = info.param.game;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
 // A negative time scale is 0: game time stands still and the steps update
 // on every frame, as at scale 1, where they once all but stopped. Both runs
 // end after the same number of frames, so the machine's speed does not
