@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "CorvaneException.h"
@@ -163,6 +164,14 @@ void EffectScript::Update(int32_t ticks) {
     CallTable(function.c_str());
   }
   m_Walking = false;
+  // Fired events are never read again: an effect that re-arms an event at
+  // every step would otherwise keep one entry per firing for as long as it
+  // runs. They go once they are as many as those to come, so that a long
+  // time line does not move its rest at every step.
+  if (m_NextEvent > 0 && m_NextEvent >= m_Events.size() - m_NextEvent) {
+    m_Events.erase(m_Events.begin(), m_Events.begin() + std::ptrdiff_t(m_NextEvent));
+    m_NextEvent = 0;
+  }
   if (!m_Detached && m_NextEvent >= m_Events.size()) QueueDestruction();
 }
 

@@ -45,6 +45,8 @@ class EffectScript : public RefObject {
   // effect's events run goes after the events due in that step, so it
   // fires from the next one at the earliest.
   void RegisterEvent(int32_t time, const std::string& function);
+  // The events listed: those still to come, and fired ones, fewer than
+  // those (a step that leaves as many fired as to come lets them go).
   size_t GetEventCount() const { return m_Events.size(); }
 
   // table.info_pool[id][key] = value. A missing info_pool entry raises
@@ -90,6 +92,7 @@ class EffectScript : public RefObject {
   bool m_Interrupted = false;
   uint32_t m_Id;
   std::string m_Name;
+  // Ordered by time; the ones below m_NextEvent fired.
   std::vector<Event> m_Events;
   bool m_Running = true;
   bool m_Waiting = false;

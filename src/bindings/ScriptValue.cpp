@@ -101,6 +101,16 @@ ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t s
   return header;
 }
 
+WatchedElements::~WatchedElements() {
+  for (const Element& e : m_Elements)
+    if (e.watch) e.watch->ReleaseHolder();
+}
+
+void WatchedElements::Add(const void* element, const Corvane::MemoryObject* watched) {
+  Corvane::LifetimeWatch* watch = watched ? watched->WatchLifetime() : nullptr;
+  m_Elements.push_back(Element{element, watch});
+}
+
 void ReleaseCounted(void* refObject) { static_cast<Corvane::RefObject*>(refObject)->DecRefCount(); }
 
 void KeepOwnerAlive(lua_State* L, int ownerIndex) {

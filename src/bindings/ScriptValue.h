@@ -641,18 +641,51 @@ struct StringListResult {
   static void Describe(const StateData*, std::string& out) { out += "std::vector<std::string>"; }
 };
 
+// The elements of a list result, each with the watch of its engine object
+// (none for other classes), taken before anything is allocated for the
+// list and let go with it.
+class WatchedElements {
+ public:
+  explicit WatchedElements(size_t count) { m_Elements.reserve(count); }
+  ~WatchedElements();
+  WatchedElements(const WatchedElements&) = delete;
+  WatchedElements& operator=(const WatchedElements&) = delete;
+
+  void Add(const void* element, const Corvane::MemoryObject* watched);
+  size_t size() const { return m_Elements.size(); }
+  const void* Get(size_t index) const { return m_Elements[index].element; }
+  // Whether the element may still be read: its object was not destroyed
+  // since it was added (or it is not an engine object).
+  bool IsAlive(size_t index) const {
+    const Corvane::LifetimeWatch* watch = m_Elements[index].watch;
+    return !watch || watch->IsAlive();
+  }
+
+ private:
+  struct Element {
+    const void* element;
+    Corvane::LifetimeWatch* watch;
+  };
+  std::vector<Element> m_Elements;
+};
+
 template <typename X>
 struct PointerListResult {
   template <typename V>
   static int Push(lua_State* L, StateData* s, const V& list) {
-    const int size = int(list.size());
+    // The table's allocation and each reference's may run a finalizer that
+    // destroys later elements, or the list itself when an object owns it:
+    // the elements and their watches are taken first, and one destroyed
+    // before its turn is left out (nil) rather than read.
+    WatchedElements elements(list.size());
+    for (X* p : list) elements.Add(p, p ? WatchedPart(p) : nullptr);
+    const int size = int(elements.size());
     RunProtected(L, [size](lua_State* S) { lua_createtable(S, size, 0); });
-    int key = 0;
-    for (X* p : list) {
-      ++key;
-      if (!p) continue;
+    for (size_t i = 0; i < elements.size(); ++i) {
+      X* p = static_cast<X*>(const_cast<void*>(elements.Get(i)));
+      if (!p || !elements.IsAlive(i)) continue;
       PushPointer<X>(L, s, p, false);
-      lua_rawseti(L, -2, key);
+      lua_rawseti(L, -2, int(i) + 1);
     }
     return 1;
   }

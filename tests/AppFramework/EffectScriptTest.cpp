@@ -251,6 +251,31 @@ TEST_F(EffectTest, AnEventRearmedAtAReachedTickFiresFromTheNextUpdate) {
             "init,1|A,1;First;B,1|Late,1;C,1;Six;D,1");
 }
 
+// Fired events go: an effect that re-arms an event at every step lists
+// fewer fired ones than the events still to come however long it runs, and
+// an event further off still fires at its tick.
+TEST_F(EffectTest, ARepeatingEffectKeepsNoMoreEventsThanItHasToCome) {
+  ASSERT_EQ(Run("beats = 0 Fx.Beat = function(e) beats = beats + 1 e:RegisterEvent(1, 'Beat') end "
+                "e = fx:CreateEffectScript('Fx') e:RegisterEvent(1, 'Beat') e:RegisterEvent(3000, 'Late') calls = {}"),
+            "");
+  EffectScript* effect = m_Effects->GetEffectScript(1);
+  ASSERT_NE(effect, nullptr);
+  // A step of no whole tick (the rest carried) fires nothing.
+  int steps = 0, ticking = 0;
+  while (effect->GetElapsed() < 2000 && steps < 4000) {
+    const int32_t before = effect->GetElapsed();
+    m_Effects->Update(1.0f / EffectScriptManager::kTicksPerSecond);
+    ++steps;
+    ticking += effect->GetElapsed() != before;
+    ASSERT_LE(effect->GetEventCount(), 3u) << "after step " << steps;  // Beat and Late to come
+  }
+  EXPECT_EQ(Eval("beats"), std::to_string(ticking));
+  EXPECT_EQ(Calls(), "");
+  m_Effects->Update(1000.0f / EffectScriptManager::kTicksPerSecond);
+  EXPECT_EQ(Calls(), "Late,1");
+  EXPECT_LE(effect->GetEventCount(), 1u);
+}
+
 TEST_F(EffectTest, SetArgsWritesThroughTheTablesInfoPool) {
   ASSERT_EQ(Run(R"(
     e = fx:CreateEffectScript('Fx')

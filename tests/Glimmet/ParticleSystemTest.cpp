@@ -298,6 +298,47 @@ TEST_F(ParticleTest, ItemsLeaveTheListWhenTheSystemGoesOrMovesThem) {
   m_Renderer.ClearRenderList();
 }
 
+// A new texture, by a reload or given, deletes the old one while the list
+// may still hold the items of particles that died since it was queued:
+// those items name the new texture too, and the list draws.
+TEST_F(ParticleTest, ItemsListedBeforeTheirParticlesDiedNameTheNewTexture) {
+  // Two a second living 5 s, emitting for 1 s.
+  const PlistDict dict = {{"maxParticles", "10"}, {"particleLifespan", "5"}, {"duration", "1"}};
+  struct Case {
+    const char* name;
+    std::function<void(ParticleSystem&, int*)> act;
+  };
+  const Case cases[] = {
+      {"reloaded", [&](ParticleSystem& system, int*) { ASSERT_TRUE(system.LoadFromDict(dict)); }},
+      {"given a texture",
+       [](ParticleSystem& system, int* deleted) { system.SetTexture(new CountedImage(32, 64, deleted)); }},
+  };
+  RenderItem witness = GlimmetTest::MakeQuad(Corvane::Rect(0, 0, 4, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int deleted = 0;  // outlives the system, whose end deletes its texture
+    RefPointer<ParticleSystem> system = Started(dict);
+    system->SetTexture(new CountedImage(16, 8, &deleted));
+    system->Update(0.55f);
+    system->Update(0.5f);
+    ASSERT_EQ(system->GetParticleCount(), 2u);
+    ASSERT_FALSE(system->IsEmitting());
+    m_Renderer.ClearRenderList();
+    m_Renderer.AddRenderItem(&witness);
+    system->Draw();
+    system->Update(4.0f);  // the first one dies; its item stays listed
+    ASSERT_EQ(system->GetParticleCount(), 1u);
+    c.act(*system, &deleted);
+    EXPECT_EQ(deleted, 1);
+    const std::vector<RenderItem*> listed = m_Renderer.GetRenderList();
+    ASSERT_EQ(listed.size(), 3u);
+    for (size_t i = 1; i < listed.size(); ++i) EXPECT_EQ(listed[i]->Image, system->GetTexture());
+    m_Renderer.Render();
+    EXPECT_EQ(m_Renderer.drawn, listed);
+  }
+  m_Renderer.ClearRenderList();
+}
+
 TEST_F(ParticleTest, StateTable) {
   enum Op { START, PAUSE, STOP };
   struct Case {

@@ -1,6 +1,7 @@
 // The render cache against a renderer that records what is queued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -208,6 +209,71 @@ TEST_F(RenderCacheTest, ItemsLeaveTheListWhenTheCacheGoesOrALayerOutgrowsThem) {
     ASSERT_EQ(renderer.flushes.size(), 1u);
     EXPECT_EQ(renderer.flushes[0].vertices.size(), 6 * c.listed);
   }
+}
+
+// A clear gives back the image holds the fill before it did not take again,
+// and the image may go with them while the renderer's list still holds
+// items made from it: those a first clear set aside, or the tail a smaller
+// rebuild left. No listed item names the image once it went, the layer's
+// current items stay listed, and the list draws.
+TEST_F(RenderCacheTest, NoListedItemNamesAnImageItsLayerGaveBack) {
+  auto fill = [this](RenderCache& owner, Image* shown, int count) {
+    const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+    for (int i = 0; i < count; ++i) {
+      const Vector2 corners[4] = {{float(i), 0}, {float(i), 8}, {float(i) + 8, 0}, {float(i) + 8, 8}};
+      owner.AddElement(1, corners, texCoords, QuadColor(0xFF0000FFu), shown, false);
+    }
+  };
+  auto rebuild = [](RenderCache& owner) { owner.RebuildLayer(1, 1.0f, 0, nullptr, Transform2::IDENTITY); };
+  struct Case {
+    const char* name;
+    std::function<void(RenderCache&)> act;
+  };
+  const Case cases[] = {
+      {"cleared twice",
+       [](RenderCache& owner) {
+         owner.ClearLayer(1);
+         owner.ClearLayer(1);
+       }},
+      {"cleared, refilled with another image, cleared again unbuilt",
+       [&](RenderCache& owner) {
+         owner.ClearLayer(1);
+         fill(owner, image.Get(), 3);
+         owner.ClearLayer(1);
+       }},
+      {"rebuilt with fewer items of another image, then cleared",
+       [&](RenderCache& owner) {
+         owner.ClearLayer(1);
+         fill(owner, image.Get(), 1);
+         rebuild(owner);
+         owner.ClearLayer(1);
+         fill(owner, image.Get(), 1);
+         rebuild(owner);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer.ClearRenderList();
+    RenderCache owner;
+    RenderItem witness = MakeQuad(Rect(0, 0, 4, 4), 0.0f, 0);
+    renderer.AddRenderItem(&witness);
+    Corvane::RefPointer<FakeImage> gone(new FakeImage(&texture));
+    Corvane::LifetimeWatch* watch = gone->WatchLifetime();
+    fill(owner, gone.Get(), 3);
+    rebuild(owner);
+    gone.Reset();  // the layer's hold is the last
+    c.act(owner);
+    EXPECT_FALSE(watch->IsAlive());
+    watch->ReleaseHolder();
+    const std::vector<RenderItem*> listed = renderer.GetRenderList();
+    EXPECT_EQ(listed.front(), &witness);
+    for (const RenderItem* item : listed) EXPECT_TRUE(item == &witness || item->Image == image.Get());
+    const std::vector<RenderItem>& current = owner.GetRenderItems(1);
+    for (const RenderItem& item : current)
+      EXPECT_NE(std::find(listed.begin(), listed.end(), &item), listed.end());
+    renderer.Render();
+  }
+  renderer.ClearRenderList();
 }
 
 // A layer redrawn over the items of earlier frames, which keeps those made

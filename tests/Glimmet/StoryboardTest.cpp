@@ -553,6 +553,32 @@ TEST_F(StoryboardScriptTest, HandlersLogFrameNumbersAndTheFinish) {
   ASSERT_EQ(RunChunk(L, "visual:DecRefCount()"), "");
 }
 
+// The finished event's target is held while its handlers run, as a key
+// frame's is: the handler that lets the visual go and a later one both read
+// it whole, and it goes when the raise is over.
+TEST_F(StoryboardScriptTest, AFinishedHandlerThatFreesTheTargetLeavesItWholeForTheRaise) {
+  Add("Jump", KeyX(0, 0) + KeyX(12, 5));
+  ASSERT_EQ(RunChunk(L, R"(
+    log = ''
+    function Free(args)
+      visual:DecRefCount()
+      collectgarbage() collectgarbage()
+      log = log .. 'free:' .. args.m_pTarget.Name .. ' '
+    end
+    function After(args) log = log .. 'after:' .. args.m_pTarget.Name end
+    local instance = visual:SetUIStoryBoard('Anims.Jump')
+    instance:SubscribeScriptedEvent('StoryboardInstance::FinishedEvent', 'Free')
+    instance:SubscribeScriptedEvent('StoryboardInstance::FinishedEvent', 'After')
+  )"),
+            "");
+  const int before = Glimmet::Visual::GetTotalCount();
+  Step(1.0f);
+  Step(0.1f);
+  EXPECT_EQ(ResultOf(L, "__result = log"), "free:v after:v");
+  EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 1);
+  EXPECT_NE(RunChunk(L, "return visual.Name").find("Trying to use a destroyed object of class"), std::string::npos);
+}
+
 TEST_F(StoryboardScriptTest, AHandlerMayRestartOrDestroyTheVisual) {
   Add("Jump", KeyX(0, 0) + KeyX(12, 5) + KeyX(24, 9));
   Add("Other", KeyX(0, 50) + KeyX(48, 60));

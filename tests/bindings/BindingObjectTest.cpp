@@ -177,6 +177,62 @@ TEST_F(ScriptTest, FinalizersThatRunWhileAnObjectIsHandedBack) {
   EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets);
 }
 
+// A list handed back is pushed element by element, and each allocation may
+// run a finalizer that destroys elements: one pushed already reads as
+// destroyed, one not pushed yet is left out (nil), never read; a finalizer
+// that fails there fails the call with its own error. No watch taken for
+// the push is left behind (the ASan run's leak check).
+TEST_F(ScriptTest, AListHandedBackLeavesOutWhatAFinalizerDestroysBeforeItsTurn) {
+  // ArmAt(n, action) as ArmFinalizer(action), but `action` runs at the
+  // n-th allocation after armedProxy is cleared: each one before runs a
+  // finalizer that leaves the next proxy behind.
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_EQ(Run(R"(
+    function ArmAt(at, action)
+      local n = 0
+      local function step()
+        n = n + 1
+        if n < at then getmetatable(newproxy(true)).__gc = step else action() end
+      end
+      ArmFinalizer(step)
+    end
+    function Show(list)
+      if type(list) ~= 'table' then return tostring(list) end
+      local shown = {}
+      for i = 1, 3 do
+        local ok, value = pcall(function() return list[i] and list[i]:Value() end)
+        shown[i] = ok and tostring(value) or value
+      end
+      return table.concat(shown, ',')
+    end
+  )"),
+            "");
+  struct Case {
+    int at;  // 1 and 2: the table's allocations, 3 and 4: the first and second reference's
+    const char* finalizer;
+    std::string got;
+  };
+  const std::string dead = "Trying to use a destroyed object of class 'Gadget'";
+  const Case cases[] = {
+      {1, "Gadget.Destroy(b) Gadget.Destroy(c)", "7,nil,nil"},
+      {3, "Gadget.Destroy(a) Gadget.Destroy(c)", dead + ",7,nil"},
+      {4, "Gadget.Destroy(c)", "7,7,nil"},
+      {1, "Gadget.Destroy(b) error('wrapper finalizer failed')", "test:1: wrapper finalizer failed"},
+  };
+  const int gadgets = Fixture::Gadget::ms_Alive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finalizer);
+    ASSERT_EQ(Run(std::string("a, b, c = Gadget.Make(), Gadget.Make(), Gadget.Make() local F = Gadget.List "
+                              "ArmAt(") +
+                      std::to_string(c.at) + ", function() " + c.finalizer +
+                      " end) armedProxy = nil local ok, list = pcall(F, a, b, c) DisarmFinalizer() got = Show(list)"),
+              "");
+    EXPECT_EQ(Eval("got"), c.got);
+    ASSERT_EQ(Run("for _, g in ipairs({a, b, c}) do pcall(Gadget.Destroy, g) end a, b, c, got = nil"), "");
+    EXPECT_EQ(Fixture::Gadget::ms_Alive, gadgets);
+  }
+}
+
 // A value that needs no destructor is collected without a finalizer; scripts
 // still see one metatable per class, and every value keeps its own contents.
 TEST_F(ScriptTest, PlainValuesNeedNoFinalizer) {

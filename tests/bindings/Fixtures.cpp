@@ -118,6 +118,7 @@ Gadget* KeptGadgetAs(const std::string& who) { return who.empty() ? nullptr : Ke
 Gadget* KeptGadgetFor(const std::string& who, const Tag& tag) { return tag.text.empty() ? nullptr : KeptGadgetAs(who); }
 std::string GadgetLabel(const std::string& who, const Tag& tag) { return who + " of " + tag.text; }
 int GadgetValue(const Gadget& gadget) { return gadget.value; }
+std::vector<Gadget*> GadgetList(Gadget* a, Gadget* b, Gadget* c) { return {a, b, c}; }
 Dial* MakeKnob() { return new Knob; }
 void DestroyKnob(Dial* dial) { delete dynamic_cast<Knob*>(dial); }
 Percent Halve(Percent p) { return Percent{p.value / 2}; }
@@ -186,7 +187,8 @@ void RegisterFixtures(lua_State* L) {
       .Static("KeptAs", &KeptGadgetAs)
       .Static("KeptFor", &KeptGadgetFor)
       .Static("Label", &GadgetLabel)
-      .Static("ValueOf", &GadgetValue);
+      .Static("ValueOf", &GadgetValue)
+      .Static("List", &GadgetList);
 
   Class<Dial>(L, "Dial").Method("Turn", &Dial::Turn).Static("MakeKnob", &MakeKnob).Static("DestroyKnob", &DestroyKnob);
 

@@ -1914,4 +1914,39 @@ TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
 }
 
+// Freed draw items, objects handed to scripts after they were freed, and
+// effects that keep every fired event. A variant whose fault ends the
+// Release client (SIGSEGV) or shows as a wrong state runs there; one that
+// reads freed memory without a word runs under the sanitizers; the
+// controls, which held before, run once in the cheaper client.
+const ReproGame kDrawObjectsEffectsGames[] = {
+    {"particle-reload-dead-items-freed-texture", {{}, {"REPRO_NODIE=1"}}, Clients::Optimised},
+    {"cache-layer-cleared-twice-frees-listed-image",
+     Combinations({{"REPRO_HOW=ui", "REPRO_HOW=queue"}, {"REPRO_TIMES=1", "REPRO_TIMES=2"}}), Clients::Optimised},
+    {"finalizer-unloads-package-while-list-pushed",
+     Combinations({{"REPRO_AT=1", "REPRO_AT=2", "REPRO_AT=3"}, {"REPRO_FAIL=0", "REPRO_FAIL=1"}}), Clients::Sanitized},
+    {"finalizer-unloads-package-while-list-pushed", Combinations({{"REPRO_HOW=none"}, {"REPRO_FAIL=0", "REPRO_FAIL=1"}}),
+     Clients::Optimised},
+    {"storyboard-finished-handler-frees-target",
+     Combinations({{"REPRO_HOW=self", "REPRO_HOW=desktop", "REPRO_HOW=all"},
+                   {"REPRO_READ=same", "REPRO_READ=next"},
+                   {"REPRO_FAIL=0", "REPRO_FAIL=1"}}),
+     Clients::Sanitized},
+    // Its measure is the client's resident memory, which only the optimised
+    // client keeps steady (the sanitizers hold freed blocks back); many
+    // effects, so that the half million events fire within a second of play.
+    {"repeating-effects-keep-fired-events", {{"REPRO_N=20000"}}, Clients::Optimised},
+};
+
+class DrawObjectsEffectsGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(DrawObjectsEffectsGameTest, RunsToItsEndInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+// A game with a row per client is named by both.
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, DrawObjectsEffectsGameTest, ::testing::ValuesIn(kDrawObjectsEffectsGames),
+                         [](const ::testing::TestParamInfo<ReproGame>& info) {
+                           return ReproTestName(info) +
+                                  (info.param.clients == Clients::Sanitized ? "_sanitized" : "_optimised");
+                         });
+
 }  // namespace

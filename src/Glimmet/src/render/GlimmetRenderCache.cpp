@@ -159,6 +159,15 @@ void RenderCache::ClearLayer(int layer) {
   if (!IsLayer(layer)) return;
   RenderElementList& elements = m_Elements[layer];
   std::vector<RenderItem>& items = m_Items[layer];
+  if (elements.GetSpareHoldCount() != 0) {
+    // This clear gives back the holds the last fill did not take again,
+    // and their images may go with them. Only the layer's current items
+    // are made from held images: the items set aside by a clear and the
+    // tail a smaller rebuild left behind name the images of older fills,
+    // and a list this cache was queued on may still hold them.
+    m_Queued.Release(items.data() + items.size(), items.capacity() - items.size());
+    m_Queued.Release(m_SpareItems[layer].data(), m_SpareItems[layer].capacity());
+  }
   if (!items.empty()) {
     // A cleared layer is mostly drawn again at once with as many items,
     // most of them as they were: they wait aside, with the elements they

@@ -317,8 +317,9 @@ void ParticleSystem::ReleaseTexture() {
 
 void ParticleSystem::RepointItems() {
   const Corvane::Size size = m_pTexture ? m_pTexture->GetSize() : Corvane::Size(0.0f, 0.0f);
-  for (uint32_t i = 0; i < m_ParticleCount; ++i) {
-    RenderItem& item = m_RenderItems[i];
+  // The dead particles' items too: the renderer's list may still hold them
+  // from a draw before they died, and the old texture is gone.
+  for (RenderItem& item : m_RenderItems) {
     item.Image = m_pTexture;
     item.TexCoords[0] = Vector2(0.0f, 0.0f);
     item.TexCoords[1] = Vector2(0.0f, size.height);

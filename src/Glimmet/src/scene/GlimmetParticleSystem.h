@@ -114,7 +114,8 @@ class ParticleSystem : public SceneNode {
   void SetPositionType(ParticlePosType::TYPE type) { m_PositionType = type; }
   // Takes ownership of the image, raising its use count and loading it; the
   // previous one is released (use count lowered, unloaded, deleted). Live
-  // particles draw the new one.
+  // particles draw the new one, and so do the items a list still holds of
+  // particles that died since it was queued.
   void SetTexture(FileImage* texture);
   FileImage* GetTexture() const { return m_pTexture; }
 
@@ -143,7 +144,7 @@ class ParticleSystem : public SceneNode {
 
  private:
   void ReleaseTexture();
-  // Points the live particles' items at the current texture.
+  // Points every particle's item, live or dead, at the current texture.
   void RepointItems();
   void Finish();
 

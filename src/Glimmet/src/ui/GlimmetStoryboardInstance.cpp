@@ -172,6 +172,11 @@ void StoryboardInstance::Blend(const StoryboardKeyFrame& next, float eased, cons
 }
 
 void StoryboardInstance::RaiseKeyFrameEvent(const UIEvent& event, uint32_t keyTime) {
+  // The arguments name the target by a bare pointer that every handler may
+  // read: a handler that destroys the target must not free it under a
+  // later one (nor under its own read after the destroy). The raise holds
+  // the instance itself.
+  const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
   StoryboardKeyFrameArgs args;
   args.m_pStoryboardInstance = this;
   args.m_pTarget = m_pTarget;
