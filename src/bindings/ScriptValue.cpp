@@ -52,32 +52,41 @@ void ThrowUnregistered() { throw std::runtime_error("Trying to use unregistered 
 ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
                             const std::type_info* dynamicType, void* complete, bool isConst,
                             const Corvane::MemoryObject* watched) {
-  if (!state) ThrowUnregistered();
-  ClassRep* cls = FindClass(state, index);
-  if (dynamicType && (!cls || *dynamicType != *cls->type)) {
-    // The most derived registered class, when the object's own class is one.
-    if (ClassRep* dynamic = FindDynamicClass(state, *dynamicType)) {
-      cls = dynamic;
-      ptr = complete;
-    }
-  }
-  if (!cls) ThrowUnregistered();
-  if (state->engineBackedInstances > 0 && PushBackReference(L, state, complete)) return nullptr;
   // Taken before the userdata is made: the allocation may run a finalizer
   // that destroys the object, and the reference must then read as
   // destroyed instead of reading the freed object.
-  Corvane::LifetimeWatch* watch = watched ? watched->ReferenceLifetime() : nullptr;
-  ObjectHeader* header;
+  return PushWatchedReference(L, state, index, ptr, dynamicType, complete, isConst,
+                              watched ? watched->ReferenceLifetime() : nullptr);
+}
+
+ObjectHeader* PushWatchedReference(lua_State* L, StateData* state, int index, void* ptr,
+                                   const std::type_info* dynamicType, void* complete, bool isConst,
+                                   Corvane::LifetimeWatch* watch) {
   try {
-    header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
+    if (!state) ThrowUnregistered();
+    ClassRep* cls = FindClass(state, index);
+    if (dynamicType && (!cls || *dynamicType != *cls->type)) {
+      // The most derived registered class, when the object's own class is one.
+      if (ClassRep* dynamic = FindDynamicClass(state, *dynamicType)) {
+        cls = dynamic;
+        ptr = complete;
+      }
+    }
+    if (!cls) ThrowUnregistered();
+    // A script instance stands for a live object only.
+    if (state->engineBackedInstances > 0 && (!watch || watch->IsAlive()) && PushBackReference(L, state, complete)) {
+      if (watch) watch->ReleaseReference();
+      return nullptr;
+    }
+    ObjectHeader* header = NewHeader(L, cls, sizeof(ObjectHeader), cls->metatableRef);
+    header->ptr = ptr;
+    header->isConst = isConst ? 1 : 0;
+    header->watch = watch;
+    return header;
   } catch (...) {
     if (watch) watch->ReleaseReference();
     throw;
   }
-  header->ptr = ptr;
-  header->isConst = isConst ? 1 : 0;
-  header->watch = watch;
-  return header;
 }
 
 ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align,
@@ -103,12 +112,18 @@ ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t s
 
 WatchedElements::~WatchedElements() {
   for (const Element& e : m_Elements)
-    if (e.watch) e.watch->ReleaseHolder();
+    if (e.watch) e.watch->ReleaseReference();
 }
 
-void WatchedElements::Add(const void* element, const Corvane::MemoryObject* watched) {
-  Corvane::LifetimeWatch* watch = watched ? watched->WatchLifetime() : nullptr;
-  m_Elements.push_back(Element{element, watch});
+void WatchedElements::Push(lua_State* L, StateData* state, int classIndex, size_t index) {
+  Element& e = m_Elements[index];
+  if (!e.ptr) {
+    lua_pushnil(L);
+    return;
+  }
+  Corvane::LifetimeWatch* watch = e.watch;
+  e.watch = nullptr;
+  PushWatchedReference(L, state, classIndex, e.ptr, e.type, e.complete, false, watch);
 }
 
 void ReleaseCounted(void* refObject) { static_cast<Corvane::RefObject*>(refObject)->DecRefCount(); }

@@ -40,6 +40,14 @@ constexpr int kCatchAllScore = 1 << 20;
 ObjectHeader* PushReference(lua_State* L, StateData* state, int index, void* ptr,
                             const std::type_info* dynamicType, void* complete, bool isConst,
                             const Corvane::MemoryObject* watched);
+// The same with the object's watch taken by the caller already, as a
+// reference (ReferenceLifetime), maybe long before: the pushed reference
+// takes it over (it is let go when nothing is pushed). An object destroyed
+// since the watch was taken is pushed as a reference that reads as
+// destroyed, its class as `dynamicType` named it then.
+ObjectHeader* PushWatchedReference(lua_State* L, StateData* state, int index, void* ptr,
+                                   const std::type_info* dynamicType, void* complete, bool isConst,
+                                   Corvane::LifetimeWatch* watch);
 // Pushes a new userdata for a value of class `index` and returns its header;
 // header->ptr is the (aligned) storage to construct the value in, which
 // `destroy` ends when the script lets go of it. A value without `destroy`
@@ -641,9 +649,10 @@ struct StringListResult {
   static void Describe(const StateData*, std::string& out) { out += "std::vector<std::string>"; }
 };
 
-// The elements of a list result, each with the watch of its engine object
-// (none for other classes), taken before anything is allocated for the
-// list and let go with it.
+// The elements of a list result as they stood before anything was
+// allocated for the list: each one's address, class and watch (taken as a
+// reference for its script reference to take over), so that a finalizer
+// run by a later allocation may destroy any of them, or the list itself.
 class WatchedElements {
  public:
   explicit WatchedElements(size_t count) { m_Elements.reserve(count); }
@@ -651,20 +660,30 @@ class WatchedElements {
   WatchedElements(const WatchedElements&) = delete;
   WatchedElements& operator=(const WatchedElements&) = delete;
 
-  void Add(const void* element, const Corvane::MemoryObject* watched);
-  size_t size() const { return m_Elements.size(); }
-  const void* Get(size_t index) const { return m_Elements[index].element; }
-  // Whether the element may still be read: its object was not destroyed
-  // since it was added (or it is not an engine object).
-  bool IsAlive(size_t index) const {
-    const Corvane::LifetimeWatch* watch = m_Elements[index].watch;
-    return !watch || watch->IsAlive();
+  template <typename X>
+  void Add(X* p) {
+    Element e{p, nullptr, p, nullptr};
+    if (p) {
+      if constexpr (std::is_polymorphic_v<X>) {
+        e.type = &typeid(*p);
+        e.complete = dynamic_cast<void*>(p);
+      }
+      if (const Corvane::MemoryObject* watched = WatchedPart(p)) e.watch = watched->ReferenceLifetime();
+    }
+    m_Elements.push_back(e);
   }
+  size_t size() const { return m_Elements.size(); }
+  // Pushes element `index` (nil for a null one) as a reference of class
+  // `classIndex`: one that reads as destroyed when its object went since
+  // it was added.
+  void Push(lua_State* L, StateData* state, int classIndex, size_t index);
 
  private:
   struct Element {
-    const void* element;
-    Corvane::LifetimeWatch* watch;
+    void* ptr;
+    const std::type_info* type;
+    void* complete;
+    Corvane::LifetimeWatch* watch;  // a reference not handed over yet
   };
   std::vector<Element> m_Elements;
 };
@@ -676,15 +695,13 @@ struct PointerListResult {
     // The table's allocation and each reference's may run a finalizer that
     // destroys later elements, or the list itself when an object owns it:
     // the elements and their watches are taken first, and one destroyed
-    // before its turn is left out (nil) rather than read.
+    // before its turn reads as destroyed rather than being read.
     WatchedElements elements(list.size());
-    for (X* p : list) elements.Add(p, p ? WatchedPart(p) : nullptr);
+    for (X* p : list) elements.Add(p);
     const int size = int(elements.size());
     RunProtected(L, [size](lua_State* S) { lua_createtable(S, size, 0); });
     for (size_t i = 0; i < elements.size(); ++i) {
-      X* p = static_cast<X*>(const_cast<void*>(elements.Get(i)));
-      if (!p || !elements.IsAlive(i)) continue;
-      PushPointer<X>(L, s, p, false);
+      elements.Push(L, s, ClassIndex<X>(), i);
       lua_rawseti(L, -2, int(i) + 1);
     }
     return 1;

@@ -178,11 +178,11 @@ TEST_F(ScriptTest, FinalizersThatRunWhileAnObjectIsHandedBack) {
 }
 
 // A list handed back is pushed element by element, and each allocation may
-// run a finalizer that destroys elements: one pushed already reads as
-// destroyed, one not pushed yet is left out (nil), never read; a finalizer
+// run a finalizer that destroys elements: one pushed already, or not pushed
+// yet, reads as destroyed, and nothing freed is read; a finalizer
 // that fails there fails the call with its own error. No watch taken for
 // the push is left behind (the ASan run's leak check).
-TEST_F(ScriptTest, AListHandedBackLeavesOutWhatAFinalizerDestroysBeforeItsTurn) {
+TEST_F(ScriptTest, AListHandedBackGivesWhatAFinalizerDestroysBeforeItsTurnAsDestroyed) {
   // ArmAt(n, action) as ArmFinalizer(action), but `action` runs at the
   // n-th allocation after armedProxy is cleared: each one before runs a
   // finalizer that leaves the next proxy behind.
@@ -214,9 +214,9 @@ TEST_F(ScriptTest, AListHandedBackLeavesOutWhatAFinalizerDestroysBeforeItsTurn) 
   };
   const std::string dead = "Trying to use a destroyed object of class 'Gadget'";
   const Case cases[] = {
-      {1, "Gadget.Destroy(b) Gadget.Destroy(c)", "7,nil,nil"},
-      {3, "Gadget.Destroy(a) Gadget.Destroy(c)", dead + ",7,nil"},
-      {4, "Gadget.Destroy(c)", "7,7,nil"},
+      {1, "Gadget.Destroy(b) Gadget.Destroy(c)", "7," + dead + "," + dead},
+      {3, "Gadget.Destroy(a) Gadget.Destroy(c)", dead + ",7," + dead},
+      {4, "Gadget.Destroy(c)", "7,7," + dead},
       {1, "Gadget.Destroy(b) error('wrapper finalizer failed')", "test:1: wrapper finalizer failed"},
   };
   const int gadgets = Fixture::Gadget::ms_Alive;
