@@ -141,7 +141,9 @@ class Class {
       : m_L(L),
         m_Rep(CreateClass(L, name, ClassIndex<T>(), typeid(T), sizeof(T), std::is_polymorphic_v<T>,
                           &CompleteAddress<T>, {BaseLink{ClassIndex<Bases>(), &UpCast<T, Bases>, nullptr}...},
-                          std::is_trivially_destructible_v<T> && !kIsCounted<T>)) {}
+                          std::is_trivially_destructible_v<T> && !kIsCounted<T>)) {
+    m_Rep->callHold = CallHoldOf<T>();
+  }
 
   // A constructor taking A...: T(a...) makes a script-owned value.
   template <typename... A>

@@ -103,10 +103,22 @@ struct MemberRecord {
   const PropertyEntry* property;     // Property
 };
 
+// How a script's call keeps an engine object of one class from the moment
+// it reads it as an argument (the object it is called on included) until
+// the call returns (CallHold, ScriptValue.h). `begin` answers whether it
+// holds the object at `object` (as an instance of the class); `end` lets go.
+struct CallHoldOps {
+  bool (*begin)(void* object);
+  void (*end)(void* object);
+};
+
 // One registered class of one Lua state (engine class or script class).
 struct ClassRep {
   std::string name;
   int index = -1;                        // ClassIndex; -1 for script classes
+  // Null for a class whose objects a call cannot hold (not counted engine
+  // objects). Beside the index, which every argument's conversion reads.
+  const CallHoldOps* callHold = nullptr;
   const std::type_info* type = nullptr;
   StateData* state = nullptr;
   std::vector<BaseLink> bases;

@@ -416,7 +416,7 @@ struct DownCastInvoker {
     }
     typename Arg<From>::Holder holder{};
     if (!Arg<From>::Fetch(L, base, holder)) return kNoMatch;
-    const Base* object = holder;
+    const Base* object = holder.object;
     const bool readOnly = ToObject(L, base)->isConst != 0;
     const T* result = dynamic_cast<const T*>(object);
     if (!result) {

@@ -107,6 +107,83 @@ const Corvane::MemoryObject* WatchedPart(const T* p) {
   else return nullptr;
 }
 
+// --- the call's hold ---------------------------------------------------------
+
+// A script's call keeps every engine object it reads as an argument (the
+// object it is called on included) until it returns, so that a handler the
+// call runs cannot free what the call then goes on with. A counted object
+// is held by one count, while someone else holds one (a count taken and
+// given back on an object nobody owns yet would free it); a class that
+// keeps its objects more cheaply declares its own hold beside itself, found
+// by argument-dependent lookup when the class is registered:
+//
+//   friend bool BeginScriptCallHold(Element& element);  // whether it holds
+//   friend void EndScriptCallHold(Element& element);
+//
+// (the user interface's elements count the walks in progress: one released
+// meanwhile tells the call's work to stop, and goes when the call ends).
+// Only what the engine owns is held: a script-owned value or count cannot
+// go while the call's arguments stay on the stack. An object its owner
+// destroyed regardless is known gone through its watch, and the hold then
+// ends nothing.
+class CallHold {
+ public:
+  CallHold() = default;
+  ~CallHold() {
+    if (m_Header && !IsDead(m_Header)) m_Header->cls->callHold->end(m_Header->ptr);
+  }
+  CallHold(const CallHold&) = delete;
+  CallHold& operator=(const CallHold&) = delete;
+
+  // Holds the object of `header`, a live one a conversion has just read.
+  void Take(const ObjectHeader* header) {
+    if (header->holding != Holding::Reference) return;
+    const CallHoldOps* ops = header->cls->callHold;
+    if (ops && ops->begin(header->ptr)) m_Header = header;
+  }
+
+ private:
+  // The userdata stays on the call's stack, and with it the watch it holds.
+  const ObjectHeader* m_Header = nullptr;
+};
+
+template <typename T, typename = void>
+struct DeclaresCallHold : std::false_type {};
+template <typename T>
+struct DeclaresCallHold<T, std::void_t<decltype(BeginScriptCallHold(std::declval<T&>()))>> : std::true_type {};
+
+template <typename T>
+bool BeginOwnCallHold(void* object) {
+  return BeginScriptCallHold(*static_cast<T*>(object));
+}
+template <typename T>
+void EndOwnCallHold(void* object) {
+  EndScriptCallHold(*static_cast<T*>(object));
+}
+template <typename T>
+bool BeginCountedCallHold(void* object) {
+  Corvane::RefObject* counted = static_cast<T*>(object);
+  if (counted->GetRefCount() <= 0) return false;
+  counted->IncRefCount();
+  return true;
+}
+template <typename T>
+void EndCountedCallHold(void* object) {
+  static_cast<Corvane::RefObject*>(static_cast<T*>(object))->DecRefCount();
+}
+template <typename T>
+inline constexpr CallHoldOps kOwnCallHold{&BeginOwnCallHold<T>, &EndOwnCallHold<T>};
+template <typename T>
+inline constexpr CallHoldOps kCountedCallHold{&BeginCountedCallHold<T>, &EndCountedCallHold<T>};
+
+// The hold of T's objects a registration records (null: none).
+template <typename T>
+constexpr const CallHoldOps* CallHoldOf() {
+  if constexpr (DeclaresCallHold<T>::value) return &kOwnCallHold<T>;
+  else if constexpr (kIsCounted<T>) return &kCountedCallHold<T>;
+  else return nullptr;
+}
+
 template <typename T>
 ObjectHeader* PushReferenceTo(lua_State* L, StateData* state, const T* p, bool isConst) {
   T* object = const_cast<T*>(p);
@@ -393,10 +470,17 @@ struct UnusableArg {
 // operand), as in the binding library scripts were written against.
 constexpr int kConstReferencePenalty = 10;
 
+// An object argument as its conversion read it, held for the call.
+template <typename P>
+struct HeldObject {
+  P object = nullptr;
+  CallHold hold;
+};
+
 // T by value or const T&: any object of T or a class derived from it.
 template <typename T, bool kConstRef = false>
 struct ClassConstArg {
-  using Holder = const T*;
+  using Holder = HeldObject<const T*>;
   static int Score(lua_State* L, int i) {
     const ObjectHeader* header = ToObject(L, i);
     int distance = -1;
@@ -407,42 +491,52 @@ struct ClassConstArg {
   static bool Fetch(lua_State* L, int i, Holder& h) {
     const ObjectHeader* header = ToObject(L, i);
     int distance;
-    h = header ? static_cast<const T*>(CastObject(header, ClassIndex<T>(), &distance)) : nullptr;
-    return h != nullptr;
+    h.object = header ? static_cast<const T*>(CastObject(header, ClassIndex<T>(), &distance)) : nullptr;
+    if (!h.object) return false;
+    h.hold.Take(header);
+    return true;
   }
-  static const T& Pass(Holder& h) { return *h; }
+  static const T& Pass(Holder& h) { return *h.object; }
   static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<T>(), " const&", out); }
 };
 
 // T& (in-out) and T* / const T* (nil gives null).
 template <typename T, bool kConst, bool kPointer>
 struct ClassRefArg {
-  using Holder = std::conditional_t<kConst, const T*, T*>;
-  static bool Get(lua_State* L, int i, Holder& h, int* distance) {
+  using Pointer = std::conditional_t<kConst, const T*, T*>;
+  using Holder = HeldObject<Pointer>;
+  // The object (null for nil) and, for an object, its header; false when
+  // the value does not convert.
+  static bool Get(lua_State* L, int i, Pointer& p, const ObjectHeader*& header, int* distance) {
+    header = nullptr;
     if (kPointer && lua_isnil(L, i)) {
-      h = nullptr;
+      p = nullptr;
       *distance = 0;
       return true;
     }
-    const ObjectHeader* header = ToObject(L, i);
+    header = ToObject(L, i);
     if (!header || (!kConst && header->isConst)) return false;
-    h = static_cast<Holder>(CastObject(header, ClassIndex<T>(), distance));
-    return h != nullptr;
+    p = static_cast<Pointer>(CastObject(header, ClassIndex<T>(), distance));
+    return p != nullptr;
   }
   static int Score(lua_State* L, int i) {
-    Holder h;
+    Pointer p;
+    const ObjectHeader* header;
     int distance = -1;
-    if (!Get(L, i, h, &distance)) return -1;
-    if (kConst && h && !ToObject(L, i)->isConst) distance += kConstReferencePenalty;
+    if (!Get(L, i, p, header, &distance)) return -1;
+    if (kConst && p && !header->isConst) distance += kConstReferencePenalty;
     return distance;
   }
   static bool Fetch(lua_State* L, int i, Holder& h) {
+    const ObjectHeader* header;
     int distance;
-    return Get(L, i, h, &distance);
+    if (!Get(L, i, h.object, header, &distance)) return false;
+    if (header) h.hold.Take(header);
+    return true;
   }
   static decltype(auto) Pass(Holder& h) {
-    if constexpr (kPointer) return h;
-    else return static_cast<std::conditional_t<kConst, const T&, T&>>(*h);
+    if constexpr (kPointer) return h.object;
+    else return static_cast<std::conditional_t<kConst, const T&, T&>>(*h.object);
   }
   static void Describe(const StateData* s, std::string& out) {
     DescribeClass(s, ClassIndex<T>(), kPointer ? (kConst ? " const*" : "*") : "&", out);
@@ -459,10 +553,10 @@ struct IsRefPointer<Corvane::RefPointer<T>> : std::true_type {
 template <typename T>
 struct RefPointerArg {
   using Inner = ClassRefArg<T, false, true>;
-  using Holder = T*;
+  using Holder = typename Inner::Holder;
   static int Score(lua_State* L, int i) { return Inner::Score(L, i); }
   static bool Fetch(lua_State* L, int i, Holder& h) { return Inner::Fetch(L, i, h); }
-  static Corvane::RefPointer<T> Pass(Holder& h) { return Corvane::RefPointer<T>(h); }
+  static Corvane::RefPointer<T> Pass(Holder& h) { return Corvane::RefPointer<T>(h.object); }
   static void Describe(const StateData* s, std::string& out) { Inner::Describe(s, out); }
 };
 

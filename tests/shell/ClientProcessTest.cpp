@@ -52,6 +52,9 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    // PWD names where it runs, as a shell would set it: a game may build its
+    // paths from it.
+    if (char* here = getcwd(nullptr, 0)) setenv("PWD", here, 1);
     for (const std::string& change : environment) {
       const size_t eq = change.find('=');
       if (eq == std::string::npos) {
@@ -1947,6 +1950,38 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, DrawObjectsEffectsGameTest, ::testing::Va
                          [](const ::testing::TestParamInfo<ReproGame>& info) {
                            return ReproTestName(info) +
                                   (info.param.clients == Clients::Sanitized ? "_sanitized" : "_optimised");
+                         });
+
+// A script's call whose handlers free what the call works on (the control
+// it is called on, the item it selects, the branch it walks, the armature
+// an effect hangs on): each variant runs once, in the optimised client
+// where it ended with SIGSEGV, else under the sanitizers, where it read
+// freed memory without a word.
+const ReproGame kCallHoldGames[] = {
+    {"tree-branch-handler-changes-branch", Combinations({{"REPRO_HOW=add", "REPRO_HOW=remove"}}), Clients::Optimised,
+     "REPRO expander handler"},
+    {"pick-part-handler-frees-owner", Combinations({{"REPRO_CLASS=ListView", "REPRO_CLASS=TreeView"}}),
+     Clients::Optimised, "REPRO part Pick handler"},
+    {"armature-effect-handler-frees-carrier",
+     Combinations({{"REPRO_HOW=detach"}, {"REPRO_ALL=0", "REPRO_ALL=1"}}), Clients::Optimised,
+     "REPRO effect Scale handler"},
+    {"armature-effect-handler-frees-carrier", Combinations({{"REPRO_HOW=attach"}, {"REPRO_ALL=0", "REPRO_ALL=1"}}),
+     Clients::Sanitized, "REPRO effect Scale handler"},
+    {"combo-text-handler-frees-item", Combinations({{"REPRO_HOW=destroy", "REPRO_HOW=remove"}}), Clients::Sanitized,
+     "REPRO selected 1, item nil"},
+    {"new-parent-freed-by-old-parent-handler", Combinations({{"REPRO_FROM=combo", "REPRO_FROM=tree"}}),
+     Clients::Optimised, "handler: freeing the new parent"},
+    {"new-parent-freed-by-old-parent-handler", Combinations({{"REPRO_FROM=tabs"}}), Clients::Sanitized,
+     "handler: freeing the new parent"},
+};
+
+class CallHoldGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(CallHoldGameTest, EndsWithNothingFreedRead) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, CallHoldGameTest, ::testing::ValuesIn(kCallHoldGames),
+                         [](const ::testing::TestParamInfo<ReproGame>& info) {
+                           return ReproTestName(info) + (info.param.clients == Clients::Sanitized ? "_memory" : "");
                          });
 
 }  // namespace

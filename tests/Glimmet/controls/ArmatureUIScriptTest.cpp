@@ -18,24 +18,12 @@ namespace {
 
 using namespace GlimmetTest;
 
-const char* const kSkeleton = R"(<skeleton name="s"><armatures>
-  <a name="hero"><b name="body"><d name="a" pX="4" pY="2"/></b></a>
-  <a name="fx"><b name="spark"><d name="a" pX="0" pY="0"/></b></a>
-</armatures><animations>
-  <a name="hero"><m name="run" dr="4" to="0" drTW="4" lp="0">
-    <b name="body" sc="0" dl="0"><f x="0" cX="1" cY="1" dI="0" dr="2" twE="0"/><f x="8" cX="1" cY="1" dI="0" dr="2"/></b>
-  </m></a>
-  <a name="fx"><m name="burst" dr="2" to="0" drTW="2" lp="1">
-    <b name="spark" sc="0" dl="0"><f cX="1" cY="1" dI="0" dr="2"/></b>
-  </m></a>
-</animations></skeleton>)";
-
 class ArmatureUIScript : public ArmatureFolderFixture {
  protected:
   void SetUp() override {
     ArmatureFolderFixture::SetUp();
     Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
-    m_Folder = WriteFolder("hero", kSkeleton);
+    m_Folder = WriteFolder("hero", kHeroAndEffectSkeleton);
     m_Dir.Write("armature.xml", R"(<UISystem>
   <Desktop Name="main" Size="W:960 H:640">
     <ArmatureUI UID="hero" Name="hero" Margin="L:100 T:300 R:0 B:0"/>

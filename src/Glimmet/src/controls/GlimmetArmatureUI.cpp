@@ -1,5 +1,6 @@
 #include "GlimmetArmatureUI.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "CorvaneException.h"
@@ -168,7 +169,8 @@ void ArmatureUI::RemoveBones() {
 void ArmatureUI::Destroy() {
   const std::vector<RefPointer<ArmatureUI>> effects = m_Effects;
   for (const auto& effect : effects) DetachEffect(effect.Get());
-  m_Effects.clear();
+  // One a handler attached meanwhile leaves the bones that go now.
+  DropEffects();
   RemoveBones();
   m_ArmatureData = nullptr;
   m_AnimationData = nullptr;
@@ -379,7 +381,13 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
   if (effect->IsVisualChildRecursive(parent) || effect->IsLogicChildRecursive(parent) ||
       WouldCloseLoopUnder(parent, this, effect))
     return;
-  const KeepAlive alive(*effect);
+  // The effect's handlers (its place, its scale, its adoption) may free
+  // either armature, take the effect elsewhere or make this armature's
+  // bones anew: it is recorded only while both stand and it still hangs
+  // from a bone of this one, else it leaves the bone.
+  const KeepAlive alive(*this);
+  const KeepAlive keepEffect(*effect);
+  const RefPointer<ArmatureBoneUI> keepBone(bone);
   effect->m_RootBone->SetParent(bone);
   if (follow) {
     effect->Flags() |= FLAG_FOLLOW;
@@ -390,21 +398,30 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
     if (bone != m_RootBone.Get()) effect->SetTranslate(bone->GetMatrix().tx, bone->GetMatrix().ty);
     parent->AddChild(effect, true);
   }
+  ArmatureBoneUI* effectRoot = effect->m_RootBone.Get();
+  if (effectRoot->GetParent() != bone) return;
+  const bool boneStands = bone == m_RootBone.Get() || GetBone(bone->GetName()) == bone;
+  if (!boneStands || IsReleasedDuringWalk() || effect->IsReleasedDuringWalk()) {
+    effectRoot->SetParent(nullptr);
+    return;
+  }
   NoteKept(effect);
   m_Effects.emplace_back(effect);
 }
 
 void ArmatureUI::DetachEffect(ArmatureUI* effect) {
-  if (!effect) return;
-  for (auto it = m_Effects.begin(); it != m_Effects.end(); ++it) {
-    if (it->Get() != effect) continue;
-    const RefPointer<ArmatureUI> hold = *it;
-    effect->m_RootBone->SetParent(nullptr);
-    if (effect->HasFlag(FLAG_FOLLOW)) effect->SetScale(effect->GetScaleX(), 1.0f);
-    ReleaseControl(effect);
-    m_Effects.erase(it);
-    return;
-  }
+  if (!effect || std::find(m_Effects.begin(), m_Effects.end(), effect) == m_Effects.end()) return;
+  // The effect's Scale handlers may change the list or free this armature:
+  // the effect is held and found again afterwards, and a carrier that went
+  // lets its effects go as it goes.
+  const KeepAlive alive(*this);
+  const RefPointer<ArmatureUI> hold(effect);
+  effect->m_RootBone->SetParent(nullptr);
+  if (effect->HasFlag(FLAG_FOLLOW)) effect->SetScale(effect->GetScaleX(), 1.0f);
+  if (IsReleasedDuringWalk()) return;
+  ReleaseControl(effect);
+  const auto listed = std::find(m_Effects.begin(), m_Effects.end(), effect);
+  if (listed != m_Effects.end()) m_Effects.erase(listed);
 }
 
 void ArmatureUI::DetachEffectEx(const std::string& name) {

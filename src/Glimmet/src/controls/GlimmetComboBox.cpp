@@ -175,13 +175,15 @@ UIControl* ComboBox::ItemOf(Visual* visual) const {
 void ComboBox::SetSelectedIndex(int index) {
   if (index == m_SelectedIndex) return;
   const KeepAlive alive(*this);
-  UIControl* item = GetLogicChild(index);
-  if (item && m_TextBox) {
+  // The text box's Text handlers may take the item out, free it or the box.
+  const RefPointer<UIControl> item = GetLogicChild(index);
+  if (const RefPointer<TextBox> box = m_TextBox) {
     // An item without a text (any control may be one) shows none.
-    const UIProperty* text = item->FindProperty("Text");
-    m_TextBox->SetText(text ? text->Get(item) : std::string());
-  } else if (m_TextBox) {
-    m_TextBox->SetWideText(Corvane::WString());
+    const UIProperty* text = item ? item->FindProperty("Text") : nullptr;
+    if (text) box->SetText(text->Get(item.Get()));
+    else if (item) box->SetText(std::string());
+    else box->SetWideText(Corvane::WString());
+    if (IsReleasedDuringWalk()) return;
   }
   UIComboboxSelectChangedEventArgs args;
   args.m_pControl = this;
@@ -189,7 +191,7 @@ void ComboBox::SetSelectedIndex(int index) {
   args.m_NewValue = index;
   m_SelectedIndex = index;
   // A text handler may have taken the item out meanwhile.
-  m_SelectedItem = item && IsLogicChild(item) ? item : nullptr;
+  m_SelectedItem = item && IsLogicChild(item.Get()) ? item.Get() : nullptr;
   RaiseSelectedChangeEvent(args);
 }
 

@@ -128,7 +128,9 @@ void ListView::SetPageBrushSize(const Size& size) {
 void ListView::SetPageBrushMargin(const Rect& margin) {
   if (!IsFiniteRect(margin) || margin == m_PageBrushMargin) return;
   const KeepAlive alive(*this);
+  // The indicators' handlers may free the view: it then keeps nothing.
   if (m_Indicators) m_Indicators->SetMargin(margin);
+  if (IsReleasedDuringWalk()) return;
   m_PageBrushMargin = margin;
   NotifyPropertyObservers(ListViewProperty::PageBrushMargin);
 }
@@ -137,6 +139,7 @@ void ListView::SetPageBrushHLayout(int layout) {
   if (layout == m_PageBrushHorizontal) return;
   const KeepAlive alive(*this);
   if (m_Indicators) m_Indicators->SetHorizontal(layout);
+  if (IsReleasedDuringWalk()) return;
   m_PageBrushHorizontal = layout;
   NotifyPropertyObservers(ListViewProperty::PageBrushHorizontalLayout);
 }
@@ -145,6 +148,7 @@ void ListView::SetPageBrushVLayout(int layout) {
   if (layout == m_PageBrushVertical) return;
   const KeepAlive alive(*this);
   if (m_Indicators) m_Indicators->SetVertical(layout);
+  if (IsReleasedDuringWalk()) return;
   m_PageBrushVertical = layout;
   NotifyPropertyObservers(ListViewProperty::PageBrushVerticalLayout);
 }
@@ -165,10 +169,16 @@ void ListView::SetClip(bool clip) {
 }
 
 void ListView::SetPick(bool pick) {
+  // The parts' Pick handlers may free the view or turn its pages (the
+  // holders change places): it stops with a view that went, and tells the
+  // parts it held when it began.
+  const KeepAlive alive(*this);
   if (pick != GetPick()) {
-    if (m_Scroller) m_Scroller->SetPick(pick);
-    for (const RefPointer<Panel>& holder : m_Holders)
-      if (holder) holder->SetPick(pick);
+    const RefPointer<UIControl> parts[] = {m_Scroller, m_Holders[0], m_Holders[1], m_Holders[2]};
+    for (const RefPointer<UIControl>& part : parts) {
+      if (part) part->SetPick(pick);
+      if (IsReleasedDuringWalk()) return;
+    }
   }
   UIControl::SetPick(pick);
 }
@@ -532,12 +542,15 @@ void ListView::Update(float dt) {
     const bool timed = step.duration > 0.0f && IsFinite(step.duration);
     const float f = timed ? m_StepElapsed / step.duration : 1.0f;
     const bool finished = f >= 1.0f || !IsFinite(f);
-    PlaceHolders(finished ? step.targetX : (1.0f - f) * step.startX + f * step.targetX);
     if (finished) {
       m_StepElapsed = 0.0f;
       m_Steps.pop_front();
-      Rotate(step.direction);
     }
+    // The holders' Translate handlers may free the view, or add or take out
+    // a page, which stops the turn and empties the steps.
+    PlaceHolders(finished ? step.targetX : (1.0f - f) * step.startX + f * step.targetX);
+    if (IsReleasedDuringWalk()) return;
+    if (finished && IsTurning()) Rotate(step.direction);
   }
   if (m_Steps.empty()) EndTurn();
   if (IsTurning()) InvalidateUpdate(this);

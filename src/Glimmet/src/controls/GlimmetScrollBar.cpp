@@ -158,6 +158,8 @@ void ScrollBar::SetValue(float value) {
   m_Value = value;
   NotifyPropertyObservers(ScrollBarProperty::Value);
   UpdateBarPosition();
+  // The thumb's handlers may have freed the bar: no event then.
+  if (IsReleasedDuringWalk()) return;
   OnScrolled(args);
 }
 

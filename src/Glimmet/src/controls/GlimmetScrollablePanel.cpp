@@ -145,7 +145,10 @@ PickReach ScrollablePanel::ComputePickReach() { return RectanglePickReach(Corvan
 void ScrollablePanel::SetClip(bool clip) { m_Frame.SetClip(clip); }
 
 void ScrollablePanel::SetPick(bool pick) {
+  // The container's Pick handlers may free the panel: it then stops.
+  const KeepAlive alive(*this);
   if (pick != GetPick()) m_Frame.PassOnPick(pick);
+  if (IsReleasedDuringWalk()) return;
   Panel::SetPick(pick);
 }
 

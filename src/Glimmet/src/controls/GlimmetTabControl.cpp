@@ -65,7 +65,9 @@ const std::string& TabPage::GetTabItemText() const {
 void TabPage::SetTabItemText(const std::string& utf8) {
   if (!m_TabItem || utf8 == m_TabItem->GetText()) return;
   const KeepAlive alive(*this);
+  // The tab's Text handlers may free the page: it then tells nobody.
   m_TabItem->SetText(utf8);
+  if (IsReleasedDuringWalk()) return;
   NotifyPropertyObservers(TabPageProperty::TabItemText);
 }
 
@@ -216,6 +218,8 @@ void TabControl::SetActiveTabPage(TabPage* page) {
     }
     now->SetVisibility(Visibility::Visible);
   }
+  // The pages' and tabs' handlers may have freed the control: no event.
+  if (IsReleasedDuringWalk()) return;
   StoreActiveIndex();
   RaiseEvent(TabPageChangedEvent, &args);
 }

@@ -292,7 +292,9 @@ const Rect& NormalTooltip::GetBorder() const {
 void NormalTooltip::SetBorder(const Rect& border) {
   if (!m_Content || border == m_Content->GetBorder()) return;
   const KeepAlive alive(*this);
+  // The content's handlers may free the tooltip: it then tells nobody.
   m_Content->SetBorder(border);
+  if (IsReleasedDuringWalk()) return;
   NotifyPropertyObservers(NormalTooltipProperty::Border);
 }
 
@@ -302,6 +304,7 @@ void NormalTooltip::SetLineSpace(float space) {
   if (!m_Content || space == m_Content->GetSpace()) return;
   const KeepAlive alive(*this);
   m_Content->SetSpace(space);
+  if (IsReleasedDuringWalk()) return;
   NotifyPropertyObservers(NormalTooltipProperty::LineSpace);
 }
 

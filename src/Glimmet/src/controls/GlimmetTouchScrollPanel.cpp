@@ -125,7 +125,10 @@ PickReach TouchScrollPanel::ComputePickReach() { return RectanglePickReach(Corva
 void TouchScrollPanel::SetClip(bool clip) { m_Frame.SetClip(clip); }
 
 void TouchScrollPanel::SetPick(bool pick) {
+  // The container's Pick handlers may free the panel: it then stops.
+  const KeepAlive alive(*this);
   if (pick != GetPick()) m_Frame.PassOnPick(pick);
+  if (IsReleasedDuringWalk()) return;
   UIControl::SetPick(pick);
 }
 

@@ -200,11 +200,21 @@ BrushElement* TreeViewItem::AddBrushEx(const Brush* brush, const Size& size) {
 // --- TreeViewItem: children ---------------------------------------------------------------------------------
 
 void TreeViewItem::SetOwnerTreeRecursive(TreeView* tree) {
+  // The expanders' handlers may change the branch, take it out of the tree
+  // or free it or the tree: the walk holds both and goes over a held copy
+  // of the children, passes over an item that left the branch (it has its
+  // owner already) and stops with a branch that left the tree or went.
+  const KeepAlive alive(*this);
+  const KeepAlive keepTree(tree);
   m_OwnerTree = tree;
   if (tree) tree->ApplyExpanderSettings(*this);
   RequestArrange();
-  for (auto it = GetLogicChildrenBegin(); it != GetLogicChildrenEnd(); ++it)
-    if (TreeViewItem* item = AsItem(it->Get())) item->SetOwnerTreeRecursive(tree);
+  const LogicChildList children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
+  for (const RefPointer<UIControl>& child : children) {
+    if (m_OwnerTree != tree || IsReleasedDuringWalk()) return;
+    if (child->GetLogicParent() != this) continue;
+    if (TreeViewItem* item = AsItem(child.Get())) item->SetOwnerTreeRecursive(tree);
+  }
 }
 
 void TreeViewItem::InsertChild(Visual* child, bool front) {
@@ -547,9 +557,13 @@ PickReach TreeView::ComputePickReach() { return RectanglePickReach(Corvane::Vect
 void TreeView::SetClip(bool clip) { m_Frame.SetClip(clip); }
 
 void TreeView::SetPick(bool pick) {
+  // The parts' Pick handlers may free the tree: it then stops.
+  const KeepAlive alive(*this);
   if (pick != GetPick()) {
     m_Frame.PassOnPick(pick);
-    if (m_ItemStack) m_ItemStack->SetPick(pick);
+    if (IsReleasedDuringWalk()) return;
+    if (const RefPointer<StackPanel> stack = m_ItemStack) stack->SetPick(pick);
+    if (IsReleasedDuringWalk()) return;
   }
   UIControl::SetPick(pick);
 }
@@ -728,6 +742,8 @@ void TreeView::SetChildrenSpread(bool spread) {
 void TreeView::ApplyExpanderSettings(TreeViewItem& item) const {
   CheckBox* expander = item.GetInnerCheckBox();
   if (!expander) return;
+  // Its handlers may let the item go, and with it the expander.
+  const KeepAlive keepExpander(*expander);
   expander->SetSizeValue(m_CheckBoxSize);
   expander->SetCheckedBrush(m_SpreadBrush.Get());
   expander->SetUnCheckedBrush(m_UnSpreadBrush.Get());

@@ -285,8 +285,13 @@ void UIControl::AddChild(Visual* child, bool front) {
   // child itself.
   UIControl* logicParent = control ? control->m_DataEx.logicParent : nullptr;
   if (logicParent && logicParent != child->GetVisualParent()) {
+    // The old parent's handlers (a selection or a page that goes with the
+    // child) may free this control: the adoption then ends. (The child
+    // itself may be held by nothing but the walk scope while it moves.)
+    const KeepAlive alive(*this);
     const KeepAlive keepChild(*child);
     logicParent->RemoveChild(child);
+    if (IsReleasedDuringWalk()) return;
     Visual::AddChild(child, front);
     return;
   }
@@ -557,9 +562,14 @@ void UIControl::SetEnable(bool enable, bool recursive) {
   const KeepAlive alive(*this);
   SetFlag(FLAG_ENABLE, enable);
   NotifyPropertyObservers(UIControlProperty::Enable);
+  // The handlers may free the control: the rest is then nobody's.
+  if (IsReleasedDuringWalk()) return;
   SetShaderType(enable ? IRenderer::UI_NormalShader : IRenderer::UI_GrayShader);
   if (!recursive) return;
-  for (const RefPointer<UIControl>& child : HeldControlChildren(this)) child->SetEnable(enable, true);
+  for (const RefPointer<UIControl>& child : HeldControlChildren(this)) {
+    child->SetEnable(enable, true);
+    if (IsReleasedDuringWalk()) return;
+  }
 }
 
 void UIControl::SetClip(bool clip) {

@@ -607,7 +607,13 @@ void Visual::AddChild(Visual* child, bool front) {
   // through the move without a count of its own, so that a child nothing
   // holds yet is not freed when an insertion refuses it.
   const KeepAlive keepChild(*child);
-  if (Visual* old = child->m_VisualDataEx.parent) old->RemoveChild(child);
+  if (Visual* old = child->m_VisualDataEx.parent) {
+    // The old parent's handlers may free this visual: the adoption then
+    // ends.
+    const KeepAlive alive(*this);
+    old->RemoveChild(child);
+    if (IsReleasedDuringWalk()) return;
+  }
   InsertChild(child, front);
 }
 
@@ -853,8 +859,9 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   instance->SetTarget(this, this);
   instance->Play();
   // A handler of the first key frame may have set another storyboard (or
-  // none) meanwhile: only the instance still playing here runs on.
-  if (m_VisualDataEx.storyboardInstance != instance) return nullptr;
+  // none) meanwhile, or freed the visual: only the instance still playing
+  // on a visual that stands runs on.
+  if (m_VisualDataEx.storyboardInstance != instance || IsReleasedDuringWalk()) return nullptr;
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
   NotifyPropertyObservers(UIVisualProperty::Storyboard);
   return instance.Get();

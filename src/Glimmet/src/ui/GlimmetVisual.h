@@ -648,6 +648,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Whether its last reference went during a walk scope still open: it is
   // deleted when the scope ends, and work on it should stop.
   bool IsReleasedDuringWalk() const final { return m_Walks.deleteAfterWalk && GetRefCount() == 0; }
+  // A script's call holds the visuals it is given (the one it is called on
+  // included) as a walk scope does, without a count: one its handlers
+  // release answers IsReleasedDuringWalk until the call returns, and goes
+  // then. The binding layer finds these by the visual's class.
+  friend bool BeginScriptCallHold(Visual& visual) { return visual.BeginHandlerWalk(); }
+  friend void EndScriptCallHold(Visual& visual) { visual.EndHandlerWalk(true); }
   // Whether the control part of this visual is alive: from the start of
   // the control's construction to the end of its destructor's body, when
   // its class still answers as a control.
