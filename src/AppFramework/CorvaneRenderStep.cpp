@@ -138,7 +138,9 @@ void ScriptRenderStep::CallFrameHandlerByName(lua_State* L, Slot slot, int line,
   Glimmet::Script::HandlerCall call(L, handler.name);
   if (!handler.isMethod) call.Arg(handler.value);
   if (dt) call.Arg(*dt);
-  if (!call.Invoke()) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  if (call.Invoke()) return;
+  call.ThrowOwnWorkError();
+  ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
 }
 
 bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Glimmet::TouchEvent* event) {
@@ -160,7 +162,10 @@ bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Gli
     call.Arg(touch);
   }
   call.Arg(event);
-  if (!call.Invoke(1)) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  if (!call.Invoke(1)) {
+    call.ThrowOwnWorkError();
+    ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  }
   // Only true consumes the touch: nil (a handler that returns nothing) and
   // any other value read as false.
   const int result = call.ResultIndex(1);

@@ -17,6 +17,7 @@ constexpr int kFirstFrames = 12;
 constexpr int kLastFrames = 10;
 
 constexpr char kTracebackHead[] = "stack traceback:";
+constexpr char kNoMessage[] = "a script error without a message";
 
 struct Recorded {
   ScriptFailure failure;
@@ -161,6 +162,14 @@ bool WriteErrorReport(const std::string& text) {
   if (!FindFailure(text, failure)) return false;
   Corvane::LogFront::Write(failure.Report());
   return true;
+}
+
+void LogFailure(const std::string& text, const std::string& where) {
+  if (!text.empty()) {
+    NoteErrorWhere(text, where);
+    if (WriteErrorReport(text)) return;
+  }
+  Corvane::LogFront::Write((text.empty() ? std::string(kNoMessage) : text) + ", " + where);
 }
 
 void RecordErrorReport(lua_State* L) {

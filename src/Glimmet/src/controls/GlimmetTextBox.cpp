@@ -7,11 +7,13 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 #include "CorvaneStringUtil.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptCore.h"
 #include "ScriptErrorReport.h"
 
 namespace Glimmet {
@@ -582,6 +584,9 @@ void TextBox::Guarded(Fn&& fn) {
     // dropped. An engine failure was printed where it was thrown; a
     // handler's script error is reported here, where it ends.
     Script::WriteErrorReport(e.what());
+  } catch (const Script::LuaError& e) {
+    // A finalizer that failed as a handler's call was made: its own text.
+    Corvane::LogFront::Write(e.what());
   }
 }
 
