@@ -84,5 +84,15 @@ int ReportingMessageHandler(lua_State* L);
 // Forgets the thread's report (tests).
 void ClearErrorReport();
 
+// The thread's last failure as recorded, and the text it failed with: set
+// aside while later failures are made and reported, then put back, so that
+// an earlier failure that goes on keeps its report (FailureHold).
+struct FailureRecord {
+  ScriptFailure failure;
+  std::string message;  // the text the call failed with
+};
+FailureRecord LastFailureRecord();
+void RestoreFailureRecord(FailureRecord record);
+
 }  // namespace Script
 }  // namespace Glimmet

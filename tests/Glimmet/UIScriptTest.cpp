@@ -137,10 +137,12 @@ TEST_F(UIScriptTest, AScriptErrorLeavesAsExceptionWithTheListsWhole) {
     element:SubscribeScriptedEvent('FixtureElement::ClickEvent', 'Next')
   )"),
             "");
+  // The handler after the failing one still runs; the failure goes on once
+  // the walk is done.
   EXPECT_NE(Thrown([&] { element->Click(); }).find("boom"), std::string::npos);
   ASSERT_EQ(Run("fail = false"), "");
   element->Click();
-  EXPECT_EQ(Result("__result = log"), "failing;failing;next;");
+  EXPECT_EQ(Result("__result = log"), "failing;next;failing;next;");
   EXPECT_EQ(lua_gettop(L), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "GlimmetUIValue.h"
 #include "ScriptCore.h"
 #include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -93,6 +94,7 @@ void TextBox::SetClipboard(ClipboardSetter setter, ClipboardGetter getter) {
 void TextBox::SetCanEdit(bool canEdit) {
   if (canEdit == GetCanEdit()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_CAN_EDIT, canEdit);
   NotifyPropertyObservers(TextBoxProperty::CanEdit);
   Flags() |= FLAG_OVERLAY_DIRTY;
