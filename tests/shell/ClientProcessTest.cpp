@@ -1530,7 +1530,9 @@ struct ReproGame {
     std::string settings;
     for (const std::string& s : variant) settings += " " + s;
     SCOPED_TRACE(c.game + settings);
-    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    // PWD as a shell started in the game's folder sets it: games find their
+    // files through it.
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", "PWD=" + game};
     environment.insert(environment.end(), variant.begin(), variant.end());
     const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000);
     const std::string said = r.out + r.err;
@@ -1912,6 +1914,42 @@ TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
   EXPECT_EQ(std::string(bytes, 10), "RIFF click");
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "missing", "out/game.pkg"}, dir.Path(), {}, 20000).status, 1);
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
+}
+
+// --- failing finalizers and handlers in the engine's own work ------------------------
+
+// A finalizer that fails in the engine's collector step between frames is
+// reported and the game goes on; a handler that fails in the middle of the
+// engine's work (the scene armatures that ended together, a disable whose
+// style trigger runs it) leaves that work done. The faults show as a panic
+// and as wrong states: the optimised client.
+const ReproGame kFailingWorkGames[] = {
+    {"frame-collector-step-runs-failing-finalizer",
+     {{"REPRO_STOP=1"}, {"REPRO_STOP=0"}, {"REPRO_STOP=1", "REPRO_N=1000"}},
+     Clients::Optimised,
+     "main.lua:29: a wrapper's finalizer fails, in a finalizer (__gc) run by the engine's collector step"},
+    {"scene-end-callback-failure-drops-other-ends", Combinations({{"REPRO_HOW=fail", "REPRO_HOW=none"}}),
+     Clients::Optimised},
+    {"enable-handler-failure-skips-gray-shader",
+     Combinations({{"REPRO_HOW=fail", "REPRO_HOW=none"}, {"REPRO_ON=label", "REPRO_ON=panel"}}), Clients::Optimised},
+};
+
+class FailingWorkGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FailingWorkGameTest, ReportedAndTheWorkGoesOn) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FailingWorkGameTest, ::testing::ValuesIn(kFailingWorkGames), ReproTestName);
+
+// A game whose globals refuse a name they lack (a strict mode) and that
+// defines no Init: the engine's look-up of Init runs under protection and
+// ends the game with the script's error, not with Lua's panic.
+TEST_F(ClientProcessTest, AGlobalsTableThatRefusesInitEndsWithItsError) {
+  if (!RunsHere(Clients::Optimised)) GTEST_SKIP() << "a panic or not: the optimised client shows it";
+  m_Game.Write("main.lua", "setmetatable(_G, {__index = function(t, k) error('undefined global ' .. k, 2) end})\n");
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("undefined global Init"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("PANIC"), std::string::npos) << r.out << r.err;
 }
 
 }  // namespace
