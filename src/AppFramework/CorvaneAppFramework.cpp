@@ -44,6 +44,7 @@
 #include "RegisterFrameworkBindings.h"
 #include "ScriptCall.h"
 #include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
 
 namespace Corvane {
 
@@ -303,6 +304,10 @@ void AppFramework::RunFrame() {
     m_Flags &= ~kResetRequested;
   }
 
+  // A step or a handler that fails leaves the rest of the frame done; its
+  // failure goes on at the frame's end.
+  Glimmet::Script::FailureHold failures;
+
   int64_t now = 0;
   const float dt = ComputeDeltaTime(now);
   if (m_CurlManager) m_CurlManager->Update();
@@ -324,7 +329,7 @@ void AppFramework::RunFrame() {
     for (size_t i = 0; i < m_FrameSteps; ++i) {
       RenderStep* step = m_RenderSteps[i].Get();
       if (!step) continue;
-      step->Update(dt);
+      failures.Run([step, dt] { step->Update(dt); });
       // A reset asked for by a step ends the frame here.
       if (m_Flags & kResetRequested) return;
     }
@@ -337,7 +342,7 @@ void AppFramework::RunFrame() {
     if (m_Renderer) m_Renderer->ClearFrame();
     StepWalk walk(this);
     for (size_t i = 0; i < m_FrameSteps && i < m_RenderSteps.size(); ++i) {
-      if (RenderStep* step = m_RenderSteps[i].Get()) step->Render();
+      if (RenderStep* step = m_RenderSteps[i].Get()) failures.Run([step] { step->Render(); });
     }
   }
 

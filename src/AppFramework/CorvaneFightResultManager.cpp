@@ -16,6 +16,7 @@ namespace {
 constexpr char kNoStateText[] = "FightResultManager: not enough memory for the fight state";
 constexpr char kNotTextResult[] = "GenerateFightResult: the fight gave no result text";
 constexpr char kRunFailedText[] = "GenerateFightResult: the fight ended with an exception: ";
+constexpr char kClosingFinalizer[] = "in a finalizer (__gc) run as the fight state closes";
 
 // base with coroutine, math (on the fight's own generator), string, table
 // and cjson: no package, io, os or debug library.
@@ -74,7 +75,7 @@ FightResultManager::~FightResultManager() {
     if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
   }
   ScopedLock lock(m_StateLock);
-  lua_close(m_FightState);
+  Glimmet::Script::CloseState(m_FightState, kClosingFinalizer);
   m_FightState = nullptr;
 }
 
@@ -105,9 +106,9 @@ void FightResultManager::RunFightScript(int32_t number, const std::string& text)
     if (!call.Invoke(1)) {
       error = call.Error();
     } else if (lua_isstring(L, call.ResultIndex(1))) {
-      size_t size = 0;
-      const char* data = lua_tolstring(L, call.ResultIndex(1), &size);
-      result.assign(data, size);
+      // A number's text is written here, not made in the state: that
+      // allocation could run a failing finalizer outside protection.
+      result = Glimmet::Script::ValueText(L, call.ResultIndex(1));
       succeeded = true;
     } else {
       error = kNotTextResult;

@@ -86,7 +86,7 @@ void ScriptRenderStep::OnUpdate(float dt) { CallFrameHandler(kUpdate, kUpdateLin
 void ScriptRenderStep::OnRender() { CallFrameHandler(kRender, kRenderLine, nullptr); }
 
 void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
-  const Handler& handler = m_Handlers[slot];
+  Handler& handler = m_Handlers[slot];
   if (handler.name.empty()) return;
   lua_State* L = MainState();
   if (!L) return;
@@ -97,12 +97,11 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
   // Every frame, laid out by hand: the message handler, the global read
   // raw, the slot value and dt. A global the raw read misses may come from
   // the globals' metatable, whose lookup must run protected: the general
-  // road does that.
-  // The name first: making it may run a finalizer that fails, which comes
-  // back as an exception (through the hold) with nothing of ours pushed.
-  Glimmet::Script::PushNewString(L, handler.name.data(), handler.name.size());
+  // road does that. Nothing is made here but at a state's first call (the
+  // message handler, the name): a finalizer that fails then comes back as
+  // an exception (through the hold) with nothing of ours pushed.
   const bool withHandler = Glimmet::Script::PushErrorFunction(L);
-  if (withHandler) lua_insert(L, -2);
+  if (!handler.nameText.PushOnMainState(L)) PushNewNameText(L, handler, withHandler);
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (!lua_isfunction(L, -1)) {
     // Nil, or a value called through its metatable (or not at all): the
@@ -110,11 +109,7 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
     lua_pop(L, withHandler ? 2 : 1);
     return CallFrameHandlerByName(L, slot, line, dt);
   }
-  if (handler.value.IsValid()) {
-    handler.value.Push(L);
-  } else {
-    lua_pushnil(L);
-  }
+  if (!handler.value.PushOnMainState(L)) lua_pushnil(L);
   int args = 1;
   if (dt) {
     lua_pushnumber(L, *dt);
@@ -133,12 +128,26 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
   if (withHandler) lua_pop(L, 1);
 }
 
+void ScriptRenderStep::PushNewNameText(lua_State* L, Handler& handler, bool withHandler) {
+  try {
+    Glimmet::Script::RunProtected(L, [&handler](lua_State* S) {
+      lua_pushlstring(S, handler.name.data(), handler.name.size());
+      handler.nameText = Glimmet::Script::ScriptObject(S, -1);
+    });
+  } catch (...) {
+    if (withHandler) lua_pop(L, 1);
+    throw;
+  }
+}
+
 void ScriptRenderStep::CallFrameHandlerByName(lua_State* L, Slot slot, int line, const float* dt) {
   const Handler& handler = m_Handlers[slot];
   Glimmet::Script::HandlerCall call(L, handler.name);
   if (!handler.isMethod) call.Arg(handler.value);
   if (dt) call.Arg(*dt);
-  if (!call.Invoke()) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  if (call.Invoke()) return;
+  call.ThrowOwnWorkError();
+  ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
 }
 
 bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Glimmet::TouchEvent* event) {
@@ -160,7 +169,10 @@ bool ScriptRenderStep::CallTouch(Slot slot, int line, Glimmet::Touch* touch, Gli
     call.Arg(touch);
   }
   call.Arg(event);
-  if (!call.Invoke(1)) ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  if (!call.Invoke(1)) {
+    call.ThrowOwnWorkError();
+    ThrowSlotError(call.Error(), line, kSlotNames[slot], handler.name, GetName());
+  }
   // Only true consumes the touch: nil (a handler that returns nothing) and
   // any other value read as false.
   const int result = call.ResultIndex(1);

@@ -27,6 +27,11 @@ class RenderStep : public RefObject {
   using RenderDelegate = SingleDelegate<void()>;
   using TouchDelegate = SingleDelegate<bool(Glimmet::Touch*, Glimmet::TouchEvent*)>;
 
+  // Made, walked, held and called on the main thread only: a script step's
+  // call holds its step, and a locked count would cost more than the rest
+  // of the call's own work.
+  static constexpr bool kCountedOnOneThread = true;
+
   static constexpr int kDefaultPriority = 10;
 
   explicit RenderStep(const std::string& name) : m_Name(name) {}
@@ -96,11 +101,15 @@ class ScriptRenderStep : public RenderStep {
     Glimmet::Script::ScriptObject value;
     std::string name;
     bool isMethod = false;  // "Module:Function"
+    // The name as a string of the state that last called it, made once:
+    // making it at every frame's call cost more than the call.
+    Glimmet::Script::ScriptObject nameText;
 
     void Set(const Glimmet::Script::ScriptObject& v, const std::string& n) {
       value = v;
       name = n;
       isMethod = n.find(':') != std::string::npos;
+      nameText.Reset();
     }
   };
 
@@ -114,6 +123,10 @@ class ScriptRenderStep : public RenderStep {
   // and CallTouch hold the step until they return, whoever calls them.
   void CallFrameHandler(Slot slot, int line, const float* dt);
   void CallFrameHandlerByName(lua_State* L, Slot slot, int line, const float* dt);
+  // Pushes the handler's name as a new string of L, kept in nameText for
+  // the next calls. A finalizer that fails meanwhile throws LuaError, with
+  // the message handler (pushed when `withHandler`) taken off again.
+  static void PushNewNameText(lua_State* L, Handler& handler, bool withHandler);
   bool CallTouch(Slot slot, int line, Glimmet::Touch* touch, Glimmet::TouchEvent* event);
 
   Handler m_Handlers[kSlotCount];

@@ -16,12 +16,6 @@ lua_State* MainLuaState() {
 
 void LogLine(const std::string& text) { LogFront::Write(text); }
 
-void LogScriptError(const std::string& error, const std::string& where) {
-  if (!error.empty()) {
-    Glimmet::Script::NoteErrorWhere(error, where);
-    if (Glimmet::Script::WriteErrorReport(error)) return;
-  }
-  LogFront::Write((error.empty() ? std::string("a script error without a message") : error) + ", " + where);
-}
+void LogScriptError(const std::string& error, const std::string& where) { Glimmet::Script::LogFailure(error, where); }
 
 }  // namespace Corvane

@@ -8,6 +8,9 @@ namespace Script {
 
 namespace {
 
+// Failing finalizers reported when a state closes (CloseState).
+constexpr int kMaxFinalizerFailuresAtClose = 100;
+
 // (table, key) -> table[key] with metamethods, run under protection.
 int IndexHelper(lua_State* L) {
   lua_gettable(L, 1);
@@ -76,13 +79,22 @@ void HandlerCall::PushHandler() {
   try {
     if (PushErrorFunction(m_State)) m_HandlerIndex = m_Top + 1;
   } catch (const LuaError& e) {
-    Fail(e.what());
+    FailInOwnWork(e.what());
   }
 }
 
 void HandlerCall::Fail(const char* error) {
   m_LookupFailed = true;
   m_Error = error;
+}
+
+void HandlerCall::FailInOwnWork(const char* error) {
+  Fail(error);
+  m_OwnWorkFailed = true;
+}
+
+void HandlerCall::ThrowOwnWorkError() const {
+  if (m_OwnWorkFailed) throw LuaError(m_Error);
 }
 
 template <typename F>
@@ -211,6 +223,29 @@ void HandlerCall::PushProtected(int tableIndex, std::string_view name) {
     m_LookupFailed = true;
     m_Error = ValueText(L, -1);
   }
+}
+
+bool CollectGarbage(lua_State* L, int what, int data, const char* where) {
+  const int top = lua_gettop(L);
+  try {
+    const int handler = PushErrorFunction(L) ? lua_gettop(L) : 0;
+    RunProtected(L, [what, data](lua_State* S) { lua_gc(S, what, data); }, 0, handler);
+  } catch (const LuaError& e) {
+    lua_settop(L, top);
+    LogFailure(e.what(), where);
+    return false;
+  }
+  lua_settop(L, top);
+  return true;
+}
+
+void CloseState(lua_State* L, const char* where) {
+  // Each failure takes its finalizer off the collector's list, so that the
+  // next collection goes on past it; finalizers that keep making failing
+  // garbage are left, past a bound, to lua_close.
+  for (int failures = 0; failures < kMaxFinalizerFailuresAtClose; ++failures)
+    if (CollectGarbage(L, LUA_GCCOLLECT, 0, where)) break;
+  lua_close(L);
 }
 
 bool HandlerCall::Invoke(int results) {

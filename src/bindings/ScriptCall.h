@@ -69,7 +69,7 @@ class HandlerCall {
     try {
       Script::Push(m_State, std::forward<T>(value));
     } catch (const LuaError& e) {
-      Fail(e.what());
+      FailInOwnWork(e.what());
       return *this;
     }
     ++m_Args;
@@ -83,6 +83,13 @@ class HandlerCall {
   // holds the error function's text).
   bool Invoke(int results = 0);
   const std::string& Error() const { return m_Error; }
+  // After a failed Invoke, for callers that throw on a failure: when the
+  // engine's own work failed before the call (a finalizer that failed as
+  // an argument or the message handler was made), throws that Lua error as
+  // the LuaError it was, so that the script whose call led here gets its
+  // own text, as from any Lua error inside the engine's own work, and not
+  // a failure of the handler, which never ran. Returns otherwise.
+  void ThrowOwnWorkError() const;
 
   lua_State* State() const { return m_State; }
   // Stack index of result i (1-based) after a successful Invoke.
@@ -109,6 +116,8 @@ class HandlerCall {
   void Prepare(F&& lookup);
   // The call fails with `error` before it is made.
   void Fail(const char* error);
+  // The same for a Lua error of the engine's own work (ThrowOwnWorkError).
+  void FailInOwnWork(const char* error);
   // When the value on top, looked up as `field` of `owner` (a global table's
   // name, empty for the globals), cannot be called: what a failure's report
   // says instead of Lua's "attempt to call a nil value".
@@ -126,6 +135,7 @@ class HandlerCall {
   int m_ResultBase = 0;
   bool m_HasTarget = true;
   bool m_LookupFailed = false;
+  bool m_OwnWorkFailed = false;
   std::string m_Error;
   std::string m_Uncallable;  // the report's headline for a target that is no function
   UncallableNote* m_Kept = nullptr;
@@ -145,6 +155,22 @@ struct CallResult {
   std::string error;
   explicit operator bool() const { return ok; }
 };
+
+// Lua's collector run by the engine (lua_gc's `what` and `data`), as a
+// protected call with the message handler: Lua 5.1 runs the finalizers
+// (`__gc`) of the garbage it finds inside a collection, and one that fails
+// there would otherwise unwind the engine's frames, or end the process
+// through Lua's panic outside any call. A failing finalizer is logged as a
+// failed handler of the engine's is (LogFailure: its traceback, its file and
+// line, and `where`) and stops that collection where it stands; the
+// collector's later steps do the rest of the work. False when one failed.
+bool CollectGarbage(lua_State* L, int what, int data, const char* where);
+// Closes a state (lua_close) after collecting its garbage through
+// CollectGarbage, so that the finalizers of what scripts let go report a
+// failure as above. lua_close runs the finalizers of what is left under a
+// protection of its own and drops their errors: nothing there can unwind
+// the engine.
+void CloseState(lua_State* L, const char* where);
 
 template <typename... A>
 CallResult CallHandler(lua_State* L, std::string_view handlerName, A&&... args) {

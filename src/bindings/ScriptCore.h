@@ -22,6 +22,7 @@ namespace Script {
 
 class StateData;
 class OverloadSet;
+class FailureHold;
 struct ClassRep;
 struct FunctionEntry;
 struct PropertyEntry;
@@ -203,7 +204,9 @@ lua_State* CallingState();
 // "file:line" of the innermost script function of the calling state that
 // has a line; empty when no script is calling.
 std::string CallingScriptPlace();
-// Makes `L` the calling state while it lives.
+// Makes `L` the calling state while it lives. It also starts the call's
+// own holding of failures (see FailureHold): the holds of the engine's work
+// around the call are not the call's.
 class CallingStateScope {
  public:
   explicit CallingStateScope(lua_State* L);
@@ -213,6 +216,7 @@ class CallingStateScope {
 
  private:
   lua_State* m_Outer;
+  FailureHold* m_OuterHold;
 };
 
 // The text of the value at `index`: strings as they are, numbers as text,

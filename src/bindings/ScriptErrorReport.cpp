@@ -17,13 +17,9 @@ constexpr int kFirstFrames = 12;
 constexpr int kLastFrames = 10;
 
 constexpr char kTracebackHead[] = "stack traceback:";
+constexpr char kNoMessage[] = "a script error without a message";
 
-struct Recorded {
-  ScriptFailure failure;
-  std::string message;  // the text the call failed with
-};
-
-thread_local Recorded t_Last;
+thread_local FailureRecord t_Last;
 
 // The text of the error value, or what the standalone interpreter says of
 // a value that has none.
@@ -163,6 +159,14 @@ bool WriteErrorReport(const std::string& text) {
   return true;
 }
 
+void LogFailure(const std::string& text, const std::string& where) {
+  if (!text.empty()) {
+    NoteErrorWhere(text, where);
+    if (WriteErrorReport(text)) return;
+  }
+  Corvane::LogFront::Write((text.empty() ? std::string(kNoMessage) : text) + ", " + where);
+}
+
 void RecordErrorReport(lua_State* L) {
   const std::string error = ErrorText(L);
   std::vector<std::string> frames = Frames(L, 1);
@@ -199,7 +203,11 @@ int ReportingMessageHandler(lua_State* L) {
   return 1;
 }
 
-void ClearErrorReport() { t_Last = Recorded(); }
+void ClearErrorReport() { t_Last = FailureRecord(); }
+
+FailureRecord LastFailureRecord() { return t_Last; }
+
+void RestoreFailureRecord(FailureRecord record) { t_Last = std::move(record); }
 
 }  // namespace Script
 }  // namespace Glimmet

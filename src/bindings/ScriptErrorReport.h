@@ -52,6 +52,10 @@ std::string ErrorReportFor(const std::string& text);
 // Writes the report of the failure `text` holds through the log front;
 // false, writing nothing, when there is none.
 bool WriteErrorReport(const std::string& text);
+// Logs a failure that never stops the engine's work (a timer handler's, a
+// finalizer's): its report, saying `where` the engine ran the script ("in
+// the timer handler 'Tick'"), or else the text and `where` on one line.
+void LogFailure(const std::string& text, const std::string& where);
 
 // For message handlers: records the report of the error value on top of L
 // (level 1 being the function that raised it). Leaves the stack as it is.
@@ -79,6 +83,16 @@ int ReportingMessageHandler(lua_State* L);
 
 // Forgets the thread's report (tests).
 void ClearErrorReport();
+
+// The thread's last failure as recorded, and the text it failed with: set
+// aside while later failures are made and reported, then put back, so that
+// an earlier failure that goes on keeps its report (FailureHold).
+struct FailureRecord {
+  ScriptFailure failure;
+  std::string message;  // the text the call failed with
+};
+FailureRecord LastFailureRecord();
+void RestoreFailureRecord(FailureRecord record);
 
 }  // namespace Script
 }  // namespace Glimmet

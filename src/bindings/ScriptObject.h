@@ -39,6 +39,15 @@ class ScriptObject {
   lua_State* GetState() const;
   // Pushes the value on L (nil when empty or when L is another state).
   void Push(lua_State* L) const;
+  // Pushes the value and answers true when L is the main state of the
+  // value's state and that state is open; else pushes nothing and answers
+  // false. One comparison where Push looks both states up: for the values
+  // the engine pushes at every frame's call.
+  bool PushOnMainState(lua_State* L) const {
+    if (L != m_State || m_Alive.expired()) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_Ref);  // LUA_REFNIL reads as nil
+    return true;
+  }
   void Reset();
 
   // Raw equality: no metamethod runs (an `__eq` that fails must not be able

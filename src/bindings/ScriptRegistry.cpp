@@ -16,6 +16,7 @@
 #include "CorvaneWarning.h"
 #include "ScriptClass.h"
 #include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
 #include "ScriptInternal.h"
 
 namespace Glimmet {
@@ -492,9 +493,15 @@ thread_local lua_State* t_CallingState = nullptr;
 
 lua_State* CallingState() { return t_CallingState; }
 
-CallingStateScope::CallingStateScope(lua_State* L) : m_Outer(t_CallingState) { t_CallingState = L; }
+CallingStateScope::CallingStateScope(lua_State* L) : m_Outer(t_CallingState), m_OuterHold(FailureHold::ms_Open) {
+  t_CallingState = L;
+  FailureHold::ms_Open = nullptr;
+}
 
-CallingStateScope::~CallingStateScope() { t_CallingState = m_Outer; }
+CallingStateScope::~CallingStateScope() {
+  t_CallingState = m_Outer;
+  FailureHold::ms_Open = m_OuterHold;
+}
 
 std::string CallingScriptPlace() {
   lua_State* L = t_CallingState;

@@ -54,6 +54,9 @@ int GameClientMain(AppFramework::Factory factory) {
     ReportFatal(e.what());
   } catch (const Exception& e) {
     ReportFatal(e.what());
+  } catch (const Glimmet::Script::LuaError& e) {
+    // A finalizer that failed in the engine's own work, outside a script.
+    ReportFatal(e.what());
   } catch (const std::exception& e) {
     // The shell could not make its window: it has shown its own boxes.
     std::fprintf(stderr, "%s\n", e.what());

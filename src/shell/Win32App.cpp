@@ -279,9 +279,18 @@ bool Win32App::LoadMainScript() {
   Glimmet::UISystem* ui = Glimmet::UISystem::Instance();
   lua_State* L = ui ? ui->GetLuaState() : nullptr;
   if (!L) return true;
-  lua_getglobal(L, "Init");
-  const bool hasInit = !lua_isnil(L, -1);
-  lua_pop(L, 1);
+  // Read under protection: the globals' metatable (a strict mode) may run
+  // a script that fails, and making the name may run a failing finalizer.
+  bool hasInit = false;
+  try {
+    Glimmet::Script::RunProtected(L, [&hasInit](lua_State* S) {
+      lua_getglobal(S, "Init");
+      hasInit = !lua_isnil(S, -1);
+      lua_pop(S, 1);
+    });
+  } catch (const Glimmet::Script::LuaError& e) {
+    throw Glimmet::Script::ScriptError(e.what());
+  }
   if (!hasInit) throw Glimmet::Script::ScriptError(kNoInitBefore + GetAppPath() + kNoInitAfter);
   Glimmet::Script::HandlerCall call(L, "Init");
   if (call.Invoke()) return true;

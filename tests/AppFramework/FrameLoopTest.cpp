@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "CorvaneAsyncLoader.h"
 #include "CorvaneException.h"
+#include "CorvaneFightResultManager.h"
 #include "CorvaneHtmlLogSystem.h"
 #include "CorvaneLog.h"
 #include "CorvaneThreadPool.h"
@@ -19,6 +21,7 @@
 #include "GlimmetRenderer.h"
 #include "GlimmetSceneManager.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 
 using namespace Corvane;
@@ -295,6 +298,63 @@ TEST_F(FrameLoopTest, ShutdownReleasesTheManagersAndTheDestructorTheGraphicsOnes
   EXPECT_EQ(Glimmet::UISystem::Instance(), nullptr);
   EXPECT_EQ(Glimmet::SceneManager::Instance(), nullptr);
   EXPECT_EQ(HtmlLogSystem::Instance(), nullptr);
+}
+
+// A script finalizer that fails wherever the engine runs the collector of a
+// state itself (the step between frames, sized by the controls scripts made;
+// closing the state at a reset and at the end; closing the fight state):
+// reported with its traceback, its file and line and where it ran, and the
+// game goes on. Each finalizer waits for the engine: the script stopped its
+// own collector.
+TEST_F(FrameLoopTest, AFailingFinalizerIsReportedWhereverTheEngineCollects) {
+  const char* const drop =
+      "collectgarbage() collectgarbage('stop') do local p = newproxy(true) getmetatable(p).__gc = function() "
+      "error('the wrapper fails') end end";
+  struct Case {
+    const char* what;
+    const char* setup;  // after the dropped wrapper, in the main state
+    bool inFight;       // the wrapper dropped in the fight state instead
+    const char* where;
+    std::function<void(FrameworkTest::TestApp&)> act;
+  } const cases[] = {
+      {"the collector step between frames", "local ui = UISystem.Instance() for i = 1, 500 do ui:CreateControl('Label') end",
+       false, "in a finalizer (__gc) run by the engine's collector step", [](FrameworkTest::TestApp& app) { app.RunFrame(); }},
+      {"a reset", "", false, "in a finalizer (__gc) run as the script state closes",
+       [](FrameworkTest::TestApp& app) {
+         app.Reset();
+         app.RunFrame();
+       }},
+      {"the end", "", false, "in a finalizer (__gc) run as the script state closes",
+       [](FrameworkTest::TestApp& app) { app.Shutdown(); }},
+      {"the fight state's end", "", true, "in a finalizer (__gc) run as the fight state closes",
+       [](FrameworkTest::TestApp& app) { app.Shutdown(); }},
+  };
+  FrameworkTest::CoreServices core;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeApp();
+    m_App->CreateScriptRenderStep("s");
+    lua_State* state = c.inFight ? FightResultManager::Instance()->GetFightState() : L();
+    ASSERT_EQ(RunChunk(state, std::string(drop) + " " + c.setup), "");
+    c.act(*m_App);
+    const std::string report = std::string("test:1: the wrapper fails, ") + c.where;
+    bool reported = false;
+    for (size_t i = 0; i < m_App->m_Logs.size(); ++i) {
+      if (m_App->m_Logs[i].find(report) == std::string::npos) continue;
+      reported = true;
+      EXPECT_NE(m_App->m_Logs[i].find("stack traceback:\n\t[C]: in function 'error'\n\ttest:1: in function <test:1>"),
+                std::string::npos)
+          << m_App->m_Logs[i];
+    }
+    EXPECT_TRUE(reported) << report;
+    // The game goes on: a frame runs, with a state that runs scripts unless
+    // the framework was shut down.
+    m_App->RunFrame();
+    if (Glimmet::UISystem::Instance()->GetLuaState()) {
+      EXPECT_EQ(Run("x = 1"), "");
+    }
+    Corvane::AppFramework::DestroyInstance();
+  }
 }
 
 TEST_F(FrameLoopTest, BackgroundTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {

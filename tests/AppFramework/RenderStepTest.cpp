@@ -8,6 +8,7 @@
 #include "FrameworkFixture.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetTouch.h"
+#include "LuaTestSupport.h"
 #include "ScriptErrorReport.h"
 #include "ScriptCore.h"
 #include "ScriptValue.h"
@@ -171,6 +172,34 @@ TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
     ASSERT_TRUE(Glimmet::Script::FindFailure(text, failure));
     EXPECT_EQ(failure.headline, name.second);
   }
+}
+
+// A step keeps its function's name as a string of the state from its first
+// call on. A finalizer that fails as the name is made fails that call with
+// its own error and leaves the stack as it was; the next call makes the
+// name and calls the function, and so does a step given another name.
+TEST_F(RenderStepTest, TheFunctionsNameIsMadeOnceAndAFailingFinalizerFailsOnlyThatCall) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  ASSERT_EQ(Run("step = AppFramework.Instance():CreateScriptRenderStep('s') step:SetUpdateFunc(nil, 'NotYetThere')"),
+            "");
+  RenderStep* step = Global("step");
+  ASSERT_NE(step, nullptr);
+  lua_State* state = L();
+  const int top = lua_gettop(state);
+  ASSERT_EQ(Run("ArmFinalizer(function() error('wrapper finalizer failed') end) armedProxy = nil "
+                "ok, err = pcall(step.Update, step, 0.5) DisarmFinalizer()"),
+            "");
+  EXPECT_EQ(Eval("ok"), "false");
+  EXPECT_EQ(Eval("err"), "test:1: wrapper finalizer failed");
+  EXPECT_EQ(lua_gettop(state), top);
+  ASSERT_EQ(Run("seen = '' function NotYetThere(v, dt) seen = seen .. 'a' end function Other() seen = seen .. 'b' end"),
+            "");
+  step->Update(0.5f);
+  step->Update(0.5f);
+  ASSERT_EQ(Run("step:SetUpdateFunc(nil, 'Other')"), "");
+  step->Update(0.5f);
+  EXPECT_EQ(Eval("seen"), "aab");
+  EXPECT_EQ(lua_gettop(state), top);
 }
 
 TEST_F(RenderStepTest, GlobalsBehindAMetatableAreLookedUpUnderProtection) {

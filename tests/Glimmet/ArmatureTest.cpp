@@ -528,4 +528,26 @@ TEST_F(ArmatureTest, ScriptEndHandlers) {
   EXPECT_EQ(ResultOf(L, "__result = tostring(got) .. tostring(fx:GetParent() ~= nil)"), "niltrue");
 }
 
+// Armatures that end in the same update are told in turn: one whose
+// script end handler fails leaves the others told (the looping one
+// replays, the finished one leaves the scene) and the scene updated, and
+// its failure surfaces once the update is done.
+TEST_F(ArmatureTest, AFailingEndHandlerLeavesTheOtherEndsDone) {
+  ASSERT_EQ(RunChunk(m_Script->GetLuaState(), "function Fail(armature, value) error('end ' .. value) end"), "");
+  m_Hero->SetAnimation("walk");
+  m_Hero->SetScriptAnimationCallback("Fail", 3);
+  const RefPointer<Armature> looping = NewArmature("hero"), finished = NewArmature("hero");
+  looping->SetAnimation("loop");
+  finished->SetAnimation("walk");
+  Step(1);
+  ASSERT_FALSE(looping->IsPlaying());
+  testing::internal::CaptureStderr();
+  EXPECT_NE(EngineTest::ThrownDescription([&] { Step(0); }).find("end 3"), std::string::npos);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(looping->IsPlaying());
+  EXPECT_EQ(looping->GetCurrentFrame(), 0);
+  EXPECT_EQ(finished->GetParent(), nullptr);
+  EXPECT_EQ(m_Hero->GetParent(), m_Scene.Get());
+}
+
 }  // namespace

@@ -137,10 +137,12 @@ TEST_F(UIScriptTest, AScriptErrorLeavesAsExceptionWithTheListsWhole) {
     element:SubscribeScriptedEvent('FixtureElement::ClickEvent', 'Next')
   )"),
             "");
+  // The handler after the failing one still runs; the failure goes on once
+  // the walk is done.
   EXPECT_NE(Thrown([&] { element->Click(); }).find("boom"), std::string::npos);
   ASSERT_EQ(Run("fail = false"), "");
   element->Click();
-  EXPECT_EQ(Result("__result = log"), "failing;failing;next;");
+  EXPECT_EQ(Result("__result = log"), "failing;next;failing;next;");
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -175,6 +177,46 @@ TEST_F(UIScriptTest, AFinalizerFailingWhileAHandlerCallIsPreparedEndsTheWalk) {
   ASSERT_EQ(Run("log = ''; element:SetPropertyValue('Value', '6'); element:Click()"), "");
   EXPECT_EQ(Result("__result = log"), "value;click;");
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A script finalizer that fails at an allocation the engine makes to call a
+// scripted handler (the event's arguments pushed) fails the call that raised
+// it with the finalizer's own error, as any Lua error inside the engine's own
+// work does, not as a failure of the handler, which never ran. The finalizer
+// is armed to fail at the n-th allocation, n counting up until the raise
+// makes no more; the last ones, inside the handler's call (Lua collects as a
+// call returns), are the handler's failure and hold the finalizer's error.
+TEST_F(UIScriptTest, AFinalizerFailingAsAHandlerCallIsMadeReachesTheScriptWithItsOwnText) {
+  ASSERT_EQ(Run(R"(
+    function OnClick() end
+    element:SubscribeScriptedEvent('FixtureElement::ClickEvent', 'OnClick')
+    function Arm(n)
+      left = 0  -- a wrapper of the last round goes quietly
+      collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) collectgarbage()
+      left = n
+      local function fail()
+        if left <= 0 then return end
+        left = left - 1
+        if left == 0 then error('the finalizer fails') end
+        getmetatable(newproxy(true)).__gc = fail
+      end
+      getmetatable(newproxy(true)).__gc = fail
+    end
+    function Disarm() left = 0 collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) end
+    errors = {}
+    for n = 1, 50 do
+      local click = element.Click
+      Arm(n)
+      local ok, err = pcall(click, element)
+      Disarm()
+      if ok then break end
+      errors[#errors + 1] = tostring(err)
+    end
+    for _, e in ipairs(errors) do assert(e:find('the finalizer fails', 1, true), e) end
+  )"),
+            "");
+  EXPECT_EQ(Result("__result = tostring(tostring(errors[1]):match('^test:%d+: the finalizer fails$') ~= nil)"), "true")
+      << Result("__result = table.concat(errors, '\\n')");
 }
 
 TEST_F(UIScriptTest, ArgumentsKeptByAScriptAreDeadAfterTheRaise) {

@@ -1983,5 +1983,40 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, CallHoldGameTest, ::testing::ValuesIn(kCa
                          [](const ::testing::TestParamInfo<ReproGame>& info) {
                            return ReproTestName(info) + (info.param.clients == Clients::Sanitized ? "_memory" : "");
                          });
+// --- failing finalizers and handlers in the engine's own work ------------------------
+
+// A finalizer that fails in the engine's collector step between frames is
+// reported and the game goes on; a handler that fails in the middle of the
+// engine's work (the scene armatures that ended together, a disable whose
+// style trigger runs it) leaves that work done. The faults show as a panic
+// and as wrong states: the optimised client.
+const ReproGame kFailingWorkGames[] = {
+    {"frame-collector-step-runs-failing-finalizer",
+     {{"REPRO_STOP=1"}, {"REPRO_STOP=0"}, {"REPRO_STOP=1", "REPRO_N=1000"}},
+     Clients::Optimised,
+     "main.lua:29: a wrapper's finalizer fails, in a finalizer (__gc) run by the engine's collector step"},
+    {"scene-end-callback-failure-drops-other-ends", Combinations({{"REPRO_HOW=fail", "REPRO_HOW=none"}}),
+     Clients::Optimised},
+    {"enable-handler-failure-skips-gray-shader",
+     Combinations({{"REPRO_HOW=fail", "REPRO_HOW=none"}, {"REPRO_ON=label", "REPRO_ON=panel"}}), Clients::Optimised},
+};
+
+class FailingWorkGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FailingWorkGameTest, ReportedAndTheWorkGoesOn) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FailingWorkGameTest, ::testing::ValuesIn(kFailingWorkGames), ReproTestName);
+
+// A game whose globals refuse a name they lack (a strict mode) and that
+// defines no Init: the engine's look-up of Init runs under protection and
+// ends the game with the script's error, not with Lua's panic.
+TEST_F(ClientProcessTest, AGlobalsTableThatRefusesInitEndsWithItsError) {
+  if (!RunsHere(Clients::Optimised)) GTEST_SKIP() << "a panic or not: the optimised client shows it";
+  m_Game.Write("main.lua", "setmetatable(_G, {__index = function(t, k) error('undefined global ' .. k, 2) end})\n");
+  const ChildResult r = RunClient();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("undefined global Init"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("PANIC"), std::string::npos) << r.out << r.err;
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "GlimmetConverter.h"
 #include "GlimmetDDXManager.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 #include "ScriptValue.h"
 
 namespace Glimmet {
@@ -63,6 +64,7 @@ decltype(ScriptAddressDataProperty::Pause) ScriptAddressDataProperty::Pause{Scri
   void Class::SetPause(bool pause) {                                   \
     if (pause == m_Refresh.pause) return;                              \
     const KeepAlive alive(*this);                                      \
+    const Script::FailureHold failures;                                \
     m_Refresh.pause = pause;                                           \
     NotifyPropertyObservers(Class##Property::Pause);                   \
     if (!pause) InvalidateUpdate(this);                                \

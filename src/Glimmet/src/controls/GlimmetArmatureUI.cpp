@@ -348,7 +348,9 @@ void ArmatureUI::CallScriptAnimationCallback(ArmatureUI* armature, int value) {
   if (!L) return;
   Script::HandlerCall call(L, m_ScriptCallback);
   call.Arg(armature).Arg(value);
-  if (!call.Invoke()) CORVANE_THROW(call.Error());
+  if (call.Invoke()) return;
+  call.ThrowOwnWorkError();
+  CORVANE_THROW(call.Error());
 }
 
 // --- effects ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "GlimmetConverter.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -76,6 +77,7 @@ std::string CapabilityTable::GetColorList() const {
 void CapabilityTable::SetColorList(const std::string& list) {
   if (list == GetColorList()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   const auto items = Corvane::StringUtil::Split(list, kListSeparator);
   if (items.size() != m_Colors.size()) m_Colors.assign(items.size(), Color(kOpaqueBlack));
   for (size_t i = 0; i < items.size(); ++i) m_Colors[i] = UIValue::Color::Read(items[i]);
@@ -96,6 +98,7 @@ std::string CapabilityTable::GetRadiusList() const {
 void CapabilityTable::SetRadiusList(const std::string& list) {
   if (list == GetRadiusList()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   const auto items = Corvane::StringUtil::Split(list, kListSeparator);
   if (items.size() != m_Radii.size()) m_Radii.assign(items.size(), 0.0f);
   for (size_t i = 0; i < items.size(); ++i) m_Radii[i] = Converter::String2FiniteReal(items[i]);
@@ -107,6 +110,7 @@ void CapabilityTable::SetStartAngle(const Corvane::Degree& given) {
   const Corvane::Degree angle(std::isfinite(given.Value()) ? given.Value() : 0.0f);
   if (angle == m_StartAngle) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_StartAngle = angle;
   NotifyPropertyObservers(CapabilityTableProperty::StartAngle);
   Flags() |= FLAG_CONTENT_DIRTY;

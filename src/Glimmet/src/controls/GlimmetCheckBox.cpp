@@ -5,6 +5,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -35,6 +36,7 @@ void CheckBox::SetChecked(bool checked) {
   }
   if (!GetEnable() || checked == GetChecked()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_CHECKED, checked);
   NotifyPropertyObservers(CheckBoxProperty::Checked);
   Flags() |= FLAG_BACKGROUND_DIRTY | FLAG_CONTENT_DIRTY;

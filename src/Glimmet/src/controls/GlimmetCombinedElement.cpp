@@ -12,6 +12,7 @@
 #include "GlimmetPanel.h"
 #include "GlimmetTextElement.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -91,6 +92,7 @@ CombinedElement::~CombinedElement() = default;
 
 void CombinedElement::StoreAlignment(Alignment::TYPE alignment) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Alignment = alignment;
   NotifyPropertyObservers(CombinedElementProperty::Alignment);
   Flags() |= FLAG_CHILDREN_CHANGED;
@@ -100,6 +102,7 @@ void CombinedElement::StoreAlignment(Alignment::TYPE alignment) {
 void CombinedElement::SetSpace(float space) {
   if (space == m_Space || !IsFiniteValue(space)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Space = space;
   NotifyPropertyObservers(CombinedElementProperty::Space);
   ArrangeChildren();

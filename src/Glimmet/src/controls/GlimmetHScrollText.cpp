@@ -7,6 +7,7 @@
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -40,6 +41,7 @@ void HScrollText::SetText(const std::string& utf8) {
 void HScrollText::SetWideText(const WString& text) {
   if (text == m_Text) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Text = text;
   Flags() |= FLAG_TEXT_STALE;
   NotifyPropertyObservers(HScrollTextProperty::Text);
@@ -71,6 +73,7 @@ void HScrollText::UpdateTextSize() {
 void HScrollText::SetFontObject(const IFont* font) {
   if (font == m_Font.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   // Held by count, which a constant font still takes.
   m_Font = const_cast<IFont*>(font);
   NotifyPropertyObservers(HScrollTextProperty::Font);
@@ -82,6 +85,7 @@ void HScrollText::SetFont(const std::string& name) { SetFontObject(FontNamed(nam
 void HScrollText::SetTextColor(const QuadColor& colours) {
   if (colours == m_TextColor) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_TextColor = colours;
   NotifyPropertyObservers(HScrollTextProperty::TextColor);
   UpdateTextSize();

@@ -12,6 +12,7 @@
 #include "GlimmetOwnImage.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -84,6 +85,7 @@ void ItemCell::SetText(const std::string& utf8) {
 void ItemCell::SetWideText(const WString& text) {
   if (text == m_Text) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   Flags() |= FLAG_TEXT_STALE;
   m_Text = text;
   NotifyPropertyObservers(ItemCellProperty::Text);
@@ -160,6 +162,7 @@ void ItemCell::SetCoolingTime(float seconds) {
   seconds = FiniteOrZero(seconds);
   if (seconds == m_CoolingTime) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_CoolingTime = seconds;
   NotifyPropertyObservers(ItemCellProperty::CoolingTime);
   Flags() |= FLAG_CONTENT_DIRTY;
@@ -170,6 +173,7 @@ void ItemCell::SetCoolingTime(float seconds) {
 void ItemCell::SetChecked(bool checked) {
   if (checked == GetChecked()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   if (checked) Flags() |= FLAG_CHECKED;
   else Flags() &= ~uint64_t(FLAG_CHECKED);
   NotifyPropertyObservers(ItemCellProperty::Checked);
@@ -181,6 +185,7 @@ void ItemCell::SetChecked(bool checked) {
 void ItemCell::SetItemNum(int count) {
   if (count == m_ItemNum) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_ItemNum = count;
   NotifyPropertyObservers(ItemCellProperty::ItemNum);
   UpdateItemNumLayout();
@@ -191,6 +196,7 @@ void ItemCell::SetIconMargin(const Rect& given) {
                     FiniteOrZero(given.bottom));
   if (margin == m_IconMargin) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_IconMargin = margin;
   NotifyPropertyObservers(ItemCellProperty::IconMargin);
   Flags() |= FLAG_BACKGROUND_DIRTY | FLAG_OVERLAY_DIRTY;
@@ -199,6 +205,7 @@ void ItemCell::SetIconMargin(const Rect& given) {
 void ItemCell::SetItemNumFontObject(const IFont* font) {
   if (font == m_ItemNumFont.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   // Held by count, which a constant font still takes.
   m_ItemNumFont = const_cast<IFont*>(font);
   NotifyPropertyObservers(ItemCellProperty::ItemNumFont);
@@ -210,6 +217,7 @@ void ItemCell::SetItemNumFont(const std::string& name) { SetItemNumFontObject(Fo
 void ItemCell::SetTextFontObject(const IFont* font) {
   if (font == m_TextFont.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_TextFont = const_cast<IFont*>(font);
   NotifyPropertyObservers(ItemCellProperty::TextFont);
   UpdateTextLayout();

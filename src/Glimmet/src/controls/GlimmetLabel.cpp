@@ -7,6 +7,7 @@
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -65,6 +66,7 @@ void Label::SetWideText(const WString& text) {
 
 void Label::StoreWideText(WString text) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   Flags() |= FLAG_TEXT_STALE;
   m_Text = std::move(text);
   NotifyPropertyObservers(LabelProperty::Text);
@@ -102,6 +104,7 @@ void Label::LayoutText() {
 template <typename T>
 void Label::StoreAndLayout(T& stored, const T& value, UIProperty& descriptor) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = value;
   NotifyPropertyObservers(descriptor);
   LayoutText();

@@ -12,6 +12,7 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -109,6 +110,7 @@ void ListView::SetUnSelectedPageBrush(const Brush* brush) {
 void ListView::SetShowPageBrush(bool show) {
   if (show == GetShowPageBrush()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_SHOW_PAGE_BRUSH, show);
   NotifyPropertyObservers(ListViewProperty::ShowPageBrush);
   if (m_Indicators) m_Indicators->SetVisibility(show ? Visibility::Visible : Visibility::Hidden);
@@ -117,6 +119,7 @@ void ListView::SetShowPageBrush(bool show) {
 void ListView::SetPageBrushSize(const Size& size) {
   if (!IsFinite(size.width) || !IsFinite(size.height) || size == m_PageBrushSize) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_PageBrushSize = size;
   NotifyPropertyObservers(ListViewProperty::PageBrushSize);
   if (!m_Indicators) return;
@@ -568,6 +571,7 @@ void ListView::HandlePostedEvent() {
 
 void ListView::DeliverPageChange() {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   // Copied: a handler may start another change, which refills the record.
   const UIListViewPageChangeEventArgs change = m_PageChange;
   RaiseEvent(PageChangeEvent, &m_PageChange);

@@ -8,6 +8,7 @@
 #include "GlimmetOwnImage.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -139,6 +140,7 @@ void MapControl::SetHeroDirection(float radians) {
 void MapControl::SetFullScreen(bool fullScreen) {
   if (fullScreen == GetFullScreen()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   if (fullScreen) Flags() |= FLAG_FULL_SCREEN;
   else Flags() &= ~uint64_t(FLAG_FULL_SCREEN);
   NotifyPropertyObservers(MapControlProperty::FullScreen);

@@ -11,6 +11,7 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -101,6 +102,8 @@ void MenuBase::OnItemClick(UIEventArgs* args) {
   // Kept: the menu's handlers may drop the item.
   MenuItem* const item = click ? dynamic_cast<MenuItem*>(click->m_pOriginalControl) : nullptr;
   const KeepAlive keepItem(item);
+  // A failing click handler leaves the menu closed as any click does.
+  const Script::FailureHold failures;
   UIMenuItemClickEventArgs chosen;
   chosen.m_pMenu = this;
   chosen.m_pMenuItem = item;

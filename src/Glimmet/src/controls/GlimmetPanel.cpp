@@ -4,6 +4,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -81,6 +82,7 @@ void Panel::RequestArrange() {
 void Panel::StoreArrangedFlag(uint64_t flag, bool on, UIProperty& row) {
   if (on == HasFlag(flag)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(flag, on);
   NotifyPropertyObservers(row);
   RequestArrange();
@@ -88,8 +90,10 @@ void Panel::StoreArrangedFlag(uint64_t flag, bool on, UIProperty& row) {
 
 CORVANE_HOT_PATH
 void Panel::TellResized(const std::vector<Resized>& resized) {
+  // One child's failing handler leaves the others resized.
+  Script::FailureHold failures;
   for (const Resized& r : resized)
-    if (IsStillChild(r.child.Get())) r.child->SetRenderSize(r.size);
+    if (IsStillChild(r.child.Get())) failures.Run([&r] { r.child->SetRenderSize(r.size); });
 }
 
 }  // namespace Glimmet

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GlimmetUIControl.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -80,6 +81,7 @@ class Panel : public Container {
   void StoreArranged(T& stored, const T& value, UIProperty& row) {
     if (stored == value) return;
     const KeepAlive alive(*this);
+    const Script::FailureHold failures;
     stored = value;
     NotifyPropertyObservers(row);
     RequestArrange();

@@ -9,6 +9,7 @@
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -70,6 +71,7 @@ void ProgressBar::SetCurValue(int value) {
 
 void ProgressBar::StoreCurValue(int value) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   UIProgressBarValueChangedEventArgs args;
   args.m_pControl = this;
   args.m_OldValue = m_CurValue;
@@ -102,6 +104,7 @@ void ProgressBar::OnLoaded(UIVisualEventArgs&) {
 void ProgressBar::SetShowText(bool show) {
   if (show == GetShowText()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_SHOW_TEXT, show);
   NotifyPropertyObservers(ProgressBarProperty::ShowText);
   UpdateText();
@@ -118,6 +121,7 @@ void ProgressBar::SetMaxValue(int value) {
   }
   if (value == m_MaxValue) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_MaxValue = value;
   NotifyPropertyObservers(ProgressBarProperty::MaxValue);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -131,6 +135,7 @@ void ProgressBar::SetMinValue(int value) {
   }
   if (value == m_MinValue) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_MinValue = value;
   NotifyPropertyObservers(ProgressBarProperty::MinValue);
   Flags() |= FLAG_BACKGROUND_DIRTY;

@@ -6,6 +6,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -74,6 +75,7 @@ void RadioButton::SetGroupSelected(int group, bool selected) {
 void RadioButton::SetSelected(bool selected) {
   if (!GetEnable() || selected == GetSelected()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   if (selected) {
     RadioButton* previous = UISystem::GetSelectedRadioButton(m_GroupID);
     if (previous && previous != this) previous->SetSelected(false);

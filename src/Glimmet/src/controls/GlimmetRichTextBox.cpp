@@ -22,6 +22,7 @@
 #include "GlimmetUIDocument.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 #include "TagTextReader.h"
 #include "XmlGuard.h"
 
@@ -134,6 +135,7 @@ RichTextBox::~RichTextBox() {
 void RichTextBox::SetLineSpace(float space) {
   if (space == m_LineSpace || !IsFiniteValue(space)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_LineSpace = space;
   NotifyPropertyObservers(RichTextBoxProperty::LineSpace);
   RequestRearrange();
@@ -142,6 +144,7 @@ void RichTextBox::SetLineSpace(float space) {
 void RichTextBox::SetAutoScrollEnd(bool on) {
   if (on == GetAutoScrollEnd()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_AUTO_SCROLL_END, on);
   NotifyPropertyObservers(RichTextBoxProperty::AutoScrollEnd);
   RequestRearrange();

@@ -10,6 +10,7 @@
 #include "GlimmetButton.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -113,6 +114,7 @@ void ScrollBar::HandleDownButtonDown(UIEventArgs* args) {
 void ScrollBar::StoreRange(float& stored, float value, UIProperty& row) {
   if (value == stored || !IsFinite(value)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = value;
   NotifyPropertyObservers(row);
   Flags() |= FLAG_CHILDREN_CHANGED;
@@ -139,6 +141,7 @@ void ScrollBar::SetLargeSmallChange(float largeChange, float smallChange) {
 void ScrollBar::SetBarAutoSize(bool autoSize) {
   if (autoSize == GetBarAutoSize()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_BAR_AUTO_SIZE, autoSize);
   NotifyPropertyObservers(ScrollBarProperty::BarAutoSize);
   Flags() |= FLAG_CHILDREN_CHANGED;
@@ -151,6 +154,7 @@ void ScrollBar::SetValue(float value) {
   if (value == m_Value) return;
   // The handlers may let the bar go: it stays until the raise is over.
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   UIScrollBarEventArgs args;
   args.m_pControl = this;
   args.m_OldValue = m_Value;

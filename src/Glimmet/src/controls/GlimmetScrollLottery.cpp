@@ -11,6 +11,7 @@
 #include "GlimmetRenderCache.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -121,6 +122,7 @@ void ScrollLottery::SetMoveOrientation(StepOrientation::TYPE orientation) {
 void ScrollLottery::SetItemSize(const Size& size) {
   if (!std::isfinite(size.width) || !std::isfinite(size.height) || size == m_ItemSize) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_ItemSize = size;
   NotifyPropertyObservers(ScrollLotteryProperty::ItemSize);
   Flags() |= FLAG_CONTENT_DIRTY;

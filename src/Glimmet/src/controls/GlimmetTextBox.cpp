@@ -7,12 +7,15 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneLog.h"
 #include "CorvaneStringUtil.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetControlFont.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptCore.h"
 #include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -91,6 +94,7 @@ void TextBox::SetClipboard(ClipboardSetter setter, ClipboardGetter getter) {
 void TextBox::SetCanEdit(bool canEdit) {
   if (canEdit == GetCanEdit()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_CAN_EDIT, canEdit);
   NotifyPropertyObservers(TextBoxProperty::CanEdit);
   Flags() |= FLAG_OVERLAY_DIRTY;
@@ -582,6 +586,9 @@ void TextBox::Guarded(Fn&& fn) {
     // dropped. An engine failure was printed where it was thrown; a
     // handler's script error is reported here, where it ends.
     Script::WriteErrorReport(e.what());
+  } catch (const Script::LuaError& e) {
+    // A finalizer that failed as a handler's call was made: its own text.
+    Corvane::LogFront::Write(e.what());
   }
 }
 

@@ -10,6 +10,7 @@
 #include "GlimmetFontManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -51,6 +52,7 @@ CORVANE_HOT_PATH
 void TextElement::SetWideText(const WString& text) {
   if (text == m_Text) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Text = text;
   NotifyPropertyObservers(TextElementProperty::Text);
   UpdateTextSize();
@@ -81,6 +83,7 @@ void TextElement::SwapWideTextLaidOut(std::u16string_view text, TextLineLayout& 
 
 CORVANE_HOT_PATH
 IFont* TextElement::TextToldFontOf(const TextLineLayout& layout, uint32_t generation) {
+  const Script::FailureHold failures;
   NotifyPropertyObservers(TextElementProperty::Text);
   // The observers may have changed the font or its glyphs.
   IFont* font = FontOrDefault(m_Font.Get());
@@ -91,6 +94,7 @@ IFont* TextElement::TextToldFontOf(const TextLineLayout& layout, uint32_t genera
 
 void TextElement::StoreTextColor(const QuadColor& colours) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_TextColor = colours;
   NotifyPropertyObservers(TextElementProperty::TextColor);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -98,6 +102,7 @@ void TextElement::StoreTextColor(const QuadColor& colours) {
 
 void TextElement::StoreFont(const IFont* font) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   // Held by count, which a constant font still takes.
   m_Font = const_cast<IFont*>(font);
   NotifyPropertyObservers(TextElementProperty::Font);

@@ -18,6 +18,7 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -168,6 +169,7 @@ void Tooltip::Show(bool show) {
   }
   if (!m_Target.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_State = Waiting;
   m_Timer = 0.0f;
   SetOpacity(0.0f);

@@ -12,6 +12,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -76,6 +77,7 @@ void TrackBar::SetCurValue(int value) {
   const int clamped = NarrowToInt(std::max<int64_t>(std::min<int64_t>(value, m_MaxValue), m_MinValue));
   if (clamped == m_CurValue) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   UITrackBarValueChangedEventArgs args;
   args.m_pControl = this;
   args.m_OldValue = m_CurValue;
@@ -111,6 +113,7 @@ void TrackBar::FinishClone() {
 void TrackBar::StoreShape(int& stored, int value, UIProperty& descriptor) {
   if (value == stored) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = value;
   NotifyPropertyObservers(descriptor);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -123,6 +126,7 @@ void TrackBar::SetMinValue(int value) { StoreShape(m_MinValue, value, TrackBarPr
 void TrackBar::SetOrientation(Orientation::TYPE orientation) {
   if (orientation == m_Orientation) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Orientation = orientation;
   NotifyPropertyObservers(TrackBarProperty::Orientation);
   Flags() |= FLAG_BACKGROUND_DIRTY;

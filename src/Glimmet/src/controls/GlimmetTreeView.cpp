@@ -15,6 +15,7 @@
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -123,6 +124,7 @@ void TreeViewItem::ArrangeOnInner(UIEventArgs* args) {
 void TreeViewItem::SetAlignment(Alignment::TYPE alignment) {
   if (alignment == m_Alignment) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Alignment = alignment;
   NotifyPropertyObservers(TreeViewItemProperty::Alignment);
   RequestArrange();
@@ -131,6 +133,7 @@ void TreeViewItem::SetAlignment(Alignment::TYPE alignment) {
 void TreeViewItem::SetSpread(bool spread) {
   if (spread == GetSpread()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_SPREAD, spread);
   NotifyPropertyObservers(TreeViewItemProperty::Spread);
   Flags() |= FLAG_NEEDS_LAYOUT;
@@ -475,6 +478,7 @@ void TreeView::RearrangeItems() {
 void TreeView::SetCanVScroll(bool can) {
   if (can == GetCanVScroll()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_CAN_V_SCROLL, can);
   NotifyPropertyObservers(TreeViewProperty::CanVScroll);
   RequestArrange();
@@ -483,6 +487,7 @@ void TreeView::SetCanVScroll(bool can) {
 void TreeView::SetCanHScroll(bool can) {
   if (can == GetCanHScroll()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_CAN_H_SCROLL, can);
   NotifyPropertyObservers(TreeViewProperty::CanHScroll);
   RequestArrange();
@@ -505,6 +510,7 @@ void TreeView::SetUnSpreadBrush(const Brush* brush) {
 void TreeView::SetIndent(float indent) {
   if (indent == m_Indent || !IsFiniteValue(indent)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Indent = indent;
   NotifyPropertyObservers(TreeViewProperty::Indent);
   RearrangeItems();
@@ -513,6 +519,7 @@ void TreeView::SetIndent(float indent) {
 void TreeView::SetLineSpace(float space) {
   if (space == m_LineSpace || !IsFiniteValue(space)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_LineSpace = space;
   NotifyPropertyObservers(TreeViewProperty::LineSpace);
   RearrangeItems();
@@ -521,6 +528,7 @@ void TreeView::SetLineSpace(float space) {
 void TreeView::SetInnerSpace(float space) {
   if (space == m_InnerSpace || !IsFiniteValue(space)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_InnerSpace = space;
   NotifyPropertyObservers(TreeViewProperty::InnerSpace);
   RearrangeItems();
@@ -536,6 +544,7 @@ void TreeView::SetCheckBoxSizeValue(const Size& size) {
 void TreeView::SetSelectedBrush(const Brush* brush) {
   if (brush == m_SelectedBrush.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_SelectedBrush = const_cast<Brush*>(brush);
   NotifyPropertyObservers(TreeViewProperty::SelectedBrush);
   if (m_SelectedItem) m_SelectedItem->Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -545,6 +554,7 @@ void TreeView::SetSelectedBrush(const Brush* brush) {
 void TreeView::SetClipBorder(const Rect& border) {
   if (border == m_ClipBorder || !IsFiniteRect(border)) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_ClipBorder = border;
   NotifyPropertyObservers(TreeViewProperty::ClipBorder);
   RequestArrange();
@@ -587,6 +597,7 @@ void TreeView::SelectItem(bool selected, TreeViewItem* item) {
   const RefPointer<TreeViewItem> held(item);
   item->SetFlag(TreeViewItem::FLAG_SELECTED, selected);
   item->Flags() |= FLAG_BACKGROUND_DIRTY;
+  const Script::FailureHold failures;
   item->NotifyPropertyObservers(TreeViewItemProperty::Selected);
   UIControlEventArgs args(item);
   item->RaiseEvent(TreeViewItem::SelectedChangEvent, &args);
@@ -641,6 +652,7 @@ void TreeView::CancelSelectedItem() {
 void TreeView::SetMultiSelect(bool multi) {
   if (multi == GetMultiSelect()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_MULTI_SELECT, multi);
   NotifyPropertyObservers(TreeViewProperty::MultiSelect);
   if (multi) {

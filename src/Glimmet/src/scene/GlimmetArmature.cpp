@@ -379,7 +379,9 @@ void Armature::CallScriptAnimationCallback(Armature* armature, int userValue) {
   if (!L) return;
   Script::HandlerCall call(L, m_ScriptCallback);
   call.Arg(armature).Arg(userValue);
-  if (!call.Invoke()) CORVANE_THROW_AT(kScriptCallbackErrorLine, call.Error());
+  if (call.Invoke()) return;
+  call.ThrowOwnWorkError();
+  CORVANE_THROW_AT(kScriptCallbackErrorLine, call.Error());
 }
 
 void Armature::SetShaderType(int shaderType) {

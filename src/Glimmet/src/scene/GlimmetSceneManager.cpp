@@ -7,6 +7,7 @@
 #include "GlimmetScene.h"
 #include "GlimmetSprite.h"
 #include "GlimmetTMXTiledMap.h"
+#include "ScriptFailureHold.h"
 
 using Corvane::RefPointer;
 
@@ -111,13 +112,15 @@ void SceneManager::AddAutoReleaseNode(SceneNode* node) {
 
 void SceneManager::Update(float seconds) {
   if (seconds < 0.0f) return;
-  // Each list is taken out before it is walked: a handler that throws
-  // leaves nothing to deliver twice, and nodes queued meanwhile (by a
-  // handler or a destructor) wait for the next Update.
+  // A failing end callback leaves the other nodes told, the released ones
+  // released and the scene updated: its failure goes on after them.
+  Script::FailureHold failures;
+  // Each list is taken out before it is walked: nodes queued meanwhile (by
+  // a handler or a destructor) wait for the next Update.
   {
     NodeList finished;
     finished.swap(m_FinishedNodes);
-    for (const auto& node : finished) node->OnAnimationEnd();
+    for (const auto& node : finished) failures.Run([&node] { node->OnAnimationEnd(); });
   }
   {
     NodeList autoRelease;

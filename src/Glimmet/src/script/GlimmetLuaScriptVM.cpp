@@ -22,6 +22,10 @@ namespace Glimmet {
 
 namespace {
 
+// Where the reports of failing finalizers say the engine ran them.
+const char kStepFinalizer[] = "in a finalizer (__gc) run by the engine's collector step";
+const char kClosingFinalizer[] = "in a finalizer (__gc) run as the script state closes";
+
 // The generator of math.random's closure: its own when the closure carries
 // one, else the process-wide one.
 uint32_t* OwnGenerator(lua_State* L) { return static_cast<uint32_t*>(lua_touserdata(L, lua_upvalueindex(1))); }
@@ -168,7 +172,7 @@ int LuaErrorHandler(lua_State* L) { return FormatLocatedError(L, true); }
 LuaScriptVM::LuaScriptVM(lua_State* state) : m_LuaState(state) {}
 
 LuaScriptVM::~LuaScriptVM() {
-  if (m_LuaState) lua_close(m_LuaState);
+  if (m_LuaState) Script::CloseState(m_LuaState, kClosingFinalizer);
   m_LuaState = nullptr;
 }
 
@@ -178,13 +182,13 @@ bool LuaScriptVM::IsRunning() const {
 }
 
 void LuaScriptVM::SetLuaState(lua_State* state) {
-  if (m_LuaState && m_LuaState != state) lua_close(m_LuaState);
+  if (m_LuaState && m_LuaState != state) Script::CloseState(m_LuaState, kClosingFinalizer);
   m_LuaState = state;
 }
 
 void LuaScriptVM::CollectStep(size_t kilobytes) {
   if (!m_LuaState || kilobytes == 0) return;
-  lua_gc(m_LuaState, LUA_GCSTEP, int(std::min<size_t>(kilobytes, INT_MAX)));
+  Script::CollectGarbage(m_LuaState, LUA_GCSTEP, int(std::min<size_t>(kilobytes, INT_MAX)), kStepFinalizer);
 }
 
 namespace {

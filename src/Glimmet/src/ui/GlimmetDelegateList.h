@@ -20,6 +20,7 @@
 
 #include "CorvaneDelegate.h"
 #include "CorvaneMemoryObject.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -234,8 +235,31 @@ class DelegateList : public Corvane::MemoryObject {
     const size_t count = m_Slots.size();
     // Called in place: a delegate is read only before its target starts,
     // so a handler that appends (and so moves the slots) harms no one.
-    for (size_t i = 0; i < count; ++i)
-      if (m_Slots[i].live) m_Slots[i].entry(args...);
+    for (size_t i = 0; i < count; ++i) {
+      if (!m_Slots[i].live) continue;
+      try {
+        m_Slots[i].entry(args...);
+      } catch (...) {
+        WalkOnAfterFailure(i + 1, count, args...);
+        return;
+      }
+    }
+  }
+
+  // One handler's failure does not keep the others from running: they run,
+  // and the failure goes on after them (Script::FailureHold). Held only
+  // once one failed: a walk whose handlers do not fail pays nothing for it.
+  __attribute__((noinline, cold)) void WalkOnAfterFailure(size_t next, size_t count, Args... args) {
+    Script::FailureHold hold;
+    hold.Keep();
+    for (size_t i = next; i < count; ++i) {
+      if (!m_Slots[i].live) continue;
+      try {
+        m_Slots[i].entry(args...);
+      } catch (...) {
+        hold.Keep();
+      }
+    }
   }
 
   void RemoveFirst(const Entry& entry) {

@@ -5,6 +5,7 @@
 #include "GlimmetImageManager.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -45,6 +46,7 @@ ImageElement::~ImageElement() {
 void ImageElement::SetImageObject(Image* image) {
   if (image == m_Image.Get()) return;
   KeepAlive hold(*this);
+  const Script::FailureHold failures;
   // The old image lives until its use is given back.
   Corvane::RefPointer<Image> old = std::move(m_Image);
   m_Image = image;
@@ -60,6 +62,7 @@ void ImageElement::SetImage(const std::string& name) { SetImageObject(Converter:
 void ImageElement::SetAutoSize(bool autoSize) {
   if (autoSize == GetAutoSize()) return;
   KeepAlive hold(*this);
+  const Script::FailureHold failures;
   SetFlag(FLAG_AUTO_SIZE, autoSize);
   NotifyPropertyObservers(ImageElementProperty::AutoSize);
   Flags() |= FLAG_NEEDS_LAYOUT | FLAG_BACKGROUND_DIRTY;

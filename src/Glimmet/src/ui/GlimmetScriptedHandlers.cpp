@@ -34,6 +34,7 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
   Script::HandlerCall call(m_LuaState, handler, kept);
   call.Arg(args);
   if (call.Invoke()) return true;
+  call.ThrowOwnWorkError();
   // Its report is written where the failure ends (the error box, or the
   // log of whatever caught it), saying where the engine called the script.
   Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "'" + (event.empty() ? "" : " of " + event));
@@ -49,6 +50,7 @@ bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIP
   Script::HandlerCall call(m_LuaState, handler, kept);
   call.Arg(owner).Arg(property);
   if (call.Invoke()) return true;
+  call.ThrowOwnWorkError();
   Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "' of the property " +
                                            (property && property->GetName() ? property->GetName() : "?"));
   CORVANE_THROW_SILENT_AT(kLinePropertyHandler, call.Error());

@@ -5,6 +5,7 @@
 #include "CorvaneMath.h"
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIServices.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -62,6 +63,7 @@ void StoryboardInstance::Play() {
   if (frames.empty() || frames.front().keyTime != 0) return;
   const HandlerWalkScope<StoryboardInstance> self(*this);
   const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
+  const Script::FailureHold failures;
   const Run run{m_TargetProperties, m_Run};
   // The key frame stays the next one: the first update reaches it again.
   if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent, 0);
@@ -91,6 +93,9 @@ void StoryboardInstance::Update(float seconds) {
   // its target: both stay until the update ends.
   const HandlerWalkScope<StoryboardInstance> self(*this);
   const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
+  // A setter or an event whose handlers fail leaves the update done as
+  // when they do not; the failure goes on at the end.
+  const Script::FailureHold failures;
   const Run run{m_TargetProperties, m_Run};
   const Storyboard::KeyFrameList& frames = m_pStoryboard->GetKeyFrames();
   for (;;) {
@@ -140,10 +145,11 @@ bool StoryboardInstance::GoesOn(const Run& run) const {
 
 bool StoryboardInstance::Apply(const StoryboardKeyFrame& frame, const Run& run) {
   if (!run.target) return true;
+  Script::FailureHold failures;
   for (const auto& property : frame.properties) {
     const UIProperty* descriptor = run.target->FindProperty(property.first);
     if (!descriptor) continue;
-    descriptor->Set(run.target, property.second);
+    failures.Run([&] { descriptor->Set(run.target, property.second); });
     // Observers run inside Set.
     if (!GoesOn(run)) return false;
   }
@@ -164,9 +170,10 @@ void StoryboardInstance::Blend(const StoryboardKeyFrame& next, float eased, cons
   // By index: observers run inside Set, and whatever they do to this
   // instance (a restart empties the segment) ends the walk or leaves a
   // segment that is read afresh.
+  Script::FailureHold failures;
   for (size_t i = 0; i < m_Segment.size(); ++i) {
     const BlendStep& step = m_Segment[i];
-    step.descriptor->Set(run.target, step.descriptor->Interpolation(step.from, step.to, eased));
+    failures.Run([&] { step.descriptor->Set(run.target, step.descriptor->Interpolation(step.from, step.to, eased)); });
     if (!GoesOn(run)) return;
   }
 }
@@ -209,12 +216,14 @@ void StoryboardInstanceManager::AddFinishedInstance(StoryboardInstance* instance
 }
 
 void StoryboardInstanceManager::Update(float seconds) {
+  // One instance's failing handler leaves the others updated and told.
+  Script::FailureHold failures;
   if (!m_Running.empty()) {
     // Handlers may add and remove instances while this walks: a copy, each
     // held until the walk ends.
     const std::vector<Corvane::RefPointer<StoryboardInstance>> walk(m_Running.begin(), m_Running.end());
     for (const auto& instance : walk)
-      if (HasInstance(instance.Get())) instance->Update(seconds);
+      if (HasInstance(instance.Get())) failures.Run([&] { instance->Update(seconds); });
   }
   if (m_Finished.empty()) return;
   // Instances that end in these handlers wait for the next update.
@@ -223,8 +232,10 @@ void StoryboardInstanceManager::Update(float seconds) {
   for (const auto& instance : finished) {
     const Storyboard* storyboard = instance->GetStoryboard();
     const bool none = !storyboard || storyboard->GetKeyFrames().empty();
-    instance->RaiseKeyFrameEvent(StoryboardInstance::FinishedEvent,
-                                 none ? 0 : storyboard->GetKeyFrames().back().keyTime);
+    failures.Run([&] {
+      instance->RaiseKeyFrameEvent(StoryboardInstance::FinishedEvent,
+                                   none ? 0 : storyboard->GetKeyFrames().back().keyTime);
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 #include "GlimmetStyleManager.h"
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIControl.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -149,6 +150,9 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
   (void)property;
   if (!GetTarget() || !m_Style) return;
   Running running(this);
+  // A setter whose handlers fail leaves the later ones applied; its failure
+  // goes on once the trigger is done.
+  Script::FailureHold failures;
   // Held: a setter may take the style out of the group.
   Corvane::RefPointer<Style> style(m_Style);
   // The slots stand for the descriptors the names would find: while the
@@ -178,13 +182,15 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
     for (size_t i = 0; i < trigger.setters.size(); ++i) {
       const StyleSetter& setter = trigger.setters[i];
       const Slot* slot = slots ? &slots[trigger.conditions.size() + i] : nullptr;
-      if (slot && slot->onThis) {
-        if (slot->property) slot->property->Set(m_Control, setter.value);
-      } else {
-        UIControl* target = Resolve(setter.targetName);
-        if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
-        SetValue(target, setter.property, setter.value);
-      }
+      failures.Run([&] {
+        if (slot && slot->onThis) {
+          if (slot->property) slot->property->Set(m_Control, setter.value);
+        } else {
+          UIControl* target = Resolve(setter.targetName);
+          if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
+          SetValue(target, setter.property, setter.value);
+        }
+      });
       // A setter that cancelled this instance or freed the control ends the
       // evaluation.
       if (!GetTarget()) return;

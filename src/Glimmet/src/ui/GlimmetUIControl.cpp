@@ -16,6 +16,7 @@
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIServices.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 #include "XmlWarnings.h"
 
 namespace Glimmet {
@@ -538,6 +539,7 @@ void UIControl::CloneChildrenTo(Visual* to) {
 template <typename T>
 void UIControl::StoreLayoutValue(T& stored, const T& value, UIProperty& descriptor) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = value;
   NotifyPropertyObservers(descriptor);
   Flags() |= FLAG_NEEDS_LAYOUT;
@@ -560,6 +562,8 @@ void UIControl::SetSizeValue(const Size& size) {
 void UIControl::SetEnable(bool enable, bool recursive) {
   if (enable == GetEnable()) return;
   const KeepAlive alive(*this);
+  // A failing observer leaves the control greyed and its children told.
+  const Script::FailureHold failures;
   SetFlag(FLAG_ENABLE, enable);
   NotifyPropertyObservers(UIControlProperty::Enable);
   // The handlers may free the control: the rest is then nobody's.
@@ -606,6 +610,7 @@ void UIControl::SetVertical(int vertical) {
 void UIControl::SetBackgroundBrush(Brush* brush) {
   if (brush == m_Data.background.Get()) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_Data.background = brush;
   NotifyPropertyObservers(UIControlProperty::Background);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -614,6 +619,7 @@ void UIControl::SetBackgroundBrush(Brush* brush) {
 bool UIControl::StoreHeldBrush(Corvane::RefPointer<Brush>& stored, const Brush* brush, UIProperty& descriptor) {
   if (brush == stored.Get()) return false;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = const_cast<Brush*>(brush);
   NotifyPropertyObservers(descriptor);
   Flags() |= FLAG_BACKGROUND_DIRTY;
@@ -788,6 +794,9 @@ CORVANE_HOT_PATH
 void UIControl::OnLayout(UIControlEventArgs& args) { RaiseEvent(LayoutEvent, &args); }
 
 void UIControl::RaiseRoutedEvent(UIControl* control, const UIEvent& event, UIEventArgs* args) {
+  // A failing handler on the way leaves the ancestors told; the failure
+  // goes on once the event has bubbled up.
+  const Script::FailureHold failures;
   RaiseRoutedFrom(control, event, args);
 }
 
@@ -828,6 +837,8 @@ bool UIControl::PlaceChild(UIControl* child, const Rect& available) {
 CORVANE_HOT_PATH
 void UIControl::ArrangeChildren() {
   const KeepAlive alive(*this);
+  // A child's failing handler leaves the others placed and told.
+  Script::FailureHold failures;
   const Size& own = m_DataEx.renderSize;
   const Rect available(0.0f, 0.0f, own.width, own.height);
   const ChildList& children = DataEx().children;
@@ -850,7 +861,7 @@ void UIControl::ArrangeChildren() {
     for (size_t k = i + 1; k < children.size(); ++k)
       if (UIControl* next = CastIfKindOf(children[k].Get())) rest.emplace_back(next);
     UIControlEventArgs args(child);
-    child->OnRenderSizeChanged(args);
+    failures.Run([child, &args] { child->OnRenderSizeChanged(args); });
     break;
   }
   for (const RefPointer<UIControl>& child : rest) {
@@ -860,7 +871,7 @@ void UIControl::ArrangeChildren() {
     if (!child->HasFlag(FLAG_NEEDS_LAYOUT) && child->GetVisibility() == Visibility::Hidden) continue;
     if (!PlaceChild(child.Get(), available) || child->GetVisualParent() != this) continue;
     UIControlEventArgs args(child.Get());
-    child->OnRenderSizeChanged(args);
+    failures.Run([&child, &args] { child->OnRenderSizeChanged(args); });
   }
 }
 

@@ -42,6 +42,7 @@
 #include "GlimmetUIDocument.h"
 #include "GlimmetUIValue.h"
 #include "GlimmetUIResourceManager.h"
+#include "ScriptFailureHold.h"
 #include "XmlWarnings.h"
 #include "GlimmetConverter.h"
 #include "GlimmetUIControl.h"
@@ -154,9 +155,13 @@ void UISystem::ClearFonts() {
 // --- Frame and lifetime ---
 
 void UISystem::PreUpdate(float dt) {
-  RunDeferredCallbacks();
-  ReleaseQueuedControls();
-  if (m_StoryboardInstanceManager) m_StoryboardInstanceManager->Update(dt);
+  // A handler that fails in one step leaves the others done; its failure
+  // goes on at the end (callbacks after a failing one wait for the next
+  // pass).
+  Script::FailureHold failures;
+  failures.Run([this] { RunDeferredCallbacks(); });
+  failures.Run([this] { ReleaseQueuedControls(); });
+  if (m_StoryboardInstanceManager) failures.Run([this, dt] { m_StoryboardInstanceManager->Update(dt); });
   ReleaseControlsScriptsLeft();
 }
 
@@ -218,6 +223,8 @@ void UISystem::ReleaseWorkLists() {
 }
 
 void UISystem::Update(float dt) {
+  // The pass goes on past a failing handler; its failure goes on at the end.
+  const Script::FailureHold failures;
   if (Desktop* desktop = GetActiveDesktop()) {
     const Corvane::RefPointer<Desktop> hold(desktop);
     desktop->Update(dt);
@@ -231,6 +238,9 @@ void UISystem::Render() {
   IRenderer* renderer = GetRenderer();
   if (!renderer || !desktop) return;
   const Corvane::RefPointer<Desktop> hold(desktop);
+  // Drawing sets properties whose handlers may fail: the frame is drawn
+  // whole, and the failure goes on at the end.
+  const Script::FailureHold failures;
   renderer->ClearRenderList();
   if (m_FontManager) m_FontManager->ReleaseRetiredPages();
   renderer->SetQueuingFlag(true);

@@ -18,6 +18,7 @@
 #include "GlimmetUICatalogue.h"
 #include "GlimmetUIClassRegistry.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 #include "XmlWarnings.h"
 
 namespace Glimmet {
@@ -778,6 +779,7 @@ void Visual::SetOpacity(float opacity) {
 void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
   if (color == m_VisualData.vertexColor) return;
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   m_VisualData.vertexColor = color;
   NotifyPropertyObservers(UIVisualProperty::VertexColor);
   MarkRenderLayersDirty();
@@ -786,6 +788,7 @@ void Visual::SetVertexQuadColor(const Corvane::QuadColor& color) {
 template <typename T>
 void Visual::StorePlacement(T& stored, const T& value, UIProperty& descriptor) {
   const KeepAlive alive(*this);
+  const Script::FailureHold failures;
   stored = value;
   NotifyPropertyObservers(descriptor);
   InvalidateTransform();

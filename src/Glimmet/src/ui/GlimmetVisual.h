@@ -31,6 +31,7 @@
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIProperty.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 class TiXmlElement;
 class TiXmlNode;
@@ -671,11 +672,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // The setter rule for a value the element keeps as given: an equal value
   // does nothing and answers false; otherwise the value is stored, the
   // row's observers are told and `dirty` (layer or layout bits of the flag
-  // word) is set.
+  // word) is set, also when an observer fails (its failure goes on then).
   template <typename T, typename V>
   bool StoreProperty(T& stored, const V& value, UIProperty& row, uint64_t dirty = 0) {
     if (value == stored) return false;
     const KeepAlive alive(*this);
+    const Script::FailureHold failures;
     stored = value;
     NotifyPropertyObservers(row);
     Flags() |= dirty;

@@ -1,0 +1,136 @@
+// Failures held while the engine's own work goes on: the work completes,
+// the first failure goes on at the end of the outermost hold with its
+// report, later ones are reported where they are caught, a call into a
+// script holds its own, and handlers that keep failing stop the work as
+// before. The failures are real script errors of handler calls.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ScriptCall.h"
+#include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
+#include "ScriptTestSupport.h"
+
+using Glimmet::Script::FailureHold;
+
+namespace {
+
+// The message handler's formatter: the error as it was raised.
+int AsRaised(lua_State*) { return 1; }
+
+class FailureHoldTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Glimmet::Script::SetErrorFunction(AsRaised);
+    ASSERT_EQ(Run("function Fail(what) error(what, 0) end"), "");
+  }
+  void TearDown() override {
+    Glimmet::Script::SetErrorFunction(nullptr);
+    ScriptTest::TearDown();
+  }
+  // A handler's failure as the engine's work throws it.
+  void Fail(const char* what) {
+    Glimmet::Script::HandlerCall call(L, "Fail");
+    call.Arg(what);
+    if (!call.Invoke()) throw std::runtime_error(call.Error());
+  }
+  // What `work` throws ("" for nothing), with what it wrote meanwhile.
+  template <typename F>
+  std::string Thrown(F&& work, std::string* written) {
+    testing::internal::CaptureStderr();
+    std::string thrown;
+    try {
+      work();
+    } catch (const std::exception& e) {
+      thrown = e.what();
+    }
+    *written = testing::internal::GetCapturedStderr();
+    return thrown;
+  }
+
+  std::vector<std::string> done;
+};
+
+}  // namespace
+
+TEST_F(FailureHoldTest, TheWorkIsDoneAndItsFirstFailureGoesOnWithItsReport) {
+  std::string written;
+  const std::string thrown = Thrown(
+      [&] {
+        FailureHold outer;
+        {
+          FailureHold inner;  // hands what it is given to the outer hold
+          inner.Run([&] { Fail("first"); });
+          done.push_back("after the first");
+        }
+        done.push_back("after the inner hold");
+        outer.Run([&] { Fail("second"); });
+        done.push_back("after the second");
+      },
+      &written);
+  EXPECT_EQ(thrown, "first");
+  EXPECT_EQ(done, (std::vector<std::string>{"after the first", "after the inner hold", "after the second"}));
+  // The second is reported where it was caught; the first keeps its report
+  // for whoever ends it.
+  EXPECT_NE(written.find("second"), std::string::npos) << written;
+  EXPECT_EQ(written.find("first"), std::string::npos) << written;
+  Glimmet::Script::ScriptFailure failure;
+  EXPECT_TRUE(Glimmet::Script::FindFailure(thrown, failure));
+  EXPECT_NE(failure.headline.find("first"), std::string::npos) << failure.headline;
+}
+
+TEST_F(FailureHoldTest, ACallIntoAScriptHoldsItsOwnAndWorkInsideAnothersCompletionStopsAsBefore) {
+  std::string written;
+  // Work of the engine inside a script's call: what it throws to the script.
+  const auto workInTheCall = [&](const char* what) {
+    try {
+      FailureHold inTheCall;
+      inTheCall.Run([&] { Fail(what); });
+      done.push_back(std::string("done past ") + what);
+    } catch (const std::runtime_error& e) {
+      done.push_back(std::string("thrown: ") + e.what());
+    }
+  };
+  EXPECT_EQ(Thrown(
+                [&] {
+                  FailureHold work;
+                  const Glimmet::Script::CallingStateScope call(L);
+                  // Its failure is the script's, at the end of that work.
+                  workInTheCall("in the call");
+                  // While the work outside holds a failure, work inside a
+                  // script's call stops at its own, as before.
+                  work.Run([&] { Fail("outside"); });
+                  workInTheCall("nested");
+                },
+                &written),
+            "outside");
+  EXPECT_EQ(done, (std::vector<std::string>{"done past in the call", "thrown: in the call", "thrown: nested"}));
+}
+
+TEST_F(FailureHoldTest, HandlersThatKeepFailingStopTheWorkAndAnotherFailureRunningOutReportsTheHeldOne) {
+  std::string written;
+  int runs = 0;
+  EXPECT_EQ(Thrown(
+                [&] {
+                  FailureHold work;
+                  for (int i = 0; i < 100; ++i) {
+                    work.Run([&] { Fail(i == 0 ? "the first" : "again"); });
+                    ++runs;
+                  }
+                },
+                &written),
+            "the first");
+  EXPECT_EQ(runs, FailureHold::kMaxHeldFailures);
+
+  EXPECT_EQ(Thrown(
+                [&] {
+                  FailureHold work;
+                  work.Run([&] { Fail("held"); });
+                  throw std::logic_error("not a handler's");
+                },
+                &written),
+            "not a handler's");
+  EXPECT_NE(written.find("held"), std::string::npos) << written;
+}
