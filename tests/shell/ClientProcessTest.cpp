@@ -1136,7 +1136,8 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, DesktopDestroyedByFocusHandlerTest,
 // Focus handlers that move the keys or the pointer focus while a press or a
 // script moves them have their way, with one lost event on the old
 // control; a press whose handler moved, removed or destroyed the pressed
-// box gives it no keys; the other press modes stay as they were.
+// box gives it neither the focus nor the keys; the other press modes stay
+// as they were.
 TEST_F(ClientProcessTest, FocusHandlersThatMoveTheKeysOrTheFocusHaveTheirWay) {
   const struct {
     const char* game;
@@ -1156,11 +1157,13 @@ TEST_F(ClientProcessTest, FocusHandlersThatMoveTheKeysOrTheFocusHaveTheirWay) {
       {"press-handler-removes-box", {},
        "destroyed events [A-focus]; key focus after the press B, after a key and a frame B; A under d false; "
        "A's text '(gone)', B's 'x'\n"},
+      // A press whose box a handler took away before the focus moved gives
+      // it neither the focus nor the keys.
       {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=moved"},
-       "moved     events [A+focus B-keys]; key focus after the press B, after a key and a frame nil; A under d false; "
+       "moved     events [B-keys]; key focus after the press B, after a key and a frame nil; A under d false; "
        "A's text '', B's ''\n"},
-      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=removed"}, "removed   events [A+focus"},
-      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=destroyed"}, "destroyed events [A+focus"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=removed"}, "removed   events [B-keys];"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=destroyed"}, "destroyed events [];"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.game) + (c.settings.empty() ? "" : " " + c.settings[0]));
