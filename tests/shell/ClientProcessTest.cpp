@@ -1917,4 +1917,113 @@ TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
 }
 
+// Focus and key moves, presses and drags that handlers change while they
+// happen: every control's focus and key events pair up, a failing handler
+// leaves the move whole, a control of another desktop is refused with a
+// warning, and a control taken away during its press is neither dragged
+// nor clicked. The games that show a wrong state run in the optimised
+// client; those whose handlers destroy what the move or the press goes on
+// with run in the ASan one. The variants that click for real (xdotool) run
+// on a virtual display of their own.
+
+// The variants that click for real, one for each value of `setting`.
+std::vector<std::vector<std::string>> RealClicks(const std::vector<std::string>& values, const char* setting) {
+  std::vector<std::vector<std::string>> variants;
+  for (const std::string& value : values) variants.push_back({"REPRO_BY=xdotool", std::string(setting) + "=" + value});
+  return variants;
+}
+
+// What each game writes when its press or its handlers did what the
+// variant asks: a click that never came would pass unseen.
+const char* const kTakenAway = "] P:Lost desktop:Lost |frame|";
+const char* const kNothingAfterTheTakingAway = " T]\n";
+const char* const kFailedHandlerReport = "attempt to index local 't' (a nil value), in the handler 'Fails' of UIControl::";
+
+const ReproGame kFocusMoveGames[] = {
+    {"focus-taken-back-panel-hears-got-twice",
+     Joined({{"REPRO_BY=press"}, {"REPRO_BY=script"}},
+            Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_BACK=inside", "REPRO_BACK=none"}})),
+     Clients::Optimised, "; events A:Lost "},
+    {"got-handler-refocuses-same-control", {{"REPRO_BY=press"}, {"REPRO_BY=script"}}, Clients::Optimised,
+     "[FocusControl=A]"},
+    {"press-target-removed-by-lost-handler",
+     Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_HOW=remove", "REPRO_HOW=panel"}}), Clients::Optimised,
+     kTakenAway},
+    {"got-handlers-loop-past-the-bound",
+     Combinations({{"REPRO_BY=script", "REPRO_BY=press"}, {"REPRO_MODE=ping", "REPRO_MODE=self", "REPRO_MODE=keys"}}),
+     Clients::Optimised, "the move ended with the loop error\n"},
+    {"failing-handler-leaves-move-half-done",
+     Combinations({{"REPRO_BY=script", "REPRO_BY=press"}, {"REPRO_KIND=keys", "REPRO_KIND=focus", "REPRO_KIND=got"}}),
+     Clients::Optimised, "[the move raised: attempt to index local 't' (a nil value)]"},
+    {"focused-button-moved-panel-keeps-focus-mark",
+     Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_AGAIN=0", "REPRO_AGAIN=1"},
+                   {"REPRO_HOW=move", "REPRO_HOW=remove"}}),
+     Clients::Optimised, "A:Lost P:Lost B:Got"},
+    {"focus-given-to-control-of-other-desktop",
+     {{"REPRO_BY=script"}, {"REPRO_BY=handler"}, {"REPRO_BY=keys"}, {"REPRO_BY=keys", "REPRO_ONLYKEYS=1"}},
+     Clients::Optimised, "TextBox 'E': it lies under 'D2', not under 'D'; the "},
+    {"pressed-control-gone-still-dragged",
+     {{"REPRO_BY=press", "REPRO_HOW=remove"}, {"REPRO_BY=press", "REPRO_HOW=move"}, {"REPRO_BY=press", "REPRO_HOW=hide"}},
+     Clients::Optimised, kNothingAfterTheTakingAway},
+    // A double click released elsewhere stays a double click of the
+    // control pressed.
+    {"click-raised-on-control-gone-or-left", {{"REPRO_HOW=away"}}, Clients::Optimised,
+     "[pointer onto Z] T:MouseDoubleClick P:MouseDoubleClick"},
+};
+
+const ReproGame kFocusMoveFreedGames[] = {
+    {"press-target-removed-by-lost-handler", Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_HOW=destroy"}}),
+     Clients::Sanitized, kTakenAway},
+    {"focus-move-goes-on-after-desktop-destroyed",
+     {{"REPRO_BY=script"}, {"REPRO_BY=press", "REPRO_AT=preview"}, {"REPRO_BY=press", "REPRO_AT=lost"}, {"REPRO_BY=key"}},
+     Clients::Sanitized, "[destroy D]\n"},
+    {"pressed-control-gone-still-dragged", {{"REPRO_BY=press", "REPRO_HOW=destroy"}}, Clients::Sanitized,
+     kNothingAfterTheTakingAway},
+    {"click-raised-on-control-gone-or-left", {{"REPRO_HOW=destroy"}, {"REPRO_HOW=previewup"}}, Clients::Sanitized,
+     "[destroy T]\n"},
+};
+
+// A failing handler on a real click ends the game through the engine's
+// error road, with the handler's report.
+const ReproGame kFocusMoveRealClickGames[] = {
+    {"got-handler-refocuses-same-control", {{"REPRO_BY=xdotool"}}, Clients::Optimised, "[FocusControl=A]"},
+    {"press-target-removed-by-lost-handler", RealClicks({"remove", "panel"}, "REPRO_HOW"), Clients::Optimised,
+     kTakenAway},
+    {"failing-handler-leaves-move-half-done", RealClicks({"keys", "focus", "got"}, "REPRO_KIND"), Clients::Optimised,
+     kFailedHandlerReport, 1},
+    {"pressed-control-gone-still-dragged", RealClicks({"remove", "move", "hide"}, "REPRO_HOW"), Clients::Optimised,
+     kNothingAfterTheTakingAway},
+};
+
+const ReproGame kFocusMoveFreedRealClickGames[] = {
+    {"press-target-removed-by-lost-handler", RealClicks({"destroy"}, "REPRO_HOW"), Clients::Sanitized, kTakenAway},
+    {"pressed-control-gone-still-dragged", RealClicks({"destroy"}, "REPRO_HOW"), Clients::Sanitized,
+     kNothingAfterTheTakingAway},
+};
+
+class FocusMoveGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FocusMoveGameTest, PairsEveryFocusEventAndFollowsThePressedControl) {
+  ReproGame game = GetParam();
+  const bool realClicks = std::any_of(game.variants.begin(), game.variants.end(), [](const auto& variant) {
+    return std::find(variant.begin(), variant.end(), "REPRO_BY=xdotool") != variant.end();
+  });
+  if (!RunsHere(game.clients)) return;
+  std::unique_ptr<EngineTest::VirtualDisplay> display;
+  if (realClicks) {
+    display = std::make_unique<EngineTest::VirtualDisplay>();
+    ASSERT_FALSE(display->Name().empty());
+    for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display->Name());
+  }
+  RunReproGame(game, m_Game.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusMoves, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveGames), ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesFreeing, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveFreedGames),
+                         ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesRealClicks, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveRealClickGames),
+                         ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesFreeingRealClicks, FocusMoveGameTest,
+                         ::testing::ValuesIn(kFocusMoveFreedRealClickGames), ReproTestName);
+
 }  // namespace

@@ -60,14 +60,15 @@ const char* const kSimpleTooltipType = "SimpleTooltip";
 constexpr int kMaxNestedFocusMoves = 16;
 const char* const kFocusMovesWithoutEnd =
     "focus handlers pass the focus or the keys round without end: 16 moves nested";
-// A move to a control of another desktop: "<what> = <control>: it lies
-// under <its desktop>, not under <this one>; <what> stays as it is".
+// A move to a control of another desktop: "FocusControl = TextBox 'E': it
+// lies under 'D2', not under 'D'; the focus stays where it is".
 const char* const kFocusControlName = "FocusControl";
 const char* const kKeyFocusControlName = "KeyFocusControl";
 const char* const kUnderAnotherDesktop = ": it lies under ";
 const char* const kNotUnderThisDesktop = ", not under ";
-const char* const kStaysAsItIs = " stays as it is";
-const char* const kUnnamedDesktop = "the desktop";
+const char* const kFocusStays = "; the focus stays where it is";
+const char* const kKeysStay = "; the keys stay where they are";
+const char* const kUnnamedDesktop = "an unnamed desktop";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -834,7 +835,7 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
 // --- focus --------------------------------------------------------------------------------------
 
 void Desktop::SetFocusControl(UIControl* control) {
-  if (HoldsThis(control) || UnderAnotherDesktop(control, kFocusControlName)) return;
+  if (HoldsThis(control) || UnderAnotherDesktop(control, false)) return;
   Pass pass(*this);
   if (control) {
     MoveFocus(pass, pass.Hold(control), false);
@@ -980,14 +981,15 @@ void Desktop::CheckFocus(Pass& pass) {
   failures.Finish();
 }
 
-bool Desktop::UnderAnotherDesktop(const UIControl* control, const char* what) const {
+bool Desktop::UnderAnotherDesktop(const UIControl* control, bool keys) const {
   const Desktop* under = control ? Of(const_cast<UIControl*>(control)) : nullptr;
   if (!under || under == this || under == control) return false;
   const auto named = [](const Desktop& desktop) {
     return desktop.GetName().empty() ? std::string(kUnnamedDesktop) : "'" + desktop.GetName() + "'";
   };
-  Corvane::Warnings::WriteOnce(std::string(what) + " = " + Described(*control) + kUnderAnotherDesktop + named(*under) +
-                               kNotUnderThisDesktop + named(*this) + "; " + what + kStaysAsItIs);
+  Corvane::Warnings::WriteOnce(std::string(keys ? kKeyFocusControlName : kFocusControlName) + " = " +
+                               Described(*control) + kUnderAnotherDesktop + named(*under) + kNotUnderThisDesktop +
+                               named(*this) + (keys ? kKeysStay : kFocusStays));
   return true;
 }
 
@@ -998,7 +1000,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   if (HoldsThis(control) || (control && !control->AcceptsKeyboardFocus())) return;
   // A handler of the press may have moved, removed or destroyed the control.
   if (byPress && Of(control) != this) return;
-  if (!byPress && UnderAnotherDesktop(control, kKeyFocusControlName)) return;
+  if (!byPress && UnderAnotherDesktop(control, true)) return;
   Pass pass(*this);
   pass.Hold(control);
   Move move(*this, m_KeysMove, !ofFocusMove);

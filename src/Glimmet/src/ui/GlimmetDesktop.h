@@ -383,10 +383,10 @@ class Desktop : public UIControl {
   // desktop, before and after the old control hears of it. `ofFocusMove`:
   // the keys' step of a move of the focus, which counts as that move.
   void GiveKeys(UIControl* control, bool byPress, bool ofFocusMove);
-  // A control that lies inside another desktop, which a move here would
-  // take from it: refused, with a warning naming it and both desktops
-  // (`what`: the property set). Another desktop itself is no such one.
-  bool UnderAnotherDesktop(const UIControl* control, const char* what) const;
+  // A control that lies inside another desktop, which a move of the focus
+  // (or of the `keys`) here would take from it: refused, with a warning
+  // naming it and both desktops. Another desktop itself is no such one.
+  bool UnderAnotherDesktop(const UIControl* control, bool keys) const;
   // The record (m_FocusHeard): whether `control` is on it; on it, before
   // the controls it lies inside of, as GotFocus is told; off it, as
   // LostFocus is told.
