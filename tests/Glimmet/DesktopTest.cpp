@@ -933,10 +933,11 @@ TEST(DesktopReentry, ADragAndAClickKeepTheirControlsWhileTheyLast) {
   const int live = Glimmet::Visual::GetTotalCount();
   Call detach{[&f](UIEventArgs*) { f.desktop->RemoveChild(f.other); }};
   On(f.desktop.Get(), "Desktop::DragStartEvent", detach);
-  f.RunAll({"move 420 120", "down 0", "move 430 130"});
-  EXPECT_EQ(f.other->GetVisualParent(), nullptr);
+  f.RunAll({"move 420 120", "down 0"});
   f.log.Clear();
-  f.RunAll({"move 215 125", "up 0"});
+  f.RunAll({"move 430 130", "move 215 125", "up 0"});
+  EXPECT_EQ(f.other->GetVisualParent(), nullptr);
+  EXPECT_TRUE(Contains(f.log.Lines(), "DragStart src other des -")) << f.log.Text();
   EXPECT_TRUE(Contains(f.log.Lines(), "DragDropCancel src other des -")) << f.log.Text();
   EXPECT_FALSE(Contains(f.log.Events(), "DragDrop"));
   f.desktop->ReleaseControlReferences();

@@ -97,32 +97,6 @@ bool PressesGiveFocus() {
   return !ui || ui->GetFocusable();
 }
 
-// Raise the named event method on each element from the outermost
-// (tunnel) or from the first (bubble), pointing m_pControl at each, until
-// one leaves the arguments handled; whether one did. A handler that
-// destroyed the desktop (the route's) ends the walk as a handled one.
-template <typename Args>
-bool Tunnel(const Visual& desktop, const std::vector<UIControl*>& route, void (UIControl::*method)(Args&),
-            Args& args) {
-  for (size_t i = route.size(); i-- > 0;) {
-    args.m_pControl = route[i];
-    (route[i]->*method)(args);
-    if (args.m_bHandled || desktop.IsReleasedDuringWalk()) return true;
-  }
-  return false;
-}
-
-template <typename Args>
-bool Bubble(const Visual& desktop, const std::vector<UIControl*>& route, void (UIControl::*method)(Args&),
-            Args& args) {
-  for (UIControl* control : route) {
-    args.m_pControl = control;
-    (control->*method)(args);
-    if (args.m_bHandled || desktop.IsReleasedDuringWalk()) return true;
-  }
-  return false;
-}
-
 // "TextBox 'E'", or the type alone for a control without a name.
 std::string Described(const UIControl& control) {
   const char* type = control.GetTypeNameForMessages();
@@ -150,6 +124,16 @@ std::vector<size_t> TreePlace(const Visual* visual) {
 // with a sub-menu open may never draw again. Never freed: a desktop may
 // outlive the program's statics.
 std::vector<Desktop*>& PopupDesktops() {
+  static auto* const desktops = new std::vector<Desktop*>();
+  return *desktops;
+}
+
+// The desktops that have told controls GotFocus or GotKeyboardFocus,
+// while they live. A control taken with them to another desktop has heard
+// them from the first: the second takes that over instead of telling it
+// again, and answers it with the lost event when the focus leaves it
+// there. Never freed, as PopupDesktops.
+std::vector<Desktop*>& HeardDesktops() {
   static auto* const desktops = new std::vector<Desktop*>();
   return *desktops;
 }
@@ -366,6 +350,8 @@ class Desktop::Failures {
 class Desktop::Pass {
  public:
   explicit Pass(Desktop& desktop) : m_Self(desktop), m_Desktop(desktop) {
+    // A desktop taken off the interface and put back takes input again.
+    if (desktop.m_PassesInUse == 0) desktop.m_LetGo = false;
     if (desktop.m_PassesInUse == desktop.m_PassPool.size()) GrowPool(desktop);
     m_Storage = desktop.m_PassPool[desktop.m_PassesInUse++].get();
   }
@@ -386,6 +372,30 @@ class Desktop::Pass {
   T* Hold(T* visual) {
     if (visual && visual != &m_Desktop) m_Storage->holds.emplace_back(*visual);
     return visual;
+  }
+
+  // Raise the named event method on each element of the route from the
+  // outermost (tunnel) or from the first (bubble), pointing m_pControl at
+  // each, until one leaves the arguments handled; whether one did. A
+  // handler that took the desktop away (destroyed it, or took it off the
+  // interface) ends the walk as a handled one.
+  template <typename Args>
+  bool Tunnel(const Route& route, void (UIControl::*method)(Args&), Args& args) const {
+    for (size_t i = route.size(); i-- > 0;) {
+      args.m_pControl = route[i];
+      (route[i]->*method)(args);
+      if (args.m_bHandled || m_Desktop.Gone()) return true;
+    }
+    return false;
+  }
+  template <typename Args>
+  bool Bubble(const Route& route, void (UIControl::*method)(Args&), Args& args) const {
+    for (UIControl* control : route) {
+      args.m_pControl = control;
+      (control->*method)(args);
+      if (args.m_bHandled || m_Desktop.Gone()) return true;
+    }
+    return false;
   }
 
   // The control and its visual ancestors, held; with `enabledOnly`, up to
@@ -446,6 +456,8 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
 Desktop::~Desktop() {
   std::vector<Desktop*>& holding = PopupDesktops();
   holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
+  std::vector<Desktop*>& telling = HeardDesktops();
+  telling.erase(std::remove(telling.begin(), telling.end(), this), telling.end());
   m_ClickTracker.reset();
   ReleaseControlReferences();
   m_SimpleTooltip.Reset();
@@ -462,6 +474,7 @@ void Desktop::RegisterEvents(UIEventTable* table) {
 }
 
 void Desktop::ReleaseControlReferences() {
+  m_LetGo = true;
   // Letting go may delete controls, whose destructors must find nothing of
   // theirs here.
   ControlRef focus = std::move(m_FocusControl), over = std::move(m_MouseOverControl);
@@ -574,19 +587,16 @@ bool Desktop::HandleMouseMove(float x, float y) {
   UIControl* target = pass.Hold(TargetOf(world));
   if (target != m_MouseOverControl.Get()) ChangeMouseOver(pass, target);
   if (m_CaptureControl.Get() == this) m_CaptureControl.Reset();
-  if (IsReleasedDuringWalk()) return true;
-  // A drag of a control that left the desktop is dropped nowhere.
-  if (m_Dragging && DragSourceLeft()) CancelDragDrop();
+  if (Gone()) return true;
+  DropLeftPress(pass);
   if (m_Dragging) {
     DragOver(pass, target);
+    DropLeftPress(pass);
     return true;
   }
-  // A pressed control that left the desktop keeps no capture: the press
-  // goes on as one on nothing.
-  if (UIControl* capture = m_CaptureControl.Get(); capture && !ShowsPressed(capture)) ReleaseCapture(pass);
   if (UIControl* capture = pass.Hold(m_CaptureControl.Get())) {
     auto args = RoutedArgs<UIMouseEventArgs>(capture);
-    Bubble(*this, pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
     // The drag-start square is in desktop units, so is the point it is
     // tested with.
     if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && capture->GetAllowDrag() &&
@@ -594,9 +604,10 @@ bool Desktop::HandleMouseMove(float x, float y) {
       m_DragOverControl.Set(capture, this);
       DoDragDropWithData(capture, nullptr);
     }
+    DropLeftPress(pass);
   } else if (target && target == m_MouseOverControl.Get()) {
     auto args = RoutedArgs<UIMouseEventArgs>(target);
-    Bubble(*this, pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
   }
   return target != this;
 }
@@ -610,12 +621,12 @@ void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
   if (tooltips && m_TooltipOwner.Get() && m_TooltipOwner.Get() != owner) CloseOpenTooltip(pass);
   if (UIControl* old = pass.Hold(m_MouseOverControl.Get())) {
     auto args = RoutedArgs<UIMouseEventArgs>(old);
-    Bubble(*this, pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
+    pass.Bubble(pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
     if (m_MouseOverControl.Get() == old) m_MouseOverControl.Reset();
   }
   if (!target) return;
   auto args = RoutedArgs<UIMouseEventArgs>(target);
-  Bubble(*this, pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
+  pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
   m_MouseOverControl.Set(target, this);
   // A control whose list or menu is open keeps its tooltip off it.
   if (tooltips && owner && owner != m_TooltipOwner.Get() && !HasOpenPopup(owner)) OpenTooltip(pass, owner);
@@ -666,9 +677,9 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // (and a desktop they did not destroy).
   auto preview = RoutedArgs<UIMouseButtonEventArgs>(target);
   preview.m_MouseKey = button;
-  if (Tunnel(*this, route, &UIControl::OnPreviewMouseDown, preview) || !ShowsPressed(target)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseDown, preview) || !ShowsPressed(target)) return true;
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
-  const bool keepKeyboardFocus = Tunnel(*this, route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
+  const bool keepKeyboardFocus = pass.Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
   if (!ShowsPressed(target)) return true;
   // The focus and the keys move as one: a handler that fails leaves both
   // whole, and ends the press there. A focus handler that moved the focus
@@ -689,17 +700,15 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   if (ShowsPressed(target)) {
     auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
     down.m_MouseKey = button;
-    Bubble(*this, route, &UIControl::OnMouseDown, down);
+    pass.Bubble(route, &UIControl::OnMouseDown, down);
   }
-  // Taken away meanwhile (an item used up when pressed): the press goes on
-  // as one on nothing, with no capture to drag or click.
-  if (m_CaptureControl.Get() == target && !ShowsPressed(target)) ReleaseCapture(pass);
+  DropLeftPress(pass);
   entry.timeStamp = MouseClickTrackerImpl::Now();
   return true;
 }
 
 bool Desktop::ShowsPressed(const UIControl* control) const {
-  if (IsReleasedDuringWalk()) return false;
+  if (Gone()) return false;
   for (const Visual* v = control; v; v = v->GetVisualParent()) {
     if (!v->IsVisible()) return false;
     if (v == this) return true;
@@ -710,12 +719,19 @@ bool Desktop::ShowsPressed(const UIControl* control) const {
 void Desktop::ReleaseCapture(Pass& pass) {
   UIControl* capture = pass.Hold(m_CaptureControl.Get());
   m_CaptureControl.Reset();
-  if (!capture || IsReleasedDuringWalk()) return;
+  if (!capture || Gone()) return;
   UIControlEventArgs lost(capture);
   capture->OnLostMouseCapture(lost);
 }
 
-bool Desktop::DragSourceLeft() const { return m_DragFromHere && !ShowsPressed(m_DragSource.Get()); }
+bool Desktop::DragSourceLeft() const { return m_DragFromHere && !Gone() && !ShowsPressed(m_DragSource.Get()); }
+
+void Desktop::DropLeftPress(Pass& pass) {
+  if (Gone()) return;
+  if (m_Dragging && DragSourceLeft()) CancelDragDrop();
+  if (UIControl* capture = m_CaptureControl.Get(); capture && capture != this && !ShowsPressed(capture))
+    ReleaseCapture(pass);
+}
 
 bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   const uint32_t bit = ButtonBit(button);
@@ -723,39 +739,39 @@ bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   m_SystemKeys &= ~bit;
   const Vector2 point = PointerPosition();
   UIControl* target = pass.Hold(TargetOf(point));
-  if (m_Dragging && DragSourceLeft()) CancelDragDrop();
   // The pressed control left the desktop since the press: the release ends
   // a press on nothing.
-  if (UIControl* held = m_CaptureControl.Get(); held && held != this && !ShowsPressed(held)) ReleaseCapture(pass);
+  DropLeftPress(pass);
   UIControl* capture = pass.Hold(m_CaptureControl.Get());
-  if (!capture || IsReleasedDuringWalk()) return IsHaveDoModal();
+  if (!capture || Gone()) return IsHaveDoModal();
   MouseClickTrackerImpl::Entry& entry = *m_ClickTracker->GetEntry(button);
   const bool click = !m_DoubleClick && entry.clickRect.Contain(point) && target == entry.control.Get();
   if (button == Mouse::LeftButton && m_Dragging) EndDragAt(pass, target);
+  if (Gone()) return true;
 
   const Route& route = pass.RouteFrom(capture, true);
   auto args = RoutedArgs<UIMouseButtonEventArgs>(target);
   args.m_MouseKey = button;
   // A handled PreviewMouseUp keeps the capture.
-  if (Tunnel(*this, route, &UIControl::OnPreviewMouseUp, args)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseUp, args)) return true;
   // One arguments object for the three: a handled click leaves MouseUp to
   // the capture control alone. None reaches the route of a capture control
   // that left the desktop before it is raised.
   if (ShowsPressed(capture)) {
-    if (m_DoubleClick) Bubble(*this, route, &UIControl::OnMouseDoubleClick, args);
-    else if (click) Bubble(*this, route, &UIControl::OnMouseClick, args);
+    if (m_DoubleClick) pass.Bubble(route, &UIControl::OnMouseDoubleClick, args);
+    else if (click) pass.Bubble(route, &UIControl::OnMouseClick, args);
   }
-  if (ShowsPressed(capture)) Bubble(*this, route, &UIControl::OnMouseUp, args);
-  if (IsReleasedDuringWalk()) return true;
+  if (ShowsPressed(capture)) pass.Bubble(route, &UIControl::OnMouseUp, args);
+  if (Gone()) return true;
   UIControlEventArgs lost(capture);
   capture->OnLostMouseCapture(lost);
-  if (target != capture && !IsReleasedDuringWalk()) {
+  if (target != capture && !Gone()) {
     auto leave = RoutedArgs<UIMouseEventArgs>(capture);
-    Bubble(*this, route, &UIControl::OnMouseLeave, leave);
-    if (target && !IsReleasedDuringWalk()) {
+    pass.Bubble(route, &UIControl::OnMouseLeave, leave);
+    if (target && !Gone()) {
       m_MouseOverControl.Set(target, this);
       auto enter = RoutedArgs<UIMouseEventArgs>(target);
-      Bubble(*this, pass.RouteFrom(target, false), &UIControl::OnMouseEnter, enter);
+      pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, enter);
     }
   }
   if (m_CaptureControl.Get() == capture) m_CaptureControl.Reset();
@@ -770,9 +786,9 @@ bool Desktop::HandleMouseWheelChanged(float delta) {
   auto args = RoutedArgs<UIMouseButtonEventArgs>(UIControl::CastIfKindOf(visual));
   args.m_MouseKey = Mouse::NoButton;
   args.m_WheelChange = delta;
-  if (Tunnel(*this, route, &UIControl::OnPreviewMouseWheel, args)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseWheel, args)) return true;
   args.m_bHandled = false;
-  return Bubble(*this, route, &UIControl::OnMouseWheel, args);
+  return pass.Bubble(route, &UIControl::OnMouseWheel, args);
 }
 
 bool Desktop::TouchBegan(Touch* touch, TouchEvent*) {
@@ -815,15 +831,15 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
   Pass pass(*this);
   GiveUpLeftKeyFocus(pass);
   // Its handler destroyed the desktop: the key goes nowhere.
-  if (IsReleasedDuringWalk()) return false;
+  if (Gone()) return false;
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
   args.m_VirtualCode = virtualCode;
   if (focus) {
     const Route& route = pass.RouteFrom(focus, true);
-    if (Tunnel(*this, route, preview, args)) return true;
-    return Bubble(*this, route, plain, args);
+    if (pass.Tunnel(route, preview, args)) return true;
+    return pass.Bubble(route, plain, args);
   }
   if (!toDesktop) return false;
   (this->*preview)(args);
@@ -871,12 +887,12 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
   // A target that leaves the desktop it was on (a handler takes it off or
   // destroys it) takes the focus from every control, and none gets it.
   const Desktop* const home = Of(target);
-  const auto gone = [&] { return IsReleasedDuringWalk() || Of(target) != home; };
+  const auto gone = [&] { return Gone() || Of(target) != home; };
   auto lost = RoutedArgs<UIControlEventArgs>(target);
   while (UIControl* next = move.decided ? NextToLose(m_FocusControl.Get(), true, false)
                                         : NextToLose(target, keep && !gone(), byPress)) {
     TellLostFocus(pass, next, lost, failures);
-    if (IsReleasedDuringWalk()) return failures.Finish();
+    if (Gone()) return failures.Finish();
   }
   move.losing = false;
   if (move.decided) return failures.Finish();
@@ -912,6 +928,14 @@ bool Desktop::HeardGotFocus(const UIControl* control) const {
 }
 
 void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures) {
+  const bool heardElsewhere = TakeHeard(control, false);
+  AddHeard(pass.Hold(control));
+  if (heardElsewhere) return;
+  got.m_pControl = control;
+  failures.Run([&] { control->OnGotFocus(got); });
+}
+
+void Desktop::AddHeard(UIControl* control) {
   // Innermost first: before the first control it lies inside of.
   m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
                                     [](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
@@ -922,9 +946,26 @@ void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& g
                          [control](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
                            return heard->Get()->IsVisualChildRecursive(control);
                          });
-  m_FocusHeard.insert(at, std::make_unique<WatchedPointer<UIControl>>(pass.Hold(control)));
-  got.m_pControl = control;
-  failures.Run([&] { control->OnGotFocus(got); });
+  m_FocusHeard.insert(at, std::make_unique<WatchedPointer<UIControl>>(control));
+  std::vector<Desktop*>& telling = HeardDesktops();
+  if (std::find(telling.begin(), telling.end(), this) == telling.end()) telling.push_back(this);
+}
+
+bool Desktop::TakeHeard(const UIControl* control, bool keys) {
+  for (Desktop* other : HeardDesktops()) {
+    if (other == this) continue;
+    if (keys) {
+      if (other->m_KeysHeard.Get() != control) continue;
+      other->m_KeysHeard.Reset(nullptr);
+      return true;
+    }
+    auto& heard = other->m_FocusHeard;
+    const auto at = std::find_if(heard.begin(), heard.end(), [control](const auto& was) { return was->Get() == control; });
+    if (at == heard.end()) continue;
+    heard.erase(at);
+    return true;
+  }
+  return false;
 }
 
 void Desktop::TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures) {
@@ -958,12 +999,19 @@ UIControl* Desktop::NextToLose(const UIControl* to, bool keep, bool enabledOnly)
 
 void Desktop::DropLeftFocus() {
   m_FocusControl.Reset();
+  std::vector<UIControl*> moved;
   m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
-                                    [this](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
-                                      const Desktop* under = heard->Get() ? Of(heard->Get()) : nullptr;
-                                      return !heard->Get() || (under && under != this);
+                                    [this, &moved](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                                      UIControl* control = heard->Get();
+                                      const Desktop* under = control ? Of(control) : nullptr;
+                                      const bool theirs = under && under != this &&
+                                                          Leads(control, under->m_FocusControl.Get(), false);
+                                      if (theirs) moved.push_back(control);
+                                      return !control || theirs;
                                     }),
                      m_FocusHeard.end());
+  for (UIControl* control : moved)
+    if (Desktop* under = Of(control); !under->HeardGotFocus(control)) under->AddHeard(control);
 }
 
 void Desktop::CheckFocus(Pass& pass) {
@@ -976,7 +1024,7 @@ void Desktop::CheckFocus(Pass& pass) {
   auto lost = RoutedArgs<UIControlEventArgs>(focus);
   while (UIControl* next = NextToLose(m_FocusControl.Get(), true, false)) {
     TellLostFocus(pass, next, lost, failures);
-    if (IsReleasedDuringWalk()) break;
+    if (Gone()) break;
   }
   failures.Finish();
 }
@@ -1010,7 +1058,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
     if (!HasKeysElsewhere(heard)) {
       UIControlEventArgs lost(heard);
       failures.Run([&] { heard->OnLostKeyboardFocus(lost); });
-      if (IsReleasedDuringWalk() || move.decided) return failures.Finish();
+      if (Gone() || move.decided) return failures.Finish();
       // Its handler took the pressed control away: the keys reach no one.
       if (byPress && Of(control) != this) control = nullptr;
     }
@@ -1018,9 +1066,12 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   move.losing = false;
   m_KeyFocusControl.Set(control, this);
   if (control && m_KeysHeard.Get() != control) {
+    const bool heardElsewhere = TakeHeard(control, true);
     m_KeysHeard.Reset(control);
+    std::vector<Desktop*>& telling = HeardDesktops();
+    if (std::find(telling.begin(), telling.end(), this) == telling.end()) telling.push_back(this);
     UIControlEventArgs got(control);
-    failures.Run([&] { control->OnGotKeyboardFocus(got); });
+    if (!heardElsewhere) failures.Run([&] { control->OnGotKeyboardFocus(got); });
   }
   failures.Finish();
 }

@@ -351,6 +351,10 @@ class Desktop : public UIControl {
   class Pass;
   struct Move;
   class Failures;
+  // Whether a handler destroyed the desktop, or took it off the interface
+  // (which lets go of everything it tracks), since the outermost pass
+  // began: the input, the move or the press it runs in goes no further.
+  bool Gone() const { return m_LetGo || IsReleasedDuringWalk(); }
   // Controls in route order; the pass that built it keeps them alive.
   using Route = std::vector<UIControl*>;
 
@@ -367,15 +371,21 @@ class Desktop : public UIControl {
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
   // Whether `control` and each of its ancestors up to this desktop show,
-  // and the desktop was not destroyed: what a press, its capture and a drag
-  // from the pressed control go on with.
+  // and the desktop is not Gone: what a press, its capture and a drag from
+  // the pressed control go on with.
   bool ShowsPressed(const UIControl* control) const;
   // Lets go of the mouse capture; the control hears LostMouseCapture,
   // unless a handler destroyed the desktop.
   void ReleaseCapture(Pass& pass);
   // Whether the drag in progress is of a control that showed on this
-  // desktop when it started and no longer does.
+  // desktop when it started and no longer does (never once the desktop is
+  // Gone: nothing is told then).
   bool DragSourceLeft() const;
+  // After each step of a press (and before a move or a release): a drag of
+  // a control that left the desktop is cancelled, and a capture control
+  // that left it lets go of the capture. The press goes on as one on
+  // nothing.
+  void DropLeftPress(Pass& pass);
   // The move of the focus to `target` (not null), by a press or a script
   // (SetFocusControl).
   void MoveFocus(Pass& pass, UIControl* target, bool byPress);
@@ -388,9 +398,14 @@ class Desktop : public UIControl {
   // naming it and both desktops. Another desktop itself is no such one.
   bool UnderAnotherDesktop(const UIControl* control, bool keys) const;
   // The record (m_FocusHeard): whether `control` is on it; on it, before
-  // the controls it lies inside of, as GotFocus is told; off it, as
+  // the controls it lies inside of, as GotFocus is told (not told to one
+  // that heard it from another desktop, whose record it leaves); off it, as
   // LostFocus is told.
   bool HeardGotFocus(const UIControl* control) const;
+  void AddHeard(UIControl* control);
+  // Takes `control` off another desktop's record of the focus (or of the
+  // `keys`): whether one had it.
+  bool TakeHeard(const UIControl* control, bool keys);
   void TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures);
   void TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures);
   // Whether `control` is `to` or one of its visual ancestors; with
@@ -403,13 +418,12 @@ class Desktop : public UIControl {
   // The frame's check of the focus: a focus control that no longer lies
   // under this desktop gives the focus up (the focus is none), and the
   // controls of the record that no longer lead to the focus control hear
-  // LostFocus; those of them now under another desktop are that desktop's
-  // to tell, and leave the record without a word. The bar a focused
-  // header left closes its sub-menus so.
+  // LostFocus (but those DropLeftFocus hands on). The bar a focused header
+  // left closes its sub-menus so.
   void CheckFocus(Pass& pass);
   // A focus control that no longer lies under this desktop: the focus is
-  // none, and the controls of the record now under another desktop leave
-  // it without a word.
+  // none. The controls of the record now under another desktop whose focus
+  // lies in them are that desktop's: they go to its record without a word.
   void DropLeftFocus();
   // A key focus control that no longer lies under this desktop (its window
   // closed or destroyed) gives the keys up, told by its lost-keyboard-focus
@@ -556,6 +570,8 @@ class Desktop : public UIControl {
   // Whether the drag in progress is of a control that showed on this
   // desktop when it started (DragSourceLeft).
   bool m_DragFromHere = false;
+  // ReleaseControlReferences ran since the outermost pass began (Gone).
+  bool m_LetGo = false;
   // Storage of the passes in progress (more than one when a handler feeds
   // the desktop input), reused from pass to pass.
   struct PassStorage;
