@@ -138,6 +138,11 @@ std::vector<Desktop*>& HeardDesktops() {
   return *desktops;
 }
 
+void NoteTelling(Desktop* desktop) {
+  std::vector<Desktop*>& telling = HeardDesktops();
+  if (std::find(telling.begin(), telling.end(), desktop) == telling.end()) telling.push_back(desktop);
+}
+
 // Pop-ups a desktop forgets while they still show, each with the control
 // that closes it.
 using Closing = std::vector<std::pair<RefPointer<UIControl>, RefPointer<UIControl>>>;
@@ -947,8 +952,7 @@ void Desktop::AddHeard(UIControl* control) {
                            return heard->Get()->IsVisualChildRecursive(control);
                          });
   m_FocusHeard.insert(at, std::make_unique<WatchedPointer<UIControl>>(control));
-  std::vector<Desktop*>& telling = HeardDesktops();
-  if (std::find(telling.begin(), telling.end(), this) == telling.end()) telling.push_back(this);
+  NoteTelling(this);
 }
 
 bool Desktop::TakeHeard(const UIControl* control, bool keys) {
@@ -1068,8 +1072,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   if (control && m_KeysHeard.Get() != control) {
     const bool heardElsewhere = TakeHeard(control, true);
     m_KeysHeard.Reset(control);
-    std::vector<Desktop*>& telling = HeardDesktops();
-    if (std::find(telling.begin(), telling.end(), this) == telling.end()) telling.push_back(this);
+    NoteTelling(this);
     UIControlEventArgs got(control);
     if (!heardElsewhere) failures.Run([&] { control->OnGotKeyboardFocus(got); });
   }

@@ -199,7 +199,9 @@ class Desktop : public UIControl {
   // focus control that left this desktop gives the focus up first.
   //
   // A control that holds the desktop is refused, and so is one that lies
-  // under another desktop (with a warning naming both). Null, as ever,
+  // inside another desktop (with a warning naming both); one that heard
+  // GotFocus from another desktop before it was taken here is not told it
+  // again. Null, as ever,
   // raises nothing: the controls that heard GotFocus hear LostFocus when
   // the focus next goes elsewhere. A handler that moves the focus itself
   // has its way: during a LostFocus walk its move decides where the focus
@@ -210,7 +212,8 @@ class Desktop : public UIControl {
   // the move is a script error, raised before any change. A handler that
   // fails leaves the move whole: the move goes on to its end, then the
   // failure goes on to the caller (a script gets the handler's own text).
-  // Once a handler destroyed the desktop, nothing more is told.
+  // Once a handler destroyed the desktop (or took it off the interface),
+  // nothing more is told.
   void SetFocusControl(UIControl* control);
   // Forgets the focus control without raising anything, as null does.
   void ClearFocusControl() { m_FocusControl.Reset(); }
@@ -325,8 +328,9 @@ class Desktop : public UIControl {
   // controls from the bottom of the stack, then the open pop-ups with what
   // lies above them in their scopes. First every desktop forgets the
   // pop-ups that left it, closing them (whichever desktop draws: the one a
-  // bar left may never draw again), and a focus control that left this
-  // desktop gives its focus up.
+  // bar left may never draw again), and the focus is checked
+  // (CheckFocus): a focus control that left this desktop gives its focus
+  // up, and a control it no longer lies in loses it.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
