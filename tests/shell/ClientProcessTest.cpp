@@ -1314,6 +1314,8 @@ struct DestroyedControlsGame {
   // Or, for a game that says it on standard error (and ends without saying
   // it on standard output), there.
   const char* saidOnErr = nullptr;
+  // A setting of the game's ("NAME=value"), if any.
+  const char* setting = nullptr;
 };
 
 const DestroyedControlsGame kDestroyedControlsGames[] = {
@@ -1329,8 +1331,11 @@ const DestroyedControlsGame kDestroyedControlsGames[] = {
     // Seed 345006 of the parts mix: a list view put into the sub-menu stack
     // of a menu item inside a page of its own off show closed a cycle of
     // counts (27 controls outlived every later sweep); the sweeps now find
-    // the one control left.
-    {"part-cycle-leak-random-calls", true, nullptr, "S6-COUNT frame 200 live 1\n"},
+    // the one control left. A text canvas the game keeps holds a control
+    // standing in for the window once it drew: the sweeps let the canvases
+    // go, so that whether one drew (the calls a run makes follow what the
+    // engine answered before) counts for nothing.
+    {"part-cycle-leak-random-calls", true, nullptr, "S6-COUNT frame 200 live 1\n", "CHAOS_SWEEP_CLASSES=TextCanvas"},
 };
 
 class DestroyedControlsGameTest : public ClientProcessTest,
@@ -1357,7 +1362,9 @@ TEST_P(DestroyedControlsGameTest, RunsToItsEndWithNeitherAnAbortNorASanitizerRep
       m_Game.Write(copy.name, bytes);
     }
   }
-  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 300000);
+  std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1"};
+  if (c.setting) environment.push_back(c.setting);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), environment, 300000);
   EXPECT_EQ(r.status, 0) << Tail(r.err);
   const std::string& told = c.said ? r.out : r.err;
   EXPECT_NE(told.find(c.said ? c.said : c.saidOnErr), std::string::npos) << Tail(told);
