@@ -1,7 +1,8 @@
 // Presses, double presses and drags whose script handlers (Preview and
-// plain, down, move, up, capture, click, the drag's start), or a script
-// between two inputs, take the pressed control away at each step: destroy,
-// take off, move to another desktop or hide it, its panel or its desktop.
+// plain, down, move, up, capture, clicks, the drag's start, over and
+// drop), or a script between two inputs, take the pressed control away at
+// each step: destroy, take off, move to another desktop or hide it, its
+// panel or its desktop.
 // Through real Lua and the real binding layer, on a small scene:
 //
 //   desktop D1: panel P holding T (a button that may be dragged), Z (a box
@@ -48,7 +49,8 @@ struct Slot {
   const char* event;  // the qualified name, or "script"
 };
 const Slot kSlots[] = {
-    {"P", "UIControl::PreviewMouseDownEvent"}, {"T", "UIControl::MouseDownEvent"},
+    {"P", "UIControl::PreviewMouseDownEvent"}, {"P", "UIControl::PreviewGotKeyboardFocusEvent"},
+    {"T", "UIControl::MouseDownEvent"},
     {"P", "UIControl::MouseDownEvent"},        {"T", "UIControl::GotMouseCaptureEvent"},
     {"T", "UIControl::MouseMoveEvent"},        {"D1", "Desktop::DragStartEvent"},
     {"P", "UIControl::PreviewMouseUpEvent"},   {"T", "UIControl::MouseClickEvent"},
@@ -140,15 +142,19 @@ int TookAwayFromScript(lua_State*) {
   return 0;
 }
 
+// "UIControl::MouseDownEvent" -> "MouseDown".
+std::string Short(const std::string& qualified) {
+  std::string name = qualified.substr(qualified.find("::") + 2);
+  return name.substr(0, name.size() - 5);
+}
+
 // Every event of the desktop's class, as it ends (global handlers run after
 // a control's own): "MouseDown" and the control it ran on.
 class Recorder {
  public:
   explicit Recorder(Glimmet::UISystem& ui) {
     for (const auto& event : Glimmet::UIControlManager::FindEventTable("Desktop")->Entries()) {
-      std::string name = event.first.substr(event.first.find("::") + 2);
-      name.resize(name.size() - 5);  // "Event"
-      m_Entries.push_back(std::make_unique<Entry>(Entry{name}));
+      m_Entries.push_back(std::make_unique<Entry>(Entry{Short(event.first)}));
       ui.SubscribeGlobalEvent(event.first, Glimmet::UIEventHandler(m_Entries.back().get(), &Entry::OnEvent));
     }
   }
@@ -165,12 +171,6 @@ class Recorder {
   };
   std::vector<std::unique_ptr<Entry>> m_Entries;
 };
-
-// "UIControl::MouseDownEvent" -> "MouseDown".
-std::string Short(const std::string& qualified) {
-  std::string name = qualified.substr(qualified.find("::") + 2);
-  return name.substr(0, name.size() - 5);
-}
 
 class DesktopPressRule : public ::testing::Test {
  protected:
