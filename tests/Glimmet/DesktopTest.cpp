@@ -437,10 +437,9 @@ TEST(DesktopFocus, SettersRaiseAlongTheChainsTheyShouldAndReadOnlyTextBoxesTakeN
   DesktopFixture f;
   f.desktop->SetFocusControl(f.panel);
   f.log.Clear();
-  // Into a descendant: no LostFocus.
+  // Into a descendant: no LostFocus, and GotFocus only where it is new.
   f.desktop->SetFocusControl(f.inner);
-  EXPECT_EQ(f.log.Events(), Strings({"GotFocus@inner", "GotFocus@panel", "GotFocus@window", "GotFocus@desktop",
-                                      "LostKeyboardFocus@panel", "GotKeyboardFocus@inner"}));
+  EXPECT_EQ(f.log.Events(), Strings({"GotFocus@inner", "LostKeyboardFocus@panel", "GotKeyboardFocus@inner"}));
   f.log.Clear();
   f.desktop->SetFocusControl(nullptr);
   EXPECT_EQ(f.log.Events(), Strings());
@@ -925,7 +924,8 @@ TEST(DesktopReentry, HandlersMayDestroyTheRouteFeedTheDesktopOrDropIt) {
 }
 
 // The drag's source and the click's control stay alive until the drag and
-// the click are over, though a handler takes them out of the tree at once.
+// the click are over, though a handler takes them out of the tree at once;
+// the drag of a source taken out is cancelled, not dropped.
 TEST(DesktopReentry, ADragAndAClickKeepTheirControlsWhileTheyLast) {
   DesktopFixture f;
   f.other->SetAllowDrag(true);
@@ -933,11 +933,13 @@ TEST(DesktopReentry, ADragAndAClickKeepTheirControlsWhileTheyLast) {
   const int live = Glimmet::Visual::GetTotalCount();
   Call detach{[&f](UIEventArgs*) { f.desktop->RemoveChild(f.other); }};
   On(f.desktop.Get(), "Desktop::DragStartEvent", detach);
-  f.RunAll({"move 420 120", "down 0", "move 430 130", "move 215 125"});
-  EXPECT_EQ(f.other->GetVisualParent(), nullptr);
+  f.RunAll({"move 420 120", "down 0"});
   f.log.Clear();
-  f.Run("up 0");
-  EXPECT_TRUE(Contains(f.log.Lines(), "DragDrop src other des window"));
+  f.RunAll({"move 430 130", "move 215 125", "up 0"});
+  EXPECT_EQ(f.other->GetVisualParent(), nullptr);
+  EXPECT_TRUE(Contains(f.log.Lines(), "DragStart src other des -")) << f.log.Text();
+  EXPECT_TRUE(Contains(f.log.Lines(), "DragDropCancel src other des -")) << f.log.Text();
+  EXPECT_FALSE(Contains(f.log.Events(), "DragDrop"));
   f.desktop->ReleaseControlReferences();
   EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 1);
 

@@ -1139,7 +1139,8 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, DesktopDestroyedByFocusHandlerTest,
 // Focus handlers that move the keys or the pointer focus while a press or a
 // script moves them have their way, with one lost event on the old
 // control; a press whose handler moved, removed or destroyed the pressed
-// box gives it no keys; the other press modes stay as they were.
+// box gives it neither the focus nor the keys; the other press modes stay
+// as they were.
 TEST_F(ClientProcessTest, FocusHandlersThatMoveTheKeysOrTheFocusHaveTheirWay) {
   const struct {
     const char* game;
@@ -1159,11 +1160,13 @@ TEST_F(ClientProcessTest, FocusHandlersThatMoveTheKeysOrTheFocusHaveTheirWay) {
       {"press-handler-removes-box", {},
        "destroyed events [A-focus]; key focus after the press B, after a key and a frame B; A under d false; "
        "A's text '(gone)', B's 'x'\n"},
+      // A press whose box a handler took away before the focus moved gives
+      // it neither the focus nor the keys.
       {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=moved"},
-       "moved     events [A+focus B-keys]; key focus after the press B, after a key and a frame nil; A under d false; "
+       "moved     events [B-keys]; key focus after the press B, after a key and a frame nil; A under d false; "
        "A's text '', B's ''\n"},
-      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=removed"}, "removed   events [A+focus"},
-      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=destroyed"}, "destroyed events [A+focus"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=removed"}, "removed   events [B-keys];"},
+      {"press-handler-removes-box", {"REPRO_FRESH=1", "REPRO_MODE=destroyed"}, "destroyed events [];"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.game) + (c.settings.empty() ? "" : " " + c.settings[0]));
@@ -1314,6 +1317,8 @@ struct DestroyedControlsGame {
   // Or, for a game that says it on standard error (and ends without saying
   // it on standard output), there.
   const char* saidOnErr = nullptr;
+  // A setting of the game's ("NAME=value"), if any.
+  const char* setting = nullptr;
 };
 
 const DestroyedControlsGame kDestroyedControlsGames[] = {
@@ -1329,8 +1334,11 @@ const DestroyedControlsGame kDestroyedControlsGames[] = {
     // Seed 345006 of the parts mix: a list view put into the sub-menu stack
     // of a menu item inside a page of its own off show closed a cycle of
     // counts (27 controls outlived every later sweep); the sweeps now find
-    // the one control left.
-    {"part-cycle-leak-random-calls", true, nullptr, "S6-COUNT frame 200 live 1\n"},
+    // the one control left. A text canvas the game keeps holds a control
+    // standing in for the window once it drew: the sweeps let the canvases
+    // go, so that whether one drew (the calls a run makes follow what the
+    // engine answered before) counts for nothing.
+    {"part-cycle-leak-random-calls", true, nullptr, "S6-COUNT frame 200 live 1\n", "CHAOS_SWEEP_CLASSES=TextCanvas"},
 };
 
 class DestroyedControlsGameTest : public ClientProcessTest,
@@ -1357,7 +1365,9 @@ TEST_P(DestroyedControlsGameTest, RunsToItsEndWithNeitherAnAbortNorASanitizerRep
       m_Game.Write(copy.name, bytes);
     }
   }
-  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 300000);
+  std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1"};
+  if (c.setting) environment.push_back(c.setting);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), environment, 300000);
   EXPECT_EQ(r.status, 0) << Tail(r.err);
   const std::string& told = c.said ? r.out : r.err;
   EXPECT_NE(told.find(c.said ? c.said : c.saidOnErr), std::string::npos) << Tail(told);
@@ -2018,5 +2028,114 @@ TEST_F(ClientProcessTest, AGlobalsTableThatRefusesInitEndsWithItsError) {
   EXPECT_NE((r.out + r.err).find("undefined global Init"), std::string::npos) << r.out << r.err;
   EXPECT_EQ((r.out + r.err).find("PANIC"), std::string::npos) << r.out << r.err;
 }
+
+// Focus and key moves, presses and drags that handlers change while they
+// happen: every control's focus and key events pair up, a failing handler
+// leaves the move whole, a control of another desktop is refused with a
+// warning, and a control taken away during its press is neither dragged
+// nor clicked. The games that show a wrong state run in the optimised
+// client; those whose handlers destroy what the move or the press goes on
+// with run in the ASan one. The variants that click for real (xdotool) run
+// on a virtual display of their own.
+
+// The variants that click for real, one for each value of `setting`.
+std::vector<std::vector<std::string>> RealClicks(const std::vector<std::string>& values, const char* setting) {
+  std::vector<std::vector<std::string>> variants;
+  for (const std::string& value : values) variants.push_back({"REPRO_BY=xdotool", std::string(setting) + "=" + value});
+  return variants;
+}
+
+// What each game writes when its press or its handlers did what the
+// variant asks: a click that never came would pass unseen.
+const char* const kTakenAway = "] P:Lost desktop:Lost |frame|";
+const char* const kNothingAfterTheTakingAway = " T]\n";
+const char* const kFailedHandlerReport = "attempt to index local 't' (a nil value), in the handler 'Fails' of UIControl::";
+
+const ReproGame kFocusMoveGames[] = {
+    {"focus-taken-back-panel-hears-got-twice",
+     Joined({{"REPRO_BY=press"}, {"REPRO_BY=script"}},
+            Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_BACK=inside", "REPRO_BACK=none"}})),
+     Clients::Optimised, "; events A:Lost "},
+    {"got-handler-refocuses-same-control", {{"REPRO_BY=press"}, {"REPRO_BY=script"}}, Clients::Optimised,
+     "[FocusControl=A]"},
+    {"press-target-removed-by-lost-handler",
+     Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_HOW=remove", "REPRO_HOW=panel"}}), Clients::Optimised,
+     kTakenAway},
+    {"got-handlers-loop-past-the-bound",
+     Combinations({{"REPRO_BY=script", "REPRO_BY=press"}, {"REPRO_MODE=ping", "REPRO_MODE=self", "REPRO_MODE=keys"}}),
+     Clients::Optimised, "the move ended with the loop error\n"},
+    {"failing-handler-leaves-move-half-done",
+     Combinations({{"REPRO_BY=script", "REPRO_BY=press"}, {"REPRO_KIND=keys", "REPRO_KIND=focus", "REPRO_KIND=got"}}),
+     Clients::Optimised, "[the move raised: attempt to index local 't' (a nil value)]"},
+    {"focused-button-moved-panel-keeps-focus-mark",
+     Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_AGAIN=0", "REPRO_AGAIN=1"},
+                   {"REPRO_HOW=move", "REPRO_HOW=remove"}}),
+     Clients::Optimised, "A:Lost P:Lost B:Got"},
+    {"focus-given-to-control-of-other-desktop",
+     {{"REPRO_BY=script"}, {"REPRO_BY=handler"}, {"REPRO_BY=keys"}, {"REPRO_BY=keys", "REPRO_ONLYKEYS=1"}},
+     Clients::Optimised, "TextBox 'E': it lies under 'D2', not under 'D'; the "},
+    {"pressed-control-gone-still-dragged",
+     {{"REPRO_BY=press", "REPRO_HOW=remove"}, {"REPRO_BY=press", "REPRO_HOW=move"}, {"REPRO_BY=press", "REPRO_HOW=hide"}},
+     Clients::Optimised, kNothingAfterTheTakingAway},
+    // A double click released elsewhere stays a double click of the
+    // control pressed.
+    {"click-raised-on-control-gone-or-left", {{"REPRO_HOW=away"}}, Clients::Optimised,
+     "[pointer onto Z] T:MouseDoubleClick P:MouseDoubleClick"},
+};
+
+const ReproGame kFocusMoveFreedGames[] = {
+    {"press-target-removed-by-lost-handler", Combinations({{"REPRO_BY=press", "REPRO_BY=script"}, {"REPRO_HOW=destroy"}}),
+     Clients::Sanitized, kTakenAway},
+    {"focus-move-goes-on-after-desktop-destroyed",
+     {{"REPRO_BY=script"}, {"REPRO_BY=press", "REPRO_AT=preview"}, {"REPRO_BY=press", "REPRO_AT=lost"}, {"REPRO_BY=key"}},
+     Clients::Sanitized, "[destroy D]\n"},
+    {"pressed-control-gone-still-dragged", {{"REPRO_BY=press", "REPRO_HOW=destroy"}}, Clients::Sanitized,
+     kNothingAfterTheTakingAway},
+    {"click-raised-on-control-gone-or-left", {{"REPRO_HOW=destroy"}, {"REPRO_HOW=previewup"}}, Clients::Sanitized,
+     "[destroy T]\n"},
+};
+
+// A failing handler on a real click ends the game through the engine's
+// error road, with the handler's report.
+const ReproGame kFocusMoveRealClickGames[] = {
+    {"got-handler-refocuses-same-control", {{"REPRO_BY=xdotool"}}, Clients::Optimised, "[FocusControl=A]"},
+    {"press-target-removed-by-lost-handler", RealClicks({"remove", "panel"}, "REPRO_HOW"), Clients::Optimised,
+     kTakenAway},
+    {"failing-handler-leaves-move-half-done", RealClicks({"keys", "focus", "got"}, "REPRO_KIND"), Clients::Optimised,
+     kFailedHandlerReport, 1},
+    {"pressed-control-gone-still-dragged", RealClicks({"remove", "move", "hide"}, "REPRO_HOW"), Clients::Optimised,
+     kNothingAfterTheTakingAway},
+};
+
+const ReproGame kFocusMoveFreedRealClickGames[] = {
+    {"press-target-removed-by-lost-handler", RealClicks({"destroy"}, "REPRO_HOW"), Clients::Sanitized, kTakenAway},
+    {"pressed-control-gone-still-dragged", RealClicks({"destroy"}, "REPRO_HOW"), Clients::Sanitized,
+     kNothingAfterTheTakingAway},
+};
+
+class FocusMoveGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FocusMoveGameTest, PairsEveryFocusEventAndFollowsThePressedControl) {
+  ReproGame game = GetParam();
+  const bool realClicks = std::any_of(game.variants.begin(), game.variants.end(), [](const auto& variant) {
+    return std::find(variant.begin(), variant.end(), "REPRO_BY=xdotool") != variant.end();
+  });
+  if (!RunsHere(game.clients)) return;
+  std::unique_ptr<EngineTest::VirtualDisplay> display;
+  if (realClicks) {
+    display = std::make_unique<EngineTest::VirtualDisplay>();
+    ASSERT_FALSE(display->Name().empty());
+    for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display->Name());
+  }
+  RunReproGame(game, m_Game.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusMoves, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveGames), ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesFreeing, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveFreedGames),
+                         ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesRealClicks, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveRealClickGames),
+                         ReproTestName);
+INSTANTIATE_TEST_SUITE_P(FocusMovesFreeingRealClicks, FocusMoveGameTest,
+                         ::testing::ValuesIn(kFocusMoveFreedRealClickGames), ReproTestName);
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "CorvaneException.h"
 #include "CorvaneHotPath.h"
 #include "CorvaneTimeSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetConverter.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetMouseCursor.h"
@@ -18,6 +20,8 @@
 #include "GlimmetUICamera.h"
 #include "GlimmetUIServices.h"
 #include "GlimmetUIValue.h"
+#include "ScriptCore.h"
+#include "ScriptErrorReport.h"
 
 namespace Glimmet {
 
@@ -56,6 +60,15 @@ const char* const kSimpleTooltipType = "SimpleTooltip";
 constexpr int kMaxNestedFocusMoves = 16;
 const char* const kFocusMovesWithoutEnd =
     "focus handlers pass the focus or the keys round without end: 16 moves nested";
+// A move to a control of another desktop: "FocusControl = TextBox 'E': it
+// lies under 'D2', not under 'D'; the focus stays where it is".
+const char* const kFocusControlName = "FocusControl";
+const char* const kKeyFocusControlName = "KeyFocusControl";
+const char* const kUnderAnotherDesktop = ": it lies under ";
+const char* const kNotUnderThisDesktop = ", not under ";
+const char* const kFocusStays = "; the focus stays where it is";
+const char* const kKeysStay = "; the keys stay where they are";
+const char* const kUnnamedDesktop = "an unnamed desktop";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -84,27 +97,12 @@ bool PressesGiveFocus() {
   return !ui || ui->GetFocusable();
 }
 
-// Raise the named event method on each element from the outermost
-// (tunnel) or from the first (bubble), pointing m_pControl at each, until
-// one leaves the arguments handled; whether one did.
-template <typename Args>
-bool Tunnel(const std::vector<UIControl*>& route, void (UIControl::*method)(Args&), Args& args) {
-  for (size_t i = route.size(); i-- > 0;) {
-    args.m_pControl = route[i];
-    (route[i]->*method)(args);
-    if (args.m_bHandled) return true;
-  }
-  return false;
-}
-
-template <typename Args>
-bool Bubble(const std::vector<UIControl*>& route, void (UIControl::*method)(Args&), Args& args) {
-  for (UIControl* control : route) {
-    args.m_pControl = control;
-    (control->*method)(args);
-    if (args.m_bHandled) return true;
-  }
-  return false;
+// "TextBox 'E'", or the type alone for a control without a name.
+std::string Described(const UIControl& control) {
+  const char* type = control.GetTypeNameForMessages();
+  std::string text = type ? type : "control";
+  if (!control.GetName().empty()) text += " '" + control.GetName() + "'";
+  return text;
 }
 
 // The places of a visual and of its ancestors among their siblings, from
@@ -128,6 +126,21 @@ std::vector<size_t> TreePlace(const Visual* visual) {
 std::vector<Desktop*>& PopupDesktops() {
   static auto* const desktops = new std::vector<Desktop*>();
   return *desktops;
+}
+
+// The desktops that have told controls GotFocus or GotKeyboardFocus,
+// while they live. A control taken with them to another desktop has heard
+// them from the first: the second takes that over instead of telling it
+// again, and answers it with the lost event when the focus leaves it
+// there. Never freed, as PopupDesktops.
+std::vector<Desktop*>& HeardDesktops() {
+  static auto* const desktops = new std::vector<Desktop*>();
+  return *desktops;
+}
+
+void NoteTelling(Desktop* desktop) {
+  std::vector<Desktop*>& telling = HeardDesktops();
+  if (std::find(telling.begin(), telling.end(), desktop) == telling.end()) telling.push_back(desktop);
 }
 
 // Pop-ups a desktop forgets while they still show, each with the control
@@ -221,38 +234,119 @@ struct Desktop::PassStorage {
   size_t routesInUse = 0;
 };
 
-// A move of the focus or of the keys while the lost event of the control
-// they leave runs. That control has lost them already: a handler of the
-// event that moves them (elsewhere, back to it, or to none) decides where
-// they go, and the move that raised the event goes no further. Without
-// that, the handler's own move would raise the event again, and again.
-// Once decided, they are on the control the handler chose, which heard its
-// got event: a move on from there (its got handler passing them on) is a
-// move of its own, with a lost event for that control, so every got event
-// is paired however the handlers nest.
-struct Desktop::Leaving {
-  Leaving(Leaving*& slot, int& nesting) : m_Slot(slot), m_Outer(slot), m_Nesting(nesting) {
-    if (nesting >= kMaxNestedFocusMoves) CORVANE_THROW(kFocusMovesWithoutEnd);
-    ++nesting;
+// A move of the focus or of the keys while its events run. A handler of
+// them may move them again: during the lost walk of a move not yet
+// decided, its move decides where they go (it stands in for the move that
+// raised the event, which goes no further but to tell the rest of the old
+// route it lost them), and counts as that move; any other is a move of its
+// own, nested, and counted. Past the bound, a counted move is a script
+// error before any change, and so is every move until the outermost one
+// ends: the moves it interrupted go on to their ends, and their handlers
+// start no new rounds.
+struct Desktop::Move {
+  Move(Desktop& desktop, Move*& slot, bool counted) : m_Desktop(desktop), m_Slot(slot), m_Outer(slot) {
+    Move* outer = slot;
+    deciding = outer && outer->losing && !outer->decided;
+    m_Counted = counted && !deciding;
+    if (m_Desktop.m_RunningMoves > 0 && m_Desktop.m_MovesWithoutEnd)
+      CORVANE_THROW_SILENT_AT(__LINE__, kFocusMovesWithoutEnd);
+    if (m_Counted && m_Desktop.m_NestedMoves >= kMaxNestedFocusMoves) {
+      m_Desktop.m_MovesWithoutEnd = true;
+      CORVANE_THROW(kFocusMovesWithoutEnd);
+    }
+    if (outer) {
+      outer->moved = true;
+      outer->decided = outer->decided || deciding;
+    }
+    m_Desktop.m_NestedMoves += m_Counted ? 1 : 0;
+    ++m_Desktop.m_RunningMoves;
     slot = this;
   }
-  ~Leaving() {
+  ~Move() {
     m_Slot = m_Outer;
-    --m_Nesting;
+    m_Desktop.m_NestedMoves -= m_Counted ? 1 : 0;
+    if (--m_Desktop.m_RunningMoves == 0) m_Desktop.m_MovesWithoutEnd = false;
   }
-  Leaving(const Leaving&) = delete;
-  Leaving& operator=(const Leaving&) = delete;
+  Move(const Move&) = delete;
+  Move& operator=(const Move&) = delete;
 
-  // The move a handler's call decides: the innermost, while it is not yet
-  // decided; null otherwise.
-  static Leaving* Hearing(Leaving* innermost) { return innermost && !innermost->decided ? innermost : nullptr; }
+  // A handler's move without events (to none) decides or stops the
+  // innermost move as any other would.
+  static void Note(Move* innermost) {
+    if (!innermost) return;
+    innermost->moved = true;
+    innermost->decided = innermost->decided || innermost->losing;
+  }
 
+  // This move decides the one whose lost walk runs.
+  bool deciding = false;
+  // Its lost walk runs.
+  bool losing = true;
+  // A handler moved them during its lost walk: where they go is decided.
   bool decided = false;
+  // A handler moved them at all.
+  bool moved = false;
 
  private:
-  Leaving*& m_Slot;
-  Leaving* const m_Outer;
-  int& m_Nesting;
+  Desktop& m_Desktop;
+  Move*& m_Slot;
+  Move* const m_Outer;
+  bool m_Counted = false;
+};
+
+// The first failure of the handlers a move runs, and what it does with it:
+// the move goes on to its end as though the handler had returned, so that
+// it is whole, and then hands the failure on. A later one is reported
+// where it ends, here; once handed on, a handler's script error reaches a
+// script that made the call with the handler's own text (the text of the
+// engine's report is no script's), and anything else as it was.
+class Desktop::Failures {
+ public:
+  Failures() = default;
+  Failures(const Failures&) = delete;
+  Failures& operator=(const Failures&) = delete;
+
+  template <typename F>
+  void Run(F&& raise) {
+    try {
+      raise();
+    } catch (...) {
+      Keep(std::current_exception());
+    }
+  }
+  // Hands the first failure on, if any.
+  void Finish() const {
+    if (m_First) HandOn();
+  }
+
+ private:
+  void Keep(std::exception_ptr failure) {
+    if (!m_First) {
+      m_First = failure;
+      return;
+    }
+    try {
+      std::rethrow_exception(failure);
+    } catch (const Corvane::Exception& later) {
+      // An engine failure was printed where it was thrown.
+      Script::WriteErrorReport(later.what());
+    } catch (const std::exception& later) {
+      if (!Script::WriteErrorReport(later.what())) Corvane::PrintErrorLine(later.what());
+    } catch (...) {
+    }
+  }
+  [[noreturn]] void HandOn() const {
+    if (Script::CallingState()) {
+      try {
+        std::rethrow_exception(m_First);
+      } catch (const Corvane::Exception& failure) {
+        throw Script::LuaError(failure.GetDescription());
+      }
+    }
+    std::rethrow_exception(m_First);
+  }
+
+  std::exception_ptr m_First;
 };
 
 // One input pass: the desktop and every control it calls stay alive until
@@ -261,6 +355,8 @@ struct Desktop::Leaving {
 class Desktop::Pass {
  public:
   explicit Pass(Desktop& desktop) : m_Self(desktop), m_Desktop(desktop) {
+    // A desktop taken off the interface and put back takes input again.
+    if (desktop.m_PassesInUse == 0) desktop.m_LetGo = false;
     if (desktop.m_PassesInUse == desktop.m_PassPool.size()) GrowPool(desktop);
     m_Storage = desktop.m_PassPool[desktop.m_PassesInUse++].get();
   }
@@ -281,6 +377,30 @@ class Desktop::Pass {
   T* Hold(T* visual) {
     if (visual && visual != &m_Desktop) m_Storage->holds.emplace_back(*visual);
     return visual;
+  }
+
+  // Raise the named event method on each element of the route from the
+  // outermost (tunnel) or from the first (bubble), pointing m_pControl at
+  // each, until one leaves the arguments handled; whether one did. A
+  // handler that took the desktop away (destroyed it, or took it off the
+  // interface) ends the walk as a handled one.
+  template <typename Args>
+  bool Tunnel(const Route& route, void (UIControl::*method)(Args&), Args& args) const {
+    for (size_t i = route.size(); i-- > 0;) {
+      args.m_pControl = route[i];
+      (route[i]->*method)(args);
+      if (args.m_bHandled || m_Desktop.Gone()) return true;
+    }
+    return false;
+  }
+  template <typename Args>
+  bool Bubble(const Route& route, void (UIControl::*method)(Args&), Args& args) const {
+    for (UIControl* control : route) {
+      args.m_pControl = control;
+      (control->*method)(args);
+      if (args.m_bHandled || m_Desktop.Gone()) return true;
+    }
+    return false;
   }
 
   // The control and its visual ancestors, held; with `enabledOnly`, up to
@@ -341,6 +461,8 @@ Desktop::Desktop() : m_ClickTracker(std::make_unique<MouseClickTrackerImpl>()) {
 Desktop::~Desktop() {
   std::vector<Desktop*>& holding = PopupDesktops();
   holding.erase(std::remove(holding.begin(), holding.end(), this), holding.end());
+  std::vector<Desktop*>& telling = HeardDesktops();
+  telling.erase(std::remove(telling.begin(), telling.end(), this), telling.end());
   m_ClickTracker.reset();
   ReleaseControlReferences();
   m_SimpleTooltip.Reset();
@@ -357,6 +479,7 @@ void Desktop::RegisterEvents(UIEventTable* table) {
 }
 
 void Desktop::ReleaseControlReferences() {
+  m_LetGo = true;
   // Letting go may delete controls, whose destructors must find nothing of
   // theirs here.
   ControlRef focus = std::move(m_FocusControl), over = std::move(m_MouseOverControl);
@@ -364,8 +487,8 @@ void Desktop::ReleaseControlReferences() {
   ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
-  m_FocusRoute.clear();
   m_FocusHeard.clear();
+  m_KeysHeard.Reset(nullptr);
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
   popups.swap(m_Popups);
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> lifted;
@@ -469,23 +592,27 @@ bool Desktop::HandleMouseMove(float x, float y) {
   UIControl* target = pass.Hold(TargetOf(world));
   if (target != m_MouseOverControl.Get()) ChangeMouseOver(pass, target);
   if (m_CaptureControl.Get() == this) m_CaptureControl.Reset();
+  if (Gone()) return true;
+  DropLeftPress(pass);
   if (m_Dragging) {
     DragOver(pass, target);
+    DropLeftPress(pass);
     return true;
   }
   if (UIControl* capture = pass.Hold(m_CaptureControl.Get())) {
     auto args = RoutedArgs<UIMouseEventArgs>(capture);
-    Bubble(pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
     // The drag-start square is in desktop units, so is the point it is
     // tested with.
     if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && capture->GetAllowDrag() &&
-        !m_DragStartRect.Contain(world)) {
+        !m_DragStartRect.Contain(world) && ShowsPressed(capture)) {
       m_DragOverControl.Set(capture, this);
       DoDragDropWithData(capture, nullptr);
     }
+    DropLeftPress(pass);
   } else if (target && target == m_MouseOverControl.Get()) {
     auto args = RoutedArgs<UIMouseEventArgs>(target);
-    Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
   }
   return target != this;
 }
@@ -499,12 +626,12 @@ void Desktop::ChangeMouseOver(Pass& pass, UIControl* target) {
   if (tooltips && m_TooltipOwner.Get() && m_TooltipOwner.Get() != owner) CloseOpenTooltip(pass);
   if (UIControl* old = pass.Hold(m_MouseOverControl.Get())) {
     auto args = RoutedArgs<UIMouseEventArgs>(old);
-    Bubble(pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
+    pass.Bubble(pass.RouteFrom(old, false), &UIControl::OnMouseLeave, args);
     if (m_MouseOverControl.Get() == old) m_MouseOverControl.Reset();
   }
   if (!target) return;
   auto args = RoutedArgs<UIMouseEventArgs>(target);
-  Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
+  pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, args);
   m_MouseOverControl.Set(target, this);
   // A control whose list or menu is open keeps its tooltip off it.
   if (tooltips && owner && owner != m_TooltipOwner.Get() && !HasOpenPopup(owner)) OpenTooltip(pass, owner);
@@ -551,142 +678,64 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // window that holds the target.
   if (GetIsClickBringToFront() && route.size() >= 2) route[route.size() - 2]->BringToFront();
 
+  // Each step goes on only with a target its handlers left on the desktop
+  // (and a desktop they did not destroy).
   auto preview = RoutedArgs<UIMouseButtonEventArgs>(target);
   preview.m_MouseKey = button;
-  if (Tunnel(route, &UIControl::OnPreviewMouseDown, preview)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseDown, preview) || !ShowsPressed(target)) return true;
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
-  const bool keepKeyboardFocus = Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
-  // A focus handler that moved the focus itself decides where it and the
-  // keys go.
-  const bool focusStands = target == m_FocusControl.Get() || MoveFocusByPress(pass, target, route);
+  const bool keepKeyboardFocus = pass.Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
+  if (!ShowsPressed(target)) return true;
+  // The focus and the keys move as one: a handler that fails leaves both
+  // whole, and ends the press there. A focus handler that moved the focus
+  // itself decides where it and the keys go.
+  Failures failures;
+  if (target != m_FocusControl.Get()) failures.Run([&] { MoveFocus(pass, target, true); });
   // Also to one that kept the pointer focus while the keys went elsewhere
   // (a script moved them, or its window closed around a key).
-  if (focusStands && !keepKeyboardFocus && (PressesGiveFocus() || target->GetFocusable())) GiveKeys(target, true);
+  if (target == m_FocusControl.Get() && !keepKeyboardFocus && ShowsPressed(target) &&
+      (PressesGiveFocus() || target->GetFocusable()))
+    failures.Run([&] { GiveKeys(target, true, false); });
+  failures.Finish();
+  if (!ShowsPressed(target)) return true;
 
   m_CaptureControl.Set(target, this);
   UIControlEventArgs capture(target);
   target->OnGotMouseCapture(capture);
-
-  auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
-  down.m_MouseKey = button;
-  Bubble(route, &UIControl::OnMouseDown, down);
+  if (ShowsPressed(target)) {
+    auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
+    down.m_MouseKey = button;
+    pass.Bubble(route, &UIControl::OnMouseDown, down);
+  }
+  DropLeftPress(pass);
   entry.timeStamp = MouseClickTrackerImpl::Now();
   return true;
 }
 
-bool Desktop::MoveFocusByPress(Pass& pass, UIControl* target, const Route& route) {
-  GiveUpLeftFocus(pass, target);
-  // The part of the new route both routes share (from the top) gets
-  // neither LostFocus nor GotFocus, unless that part is the desktop alone.
-  size_t shared = 0;
-  if (UIControl* old = pass.Hold(m_FocusControl.Get())) {
-    const Route& oldRoute = pass.RouteFrom(old, true);
-    while (shared < oldRoute.size() && shared < route.size() &&
-           oldRoute[oldRoute.size() - 1 - shared] == route[route.size() - 1 - shared])
-      ++shared;
-    UIControl* common = shared ? oldRoute[oldRoute.size() - shared] : nullptr;
-    if (common == this) {
-      common = nullptr;
-      shared = 0;
-    }
-    Leaving move(m_FocusLeaving, m_NestedMoves);
-    auto lost = RoutedArgs<UIControlEventArgs>(target);
-    if (LoseFocusAlong(pass.RouteFrom(old, false), common, move, lost)) return false;
+bool Desktop::ShowsPressed(const UIControl* control) const {
+  if (Gone()) return false;
+  for (const Visual* v = control; v; v = v->GetVisualParent()) {
+    if (!v->IsVisible()) return false;
+    if (v == this) return true;
   }
-  // The change before GotFocus, as a script's move has it: a handler that
-  // passes the focus on moves it from the target.
-  m_FocusControl.Set(target, this);
-  NoteFocusRoute();
-  auto got = RoutedArgs<UIControlEventArgs>(target);
-  for (size_t i = route.size() - shared; i-- > 0;) {
-    TellGotFocus(route[i], got);
-    if (m_FocusControl.Get() != target) return false;
-  }
-  return true;
+  return false;
 }
 
-void Desktop::GiveUpLeftFocus(Pass& pass, UIControl* next) {
-  UIControl* old = pass.Hold(m_FocusControl.Get());
-  if (!old || Of(old) == this) return;
-  // Its old ancestors here lose the focus with it; one moved to another
-  // desktop is that desktop's to tell.
-  Route route;
-  for (const std::unique_ptr<WatchedPointer<UIControl>>& was : m_FocusRoute) {
-    UIControl* control = was->Get();
-    if (!control) continue;
-    const Desktop* under = Of(control);
-    if (!under || under == this) route.push_back(pass.Hold(control));
-  }
-  m_FocusControl.Reset();
-  m_FocusRoute.clear();
-  auto lost = RoutedArgs<UIControlEventArgs>(next ? next : old);
-  for (UIControl* control : route) TellLostFocus(control, lost);
+void Desktop::ReleaseCapture(Pass& pass) {
+  UIControl* capture = pass.Hold(m_CaptureControl.Get());
+  m_CaptureControl.Reset();
+  if (!capture || Gone()) return;
+  UIControlEventArgs lost(capture);
+  capture->OnLostMouseCapture(lost);
 }
 
-void Desktop::TellGotFocus(UIControl* control, UIControlEventArgs& got) {
-  bool heard = false;
-  m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
-                                    [control, &heard](const std::unique_ptr<WatchedPointer<UIControl>>& was) {
-                                      heard = heard || was->Get() == control;
-                                      return !was->Get();
-                                    }),
-                     m_FocusHeard.end());
-  if (!heard) m_FocusHeard.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
-  got.m_pControl = control;
-  control->OnGotFocus(got);
-}
+bool Desktop::DragSourceLeft() const { return m_DragFromHere && !Gone() && !ShowsPressed(m_DragSource.Get()); }
 
-void Desktop::TellLostFocus(UIControl* control, UIControlEventArgs& lost) {
-  const auto heard = std::find_if(m_FocusHeard.begin(), m_FocusHeard.end(),
-                                  [control](const std::unique_ptr<WatchedPointer<UIControl>>& was) {
-                                    return was->Get() == control;
-                                  });
-  if (heard == m_FocusHeard.end()) return;
-  m_FocusHeard.erase(heard);
-  lost.m_pControl = control;
-  control->OnLostFocus(lost);
-}
-
-bool Desktop::LoseFocusAlong(const Route& route, const UIControl* stop, const Leaving& move,
-                             UIControlEventArgs& lost) {
-  size_t next = 0;
-  while (next < route.size() && route[next] != stop && !move.decided) TellLostFocus(route[next++], lost);
-  if (!move.decided) return false;
-  // A handler decided: the rest of the route loses the focus as with no
-  // handler, but for the controls that lead to the new focus control.
-  for (; next < route.size(); ++next) {
-    UIControl* control = route[next];
-    const UIControl* focus = m_FocusControl.Get();
-    if (!focus || (focus != control && !control->IsVisualChildRecursive(focus))) TellLostFocus(control, lost);
-  }
-  return true;
-}
-
-void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
-  UIControl* old = pass.Hold(m_KeyFocusControl.Get());
-  if (!old || Of(old) == this) return;
-  m_KeyFocusControl.Reset();
-  if (HasKeysElsewhere(old)) return;
-  UIControlEventArgs lost(old);
-  old->OnLostKeyboardFocus(lost);
-}
-
-bool Desktop::HasKeysElsewhere(UIControl* control) const {
-  const Desktop* under = Of(control);
-  return under && under != this && under->m_KeyFocusControl.Get() == control;
-}
-
-void Desktop::NoteFocusRoute() {
-  size_t at = 0;
-  bool same = true;
-  for (Visual* v = m_FocusControl.Get(); v && same; v = v->GetVisualParent())
-    if (UIControl* control = UIControl::CastIfKindOf(v))
-      same = at < m_FocusRoute.size() && m_FocusRoute[at++]->Get() == control;
-  if (same && at == m_FocusRoute.size()) return;
-  m_FocusRoute.clear();
-  for (Visual* v = m_FocusControl.Get(); v; v = v->GetVisualParent())
-    if (UIControl* control = UIControl::CastIfKindOf(v))
-      m_FocusRoute.push_back(std::make_unique<WatchedPointer<UIControl>>(control));
+void Desktop::DropLeftPress(Pass& pass) {
+  if (Gone()) return;
+  if (m_Dragging && DragSourceLeft()) CancelDragDrop();
+  if (UIControl* capture = m_CaptureControl.Get(); capture && capture != this && !ShowsPressed(capture))
+    ReleaseCapture(pass);
 }
 
 bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
@@ -695,31 +744,39 @@ bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   m_SystemKeys &= ~bit;
   const Vector2 point = PointerPosition();
   UIControl* target = pass.Hold(TargetOf(point));
+  // The pressed control left the desktop since the press: the release ends
+  // a press on nothing.
+  DropLeftPress(pass);
   UIControl* capture = pass.Hold(m_CaptureControl.Get());
-  if (!capture) return IsHaveDoModal();
+  if (!capture || Gone()) return IsHaveDoModal();
   MouseClickTrackerImpl::Entry& entry = *m_ClickTracker->GetEntry(button);
   const bool click = !m_DoubleClick && entry.clickRect.Contain(point) && target == entry.control.Get();
   if (button == Mouse::LeftButton && m_Dragging) EndDragAt(pass, target);
+  if (Gone()) return true;
 
   const Route& route = pass.RouteFrom(capture, true);
   auto args = RoutedArgs<UIMouseButtonEventArgs>(target);
   args.m_MouseKey = button;
   // A handled PreviewMouseUp keeps the capture.
-  if (Tunnel(route, &UIControl::OnPreviewMouseUp, args)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseUp, args)) return true;
   // One arguments object for the three: a handled click leaves MouseUp to
-  // the capture control alone.
-  if (m_DoubleClick) Bubble(route, &UIControl::OnMouseDoubleClick, args);
-  else if (click) Bubble(route, &UIControl::OnMouseClick, args);
-  Bubble(route, &UIControl::OnMouseUp, args);
+  // the capture control alone. None reaches the route of a capture control
+  // that left the desktop before it is raised.
+  if (ShowsPressed(capture)) {
+    if (m_DoubleClick) pass.Bubble(route, &UIControl::OnMouseDoubleClick, args);
+    else if (click) pass.Bubble(route, &UIControl::OnMouseClick, args);
+  }
+  if (ShowsPressed(capture)) pass.Bubble(route, &UIControl::OnMouseUp, args);
+  if (Gone()) return true;
   UIControlEventArgs lost(capture);
   capture->OnLostMouseCapture(lost);
-  if (target != capture) {
+  if (target != capture && !Gone()) {
     auto leave = RoutedArgs<UIMouseEventArgs>(capture);
-    Bubble(route, &UIControl::OnMouseLeave, leave);
-    if (target) {
+    pass.Bubble(route, &UIControl::OnMouseLeave, leave);
+    if (target && !Gone()) {
       m_MouseOverControl.Set(target, this);
       auto enter = RoutedArgs<UIMouseEventArgs>(target);
-      Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, enter);
+      pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseEnter, enter);
     }
   }
   if (m_CaptureControl.Get() == capture) m_CaptureControl.Reset();
@@ -734,9 +791,9 @@ bool Desktop::HandleMouseWheelChanged(float delta) {
   auto args = RoutedArgs<UIMouseButtonEventArgs>(UIControl::CastIfKindOf(visual));
   args.m_MouseKey = Mouse::NoButton;
   args.m_WheelChange = delta;
-  if (Tunnel(route, &UIControl::OnPreviewMouseWheel, args)) return true;
+  if (pass.Tunnel(route, &UIControl::OnPreviewMouseWheel, args)) return true;
   args.m_bHandled = false;
-  return Bubble(route, &UIControl::OnMouseWheel, args);
+  return pass.Bubble(route, &UIControl::OnMouseWheel, args);
 }
 
 bool Desktop::TouchBegan(Touch* touch, TouchEvent*) {
@@ -779,15 +836,15 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
   Pass pass(*this);
   GiveUpLeftKeyFocus(pass);
   // Its handler destroyed the desktop: the key goes nowhere.
-  if (IsReleasedDuringWalk()) return false;
+  if (Gone()) return false;
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
   args.m_VirtualCode = virtualCode;
   if (focus) {
     const Route& route = pass.RouteFrom(focus, true);
-    if (Tunnel(route, preview, args)) return true;
-    return Bubble(route, plain, args);
+    if (pass.Tunnel(route, preview, args)) return true;
+    return pass.Bubble(route, plain, args);
   }
   if (!toDesktop) return false;
   (this->*preview)(args);
@@ -799,62 +856,243 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
 // --- focus --------------------------------------------------------------------------------------
 
 void Desktop::SetFocusControl(UIControl* control) {
-  if (HoldsThis(control)) return;
+  if (HoldsThis(control) || UnderAnotherDesktop(control, false)) return;
   Pass pass(*this);
-  pass.Hold(control);
-  // Null, as ever, raises nothing.
-  if (control) GiveUpLeftFocus(pass, control);
-  UIControl* old = pass.Hold(m_FocusControl.Get());
-  if (Leaving* leaving = Leaving::Hearing(m_FocusLeaving)) {
-    leaving->decided = true;
-  } else if (old && control) {
-    // Focus moving below the old focus leaves it focused.
-    Visual* parent = control->GetVisualParent();
-    if (!parent || (parent != old && !old->IsVisualChildRecursive(parent))) {
-      Leaving move(m_FocusLeaving, m_NestedMoves);
-      auto lost = RoutedArgs<UIControlEventArgs>(control);
-      if (LoseFocusAlong(pass.RouteFrom(old, false), nullptr, move, lost)) return;
-    }
+  if (control) {
+    MoveFocus(pass, pass.Hold(control), false);
+    return;
   }
-  m_FocusControl.Set(control, this);
-  NoteFocusRoute();
-  if (!control) return;
-  auto got = RoutedArgs<UIControlEventArgs>(control);
-  for (UIControl* c : pass.RouteFrom(control, false)) {
-    TellGotFocus(c, got);
-    // A GotFocus handler that passed the focus on gave the keys with it,
-    // and its move told this route's controls that had the focus.
-    if (m_FocusControl.Get() != control) return;
-    if (got.m_bHandled) break;
-  }
-  if (PressesGiveFocus() || control->GetFocusable()) SetKeyFocusControl(control);
+  // Null, as ever, raises nothing; from a handler it decides or stops the
+  // move it runs in as any other move would.
+  Move::Note(m_FocusMove);
+  m_FocusControl.Reset();
 }
 
-void Desktop::SetKeyFocusControl(UIControl* control) { GiveKeys(control, false); }
+void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
+  Move move(*this, m_FocusMove, true);
+  Failures failures;
+  if (UIControl* left = m_FocusControl.Get(); left && Of(left) != this) DropLeftFocus();
+  UIControl* const old = pass.Hold(m_FocusControl.Get());
+  // Which of the controls that heard GotFocus keep it: none, or those that
+  // lead to the target. A move that decides another's, or that goes where
+  // the focus is already going, keeps what leads there; so does a script's
+  // move below the old focus control. A press keeps the part of its route
+  // that heard it already, unless that part is the desktop alone.
+  bool keep = false;
+  if (move.deciding || (target == old && !HeardGotFocus(target))) {
+    keep = true;
+  } else if (byPress) {
+    for (const std::unique_ptr<WatchedPointer<UIControl>>& heard : m_FocusHeard)
+      if (const UIControl* control = heard->Get(); control && control != this && Leads(control, target, true))
+        keep = true;
+  } else {
+    const Visual* parent = target->GetVisualParent();
+    keep = old && parent && (parent == old || old->IsVisualChildRecursive(parent));
+  }
+  // A target that leaves the desktop it was on (a handler takes it off or
+  // destroys it) takes the focus from every control, and none gets it.
+  const Desktop* const home = Of(target);
+  const auto gone = [&] { return Gone() || Of(target) != home; };
+  auto lost = RoutedArgs<UIControlEventArgs>(target);
+  while (UIControl* next = move.decided ? NextToLose(m_FocusControl.Get(), true, false)
+                                        : NextToLose(target, keep && !gone(), byPress)) {
+    TellLostFocus(pass, next, lost, failures);
+    if (Gone()) return failures.Finish();
+  }
+  move.losing = false;
+  if (move.decided) return failures.Finish();
+  if (gone()) {
+    m_FocusControl.Reset();
+    return failures.Finish();
+  }
+  // The change before GotFocus: a handler that passes the focus on moves
+  // it from the target.
+  m_FocusControl.Set(target, this);
+  auto got = RoutedArgs<UIControlEventArgs>(target);
+  // A press tells it down its enabled route, from the desktop; a script up
+  // from the control, as far as the event is not handled. Either stops
+  // once a handler moved the focus, or took the target away.
+  const Route& route = pass.RouteFrom(target, byPress);
+  for (size_t i = 0; i < route.size(); ++i) {
+    UIControl* control = route[byPress ? route.size() - 1 - i : i];
+    if (HeardGotFocus(control)) continue;
+    TellGotFocus(pass, control, got, failures);
+    if (move.moved || gone()) return failures.Finish();
+    if (!byPress && got.m_bHandled) break;
+  }
+  if (!byPress && (PressesGiveFocus() || target->GetFocusable()))
+    failures.Run([&] { GiveKeys(target, false, true); });
+  failures.Finish();
+}
 
-void Desktop::GiveKeys(UIControl* control, bool byPress) {
-  UIControl* const current = m_KeyFocusControl.Get();
-  Leaving* const leaving = Leaving::Hearing(m_KeysLeaving);
-  if ((control == current && !leaving) || HoldsThis(control)) return;
-  if (control && !control->AcceptsKeyboardFocus()) return;
+bool Desktop::HeardGotFocus(const UIControl* control) const {
+  return std::any_of(m_FocusHeard.begin(), m_FocusHeard.end(),
+                     [control](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                       return heard->Get() == control;
+                     });
+}
+
+void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures) {
+  const bool heardElsewhere = TakeHeard(control, false);
+  AddHeard(pass.Hold(control));
+  if (heardElsewhere) return;
+  got.m_pControl = control;
+  failures.Run([&] { control->OnGotFocus(got); });
+}
+
+void Desktop::AddHeard(UIControl* control) {
+  // Innermost first: before the first control it lies inside of.
+  m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                                    [](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                                      return !heard->Get();
+                                    }),
+                     m_FocusHeard.end());
+  auto at = std::find_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                         [control](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                           return heard->Get()->IsVisualChildRecursive(control);
+                         });
+  m_FocusHeard.insert(at, std::make_unique<WatchedPointer<UIControl>>(control));
+  NoteTelling(this);
+}
+
+bool Desktop::TakeHeard(const UIControl* control, bool keys) {
+  for (Desktop* other : HeardDesktops()) {
+    if (other == this) continue;
+    if (keys) {
+      if (other->m_KeysHeard.Get() != control) continue;
+      other->m_KeysHeard.Reset(nullptr);
+      return true;
+    }
+    auto& heard = other->m_FocusHeard;
+    const auto at = std::find_if(heard.begin(), heard.end(), [control](const auto& was) { return was->Get() == control; });
+    if (at == heard.end()) continue;
+    heard.erase(at);
+    return true;
+  }
+  return false;
+}
+
+void Desktop::TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures) {
+  m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                                    [control](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                                      return !heard->Get() || heard->Get() == control;
+                                    }),
+                     m_FocusHeard.end());
+  lost.m_pControl = pass.Hold(control);
+  failures.Run([&] { control->OnLostFocus(lost); });
+}
+
+bool Desktop::Leads(const UIControl* control, const UIControl* to, bool enabledOnly) {
+  for (const Visual* v = to; v; v = v->GetVisualParent()) {
+    if (v == control) return !enabledOnly || control->GetEnable();
+    if (enabledOnly) {
+      const UIControl* between = UIControl::CastIfKindOf(const_cast<Visual*>(v));
+      if (between && !between->GetEnable()) return false;
+    }
+  }
+  return false;
+}
+
+UIControl* Desktop::NextToLose(const UIControl* to, bool keep, bool enabledOnly) const {
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& heard : m_FocusHeard) {
+    UIControl* control = heard->Get();
+    if (control && !(keep && Leads(control, to, enabledOnly))) return control;
+  }
+  return nullptr;
+}
+
+void Desktop::DropLeftFocus() {
+  m_FocusControl.Reset();
+  std::vector<UIControl*> moved;
+  m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
+                                    [this, &moved](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
+                                      UIControl* control = heard->Get();
+                                      const Desktop* under = control ? Of(control) : nullptr;
+                                      const bool theirs = under && under != this &&
+                                                          Leads(control, under->m_FocusControl.Get(), false);
+                                      if (theirs) moved.push_back(control);
+                                      return !control || theirs;
+                                    }),
+                     m_FocusHeard.end());
+  for (UIControl* control : moved)
+    if (Desktop* under = Of(control); !under->HeardGotFocus(control)) under->AddHeard(control);
+}
+
+void Desktop::CheckFocus(Pass& pass) {
+  UIControl* focus = pass.Hold(m_FocusControl.Get());
+  // With no focus control (none set, as ever, raises nothing), the record
+  // waits for the next move.
+  if (!focus) return;
+  if (Of(focus) != this) DropLeftFocus();
+  Failures failures;
+  auto lost = RoutedArgs<UIControlEventArgs>(focus);
+  while (UIControl* next = NextToLose(m_FocusControl.Get(), true, false)) {
+    TellLostFocus(pass, next, lost, failures);
+    if (Gone()) break;
+  }
+  failures.Finish();
+}
+
+bool Desktop::UnderAnotherDesktop(const UIControl* control, bool keys) const {
+  const Desktop* under = control ? Of(const_cast<UIControl*>(control)) : nullptr;
+  if (!under || under == this || under == control) return false;
+  const auto named = [](const Desktop& desktop) {
+    return desktop.GetName().empty() ? std::string(kUnnamedDesktop) : "'" + desktop.GetName() + "'";
+  };
+  Corvane::Warnings::WriteOnce(std::string(keys ? kKeyFocusControlName : kFocusControlName) + " = " +
+                               Described(*control) + kUnderAnotherDesktop + named(*under) + kNotUnderThisDesktop +
+                               named(*this) + (keys ? kKeysStay : kFocusStays));
+  return true;
+}
+
+void Desktop::SetKeyFocusControl(UIControl* control) { GiveKeys(control, false, false); }
+
+void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
+  if (control == m_KeyFocusControl.Get() && control == m_KeysHeard.Get()) return;
+  if (HoldsThis(control) || (control && !control->AcceptsKeyboardFocus())) return;
   // A handler of the press may have moved, removed or destroyed the control.
   if (byPress && Of(control) != this) return;
+  if (!byPress && UnderAnotherDesktop(control, true)) return;
   Pass pass(*this);
   pass.Hold(control);
-  if (leaving) {
-    leaving->decided = true;
-  } else if (UIControl* old = pass.Hold(current); old && !HasKeysElsewhere(old)) {
-    Leaving move(m_KeysLeaving, m_NestedMoves);
-    UIControlEventArgs lost(old);
-    old->OnLostKeyboardFocus(lost);
-    if (move.decided) return;
-    // Its handler took the pressed control away: the keys reach no one.
-    if (byPress && Of(control) != this) control = nullptr;
+  Move move(*this, m_KeysMove, !ofFocusMove);
+  Failures failures;
+  if (UIControl* heard = pass.Hold(m_KeysHeard.Get()); heard && heard != control) {
+    m_KeysHeard.Reset(nullptr);
+    if (!HasKeysElsewhere(heard)) {
+      UIControlEventArgs lost(heard);
+      failures.Run([&] { heard->OnLostKeyboardFocus(lost); });
+      if (Gone() || move.decided) return failures.Finish();
+      // Its handler took the pressed control away: the keys reach no one.
+      if (byPress && Of(control) != this) control = nullptr;
+    }
   }
+  move.losing = false;
   m_KeyFocusControl.Set(control, this);
-  if (!control) return;
-  UIControlEventArgs got(control);
-  control->OnGotKeyboardFocus(got);
+  if (control && m_KeysHeard.Get() != control) {
+    const bool heardElsewhere = TakeHeard(control, true);
+    m_KeysHeard.Reset(control);
+    NoteTelling(this);
+    UIControlEventArgs got(control);
+    if (!heardElsewhere) failures.Run([&] { control->OnGotKeyboardFocus(got); });
+  }
+  failures.Finish();
+}
+
+void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
+  UIControl* old = pass.Hold(m_KeyFocusControl.Get());
+  if (!old || Of(old) == this) return;
+  m_KeyFocusControl.Reset();
+  if (m_KeysHeard.Get() != old) return;
+  m_KeysHeard.Reset(nullptr);
+  if (HasKeysElsewhere(old)) return;
+  UIControlEventArgs lost(old);
+  old->OnLostKeyboardFocus(lost);
+}
+
+bool Desktop::HasKeysElsewhere(UIControl* control) const {
+  const Desktop* under = Of(control);
+  return under && under != this && under->m_KeyFocusControl.Get() == control;
 }
 
 // --- modal controls -----------------------------------------------------------------------------
@@ -1162,6 +1400,7 @@ void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
   m_DragSource.Set(control, this);
   m_DragTarget.Reset();
   m_Dragging = true;
+  m_DragFromHere = ShowsPressed(control);
   const Vector2 point = PointerPosition();
   OnDragStart(DragArgs());
   // The handlers may have changed the cursor's image or hot point: the hot
@@ -1271,13 +1510,9 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
   // Giving the focus up runs handlers, which may destroy this desktop: it
   // stays whole to the end, and one they destroyed draws nothing more.
   const KeepAlive alive(*this);
-  if (UIControl* focus = m_FocusControl.Get()) {
-    if (Of(focus) == this) {
-      NoteFocusRoute();
-    } else {
-      Pass pass(*this);
-      GiveUpLeftFocus(pass, nullptr);
-    }
+  if (UIControl* focus = m_FocusControl.Get(); focus && (Of(focus) != this || NextToLose(focus, true, false))) {
+    Pass pass(*this);
+    CheckFocus(pass);
   }
   if (UIControl* keys = m_KeyFocusControl.Get(); keys && Of(keys) != this) {
     Pass pass(*this);

@@ -152,6 +152,12 @@ class Desktop : public UIControl {
   bool HandleMouseMove(float x, float y);
   // Press and release of a button at the mouse cursor's hot point. A value
   // outside LeftButton..X2Button throws Exception before anything changes.
+  // A press follows what its handlers do to the pressed control: once it
+  // left the desktop (destroyed, taken off, moved to another desktop or
+  // hidden, it or an ancestor), the press goes no further with it (no
+  // focus, keys or capture given, no MouseDown raised) and the capture goes;
+  // no drag starts from it and a drag of it is cancelled, not dropped; its
+  // release raises no MouseUp and no click, on it or on its ancestors.
   bool HandleMouseDown(Mouse::MouseButton button);
   bool HandleMouseUp(Mouse::MouseButton button);
   bool HandleMouseWheelChanged(float delta);
@@ -182,24 +188,41 @@ class Desktop : public UIControl {
   // --- focus ------------------------------------------------------------------------------
 
   UIControl* GetFocusControl() const { return m_FocusControl.Get(); }
-  // LostFocus on the old focus chain unless the focus moves below it, then
-  // GotFocus up from the new control, which also takes the keyboard focus
-  // when it may. A focus control that left this desktop gave its focus up
-  // first (below). A control that holds the desktop is refused. A LostFocus
-  // handler that moves the focus itself (anywhere, back, or to none) has
-  // its way: the move that raised it ends there.
+  // Every focus event follows from the desktop's record of the controls
+  // that heard GotFocus from it and no LostFocus since: a move tells
+  // LostFocus to those of them it takes the focus from, innermost first,
+  // then GotFocus up from the new control to those that have not heard it,
+  // and the new control takes the keyboard focus when it may. The record
+  // loses all of them unless the focus moves below the old control (or the
+  // control is the one the focus is already moving to): setting the focus
+  // control again tells the whole route LostFocus and GotFocus again. A
+  // focus control that left this desktop gives the focus up first.
+  //
+  // A control that holds the desktop is refused, and so is one that lies
+  // inside another desktop (with a warning naming both); one that heard
+  // GotFocus from another desktop before it was taken here is not told it
+  // again. Null, as ever,
+  // raises nothing: the controls that heard GotFocus hear LostFocus when
+  // the focus next goes elsewhere. A handler that moves the focus itself
+  // has its way: during a LostFocus walk its move decides where the focus
+  // goes, and the rest of the old route loses it as with no handler (but
+  // for the controls that lead to the new focus control); during the
+  // GotFocus walk the move that raised it stops there. Past 16 such moves
+  // nested (GotFocus handlers' moves counted too, and those of the keys),
+  // the move is a script error, raised before any change. A handler that
+  // fails leaves the move whole: the move goes on to its end, then the
+  // failure goes on to the caller (a script gets the handler's own text).
+  // Once a handler destroyed the desktop (or took it off the interface),
+  // nothing more is told.
   void SetFocusControl(UIControl* control);
-  // Forgets the focus control without raising anything.
-  void ClearFocusControl() {
-    m_FocusControl.Reset();
-    m_FocusRoute.clear();
-  }
+  // Forgets the focus control without raising anything, as null does.
+  void ClearFocusControl() { m_FocusControl.Reset(); }
   UIControl* GetKeyFocusControl() const { return m_KeyFocusControl.Get(); }
-  // LostKeyboardFocus on the old control (unless it moved to a desktop that
-  // gives it the keys), GotKeyboardFocus on the new one; a text box that
-  // cannot be edited is refused, as is a control that holds the desktop. A
-  // LostKeyboardFocus handler that moves the keys itself has its way, as
-  // for the focus.
+  // LostKeyboardFocus on the control that heard GotKeyboardFocus from this
+  // desktop (unless it moved to a desktop that gives it the keys),
+  // GotKeyboardFocus on the new one; a text box that cannot be edited is
+  // refused, as is a control that holds the desktop or lies under another
+  // desktop. Handlers have their way, nest and fail as for the focus.
   void SetKeyFocusControl(UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
@@ -305,8 +328,9 @@ class Desktop : public UIControl {
   // controls from the bottom of the stack, then the open pop-ups with what
   // lies above them in their scopes. First every desktop forgets the
   // pop-ups that left it, closing them (whichever desktop draws: the one a
-  // bar left may never draw again), and a focus control that left this
-  // desktop gives its focus up.
+  // bar left may never draw again), and the focus is checked
+  // (CheckFocus): a focus control that left this desktop gives its focus
+  // up, and a control it no longer lies in loses it.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The camera follows the size.
   void SetSizeValue(const Corvane::Size& size) override;
@@ -329,7 +353,12 @@ class Desktop : public UIControl {
   // it is not counted.
   bool HoldsThis(const UIControl* control) const { return control != this && WouldCloseLoop(this, control); }
   class Pass;
-  struct Leaving;
+  struct Move;
+  class Failures;
+  // Whether a handler destroyed the desktop, or took it off the interface
+  // (which lets go of everything it tracks), since the outermost pass
+  // began: the input, the move or the press it runs in goes no further.
+  bool Gone() const { return m_LetGo || IsReleasedDuringWalk(); }
   // Controls in route order; the pass that built it keeps them alive.
   using Route = std::vector<UIControl*>;
 
@@ -345,28 +374,61 @@ class Desktop : public UIControl {
   void DragOver(Pass& pass, UIControl* target);
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
-  // The pointer focus change of a press on `target` along its enabled
-  // route; false when a focus handler moved the focus itself meanwhile.
-  bool MoveFocusByPress(Pass& pass, UIControl* target, const Route& route);
+  // Whether `control` and each of its ancestors up to this desktop show,
+  // and the desktop is not Gone: what a press, its capture and a drag from
+  // the pressed control go on with.
+  bool ShowsPressed(const UIControl* control) const;
+  // Lets go of the mouse capture; the control hears LostMouseCapture,
+  // unless a handler destroyed the desktop.
+  void ReleaseCapture(Pass& pass);
+  // Whether the drag in progress is of a control that showed on this
+  // desktop when it started and no longer does (never once the desktop is
+  // Gone: nothing is told then).
+  bool DragSourceLeft() const;
+  // After each step of a press (and before a move or a release): a drag of
+  // a control that left the desktop is cancelled, and a capture control
+  // that left it lets go of the capture. The press goes on as one on
+  // nothing.
+  void DropLeftPress(Pass& pass);
+  // The move of the focus to `target` (not null), by a press or a script
+  // (SetFocusControl).
+  void MoveFocus(Pass& pass, UIControl* target, bool byPress);
   // SetKeyFocusControl; `byPress`: only while the control lies under this
-  // desktop, before and after the old control hears of it.
-  void GiveKeys(UIControl* control, bool byPress);
-  // GotFocus and LostFocus on one control of a route, noted in
-  // m_FocusHeard: LostFocus only to a control that heard GotFocus since its
-  // last LostFocus.
-  void TellGotFocus(UIControl* control, UIControlEventArgs& got);
-  void TellLostFocus(UIControl* control, UIControlEventArgs& lost);
-  // LostFocus along the old focus control's `route`, up to `stop` (left
-  // out), for `move`. When a handler of one decides where the focus goes,
-  // the rest of the route loses it as with no handler, but for the
-  // controls that lead to the new focus control, and the answer is true.
-  bool LoseFocusAlong(const Route& route, const UIControl* stop, const Leaving& move, UIControlEventArgs& lost);
-  // A focus control that no longer lies under this desktop gives the focus
-  // up: LostFocus on the route it had here (those of its old ancestors
-  // that now lie under another desktop excepted), `next` (the control
-  // taking the focus, if any) as the original control, and the focus is
-  // none. The bar a focused header left closes its sub-menus so.
-  void GiveUpLeftFocus(Pass& pass, UIControl* next);
+  // desktop, before and after the old control hears of it. `ofFocusMove`:
+  // the keys' step of a move of the focus, which counts as that move.
+  void GiveKeys(UIControl* control, bool byPress, bool ofFocusMove);
+  // A control that lies inside another desktop, which a move of the focus
+  // (or of the `keys`) here would take from it: refused, with a warning
+  // naming it and both desktops. Another desktop itself is no such one.
+  bool UnderAnotherDesktop(const UIControl* control, bool keys) const;
+  // The record (m_FocusHeard): whether `control` is on it; on it, before
+  // the controls it lies inside of, as GotFocus is told (not told to one
+  // that heard it from another desktop, whose record it leaves); off it, as
+  // LostFocus is told.
+  bool HeardGotFocus(const UIControl* control) const;
+  void AddHeard(UIControl* control);
+  // Takes `control` off another desktop's record of the focus (or of the
+  // `keys`): whether one had it.
+  bool TakeHeard(const UIControl* control, bool keys);
+  void TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures);
+  void TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures);
+  // Whether `control` is `to` or one of its visual ancestors; with
+  // `enabledOnly`, on the route a press takes (up to the first disabled
+  // control, none when `to` is disabled).
+  static bool Leads(const UIControl* control, const UIControl* to, bool enabledOnly);
+  // The first control of the record, innermost first, that does not lead
+  // to `to` (with `keep`; all of them without), or null.
+  UIControl* NextToLose(const UIControl* to, bool keep, bool enabledOnly) const;
+  // The frame's check of the focus: a focus control that no longer lies
+  // under this desktop gives the focus up (the focus is none), and the
+  // controls of the record that no longer lead to the focus control hear
+  // LostFocus (but those DropLeftFocus hands on). The bar a focused header
+  // left closes its sub-menus so.
+  void CheckFocus(Pass& pass);
+  // A focus control that no longer lies under this desktop: the focus is
+  // none. The controls of the record now under another desktop whose focus
+  // lies in them are that desktop's: they go to its record without a word.
+  void DropLeftFocus();
   // A key focus control that no longer lies under this desktop (its window
   // closed or destroyed) gives the keys up, told by its lost-keyboard-focus
   // event, and keys go to the desktop again; one that now lies under a
@@ -376,9 +438,6 @@ class Desktop : public UIControl {
   // Whether `control` left this desktop for one that gives it the keys: it
   // has lost nothing, and this desktop lets it go without a word.
   bool HasKeysElsewhere(UIControl* control) const;
-  // The focus control's route as this desktop sees it now, kept for
-  // GiveUpLeftFocus; nothing when it is kept already.
-  void NoteFocusRoute();
   bool RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                 uint32_t scanCode, uint32_t virtualCode, bool toDesktop);
   // The tooltip of a control: the control its ToolTip names, or the
@@ -486,13 +545,14 @@ class Desktop : public UIControl {
   std::vector<std::unique_ptr<OpenPopupEntry>> m_Popups;
   // The controls marked lifted, in drawing order (Relift).
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_Lifted;
-  // The focus control and its visual ancestors, controls only, as last
-  // seen under this desktop (NoteFocusRoute).
-  std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusRoute;
   // The controls that heard GotFocus from this desktop and no LostFocus
-  // since. A handler's move in the middle of a walk leaves part of a route
-  // told of the focus and part not; this keeps each told once.
+  // since, innermost first: what every focus event follows from, so that
+  // each control hears GotFocus once and LostFocus once however handlers
+  // nest, move controls or fail.
   std::vector<std::unique_ptr<WatchedPointer<UIControl>>> m_FocusHeard;
+  // The control that heard GotKeyboardFocus from this desktop and no
+  // LostKeyboardFocus since.
+  WatchedPointer<UIControl> m_KeysHeard{nullptr};
   // Handed to every drag event; handlers may write its fields, but the
   // desktop goes by the controls it holds itself.
   UIDragDopEventArgs m_DragArgs;
@@ -500,12 +560,22 @@ class Desktop : public UIControl {
   ControlRef m_DragTarget;
   bool m_Dragging = false;
   Corvane::Rect m_DragStartRect;
-  // The innermost move of the focus, and of the keys, whose lost event
-  // runs (Leaving).
-  Leaving* m_FocusLeaving = nullptr;
-  Leaving* m_KeysLeaving = nullptr;
-  // Of both, nested.
+  // The innermost move of the focus, and of the keys, whose events run.
+  Move* m_FocusMove = nullptr;
+  Move* m_KeysMove = nullptr;
+  // Moves of both that run, and those of them counted against the bound
+  // (a move that decides the one whose lost event runs stands in for it).
+  int m_RunningMoves = 0;
   int m_NestedMoves = 0;
+  // The bound was passed: until the outermost move ends, every move the
+  // handlers make is refused with the same error, so that the moves that
+  // go on to their ends after it start no new rounds.
+  bool m_MovesWithoutEnd = false;
+  // Whether the drag in progress is of a control that showed on this
+  // desktop when it started (DragSourceLeft).
+  bool m_DragFromHere = false;
+  // ReleaseControlReferences ran since the outermost pass began (Gone).
+  bool m_LetGo = false;
   // Storage of the passes in progress (more than one when a handler feeds
   // the desktop input), reused from pass to pass.
   struct PassStorage;

@@ -1,0 +1,303 @@
+// Presses, double presses and drags whose script handlers (Preview and
+// plain, down, move, up, capture, clicks, the drag's start, over and
+// drop), or a script between two inputs, take the pressed control away at
+// each step: destroy, take off, move to another desktop or hide it, its
+// panel or its desktop.
+// Through real Lua and the real binding layer, on a small scene:
+//
+//   desktop D1: panel P holding T (a button that may be dragged), Z (a box
+//   that takes drops); desktop D2, empty.
+//
+// Once the control has left, the press goes no further with it: nothing
+// of the gesture reaches any control after the step that took it away (no
+// MouseDown, capture, drag, drop, click, double click or MouseUp, on it or
+// on its ancestors), the desktop holds no capture of it, and a destroyed
+// desktop's controls hear nothing more. The walk that was under way when
+// the handler acted ends as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DesktopFixture.h"
+#include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
+#include "GlimmetUIEvent.h"
+#include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
+#include "ScriptCall.h"
+#include "ScriptScene.h"
+
+namespace {
+
+using Glimmet::Desktop;
+using Glimmet::UIControl;
+using Glimmet::UIEventArgs;
+
+enum Ctl { T, P, Z, D1, D2 };
+const std::vector<DesktopTest::ScriptScene::Part> kScene = {
+    {"T", "Button", P, 10, 10, 300, 30},   {"P", "Panel", D1, 100, 100, 400, 200}, {"Z", "TextBox", D1, 600, 100, 300, 60},
+    {"D1", "Desktop", -1, 0, 0, 0, 0},     {"D2", "Desktop", -1, 0, 0, 0, 0},
+};
+
+// The handlers' places: a control's event, or a script between two inputs.
+struct Slot {
+  const char* on;     // "" for the script
+  const char* event;  // the qualified name, or "script"
+};
+const Slot kSlots[] = {
+    {"P", "UIControl::PreviewMouseDownEvent"}, {"P", "UIControl::PreviewGotKeyboardFocusEvent"},
+    {"T", "UIControl::MouseDownEvent"},
+    {"P", "UIControl::MouseDownEvent"},        {"T", "UIControl::GotMouseCaptureEvent"},
+    {"T", "UIControl::MouseMoveEvent"},        {"D1", "Desktop::DragStartEvent"},
+    {"P", "UIControl::PreviewMouseUpEvent"},   {"T", "UIControl::MouseClickEvent"},
+    {"T", "UIControl::MouseDoubleClickEvent"}, {"T", "UIControl::MouseUpEvent"},
+    {"P", "UIControl::MouseUpEvent"},          {"Z", "UIControl::DragEnterEvent"},
+    {"D1", "Desktop::DragDropEvent"},
+    {"", "script"},
+};
+
+// What takes the pressed control away.
+const char* const kActions[] = {"destroy T", "remove T", "move T", "hide T", "destroy P",
+                                "remove P",  "move P",   "hide P", "destroy D1", "hide D1"};
+
+// The gestures, an input a line: a pointer move, the left button down or
+// up, the click clock moving on, and where the script acts.
+const std::vector<std::string> kClick = {"move 260 125", "down", "script", "up"};
+const std::vector<std::string> kDoubleClick = {"move 260 125", "down", "up", "clock 100", "down", "script", "up"};
+const std::vector<std::string> kDrag = {"move 260 125", "down",   "move 262 127", "script",
+                                        "move 300 160", "move 700 120", "up"};
+
+const char kScript[] = R"lua(
+ui = UISystem.Instance()
+W, Take, Pressed = {}, nil, false
+-- Only during the press: a move before it is a hover.
+function OnSlot() if Take and Pressed then local take = Take; Take = nil; TookAway(); take() end end
+function TakeAway(what)
+  local verb, name = what:match("(%a+) (%w+)")
+  local c = W[name]
+  if verb == "destroy" then Forget(name); ui:DestroyControl(c)
+  elseif verb == "remove" then c:GetLogicParent():RemoveChild(c)
+  elseif verb == "move" then c:GetLogicParent():RemoveChild(c); W.D2:AddChild(c)
+  else c.Visibility = Visibility.Hidden end
+end
+)lua";
+
+// The events of the gesture that may not come once the control left.
+const char* const kGestureEvents[] = {"MouseDown", "GotMouseCapture", "MouseClick", "MouseDoubleClick", "MouseUp",
+                                      "DragStart",  "DragDrop",        "DragEnter",  "DragLeave"};
+
+struct Heard {
+  std::string event;  // "MouseDown"
+  std::string control;
+  int input;
+};
+
+class PressWorld;
+PressWorld* g_World = nullptr;
+
+class PressWorld {
+ public:
+  PressWorld(Glimmet::UISystem& ui, lua_State* L) : m_L(L), m_Scene(ui, L, kScene) {
+    g_World = this;
+    Get(T)->SetAllowDrag(true);
+    Get(Z)->SetAllowDrop(true);
+  }
+  ~PressWorld() {
+    RunChunk(m_L, "Take, Pressed = nil, false");
+    g_World = nullptr;
+  }
+  PressWorld(const PressWorld&) = delete;
+  PressWorld& operator=(const PressWorld&) = delete;
+
+  UIControl* Get(int c) const { return m_Scene.Get(size_t(c)); }
+  Desktop* Desk(int c) const { return m_Scene.Desk(size_t(c)); }
+  void Forget(const std::string& name) { m_Scene.Forget(name); }
+
+  std::vector<Heard> log;
+  int input = 0;
+  // The input in whose handler (or before which a script) took the control
+  // away, and the first event recorded after: the event it acted in,
+  // recorded once its handlers ran. -1 before.
+  int takenAt = -1;
+  size_t takenFrom = 0;
+
+ private:
+  lua_State* m_L;
+  DesktopTest::ScriptScene m_Scene;
+};
+
+int ForgetFromScript(lua_State* L) {
+  if (g_World) g_World->Forget(luaL_checkstring(L, 1));
+  return 0;
+}
+
+int TookAwayFromScript(lua_State*) {
+  if (!g_World) return 0;
+  g_World->takenAt = g_World->input;
+  g_World->takenFrom = g_World->log.size();
+  return 0;
+}
+
+// "UIControl::MouseDownEvent" -> "MouseDown".
+std::string Short(const std::string& qualified) {
+  std::string name = qualified.substr(qualified.find("::") + 2);
+  return name.substr(0, name.size() - 5);
+}
+
+// Every event of the desktop's class, as it ends (global handlers run after
+// a control's own): "MouseDown" and the control it ran on.
+class Recorder {
+ public:
+  explicit Recorder(Glimmet::UISystem& ui) {
+    for (const auto& event : Glimmet::UIControlManager::FindEventTable("Desktop")->Entries()) {
+      m_Entries.push_back(std::make_unique<Entry>(Entry{Short(event.first)}));
+      ui.SubscribeGlobalEvent(event.first, Glimmet::UIEventHandler(m_Entries.back().get(), &Entry::OnEvent));
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    void OnEvent(UIEventArgs* args) {
+      if (!g_World) return;
+      const auto* control = dynamic_cast<Glimmet::UIControlEventArgs*>(args);
+      const UIControl* at = control ? control->m_pControl : nullptr;
+      g_World->log.push_back({name, at ? at->GetName() : "-", g_World->input});
+    }
+  };
+  std::vector<std::unique_ptr<Entry>> m_Entries;
+};
+
+class DesktopPressRule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    L = m_UI.GetLuaState();
+    ASSERT_EQ(RunChunk(L, kScript), "");
+    lua_register(L, "Forget", &ForgetFromScript);
+    lua_register(L, "TookAway", &TookAwayFromScript);
+    DesktopTest::FakeClock::now = 100000;
+    Glimmet::MouseClickTrackerImpl::SetClock(&DesktopTest::FakeClock::Read);
+  }
+  void TearDown() override { Glimmet::MouseClickTrackerImpl::SetClock(nullptr); }
+
+  // One input of a gesture, through the script's desktop.
+  void Input(PressWorld& world, const std::string& input, bool scriptActs) {
+    ++world.input;
+    std::istringstream words(input);
+    std::string verb, x, y;
+    words >> verb >> x >> y;
+    if (verb == "script") {
+      if (scriptActs) RunChunk(L, "OnSlot()");
+    } else if (verb == "clock") {
+      DesktopTest::FakeClock::now += std::stoi(x);
+    } else {
+      const std::string call = verb == "down" ? "Pressed = true W.D1:HandleMouseDown(0)"
+                               : verb == "up" ? "W.D1:HandleMouseUp(0)"
+                                              : "W.D1:HandleMouseMove(" + x + ", " + y + ")";
+      EXPECT_EQ(RunChunk(L, call), "") << input;
+    }
+  }
+
+  // The events the gesture raises with no handler, from its first press.
+  std::vector<Heard> Plain(const std::vector<std::string>& gesture) {
+    PressWorld world(m_UI, L);
+    DesktopTest::FakeClock::now += 10000;
+    size_t pressed = 0;
+    for (const std::string& input : gesture) {
+      if (input == "down" && !pressed) pressed = world.log.size();
+      Input(world, input, false);
+    }
+    return std::vector<Heard>(world.log.begin() + long(pressed), world.log.end());
+  }
+
+  // Plays the gesture with the action in the slot's handler; the faults
+  // found. The handler must run where the gesture raises its event.
+  int Play(const std::vector<std::string>& gesture, const Slot& slot, const std::string& action,
+           const std::vector<Heard>& plain, const std::string& what) {
+    PressWorld world(m_UI, L);
+    DesktopTest::FakeClock::now += 10000;
+    RunChunk(L, "Take = function() TakeAway('" + action + "') end");
+    if (*slot.on) RunChunk(L, std::string("W.") + slot.on + ":SubscribeScriptedEvent('" + slot.event + "', 'OnSlot')");
+    int faults = 0;
+    const auto fault = [&](const std::string& text) {
+      ++faults;
+      if (m_Printed++ < 20) ADD_FAILURE() << what << ": " << text << "\n" << Trace(world);
+    };
+    for (const std::string& input : gesture) {
+      if (!world.Desk(D1)) break;
+      Input(world, input, !*slot.on);
+      // A script between two inputs leaves the capture to the next input.
+      const bool handled = input != "script" && input.rfind("clock", 0) != 0;
+      if (handled && world.takenAt >= 0 && world.Desk(D1) && world.Desk(D1)->GetCaptureControl() == world.Get(T))
+        fault("the desktop keeps the capture of T after " + input);
+    }
+    const std::string event = *slot.on ? Short(slot.event) : "";
+    const bool raised = !*slot.on || std::any_of(plain.begin(), plain.end(), [&](const Heard& heard) {
+      return heard.event == event && (heard.control == slot.on || heard.control == "-");
+    });
+    if (raised && world.takenAt < 0) fault("the handler never ran");
+    // Nothing of the press after the step that took the control away (the
+    // walk it acted in ends as it was), and nothing of a later press on it;
+    // nothing at all once the desktop was destroyed.
+    if (world.takenAt >= 0) {
+      int nextPress = int(gesture.size()) + 1;
+      for (int i = world.takenAt; i < int(gesture.size()); ++i)
+        if (gesture[size_t(i)] == "down") nextPress = std::min(nextPress, i + 1);
+      for (size_t i = world.takenFrom; i < world.log.size(); ++i) {
+        const Heard& heard = world.log[i];
+        if (heard.input == world.takenAt && heard.event == event) continue;
+        bool ofPress = action == "destroy D1" || (heard.event == "MouseMove" && heard.control == "T");
+        for (const char* pressEvent : kGestureEvents) ofPress = ofPress || heard.event == pressEvent;
+        if (ofPress && (heard.input < nextPress || heard.control == "T"))
+          fault(heard.event + " @" + heard.control + " once T was taken away");
+      }
+    }
+    ++m_Cases;
+    return faults;
+  }
+
+  static std::string Trace(const PressWorld& world) {
+    std::string text;
+    int input = 0;
+    for (const Heard& heard : world.log) {
+      if (heard.input != input) text += "| ";
+      input = heard.input;
+      text += heard.event + "@" + heard.control + " ";
+    }
+    return text + "(taken at input " + std::to_string(world.takenAt) + ")";
+  }
+
+  Glimmet::UISystem m_UI;
+  Recorder m_Recorder{m_UI};
+  lua_State* L = nullptr;
+  int m_Printed = 0;
+  int m_Cases = 0;
+};
+
+const struct {
+  const char* name;
+  const std::vector<std::string>& inputs;
+  const char* does;  // what the gesture raises with no handler
+} kGestures[] = {{"click", kClick, "MouseClick"}, {"double click", kDoubleClick, "MouseDoubleClick"},
+                 {"drag", kDrag, "DragDrop"}};
+
+TEST_F(DesktopPressRule, AControlTakenAwayAtAnyStepOfItsPressIsNeitherDraggedNorClicked) {
+  int faults = 0;
+  for (const auto& gesture : kGestures) {
+    const std::vector<Heard> plain = Plain(gesture.inputs);
+    EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [&](const Heard& heard) { return heard.event == gesture.does; }))
+        << gesture.name;
+    for (const Slot& slot : kSlots)
+      for (const char* action : kActions)
+        faults += Play(gesture.inputs, slot, action, plain,
+                       std::string(gesture.name) + ", " + (*slot.on ? slot.on : "a script") + " " + slot.event + ": " +
+                           action);
+  }
+  EXPECT_EQ(faults, 0) << m_Cases << " cases";
+}
+
+}  // namespace
