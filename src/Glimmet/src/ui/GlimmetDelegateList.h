@@ -100,7 +100,10 @@ class HandlerWalkScope {
   explicit HandlerWalkScope(Element& element) : HandlerWalkScope(&element) {}
   explicit HandlerWalkScope(Element* element)
       : m_Element(element), m_Held(element ? element->BeginHandlerWalk() : false) {}
-  ~HandlerWalkScope() {
+  // Inline by force: layouts and draws open a scope for every child they
+  // place, and out of line its end cost a call per child (a tenth of an
+  // arrange).
+  [[gnu::always_inline]] ~HandlerWalkScope() {
     if (m_Element) m_Element->EndHandlerWalk(m_Held);
   }
   HandlerWalkScope(const HandlerWalkScope&) = delete;

@@ -221,7 +221,9 @@ void Desktop::ControlRef::Reset() {
   const bool oldCounted = m_Counted;
   m_Control = nullptr;
   m_Counted = false;
-  if (oldCounted) old->DecRefCountOnOneThread();
+  // (Counted implies a control; the test of both keeps the optimiser from
+  // warning of a write through null.)
+  if (oldCounted && old) old->DecRefCountOnOneThread();
 }
 
 // --- passes -------------------------------------------------------------------------------------
