@@ -653,9 +653,10 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // press there. (A press inside other work that holds failures, a touch
   // a frame replays, leaves its failure to that work and goes on, as held
   // work does.) A focus handler that moved the focus itself decides where
-  // it and the keys go.
+  // it and the keys go. Its moves bound its nesting, so it completes
+  // inside another work's completion too.
   HandOnToScript([&] {
-    Script::FailureHold failures;
+    Script::FailureHold failures(Script::FailureHold::kBounded);
     if (target != m_FocusControl.Get()) failures.Run([&] { MoveFocus(pass, target, true); });
     // Also to one that kept the pointer focus while the keys went
     // elsewhere (a script moved them, or its window closed around a key).
@@ -837,8 +838,11 @@ void Desktop::SetFocusControl(UIControl* control) {
 void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
   Move move(*this, m_FocusMove, true);
   // Each return ends the move: the hold's end hands its first failure on
-  // (to the hold of the work the move runs in, if any: a press's).
-  Script::FailureHold failures;
+  // (to the hold of the work the move runs in, if any: a press's). The
+  // bound on nested moves lets a move complete inside another work's
+  // completion too: a handler's move inside a move that holds a failure
+  // leaves the focus whole as well.
+  Script::FailureHold failures(Script::FailureHold::kBounded);
   if (UIControl* left = m_FocusControl.Get(); left && Of(left) != this) DropLeftFocus();
   UIControl* const old = pass.Hold(m_FocusControl.Get());
   // Which of the controls that heard GotFocus keep it: none, or those that
@@ -1025,8 +1029,8 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   pass.Hold(control);
   Move move(*this, m_KeysMove, !ofFocusMove);
   // As a focus move's: each return ends the move and hands its first
-  // failure on.
-  Script::FailureHold failures;
+  // failure on, and it completes inside another work's completion too.
+  Script::FailureHold failures(Script::FailureHold::kBounded);
   if (UIControl* heard = pass.Hold(m_KeysHeard.Get()); heard && heard != control) {
     m_KeysHeard.Reset(nullptr);
     if (!HasKeysElsewhere(heard)) {
