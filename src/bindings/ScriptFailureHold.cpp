@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CorvaneException.h"
 #include "CorvaneLog.h"
@@ -23,6 +24,15 @@ struct Held {
 };
 
 thread_local Held t_Held;
+
+// What bounded holds set aside, innermost last: the held state, the holder
+// and the open hold of the work around each.
+struct Aside {
+  Held held;
+  FailureHold* holder;
+  FailureHold* open;
+};
+thread_local std::vector<Aside> t_Aside;
 
 // The text of an exception (empty for one that is no std::exception), and
 // whether the engine wrote it when it was thrown (CORVANE_THROW writes its
@@ -48,6 +58,19 @@ void ReportDropped(const std::exception_ptr& failure) {
   const std::string text = TextOf(failure, engineException);
   if (text.empty() || WriteErrorReport(text) || engineException) return;
   Corvane::LogFront::Write(text);
+}
+
+// The end of the outermost hold of a work that held `held`: its first
+// failure goes on, with its report.
+void HandOn(Held held) {
+  if (!held.first) return;  // it went on past the bound
+  RestoreFailureRecord(std::move(held.report));
+  // Another failure runs out through the work: this one is reported here.
+  if (std::uncaught_exceptions() > held.unwinding) {
+    ReportDropped(held.first);
+    return;
+  }
+  std::rethrow_exception(held.first);
 }
 
 }  // namespace
@@ -76,15 +99,24 @@ void FailureHold::Keep() {
 
 void FailureHold::Release() {
   ms_Holder = nullptr;
-  Held held = std::exchange(t_Held, Held());
-  if (!held.first) return;  // it went on past the bound
-  RestoreFailureRecord(std::move(held.report));
-  // Another failure runs out through the work: this one is reported here.
-  if (std::uncaught_exceptions() > held.unwinding) {
-    ReportDropped(held.first);
-    return;
-  }
-  std::rethrow_exception(held.first);
+  HandOn(std::exchange(t_Held, Held()));
+}
+
+void FailureHold::SetAside() {
+  t_Aside.push_back({Held(), ms_Holder, ms_Open});  // nothing changed if it throws
+  t_Aside.back().held = std::exchange(t_Held, Held());
+  ms_Holder = nullptr;
+  m_SetAside = true;
+}
+
+void FailureHold::PutBack() {
+  Aside& aside = t_Aside.back();
+  const bool holds = ms_Holder == this;
+  ms_Open = aside.open;
+  ms_Holder = aside.holder;
+  Held own = std::exchange(t_Held, std::move(aside.held));
+  t_Aside.pop_back();
+  if (holds) HandOn(std::move(own));
 }
 
 }  // namespace Script

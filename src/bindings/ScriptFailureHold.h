@@ -30,6 +30,18 @@
 // did before; and past kMaxHeldFailures failures the holding work stops
 // with its first.
 //
+// Work whose nesting has a bound of its own (a desktop's moves of the focus
+// and the keys end in an error once 16 nest), so that completing it cannot
+// grow without end, completes inside another work's completion too: its
+// hold, FailureHold(kBounded), opened while another work holds a failure,
+// sets the thread's held state aside and holds the work's own failures as
+// an outermost hold does (a call into a script inside it starts afresh as
+// anywhere). At its end the outer state is put back and the work's first
+// failure goes on, to the work around it (which keeps it as a later
+// failure, reported then, or lets it run out). Opened anywhere else it is
+// a plain hold: inside the work that holds the failure, or with none held,
+// it nests as any does.
+//
 // Main thread or not, each thread holds its own. A hold's destructor may
 // throw (only when no other exception runs out): never keep a hold where a
 // destructor must not throw (in a container, as a member).
@@ -47,12 +59,24 @@ class FailureHold {
   // Failures a work completes past (the first included); the next one stops
   // it, as without holding.
   static constexpr int kMaxHeldFailures = 16;
+  // The tag of work whose nesting has a bound of its own (see above).
+  struct Bounded {};
+  static constexpr Bounded kBounded{};
 
   FailureHold() : m_Outer(ms_Open) {
     if (!m_Outer) ms_Open = this;
   }
+  explicit FailureHold(Bounded) : m_Outer(ms_Holder && ms_Holder != ms_Open ? nullptr : ms_Open) {
+    if (m_Outer) return;
+    if (ms_Holder) SetAside();
+    ms_Open = this;
+  }
   ~FailureHold() noexcept(false) {
     if (m_Outer) return;
+    if (m_SetAside) {
+      PutBack();
+      return;
+    }
     ms_Open = nullptr;
     if (ms_Holder == this) Release();
   }
@@ -80,6 +104,12 @@ class FailureHold {
   // The outermost hold's end with a failure held: throws the first on, or
   // reports it when another exception runs out through the hold.
   void Release();
+  // A bounded hold's start inside another work's completion: keeps the
+  // thread's held state and open hold aside, and holds nothing yet.
+  void SetAside();
+  // Its end: puts them back, then hands its own first failure on as
+  // Release does.
+  void PutBack();
 
   // The outermost hold of the call the thread runs (null for none).
   static inline thread_local FailureHold* ms_Open = nullptr;
@@ -87,6 +117,7 @@ class FailureHold {
   static inline thread_local FailureHold* ms_Holder = nullptr;
 
   FailureHold* const m_Outer;  // the outermost hold, or null for this one
+  bool m_SetAside = false;     // a bounded hold that set another's state aside
 };
 
 }  // namespace Script

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,7 +352,7 @@ class DesktopFocusRule : public ::testing::Test {
       RunChunk(L, d + ".FocusControl = W." + Name(c.start) + " " + d + ".KeyFocusControl = W." + Name(c.start));
     }
     std::string plan = "Plan, Ran, Nils, Failed, TabTo, PreviewTo = {}, 0, 0, false, nil, nil ";
-    bool disables = false, takesAway = false;
+    bool disables = false, takesAway = false, fails = false;
     for (const Step& s : c.steps) {
       plan += std::string("Plan[#Plan + 1] = {on = '") + Name(s.on) + "', ev = '" + kEvents[s.ev] + "', act = '" +
               s.act + "', arg = '" + s.arg + "', every = " + (s.every ? "true" : "false") +
@@ -359,6 +360,7 @@ class DesktopFocusRule : public ::testing::Test {
       plan += std::string("W.") + Name(s.on) + ":SubscribeScriptedEvent('" + kEventNames[s.ev] + "', 'On" +
               Name(s.on) + kEvents[s.ev] + "') ";
       disables = disables || s.act == "disable";
+      fails = fails || s.fail;
       takesAway = takesAway || s.act == "remove" || s.act == "destroy" || s.act == "hide";
     }
     EXPECT_EQ(RunChunk(L, plan), "") << what;
@@ -383,9 +385,17 @@ class DesktopFocusRule : public ::testing::Test {
           error.find("An exception has been thrown") != std::string::npos)
         rule.Fault("the move ended with " + (error.empty() ? std::string("no error") : error));
     }
-    // One more frame.
-    for (int d : {D1, D2})
-      if (Desktop* desktop = world.Desk(d)) desktop->RenderClipped(1.0f, nullptr);
+    // One more frame. A failing handler that first runs there (its control
+    // leaves the focus or the keys only then) fails the frame.
+    for (int d : {D1, D2}) {
+      if (Desktop* desktop = world.Desk(d)) {
+        try {
+          desktop->RenderClipped(1.0f, nullptr);
+        } catch (const std::exception& e) {
+          if (!fails) rule.Fault(std::string("the frame failed: ") + e.what());
+        }
+      }
+    }
     rule.Holds(!disables && !nils);
     // Every handler off, and the focus and the keys to each desktop itself.
     RunChunk(L, "Plan = {} "
@@ -520,22 +530,41 @@ TEST_F(DesktopFocusRuleOneHandler, OfPressesModalsAndPopups) {
 
 // Two deep: a handler moves the focus or the keys, and a handler on an
 // event that move raises moves them on, takes a control away or fails.
+// A scene's own handler fails first: the handler's move and the second's
+// failure then run while the scene's move holds that failure, and the
+// move the handler made completes all the same.
 TEST_F(DesktopFocusRule, AHandlerOnAnEventAnotherHandlersMoveRaises) {
   int faults = 0;
+  const int lostFocus = 1, lostKeys = 3;  // of kEvents
+  const Step lostFocusFails{A, lostFocus, "none", "", false, true};
+  const Step lostKeysFails{A, lostKeys, "none", "", false, true};
   const Case scenes[] = {{Trigger::ScriptFocus, A, C, {}},
                          {Trigger::ScriptKeys, A, C, {}},
                          {Trigger::Press, A, C, {}},
                          {Trigger::Press, A, B, {}},
-                         {Trigger::ScriptFocus, kControls, A, {}}};
+                         {Trigger::ScriptFocus, kControls, A, {}},
+                         {Trigger::ScriptFocus, A, C, {lostFocusFails}},
+                         {Trigger::ScriptKeys, A, C, {lostKeysFails}},
+                         {Trigger::Press, A, C, {lostFocusFails}},
+                         {Trigger::Press, A, C, {lostKeysFails}}};
   for (const Case& scene : scenes) {
+    const auto withSceneSteps = [&scene](std::initializer_list<Step> more) {
+      std::vector<Step> steps = scene.steps;
+      steps.insert(steps.end(), more);
+      return Case{scene.trigger, scene.start, scene.target, steps};
+    };
     std::vector<Slot> fired;
     Run(scene, &fired);
     for (const Slot& first : fired) {
+      // The scene's handler fails there before any other could move.
+      if (std::any_of(scene.steps.begin(), scene.steps.end(),
+                      [&first](const Step& s) { return s.on == first.control && s.ev == first.event; }))
+        continue;
       const bool focusEvent = first.event < 2;
       for (const char* to : {"A", "C", "D", "E", "nil"}) {
         const Step one{first.control, first.event, focusEvent ? "focus" : "keys", to};
         std::vector<Slot> then;
-        faults += Run({scene.trigger, scene.start, scene.target, {one}}, &then);
+        faults += Run(withSceneSteps({one}), &then);
         for (const Slot& second : then) {
           if (second == first) continue;
           const std::string move = second.event < 2 ? "focus" : "keys";
@@ -545,7 +574,7 @@ TEST_F(DesktopFocusRule, AHandlerOnAnEventAnotherHandlersMoveRaises) {
                                   Step{second.control, second.event, "remove", "panel"},
                                   Step{second.control, second.event, "destroy", "desk"},
                                   Step{second.control, second.event, "none", "", false, true}})
-            faults += Run({scene.trigger, scene.start, scene.target, {one, two}});
+            faults += Run(withSceneSteps({one, two}));
         }
       }
     }

@@ -1,8 +1,9 @@
 // Failures held while the engine's own work goes on: the work completes,
 // the first failure goes on at the end of the outermost hold with its
 // report, later ones are reported where they are caught, a call into a
-// script holds its own, and handlers that keep failing stop the work as
-// before. The failures are real script errors of handler calls.
+// script holds its own, handlers that keep failing stop the work as
+// before, and work of a bounded nesting completes inside another work's
+// completion. The failures are real script errors of handler calls.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,4 +134,71 @@ TEST_F(FailureHoldTest, HandlersThatKeepFailingStopTheWorkAndAnotherFailureRunni
                 &written),
             "not a handler's");
   EXPECT_NE(written.find("held"), std::string::npos) << written;
+}
+
+TEST_F(FailureHoldTest, BoundedWorkCompletesInsideAnothersCompletionAndHandsItsFirstOnAtItsEnd) {
+  using Glimmet::Script::CallingStateScope;
+  std::string written;
+  // Bounded work with a plain hold inside it; what it throws is caught
+  // where the test says.
+  const auto bounded = [&](const std::string& what) {
+    FailureHold own(FailureHold::kBounded);
+    {
+      FailureHold inner;  // nests in the bounded hold
+      inner.Run([&] { Fail((what + " first").c_str()); });
+    }
+    own.Run([&] { Fail((what + " second").c_str()); });
+    done.push_back("done past " + what);
+  };
+  const auto caught = [&](auto&& work) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      done.push_back(std::string("thrown: ") + e.what());
+    }
+  };
+  const std::string thrown = Thrown(
+      [&] {
+        FailureHold work;
+        work.Run([&] { Fail("outside"); });
+        // Inside the holding work itself it nests: its failures are the
+        // work's later ones.
+        bounded("nested");
+        {
+          const CallingStateScope call(L);
+          // Inside a script's call while the work outside holds a
+          // failure: it completes, and its first goes on at its end.
+          caught([&] { bounded("apart"); });
+          // The outer state is back: plain work there stops as before.
+          caught([&] {
+            FailureHold plain;
+            plain.Run([&] { Fail("plain"); });
+            done.push_back("done past plain");
+          });
+          // Another failure running out through it: its first is reported.
+          caught([&] {
+            FailureHold own(FailureHold::kBounded);
+            own.Run([&] { Fail("dropped"); });
+            throw std::logic_error("not a handler's");
+          });
+        }
+        // A chain of two: the bounded work's first reaches the holding
+        // work, which keeps it as a later one.
+        work.Run([&] {
+          const CallingStateScope call(L);
+          bounded("chain");
+        });
+      },
+      &written);
+  EXPECT_EQ(thrown, "outside");
+  EXPECT_EQ(done, (std::vector<std::string>{"done past nested", "done past apart", "thrown: apart first",
+                                            "thrown: plain", "thrown: not a handler's", "done past chain"}));
+  for (const char* reported :
+       {"nested first", "nested second", "apart second", "dropped", "chain first", "chain second"})
+    EXPECT_NE(written.find(reported), std::string::npos) << reported << " in " << written;
+  for (const char* onward : {"outside", "apart first", "plain"})
+    EXPECT_EQ(written.find(onward), std::string::npos) << onward << " in " << written;
+  Glimmet::Script::ScriptFailure failure;
+  EXPECT_TRUE(Glimmet::Script::FindFailure(thrown, failure));
+  EXPECT_NE(failure.headline.find("outside"), std::string::npos) << failure.headline;
 }

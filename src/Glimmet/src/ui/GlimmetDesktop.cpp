@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
 
 #include "CorvaneException.h"
@@ -21,7 +20,7 @@
 #include "GlimmetUIServices.h"
 #include "GlimmetUIValue.h"
 #include "ScriptCore.h"
-#include "ScriptErrorReport.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -171,6 +170,24 @@ Args RoutedArgs(UIControl* original) {
   return args;
 }
 
+// The end of a move a script may have made (its FocusControl or
+// KeyFocusControl, a press it hands the desktop), where the move's hold
+// hands its first failure on. A script that made the move gets a failing
+// handler's own text, as the script error it was: the description of the
+// engine exception that carries it, not the engine's report ("An exception
+// has been thrown!" and the engine's file), which is no script's text.
+// Anything else, and any failure with no script calling (a player's
+// click), goes on as it is.
+template <typename F>
+void HandOnToScript(F&& move) {
+  try {
+    move();
+  } catch (const Corvane::Exception& failure) {
+    if (!Script::CallingState()) throw;
+    throw Script::LuaError(failure.GetDescription());
+  }
+}
+
 }  // namespace
 
 // --- the click tracker ------------------------------------------------------------------------
@@ -294,61 +311,6 @@ struct Desktop::Move {
   Move*& m_Slot;
   Move* const m_Outer;
   bool m_Counted = false;
-};
-
-// The first failure of the handlers a move runs, and what it does with it:
-// the move goes on to its end as though the handler had returned, so that
-// it is whole, and then hands the failure on. A later one is reported
-// where it ends, here; once handed on, a handler's script error reaches a
-// script that made the call with the handler's own text (the text of the
-// engine's report is no script's), and anything else as it was.
-class Desktop::Failures {
- public:
-  Failures() = default;
-  Failures(const Failures&) = delete;
-  Failures& operator=(const Failures&) = delete;
-
-  template <typename F>
-  void Run(F&& raise) {
-    try {
-      raise();
-    } catch (...) {
-      Keep(std::current_exception());
-    }
-  }
-  // Hands the first failure on, if any.
-  void Finish() const {
-    if (m_First) HandOn();
-  }
-
- private:
-  void Keep(std::exception_ptr failure) {
-    if (!m_First) {
-      m_First = failure;
-      return;
-    }
-    try {
-      std::rethrow_exception(failure);
-    } catch (const Corvane::Exception& later) {
-      // An engine failure was printed where it was thrown.
-      Script::WriteErrorReport(later.what());
-    } catch (const std::exception& later) {
-      if (!Script::WriteErrorReport(later.what())) Corvane::PrintErrorLine(later.what());
-    } catch (...) {
-    }
-  }
-  [[noreturn]] void HandOn() const {
-    if (Script::CallingState()) {
-      try {
-        std::rethrow_exception(m_First);
-      } catch (const Corvane::Exception& failure) {
-        throw Script::LuaError(failure.GetDescription());
-      }
-    }
-    std::rethrow_exception(m_First);
-  }
-
-  std::exception_ptr m_First;
 };
 
 // One input pass: the desktop and every control it calls stay alive until
@@ -689,16 +651,21 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   const bool keepKeyboardFocus = pass.Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
   if (!ShowsPressed(target)) return true;
   // The focus and the keys move as one: a handler that fails leaves both
-  // whole, and ends the press there. A focus handler that moved the focus
-  // itself decides where it and the keys go.
-  Failures failures;
-  if (target != m_FocusControl.Get()) failures.Run([&] { MoveFocus(pass, target, true); });
-  // Also to one that kept the pointer focus while the keys went elsewhere
-  // (a script moved them, or its window closed around a key).
-  if (target == m_FocusControl.Get() && !keepKeyboardFocus && ShowsPressed(target) &&
-      (PressesGiveFocus() || target->GetFocusable()))
-    failures.Run([&] { GiveKeys(target, true, false); });
-  failures.Finish();
+  // whole, and its failure goes on once both are done, which ends the
+  // press there. (A press inside other work that holds failures, a touch
+  // a frame replays, leaves its failure to that work and goes on, as held
+  // work does.) A focus handler that moved the focus itself decides where
+  // it and the keys go. Its moves bound its nesting, so it completes
+  // inside another work's completion too.
+  HandOnToScript([&] {
+    Script::FailureHold failures(Script::FailureHold::kBounded);
+    if (target != m_FocusControl.Get()) failures.Run([&] { MoveFocus(pass, target, true); });
+    // Also to one that kept the pointer focus while the keys went
+    // elsewhere (a script moved them, or its window closed around a key).
+    if (target == m_FocusControl.Get() && !keepKeyboardFocus && ShowsPressed(target) &&
+        (PressesGiveFocus() || target->GetFocusable()))
+      failures.Run([&] { GiveKeys(target, true, false); });
+  });
   if (!ShowsPressed(target)) return true;
 
   m_CaptureControl.Set(target, this);
@@ -861,7 +828,7 @@ void Desktop::SetFocusControl(UIControl* control) {
   if (HoldsThis(control) || UnderAnotherDesktop(control, false)) return;
   Pass pass(*this);
   if (control) {
-    MoveFocus(pass, pass.Hold(control), false);
+    HandOnToScript([&] { MoveFocus(pass, pass.Hold(control), false); });
     return;
   }
   // Null, as ever, raises nothing; from a handler it decides or stops the
@@ -872,7 +839,12 @@ void Desktop::SetFocusControl(UIControl* control) {
 
 void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
   Move move(*this, m_FocusMove, true);
-  Failures failures;
+  // Each return ends the move: the hold's end hands its first failure on
+  // (to the hold of the work the move runs in, if any: a press's). The
+  // bound on nested moves lets a move complete inside another work's
+  // completion too: a handler's move inside a move that holds a failure
+  // leaves the focus whole as well.
+  Script::FailureHold failures(Script::FailureHold::kBounded);
   if (UIControl* left = m_FocusControl.Get(); left && Of(left) != this) DropLeftFocus();
   UIControl* const old = pass.Hold(m_FocusControl.Get());
   // Which of the controls that heard GotFocus keep it: none, or those that
@@ -899,13 +871,13 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
   while (UIControl* next = move.decided ? NextToLose(m_FocusControl.Get(), true, false)
                                         : NextToLose(target, keep && !gone(), byPress)) {
     TellLostFocus(pass, next, lost, failures);
-    if (Gone()) return failures.Finish();
+    if (Gone()) return;
   }
   move.losing = false;
-  if (move.decided) return failures.Finish();
+  if (move.decided) return;
   if (gone()) {
     m_FocusControl.Reset();
-    return failures.Finish();
+    return;
   }
   // The change before GotFocus: a handler that passes the focus on moves
   // it from the target.
@@ -919,12 +891,11 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
     UIControl* control = route[byPress ? route.size() - 1 - i : i];
     if (HeardGotFocus(control)) continue;
     TellGotFocus(pass, control, got, failures);
-    if (move.moved || gone()) return failures.Finish();
+    if (move.moved || gone()) return;
     if (!byPress && got.m_bHandled) break;
   }
   if (!byPress && (PressesGiveFocus() || target->GetFocusable()))
     failures.Run([&] { GiveKeys(target, false, true); });
-  failures.Finish();
 }
 
 bool Desktop::HeardGotFocus(const UIControl* control) const {
@@ -934,7 +905,7 @@ bool Desktop::HeardGotFocus(const UIControl* control) const {
                      });
 }
 
-void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures) {
+void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Script::FailureHold& failures) {
   const bool heardElsewhere = TakeHeard(control, false);
   AddHeard(pass.Hold(control));
   if (heardElsewhere) return;
@@ -974,7 +945,7 @@ bool Desktop::TakeHeard(const UIControl* control, bool keys) {
   return false;
 }
 
-void Desktop::TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures) {
+void Desktop::TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Script::FailureHold& failures) {
   m_FocusHeard.erase(std::remove_if(m_FocusHeard.begin(), m_FocusHeard.end(),
                                     [control](const std::unique_ptr<WatchedPointer<UIControl>>& heard) {
                                       return !heard->Get() || heard->Get() == control;
@@ -1026,13 +997,12 @@ void Desktop::CheckFocus(Pass& pass) {
   // waits for the next move.
   if (!focus) return;
   if (Of(focus) != this) DropLeftFocus();
-  Failures failures;
+  Script::FailureHold failures;
   auto lost = RoutedArgs<UIControlEventArgs>(focus);
   while (UIControl* next = NextToLose(m_FocusControl.Get(), true, false)) {
     TellLostFocus(pass, next, lost, failures);
     if (Gone()) break;
   }
-  failures.Finish();
 }
 
 bool Desktop::UnderAnotherDesktop(const UIControl* control, bool keys) const {
@@ -1047,7 +1017,9 @@ bool Desktop::UnderAnotherDesktop(const UIControl* control, bool keys) const {
   return true;
 }
 
-void Desktop::SetKeyFocusControl(UIControl* control) { GiveKeys(control, false, false); }
+void Desktop::SetKeyFocusControl(UIControl* control) {
+  HandOnToScript([&] { GiveKeys(control, false, false); });
+}
 
 void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   if (control == m_KeyFocusControl.Get() && control == m_KeysHeard.Get()) return;
@@ -1058,13 +1030,15 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   Pass pass(*this);
   pass.Hold(control);
   Move move(*this, m_KeysMove, !ofFocusMove);
-  Failures failures;
+  // As a focus move's: each return ends the move and hands its first
+  // failure on, and it completes inside another work's completion too.
+  Script::FailureHold failures(Script::FailureHold::kBounded);
   if (UIControl* heard = pass.Hold(m_KeysHeard.Get()); heard && heard != control) {
     m_KeysHeard.Reset(nullptr);
     if (!HasKeysElsewhere(heard)) {
       UIControlEventArgs lost(heard);
       failures.Run([&] { heard->OnLostKeyboardFocus(lost); });
-      if (Gone() || move.decided) return failures.Finish();
+      if (Gone() || move.decided) return;
       // Its handler took the pressed control away: the keys reach no one.
       if (byPress && Of(control) != this) control = nullptr;
     }
@@ -1078,7 +1052,6 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
     UIControlEventArgs got(control);
     if (!heardElsewhere) failures.Run([&] { control->OnGotKeyboardFocus(got); });
   }
-  failures.Finish();
 }
 
 void Desktop::GiveUpLeftKeyFocus(Pass& pass) {

@@ -34,6 +34,7 @@
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEnums.h"
 #include "GlimmetUIEvent.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -354,7 +355,6 @@ class Desktop : public UIControl {
   bool HoldsThis(const UIControl* control) const { return control != this && WouldCloseLoop(this, control); }
   class Pass;
   struct Move;
-  class Failures;
   // Whether a handler destroyed the desktop, or took it off the interface
   // (which lets go of everything it tracks), since the outermost pass
   // began: the input, the move or the press it runs in goes no further.
@@ -410,8 +410,8 @@ class Desktop : public UIControl {
   // Takes `control` off another desktop's record of the focus (or of the
   // `keys`): whether one had it.
   bool TakeHeard(const UIControl* control, bool keys);
-  void TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Failures& failures);
-  void TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Failures& failures);
+  void TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Script::FailureHold& failures);
+  void TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Script::FailureHold& failures);
   // Whether `control` is `to` or one of its visual ancestors; with
   // `enabledOnly`, on the route a press takes (up to the first disabled
   // control, none when `to` is disabled).
