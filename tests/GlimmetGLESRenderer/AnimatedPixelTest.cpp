@@ -27,7 +27,6 @@ namespace {
 
 using Corvane::RefPointer;
 
-constexpr Pixel kRedPixel = {255, 0, 0};
 constexpr Pixel kLimePixel = {0, 255, 0};
 constexpr Pixel kWhitePixel = {255, 255, 255};
 

@@ -1478,7 +1478,9 @@ TEST_P(FreedObjectsGameTest, EndsWithZeroInEveryVariant) {
     } else {
       EXPECT_EQ(r.status, 0) << Tail(said);
       EXPECT_NE(said.find("REPRO survived"), std::string::npos) << Tail(said);
-      if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << Tail(said);
+      if (c.said) {
+        EXPECT_NE(said.find(c.said), std::string::npos) << Tail(said);
+      }
     }
     EXPECT_EQ(said.find("REPRO FAILED"), std::string::npos) << Tail(said);
     const size_t report = said.find("runtime error:");
