@@ -57,6 +57,10 @@ struct ObjectHeader {
   // object's owner may ask whether a script still reaches it); null for
   // script-owned values.
   Corvane::LifetimeWatch* watch = nullptr;
+  // Calls that work on the object now (CallHold): a finalizer a script runs
+  // by hand meanwhile leaves what the header holds to the last of them.
+  uint16_t callHolds = 0;
+  uint8_t collectPending = 0;  // such a finalizer ran: let go at that end
 };
 
 // A reference whose engine object has been destroyed: nothing may touch
@@ -206,7 +210,7 @@ lua_State* CallingState();
 std::string CallingScriptPlace();
 // Makes `L` the calling state while it lives. It also starts the call's
 // own holding of failures (see FailureHold): the holds of the engine's work
-// around the call are not the call's.
+// around the call, and a failure they hold, are not the call's.
 class CallingStateScope {
  public:
   explicit CallingStateScope(lua_State* L);
@@ -217,6 +221,8 @@ class CallingStateScope {
  private:
   lua_State* m_Outer;
   FailureHold* m_OuterHold;
+  FailureHold* m_OuterHolder;  // the hold around the call holding a failure
+  bool m_SetAside;             // which is set aside for the call
 };
 
 // The text of the value at `index`: strings as they are, numbers as text,
@@ -261,7 +267,9 @@ void RunProtected(lua_State* L, F&& work, int nargs = 0, int handler = 0) {
   RunProtected(
       L, [](void* context, lua_State* S) { (*static_cast<Work*>(context))(S); }, &work, nargs, handler);
 }
-// Pushes a string (which may allocate) through RunProtected.
+// Pushes a string (which may allocate) through RunProtected. The text is
+// copied before anything is allocated: it may lie in an engine object (a
+// name read from a field) that a finalizer the allocation runs frees.
 void PushNewString(lua_State* L, const char* text, size_t size);
 
 // When one of the values from `first` to `last` is a reference to a

@@ -25,14 +25,23 @@ struct Held {
 
 thread_local Held t_Held;
 
-// What bounded holds set aside, innermost last: the held state, the holder
-// and the open hold of the work around each.
+// The holdings set aside for calls made while they held a failure,
+// innermost last, each with the open hold of its call.
 struct Aside {
+  Held held;
+  FailureHold* holder;
+};
+thread_local std::vector<Aside> t_Aside;
+// What bounded works set aside, innermost last: the holding around each.
+struct BoundedAside {
   Held held;
   FailureHold* holder;
   FailureHold* open;
 };
-thread_local std::vector<Aside> t_Aside;
+thread_local std::vector<BoundedAside> t_BoundedAside;
+// Failures kept by calls made inside another holding's failure, since the
+// outermost such holding set aside began (see the bound in the header).
+thread_local int t_KeptInside = 0;
 
 // The text of an exception (empty for one that is no std::exception), and
 // whether the engine wrote it when it was thrown (CORVANE_THROW writes its
@@ -77,8 +86,15 @@ void HandOn(Held held) {
 
 void FailureHold::Keep() {
   FailureHold* outermost = m_Outer ? m_Outer : this;
-  // Inside the completion of another work (or past the bound): as before.
+  // Past the bound (or a hold that is not this call's): as before.
   if (ms_Holder && (ms_Holder != outermost || t_Held.stopped)) throw;
+  // Inside another holding's failure: few in all, so that handlers that
+  // fail and start the same work again cannot make the completion grow
+  // without end. Work of a bounded nesting is bounded already.
+  if (!t_Aside.empty() && !m_Bounded && !outermost->m_Bounded) {
+    if (t_KeptInside >= kMaxHeldFailures) throw;
+    ++t_KeptInside;
+  }
   Held& held = t_Held;
   if (!ms_Holder) {
     ms_Holder = outermost;
@@ -97,26 +113,52 @@ void FailureHold::Keep() {
   std::rethrow_exception(std::exchange(held.first, nullptr));
 }
 
+void FailureHold::SetAsideForBoundedWork() {
+  t_BoundedAside.push_back({Held(), ms_Holder, ms_Open});  // nothing changed if it throws
+  t_BoundedAside.back().held = std::exchange(t_Held, Held());
+  ms_Holder = nullptr;
+}
+
+void FailureHold::PutBackAfterBoundedWork() {
+  BoundedAside& aside = t_BoundedAside.back();
+  const bool holds = ms_Holder == this;
+  ms_Open = aside.open;
+  ms_Holder = aside.holder;
+  Held own = std::exchange(t_Held, std::move(aside.held));
+  t_BoundedAside.pop_back();
+  if (holds) HandOn(std::move(own));
+}
+
 void FailureHold::Release() {
   ms_Holder = nullptr;
   HandOn(std::exchange(t_Held, Held()));
 }
 
-void FailureHold::SetAside() {
-  t_Aside.push_back({Held(), ms_Holder, ms_Open});  // nothing changed if it throws
+bool FailureHold::SetAsideForCall() noexcept {
+  try {
+    t_Aside.push_back({Held(), ms_Holder});
+  } catch (...) {
+    return false;
+  }
   t_Aside.back().held = std::exchange(t_Held, Held());
   ms_Holder = nullptr;
-  m_SetAside = true;
+  return true;
 }
 
-void FailureHold::PutBack() {
+void FailureHold::PutBackAfterCall(bool setAside) noexcept {
+  // The call's holds have ended, each handing its failure on; one left
+  // held here was skipped by an error that unwound past its hold, and
+  // nobody will throw it any more.
+  if (!setAside) {
+    ms_Holder = nullptr;
+    t_Held = Held();
+    return;
+  }
   Aside& aside = t_Aside.back();
-  const bool holds = ms_Holder == this;
-  ms_Open = aside.open;
   ms_Holder = aside.holder;
-  Held own = std::exchange(t_Held, std::move(aside.held));
+  t_Held = std::move(aside.held);
   t_Aside.pop_back();
-  if (holds) HandOn(std::move(own));
+  if (t_Aside.empty()) t_KeptInside = 0;
 }
 
 }  // namespace Script

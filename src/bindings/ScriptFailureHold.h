@@ -21,26 +21,27 @@
 //   }  // the first failure goes on here
 //
 // Holds within one call nest: an inner hold hands what it is given to the
-// outermost. A call into a script starts afresh (CallingStateScope): a
-// failure of the engine's work there is that script's, and reaches it at the
-// end of that work. Two bounds keep handlers that fail without end (each
-// failing handler starting the same work again, up to a nesting bound) from
-// making the completion grow without end: work that runs while another
-// work's failure is held does not complete, its failure running out as it
-// did before; and past kMaxHeldFailures failures the holding work stops
-// with its first.
+// outermost. Every call into a script, and every call a script makes into
+// the engine, starts a holding of its own (CallingStateScope): a failure of
+// the engine's work there is that call's, and reaches its caller at the end
+// of that work, whatever the work around the call holds. The holding around
+// it is set aside meanwhile and put back when the call ends.
 //
-// Work whose nesting has a bound of its own (a desktop's moves of the focus
-// and the keys end in an error once 16 nest), so that completing it cannot
-// grow without end, completes inside another work's completion too: its
-// hold, FailureHold(kBounded), opened while another work holds a failure,
-// sets the thread's held state aside and holds the work's own failures as
-// an outermost hold does (a call into a script inside it starts afresh as
-// anywhere). At its end the outer state is put back and the work's first
-// failure goes on, to the work around it (which keeps it as a later
-// failure, reported then, or lets it run out). Opened anywhere else it is
-// a plain hold: inside the work that holds the failure, or with none held,
-// it nests as any does.
+// Two bounds keep handlers that fail without end (each failing handler
+// starting the same work again, up to a nesting bound) from making the
+// completion grow without end. Past kMaxHeldFailures failures a holding
+// stops its work with its first. And while a holding set aside for a call
+// holds a failure, the calls inside it keep at most kMaxHeldFailures
+// failures between them; past that a failure runs out as it would without
+// holding, until that outer failure goes on. Work whose nesting has a bound
+// of its own (a desktop's moves of the focus and the keys end in an error
+// once 16 nest) holds with FailureHold(kBounded) and is not counted there,
+// so that it completes inside another work's completion too.
+//
+// Such a work is also a holding of its own wherever it runs: its hold sets
+// the holds around it aside, and at its end its first failure goes on, to
+// the work or the call around it, which keeps it as any other (the desktop
+// hands a failing focus handler's own text to the script that moved).
 //
 // Main thread or not, each thread holds its own. A hold's destructor may
 // throw (only when no other exception runs out): never keep a hold where a
@@ -66,15 +67,14 @@ class FailureHold {
   FailureHold() : m_Outer(ms_Open) {
     if (!m_Outer) ms_Open = this;
   }
-  explicit FailureHold(Bounded) : m_Outer(ms_Holder && ms_Holder != ms_Open ? nullptr : ms_Open) {
-    if (m_Outer) return;
-    if (ms_Holder) SetAside();
+  explicit FailureHold(Bounded) : m_Outer(nullptr), m_Bounded(true) {
+    SetAsideForBoundedWork();
     ms_Open = this;
   }
   ~FailureHold() noexcept(false) {
     if (m_Outer) return;
-    if (m_SetAside) {
-      PutBack();
+    if (m_Bounded) {
+      PutBackAfterBoundedWork();
       return;
     }
     ms_Open = nullptr;
@@ -84,9 +84,8 @@ class FailureHold {
   FailureHold& operator=(const FailureHold&) = delete;
 
   // In a catch block only: keeps the failure being handled for the
-  // outermost hold, and the work goes on. Throws it on instead while
-  // another work's failure is held, and throws the first one held past
-  // kMaxHeldFailures.
+  // outermost hold, and the work goes on. Throws it on instead past the
+  // bounds above.
   void Keep();
   // Runs `work`, keeping a failure of it.
   template <typename F>
@@ -104,12 +103,19 @@ class FailureHold {
   // The outermost hold's end with a failure held: throws the first on, or
   // reports it when another exception runs out through the hold.
   void Release();
-  // A bounded hold's start inside another work's completion: keeps the
-  // thread's held state and open hold aside, and holds nothing yet.
-  void SetAside();
-  // Its end: puts them back, then hands its own first failure on as
-  // Release does.
-  void PutBack();
+  // A call's start while a holding holds a failure: sets that holding
+  // aside (false when it cannot, for want of memory: the call then runs
+  // inside it as a work that stops at its first failure).
+  static bool SetAsideForCall() noexcept;
+  // The call's end: puts back what its start set aside (when `setAside`),
+  // dropping what the call's own holding was left with by an error that
+  // skipped its holds' ends.
+  static void PutBackAfterCall(bool setAside) noexcept;
+
+  // A bounded work's start: sets the holds around it aside. Its end puts
+  // them back, then hands its own first failure on as Release does.
+  void SetAsideForBoundedWork();
+  void PutBackAfterBoundedWork();
 
   // The outermost hold of the call the thread runs (null for none).
   static inline thread_local FailureHold* ms_Open = nullptr;
@@ -117,7 +123,7 @@ class FailureHold {
   static inline thread_local FailureHold* ms_Holder = nullptr;
 
   FailureHold* const m_Outer;  // the outermost hold, or null for this one
-  bool m_SetAside = false;     // a bounded hold that set another's state aside
+  const bool m_Bounded = false;  // work of a bounded nesting (kBounded)
 };
 
 }  // namespace Script

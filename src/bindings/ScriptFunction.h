@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScriptFailureHold.h"
 #include "ScriptValue.h"
 
 namespace Glimmet {
@@ -153,6 +154,27 @@ struct ScoredByKind<CustomArg<T>> : std::false_type {};
 template <typename E>
 struct ScoredByKind<EnumArg<E>> : std::false_type {};
 
+// Whether a parameter of type P lets the call change an engine object (a
+// non-const reference or pointer to one): such a call runs the engine's
+// work, whose handlers may fail on the way.
+template <typename P>
+constexpr bool ChangesObject() {
+  using R = std::remove_reference_t<P>;
+  using D = std::remove_cv_t<R>;
+  if constexpr (std::is_same_v<D, lua_State*> || std::is_same_v<D, std::string> || std::is_same_v<D, ScriptObject> ||
+                IsRefPointer<D>::value) {
+    return IsRefPointer<D>::value;
+  } else if constexpr (std::is_pointer_v<D>) {
+    using X = std::remove_pointer_t<D>;
+    return std::is_class_v<X> && !std::is_const_v<X>;
+  } else {
+    return std::is_lvalue_reference_v<P> && std::is_class_v<D> && !std::is_const_v<R>;
+  }
+}
+
+// Nothing held: the stand-in for a call that changes no engine object.
+struct NoFailureHold {};
+
 // Conversion, scoring and description of one parameter list and result.
 template <typename R, typename... P>
 struct Binder {
@@ -183,6 +205,14 @@ struct Binder {
   }
   static constexpr Signature kSignature{ResultDescriber(), kParams, int(sizeof...(P))};
 
+  // A call that may change an engine object holds the failures of the
+  // handlers its work runs (Script::FailureHold): every setter, method and
+  // constructor a script calls completes its work past a failing handler,
+  // and the first failure reaches the script at the call's end, as the
+  // call's error. A call that only reads holds nothing and costs nothing.
+  static constexpr bool kHoldsFailures = (ChangesObject<P>() || ...);
+  using Failures = std::conditional_t<kHoldsFailures, FailureHold, NoFailureHold>;
+
   // Converts, calls `call` with the converted arguments and pushes its
   // result. Every C++ exception stops here.
   template <typename Call, size_t... I>
@@ -193,6 +223,9 @@ struct Binder {
     try {
       std::tuple<typename Arg<P>::Holder...> holders;
       if (!(Arg<P>::Fetch(L, base + Layout::kOffsets[I], std::get<I>(holders)) && ...)) return kNoMatch;
+      // Ends before the holders: the first failure goes on while the call
+      // still holds what it works on.
+      [[maybe_unused]] const Failures failures{};
       if constexpr (std::is_void_v<R>) {
         call(Arg<P>::Pass(std::get<I>(holders))...);
         return 0;

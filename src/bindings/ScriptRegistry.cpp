@@ -82,18 +82,30 @@ int CollectObject(lua_State* L) {
   ObjectHeader* header = ToObject(L, 1);
   if (!header) return 0;
   if (header->isInstance && header->ptr && header->scriptClass) --header->scriptClass->state->engineBackedInstances;
+  // Run by hand while a call works on the object: the call keeps it, and
+  // its end lets go of what the header holds. Unusable from now on.
+  if (header->callHolds > 0) {
+    header->ptr = nullptr;
+    header->collectPending = 1;
+    return 0;
+  }
+  ReleaseCollected(header);
+  return 0;
+}
+
+void ReleaseCollected(ObjectHeader* header) {
   void (*release)(void*) = header->release;
   void* owned = header->owned;
   Corvane::LifetimeWatch* watch = header->watch;
   // What the engine destroyed is not released a second time.
   if (IsDead(header)) release = nullptr;
+  header->collectPending = 0;
   header->release = nullptr;
   header->owned = nullptr;
   header->ptr = nullptr;
   header->watch = nullptr;
   if (release) release(owned);
   if (watch) watch->ReleaseReference();
-  return 0;
 }
 
 namespace {
@@ -493,7 +505,11 @@ thread_local lua_State* t_CallingState = nullptr;
 
 lua_State* CallingState() { return t_CallingState; }
 
-CallingStateScope::CallingStateScope(lua_State* L) : m_Outer(t_CallingState), m_OuterHold(FailureHold::ms_Open) {
+CallingStateScope::CallingStateScope(lua_State* L)
+    : m_Outer(t_CallingState),
+      m_OuterHold(FailureHold::ms_Open),
+      m_OuterHolder(FailureHold::ms_Holder),
+      m_SetAside(m_OuterHolder && FailureHold::SetAsideForCall()) {
   t_CallingState = L;
   FailureHold::ms_Open = nullptr;
 }
@@ -501,6 +517,7 @@ CallingStateScope::CallingStateScope(lua_State* L) : m_Outer(t_CallingState), m_
 CallingStateScope::~CallingStateScope() {
   t_CallingState = m_Outer;
   FailureHold::ms_Open = m_OuterHold;
+  if (m_SetAside || FailureHold::ms_Holder != m_OuterHolder) FailureHold::PutBackAfterCall(m_SetAside);
 }
 
 std::string CallingScriptPlace() {
@@ -578,7 +595,16 @@ void RunProtected(lua_State* L, ProtectedWork run, void* context, int nargs, int
 }
 
 void PushNewString(lua_State* L, const char* text, size_t size) {
-  RunProtected(L, [text, size](lua_State* S) { lua_pushlstring(S, text, size); });
+  // Most texts are short: those are copied without an allocation of ours.
+  constexpr size_t kOnStack = 256;
+  if (size <= kOnStack) {
+    char copy[kOnStack];
+    std::memcpy(copy, text, size);
+    RunProtected(L, [&copy, size](lua_State* S) { lua_pushlstring(S, copy, size); });
+    return;
+  }
+  const std::string copy(text, size);
+  RunProtected(L, [&copy](lua_State* S) { lua_pushlstring(S, copy.data(), copy.size()); });
 }
 
 bool ReportDeadObject(lua_State* L, StateData* state, int first, int last) {

@@ -178,7 +178,10 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
   lua_pop(L, kept);
 }
 
-void PushStringList(lua_State* L, const std::vector<std::string>& list) {
+void PushStringList(lua_State* L, const std::vector<std::string>& given) {
+  // Copied first: the list may be an engine object's, which a finalizer
+  // the table's allocation runs may free.
+  const std::vector<std::string> list = given;
   RunProtected(L, [&list](lua_State* S) {
     lua_createtable(S, int(list.size()), 0);
     int key = 0;

@@ -15,6 +15,7 @@
 #include "CorvaneMemoryObject.h"
 #include "ScriptConversion.h"
 #include "ScriptCore.h"
+#include "ScriptHeldResult.h"
 #include "ScriptObject.h"
 
 namespace Glimmet {
@@ -55,6 +56,9 @@ ObjectHeader* PushWatchedReference(lua_State* L, StateData* state, int index, vo
 ObjectHeader* NewValueObject(lua_State* L, StateData* state, int index, size_t size, size_t align,
                              void (*destroy)(void*));
 void ReleaseCounted(void* refObject);
+// Ends what a header's finalizer, run by hand while calls held its object,
+// left to the end of the last of them (ScriptRegistry.cpp).
+void ReleaseCollected(ObjectHeader* header);
 // A result that points into the object at `ownerIndex` keeps that object
 // alive while the result lives.
 void KeepOwnerAlive(lua_State* L, int ownerIndex);
@@ -126,25 +130,40 @@ const Corvane::MemoryObject* WatchedPart(const T* p) {
 // go while the call's arguments stay on the stack. An object its owner
 // destroyed regardless is known gone through its watch, and the hold then
 // ends nothing.
+//
+// The hold keeps what it began on: the object and its class's hold, not
+// the header, which a script can clear by calling the class's finalizer by
+// hand (getmetatable(c).__gc(c)). Such a finalizer, run while a call holds
+// the object (a script value or a reference alike), leaves what the header
+// holds (the object, its count, its watch) to the end of the last call
+// that holds it, and the reference reads as unusable meanwhile.
 class CallHold {
  public:
   CallHold() = default;
   ~CallHold() {
-    if (m_Header && !IsDead(m_Header)) m_Header->cls->callHold->end(m_Header->ptr);
+    if (!m_Header) return;
+    if (m_Ops && !IsDead(m_Header)) m_Ops->end(m_Object);
+    if (--m_Header->callHolds == 0 && m_Header->collectPending) ReleaseCollected(m_Header);
   }
   CallHold(const CallHold&) = delete;
   CallHold& operator=(const CallHold&) = delete;
 
   // Holds the object of `header`, a live one a conversion has just read.
-  void Take(const ObjectHeader* header) {
+  void Take(ObjectHeader* header) {
+    ++header->callHolds;
+    m_Header = header;
     if (header->holding != Holding::Reference) return;
     const CallHoldOps* ops = header->cls->callHold;
-    if (ops && ops->begin(header->ptr)) m_Header = header;
+    if (!ops || !ops->begin(header->ptr)) return;
+    m_Ops = ops;
+    m_Object = header->ptr;
   }
 
  private:
   // The userdata stays on the call's stack, and with it the watch it holds.
-  const ObjectHeader* m_Header = nullptr;
+  ObjectHeader* m_Header = nullptr;
+  const CallHoldOps* m_Ops = nullptr;  // the class's hold, when it holds
+  void* m_Object = nullptr;            // what it holds
 };
 
 template <typename T, typename = void>
@@ -489,7 +508,7 @@ struct ClassConstArg {
     return distance;
   }
   static bool Fetch(lua_State* L, int i, Holder& h) {
-    const ObjectHeader* header = ToObject(L, i);
+    ObjectHeader* header = ToObject(L, i);
     int distance;
     h.object = header ? static_cast<const T*>(CastObject(header, ClassIndex<T>(), &distance)) : nullptr;
     if (!h.object) return false;
@@ -507,7 +526,7 @@ struct ClassRefArg {
   using Holder = HeldObject<Pointer>;
   // The object (null for nil) and, for an object, its header; false when
   // the value does not convert.
-  static bool Get(lua_State* L, int i, Pointer& p, const ObjectHeader*& header, int* distance) {
+  static bool Get(lua_State* L, int i, Pointer& p, ObjectHeader*& header, int* distance) {
     header = nullptr;
     if (kPointer && lua_isnil(L, i)) {
       p = nullptr;
@@ -521,14 +540,14 @@ struct ClassRefArg {
   }
   static int Score(lua_State* L, int i) {
     Pointer p;
-    const ObjectHeader* header;
+    ObjectHeader* header;
     int distance = -1;
     if (!Get(L, i, p, header, &distance)) return -1;
     if (kConst && p && !header->isConst) distance += kConstReferencePenalty;
     return distance;
   }
   static bool Fetch(lua_State* L, int i, Holder& h) {
-    const ObjectHeader* header;
+    ObjectHeader* header;
     int distance;
     if (!Get(L, i, h.object, header, &distance)) return false;
     if (header) h.hold.Take(header);
@@ -622,7 +641,10 @@ struct CustomArg {
 
 template <typename T>
 struct CustomResult {
-  static int Push(lua_State* L, StateData*, const T& v) {
+  static int Push(lua_State* L, StateData*, const T& given) {
+    // Taken before anything is allocated: it may be an engine object's
+    // field, which a finalizer the push runs may free.
+    const T v = given;
     RunProtected(L, [&v](lua_State* S) { Conversion<T>::Push(S, v); });
     return 1;
   }
@@ -854,6 +876,37 @@ struct ValueResult {
   static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<X>(), "", out); }
 };
 
+// An object a method watched before its handlers ran: nil when they let
+// it go, else a reference that takes the watch over (and reads as
+// destroyed should a finalizer its allocation runs free the object).
+template <typename X>
+struct HeldObjectResult {
+  static constexpr bool kIsReference = true;
+  static int Push(lua_State* L, StateData* s, HeldResult<X> v) {
+    Corvane::LifetimeWatch* watch = nullptr;
+    X* object = v.Release(watch);
+    if (!object) {
+      if (watch) watch->ReleaseReference();
+      lua_pushnil(L);
+      return 1;
+    }
+    if constexpr (std::is_polymorphic_v<X>) {
+      PushWatchedReference(L, s, ClassIndex<X>(), object, &typeid(*object), dynamic_cast<void*>(object), false, watch);
+    } else {
+      PushWatchedReference(L, s, ClassIndex<X>(), object, nullptr, object, false, watch);
+    }
+    return 1;
+  }
+  static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<X>(), "*", out); }
+};
+
+template <typename T>
+struct IsHeldResult : std::false_type {};
+template <typename T>
+struct IsHeldResult<HeldResult<T>> : std::true_type {
+  using Inner = T;
+};
+
 // void*: nil for null; any other address has no script class.
 struct AddressResult {
   static int Push(lua_State* L, StateData*, const void* v) {
@@ -915,6 +968,8 @@ constexpr auto SelectResult() {
     return TypeTag<ObjectResult>{};
   } else if constexpr (IsRefPointer<D>::value) {
     return TypeTag<CountedResult<typename IsRefPointer<D>::Inner>>{};
+  } else if constexpr (IsHeldResult<D>::value) {
+    return TypeTag<HeldObjectResult<typename IsHeldResult<D>::Inner>>{};
   } else if constexpr (std::is_pointer_v<D>) {
     using X = std::remove_pointer_t<D>;
     using XD = std::remove_cv_t<X>;

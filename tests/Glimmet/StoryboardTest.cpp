@@ -270,7 +270,7 @@ class PlaybackTest : public ::testing::Test {
   // raises.
   StoryboardInstance* Start(const std::string& name, Glimmet::Visual* target = nullptr) {
     if (!target) target = visual.Get();
-    StoryboardInstance* instance = target->SetStoryboard("Anims." + name);
+    StoryboardInstance* instance = target->SetStoryboard("Anims." + name).Get();
     if (!instance) return nullptr;
     Listen(instance);
     instance->Play();
@@ -485,7 +485,7 @@ TEST_F(PlaybackTest, AHandlerThatRestartsTheStoryboardEndsTheOldRun) {
   RefPointer<QuadVisual> other(QuadVisual::Make("o"));
   meddler.restartWith = "";
   ui.SubscribeGlobalEvent("StoryboardInstance::KeyFrameEvent", UIEventHandler(&meddler, &Meddler::Restart));
-  EXPECT_EQ(other->SetStoryboard("Anims.Again"), nullptr);
+  EXPECT_EQ(other->SetStoryboard("Anims.Again").Get(), nullptr);
   EXPECT_EQ(other->GetStoryboardInstance(), nullptr);
   EXPECT_EQ(StoryboardInstanceManager::Instance()->GetInstanceCount(), 1u);
 }

@@ -511,11 +511,11 @@ TEST_F(VisualTest, SetStoryboardStartsOnlyAStoryboardOfTheVisualsType) {
   auto v = Make("v");
   Observer observer;
   v->AddScriptPropertyObserver("Storyboard", {UIPropertySet::Observer(&observer, &Observer::OnChange)});
-  EXPECT_EQ(v->SetStoryboard("Anims.ForButtons"), nullptr);
+  EXPECT_EQ(v->SetStoryboard("Anims.ForButtons").Get(), nullptr);
   EXPECT_EQ(v->GetStoryboard(), "Anims.ForButtons");
   EXPECT_TRUE(observer.calls.empty());
 
-  Glimmet::StoryboardInstance* first = v->SetStoryboard("Anims.Fade");
+  Glimmet::StoryboardInstance* first = v->SetStoryboard("Anims.Fade").Get();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsPlaying());
   EXPECT_TRUE(first->GetCycle());
@@ -524,15 +524,15 @@ TEST_F(VisualTest, SetStoryboardStartsOnlyAStoryboardOfTheVisualsType) {
   EXPECT_EQ(observer.calls.size(), 1u);
 
   // The same reference again: a new instance from the beginning.
-  Glimmet::StoryboardInstance* second = v->SetStoryboard("Anims.Fade");
+  Glimmet::StoryboardInstance* second = v->SetStoryboard("Anims.Fade").Get();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(running.GetInstanceCount(), 1u);
   EXPECT_TRUE(running.HasInstance(second));
 
   // A resource of another kind starts nothing, like a missing one.
-  EXPECT_EQ(v->SetStoryboard("Anims.Note"), nullptr);
+  EXPECT_EQ(v->SetStoryboard("Anims.Note").Get(), nullptr);
   EXPECT_EQ(running.GetInstanceCount(), 0u);
-  EXPECT_EQ(v->SetStoryboard(""), nullptr);
+  EXPECT_EQ(v->SetStoryboard("").Get(), nullptr);
   EXPECT_EQ(observer.calls.size(), 4u);
 
   // A visual that goes takes its instance out of the manager.

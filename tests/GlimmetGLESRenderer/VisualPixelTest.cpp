@@ -131,7 +131,7 @@ TEST_F(StoryboardPixels, ARedScreenFadingInOver24FramesIsHalfRedAtFrame12) {
 
   RefPointer<QuadVisual> screen = QuadVisual::Make("screen", float(kWidth), float(kHeight));
   screen->m_Color = kRed;
-  ASSERT_NE(screen->SetStoryboard("Screens.FadeIn"), nullptr);
+  ASSERT_NE(screen->SetStoryboard("Screens.FadeIn").Get(), nullptr);
   const auto draw = [&] {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -82,7 +82,8 @@ TEST_F(FailureHoldTest, TheWorkIsDoneAndItsFirstFailureGoesOnWithItsReport) {
   EXPECT_NE(failure.headline.find("first"), std::string::npos) << failure.headline;
 }
 
-TEST_F(FailureHoldTest, ACallIntoAScriptHoldsItsOwnAndWorkInsideAnothersCompletionStopsAsBefore) {
+TEST_F(FailureHoldTest, ACallIntoAScriptHoldsItsOwnWhateverTheWorkAroundItHolds) {
+  using Glimmet::Script::CallingStateScope;
   std::string written;
   // Work of the engine inside a script's call: what it throws to the script.
   const auto workInTheCall = [&](const char* what) {
@@ -97,17 +98,24 @@ TEST_F(FailureHoldTest, ACallIntoAScriptHoldsItsOwnAndWorkInsideAnothersCompleti
   EXPECT_EQ(Thrown(
                 [&] {
                   FailureHold work;
-                  const Glimmet::Script::CallingStateScope call(L);
-                  // Its failure is the script's, at the end of that work.
-                  workInTheCall("in the call");
-                  // While the work outside holds a failure, work inside a
-                  // script's call stops at its own, as before.
+                  {
+                    const CallingStateScope call(L);
+                    // Its failure is the script's, at the end of that work.
+                    workInTheCall("in the call");
+                  }
                   work.Run([&] { Fail("outside"); });
-                  workInTheCall("nested");
+                  {
+                    // A script's own call while the work around it holds a
+                    // failure (a handler's pcall): the same.
+                    const CallingStateScope call(L);
+                    workInTheCall("nested");
+                  }
+                  done.push_back("the work goes on");
                 },
                 &written),
             "outside");
-  EXPECT_EQ(done, (std::vector<std::string>{"done past in the call", "thrown: in the call", "thrown: nested"}));
+  EXPECT_EQ(done, (std::vector<std::string>{"done past in the call", "thrown: in the call", "done past nested",
+                                            "thrown: nested", "the work goes on"}));
 }
 
 TEST_F(FailureHoldTest, HandlersThatKeepFailingStopTheWorkAndAnotherFailureRunningOutReportsTheHeldOne) {
@@ -136,69 +144,50 @@ TEST_F(FailureHoldTest, HandlersThatKeepFailingStopTheWorkAndAnotherFailureRunni
   EXPECT_NE(written.find("held"), std::string::npos) << written;
 }
 
-TEST_F(FailureHoldTest, BoundedWorkCompletesInsideAnothersCompletionAndHandsItsFirstOnAtItsEnd) {
+TEST_F(FailureHoldTest, CallsInsideAHeldFailureKeepFewFailuresInAllButBoundedWorkCompletes) {
   using Glimmet::Script::CallingStateScope;
   std::string written;
-  // Bounded work with a plain hold inside it; what it throws is caught
-  // where the test says.
-  const auto bounded = [&](const std::string& what) {
-    FailureHold own(FailureHold::kBounded);
-    {
-      FailureHold inner;  // nests in the bounded hold
-      inner.Run([&] { Fail((what + " first").c_str()); });
-    }
-    own.Run([&] { Fail((what + " second").c_str()); });
-    done.push_back("done past " + what);
-  };
-  const auto caught = [&](auto&& work) {
+  // One work inside a script's call, failing once: whether it completed.
+  const auto failingWork = [&](bool bounded) {
     try {
-      work();
-    } catch (const std::exception& e) {
-      done.push_back(std::string("thrown: ") + e.what());
+      if (bounded) {
+        FailureHold own(FailureHold::kBounded);
+        own.Run([&] { Fail("bounded"); });
+        done.push_back("done");
+      } else {
+        FailureHold own;
+        own.Run([&] { Fail("again"); });
+        done.push_back("done");
+      }
+    } catch (const std::exception&) {
     }
   };
+  int completed = 0, second = 0, bounded = 0;
   const std::string thrown = Thrown(
       [&] {
         FailureHold work;
         work.Run([&] { Fail("outside"); });
-        // Inside the holding work itself it nests: its failures are the
-        // work's later ones.
-        bounded("nested");
         {
+          // Handlers that fail and start the same work again, inside the
+          // held failure: past the bound the work stops at its failure.
           const CallingStateScope call(L);
-          // Inside a script's call while the work outside holds a
-          // failure: it completes, and its first goes on at its end.
-          caught([&] { bounded("apart"); });
-          // The outer state is back: plain work there stops as before.
-          caught([&] {
-            FailureHold plain;
-            plain.Run([&] { Fail("plain"); });
-            done.push_back("done past plain");
-          });
-          // Another failure running out through it: its first is reported.
-          caught([&] {
-            FailureHold own(FailureHold::kBounded);
-            own.Run([&] { Fail("dropped"); });
-            throw std::logic_error("not a handler's");
-          });
+          for (int i = 0; i < FailureHold::kMaxHeldFailures + 4; ++i) failingWork(false);
+          completed = int(done.size());
+          // Work of a bounded nesting completes all the same.
+          failingWork(true);
+          bounded = int(done.size()) - completed;
         }
-        // A chain of two: the bounded work's first reaches the holding
-        // work, which keeps it as a later one.
-        work.Run([&] {
+        {
+          // The next call starts afresh.
           const CallingStateScope call(L);
-          bounded("chain");
-        });
+          failingWork(false);
+          second = int(done.size()) - completed - bounded;
+        }
       },
       &written);
   EXPECT_EQ(thrown, "outside");
-  EXPECT_EQ(done, (std::vector<std::string>{"done past nested", "done past apart", "thrown: apart first",
-                                            "thrown: plain", "thrown: not a handler's", "done past chain"}));
-  for (const char* reported :
-       {"nested first", "nested second", "apart second", "dropped", "chain first", "chain second"})
-    EXPECT_NE(written.find(reported), std::string::npos) << reported << " in " << written;
-  for (const char* onward : {"outside", "apart first", "plain"})
-    EXPECT_EQ(written.find(onward), std::string::npos) << onward << " in " << written;
-  Glimmet::Script::ScriptFailure failure;
-  EXPECT_TRUE(Glimmet::Script::FindFailure(thrown, failure));
-  EXPECT_NE(failure.headline.find("outside"), std::string::npos) << failure.headline;
+  EXPECT_EQ(completed, FailureHold::kMaxHeldFailures);
+  EXPECT_EQ(bounded, 1);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(written.find("outside"), std::string::npos) << written;
 }

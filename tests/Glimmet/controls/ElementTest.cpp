@@ -51,7 +51,7 @@ class Elements : public ::testing::Test {
   }
   // A plain element of a given size, appended to the row.
   UIControl* Box(CombinedElement& row, float width, float height) {
-    return row.AddBrush(nullptr, width, height);
+    return row.AddBrush(nullptr, width, height).Get();
   }
 
   Glimmet::UISystem ui;
@@ -185,13 +185,13 @@ TEST_F(Elements, LeadingTabsBecomeATabElementAndAdvanceToTheNextStops) {
   for (const Case& c : cases) {
     const RefPointer<CombinedElement> row = Row(5.0f);
     if (c.before > 0.0f) Box(*row, c.before, 10.0f);
-    TextElement* text = row->AddText(c.text, QuadColor(), font.Get());
+    TextElement* text = row->AddText(c.text, QuadColor(), font.Get()).Get();
     ASSERT_NE(text, nullptr) << c.text;
     EXPECT_EQ(text->GetLayoutPoint().x, c.textX) << c.text;
   }
   // "\t\tab": a tab element counting two and the text "ab".
   const RefPointer<CombinedElement> row = Row(0.0f);
-  TextElement* ab = row->AddText("\t\tab", QuadColor(), font.Get());
+  TextElement* ab = row->AddText("\t\tab", QuadColor(), font.Get()).Get();
   ASSERT_EQ(row->GetLogicChildrenCount(), 2);
   auto* tab = dynamic_cast<TabElement*>(row->GetLogicChild(0));
   ASSERT_NE(tab, nullptr);
@@ -204,12 +204,12 @@ TEST_F(Elements, LeadingTabsBecomeATabElementAndAdvanceToTheNextStops) {
   EXPECT_EQ(row->GetSize(), Size(10.0f + 20.0f, 20.0f));
   // Tabs alone: only the tab element, and no text element to return.
   const RefPointer<CombinedElement> tabsOnly = Row(0.0f);
-  EXPECT_EQ(tabsOnly->AddText("\t\t", QuadColor(), font.Get()), nullptr);
+  EXPECT_EQ(tabsOnly->AddText("\t\t", QuadColor(), font.Get()).Get(), nullptr);
   ASSERT_EQ(tabsOnly->GetLogicChildrenCount(), 1);
   EXPECT_NE(dynamic_cast<TabElement*>(tabsOnly->GetLogicChild(0)), nullptr);
   // A letter, a tab and a letter: one text element that keeps the tab.
   const RefPointer<CombinedElement> inner = Row(0.0f);
-  ASSERT_NE(inner->AddText("a\tb", QuadColor(), font.Get()), nullptr);
+  ASSERT_NE(inner->AddText("a\tb", QuadColor(), font.Get()).Get(), nullptr);
   ASSERT_EQ(inner->GetLogicChildrenCount(), 1);
   EXPECT_EQ(static_cast<TextElement*>(inner->GetLogicChild(0))->GetWideText(), u"a\tb");
 }
@@ -217,19 +217,19 @@ TEST_F(Elements, LeadingTabsBecomeATabElementAndAdvanceToTheNextStops) {
 TEST_F(Elements, ATabWithoutAFontOrWithoutStopsEndsItsSearch) {
   // Without a font a tab advances 40, whatever its count.
   const RefPointer<CombinedElement> plain = Row(0.0f);
-  TextElement* afterPlain = plain->AddText("\t\t\tA", QuadColor(), nullptr);
+  TextElement* afterPlain = plain->AddText("\t\t\tA", QuadColor(), nullptr).Get();
   ASSERT_NE(afterPlain, nullptr);
   EXPECT_EQ(afterPlain->GetLayoutPoint().x, 40.0f);
   // A row scaled to nothing has tab stops 0 apart: no stop lies ahead, and
   // the tab advances nothing.
   const RefPointer<CombinedElement> flat = Row(0.0f);
   flat->SetScaleX(0.0f);
-  TextElement* afterFlat = flat->AddText("\t\tA", QuadColor(), font.Get());
+  TextElement* afterFlat = flat->AddText("\t\tA", QuadColor(), font.Get()).Get();
   ASSERT_NE(afterFlat, nullptr);
   EXPECT_EQ(afterFlat->GetLayoutPoint().x, 0.0f);
   // A very long run of tabs is one step, not one per tab.
   const RefPointer<CombinedElement> wide = Row(0.0f);
-  TextElement* afterWide = wide->AddTextElements(Corvane::WString(100000, u'\t') + u"A", QuadColor(), font.Get());
+  TextElement* afterWide = wide->AddText(std::string(100000, '\t') + "A", QuadColor(), font.Get()).Get();
   ASSERT_NE(afterWide, nullptr);
   EXPECT_EQ(afterWide->GetLayoutPoint().x, 32.0f * 100000);
 }
@@ -254,7 +254,7 @@ TEST_F(Elements, AHiddenChildTakesNoRoomAndACollapsedOneDoes) {
 
 TEST_F(Elements, TheAddsGrowTheRowStrictlyAndRefuseNothingToAdd) {
   const RefPointer<CombinedElement> row = Row(0.0f);
-  EXPECT_EQ(row->AddImage(nullptr), nullptr);
+  EXPECT_EQ(row->AddImage(nullptr).Get(), nullptr);
   EXPECT_EQ(row->AddUIControl(nullptr), nullptr);
   EXPECT_EQ(row->GetLogicChildrenCount(), 0);
   // An existing control joins as it is; the row takes its height.
@@ -264,7 +264,7 @@ TEST_F(Elements, TheAddsGrowTheRowStrictlyAndRefuseNothingToAdd) {
   EXPECT_EQ(panel->GetLogicParent(), row.Get());
   EXPECT_EQ(row->GetSize(), Size(15.0f, 25.0f));
   // A brush element takes the brush and the size given.
-  Glimmet::BrushElement* swatch = row->AddBrush(nullptr, 5.0f, 6.0f);
+  Glimmet::BrushElement* swatch = row->AddBrush(nullptr, 5.0f, 6.0f).Get();
   ASSERT_NE(swatch, nullptr);
   EXPECT_EQ(swatch->GetSize(), Size(5.0f, 6.0f));
   EXPECT_EQ(row->GetSize(), Size(20.0f, 25.0f));
@@ -377,7 +377,7 @@ TEST_F(Elements, ATextElementTakesTheSizeOfItsLine) {
   EXPECT_EQ(text->GetText(), "abc");
   // A new text in a row asks the row to place its children again.
   const RefPointer<CombinedElement> row = Row(0.0f);
-  TextElement* first = row->AddText("ab", QuadColor(), font.Get());
+  TextElement* first = row->AddText("ab", QuadColor(), font.Get()).Get();
   UIControl* after = Box(*row, 10.0f, 10.0f);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(after->GetLayoutPoint().x, 20.0f);

@@ -110,11 +110,19 @@ void CombinedElement::SetSpace(float space) {
 
 // --- adding ----------------------------------------------------------------------------------------------------
 
-TextElement* CombinedElement::AddText(const std::string& utf8, const QuadColor& colours, const IFont* font) {
-  return AddTextElements(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), colours, font);
+Script::HeldResult<TextElement> CombinedElement::AddText(const std::string& utf8, const QuadColor& colours,
+                                                        const IFont* font) {
+  Script::HeldResult<TextElement> result;
+  AppendText(Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), colours, font, &result);
+  return result;
 }
 
-TextElement* CombinedElement::AddTextElements(const WString& text, const QuadColor& colours, const IFont* font) {
+void CombinedElement::AddTextElements(const WString& text, const QuadColor& colours, const IFont* font) {
+  AppendText(text, colours, font, nullptr);
+}
+
+void CombinedElement::AppendText(const WString& text, const QuadColor& colours, const IFont* font,
+                                 Script::HeldResult<TextElement>* held) {
   const KeepAlive alive(*this);
   const size_t tabs = std::min(text.find_first_not_of(u'\t'), text.size());
   if (tabs > 0) {
@@ -124,52 +132,64 @@ TextElement* CombinedElement::AddTextElements(const WString& text, const QuadCol
       Append(tab.Get());
     }
   }
-  if (tabs == text.size()) return nullptr;
+  // The tab's handlers may have destroyed the row: nothing more goes in.
+  if (tabs == text.size() || IsReleasedDuringWalk()) return;
   const RefPointer<TextElement> element = MakeTextElement(font, colours, [&text, tabs](TextElement& made) {
     if (tabs == 0)
       made.SetWideText(text);
     else
       made.SetWideText(text.substr(tabs));
   });
-  if (!element) return nullptr;
+  if (!element) return;
+  // Watched before the row's handlers run: they may let it go.
+  if (held) *held = Script::HeldResult<TextElement>(element.Get());
   Append(element.Get());
-  return element.Get();
 }
 
-TextElement* CombinedElement::AddTextLine(WString text, const QuadColor& colours, const IFont* font,
-                                          const TextLineLayout& line, uint32_t generation) {
+void CombinedElement::AddTextLine(WString text, const QuadColor& colours, const IFont* font,
+                                  const TextLineLayout& line, uint32_t generation) {
   if (text.empty() || text[0] == u'\t') return AddTextElements(text, colours, font);
   const KeepAlive alive(*this);
   const RefPointer<TextElement> element = MakeTextElement(font, colours, [&](TextElement& made) {
     made.SetWideTextLaidOut(std::move(text), line, generation);
   });
-  if (!element) return nullptr;
-  Append(element.Get());
-  return element.Get();
+  if (element) Append(element.Get());
 }
 
-BrushElement* CombinedElement::AddBrush(const Brush* brush, float width, float height) {
+Script::HeldResult<BrushElement> CombinedElement::AddBrush(const Brush* brush, float width, float height) {
   return AddBrushEx(brush, Size(width, height));
 }
 
-BrushElement* CombinedElement::AddBrushEx(const Brush* brush, const Size& size) {
-  const KeepAlive alive(*this);
-  const RefPointer<BrushElement> element = MakeElement<BrushElement>();
-  if (!element) return nullptr;
-  element->SetBrush(brush);
-  element->SetSizeValue(size);
-  Append(element.Get());
-  return element.Get();
+Script::HeldResult<BrushElement> CombinedElement::AddBrushEx(const Brush* brush, const Size& size) {
+  Script::HeldResult<BrushElement> result;
+  AppendBrush(brush, size, &result);
+  return result;
 }
 
-ImageElement* CombinedElement::AddImage(const Image* image) {
-  if (!image) return nullptr;
+void CombinedElement::AppendBrush(const Brush* brush, const Size& size, Script::HeldResult<BrushElement>* held) {
+  const KeepAlive alive(*this);
+  const RefPointer<BrushElement> element = MakeElement<BrushElement>();
+  if (!element) return;
+  element->SetBrush(brush);
+  element->SetSizeValue(size);
+  if (held) *held = Script::HeldResult<BrushElement>(element.Get());
+  Append(element.Get());
+}
+
+Script::HeldResult<ImageElement> CombinedElement::AddImage(const Image* image) {
+  Script::HeldResult<ImageElement> result;
+  AppendImage(image, &result);
+  return result;
+}
+
+void CombinedElement::AppendImage(const Image* image, Script::HeldResult<ImageElement>* held) {
+  if (!image) return;
   const KeepAlive alive(*this);
   const RefPointer<ImageElement> element = MakeElement<ImageElement>();
-  if (!element) return nullptr;
+  if (!element) return;
   element->SetImageObject(const_cast<Image*>(image));
+  if (held) *held = Script::HeldResult<ImageElement>(element.Get());
   Append(element.Get());
-  return element.Get();
 }
 
 UIControl* CombinedElement::AddUIControl(UIControl* control) {

@@ -18,6 +18,7 @@
 #include "CorvaneStringUtil.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEnums.h"
+#include "ScriptHeldResult.h"
 
 namespace Glimmet {
 
@@ -67,23 +68,30 @@ class CombinedElement : public UIControl {
   // Every add appends at the end of the row, grows the row's height when
   // the new child is taller, and arranges the row.
 
-  // The UTF-8 text converted, then AddTextElements.
-  TextElement* AddText(const std::string& utf8, const Corvane::QuadColor& colours, const IFont* font);
-  // Leading tabs become one TabElement (font and count); the rest of the
-  // text, tabs inside it included, one TextElement, which is returned; null
-  // when nothing is left after the tabs.
-  TextElement* AddTextElements(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
+  // The adds a script makes hand back the element they made, watched from
+  // before the row's handlers ran (they may let it go: it is then null).
+
+  // The UTF-8 text converted, then as AppendTextElements; the text element.
+  Script::HeldResult<TextElement> AddText(const std::string& utf8, const Corvane::QuadColor& colours,
+                                          const IFont* font);
+  Script::HeldResult<BrushElement> AddBrush(const Brush* brush, float width, float height);
+  Script::HeldResult<BrushElement> AddBrushEx(const Brush* brush, const Corvane::Size& size);
+  // Null for a null image.
+  Script::HeldResult<ImageElement> AddImage(const Image* image);
+
+  // The adds of the engine's own rows (tooltips, rich text), which want no
+  // element back. Leading tabs become one TabElement (font and count); the
+  // rest of the text, tabs inside it included, one TextElement.
+  void AddTextElements(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font);
   // AddTextElements of a text IFont::LayoutTextFromLength laid out into
   // `line` in the font (its glyph generation then `generation`): the
   // element copies the line instead of laying the text out again
   // (TextElement::SetWideTextLaidOut). A text that starts with a tab takes
   // AddTextElements' road.
-  TextElement* AddTextLine(Corvane::WString text, const Corvane::QuadColor& colours, const IFont* font,
-                           const TextLineLayout& line, uint32_t generation);
-  BrushElement* AddBrush(const Brush* brush, float width, float height);
-  BrushElement* AddBrushEx(const Brush* brush, const Corvane::Size& size);
-  // Null for a null image.
-  ImageElement* AddImage(const Image* image);
+  void AddTextLine(Corvane::WString text, const Corvane::QuadColor& colours, const IFont* font,
+                   const TextLineLayout& line, uint32_t generation);
+  void AppendBrush(const Brush* brush, const Corvane::Size& size, Script::HeldResult<BrushElement>* held = nullptr);
+  void AppendImage(const Image* image, Script::HeldResult<ImageElement>* held = nullptr);
   // The control itself, appended; null for null and for a control the row
   // cannot take (the row itself or one of its ancestors), which stays as it
   // was, or one a handler took away again meanwhile.
@@ -128,6 +136,9 @@ class CombinedElement : public UIControl {
   // Appends a child the caller holds, grows the row's height to it when
   // taller, arranges.
   void Append(UIControl* child);
+  // AddTextElements, watching the text element in `held` when given.
+  void AppendText(const Corvane::WString& text, const Corvane::QuadColor& colours, const IFont* font,
+                  Script::HeldResult<TextElement>* held);
   // ArrangeChildren; when `appended`, the child just appended, follows
   // children that already stand arranged, it alone is placed.
   void ArrangeRow(UIControl* appended);

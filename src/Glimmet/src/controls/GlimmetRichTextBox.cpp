@@ -422,7 +422,7 @@ void RichTextBox::LayoutElement(const LogicElement& element, float usable, TextL
   if (element.kind == kText) return LayoutText(static_cast<const LogicTextElement&>(element), usable, line);
   if (element.kind == kNewLine) {
     if (CombinedElement* row = NewRow())
-      row->AddBrushEx(nullptr, Size(0.0f, static_cast<const LogicNewLineElement&>(element).lineHeight));
+      row->AppendBrush(nullptr, Size(0.0f, static_cast<const LogicNewLineElement&>(element).lineHeight));
     return;
   }
   float itemWidth = 0.0f;
@@ -453,8 +453,8 @@ void RichTextBox::LayoutElement(const LogicElement& element, float usable, TextL
   }
   if (!row) row = NewRow();
   if (!row) return;
-  if (image) row->AddImage(image);
-  else if (brush) row->AddBrushEx(brush->brush.Get(), brush->size);
+  if (image) row->AppendImage(image);
+  else if (brush) row->AppendBrush(brush->brush.Get(), brush->size);
   else if (control) row->AddUIControl(control);
 }
 

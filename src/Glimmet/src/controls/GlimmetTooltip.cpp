@@ -635,7 +635,7 @@ void NormalTooltip::AddImage(const Image* image) {
   const KeepAlive alive(*this);
   const RefPointer<CombinedElement> row(NewRow());
   if (!row) return;
-  row->AddImage(image);
+  row->AppendImage(image);
   KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
 }
 
@@ -644,7 +644,7 @@ void NormalTooltip::AppendImage(const Image* image) {
   const KeepAlive alive(*this);
   const RefPointer<CombinedElement> row(RowWithRoomFor(image->GetWidth()));
   if (!row) return AddImage(image);
-  row->AddImage(image);
+  row->AppendImage(image);
   KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
 }
 
@@ -653,7 +653,7 @@ void NormalTooltip::AddBrushEx(const Brush* brush, const Size& size) {
   const KeepAlive alive(*this);
   const RefPointer<CombinedElement> row(NewRow());
   if (!row) return;
-  row->AddBrushEx(brush, size);
+  row->AppendBrush(brush, size);
   KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
 }
 
@@ -662,7 +662,7 @@ void NormalTooltip::AppendBrushEx(const Brush* brush, const Size& size) {
   const KeepAlive alive(*this);
   const RefPointer<CombinedElement> row(RowWithRoomFor(size.width));
   if (!row) return AddBrushEx(brush, size);
-  row->AddBrushEx(brush, size);
+  row->AppendBrush(brush, size);
   KeepWidest(std::min(row->GetWidth(), m_MaxWidth));
 }
 
@@ -692,7 +692,7 @@ void NormalTooltip::AddNewSpaceLine(float height) {
   const RefPointer<CombinedElement> row(
       manager ? dynamic_cast<CombinedElement*>(manager->CreateControl(kCombinedElementType)) : nullptr);
   if (!row) return;
-  row->AddBrushEx(nullptr, Size(0.0f, height));
+  row->AppendBrush(nullptr, Size(0.0f, height));
   AddChild(row.Get(), true);
 }
 

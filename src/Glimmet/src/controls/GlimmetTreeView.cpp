@@ -186,18 +186,21 @@ void TreeViewItem::AddElement(UIControl* element) {
   if (m_Caption) m_Caption->AddUIControl(element);
 }
 
-TextElement* TreeViewItem::AddString(const std::string& utf8, const Corvane::QuadColor& colours, const IFont* font) {
-  return m_Caption ? m_Caption->AddText(utf8, colours, font) : nullptr;
+Script::HeldResult<TextElement> TreeViewItem::AddString(const std::string& utf8, const Corvane::QuadColor& colours,
+                                                        const IFont* font) {
+  return m_Caption ? m_Caption->AddText(utf8, colours, font) : Script::HeldResult<TextElement>();
 }
 
-ImageElement* TreeViewItem::AddImage(const Image* image) { return m_Caption ? m_Caption->AddImage(image) : nullptr; }
-
-BrushElement* TreeViewItem::AddBrush(const Brush* brush, float width, float height) {
-  return m_Caption ? m_Caption->AddBrush(brush, width, height) : nullptr;
+Script::HeldResult<ImageElement> TreeViewItem::AddImage(const Image* image) {
+  return m_Caption ? m_Caption->AddImage(image) : Script::HeldResult<ImageElement>();
 }
 
-BrushElement* TreeViewItem::AddBrushEx(const Brush* brush, const Size& size) {
-  return m_Caption ? m_Caption->AddBrushEx(brush, size) : nullptr;
+Script::HeldResult<BrushElement> TreeViewItem::AddBrush(const Brush* brush, float width, float height) {
+  return m_Caption ? m_Caption->AddBrush(brush, width, height) : Script::HeldResult<BrushElement>();
+}
+
+Script::HeldResult<BrushElement> TreeViewItem::AddBrushEx(const Brush* brush, const Size& size) {
+  return m_Caption ? m_Caption->AddBrushEx(brush, size) : Script::HeldResult<BrushElement>();
 }
 
 // --- TreeViewItem: children ---------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "GlimmetScrollFrame.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEnums.h"
+#include "ScriptHeldResult.h"
 
 namespace Glimmet {
 
@@ -135,10 +136,13 @@ class TreeViewItem : public UIControl {
   // Null out of range.
   UIControl* GetElement(int index) const;
   void AddElement(UIControl* element);
-  TextElement* AddString(const std::string& utf8, const Corvane::QuadColor& colours, const IFont* font);
-  ImageElement* AddImage(const Image* image);
-  BrushElement* AddBrush(const Brush* brush, float width, float height);
-  BrushElement* AddBrushEx(const Brush* brush, const Corvane::Size& size);
+  // The caption's adds (null without a caption, or for an element its
+  // handlers let go).
+  Script::HeldResult<TextElement> AddString(const std::string& utf8, const Corvane::QuadColor& colours,
+                                            const IFont* font);
+  Script::HeldResult<ImageElement> AddImage(const Image* image);
+  Script::HeldResult<BrushElement> AddBrush(const Brush* brush, float width, float height);
+  Script::HeldResult<BrushElement> AddBrushEx(const Brush* brush, const Corvane::Size& size);
 
   CombinedElement* GetInnerCombinedElement() const { return m_Caption.Get(); }
   CheckBox* GetInnerCheckBox() const { return m_Expander.Get(); }

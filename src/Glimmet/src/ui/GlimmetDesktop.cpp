@@ -188,6 +188,14 @@ void HandOnToScript(F&& move) {
   }
 }
 
+// A handler's failure in a move, kept by the move's hold in the form a
+// calling script gets it: it goes on at the move's end, or at the end of
+// the work or the script's call that holds the move's failures in turn.
+template <typename F>
+void RunForScript(Script::FailureHold& failures, F&& work) {
+  failures.Run([&] { HandOnToScript(work); });
+}
+
 }  // namespace
 
 // --- the click tracker ------------------------------------------------------------------------
@@ -659,12 +667,12 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // inside another work's completion too.
   HandOnToScript([&] {
     Script::FailureHold failures(Script::FailureHold::kBounded);
-    if (target != m_FocusControl.Get()) failures.Run([&] { MoveFocus(pass, target, true); });
+    if (target != m_FocusControl.Get()) RunForScript(failures, [&] { MoveFocus(pass, target, true); });
     // Also to one that kept the pointer focus while the keys went
     // elsewhere (a script moved them, or its window closed around a key).
     if (target == m_FocusControl.Get() && !keepKeyboardFocus && ShowsPressed(target) &&
         (PressesGiveFocus() || target->GetFocusable()))
-      failures.Run([&] { GiveKeys(target, true, false); });
+      RunForScript(failures, [&] { GiveKeys(target, true, false); });
   });
   if (!ShowsPressed(target)) return true;
 
@@ -895,7 +903,7 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
     if (!byPress && got.m_bHandled) break;
   }
   if (!byPress && (PressesGiveFocus() || target->GetFocusable()))
-    failures.Run([&] { GiveKeys(target, false, true); });
+    RunForScript(failures, [&] { GiveKeys(target, false, true); });
 }
 
 bool Desktop::HeardGotFocus(const UIControl* control) const {
@@ -910,7 +918,7 @@ void Desktop::TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& g
   AddHeard(pass.Hold(control));
   if (heardElsewhere) return;
   got.m_pControl = control;
-  failures.Run([&] { control->OnGotFocus(got); });
+  RunForScript(failures, [&] { control->OnGotFocus(got); });
 }
 
 void Desktop::AddHeard(UIControl* control) {
@@ -952,7 +960,7 @@ void Desktop::TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& 
                                     }),
                      m_FocusHeard.end());
   lost.m_pControl = pass.Hold(control);
-  failures.Run([&] { control->OnLostFocus(lost); });
+  RunForScript(failures, [&] { control->OnLostFocus(lost); });
 }
 
 bool Desktop::Leads(const UIControl* control, const UIControl* to, bool enabledOnly) {
@@ -1037,7 +1045,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
     m_KeysHeard.Reset(nullptr);
     if (!HasKeysElsewhere(heard)) {
       UIControlEventArgs lost(heard);
-      failures.Run([&] { heard->OnLostKeyboardFocus(lost); });
+      RunForScript(failures, [&] { heard->OnLostKeyboardFocus(lost); });
       if (Gone() || move.decided) return;
       // Its handler took the pressed control away: the keys reach no one.
       if (byPress && Of(control) != this) control = nullptr;
@@ -1050,7 +1058,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
     m_KeysHeard.Reset(control);
     NoteTelling(this);
     UIControlEventArgs got(control);
-    if (!heardElsewhere) failures.Run([&] { control->OnGotKeyboardFocus(got); });
+    if (!heardElsewhere) RunForScript(failures, [&] { control->OnGotKeyboardFocus(got); });
   }
 }
 

@@ -845,7 +845,7 @@ void Visual::SetTagExt(int tagExt) {
   StoreProperty(m_VisualData.tagExt, tagExt, UIVisualProperty::TagExt);
 }
 
-StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
+Script::HeldResult<StoryboardInstance> Visual::SetStoryboard(const std::string& reference) {
   const KeepAlive alive(*this);
   StopStoryboard();
   m_VisualData.storyboard = reference;
@@ -854,20 +854,24 @@ StoryboardInstance* Visual::SetStoryboard(const std::string& reference) {
   auto* storyboard = dynamic_cast<Storyboard*>(Converter::String2Resource(reference));
   if (!storyboard) {
     NotifyPropertyObservers(UIVisualProperty::Storyboard);
-    return nullptr;
+    return {};
   }
-  if (!IsKindOf(storyboard->GetTargetType())) return nullptr;
+  if (!IsKindOf(storyboard->GetTargetType())) return {};
   const RefPointer<StoryboardInstance> instance(new StoryboardInstance(storyboard));
+  // Watched before any handler runs: the first key frame's and the
+  // Storyboard observers' may start another storyboard, which lets this
+  // one go.
+  Script::HeldResult<StoryboardInstance> result(instance.Get());
   m_VisualDataEx.storyboardInstance = instance;
   instance->SetTarget(this, this);
   instance->Play();
   // A handler of the first key frame may have set another storyboard (or
   // none) meanwhile, or freed the visual: only the instance still playing
   // on a visual that stands runs on.
-  if (m_VisualDataEx.storyboardInstance != instance || IsReleasedDuringWalk()) return nullptr;
+  if (m_VisualDataEx.storyboardInstance != instance || IsReleasedDuringWalk()) return {};
   if (StoryboardInstanceManager* manager = StoryboardInstanceManager::Instance()) manager->AddInstance(instance.Get());
   NotifyPropertyObservers(UIVisualProperty::Storyboard);
-  return instance.Get();
+  return result;
 }
 
 void Visual::OnLoaded(UIVisualEventArgs& args) { RaiseEvent(LoadedEvent, &args); }

@@ -421,8 +421,10 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   const std::string& GetStoryboard() const { return m_VisualData.storyboard; }
   // Stops the storyboard playing here, stores the reference and, when it
   // names a storyboard whose target type this visual is, starts and returns
-  // a new instance of it; null otherwise. Every call applies.
-  StoryboardInstance* SetStoryboard(const std::string& reference);
+  // a new instance of it; null otherwise, and null when the Storyboard
+  // observers let the instance go (one started another). Every call
+  // applies.
+  Script::HeldResult<StoryboardInstance> SetStoryboard(const std::string& reference);
   StoryboardInstance* GetStoryboardInstance() const { return m_VisualDataEx.storyboardInstance.Get(); }
   int GetTag() const { return m_VisualData.tag; }
   void SetTag(int tag);

@@ -18,7 +18,9 @@ namespace {
 Visual* CloneForScript(Visual& v) { return Visual::HoldForScripts(v.Clone()); }
 
 // The started instance is an event set to scripts.
-UIEventSet* SetUIStoryBoard(Visual& v, const std::string& reference) { return v.SetStoryboard(reference); }
+Script::HeldResult<UIEventSet> SetUIStoryBoard(Visual& v, const std::string& reference) {
+  return Script::HeldResult<UIEventSet>(v.SetStoryboard(reference));
+}
 // The script form of the Storyboard row, an adapter kept beside its
 // declared property: as a property's setter it gives nothing back.
 void SetStoryboardForScripts(Visual& v, const std::string& reference) { v.SetStoryboard(reference); }
