@@ -623,7 +623,10 @@ void AppFramework::StopInput() {
   // The lost-focus handlers may destroy the desktop: it is kept until both
   // steps are over.
   const Glimmet::HandlerWalkScope<Glimmet::Visual> keep(*desktop);
-  desktop->SetKeyFocusControl(nullptr);
+  // A failing handler of the keys' move leaves the focus's to do all the
+  // same (the move hands its failure on at its end).
+  Glimmet::Script::FailureHold failures;
+  failures.Run([desktop] { desktop->SetKeyFocusControl(nullptr); });
   desktop->ClearFocusControl();
 }
 

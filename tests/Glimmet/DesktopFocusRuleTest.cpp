@@ -12,17 +12,21 @@
 // does, a modal opened and pressed, a pop-up menu shown), with handlers on
 // the focus and key events of the controls that do nothing, move the focus
 // or the keys to a control of either desktop or to none, hide, disable,
-// take off or destroy the control, its panel or its desktop, once or every
-// time, one or two deep, and that fail. Every control's own events are
-// recorded as they begin, and the rule is checked: Got and Lost alternate,
-// starting with Got; right after the move (where no handler took a control
-// away, hid or disabled one) and again after a frame, a control's last
-// focus event is Got exactly when it is the focus control or one of its
-// ancestors, its last key event Got exactly when it holds the keys, and
-// only the key holder reads KeyboardFocused; nothing of a destroyed
-// desktop hears anything after it; a handler's failure reaches the script
-// that moved with the handler's own text. A last move to each desktop
-// itself then leaves every other control with a Lost last.
+// take off or destroy the control, its panel or its desktop, move the
+// control or its panel to the other desktop (and then destroy the desktop
+// it left), once or every time, one or two deep, and that fail. Every
+// control's own events are recorded as they begin, and the rule is
+// checked: Got and Lost alternate, starting with Got; right after the move
+// (where no handler took a control away, hid or disabled one) and again
+// after a frame of the interface (which draws the first desktop only), a
+// control's last focus event is Got exactly when it is the focus control
+// or one of its ancestors, its last key event Got exactly when it holds
+// the keys, only the key holder reads KeyboardFocused, and no hidden or
+// disabled control holds the keys; nothing of a destroyed desktop hears
+// anything after it, and a control it held that lives on under the other
+// desktop hears its lost events all the same; a handler's failure reaches
+// the script that moved with the handler's own text. A last move to each
+// desktop itself then leaves every other control with a Lost last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +75,7 @@ const char* const kEventNames[4] = {"UIControl::GotFocusEvent", "UIControl::Lost
 // What the scripted handlers do (the script Act below reads Plan).
 const char kScript[] = R"(
 ui = UISystem.Instance()
-Plan, W, Ran, Nils, Failed = {}, {}, 0, 0, false
+Plan, W, Ran, Nils, Failed, Left = {}, {}, 0, 0, false, {}
 -- The desktop a control lies under now (a modal moves a control), else
 -- the one it was made on.
 local home = {E = "D2", D2 = "D2"}
@@ -84,7 +88,9 @@ local function deskName(name)
   end
   return home[name] or "D1"
 end
-local function desk(name) return W[deskName(name)] end
+-- Null for a desktop a handler destroyed: a control that lives on under
+-- the other one may still hear its events.
+local function desk(name) local d = deskName(name); if not Left[d] then return W[d] end end
 local panel = {A = "P", B = "P", C = "Q"}
 local function target(on, of)
   if of == "self" then return on end
@@ -100,7 +106,8 @@ function Act(on, ev)
       if what == "focus" or what == "keys" then
         local d = arg == "nil" and desk(on) or desk(arg)
         if arg == "nil" then Nils = Nils + 1 end
-        if what == "focus" then d.FocusControl = W[arg] else d.KeyFocusControl = W[arg] end
+        if not d then
+        elseif what == "focus" then d.FocusControl = W[arg] else d.KeyFocusControl = W[arg] end
       elseif what ~= "none" then
         local name = target(on, arg)
         local c = name and W[name]
@@ -108,7 +115,14 @@ function Act(on, ev)
           if what == "hide" then c.Visibility = Visibility.Hidden
           elseif what == "disable" then c:SetEnable(false, false)
           elseif what == "remove" then c:GetLogicParent():RemoveChild(c)
-          elseif what == "destroy" then Forget(name); ui:DestroyControl(c) end
+          elseif what == "destroy" then Left[name] = true; Forget(name); ui:DestroyControl(c)
+          elseif what == "move" or what == "movekill" then
+            -- To the other desktop; then the one it left goes.
+            local left = deskName(name)
+            c:GetLogicParent():RemoveChild(c)
+            W[left == "D1" and "D2" or "D1"]:AddChild(c)
+            if what == "movekill" then Left[left] = true; Forget(left); ui:DestroyControl(W[left]) end
+          end
         end
       end
       if p.fail then Failed = true; error("failed on purpose") end
@@ -141,7 +155,7 @@ struct Heard {
 struct Step {
   int on;
   int ev;
-  std::string act;  // none, focus, keys, hide, disable, remove, destroy
+  std::string act;  // none, focus, keys, hide, disable, remove, destroy, move, movekill
   std::string arg;  // a control's name or "nil"; self, panel or desk
   bool every = false;
   bool fail = false;
@@ -282,6 +296,8 @@ class Rule {
         Fault(std::string(Name(c)) + (m_On[c][1] ? " heard GotK last, keys elsewhere" : " holds the keys, no GotK"));
       if (control->IsKeyboardFocused() != holdsKeys)
         Fault(std::string(Name(c)) + " reads KeyboardFocused " + (control->IsKeyboardFocused() ? "true" : "false"));
+      if (holdsKeys && !DesktopTest::CanHearKeys(*control))
+        Fault(std::string(Name(c)) + " holds the keys, hidden or disabled");
     }
   }
 
@@ -351,7 +367,7 @@ class DesktopFocusRule : public ::testing::Test {
       const std::string d = OnD2(c.start) ? "W.D2" : "W.D1";
       RunChunk(L, d + ".FocusControl = W." + Name(c.start) + " " + d + ".KeyFocusControl = W." + Name(c.start));
     }
-    std::string plan = "Plan, Ran, Nils, Failed, TabTo, PreviewTo = {}, 0, 0, false, nil, nil ";
+    std::string plan = "Plan, Ran, Nils, Failed, TabTo, PreviewTo, Left = {}, 0, 0, false, nil, nil, {} ";
     bool disables = false, takesAway = false, fails = false;
     for (const Step& s : c.steps) {
       plan += std::string("Plan[#Plan + 1] = {on = '") + Name(s.on) + "', ev = '" + kEvents[s.ev] + "', act = '" +
@@ -361,7 +377,8 @@ class DesktopFocusRule : public ::testing::Test {
               Name(s.on) + kEvents[s.ev] + "') ";
       disables = disables || s.act == "disable";
       fails = fails || s.fail;
-      takesAway = takesAway || s.act == "remove" || s.act == "destroy" || s.act == "hide";
+      takesAway = takesAway || s.act == "remove" || s.act == "destroy" || s.act == "hide" || s.act == "move" ||
+                  s.act == "movekill";
     }
     EXPECT_EQ(RunChunk(L, plan), "") << what;
     const size_t before = world.Log().size();
@@ -385,17 +402,10 @@ class DesktopFocusRule : public ::testing::Test {
           error.find("An exception has been thrown") != std::string::npos)
         rule.Fault("the move ended with " + (error.empty() ? std::string("no error") : error));
     }
-    // One more frame. A failing handler that first runs there (its control
-    // leaves the focus or the keys only then) fails the frame.
-    for (int d : {D1, D2}) {
-      if (Desktop* desktop = world.Desk(d)) {
-        try {
-          desktop->RenderClipped(1.0f, nullptr);
-        } catch (const std::exception& e) {
-          if (!fails) rule.Fault(std::string("the frame failed: ") + e.what());
-        }
-      }
-    }
+    // One more frame of the interface, which checks every desktop; only
+    // the first is drawn. A failing handler that first runs there (its
+    // control leaves the focus or the keys only then) fails the frame.
+    Frame(fails, rule);
     rule.Holds(!disables && !nils);
     // Every handler off, and the focus and the keys to each desktop itself.
     RunChunk(L, "Plan = {} "
@@ -404,6 +414,18 @@ class DesktopFocusRule : public ::testing::Test {
     rule.AllLost();
     ++m_Cases;
     return rule.Faults();
+  }
+
+  // A frame of the interface: its step before the render steps, which
+  // checks every desktop's holders, then the active desktop drawn (the
+  // other, not drawn, is checked all the same).
+  void Frame(bool fails, Rule& rule) {
+    try {
+      m_UI.PreUpdate(0.0f);
+      if (Desktop* desktop = m_UI.GetActiveDesktop()) desktop->RenderClipped(1.0f, nullptr);
+    } catch (const std::exception& e) {
+      if (!fails) rule.Fault(std::string("the frame failed: ") + e.what());
+    }
   }
 
   // The case's trigger; the error it ended with, if any.
@@ -474,11 +496,12 @@ std::vector<Step> HandlersOn(const Slot& slot) {
     add(move, to, true);
   }
   add(focusEvent ? "keys" : "focus", "C");
-  for (const char* act : {"hide", "disable", "remove", "destroy"}) {
+  for (const char* act : {"hide", "disable", "remove", "destroy", "move", "movekill"}) {
+    const std::string verb = act;
+    const bool moving = verb == "remove" || verb == "move" || verb == "movekill";
     for (const char* of : {"self", "panel", "desk"}) {
       const std::string what = of;
-      if ((what == "panel" && !inPanel) || (what == "self" && desktop && std::string(act) == "remove") ||
-          (what == "desk" && std::string(act) == "remove"))
+      if ((what == "panel" && !inPanel) || (what == "self" && desktop && moving) || (what == "desk" && moving))
         continue;
       add(act, of);
     }
@@ -573,8 +596,66 @@ TEST_F(DesktopFocusRule, AHandlerOnAnEventAnotherHandlersMoveRaises) {
                                   Step{second.control, second.event, "destroy", "self"},
                                   Step{second.control, second.event, "remove", "panel"},
                                   Step{second.control, second.event, "destroy", "desk"},
+                                  Step{second.control, second.event, second.control == D1 || second.control == D2 ? "none" : "movekill", "self"},
                                   Step{second.control, second.event, "none", "", false, true}})
             faults += Run(withSceneSteps({one, two}));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(faults, 0) << m_Cases << " cases";
+}
+
+// A focused control the game itself moves to the other desktop between
+// frames (a chat box that follows the player to another screen), with its
+// panel or alone, or takes off every desktop; the screen switched to the
+// other desktop or not, which then focuses a box of its own or nothing;
+// the desktop it left destroyed afterwards or not. Whichever desktop the
+// frame draws, the control hears its lost events by the next frame, only
+// the other desktop's key holder reads KeyboardFocused, and nothing of a
+// destroyed desktop hears anything after it.
+TEST_F(DesktopFocusRule, AHolderTheGameMovesElsewhereGivesUpWhateverDesktopDraws) {
+  RunChunk(L, R"lua(
+function GameMove(start, what, to, focusE, switch, kill)
+  local panel = {A = "P", B = "P", C = "Q"}
+  local name = what == "panel" and panel[start] or start
+  local c = W[name]
+  if switch then ui:SwitchToDesktop(W.D2) end
+  c:GetLogicParent():RemoveChild(c)
+  if to then W.D2:AddChild(c) end
+  if focusE then W.D2.FocusControl = W.E end
+  if kill then Forget("D1"); ui:DestroyControl(W.D1) end
+end
+)lua");
+  int faults = 0;
+  for (int start : {int(A), int(C), int(D), int(P)}) {
+    for (const char* what : {"self", "panel"}) {
+      if (std::string(what) == "panel" && (start == D || start == P)) continue;
+      for (bool to : {true, false}) {
+        for (bool focusE : {false, true}) {
+          for (bool switchTo : {true, false}) {
+            for (bool kill : {false, true}) {
+              const std::string text = std::string("game moves ") + what + " of " + Name(start) +
+                                       (to ? " to D2" : " off") + (focusE ? ", D2 focuses E" : "") +
+                                       (switchTo ? ", D2 shown" : "") + (kill ? ", D1 destroyed" : "");
+              FocusWorld world(m_UI, L);
+              Rule rule(world, text, m_Printed);
+              RunChunk(L, std::string("W.D1.FocusControl = W.") + Name(start) + " W.D1.KeyFocusControl = W." +
+                              Name(start));
+              const std::string error =
+                  ResultOf(L, std::string("local ok, err = pcall(GameMove, '") + Name(start) + "', '" + what + "', " +
+                                  (to ? "true" : "false") + ", " + (focusE ? "true" : "false") + ", " +
+                                  (switchTo ? "true" : "false") + ", " + (kill ? "true" : "false") +
+                                  ") __result = ok and '' or tostring(err)");
+              if (!error.empty()) rule.Fault("the game's move failed: " + error);
+              rule.Pairs();
+              Frame(false, rule);
+              rule.Holds(true);
+              m_UI.SetActiveDesktop(world.Desk(D1));
+              faults += rule.Faults();
+              ++m_Cases;
+            }
+          }
         }
       }
     }

@@ -57,4 +57,13 @@ int ScriptScene::Forget(const std::string& name) {
   return -1;
 }
 
+bool CanHearKeys(const UIControl& control) {
+  if (!control.GetEnable()) return false;
+  for (const Glimmet::Visual* v = &control; v; v = v->GetVisualParent()) {
+    if (dynamic_cast<const Glimmet::Desktop*>(v)) return true;
+    if (!v->IsVisible()) return false;
+  }
+  return true;
+}
+
 }  // namespace DesktopTest

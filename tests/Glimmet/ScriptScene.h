@@ -52,4 +52,8 @@ class ScriptScene {
   std::vector<bool> m_Destroyed;
 };
 
+// Whether a control can hear keys: enabled, and shown up to its desktop
+// (the desktop's own visibility aside).
+bool CanHearKeys(const Glimmet::UIControl& control);
+
 }  // namespace DesktopTest

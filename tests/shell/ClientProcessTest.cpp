@@ -2140,4 +2140,98 @@ INSTANTIATE_TEST_SUITE_P(FocusMovesRealClicks, FocusMoveGameTest, ::testing::Val
 INSTANTIATE_TEST_SUITE_P(FocusMovesFreeingRealClicks, FocusMoveGameTest,
                          ::testing::ValuesIn(kFocusMoveFreedRealClickGames), ReproTestName);
 
+// --- keys of disabled controls, focus of hidden or moved ones, results,
+// adoption and work that handlers change ------------------------------------------
+
+// A press on a control a focus handler disables or hides (with a real
+// right click too), and a focused box the game moves to a desktop that is
+// not drawn: no disabled or hidden control keeps the focus or the keys,
+// the Tab reaches the desktop, and the box that moved hears its lost
+// events. Wrong states: the optimised client.
+const ReproGame kKeysAndFocusGames[] = {
+    {"pressed-control-disabled-by-focus-handler-swallows-keys",
+     Combinations({{"REPRO_AT=lost", "REPRO_AT=got"}, {"REPRO_BY=press"}}), Clients::Optimised,
+     "D:PreviewKeyDown(Tab)"},
+    {"pressed-control-hidden-by-focus-handler-gets-focus",
+     Combinations({{"REPRO_AT=lost", "REPRO_AT=got"}, {"REPRO_WHAT=box", "REPRO_WHAT=panel"}, {"REPRO_BY=press"}}),
+     Clients::Optimised, "[hide "},
+    {"focused-control-moved-to-other-desktop-keeps-focus", {{}, {"REPRO_E=1"}}, Clients::Optimised,
+     "CHAT:LostFocus D1:LostFocus CHAT:LostKeyboardFocus"},
+};
+
+const ReproGame kKeysAndFocusRealClickGames[] = {
+    {"pressed-control-disabled-by-focus-handler-swallows-keys",
+     Joined(RealClicks({"lost", "got"}, "REPRO_AT"), {}), Clients::Optimised, "D:PreviewKeyDown(Tab)"},
+    {"pressed-control-hidden-by-focus-handler-gets-focus",
+     Joined(RealClicks({"lost", "got"}, "REPRO_AT"), {{"REPRO_BY=xdotool", "REPRO_AT=lost", "REPRO_WHAT=panel"}}),
+     Clients::Optimised, "[hide "},
+};
+
+INSTANTIATE_TEST_SUITE_P(KeysAndFocus, FocusMoveGameTest, ::testing::ValuesIn(kKeysAndFocusGames), ReproTestName);
+INSTANTIATE_TEST_SUITE_P(KeysAndFocusRealClicks, FocusMoveGameTest, ::testing::ValuesIn(kKeysAndFocusRealClickGames),
+                         ReproTestName);
+
+// Results a call's handlers let go, reads a finalizer frees under, a
+// receiver finalized by hand during its own call, adoptions handlers change
+// under the call, and work they destroy or fail under. Each variant runs
+// once: where memory is the question under the sanitizers, else in the
+// optimised client, whose state the game checks.
+const ReproGame kHandlersChangeTheWorkGames[] = {
+    {"setuistoryboard-returns-instance-its-handler-let-go",
+     Combinations({{"REPRO_HOW=other", "REPRO_HOW=stop"}, {"REPRO_FAIL=0", "REPRO_FAIL=1"}}), Clients::Sanitized,
+     "REPRO Storyboard handler"},
+    {"combined-element-add-returns-element-its-size-handler-let-go",
+     Combinations({{"REPRO_HOW=brush", "REPRO_HOW=text"},
+                   {"REPRO_ACT=empty", "REPRO_ACT=destroy"},
+                   {"REPRO_ON=row", "REPRO_ON=treeitem"},
+                   {"REPRO_FAIL=0", "REPRO_FAIL=1"}}),
+     Clients::Sanitized, "REPRO row Size handler"},
+    {"finalizer-unloads-package-while-field-string-pushed",
+     Combinations({{"REPRO_AT=1", "REPRO_AT=2", "REPRO_AT=3"}}), Clients::Sanitized, "REPRO m_Name read: "},
+    {"receiver-finalized-by-hand-during-its-call", Combinations({{"REPRO_HOW=gc", "REPRO_HOW=destroy"}}),
+     Clients::Sanitized, "REPRO call returned: "},
+    {"tree-addchild-failing-handler-frees-tree-then-branch",
+     Combinations({{"REPRO_HOW=tree", "REPRO_HOW=all"}, {"REPRO_FAIL=1", "REPRO_FAIL=0"}}), Clients::Sanitized,
+     "REPRO expander handler"},
+    {"tree-addchild-failing-handler-frees-tree-then-branch",
+     Combinations({{"REPRO_HOW=none"}, {"REPRO_FAIL=1", "REPRO_FAIL=0"}}), Clients::Optimised,
+     "REPRO expander handler"},
+    {"tree-insert-handler-moves-item-two-parents",
+     {{"REPRO_THEN=cycle", "REPRO_END=all"}, {"REPRO_HOW=none", "REPRO_THEN=cycle", "REPRO_END=all"}},
+     Clients::Sanitized, "REPRO q lists "},
+    {"tree-insert-handler-moves-item-two-parents", {{}, {"REPRO_THEN=cycle"}, {"REPRO_HOW=none"}}, Clients::Optimised,
+     "REPRO q lists "},
+    {"add-child-handler-closes-logic-loop", {{}, {"REPRO_THEN=add"}}, Clients::Optimised, "REPRO page's logic parent: "},
+    {"combo-text-handler-shifts-selected-index", Combinations({{"REPRO_HOW=remove", "REPRO_HOW=insert"}}),
+     Clients::Optimised},
+    {"domodal-visibility-handler-destroys-or-fails",
+     {{"REPRO_HOW=self"}, {"REPRO_HOW=self", "REPRO_FAIL=1"}, {"REPRO_HOW=parent"},
+      {"REPRO_HOW=parent", "REPRO_FAIL=1"}, {"REPRO_HOW=none", "REPRO_FAIL=1"}},
+     Clients::Optimised, "REPRO Visibility handler: destroying "},
+    {"switch-old-desktop-handler-destroys-new-or-fails",
+     {{"REPRO_HOW=self"}, {"REPRO_HOW=self", "REPRO_FAIL=1"}, {"REPRO_HOW=none", "REPRO_FAIL=1"}}, Clients::Optimised,
+     "REPRO d1 Visibility handler: "},
+    {"scheme-desktop-destroyed-by-own-load-handler-listed", {{}, {"REPRO_FAIL=1"}}, Clients::Optimised,
+     "REPRO Loaded handler: destroying the desktop being loaded"},
+    {"effect-destroyed-by-translate-handler-still-adopted", {{}, {"REPRO_FAIL=1"}}, Clients::Optimised,
+     "REPRO effect Translate handler: destroying the effect"},
+    {"part-handler-failure-leaves-setter-half-done",
+     Combinations({{"REPRO_CALL=ScrollablePanel", "REPRO_CALL=TouchScrollPanel", "REPRO_CALL=TreeView",
+                    "REPRO_CALL=ListView", "REPRO_CALL=ComboBox"},
+                   {"REPRO_FAIL=1", "REPRO_FAIL=0"}}),
+     Clients::Optimised, "handler ran 1 time(s)"},
+    {"outer-held-failure-cuts-inner-protected-call", Combinations({{"REPRO_OUTER=fail", "REPRO_OUTER=ok"}}),
+     Clients::Optimised, "; q's children still enabled: 0 of 3; grey: 3 of 3"},
+};
+
+class HandlersChangeTheWorkGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(HandlersChangeTheWorkGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, HandlersChangeTheWorkGameTest, ::testing::ValuesIn(kHandlersChangeTheWorkGames),
+                         [](const ::testing::TestParamInfo<ReproGame>& info) {
+                           return ReproTestName(info) +
+                                  (info.param.clients == Clients::Sanitized ? "_memory" : "");
+                         });
+
 }  // namespace

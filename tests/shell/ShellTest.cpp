@@ -256,6 +256,7 @@ TEST_F(ShellTest, TypedTextBackspaceAndEscReachTheUserInterface) {
   Corvane::RefPointer<Glimmet::Desktop> desktop(new Glimmet::Desktop());
   Corvane::RefPointer<Glimmet::UIControl> field(new Glimmet::UIControl());
   m_UI->SetActiveDesktop(desktop.Get());
+  desktop->AddChild(field.Get(), true);
   desktop->SetKeyFocusControl(field.Get());
 
   using namespace Platform;

@@ -12,6 +12,7 @@
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -219,9 +220,12 @@ void PopupMenu::Show(UIControl* target) {
   if (!target) return;
   const KeepAlive alive(*this);
   const KeepAlive keepTarget(*target);
+  // The focus move hands a handler's failure on at its end: the menu still
+  // shows, and the failure goes on at the end of the showing.
+  Script::FailureHold failures;
   // The focus first: when it is on the menu or one of its items already,
   // moving it tells the menu it lost the focus, which hides it.
-  if (const RefPointer<Desktop> desktop{ActiveDesktop()}) desktop->SetFocusControl(this);
+  if (const RefPointer<Desktop> desktop{ActiveDesktop()}) failures.Run([&] { desktop->SetFocusControl(this); });
   BringToFront();
   SetVisibility(Visibility::Visible);
   if (Desktop* desktop = Desktop::Of(this); desktop && IsVisible()) desktop->OpenPopup(this, this);

@@ -68,6 +68,9 @@ const char* const kNotUnderThisDesktop = ", not under ";
 const char* const kFocusStays = "; the focus stays where it is";
 const char* const kKeysStay = "; the keys stay where they are";
 const char* const kUnnamedDesktop = "an unnamed desktop";
+// The keys given to a disabled control: "KeyFocusControl = TextBox 'B': it
+// is disabled; the keys stay where they are".
+const char* const kDisabled = ": it is disabled";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -140,6 +143,21 @@ std::vector<Desktop*>& HeardDesktops() {
 void NoteTelling(Desktop* desktop) {
   std::vector<Desktop*>& telling = HeardDesktops();
   if (std::find(telling.begin(), telling.end(), desktop) == telling.end()) telling.push_back(desktop);
+}
+
+// A control that heard GotFocus (or, with `keys`, GotKeyboardFocus) from a
+// desktop that let go of it while it lived on elsewhere: the desktop went
+// or left the interface, and can tell it nothing any more.
+struct OwedLost {
+  std::unique_ptr<WatchedPointer<UIControl>> control;
+  bool keys;
+};
+// Those controls, innermost first, until a frame tells them their lost
+// events or a desktop that gives them the focus or the keys takes them
+// over. Never freed, as PopupDesktops.
+std::vector<OwedLost>& OwedLostEvents() {
+  static auto* const owed = new std::vector<OwedLost>();
+  return *owed;
 }
 
 // Pop-ups a desktop forgets while they still show, each with the control
@@ -459,6 +477,7 @@ void Desktop::ReleaseControlReferences() {
   ControlRef tooltip = std::move(m_DefaultTooltip), dragOver = std::move(m_DragOverControl);
   ControlRef source = std::move(m_DragSource), target = std::move(m_DragTarget);
   ControlRef tooltipOwner = std::move(m_TooltipOwner);
+  HandOverHeard();
   m_FocusHeard.clear();
   m_KeysHeard.Reset(nullptr);
   std::vector<std::unique_ptr<OpenPopupEntry>> popups;
@@ -479,6 +498,32 @@ void Desktop::ReleaseControlReferences() {
   for (const std::unique_ptr<OpenPopupEntry>& entry : popups)
     NoteClosing(entry->popup.Get(), entry->opener.Get(), entry->scope.Get(), closing);
   Close(closing);
+}
+
+void Desktop::HandOverHeard() {
+  std::vector<OwedLost>& owed = OwedLostEvents();
+  for (const std::unique_ptr<WatchedPointer<UIControl>>& heard : m_FocusHeard) {
+    UIControl* control = heard->Get();
+    // What still lies under this desktop goes with it, and hears nothing.
+    const Desktop* under = control ? Of(control) : nullptr;
+    if (!control || control == this || under == this) continue;
+    if (under && Leads(control, under->m_FocusControl.Get(), false)) {
+      if (!under->HeardGotFocus(control)) const_cast<Desktop*>(under)->AddHeard(control);
+      continue;
+    }
+    owed.push_back({std::make_unique<WatchedPointer<UIControl>>(control), false});
+  }
+  UIControl* keys = m_KeysHeard.Get();
+  Desktop* under = keys ? Of(keys) : nullptr;
+  if (!keys || under == this) return;
+  if (under && under->m_KeyFocusControl.Get() == keys) {
+    if (under->m_KeysHeard.Get() != keys) {
+      under->m_KeysHeard.Reset(keys);
+      NoteTelling(under);
+    }
+    return;
+  }
+  owed.push_back({std::make_unique<WatchedPointer<UIControl>>(keys), true});
 }
 
 // --- state --------------------------------------------------------------------------------------
@@ -811,10 +856,15 @@ bool Desktop::HandleKeyUp(uint32_t scanCode, uint32_t virtualCode) {
 bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                        uint32_t scanCode, uint32_t virtualCode, bool toDesktop) {
   Pass pass(*this);
-  GiveUpLeftKeyFocus(pass);
+  GiveUpLeftKeyFocus(pass, false);
   // Its handler destroyed the desktop: the key goes nowhere.
   if (Gone()) return false;
+  // A holder hidden or disabled since it took the keys cannot hear them:
+  // the key reaches the desktop alone, a typed character too (the player
+  // meant it for someone), and the holder gives the keys up at the frame.
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
+  const bool deaf = focus && !HearsKeys(focus);
+  if (deaf) focus = nullptr;
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
   args.m_VirtualCode = virtualCode;
@@ -823,7 +873,7 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
     if (pass.Tunnel(route, preview, args)) return true;
     return pass.Bubble(route, plain, args);
   }
-  if (!toDesktop) return false;
+  if (!toDesktop && !deaf) return false;
   (this->*preview)(args);
   if (args.m_bHandled) return true;
   (this->*plain)(args);
@@ -872,9 +922,14 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
     keep = old && parent && (parent == old || old->IsVisualChildRecursive(parent));
   }
   // A target that leaves the desktop it was on (a handler takes it off or
-  // destroys it) takes the focus from every control, and none gets it.
+  // destroys it) takes the focus from every control, and none gets it; so
+  // does a pressed one that a handler hides or disables (one disabled
+  // before its press takes the focus without hearing GotFocus).
   const Desktop* const home = Of(target);
-  const auto gone = [&] { return Gone() || Of(target) != home; };
+  const bool enabled = target->GetEnable();
+  const auto gone = [&] {
+    return Gone() || Of(target) != home || (byPress && (!ShowsPressed(target) || (enabled && !target->GetEnable())));
+  };
   auto lost = RoutedArgs<UIControlEventArgs>(target);
   while (UIControl* next = move.decided ? NextToLose(m_FocusControl.Get(), true, false)
                                         : NextToLose(target, keep && !gone(), byPress)) {
@@ -899,7 +954,13 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
     UIControl* control = route[byPress ? route.size() - 1 - i : i];
     if (HeardGotFocus(control)) continue;
     TellGotFocus(pass, control, got, failures);
-    if (move.moved || gone()) return;
+    if (move.moved) return;
+    if (gone()) {
+      // The pressed control was taken away while its route heard GotFocus:
+      // the focus stays where the telling stopped.
+      if (byPress && !Gone() && control != target && Of(control) == this) m_FocusControl.Set(control, this);
+      return;
+    }
     if (!byPress && got.m_bHandled) break;
   }
   if (!byPress && (PressesGiveFocus() || target->GetFocusable()))
@@ -937,6 +998,12 @@ void Desktop::AddHeard(UIControl* control) {
 }
 
 bool Desktop::TakeHeard(const UIControl* control, bool keys) {
+  std::vector<OwedLost>& owed = OwedLostEvents();
+  for (auto at = owed.begin(); at != owed.end(); ++at) {
+    if (at->keys != keys || at->control->Get() != control) continue;
+    owed.erase(at);
+    return true;
+  }
   for (Desktop* other : HeardDesktops()) {
     if (other == this) continue;
     if (keys) {
@@ -1032,9 +1099,17 @@ void Desktop::SetKeyFocusControl(UIControl* control) {
 void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   if (control == m_KeyFocusControl.Get() && control == m_KeysHeard.Get()) return;
   if (HoldsThis(control) || (control && !control->AcceptsKeyboardFocus())) return;
-  // A handler of the press may have moved, removed or destroyed the control.
-  if (byPress && Of(control) != this) return;
+  // A handler of the press may have moved, removed, destroyed, hidden or
+  // disabled the control.
+  if (byPress && !(Of(control) == this && ShowsPressed(control))) return;
   if (!byPress && UnderAnotherDesktop(control, true)) return;
+  // A disabled control hears no keys: they stay where they are.
+  if (control && !control->GetEnable()) {
+    if (!byPress && !ofFocusMove)
+      Corvane::Warnings::WriteOnce(std::string(kKeyFocusControlName) + " = " + Described(*control) + kDisabled +
+                                   kKeysStay);
+    return;
+  }
   Pass pass(*this);
   pass.Hold(control);
   Move move(*this, m_KeysMove, !ofFocusMove);
@@ -1048,7 +1123,7 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
       RunForScript(failures, [&] { heard->OnLostKeyboardFocus(lost); });
       if (Gone() || move.decided) return;
       // Its handler took the pressed control away: the keys reach no one.
-      if (byPress && Of(control) != this) control = nullptr;
+      if (byPress && !(Of(control) == this && ShowsPressed(control) && control->GetEnable())) control = nullptr;
     }
   }
   move.losing = false;
@@ -1062,15 +1137,26 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
   }
 }
 
-void Desktop::GiveUpLeftKeyFocus(Pass& pass) {
+void Desktop::GiveUpLeftKeyFocus(Pass& pass, bool deafToo) {
   UIControl* old = pass.Hold(m_KeyFocusControl.Get());
-  if (!old || Of(old) == this) return;
+  if (!old || (deafToo ? HearsKeys(old) : Of(old) == this)) return;
   m_KeyFocusControl.Reset();
   if (m_KeysHeard.Get() != old) return;
   m_KeysHeard.Reset(nullptr);
   if (HasKeysElsewhere(old)) return;
   UIControlEventArgs lost(old);
   old->OnLostKeyboardFocus(lost);
+}
+
+bool Desktop::HearsKeys(const UIControl* control) const {
+  if (!control->GetEnable()) return false;
+  // The desktop's own visibility is not asked: one switched away keeps its
+  // holder for when it shows again.
+  for (const Visual* v = control; v; v = v->GetVisualParent()) {
+    if (v == this) return true;
+    if (!v->IsVisible()) return false;
+  }
+  return false;
 }
 
 bool Desktop::HasKeysElsewhere(UIControl* control) const {
@@ -1493,14 +1579,8 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
   // Giving the focus up runs handlers, which may destroy this desktop: it
   // stays whole to the end, and one they destroyed draws nothing more.
   const KeepAlive alive(*this);
-  if (UIControl* focus = m_FocusControl.Get(); focus && (Of(focus) != this || NextToLose(focus, true, false))) {
-    Pass pass(*this);
-    CheckFocus(pass);
-  }
-  if (UIControl* keys = m_KeyFocusControl.Get(); keys && Of(keys) != this) {
-    Pass pass(*this);
-    GiveUpLeftKeyFocus(pass);
-  }
+  CheckRecords();
+  TellOwedLostEvents();
   if (IsReleasedDuringWalk()) return;
   // Before anything draws: pop-ups that left close, and what lies above
   // the rest is marked for its parent's drawing to pass over.
@@ -1508,6 +1588,45 @@ void Desktop::RenderClipped(float opacity, const Rect* clip) {
   if (m_ModalStack.empty()) UIControl::RenderClipped(opacity, clip);
   else RenderWithModals(opacity, clip);
   if (!m_Lifted.empty()) RenderPopups(opacity, clip);
+}
+
+void Desktop::CheckRecords() {
+  if (UIControl* focus = m_FocusControl.Get(); focus && (Of(focus) != this || NextToLose(focus, true, false))) {
+    Pass pass(*this);
+    CheckFocus(pass);
+  }
+  if (UIControl* keys = m_KeyFocusControl.Get(); keys && !HearsKeys(keys)) {
+    Pass pass(*this);
+    GiveUpLeftKeyFocus(pass, true);
+  }
+}
+
+void Desktop::TellOwedLostEvents() {
+  std::vector<OwedLost>& owed = OwedLostEvents();
+  if (owed.empty()) return;
+  // Those owed now; a handler that lets another desktop go leaves its own
+  // to the next frame.
+  std::vector<OwedLost> now;
+  now.swap(owed);
+  Script::FailureHold failures;
+  for (OwedLost& entry : now) {
+    UIControl* control = entry.control->Get();
+    if (!control) continue;
+    const KeepAlive keep(*control);
+    UIControlEventArgs lost(control);
+    failures.Run([&] {
+      if (entry.keys) control->OnLostKeyboardFocus(lost);
+      else control->OnLostFocus(lost);
+    });
+  }
+}
+
+void Desktop::CheckEveryRecord() {
+  std::vector<RefPointer<Desktop>> desktops(HeardDesktops().begin(), HeardDesktops().end());
+  // Each apart: a check runs handlers, which may destroy any desktop.
+  Script::FailureHold failures;
+  for (const RefPointer<Desktop>& desktop : desktops) failures.Run([&] { desktop->CheckRecords(); });
+  failures.Run([] { TellOwedLostEvents(); });
 }
 
 void Desktop::RenderWithModals(float opacity, const Rect* clip) {

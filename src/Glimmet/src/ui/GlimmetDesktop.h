@@ -320,8 +320,18 @@ class Desktop : public UIControl {
   // the modal stack, the default tooltip and the drag's controls; raises
   // nothing. The open pop-ups are closed by their openers (DismissPopup),
   // as when their controls leave the desktop. The control manager calls it
-  // when the desktop leaves its list.
+  // when the desktop leaves its list. The controls that heard the focus or
+  // the keys from it and live on elsewhere hear their lost events at the
+  // next frame (HandOverHeard), unless the desktop they lie under now gives
+  // them what they heard: then it takes them over.
   void ReleaseControlReferences();
+
+  // The check of every desktop's record at each frame of the interface
+  // (UISystem::PreUpdate), drawn or not: a focus or key holder that left
+  // its desktop gives them up, a key holder hidden or disabled gives up the
+  // keys, and the controls a desktop let go of while they lived on
+  // elsewhere hear their lost events. Runs handlers.
+  static void CheckEveryRecord();
 
   // --- UIControl's operations -------------------------------------------------------------
 
@@ -430,14 +440,30 @@ class Desktop : public UIControl {
   // lies in them are that desktop's: they go to its record without a word.
   void DropLeftFocus();
   // A key focus control that no longer lies under this desktop (its window
-  // closed or destroyed) gives the keys up, told by its lost-keyboard-focus
-  // event, and keys go to the desktop again; one that now lies under a
-  // desktop giving it the keys hears nothing. Asked at each key and frame:
-  // one taken off and put back in between keeps them.
-  void GiveUpLeftKeyFocus(Pass& pass);
+  // closed or destroyed), or with `deafToo` one that can no longer hear
+  // the keys (hidden or disabled), gives the keys up, told by its
+  // lost-keyboard-focus event, and keys go to the desktop again; one that
+  // now lies under a desktop giving it the keys hears nothing. Asked at
+  // each key (one that left) and frame (every one): one taken off and put
+  // back in between keeps them.
+  void GiveUpLeftKeyFocus(Pass& pass, bool deafToo);
   // Whether `control` left this desktop for one that gives it the keys: it
   // has lost nothing, and this desktop lets it go without a word.
   bool HasKeysElsewhere(UIControl* control) const;
+  // Whether `control` can hear the keys here: it lies under this desktop,
+  // every ancestor below the desktop shows, and it is enabled. A holder
+  // that cannot gives the keys up (GiveUpLeftKeyFocus).
+  bool HearsKeys(const UIControl* control) const;
+  // A frame's check of this desktop's record (CheckFocus, and
+  // GiveUpLeftKeyFocus of a holder that cannot hear the keys).
+  void CheckRecords();
+  // What ReleaseControlReferences leaves owed (see there).
+  void HandOverHeard();
+  // Tells the controls owed their lost events by desktops gone meanwhile.
+  static void TellOwedLostEvents();
+  // A key to the holder's route, or with none to the desktop alone when
+  // `toDesktop` (a typed character reaches no one then), and to the
+  // desktop alone when the holder cannot hear it (HearsKeys).
   bool RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UIControl::*plain)(UIKeyEventArgs&),
                 uint32_t scanCode, uint32_t virtualCode, bool toDesktop);
   // The tooltip of a control: the control its ToolTip names, or the

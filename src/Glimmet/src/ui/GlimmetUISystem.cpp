@@ -162,6 +162,8 @@ void UISystem::PreUpdate(float dt) {
   failures.Run([this] { RunDeferredCallbacks(); });
   failures.Run([this] { ReleaseQueuedControls(); });
   if (m_StoryboardInstanceManager) failures.Run([this, dt] { m_StoryboardInstanceManager->Update(dt); });
+  // Every desktop, drawn or not, gives up what left it.
+  failures.Run([] { Desktop::CheckEveryRecord(); });
   ReleaseControlsScriptsLeft();
 }
 

@@ -88,8 +88,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // kMaxDeferredCallbacksPerPass; the rest wait for the next frame, and one
   // that throws leaves the ones not yet called queued), then the controls
   // queued for release (detached from their logic parent, released), then
-  // the storyboards, then the scripts' holds of controls no script reaches
-  // any more (Visual::HoldForScripts).
+  // the storyboards, then every desktop's check of its focus and key
+  // holders (Desktop::CheckEveryRecord), then the scripts' holds of
+  // controls no script reaches any more (Visual::HoldForScripts).
   void PreUpdate(float dt);
   static constexpr size_t kMaxDeferredCallbacksPerPass = 100000;
   // The active desktop's Update, then the cursor's.
