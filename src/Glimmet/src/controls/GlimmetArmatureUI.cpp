@@ -9,6 +9,7 @@
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
 #include "ScriptCall.h"
+#include "ScriptFailureHold.h"
 
 using Corvane::Color;
 using Corvane::Rect;
@@ -385,12 +386,23 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
     return;
   // The effect's handlers (its place, its scale, its adoption) may free
   // either armature, take the effect elsewhere or make this armature's
-  // bones anew: it is recorded only while both stand and it still hangs
-  // from a bone of this one, else it leaves the bone.
+  // bones anew: it is adopted and recorded only while both stand and it
+  // still hangs from a bone of this one, else it leaves the bone. A
+  // handler that fails leaves the effect attached; its failure goes on at
+  // the end.
   const KeepAlive alive(*this);
   const KeepAlive keepEffect(*effect);
   const RefPointer<ArmatureBoneUI> keepBone(bone);
-  effect->m_RootBone->SetParent(bone);
+  const Script::FailureHold failures;
+  ArmatureBoneUI* effectRoot = effect->m_RootBone.Get();
+  const auto stillAttaching = [&] {
+    if (effectRoot->GetParent() != bone) return false;
+    const bool boneStands = bone == m_RootBone.Get() || GetBone(bone->GetName()) == bone;
+    if (boneStands && !IsReleasedDuringWalk() && !effect->IsReleasedDuringWalk()) return true;
+    effectRoot->SetParent(nullptr);
+    return false;
+  };
+  effectRoot->SetParent(bone);
   if (follow) {
     effect->Flags() |= FLAG_FOLLOW;
     parent->AddChild(effect, true);
@@ -398,15 +410,10 @@ void ArmatureUI::AttachEffectEx(const std::string& boneName, ArmatureUI* effect,
   } else {
     effect->Flags() &= ~uint64_t(FLAG_FOLLOW);
     if (bone != m_RootBone.Get()) effect->SetTranslate(bone->GetMatrix().tx, bone->GetMatrix().ty);
+    if (!stillAttaching()) return;
     parent->AddChild(effect, true);
   }
-  ArmatureBoneUI* effectRoot = effect->m_RootBone.Get();
-  if (effectRoot->GetParent() != bone) return;
-  const bool boneStands = bone == m_RootBone.Get() || GetBone(bone->GetName()) == bone;
-  if (!boneStands || IsReleasedDuringWalk() || effect->IsReleasedDuringWalk()) {
-    effectRoot->SetParent(nullptr);
-    return;
-  }
+  if (!stillAttaching()) return;
   NoteKept(effect);
   m_Effects.emplace_back(effect);
 }
@@ -418,6 +425,9 @@ void ArmatureUI::DetachEffect(ArmatureUI* effect) {
   // lets its effects go as it goes.
   const KeepAlive alive(*this);
   const RefPointer<ArmatureUI> hold(effect);
+  // A Scale handler that fails leaves the effect detached; its failure
+  // goes on at the end.
+  const Script::FailureHold failures;
   effect->m_RootBone->SetParent(nullptr);
   if (effect->HasFlag(FLAG_FOLLOW)) effect->SetScale(effect->GetScaleX(), 1.0f);
   if (IsReleasedDuringWalk()) return;

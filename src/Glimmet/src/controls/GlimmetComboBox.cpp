@@ -7,6 +7,7 @@
 #include "GlimmetTextBox.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -123,7 +124,14 @@ const Visual* ComboBox::ChildHome(const Visual* child) const {
 }
 
 void ComboBox::FollowSelectedItem() {
-  if (m_SelectedItem) m_SelectedIndex = GetLogicChildIndex(m_SelectedItem.Get());
+  if (!m_SelectedItem) return;
+  if (IsLogicChild(m_SelectedItem.Get())) {
+    m_SelectedIndex = GetLogicChildIndex(m_SelectedItem.Get());
+    return;
+  }
+  // Taken out while it was being chosen: nothing is selected.
+  m_SelectedIndex = -1;
+  m_SelectedItem.Reset();
 }
 
 void ComboBox::OnLogicChildMoved(UIControl*, int) { FollowSelectedItem(); }
@@ -175,6 +183,9 @@ UIControl* ComboBox::ItemOf(Visual* visual) const {
 void ComboBox::SetSelectedIndex(int index) {
   if (index == m_SelectedIndex) return;
   const KeepAlive alive(*this);
+  // A Text handler that fails leaves the selection made; its failure goes
+  // on at the end.
+  const Script::FailureHold failures;
   // The text box's Text handlers may take the item out, free it or the box.
   const RefPointer<UIControl> item = GetLogicChild(index);
   if (const RefPointer<TextBox> box = m_TextBox) {
@@ -188,11 +199,14 @@ void ComboBox::SetSelectedIndex(int index) {
   UIComboboxSelectChangedEventArgs args;
   args.m_pControl = this;
   args.m_OldValue = m_SelectedIndex;
-  args.m_NewValue = index;
+  // The Text handlers may have changed the items (a list that filters as
+  // the text changes): the index is the item's place now, and -1 for an
+  // item they took out.
   m_SelectedIndex = index;
-  // A text handler may have taken the item out meanwhile.
-  m_SelectedItem = item && IsLogicChild(item.Get()) ? item.Get() : nullptr;
-  RaiseSelectedChangeEvent(args);
+  m_SelectedItem = item;
+  FollowSelectedItem();
+  args.m_NewValue = m_SelectedIndex;
+  if (args.m_NewValue != args.m_OldValue) RaiseSelectedChangeEvent(args);
 }
 
 UIControl* ComboBox::GetSelectedItem() const {

@@ -90,8 +90,10 @@ class ComboBox : public UIControl {
 
   int GetSelectedIndex() const { return m_SelectedIndex; }
   // Nothing for the current index. Otherwise the item there gives the text
-  // box its "Text" (no item there: the text is cleared), the index is
-  // stored and SelectedChangeEvent raised. No property observer is told.
+  // box its "Text" (no item there: the text is cleared), then the item is
+  // selected, at its place once the text box's handlers ran (-1 for an
+  // item they took out), and SelectedChangeEvent raised when the index
+  // changed. No property observer is told.
   void SetSelectedIndex(int index);
   // The item selected; null for -1 or an index that named no item.
   UIControl* GetSelectedItem() const;
@@ -124,7 +126,7 @@ class ComboBox : public UIControl {
   // The item `visual` is or lies in, or null.
   UIControl* ItemOf(Visual* visual) const;
   // The selected index from the selected item's place, after a change of
-  // the items' order.
+  // the items' order; none once the item is no longer one.
   void FollowSelectedItem();
 
   ItemDirection::TYPE m_ItemDirection = ItemDirection::Auto;

@@ -176,6 +176,9 @@ void ListView::SetPick(bool pick) {
   // holders change places): it stops with a view that went, and tells the
   // parts it held when it began.
   const KeepAlive alive(*this);
+  // A part's handler that fails leaves the setter's own step done; its
+  // failure goes on at the end.
+  const Script::FailureHold failures;
   if (pick != GetPick()) {
     const RefPointer<UIControl> parts[] = {m_Scroller, m_Holders[0], m_Holders[1], m_Holders[2]};
     for (const RefPointer<UIControl>& part : parts) {

@@ -11,6 +11,7 @@
 #include "GlimmetScrollBar.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -147,6 +148,9 @@ void ScrollablePanel::SetClip(bool clip) { m_Frame.SetClip(clip); }
 void ScrollablePanel::SetPick(bool pick) {
   // The container's Pick handlers may free the panel: it then stops.
   const KeepAlive alive(*this);
+  // A part's handler that fails leaves the setter's own step done; its
+  // failure goes on at the end.
+  const Script::FailureHold failures;
   if (pick != GetPick()) m_Frame.PassOnPick(pick);
   if (IsReleasedDuringWalk()) return;
   Panel::SetPick(pick);

@@ -11,6 +11,7 @@
 #include "GlimmetScrollablePanel.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -127,6 +128,9 @@ void TouchScrollPanel::SetClip(bool clip) { m_Frame.SetClip(clip); }
 void TouchScrollPanel::SetPick(bool pick) {
   // The container's Pick handlers may free the panel: it then stops.
   const KeepAlive alive(*this);
+  // A part's handler that fails leaves the setter's own step done; its
+  // failure goes on at the end.
+  const Script::FailureHold failures;
   if (pick != GetPick()) m_Frame.PassOnPick(pick);
   if (IsReleasedDuringWalk()) return;
   UIControl::SetPick(pick);

@@ -572,6 +572,9 @@ void TreeView::SetClip(bool clip) { m_Frame.SetClip(clip); }
 void TreeView::SetPick(bool pick) {
   // The parts' Pick handlers may free the tree: it then stops.
   const KeepAlive alive(*this);
+  // A part's handler that fails leaves the setter's own step done; its
+  // failure goes on at the end.
+  const Script::FailureHold failures;
   if (pick != GetPick()) {
     m_Frame.PassOnPick(pick);
     if (IsReleasedDuringWalk()) return;

@@ -104,24 +104,14 @@ UIControl* UIControlManager::CreateFromTemplate(const std::string& typeName) con
   auto* control = static_cast<UserControl*>(CreateControl(UserControl::GetStaticClassType()->GetTypeName()));
   if (!control) return nullptr;
   control->SetType(typeName);
-  // The template's handlers may take the control and let it go again: the
-  // walk scope keeps it whole until the load is over, and the watch tells
-  // afterwards whether it outlived the scope (a gone one is not handed out).
-  const WatchedPointer<UIControl> made(control);
-  try {
-    const HandlerWalkScope<Visual> loading(*control);
+  // The template's handlers may take the control and let it go again: a
+  // gone one is not handed out.
+  return SurvivorOfMaking<UIControl>(control, [&] {
     // Its mistakes are the template file's, wherever it is made.
     const Corvane::WarningPlace place(pattern->second.file);
     control->LoadPropertiesXML(element);
     control->LoadChildNodesXML(element);
-  } catch (...) {
-    // Nobody holds the half-made control yet: it goes with this count.
-    if (UIControl* halfMade = made.Get()) {
-      const Corvane::RefPointer<UIControl> dropped(halfMade);
-    }
-    throw;
-  }
-  return made.Get();
+  });
 }
 
 void UIControlManager::WarnNoClass(const std::string& typeName) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "CorvaneException.h"
@@ -1173,9 +1174,23 @@ bool Desktop::DoModal(UIControl* control) {
   if (!control || control == this || control->IsTopLevel() || HoldsThis(control)) return false;
   Pass pass(*this);
   pass.Hold(control);
+  // A Visibility handler that fails leaves the control modal on the
+  // desktop; its failure goes on at the end.
+  const Script::FailureHold failures;
   m_ModalStack.emplace_back();
   m_ModalStack.back().Set(control, this);
+  const auto keptElsewhere = [this, control] { return control->GetRefCount() > ModalEntriesOf(control); };
+  const bool kept = keptElsewhere();
   control->SetVisibility(Visibility::Visible);
+  // Its Visibility handlers may have destroyed it, or the parent that held
+  // it, or the desktop: a control that nothing but the stack keeps any
+  // more is neither modal nor put on the desktop.
+  if (Gone() || (kept && !keptElsewhere())) {
+    const auto last = std::find_if(m_ModalStack.rbegin(), m_ModalStack.rend(),
+                                   [control](const ControlRef& entry) { return entry.Get() == control; });
+    if (last != m_ModalStack.rend()) m_ModalStack.erase(std::next(last).base());
+    return false;
+  }
   if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
   AddChild(control, true);
   return true;
@@ -1192,8 +1207,7 @@ void Desktop::UndoModal() {
   UIControl* top = pass.Hold(m_ModalStack.back().Get());
   // Off the stack before anything runs: observers may change the stack.
   m_ModalStack.pop_back();
-  top->SetVisibility(Visibility::Hidden);
-  RemoveChild(top);
+  HideAndDetachModal(top);
 }
 
 void Desktop::UndoModalControl(UIControl* control) {
@@ -1203,8 +1217,21 @@ void Desktop::UndoModalControl(UIControl* control) {
   Pass pass(*this);
   pass.Hold(control);
   m_ModalStack.erase(found);
+  HideAndDetachModal(control);
+}
+
+void Desktop::HideAndDetachModal(UIControl* control) {
+  // A Visibility handler that fails leaves the control detached; its
+  // failure goes on at the end.
+  const Script::FailureHold failures;
   control->SetVisibility(Visibility::Hidden);
-  RemoveChild(control);
+  // One a handler made modal again stays on the desktop.
+  if (ModalEntriesOf(control) == 0) RemoveChild(control);
+}
+
+int Desktop::ModalEntriesOf(const UIControl* control) const {
+  return int(std::count_if(m_ModalStack.begin(), m_ModalStack.end(),
+                           [control](const ControlRef& entry) { return entry.Get() == control; }));
 }
 
 void Desktop::ClearAllModal() {

@@ -522,6 +522,12 @@ class Desktop : public UIControl {
   void RenderPopups(float opacity, const Corvane::Rect* clip);
   // RenderClipped while a modal control shows.
   void RenderWithModals(float opacity, const Corvane::Rect* clip);
+  // The end of an undone modal control, off the stack already: hidden, and
+  // taken off the desktop unless its handlers made it modal again. The
+  // caller's pass holds it.
+  void HideAndDetachModal(UIControl* control);
+  // The stack's entries of the control (each counts it once).
+  int ModalEntriesOf(const UIControl* control) const;
   // Whether an open pop-up was opened by `opener`.
   bool HasOpenPopup(const UIControl* opener) const;
   // Raises one of the desktop's three events (by its place in their

@@ -707,7 +707,7 @@ void UISystem::SwitchToDesktop(int index) {
 }
 
 Desktop* UISystem::SwitchToDesktopByName(const std::string& name) {
-  const Corvane::RefPointer<Desktop> desktop(GetDesktop(name));
+  Desktop* desktop = GetDesktop(name);
   if (!desktop) {
     Corvane::NameWarning warning("desktop", name);
     if (warning.IsDue()) {
@@ -717,22 +717,30 @@ Desktop* UISystem::SwitchToDesktopByName(const std::string& name) {
     }
     return nullptr;
   }
-  SwitchToDesktopObject(desktop.Get());
   // Returned only while the active place holds it: a handler of the switch
-  // may have let it go.
-  return GetActiveDesktop() == desktop.Get() ? desktop.Get() : nullptr;
+  // may have let it go (kept until the answer is taken).
+  const HandlerWalkScope<Visual> keep(desktop);
+  SwitchToDesktopObject(desktop);
+  return GetActiveDesktop() == desktop ? desktop : nullptr;
 }
 
 void UISystem::SwitchToDesktopObject(Desktop* desktop) {
   if (desktop == GetActiveDesktop()) return;
   // Both are held through the switch: a visibility change may run script
-  // code that drops either.
-  const Corvane::RefPointer<Desktop> next(desktop);
+  // code that drops either. The new one is kept by a walk scope, not a
+  // count, so that one the old desktop's handlers destroyed reads so after
+  // them: it is not made active, and no desktop is, as when the active
+  // desktop is destroyed.
+  const HandlerWalkScope<Visual> keepNext(desktop);
+  // A Visibility handler that fails leaves the switch done; its failure
+  // goes on at the end.
+  const Script::FailureHold failures;
   uint32_t keys = 0;
   if (const Corvane::RefPointer<Desktop> old = m_ActiveDesktop) {
     keys = old->GetSystemKeys();
     old->SetVisibility(Visibility::Hidden);
   }
+  if (desktop && desktop->IsReleasedDuringWalk()) desktop = nullptr;
   m_ActiveDesktop = desktop;
   if (desktop) {
     desktop->SetSystemKeys(keys);
@@ -1131,15 +1139,13 @@ bool UISystem::LoadSchemeXMLFromMemory(const char* text) {
 }
 
 bool UISystem::LoadSchemeDocument(const TiXmlElement* root, const std::string& origin) {
+  // A handler that fails leaves the file loaded; its failure goes on at the
+  // end.
+  const Script::FailureHold failures;
   for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const std::string& kind = child->ValueStr();
     if (kind == kDesktopElement) {
-      // Held from the making on, so that a throwing load frees it.
-      Corvane::RefPointer<UIControl> control(CreateControl(kDesktopElement));
-      auto* desktop = dynamic_cast<Desktop*>(control.Get());
-      if (!desktop) CORVANE_THROW(kUnknownSchemeChild);
-      desktop->LoadXML(child);
-      m_ControlManager->AddDesktop(desktop);
+      if (Desktop* desktop = LoadSchemeDesktop(child)) m_ControlManager->AddDesktop(desktop);
     } else if (kind == kMouseCursorElement) {
       if (m_MouseCursor) m_MouseCursor->LoadXML(child);
     } else if (kind == kUserControlElement) {
@@ -1154,6 +1160,19 @@ bool UISystem::LoadSchemeDocument(const TiXmlElement* root, const std::string& o
   }
   if (!m_ActiveDesktop && m_ControlManager->GetDesktopCount() > 0) SwitchToDesktop(0);
   return true;
+}
+
+Desktop* UISystem::LoadSchemeDesktop(const TiXmlElement* element) {
+  UIControl* control = CreateControl(kDesktopElement);
+  auto* desktop = dynamic_cast<Desktop*>(control);
+  if (!desktop) {
+    // Nobody holds what was made: it goes with this count.
+    const Corvane::RefPointer<UIControl> dropped(control);
+    CORVANE_THROW(kUnknownSchemeChild);
+  }
+  // Its handlers (bound in the file) may take the desktop and let it go
+  // again: one they destroyed is not listed.
+  return SurvivorOfMaking(desktop, [&] { desktop->LoadXML(element); });
 }
 
 bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string& groupName) {

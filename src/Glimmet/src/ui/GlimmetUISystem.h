@@ -509,6 +509,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   void LoadImages(const TiXmlElement* images);
   // `origin` names the text (its file) in the warnings of its templates.
   bool LoadSchemeDocument(const TiXmlElement* root, const std::string& origin);
+  // A scheme's desktop, made and loaded from its element; null when its
+  // handlers destroyed it meanwhile.
+  Desktop* LoadSchemeDesktop(const TiXmlElement* element);
   // The working path is taken off the front of an image's texture path.
   std::string RelativeToWorkingPath(const std::string& path) const;
 

@@ -897,12 +897,9 @@ Visual* Visual::Clone() {
   if (!clone) return nullptr;
   // The copy raises the clone's events (and this visual's children's), and
   // a handler may take and drop either: both are kept until the copy is
-  // over, and the watch tells afterwards whether the clone outlived it (one
-  // that a handler destroyed is not handed out).
+  // over, and a clone that a handler destroyed is not handed out.
   const KeepAlive alive(*this);
-  const WatchedPointer<Visual> made(clone);
-  try {
-    const KeepAlive making(*clone);
+  return SurvivorOfMaking(clone, [&] {
     {
       // The values go in as a load's do, in name order: one that hangs on
       // a row set after it (a progress bar's CurValue on its MinValue) is
@@ -913,14 +910,7 @@ Visual* Visual::Clone() {
     }
     CloneChildrenTo(clone);
     clone->FinishClone();
-  } catch (...) {
-    // Nobody holds the half-made clone yet: it goes with this count.
-    if (Visual* halfMade = made.Get()) {
-      const RefPointer<Visual> dropped(halfMade);
-    }
-    throw;
-  }
-  return made.Get();
+  });
 }
 
 void Visual::CopyPropertiesTo(Visual* from, Visual* to) {

@@ -823,6 +823,26 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void UnlistScriptHold();
 };
 
+// Work on a visual nobody holds yet (just made: a template's load, a
+// clone's copy, a scheme's desktop), whose handlers may take it and let it
+// go again: the walk scope keeps it whole until the work is over, and the
+// watch hands it back only if it outlived the scope (null when a handler
+// destroyed it). Work that throws frees it, as nobody holds it yet.
+template <typename T, typename Work>
+T* SurvivorOfMaking(T* made, Work&& work) {
+  const WatchedPointer<T> watch(made);
+  try {
+    const HandlerWalkScope<Visual> making(*made);
+    work();
+  } catch (...) {
+    if (T* halfMade = watch.Get()) {
+      const Corvane::RefPointer<T> dropped(halfMade);
+    }
+    throw;
+  }
+  return watch.Get();
+}
+
 // Visual's seventeen properties, in the catalogue's order: layout files,
 // styles, storyboards, data exchange and the scripts' Get/SetPropertyValue
 // all go through them.
