@@ -176,8 +176,10 @@ constexpr bool ChangesObject() {
 struct NoFailureHold {};
 
 // Conversion, scoring and description of one parameter list and result.
-template <typename R, typename... P>
-struct Binder {
+// `kHolds`: the call holds its handlers' failures whatever its parameters
+// (see kHoldsFailures).
+template <bool kHolds, typename R, typename... P>
+struct BinderOf {
   using Layout = ParamLayout<P...>;
   using Seq = std::index_sequence_for<P...>;
 
@@ -210,7 +212,7 @@ struct Binder {
   // constructor a script calls completes its work past a failing handler,
   // and the first failure reaches the script at the call's end, as the
   // call's error. A call that only reads holds nothing and costs nothing.
-  static constexpr bool kHoldsFailures = (ChangesObject<P>() || ...);
+  static constexpr bool kHoldsFailures = kHolds || (ChangesObject<P>() || ...);
   using Failures = std::conditional_t<kHoldsFailures, FailureHold, NoFailureHold>;
 
   // Converts, calls `call` with the converted arguments and pushes its
@@ -240,6 +242,9 @@ struct Binder {
   }
 };
 
+template <typename R, typename... P>
+using Binder = BinderOf<false, R, P...>;
+
 template <typename Invoker, typename F>
 FunctionEntry* NewEntry(StateData* state, F target) {
   using B = typename Invoker::B;
@@ -263,10 +268,13 @@ struct FreeInvoker {
   }
 };
 
-// A member function of T or of one of its bases, called on a T.
+// A member function of T or of one of its bases, called on a T. One that
+// takes arguments holds failures even when it is const: such a method may
+// make or load what runs handlers (a control by its type name, from a
+// template); a const one without (a getter) is a read.
 template <typename Self, typename F, typename R, typename... A>
 struct MemberInvoker {
-  using B = Binder<R, Self, A...>;
+  using B = BinderOf<(sizeof...(A) > 0), R, Self, A...>;
   static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
     const F fn = e->Load<F>();
     auto call = [fn](Self self, A... args) -> R { return (self.*fn)(std::forward<A>(args)...); };

@@ -2219,7 +2219,7 @@ const ReproGame kHandlersChangeTheWorkGames[] = {
      Combinations({{"REPRO_CALL=ScrollablePanel", "REPRO_CALL=TouchScrollPanel", "REPRO_CALL=TreeView",
                     "REPRO_CALL=ListView", "REPRO_CALL=ComboBox"},
                    {"REPRO_FAIL=1", "REPRO_FAIL=0"}}),
-     Clients::Optimised, "handler ran 1 time(s)"},
+     Clients::Optimised, "REPRO survived ("},
     {"outer-held-failure-cuts-inner-protected-call", Combinations({{"REPRO_OUTER=fail", "REPRO_OUTER=ok"}}),
      Clients::Optimised, "; q's children still enabled: 0 of 3; grey: 3 of 3"},
 };
