@@ -217,7 +217,7 @@ TEST_F(RenderCacheTest, ItemsLeaveTheListWhenTheCacheGoesOrALayerOutgrowsThem) {
 // rebuild left. No listed item names the image once it went, the layer's
 // current items stay listed, and the list draws.
 TEST_F(RenderCacheTest, NoListedItemNamesAnImageItsLayerGaveBack) {
-  auto fill = [this](RenderCache& owner, Image* shown, int count) {
+  auto fill = [](RenderCache& owner, Image* shown, int count) {
     const Vector2 texCoords[4] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
     for (int i = 0; i < count; ++i) {
       const Vector2 corners[4] = {{float(i), 0}, {float(i), 8}, {float(i) + 8, 0}, {float(i) + 8, 8}};
