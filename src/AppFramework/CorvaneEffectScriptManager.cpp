@@ -220,11 +220,12 @@ void EffectScript::SetCountArgs(const std::string& key, int32_t n) { WriteArg(ke
 
 EffectScriptManager::~EffectScriptManager() { DestroyAllEffectScript(); }
 
-EffectScript* EffectScriptManager::CreateEffectScript(const std::string& name) {
+Glimmet::Script::HeldResult<EffectScript> EffectScriptManager::CreateEffectScript(const std::string& name) {
   const uint32_t id = static_cast<uint32_t>(++m_IdCounter);
   // Held here while "init" runs, so that nothing the script does to the
   // effect's count can delete it under the call.
   RefPointer<EffectScript> effect(new EffectScript(name, id));
+  Glimmet::Script::HeldResult<EffectScript> result(effect.Get());
   effect->Init();
   RefPointer<EffectScript> previous;
   auto it = m_Effects.find(id);
@@ -233,9 +234,10 @@ EffectScript* EffectScriptManager::CreateEffectScript(const std::string& name) {
     previous->Detach();
   }
   m_Effects[id] = effect;
-  // The replaced effect's "clean" runs once the map is whole again.
+  // The replaced effect's "clean" runs once the map is whole again; it may
+  // release every effect, this one too, which then goes with this hold.
   previous.Reset();
-  return effect.Get();
+  return result;
 }
 
 EffectScript* EffectScriptManager::GetEffectScript(uint32_t id) const {

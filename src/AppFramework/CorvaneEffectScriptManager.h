@@ -13,6 +13,7 @@
 
 #include "CorvaneMemoryObject.h"
 #include "CorvaneSingleton.h"
+#include "ScriptHeldResult.h"
 #include "ScriptObject.h"
 
 namespace Corvane {
@@ -115,7 +116,10 @@ class EffectScriptManager : public Singleton<EffectScriptManager>, public Memory
   ~EffectScriptManager() override;
 
   // A new effect under the next id (the first is 1); its "init" has run.
-  EffectScript* CreateEffectScript(const std::string& name);
+  // Watched from before its "init": the scripts that run before it is
+  // handed back (its "init", the "clean" of an effect it replaced) may let
+  // it go, and it is then null.
+  Glimmet::Script::HeldResult<EffectScript> CreateEffectScript(const std::string& name);
   // The effect of that id, or null.
   EffectScript* GetEffectScript(uint32_t id) const;
   // Queue for destruction at the next update that yields a tick.

@@ -129,10 +129,15 @@ void ScriptRenderStep::CallFrameHandler(Slot slot, int line, const float* dt) {
 }
 
 void ScriptRenderStep::PushNewNameText(lua_State* L, Handler& handler, bool withHandler) {
+  // Taken before the text is made: a finalizer its allocation runs may give
+  // the slot another function. The text is kept only while it is the name
+  // of the slot's function.
+  const std::string name = handler.name;
   try {
-    Glimmet::Script::RunProtected(L, [&handler](lua_State* S) {
-      lua_pushlstring(S, handler.name.data(), handler.name.size());
+    Glimmet::Script::RunProtected(L, [&handler, &name](lua_State* S) {
+      lua_pushlstring(S, name.data(), name.size());
       handler.nameText = Glimmet::Script::ScriptObject(S, -1);
+      if (handler.name != name) handler.nameText.Reset();
     });
   } catch (...) {
     if (withHandler) lua_pop(L, 1);

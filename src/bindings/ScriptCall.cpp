@@ -113,8 +113,11 @@ HandlerCall::HandlerCall(lua_State* L, std::string_view handlerName, UncallableN
     m_HasTarget = false;
     return;
   }
+  // Taken before the lookup allocates: the name may be an engine object's
+  // (a callback's, a render step's) that a finalizer it runs changes.
+  const TakenText name(handlerName);
   PushHandler();
-  Prepare([this, handlerName](lua_State*) { LookUp(handlerName); });
+  Prepare([this, &name](lua_State*) { LookUp(name.View()); });
 }
 
 void HandlerCall::LookUp(std::string_view handlerName) {

@@ -38,7 +38,8 @@ class HandlerCall {
   // Looks the handler up (the lookup of a table with a metatable runs as a
   // protected call: its failure is reported by Invoke like a script error).
   // A name that finds no function takes its report's note from `kept`
-  // when it was made there for the same finding, and leaves it there.
+  // when it was made there for the same finding, and leaves it there. The
+  // name is taken before anything is allocated.
   HandlerCall(lua_State* L, std::string_view handlerName, UncallableNote* kept = nullptr);
   // A stored function value (nil or a non-function fails like a script
   // error when invoked).
@@ -49,7 +50,8 @@ class HandlerCall {
   // failed lookup, a nil table included, is reported by Invoke). The table
   // is not passed: push it with Arg when the callee expects it. `owner`,
   // the global name the table was found under, lets a missing table or
-  // function be named in the report.
+  // function be named in the report. `field` and `owner` are read while
+  // the lookup allocates: the caller keeps them whatever a finalizer does.
   HandlerCall(lua_State* L, const ScriptObject& table, std::string_view field, std::string_view owner = {});
   // Returns the stack to where it was.
   ~HandlerCall();
@@ -60,7 +62,11 @@ class HandlerCall {
   bool HasTarget() const { return m_HasTarget; }
 
   // Pushes an argument as a bound function returns it: engine objects by
-  // pointer are the engine's own objects, class values are copies. Throws
+  // pointer are the engine's own objects, class values are copies, taken
+  // before their allocation (a finalizer it runs may free what holds
+  // them). An argument is read when Arg is called, after the lookup and the
+  // arguments before it allocated: what the engine reads it from, it holds
+  // through those. Throws
   // std::runtime_error for a class the state does not know. A Lua error
   // while it is made (a failing finalizer) fails the call instead.
   template <typename T>

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <typeinfo>
@@ -267,9 +269,28 @@ void RunProtected(lua_State* L, F&& work, int nargs = 0, int handler = 0) {
   RunProtected(
       L, [](void* context, lua_State* S) { (*static_cast<Work*>(context))(S); }, &work, nargs, handler);
 }
-// Pushes a string (which may allocate) through RunProtected. The text is
-// copied before anything is allocated: it may lie in an engine object (a
-// name read from a field) that a finalizer the allocation runs frees.
+// A text taken before anything is allocated in a state: it may lie in an
+// engine object (a name read from a field, the name of a handler a
+// callback keeps) that a finalizer the allocation runs frees or changes.
+// Most texts are short: those are copied without an allocation.
+class TakenText {
+ public:
+  explicit TakenText(std::string_view text) : m_Size(text.size()) {
+    if (m_Size > kOnStack) m_Long.assign(text.data(), m_Size);
+    else if (m_Size > 0) std::memcpy(m_Short, text.data(), m_Size);
+  }
+  TakenText(const TakenText&) = delete;
+  TakenText& operator=(const TakenText&) = delete;
+  std::string_view View() const { return std::string_view(m_Size > kOnStack ? m_Long.data() : m_Short, m_Size); }
+
+ private:
+  static constexpr size_t kOnStack = 256;
+  size_t m_Size;
+  char m_Short[kOnStack];
+  std::string m_Long;
+};
+// Pushes a string (which may allocate) through RunProtected, taken first
+// (TakenText).
 void PushNewString(lua_State* L, const char* text, size_t size);
 
 // When one of the values from `first` to `last` is a reference to a

@@ -595,16 +595,11 @@ void RunProtected(lua_State* L, ProtectedWork run, void* context, int nargs, int
 }
 
 void PushNewString(lua_State* L, const char* text, size_t size) {
-  // Most texts are short: those are copied without an allocation of ours.
-  constexpr size_t kOnStack = 256;
-  if (size <= kOnStack) {
-    char copy[kOnStack];
-    std::memcpy(copy, text, size);
-    RunProtected(L, [&copy, size](lua_State* S) { lua_pushlstring(S, copy, size); });
-    return;
-  }
-  const std::string copy(text, size);
-  RunProtected(L, [&copy](lua_State* S) { lua_pushlstring(S, copy.data(), copy.size()); });
+  const TakenText taken(std::string_view(text, size));
+  RunProtected(L, [&taken](lua_State* S) {
+    const std::string_view copy = taken.View();
+    lua_pushlstring(S, copy.data(), copy.size());
+  });
 }
 
 bool ReportDeadObject(lua_State* L, StateData* state, int first, int last) {

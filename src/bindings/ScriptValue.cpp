@@ -131,7 +131,8 @@ void ReleaseCounted(void* refObject) { static_cast<Corvane::RefObject*>(refObjec
 void KeepOwnerAlive(lua_State* L, int ownerIndex) {
   ObjectHeader* result = ToObject(L, -1);
   ObjectHeader* owner = ToObject(L, ownerIndex);
-  if (!result || !owner || result == owner || !owner->ptr || !owner->cls) return;
+  if (!result || !owner || result == owner || !owner->cls) return;
+  if (owner->holding == Holding::Empty || owner->holding == Holding::ClassObject) return;
   // A reference that an engine object hands out (a value inside it, a
   // member's record) is no longer valid than that object, unless what it
   // points at is an engine object watched on its own.
@@ -175,6 +176,11 @@ void KeepOwnerAlive(lua_State* L, int ownerIndex) {
       lua_pop(L, 1);
     }
   }
+  // An owner whose finalizer a script ran by hand meanwhile (its header is
+  // cleared) let go of what the result may point into, or will at its
+  // call's end: the result is as unusable as the owner, unless a watch of
+  // its own or the owner's tells when its object goes.
+  if (!owner->ptr && result->holding == Holding::Reference && !result->watch) result->ptr = nullptr;
   lua_pop(L, kept);
 }
 

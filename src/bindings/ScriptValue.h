@@ -250,6 +250,12 @@ void PushCopy(lua_State* L, StateData* state, V&& value) {
     // Held until the script holds it: a failed push frees it.
     const Corvane::RefPointer<T> made(new T(std::forward<V>(value)));
     PushCounted<T>(L, state, made.Get());
+  } else if constexpr (std::is_lvalue_reference_v<V>) {
+    // Taken before the userdata is allocated: it may be an engine object's
+    // (a field, an event's argument), which a finalizer the allocation
+    // runs may free.
+    T taken(value);
+    PushCopy<T>(L, state, std::move(taken));
   } else {
     ObjectHeader* header = NewValueObject(L, state, ClassIndex<T>(), sizeof(T), alignof(T), ValueDestroyer<T>());
     new (header->ptr) T(std::forward<V>(value));
@@ -1031,13 +1037,19 @@ template <typename T>
 void ScriptObject::Set(const char* field, const T& value) const {
   lua_State* L = PushTable();
   const int table = lua_gettop(L);
+  // Both are taken before anything is allocated: either may be an engine
+  // object's (a binding's field name, a control's text) that a finalizer
+  // the pushes run frees. The value's push takes it first.
+  const TakenText name(field);
   try {
-    PushNewString(L, field, std::strlen(field));
     Script::Push(L, value);
+    const std::string_view text = name.View();
+    PushNewString(L, text.data(), text.size());
   } catch (...) {
     lua_settop(L, table - 1);
     throw;
   }
+  lua_insert(L, -2);
   lua_rawset(L, table);
   lua_settop(L, table - 1);
 }

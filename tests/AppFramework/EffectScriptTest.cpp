@@ -157,7 +157,7 @@ TEST_F(EffectTest, ResetForgetsQueuedDestructionsOfTheIdsItFrees) {
   // The framework's reset does the same.
   m_App->DoReset();
   EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
-  EXPECT_EQ(m_Effects->CreateEffectScript("Missing")->GetID(), 1u);
+  EXPECT_EQ(m_Effects->CreateEffectScript("Missing").Get()->GetID(), 1u);
 }
 
 // The counts a script takes of an effect go back when its state closes,

@@ -202,6 +202,28 @@ TEST_F(RenderStepTest, TheFunctionsNameIsMadeOnceAndAFailingFinalizerFailsOnlyTh
   EXPECT_EQ(lua_gettop(state), top);
 }
 
+// A finalizer run while the function's name is made may give the slot
+// another function: the call is made with the name it began with, the next
+// one with the new name (the text made is kept only for its own name).
+TEST_F(RenderStepTest, AFunctionGivenWhileTheNameIsMadeIsCalledFromTheNextCallOn) {
+  ASSERT_EQ(Run(kFinalizerAtNextAllocation), "");
+  // Long names: their texts are on the heap, and replacing one frees it.
+  const std::string first = "First" + std::string(40, 'f'), second = "Second" + std::string(40, 's');
+  ASSERT_EQ(Run("seen = '' function " + first + "() seen = seen .. 'a' end function " + second +
+                "() seen = seen .. 'b' end step = AppFramework.Instance():CreateScriptRenderStep('s') "
+                "step:SetUpdateFunc(nil, '" + first + "')"),
+            "");
+  RenderStep* step = Global("step");
+  ASSERT_NE(step, nullptr);
+  step->Update(0.5f);  // the state's message handler is made here, once
+  ASSERT_EQ(Run("step:SetUpdateFunc(nil, '" + first + "') local update = step.Update "
+                "ArmFinalizer(function() step:SetUpdateFunc(nil, '" + second + "') end) armedProxy = nil "
+                "update(step, 0.5) DisarmFinalizer()"),
+            "");
+  step->Update(0.5f);
+  EXPECT_EQ(Eval("seen"), "aab");
+}
+
 TEST_F(RenderStepTest, GlobalsBehindAMetatableAreLookedUpUnderProtection) {
   ASSERT_EQ(Run(R"(
     hidden = { Tick = function(v, dt) rec('hidden', v, dt) end }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CorvaneException.h"
+#include "ScriptCall.h"
 #include "ScriptClass.h"
 
 int Glimmet::Script::Conversion<Fixture::Percent>::Score(lua_State* L, int index) {
@@ -127,6 +128,26 @@ int Which(int) { return 2; }
 Vec Negate(const Vec& v) { return Vec(-v.x, -v.y); }
 std::string Describe(const Vec& v) { return "Vec(" + std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + ")"; }
 
+// Calls `callback`, then reads the receiver and the argument: the callback
+// may run either's finalizer by hand meanwhile (getmetatable(x).__gc(x)).
+void CallBack(lua_State* L, const Glimmet::Script::ScriptObject& callback) {
+  Glimmet::Script::HandlerCall call(L, callback);
+  if (!call.Invoke()) throw std::runtime_error(call.Error());
+}
+std::string TextOf(const Widget& w) { return w.name; }
+std::string TextOf(const Counted& c) { return std::to_string(c.value); }
+std::string TextOf(const Gadget& g) { return std::to_string(g.value); }
+template <typename T>
+std::string Visit(T& self, T& other, lua_State* L, const Glimmet::Script::ScriptObject& callback) {
+  CallBack(L, callback);
+  return TextOf(self) + "," + TextOf(other);
+}
+// The receiver handed back by reference after the callback ran.
+Shape& Reshape(Widget& self, lua_State* L, const Glimmet::Script::ScriptObject& callback) {
+  CallBack(L, callback);
+  return self;
+}
+
 int FruitNumber(Fruit::TYPE fruit) { return fruit; }
 int SeasonNumber(Season season) { return season; }
 int Pick3(Glimmet::Script::FixedIndex<3> index) { return index.value; }
@@ -170,10 +191,11 @@ void RegisterFixtures(lua_State* L) {
   Class<Shape>(L, "Shape").Method("Kind", &Shape::Kind).Field("id", &Shape::id).Static("Get", &GetShape);
   Class<Circle, Shape>(L, "Circle").Constructor<>().Field("radius", &Circle::radius);
   Class<Named>(L, "Named").Field("name", &Named::name);
-  Class<Widget, Shape, Named>(L, "Widget").Constructor<>();
+  Class<Widget, Shape, Named>(L, "Widget").Constructor<>().Method("Visit", &Visit<Widget>).Method("Reshape", &Reshape);
 
   Class<Counted>(L, "Counted").Constructor<int>().Field("value", &Counted::value).Static("New", &NewCounted)
-      .Static("Shared", &SharedCounted).Static("Keep", &KeepCounted).Static("Value", &CountedValue);
+      .Static("Shared", &SharedCounted).Static("Keep", &KeepCounted).Static("Value", &CountedValue)
+      .Method("Visit", &Visit<Counted>);
 
   Class<Gadget>(L, "Gadget")
       .Constructor<>()
@@ -188,7 +210,8 @@ void RegisterFixtures(lua_State* L) {
       .Static("KeptFor", &KeptGadgetFor)
       .Static("Label", &GadgetLabel)
       .Static("ValueOf", &GadgetValue)
-      .Static("List", &GadgetList);
+      .Static("List", &GadgetList)
+      .Method("Visit", &Visit<Gadget>);
 
   Class<Dial>(L, "Dial").Method("Turn", &Dial::Turn).Static("MakeKnob", &MakeKnob).Static("DestroyKnob", &DestroyKnob);
 

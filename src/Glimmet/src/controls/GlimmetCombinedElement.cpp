@@ -198,9 +198,11 @@ UIControl* CombinedElement::AddUIControl(UIControl* control) {
   // Kept, not held: a refused control nothing owns stays as it came.
   const KeepAlive keepControl(*control);
   Append(control);
-  // Refused (the row itself, one of its ancestors) or taken away again by
-  // a handler: not the row's to hand back.
-  return control->GetLogicParent() == this && !control->IsReleasedDuringWalk() ? control : nullptr;
+  // Refused (the row itself, one of its ancestors), taken away again by a
+  // handler, or in a row a handler let go (the control goes with it): not
+  // the row's to hand back.
+  return control->GetLogicParent() == this && !control->IsReleasedDuringWalk() && !IsReleasedDuringWalk() ? control
+                                                                                                          : nullptr;
 }
 
 void CombinedElement::Append(UIControl* child) {

@@ -94,7 +94,7 @@ class CombinedElement : public UIControl {
   void AppendImage(const Image* image, Script::HeldResult<ImageElement>* held = nullptr);
   // The control itself, appended; null for null and for a control the row
   // cannot take (the row itself or one of its ancestors), which stays as it
-  // was, or one a handler took away again meanwhile.
+  // was, or one a handler took away again meanwhile, or let go with the row.
   UIControl* AddUIControl(UIControl* control);
 
   // The row's extent from its children's Size, Hidden ones left out.
