@@ -109,10 +109,8 @@ void ComboBox::InsertChild(Visual* child, bool front) {
   UIControl* item = CastIfKindOf(child);
   if (!item) return;
   if (!m_ItemStack) return UIControl::InsertChild(child, front);
-  if (WouldCloseLoop(m_ItemStack.Get(), item)) return;
-  AddLogicChild(item, this, front);
+  if (!LinkChild(this, m_ItemStack.Get(), item, front)) return;
   FollowSelectedItem();
-  InsertChildAt(m_ItemStack.Get(), item, front);
   m_ItemStack->RequestArrange();
   item->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnItemClick)});
 }

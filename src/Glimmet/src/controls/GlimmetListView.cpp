@@ -221,7 +221,10 @@ void ListView::InsertChild(Visual* child, bool front) {
   if (!child) return;
   UIControl* page = CastIfKindOf(child);
   // Only controls can be pages; anything else is drawn over the view.
-  if (!page) return InsertChildAt(this, child, front);
+  if (!page) {
+    InsertChildAt(this, child, front);
+    return;
+  }
   const KeepAlive alive(*this);
   AddLogicChild(page, this, front);
   const int at = GetLogicChildIndex(page);

@@ -283,14 +283,15 @@ void MenuItem::InsertChild(Visual* child, bool front) {
   UIControl* control = CastIfKindOf(child);
   if (!control) return;
   if (!m_SubItems) return Button::InsertChild(child, front);
-  if (WouldCloseLoop(m_SubItems.Get(), control)) return;
   const KeepAlive alive(*this);
-  AddLogicChild(control, this, front);
-  InsertChildAt(m_SubItems.Get(), control, front);
+  if (!LinkChild(this, m_SubItems.Get(), control, front)) return;
+  const RefPointer<UIControl> held(control);
   m_SubItems->RequestArrange();
   if (m_Role == MenuItemRole::TopLevelItem) SetRole(MenuItemRole::TopLevelHeader);
   else if (m_Role == MenuItemRole::SubMenuItem) SetRole(MenuItemRole::SubMenuHeader);
-  if (auto* item = dynamic_cast<MenuItem*>(control)) {
+  // The Role handlers may have taken the item away: its role is then its
+  // new parent's to give.
+  if (auto* item = dynamic_cast<MenuItem*>(control); item && IsLogicChild(item)) {
     if (m_Role == MenuItemRole::TopLevelHeader) item->SetRole(RoleIn(true, *item));
     else if (m_Role == MenuItemRole::SubMenuHeader) item->SetRole(RoleIn(false, *item));
   }

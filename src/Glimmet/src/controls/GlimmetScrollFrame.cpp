@@ -148,10 +148,7 @@ void ScrollFrame::PassOnPick(bool pick) {
 bool ScrollFrame::InsertChild(Visual* child, bool front) {
   if (!child) return true;
   if (!m_Container) return false;
-  if (Visual::WouldCloseLoop(m_Container.Get(), child)) return true;
-  if (UIControl* control = UIControl::CastIfKindOf(child)) UIControl::AddLogicChild(control, &m_Host, front);
-  Visual::InsertChildAt(m_Container.Get(), child, front);
-  m_Container->RequestArrange();
+  if (UIControl::LinkChild(&m_Host, m_Container.Get(), child, front)) m_Container->RequestArrange();
   return true;
 }
 

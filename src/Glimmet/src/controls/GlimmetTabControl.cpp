@@ -119,23 +119,29 @@ void TabControl::InsertChild(Visual* child, bool front) {
   auto* page = dynamic_cast<TabPage*>(child);
   if (!page) return;
   const KeepAlive alive(*this);
-  AddLogicChild(page, this, front);
-  InsertChildAt(this, page, front);
+  if (!LinkChild(this, this, page, front)) return;
+  const RefPointer<TabPage> held(page);
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
+  // The page and its header linked before any handler runs: one that
+  // takes the page away again finds all of it to undo (DetachChild).
+  const RefPointer<CheckBox> header(page->GetTabItem());
+  if (header) {
+    if (m_HeaderPanel) {
+      InsertChildAt(m_HeaderPanel.Get(), header.Get(), true);
+      m_HeadersChanged = true;
+    }
+    NoteKept(header.Get());
+    m_Headers.push_back(header);
+    header->SubscribeEvent(CheckBox::CheckChangedEvent, {UIEventHandler(this, &TabControl::OnTabItemCheckChanged)});
+  }
   // A page inserted before the active one moves its index (a layout's
   // index, with no page active yet, stays for OnLoaded).
   if (m_ActivePage) StoreActiveIndex();
-  const RefPointer<CheckBox> header(page->GetTabItem());
-  if (!header) return;
-  Release(*header);
-  if (m_HeaderPanel) {
-    InsertChildAt(m_HeaderPanel.Get(), header.Get(), true);
-    m_HeadersChanged = true;
-  }
-  NoteKept(header.Get());
-  m_Headers.push_back(header);
-  header->SubscribeEvent(CheckBox::CheckChangedEvent, {UIEventHandler(this, &TabControl::OnTabItemCheckChanged)});
+  // Released once subscribed: an unchecked header asks nothing of
+  // OnTabItemCheckChanged. A handler that took the page away took its
+  // header along.
+  if (header && IsLogicChild(page)) Release(*header);
 }
 
 const Visual* TabControl::ChildHome(const Visual* child) const {

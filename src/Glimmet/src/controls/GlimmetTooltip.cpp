@@ -323,9 +323,7 @@ void NormalTooltip::SetAlignment(Alignment::TYPE alignment) {
 void NormalTooltip::InsertChild(Visual* child, bool front) {
   if (!child) return;
   if (!m_Content) return Tooltip::InsertChild(child, front);
-  if (WouldCloseLoop(m_Content.Get(), child)) return;
-  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
-  InsertChildAt(m_Content.Get(), child, front);
+  if (!LinkChild(this, m_Content.Get(), child, front)) return;
   ++m_RowEdits;
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);

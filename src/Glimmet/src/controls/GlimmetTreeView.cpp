@@ -212,6 +212,7 @@ void TreeViewItem::SetOwnerTreeRecursive(TreeView* tree) {
   // owner already) and stops with a branch that left the tree or went.
   const KeepAlive alive(*this);
   const KeepAlive keepTree(tree);
+  const Script::FailureHold failures;
   m_OwnerTree = tree;
   if (tree) tree->ApplyExpanderSettings(*this);
   RequestArrange();
@@ -226,13 +227,14 @@ void TreeViewItem::SetOwnerTreeRecursive(TreeView* tree) {
 void TreeViewItem::InsertChild(Visual* child, bool front) {
   if (!child) return;
   if (!m_Children) return UIControl::InsertChild(child, front);
-  if (WouldCloseLoop(m_Children.Get(), child)) return;
   const KeepAlive alive(*this);
-  const RefPointer<Visual> held(child);
   const bool first = GetLogicChildrenCount() == 0;
+  // Linked before the expanders' handlers run: an item names its tree only
+  // while the tree holds it, and what the handlers do with it then is a
+  // move like any other.
+  if (!LinkChild(this, m_Children.Get(), child, front)) return;
+  const RefPointer<Visual> held(child);
   if (TreeViewItem* item = AsItem(child)) item->SetOwnerTreeRecursive(m_OwnerTree);
-  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
-  InsertChildAt(m_Children.Get(), child, front);
   if (first && GetLogicChildrenCount() > 0 && m_Expander) m_Expander->SetVisibility(Visibility::Visible);
   RequestArrange();
 }
@@ -770,12 +772,11 @@ void TreeView::ApplyExpanderSettings(TreeViewItem& item) const {
 void TreeView::InsertChild(Visual* child, bool front) {
   if (!child) return;
   if (!m_ItemStack) return UIControl::InsertChild(child, front);
-  if (WouldCloseLoop(m_ItemStack.Get(), child)) return;
   const KeepAlive alive(*this);
+  // Linked first, as an item links its own (TreeViewItem::InsertChild).
+  if (!LinkChild(this, m_ItemStack.Get(), child, front)) return;
   const RefPointer<Visual> held(child);
   if (TreeViewItem* item = AsItem(child)) item->SetOwnerTreeRecursive(this);
-  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
-  InsertChildAt(m_ItemStack.Get(), child, front);
   RequestArrange();
 }
 

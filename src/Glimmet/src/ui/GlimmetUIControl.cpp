@@ -261,9 +261,14 @@ void UIControl::ReverseLogicChildOrder(UIControl* parent) {
   if (parent) std::reverse(parent->m_DataEx.logicChildren.begin(), parent->m_DataEx.logicChildren.end());
 }
 
+bool UIControl::LinkChild(UIControl* parent, Visual* home, Visual* child, bool front) {
+  if (!parent || !InsertChildAt(home, child, front)) return false;
+  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, parent, front);
+  return true;
+}
+
 void UIControl::InsertChild(Visual* child, bool front) {
-  if (UIControl* control = CastIfKindOf(child)) AddLogicChild(control, this, front);
-  InsertChildAt(this, child, front);
+  if (!LinkChild(this, this, child, front)) return;
   Flags() |= FLAG_CHILDREN_CHANGED;
   InvalidateUpdate(this);
 }
@@ -285,14 +290,18 @@ void UIControl::AddChild(Visual* child, bool front) {
   // control parent, both links) goes in Visual's adoption, which keeps the
   // child itself.
   UIControl* logicParent = control ? control->m_DataEx.logicParent : nullptr;
-  if (logicParent && logicParent != child->GetVisualParent()) {
+  Visual* const visualParent = child->GetVisualParent();
+  if (logicParent && logicParent != visualParent) {
     // The old parent's handlers (a selection or a page that goes with the
-    // child) may free this control: the adoption then ends. (The child
-    // itself may be held by nothing but the walk scope while it moves.)
+    // child) may free this control, place the child or put this control
+    // under it: the adoption then ends (MayStillAdopt). (The child itself
+    // may be held by nothing but the walk scope while it moves.)
     const KeepAlive alive(*this);
     const KeepAlive keepChild(*child);
+    const KeepAlive keepFrom(visualParent);
+    const Script::FailureHold failures;
     logicParent->RemoveChild(child);
-    if (IsReleasedDuringWalk()) return;
+    if (!MayStillAdopt(child, visualParent)) return;
     Visual::AddChild(child, front);
     return;
   }

@@ -230,7 +230,8 @@ class UIControl : public Visual {
   bool BringToBack() override;
   // Moves the child here from its old logic and visual parents. Nothing
   // for null, this control or one of its (visual or logic) ancestors, or
-  // any child MayAdopt refuses.
+  // any child MayAdopt refuses, before or after the old parents' handlers
+  // ran (MayStillAdopt).
   void AddChild(Visual* child, bool front) override;
   const Visual* GetLogicHolder() const override { return m_DataEx.logicParent; }
   // The logic children only: inner parts stay.
@@ -518,6 +519,12 @@ class UIControl : public Visual {
   // RemoveLogicChild unlinks it and releases the list's reference.
   static void AddLogicChild(UIControl* child, UIControl* parent, bool front);
   static void RemoveLogicChild(UIControl* child, UIControl* parent);
+  // Both links of a child that `parent` takes, or neither: the visual one
+  // in `home` (the parent or a part of its own) first, which InsertChildAt
+  // may refuse, then for a control the logic one, so that no logic parent
+  // lists a child its visual list turned away (where that list saw a loop,
+  // the two would be each other's parents). True when linked.
+  static bool LinkChild(UIControl* parent, Visual* home, Visual* child, bool front);
   // The logic list's ReverseChildOrder.
   static void ReverseLogicChildOrder(UIControl* parent);
 

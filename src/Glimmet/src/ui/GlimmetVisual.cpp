@@ -503,8 +503,8 @@ PickReach Visual::PlacePickReach(const PickReach& local) {
 
 // --- the tree -----------------------------------------------------------------------------
 
-void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
-  if (!parent || !child || child->IsTopLevel() || WouldCloseLoop(parent, child)) return;
+bool Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
+  if (!parent || !child || child->IsTopLevel() || WouldCloseLoop(parent, child)) return false;
   ChildList& list = parent->m_VisualDataEx.children;
   if (list.capacity() == 0) list.reserve(kFirstChildSlots);
   const size_t at = OrderedInsertionPoint(list, child, front);
@@ -519,6 +519,7 @@ void Visual::InsertChildAt(Visual* parent, Visual* child, bool front) {
   InvalidateUpdate(parent);
   // Placed: the parent owns it now, not the scripts.
   if (child->m_ScriptHoldSlot) child->ReleaseScriptHold();
+  return true;
 }
 
 void Visual::RemoveChildAt(Visual* parent, Visual* child) {
@@ -602,18 +603,41 @@ bool Visual::MayAdopt(const Visual* child) const {
   return true;
 }
 
+bool Visual::MayStillAdopt(Visual* child, const Visual* from) {
+  const Visual* parent = child->m_VisualDataEx.parent;
+  if (child->GetLogicHolder() || (parent && parent != from)) return false;
+  bool may = false;
+  try {
+    may = !IsReleasedDuringWalk() && MayAdopt(child);
+  } catch (...) {
+    HoldForScripts(child);
+    throw;
+  }
+  // Refused, a child its old parent let go would go with the walks that
+  // keep it now (nothing for one still in `from`).
+  if (!may) HoldForScripts(child);
+  return may;
+}
+
 void Visual::AddChild(Visual* child, bool front) {
   if (!MayAdopt(child)) return;
   // Its old parent's count may be its last: the walk scope keeps it
   // through the move without a count of its own, so that a child nothing
   // holds yet is not freed when an insertion refuses it.
   const KeepAlive keepChild(*child);
+  // The old parent's handlers and those of the parts InsertChild sets may
+  // free this visual.
+  const KeepAlive alive(*this);
+  // A handler that fails on the way leaves the move whole; its failure
+  // goes on at the end.
+  const Script::FailureHold failures;
   if (Visual* old = child->m_VisualDataEx.parent) {
-    // The old parent's handlers may free this visual: the adoption then
-    // ends.
-    const KeepAlive alive(*this);
+    const KeepAlive keepOld(*old);
     old->RemoveChild(child);
-    if (IsReleasedDuringWalk()) return;
+    if (!MayStillAdopt(child, old)) return;
+    // A part its old parent keeps in its drawing list with no logic link
+    // (a scroll bar, a tooltip's content): the move takes it from there.
+    if (child->m_VisualDataEx.parent == old) RemoveChildAt(old, child);
   }
   InsertChild(child, front);
 }

@@ -251,7 +251,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // Adopts the child from its old parent, placed by AlwaysOnTop group and
   // z-order; `front` puts it after its equals, else before them. Nothing
   // for null, this visual or one of its ancestors, or a child that Keeps
-  // one of them; a tree deeper than kMaxTreeDepth throws Exception.
+  // one of them; a tree deeper than kMaxTreeDepth throws Exception. The old
+  // parent's handlers run as it lets the child go, and what they did
+  // stands (MayStillAdopt); a handler that fails leaves the move whole.
   virtual void AddChild(Visual* child, bool front);
   virtual void RemoveChild(Visual* child);
   virtual void RemoveAllChildren();
@@ -495,9 +497,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // puts its children into a part of its own (a scroll container, a
   // tooltip's rows) would otherwise take that part, or what holds it, into
   // itself, and a loop of parents would send every walk up the tree round
-  // for ever. RemoveChildAt unlinks the child from `parent` and releases the
-  // list's reference.
-  static void InsertChildAt(Visual* parent, Visual* child, bool front);
+  // for ever. True when placed. RemoveChildAt unlinks the child from
+  // `parent` and releases the list's reference.
+  static bool InsertChildAt(Visual* parent, Visual* child, bool front);
   // Whether `child` under `parent` would close a loop of parents, or of
   // counts. The walk goes up from
   // `parent` through whatever counts the visual it stands on (its parent,
@@ -747,6 +749,14 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // that would grow deeper than kMaxTreeDepth. Asked before anything
   // moves, so that a refused add changes nothing.
   bool MayAdopt(const Visual* child) const;
+  // Asked again once an old parent of the child let it go, its handlers
+  // run: what they did stands. A child they placed (it names a logic
+  // parent, or a visual parent other than `from`, the one it was taken
+  // from) stays there, as a focus handler's move of the focus stands.
+  // Else MayAdopt, unless this visual went meanwhile; a refused child
+  // left without a parent is the scripts' again (HoldForScripts), not lost
+  // with the adoption.
+  bool MayStillAdopt(Visual* child, const Visual* from);
 
  private:
   // FLAG_LOADING on a visual while its values go in (a load or a clone's
