@@ -125,7 +125,13 @@ void CheckSaveLoadSave(const char* save, const char* load, void (*clear)(Glimmet
   };
   if (!ScriptAnswers(saveTo("first.xml"))) std::abort();
   clear(ui);
-  if (!ScriptAnswers("return UISystem.Instance():" + std::string(load) + "('first.xml')")) std::abort();
+  // A handler the file binds may fail (a subscriber naming no function):
+  // the load goes on to its end all the same, and the call raises the
+  // handler's error after it. The second save then tells whether all of
+  // the file loaded.
+  if (!ScriptAnswers("local ok, loaded = pcall(function() return UISystem.Instance():" + std::string(load) +
+                     "('first.xml') end) return loaded or not ok"))
+    std::abort();
   if (!ScriptAnswers(saveTo("second.xml"))) std::abort();
   if (ReadFile(WorkFolder() + "/first.xml") != ReadFile(WorkFolder() + "/second.xml")) std::abort();
 }

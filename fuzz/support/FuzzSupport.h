@@ -78,7 +78,8 @@ bool ScriptAnswers(const std::string& chunk);
 // As a game's tools script does it: the shared interface saved to a file of
 // the work folder through its method `save` (taking a path), `clear` run,
 // the file loaded through `load` (taking a name under the working path) and
-// saved again. Aborts when a save fails, the saved file does not load, or
+// saved again. Aborts when a save fails, the saved file does not load (a
+// handler it binds may fail meanwhile: the load completes regardless), or
 // the second file is not the first byte for byte.
 void CheckSaveLoadSave(const char* save, const char* load, void (*clear)(Glimmet::UISystem&));
 

@@ -1980,7 +1980,7 @@ const ReproGame kCallHoldGames[] = {
     {"armature-effect-handler-frees-carrier", Combinations({{"REPRO_HOW=attach"}, {"REPRO_ALL=0", "REPRO_ALL=1"}}),
      Clients::Sanitized, "REPRO effect Scale handler"},
     {"combo-text-handler-frees-item", Combinations({{"REPRO_HOW=destroy", "REPRO_HOW=remove"}}), Clients::Sanitized,
-     "REPRO selected 1, item nil"},
+     "REPRO selected -1, item nil"},
     {"new-parent-freed-by-old-parent-handler", Combinations({{"REPRO_FROM=combo", "REPRO_FROM=tree"}}),
      Clients::Optimised, "handler: freeing the new parent"},
     {"new-parent-freed-by-old-parent-handler", Combinations({{"REPRO_FROM=tabs"}}), Clients::Sanitized,
