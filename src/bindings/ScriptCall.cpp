@@ -43,6 +43,14 @@ std::string DidYouMean(const std::string& near) { return near.empty() ? std::str
 
 }  // namespace
 
+std::string QuotedName(std::string_view name) {
+  constexpr size_t kMaxQuoted = 160;
+  if (name.size() <= kMaxQuoted) return "'" + std::string(name) + "'";
+  size_t cut = kMaxQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+  return "'" + std::string(name.substr(0, cut)) + "...' (" + std::to_string(name.size()) + " bytes)";
+}
+
 bool HandlerCall::TakeKeptNote(int found) {
   if (!m_Kept || m_Kept->found != found) return false;
   m_Uncallable = m_Kept->text;
@@ -62,13 +70,13 @@ void HandlerCall::NoteUncallable(std::string_view owner, std::string_view field)
   if (TakeKeptNote(type)) return;
   const std::string name(field);
   if (owner.empty()) {
-    m_Uncallable = type == LUA_TNIL ? "no global function '" + name + "'" + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION))
-                                    : "the global '" + name + "' is a " + lua_typename(L, type) + ", not a function";
+    m_Uncallable = type == LUA_TNIL ? "no global function " + QuotedName(name) + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION))
+                                    : "the global " + QuotedName(name) + " is a " + lua_typename(L, type) + ", not a function";
   } else {
     const std::string table(owner);
-    m_Uncallable = type == LUA_TNIL ? "no function '" + name + "' in the table '" + table + "'" +
+    m_Uncallable = type == LUA_TNIL ? "no function " + QuotedName(name) + " in the table " + QuotedName(table) +
                                           DidYouMean(NearKey(L, -2, name, LUA_TFUNCTION))
-                                    : "'" + table + "." + name + "' is a " + lua_typename(L, type) + ", not a function";
+                                    : QuotedName(table + "." + name) + " is a " + lua_typename(L, type) + ", not a function";
   }
   KeepNote(type);
 }
@@ -139,14 +147,14 @@ void HandlerCall::LookUp(std::string_view handlerName) {
   if (count < 2) {
     // Nothing before or after the colon: a handler that cannot be found.
     lua_pushnil(L);
-    m_Uncallable = "the handler name '" + std::string(handlerName) + "' names no function: it is 'Table:Function'";
+    m_Uncallable = "the handler name " + QuotedName(handlerName) + " names no function: it is 'Table:Function'";
     return;
   }
   PushField(LUA_GLOBALSINDEX, pieces[0]);
   if (m_LookupFailed) return;
   if (lua_isnil(L, -1) && !TakeKeptNote(-1)) {
     const std::string table(pieces[0]);
-    m_Uncallable = "no global table '" + table + "' for the handler '" + std::string(handlerName) + "'" +
+    m_Uncallable = "no global table " + QuotedName(table) + " for the handler " + QuotedName(handlerName) +
                    DidYouMean(NearKey(L, LUA_GLOBALSINDEX, table, LUA_TTABLE));
     KeepNote(-1);
   }
@@ -185,7 +193,7 @@ void HandlerCall::LookUp(const ScriptObject& table, std::string_view field, std:
   }
   if (noTable) {
     const std::string name(owner);
-    m_Uncallable = "no global table '" + name + "'" + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TTABLE));
+    m_Uncallable = "no global table " + QuotedName(name) + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TTABLE));
     return;
   }
   if (m_LookupFailed) return;

@@ -24,6 +24,11 @@
 namespace Glimmet {
 namespace Script {
 
+// A handler name as a message quotes it: in quotes, and cut short past a
+// few lines' length. A script may give a handler a name of any length, and
+// a failing event carries its message through every hold and report.
+std::string QuotedName(std::string_view name);
+
 // What a failure's report says of a handler name that names no function,
 // kept by whoever calls the name again and again (an event's subscriber):
 // the note, with its "did you mean" (a walk over every global), is made

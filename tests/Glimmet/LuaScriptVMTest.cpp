@@ -159,6 +159,15 @@ TEST_F(LuaScriptVMTest, EventHandlersFollowTheNameRule) {
     EXPECT_EQ(thrown, Report(82, " [attempt to call a nil value]\n"));
     EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown), name.second);
   }
+  // A name of any length is quoted cut short, on a character's edge: a
+  // failing event carries its report through every hold.
+  const std::string longName = "\xC3\xA9" + std::string(200, 'w');
+  const std::string cut = "'\xC3\xA9" + std::string(158, 'w') + "...' (202 bytes)";
+  const std::string thrown = Thrown([&] { vm->ExecuteScriptedEventHandler(longName, &args, "Visual::MovedEvent"); });
+  EXPECT_EQ(Glimmet::Script::ErrorReportFor(thrown), "no global function " + cut + ", in the handler " + cut + " of Visual::MovedEvent");
+  EXPECT_EQ(thrown.find(longName), std::string::npos);
+  const std::string oddCut = "\xC3\xA9" + std::string(157, 'w') + "\xC3\xA9\xC3\xA9";
+  EXPECT_EQ(Glimmet::Script::QuotedName(oddCut), "'\xC3\xA9" + std::string(157, 'w') + "...' (163 bytes)");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(lua_gettop(L), 0);
 }

@@ -23,8 +23,8 @@ constexpr int kLinePropertyHandler = 115;
 
 // "event handler 'T:F' of 'Class::NameEvent' failed:" and the script's error
 // on the next line.
-const char* const kHandlerFailedHead = "event handler '";
-const char* const kHandlerFailedEvent = "' of '";
+const char* const kHandlerFailedHead = "event handler ";
+const char* const kHandlerFailedEvent = " of '";
 
 }  // namespace
 
@@ -37,11 +37,11 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
   call.ThrowOwnWorkError();
   // Its report is written where the failure ends (the error box, or the
   // log of whatever caught it), saying where the engine called the script.
-  Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "'" + (event.empty() ? "" : " of " + event));
+  Script::NoteErrorWhere(call.Error(), "in the handler " + Script::QuotedName(handler) + (event.empty() ? "" : " of " + event));
   // A log of many handlers must tell which one failed, and on what.
   if (event.empty()) CORVANE_THROW_SILENT_AT(kLineEventHandler, call.Error());
   CORVANE_THROW_SILENT_AT(kLineEventHandler,
-                          kHandlerFailedHead + handler + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
+                          kHandlerFailedHead + Script::QuotedName(handler) + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
 }
 
 bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIPropertySet* owner,
@@ -51,7 +51,7 @@ bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIP
   call.Arg(owner).Arg(property);
   if (call.Invoke()) return true;
   call.ThrowOwnWorkError();
-  Script::NoteErrorWhere(call.Error(), "in the handler '" + handler + "' of the property " +
+  Script::NoteErrorWhere(call.Error(), "in the handler " + Script::QuotedName(handler) + " of the property " +
                                            (property && property->GetName() ? property->GetName() : "?"));
   CORVANE_THROW_SILENT_AT(kLinePropertyHandler, call.Error());
 }
