@@ -1,5 +1,6 @@
 #include "ScriptFailureHold.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,16 +26,21 @@ struct Held {
 
 thread_local Held t_Held;
 
+// Nothing held: the common case, which a set-aside need not move.
+bool HoldsNothing(const Held& held) { return !held.first && held.count == 0 && !held.stopped; }
+
 // The holdings set aside for calls made while they held a failure,
 // innermost last, each with the open hold of its call.
 struct Aside {
-  Held held;
+  std::unique_ptr<Held> held;  // null when it held nothing
   FailureHold* holder;
 };
 thread_local std::vector<Aside> t_Aside;
-// What bounded works set aside, innermost last: the holding around each.
+// What bounded works set aside, innermost last: the holding around each
+// (null when it held nothing, as it mostly does: a press or a focus move
+// sets aside at every turn).
 struct BoundedAside {
-  Held held;
+  std::unique_ptr<Held> held;
   FailureHold* holder;
   FailureHold* open;
 };
@@ -114,8 +120,10 @@ void FailureHold::Keep() {
 }
 
 void FailureHold::SetAsideForBoundedWork() {
-  t_BoundedAside.push_back({Held(), ms_Holder, ms_Open});  // nothing changed if it throws
-  t_BoundedAside.back().held = std::exchange(t_Held, Held());
+  // Nothing changed if it throws.
+  std::unique_ptr<Held> box = HoldsNothing(t_Held) ? nullptr : std::make_unique<Held>();
+  t_BoundedAside.push_back({std::move(box), ms_Holder, ms_Open});
+  if (const std::unique_ptr<Held>& held = t_BoundedAside.back().held) *held = std::exchange(t_Held, Held());
   ms_Holder = nullptr;
 }
 
@@ -124,7 +132,11 @@ void FailureHold::PutBackAfterBoundedWork() {
   const bool holds = ms_Holder == this;
   ms_Open = aside.open;
   ms_Holder = aside.holder;
-  Held own = std::exchange(t_Held, std::move(aside.held));
+  if (!aside.held && HoldsNothing(t_Held)) {
+    t_BoundedAside.pop_back();
+    return;
+  }
+  Held own = std::exchange(t_Held, aside.held ? std::move(*aside.held) : Held());
   t_BoundedAside.pop_back();
   if (holds) HandOn(std::move(own));
 }
@@ -136,11 +148,12 @@ void FailureHold::Release() {
 
 bool FailureHold::SetAsideForCall() noexcept {
   try {
-    t_Aside.push_back({Held(), ms_Holder});
+    std::unique_ptr<Held> box = HoldsNothing(t_Held) ? nullptr : std::make_unique<Held>();
+    t_Aside.push_back({std::move(box), ms_Holder});
   } catch (...) {
     return false;
   }
-  t_Aside.back().held = std::exchange(t_Held, Held());
+  if (const std::unique_ptr<Held>& held = t_Aside.back().held) *held = std::exchange(t_Held, Held());
   ms_Holder = nullptr;
   return true;
 }
@@ -151,12 +164,13 @@ void FailureHold::PutBackAfterCall(bool setAside) noexcept {
   // nobody will throw it any more.
   if (!setAside) {
     ms_Holder = nullptr;
-    t_Held = Held();
+    if (!HoldsNothing(t_Held)) t_Held = Held();
     return;
   }
   Aside& aside = t_Aside.back();
   ms_Holder = aside.holder;
-  t_Held = std::move(aside.held);
+  if (aside.held) t_Held = std::move(*aside.held);
+  else if (!HoldsNothing(t_Held)) t_Held = Held();
   t_Aside.pop_back();
   if (t_Aside.empty()) t_KeptInside = 0;
 }
