@@ -300,4 +300,72 @@ TEST_F(DesktopPressRule, AControlTakenAwayAtAnyStepOfItsPressIsNeitherDraggedNor
   EXPECT_EQ(faults, 0) << m_Cases << " cases";
 }
 
+// --- disabled controls and drags --------------------------------------------------------------
+
+// A slot S (a button) with its icon I, a box X with text, a box F that
+// holds the focus, and a tree R whose one row the script adds.
+enum DragCtl { DS, DI, DX, DF, DR, DD1 };
+const std::vector<DesktopTest::ScriptScene::Part> kDragScene = {
+    {"S", "Button", DD1, 100, 100, 100, 100},  {"I", "ImageElement", DS, 10, 10, 50, 50},
+    {"X", "TextBox", DD1, 100, 300, 300, 30},  {"F", "TextBox", DD1, 500, 300, 200, 30},
+    {"R", "TreeView", DD1, 500, 50, 300, 200}, {"D1", "Desktop", -1, 0, 0, 0, 0},
+};
+
+const char kDragScript[] = R"lua(
+Heard, Act = {}, nil
+function OnStart(a) local s = UIDragDopEventArgs(a).m_pSrcControl; Heard[#Heard + 1] = "drag " .. (s and s.Name or "?") end
+function OnDown(a) Heard[#Heard + 1] = a.m_pControl.Name .. ":down" end
+function OnAct() if Act then local act = Act; Act = nil; act() end end
+W.D1:SubscribeScriptedEvent("Desktop::DragStartEvent", "OnStart")
+W.S:SubscribeScriptedEvent("UIControl::MouseDownEvent", "OnDown")
+W.F:SubscribeScriptedEvent("UIControl::LostFocusEvent", "OnAct")
+W.X.Text = "hello world"
+Row = UISystem.Instance():CreateControl("TreeViewItem")
+Row.Name = "row"
+Row:AddString("Ash Drake", QuadColor(Color(255, 255, 255, 255)), nil)
+W.R:AddChild(Row)
+W.D1.FocusControl = W.F
+W.D1:Update(0)
+-- A left press at the control's left top corner (a few units in), moved
+-- well away, released.
+function Drag(c)
+  local t = c:GetAbsTranslate()
+  local x, y = t.x + 5, t.y + 5
+  W.D1:HandleMouseMove(x, y); W.D1:HandleMouseDown(0)
+  for i = 1, 4 do W.D1:HandleMouseMove(x + 20 * i, y + 2 * i) end
+  W.D1:HandleMouseUp(0)
+  return table.concat(Heard, " ")
+end
+)lua";
+
+// A press drags the control that allows it among those it lands in, the
+// pressed one first (a row's caption drags the row, a slot's icon the
+// slot, an icon that allows dragging itself); a control disabled before or
+// during its press hears no MouseDown and drags nothing, not even a
+// selection of its text.
+TEST(DesktopDisabledPress, DragsTheControlThatAllowsItAndNothingFromADisabledOne) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* heard;
+  } cases[] = {
+      {"the slot pressed on its icon", "W.S.AllowDrag = true; __result = Drag(W.I)", "S:down drag S"},
+      {"an icon that drags itself", "W.S.AllowDrag = true; W.I.AllowDrag = true; __result = Drag(W.I)", "S:down drag I"},
+      {"a row pressed on its caption", "Row.AllowDrag = true; __result = Drag(Row)", "drag row"},
+      {"a greyed slot", "W.S.AllowDrag = true; W.S.Enable = false; __result = Drag(W.I)", ""},
+      {"a slot greyed by the press's focus handler",
+       "W.S.AllowDrag = true; Act = function() W.S.Enable = false end; __result = Drag(W.S)", ""},
+      {"a greyed box's text", "W.X.Enable = false; Drag(W.X); __result = '[' .. W.X:GetSelectedText() .. ']'", "[]"},
+      {"a box's text", "Drag(W.X); __result = tostring(#W.X:GetSelectedText() > 0)", "true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Glimmet::UISystem ui;
+    lua_State* L = ui.GetLuaState();
+    DesktopTest::ScriptScene scene(ui, L, kDragScene);
+    ASSERT_EQ(RunChunk(L, kDragScript), "");
+    EXPECT_EQ(ResultOf(L, c.script), c.heard);
+  }
+}
+
 }  // namespace

@@ -2234,4 +2234,74 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, HandlersChangeTheWorkGameTest, ::testing:
                                   (info.param.clients == Clients::Sanitized ? "_memory" : "");
                          });
 
+// --- who can hear the keys, and presses on disabled controls ----------------------------------
+
+// Games a correct game meets in play: a modal dialog and the keys behind
+// it, a text box whose own key handlers move the keys or hide it, keys
+// given to a box not shown yet, controls disabled before or during their
+// press, a row dragged by its caption, a greyed button enabled, a script's
+// move whose target a handler takes away, a panel greyed alone around the
+// holder, characters typed at a holder gone deaf, and three small forms.
+// Wrong states: the optimised client.
+const ReproGame kKeysHeardGames[] = {
+    {"modal-leaves-keys-behind", {{}}, Clients::Optimised},
+    {"tab-typed-into-box-left", {{}}, Clients::Optimised},
+    {"box-hidden-by-own-key-handler-still-edits",
+     Joined(Combinations({{"REPRO_HOW=panel", "REPRO_HOW=box", "REPRO_HOW=remove", "REPRO_HOW=disable"},
+                          {"REPRO_KEY=enter", "REPRO_KEY=backspace", "REPRO_KEY=tab"}}),
+            {{"REPRO_ON=desktop"}}),
+     Clients::Optimised, "REPRO sent 'hello'"},
+    {"keys-given-to-hidden-box-silently-taken-next-frame", {{}, {"REPRO_SAME=1"}, {"REPRO_HOW=disabled"}},
+     Clients::Optimised, "REPRO trace "},
+    {"control-disabled-during-press-still-gets-mousedown",
+     Combinations({{"REPRO_WHAT=trackbar", "REPRO_WHAT=button"}, {"REPRO_LOCK=during", "REPRO_LOCK=before"}}),
+     Clients::Optimised, "REPRO trace "},
+    {"tree-row-drag-starts-no-drag", {{}}, Clients::Optimised},
+    {"disabled-control-starts-drag",
+     {{"REPRO_WHEN=before"}, {"REPRO_WHEN=during"}, {"REPRO_WHEN=hide"}, {"REPRO_WHEN=none"}}, Clients::Optimised},
+    {"greyed-button-pressed-then-enabled-never-hears-gotfocus",
+     Combinations({{"REPRO_BY=script"}, {"REPRO_BUTTON=left", "REPRO_BUTTON=right"}}), Clients::Optimised,
+     "OK clicked true"},
+    {"script-move-target-taken-away-by-handler-gets-keys",
+     Joined(Combinations({{"REPRO_AT=lostkeys", "REPRO_AT=lostfocus", "REPRO_AT=gotfocus"},
+                          {"REPRO_WHAT=dis", "REPRO_WHAT=hide", "REPRO_WHAT=rem"},
+                          {"REPRO_BY=tab"}}),
+            Combinations({{"REPRO_AT=lostkeys"}, {"REPRO_WHAT=dis", "REPRO_WHAT=hide", "REPRO_WHAT=rem"},
+                          {"REPRO_BY=keys"}})),
+     Clients::Optimised, "REPRO after the move: "},
+    {"holder-under-panel-disabled-alone-keys-skip-desktop",
+     Combinations({{"REPRO_HOW=before", "REPRO_HOW=press"}, {"REPRO_BY=script"}}), Clients::Optimised,
+     "D:PreviewKeyDown(Esc)"},
+    {"typed-characters-reach-desktop-only-in-deaf-frame", {{}}, Clients::Optimised},
+    {"realistic-forms-real-input",
+     Joined(Combinations({{"REPRO_GAME=login", "REPRO_GAME=dialog", "REPRO_GAME=chat"}, {"REPRO_BY=script"}}),
+            {{"REPRO_GAME=login", "REPRO_BY=script", "REPRO_REFOCUS=1"}}),
+     Clients::Optimised, "REPRO survived ("},
+    {"domodal-old-parent-handler-destroys-dialog",
+     {{"REPRO_HOW=self"}, {"REPRO_HOW=own"}, {"REPRO_HOW=desktop"}, {"REPRO_HOW=fail"}, {"REPRO_HOW=none"}},
+     Clients::Both, "; the tabs' handler fired 1 time(s)"},
+};
+
+// The same by real keys and buttons on the client's own display.
+const ReproGame kKeysHeardRealInputGames[] = {
+    {"box-hidden-by-own-key-handler-still-edits",
+     {{"REPRO_BY=xdotool", "REPRO_HOW=panel", "REPRO_KEY=enter"},
+      {"REPRO_BY=xdotool", "REPRO_HOW=box", "REPRO_KEY=backspace"}},
+     Clients::Optimised, "REPRO sent 'hello'"},
+    {"greyed-button-pressed-then-enabled-never-hears-gotfocus", {{"REPRO_BY=xdotool", "REPRO_BUTTON=left"}},
+     Clients::Optimised, "OK clicked true"},
+    {"script-move-target-taken-away-by-handler-gets-keys",
+     {{"REPRO_BY=xdotool", "REPRO_AT=lostkeys", "REPRO_WHAT=hide"}}, Clients::Optimised, "REPRO after the move: "},
+    {"holder-under-panel-disabled-alone-keys-skip-desktop", {{"REPRO_BY=xdotool", "REPRO_HOW=press"}},
+     Clients::Optimised, "D:PreviewKeyDown(Esc)"},
+    {"realistic-forms-real-input",
+     Combinations({{"REPRO_GAME=login", "REPRO_GAME=dialog", "REPRO_GAME=chat"}, {"REPRO_BY=xdotool"}}),
+     Clients::Optimised, "REPRO survived ("},
+};
+
+// Each on a display of its own when it plays for real (FocusMoveGameTest).
+INSTANTIATE_TEST_SUITE_P(KeysHeard, FocusMoveGameTest, ::testing::ValuesIn(kKeysHeardGames), ReproTestName);
+INSTANTIATE_TEST_SUITE_P(KeysHeardRealInput, FocusMoveGameTest, ::testing::ValuesIn(kKeysHeardRealInputGames),
+                         ReproTestName);
+
 }  // namespace

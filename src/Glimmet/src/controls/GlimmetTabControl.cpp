@@ -294,6 +294,10 @@ void TabControl::RenderClipped(float opacity, const Rect* clip) {
   RenderParts(opacity, clip, m_HeaderPanel.Get(), m_ActivePage.Get());
 }
 
+bool TabControl::ShowsChild(const Visual* child) const {
+  return child && (child == m_HeaderPanel.Get() || child == m_ActivePage.Get());
+}
+
 Visual* TabControl::GetVisualChildAtPositionRecursive(const Vector2& point) {
   const Vector2 p = TransformPointToLocal(GetTransform(), point);
   if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return nullptr;

@@ -85,6 +85,8 @@ class TabControl : public UIControl {
 
   // Its layers, then the header panel and the active page only.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
+  // The header panel and the active page.
+  bool ShowsChild(const Visual* child) const override;
   // No page active (without an event), then every page removed.
   void RemoveAllChildren() override;
   // The active page, then the header panel, then the control itself.

@@ -11,6 +11,7 @@
 #include "CorvaneStringUtil.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetControlFont.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "ScriptCore.h"
@@ -594,10 +595,17 @@ void TextBox::Guarded(Fn&& fn) {
 
 void TextBox::RestartBlink() { m_BlinkTime = 0.0f; }
 
+bool TextBox::MayEditWithKey() const {
+  // Asked after the key's handlers: one that moved the keys away, hid,
+  // disabled or removed the box, or made another control modal, leaves
+  // the key unedited (a login form's Tab, a chat's Enter that hides it).
+  return GetCanEdit() && Desktop::HoldsAndHearsKeys(this);
+}
+
 void TextBox::OnKeyDown(UIKeyEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnKeyDown(args);
-  if (!GetCanEdit() || !GetEnable()) return;
+  if (!MayEditWithKey()) return;
   UISystem* ui = UISystem::Instance();
   const bool shift = ui && ui->GetShiftDown();
   switch (args.m_VirtualCode) {
@@ -623,7 +631,7 @@ void TextBox::OnKeyDown(UIKeyEventArgs& args) {
 void TextBox::OnKeyChar(UIKeyEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnKeyChar(args);
-  if (!GetCanEdit() || !GetEnable()) return;
+  if (!MayEditWithKey()) return;
   const uint32_t c = args.m_ScanCode;
   // A character beyond the BMP comes as two units: the first waits.
   const char16_t pending = m_PendingHighSurrogate;

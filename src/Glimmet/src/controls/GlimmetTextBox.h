@@ -215,6 +215,9 @@ class TextBox : public Label {
   // The text index under a point of the control's local space.
   int IndexFromLocalPoint(const Corvane::Vector2& local) const;
   void RestartBlink();
+  // Whether a key the handlers let through may edit: the box can be
+  // edited, and still holds the keys and hears them (KeyHearing).
+  bool MayEditWithKey() const;
 
   Corvane::QuadColor m_SelectedColor;
   Corvane::QuadColor m_CursorColor;

@@ -414,6 +414,10 @@ void TreeViewItem::RenderClipped(float opacity, const Rect* clip) {
   RenderParts(opacity, clip, m_Expander.Get(), m_Caption.Get());
 }
 
+bool TreeViewItem::ShowsChild(const Visual* child) const {
+  return child && (GetSpread() || child == m_Expander.Get() || child == m_Caption.Get());
+}
+
 void TreeViewItem::BuildBackgroundLayer() {
   const Brush* brush = m_OwnerTree ? m_OwnerTree->GetSelectedBrush() : nullptr;
   if (!GetSelected() || !brush || !m_Caption) return;

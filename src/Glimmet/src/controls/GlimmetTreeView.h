@@ -87,6 +87,8 @@ class TreeViewItem : public UIControl {
   // As every control, except that the children stack is drawn only while
   // the item is spread.
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
+  // Its row's parts, and the rest only while spread.
+  bool ShowsChild(const Visual* child) const override;
   // A child becomes a logic child of the item and stacks below its row; a
   // child item (and its subtree) takes the item's tree and, from it, the
   // expander's size and brushes. The first child shows the expander.

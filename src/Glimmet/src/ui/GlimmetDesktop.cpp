@@ -67,11 +67,11 @@ const char* const kKeyFocusControlName = "KeyFocusControl";
 const char* const kUnderAnotherDesktop = ": it lies under ";
 const char* const kNotUnderThisDesktop = ", not under ";
 const char* const kFocusStays = "; the focus stays where it is";
+// The keys given to a control that cannot hear them end the same way:
+// "KeyFocusControl = TextBox 'B': it is disabled; the keys stay where they
+// are" (the reasons are KeyHearing's).
 const char* const kKeysStay = "; the keys stay where they are";
 const char* const kUnnamedDesktop = "an unnamed desktop";
-// The keys given to a disabled control: "KeyFocusControl = TextBox 'B': it
-// is disabled; the keys stay where they are".
-const char* const kDisabled = ": it is disabled";
 
 // A modifier key: its own down bit, its partner's, and the SystemKey bit of
 // the pair.
@@ -407,6 +407,20 @@ class Desktop::Pass {
     }
     return route;
   }
+  // A key's route from a holder that hears it: the holder and the
+  // controls above it that hear keys (KeyHearing). They all show, lie on
+  // the desktop and (the desktop aside) inside a modal control with the
+  // holder, so a disabled one (a panel greyed alone) is the only one
+  // passed over: the desktop always hears what its holders leave.
+  const Route& KeysRouteFrom(UIControl* holder) {
+    Route& route = NewRoute();
+    for (Visual* v = holder; v; v = v->GetVisualParent()) {
+      UIControl* control = UIControl::CastIfKindOf(v);
+      if (control && (control == &m_Desktop || control->GetEnable())) route.push_back(Hold(control));
+      if (v == &m_Desktop) break;
+    }
+    return route;
+  }
 
  private:
   Route& NewRoute() {
@@ -487,7 +501,7 @@ void Desktop::ReleaseControlReferences() {
   lifted.swap(m_Lifted);
   for (const std::unique_ptr<WatchedPointer<UIControl>>& control : lifted)
     if (UIControl* alive = control->Get()) alive->SetLifted(false);
-  std::vector<ControlRef> modal;
+  std::vector<ModalEntry> modal;
   modal.swap(m_ModalStack);
   m_DragArgs.m_pSrcControl = nullptr;
   m_DragArgs.m_pDesControl = nullptr;
@@ -577,7 +591,7 @@ Visual* Desktop::PickTopControl(const Vector2& point) {
   if (!m_Popups.empty() && IsVisible())
     if (Visual* hit = PickPopup(point, m_ModalStack.empty() ? nullptr : m_ModalStack.back().Get())) return hit;
   if (m_ModalStack.empty()) return IsVisible() ? GetVisualChildAtPositionRecursive(point) : nullptr;
-  UIControl* top = m_ModalStack.back().Get();
+  UIControl* top = TopModal();
   Vector2 local = point;
   if (Visual* parent = top->GetVisualParent()) {
     parent->UpdateAbsTransform();
@@ -618,14 +632,19 @@ bool Desktop::HandleMouseMove(float x, float y) {
     return true;
   }
   if (UIControl* capture = pass.Hold(m_CaptureControl.Get())) {
+    // Up the enabled route, as the press and the release go: a control
+    // pressed while disabled (it keeps the capture) drags no thumb, no
+    // selection and no window.
     auto args = RoutedArgs<UIMouseEventArgs>(capture);
-    pass.Bubble(pass.RouteFrom(capture, false), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.RouteFrom(capture, true), &UIControl::OnMouseMove, args);
     // The drag-start square is in desktop units, so is the point it is
     // tested with.
-    if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && capture->GetAllowDrag() &&
-        !m_DragStartRect.Contain(world) && ShowsPressed(capture)) {
-      m_DragOverControl.Set(capture, this);
-      DoDragDropWithData(capture, nullptr);
+    if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && !m_DragStartRect.Contain(world) &&
+        ShowsPressed(capture)) {
+      if (UIControl* source = DragSourceOf(pass, capture)) {
+        m_DragOverControl.Set(source, this);
+        DoDragDropWithData(source, nullptr);
+      }
     }
     DropLeftPress(pass);
   } else if (target && target == m_MouseOverControl.Get()) {
@@ -633,6 +652,15 @@ bool Desktop::HandleMouseMove(float x, float y) {
     pass.Bubble(pass.RouteFrom(target, false), &UIControl::OnMouseMove, args);
   }
   return target != this;
+}
+
+UIControl* Desktop::DragSourceOf(Pass& pass, UIControl* pressed) {
+  // A press on what a control shows inside it (a row's caption, a slot's
+  // icon) drags that control; along the enabled route only, so a control
+  // disabled before or during its press drags nothing.
+  for (UIControl* control : pass.RouteFrom(pressed, true))
+    if (control != this && control->GetAllowDrag()) return control;
+  return nullptr;
 }
 
 CORVANE_HOT_PATH
@@ -713,12 +741,16 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // inside another work's completion too.
   HandOnToScript([&] {
     Script::FailureHold failures(Script::FailureHold::kBounded);
-    if (target != m_FocusControl.Get()) RunForScript(failures, [&] { MoveFocus(pass, target, true); });
+    // The focus moves to a new control, and also to the focus control
+    // itself when it never heard GotFocus (pressed while disabled, it took
+    // the focus without it): pressed enabled, its route hears it now.
+    if (target != m_FocusControl.Get() || (target->GetEnable() && !HeardGotFocus(target)))
+      RunForScript(failures, [&] { MoveFocus(pass, target, true); });
     // Also to one that kept the pointer focus while the keys went
     // elsewhere (a script moved them, or its window closed around a key).
     if (target == m_FocusControl.Get() && !keepKeyboardFocus && ShowsPressed(target) &&
         (PressesGiveFocus() || target->GetFocusable()))
-      RunForScript(failures, [&] { GiveKeys(target, true, false); });
+      RunForScript(failures, [&] { GiveKeys(target, KeysBy::Press); });
   });
   if (!ShowsPressed(target)) return true;
 
@@ -726,9 +758,11 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   UIControlEventArgs capture(target);
   target->OnGotMouseCapture(capture);
   if (ShowsPressed(target)) {
+    // Over the enabled route as the handlers left it: a control they
+    // disabled hears no MouseDown, as one disabled before its press.
     auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
     down.m_MouseKey = button;
-    pass.Bubble(route, &UIControl::OnMouseDown, down);
+    pass.Bubble(pass.RouteFrom(target, true), &UIControl::OnMouseDown, down);
   }
   DropLeftPress(pass);
   entry.timeStamp = MouseClickTrackerImpl::Now();
@@ -736,12 +770,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
 }
 
 bool Desktop::ShowsPressed(const UIControl* control) const {
-  if (Gone()) return false;
-  for (const Visual* v = control; v; v = v->GetVisualParent()) {
-    if (!v->IsVisible()) return false;
-    if (v == this) return true;
-  }
-  return false;
+  return !Gone() && control && IsVisible() && (control == this || KeyHearing::ShowsUnder(*control, *this));
 }
 
 void Desktop::ReleaseCapture(Pass& pass) {
@@ -860,21 +889,21 @@ bool Desktop::RouteKey(void (UIControl::*preview)(UIKeyEventArgs&), void (UICont
   GiveUpLeftKeyFocus(pass, false);
   // Its handler destroyed the desktop: the key goes nowhere.
   if (Gone()) return false;
-  // A holder hidden or disabled since it took the keys cannot hear them:
-  // the key reaches the desktop alone, a typed character too (the player
-  // meant it for someone), and the holder gives the keys up at the frame.
+  // A holder that cannot hear the key (hidden, disabled or outside the
+  // modal control since it took the keys) is passed over: the key goes
+  // where a key with no holder goes, in every frame alike, and the holder
+  // gives the keys up at the frame.
   UIControl* focus = pass.Hold(m_KeyFocusControl.Get());
-  const bool deaf = focus && !HearsKeys(focus);
-  if (deaf) focus = nullptr;
+  if (focus && !HearsKeys(focus)) focus = nullptr;
   auto args = RoutedArgs<UIKeyEventArgs>(focus);
   args.m_ScanCode = scanCode;
   args.m_VirtualCode = virtualCode;
   if (focus) {
-    const Route& route = pass.RouteFrom(focus, true);
+    const Route& route = pass.KeysRouteFrom(focus);
     if (pass.Tunnel(route, preview, args)) return true;
     return pass.Bubble(route, plain, args);
   }
-  if (!toDesktop && !deaf) return false;
+  if (!toDesktop) return false;
   (this->*preview)(args);
   if (args.m_bHandled) return true;
   (this->*plain)(args);
@@ -965,7 +994,7 @@ void Desktop::MoveFocus(Pass& pass, UIControl* target, bool byPress) {
     if (!byPress && got.m_bHandled) break;
   }
   if (!byPress && (PressesGiveFocus() || target->GetFocusable()))
-    RunForScript(failures, [&] { GiveKeys(target, false, true); });
+    RunForScript(failures, [&] { GiveKeys(target, KeysBy::FocusMove); });
 }
 
 bool Desktop::HeardGotFocus(const UIControl* control) const {
@@ -1094,26 +1123,42 @@ bool Desktop::UnderAnotherDesktop(const UIControl* control, bool keys) const {
 }
 
 void Desktop::SetKeyFocusControl(UIControl* control) {
-  HandOnToScript([&] { GiveKeys(control, false, false); });
+  HandOnToScript([&] { GiveKeys(control, KeysBy::Script); });
 }
 
-void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
-  if (control == m_KeyFocusControl.Get() && control == m_KeysHeard.Get()) return;
+KeyDeafness Desktop::KeysDeafnessOf(const UIControl& control) const {
+  return KeyHearing::Of(control, *this, TopModal());
+}
+
+bool Desktop::HoldsAndHearsKeys(const UIControl* control) {
+  const Desktop* desktop = control ? Of(const_cast<UIControl*>(control)) : nullptr;
+  return desktop && desktop->m_KeyFocusControl.Get() == control && desktop->HearsKeys(control);
+}
+
+void Desktop::WarnKeysRefused(const UIControl& control, KeyDeafness why) const {
+  std::string text = std::string(kKeyFocusControlName) + " = " + Described(control) + KeyHearing::Reason(why);
+  if (why == KeyDeafness::OutsideModal && TopModal()) text += " " + Described(*TopModal());
+  Corvane::Warnings::WriteOnce(text + kKeysStay);
+}
+
+void Desktop::GiveKeys(UIControl* control, KeysBy by) {
   if (HoldsThis(control) || (control && !control->AcceptsKeyboardFocus())) return;
-  // A handler of the press may have moved, removed, destroyed, hidden or
-  // disabled the control.
-  if (byPress && !(Of(control) == this && ShowsPressed(control))) return;
-  if (!byPress && UnderAnotherDesktop(control, true)) return;
-  // A disabled control hears no keys: they stay where they are.
-  if (control && !control->GetEnable()) {
-    if (!byPress && !ofFocusMove)
-      Corvane::Warnings::WriteOnce(std::string(kKeyFocusControlName) + " = " + Described(*control) + kDisabled +
-                                   kKeysStay);
-    return;
+  if (by == KeysBy::Script && UnderAnotherDesktop(control, true)) return;
+  // One that cannot hear keys takes none: they stay where they are (a
+  // press's handlers may have moved, removed, destroyed, hidden or
+  // disabled the pressed control). A script is told why.
+  if (control) {
+    if (by == KeysBy::Press && !ShowsPressed(control)) return;
+    const KeyDeafness why = KeysDeafnessOf(*control);
+    if (why != KeyDeafness::None) {
+      if (by == KeysBy::Script) WarnKeysRefused(*control, why);
+      return;
+    }
   }
+  if (control == m_KeyFocusControl.Get() && control == m_KeysHeard.Get()) return;
   Pass pass(*this);
   pass.Hold(control);
-  Move move(*this, m_KeysMove, !ofFocusMove);
+  Move move(*this, m_KeysMove, by != KeysBy::FocusMove);
   // As a focus move's: each return ends the move and hands its first
   // failure on, and it completes inside another work's completion too.
   Script::FailureHold failures(Script::FailureHold::kBounded);
@@ -1123,8 +1168,9 @@ void Desktop::GiveKeys(UIControl* control, bool byPress, bool ofFocusMove) {
       UIControlEventArgs lost(heard);
       RunForScript(failures, [&] { heard->OnLostKeyboardFocus(lost); });
       if (Gone() || move.decided) return;
-      // Its handler took the pressed control away: the keys reach no one.
-      if (byPress && !(Of(control) == this && ShowsPressed(control) && control->GetEnable())) control = nullptr;
+      // Its handler took the control away (removed, hid or disabled it, or
+      // made another control modal): the keys reach no one.
+      if (control && !HearsKeys(control)) control = nullptr;
     }
   }
   move.losing = false;
@@ -1149,17 +1195,6 @@ void Desktop::GiveUpLeftKeyFocus(Pass& pass, bool deafToo) {
   old->OnLostKeyboardFocus(lost);
 }
 
-bool Desktop::HearsKeys(const UIControl* control) const {
-  if (!control->GetEnable()) return false;
-  // The desktop's own visibility is not asked: one switched away keeps its
-  // holder for when it shows again.
-  for (const Visual* v = control; v; v = v->GetVisualParent()) {
-    if (v == this) return true;
-    if (!v->IsVisible()) return false;
-  }
-  return false;
-}
-
 bool Desktop::HasKeysElsewhere(UIControl* control) const {
   const Desktop* under = Of(control);
   return under && under != this && under->m_KeyFocusControl.Get() == control;
@@ -1178,22 +1213,38 @@ bool Desktop::DoModal(UIControl* control) {
   // desktop; its failure goes on at the end.
   const Script::FailureHold failures;
   m_ModalStack.emplace_back();
-  m_ModalStack.back().Set(control, this);
+  m_ModalStack.back().control.Set(control, this);
   const auto keptElsewhere = [this, control] { return control->GetRefCount() > ModalEntriesOf(control); };
+  // Its last entry, taken off again: the control is not modal after all.
+  const auto refuse = [this, control] {
+    const auto last = std::find_if(m_ModalStack.rbegin(), m_ModalStack.rend(),
+                                   [control](const ModalEntry& entry) { return entry.Get() == control; });
+    if (last != m_ModalStack.rend()) m_ModalStack.erase(std::next(last).base());
+    return false;
+  };
   const bool kept = keptElsewhere();
   control->SetVisibility(Visibility::Visible);
   // Its Visibility handlers may have destroyed it, or the parent that held
   // it, or the desktop: a control that nothing but the stack keeps any
   // more is neither modal nor put on the desktop.
-  if (Gone() || (kept && !keptElsewhere())) {
-    const auto last = std::find_if(m_ModalStack.rbegin(), m_ModalStack.rend(),
-                                   [control](const ControlRef& entry) { return entry.Get() == control; });
-    if (last != m_ModalStack.rend()) m_ModalStack.erase(std::next(last).base());
-    return false;
+  if (Gone() || (kept && !keptElsewhere())) return refuse();
+  if (UIControl* parent = control->GetLogicParent()) {
+    const DestroyWatch destroyed(*control);
+    parent->RemoveChild(control);
+    // The same once the parent it leaves told its handlers (a tab
+    // control its page change): one they destroyed, or whose desktop they
+    // destroyed, is not made modal.
+    if (Gone() || destroyed.Happened()) return refuse();
   }
-  if (UIControl* parent = control->GetLogicParent()) parent->RemoveChild(control);
   AddChild(control, true);
-  return true;
+  // A holder of the keys outside it cannot hear them from now on: it gives
+  // them up now, not at the frame, and has them back when it is undone.
+  if (UIControl* holder = m_KeyFocusControl.Get(); holder && !Gone() && TopModal() == control &&
+                                                   KeysDeafnessOf(*holder) == KeyDeafness::OutsideModal) {
+    m_ModalStack.back().keysBefore = std::make_unique<WatchedPointer<UIControl>>(holder);
+    GiveUpLeftKeyFocus(pass, true);
+  }
+  return !Gone();
 }
 
 bool Desktop::DoModalByName(const std::string& uid) {
@@ -1205,38 +1256,61 @@ void Desktop::UndoModal() {
   if (m_ModalStack.empty()) return;
   Pass pass(*this);
   UIControl* top = pass.Hold(m_ModalStack.back().Get());
+  UIControl* keysBefore = pass.Hold(m_ModalStack.back().KeysBefore());
   // Off the stack before anything runs: observers may change the stack.
   m_ModalStack.pop_back();
-  HideAndDetachModal(top);
+  HideAndDetachModal(top, keysBefore);
 }
 
 void Desktop::UndoModalControl(UIControl* control) {
   auto found = std::find_if(m_ModalStack.begin(), m_ModalStack.end(),
-                            [control](const ControlRef& entry) { return entry.Get() == control; });
+                            [control](const ModalEntry& entry) { return entry.Get() == control; });
   if (!control || found == m_ModalStack.end()) return;
   Pass pass(*this);
   pass.Hold(control);
-  m_ModalStack.erase(found);
-  HideAndDetachModal(control);
+  UIControl* keysBefore = pass.Hold(found->KeysBefore());
+  found = m_ModalStack.erase(found);
+  if (found != m_ModalStack.end()) {
+    // One below the top: the keys it took go back when the one above it
+    // ends, unless that one took them from another control, not from
+    // inside this one.
+    UIControl* above = found->KeysBefore();
+    if (keysBefore && (!above || control->IsVisualChildRecursive(above)))
+      found->keysBefore = std::make_unique<WatchedPointer<UIControl>>(keysBefore);
+    keysBefore = nullptr;
+  }
+  HideAndDetachModal(control, keysBefore);
 }
 
-void Desktop::HideAndDetachModal(UIControl* control) {
+void Desktop::HideAndDetachModal(UIControl* control, UIControl* keysBefore) {
   // A Visibility handler that fails leaves the control detached; its
   // failure goes on at the end.
   const Script::FailureHold failures;
   control->SetVisibility(Visibility::Hidden);
   // One a handler made modal again stays on the desktop.
   if (ModalEntriesOf(control) == 0) RemoveChild(control);
+  if (!Gone()) GiveKeysBack(keysBefore);
+}
+
+void Desktop::GiveKeysBack(UIControl* before) {
+  if (!before || HearsKeys(m_KeyFocusControl.Get()) || !HearsKeys(before)) return;
+  GiveKeys(before, KeysBy::ModalEnd);
 }
 
 int Desktop::ModalEntriesOf(const UIControl* control) const {
   return int(std::count_if(m_ModalStack.begin(), m_ModalStack.end(),
-                           [control](const ControlRef& entry) { return entry.Get() == control; }));
+                           [control](const ModalEntry& entry) { return entry.Get() == control; }));
 }
 
 void Desktop::ClearAllModal() {
-  std::vector<ControlRef> modal;
+  std::vector<ModalEntry> modal;
   modal.swap(m_ModalStack);
+  if (modal.empty()) return;
+  Pass pass(*this);
+  UIControl* keysBefore = pass.Hold(modal.front().KeysBefore());
+  // The entries go first: letting one go may free it and run nothing.
+  modal.clear();
+  GiveKeysBack(keysBefore);
 }
 
 // --- pop-ups ------------------------------------------------------------------------------------
@@ -1667,7 +1741,7 @@ void Desktop::RenderWithModals(float opacity, const Rect* clip) {
   const Rect* childClip = ownClip.Get();
   const float childOpacity = own * opacity;
   auto isModal = [this](const Visual* v) {
-    for (const ControlRef& entry : m_ModalStack)
+    for (const ModalEntry& entry : m_ModalStack)
       if (entry.Get() == v) return true;
     return false;
   };
@@ -1717,7 +1791,7 @@ bool Desktop::Keeps(const Visual* visual) const {
                                     &m_DefaultTooltip, &m_DragOverControl, &m_TooltipOwner, &m_DragSource,
                                     &m_DragTarget})
     if (tracked->Get() == visual) return true;
-  for (const ControlRef& modal : m_ModalStack)
+  for (const ModalEntry& modal : m_ModalStack)
     if (modal.Get() == visual) return true;
   return false;
 }

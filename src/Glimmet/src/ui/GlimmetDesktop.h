@@ -33,6 +33,7 @@
 #include "CorvaneRect.h"
 #include "GlimmetUIControl.h"
 #include "GlimmetUIEnums.h"
+#include "GlimmetKeyHearing.h"
 #include "GlimmetUIEvent.h"
 #include "ScriptFailureHold.h"
 
@@ -167,8 +168,10 @@ class Desktop : public UIControl {
   bool TouchMoved(Touch* touch, TouchEvent* event);
   bool TouchEnded(Touch* touch, TouchEvent* event);
   bool TouchCancelled(Touch* touch, TouchEvent* event);
-  // Keys go to the keyboard-focus control's route; without one, key presses
-  // and releases reach the desktop alone and characters are dropped.
+  // Keys go to the keyboard-focus control's route (the holder and the
+  // controls above it that hear keys); without a holder that hears them
+  // (KeyHearing), key presses and releases reach the desktop alone and
+  // characters are dropped.
   bool HandleKeyChar(uint32_t ch);
   bool HandleKeyDown(uint32_t scanCode, uint32_t virtualCode);
   bool HandleKeyUp(uint32_t scanCode, uint32_t virtualCode);
@@ -223,23 +226,42 @@ class Desktop : public UIControl {
   // desktop (unless it moved to a desktop that gives it the keys),
   // GotKeyboardFocus on the new one; a text box that cannot be edited is
   // refused, as is a control that holds the desktop or lies under another
-  // desktop. Handlers have their way, nest and fail as for the focus.
+  // desktop, and one that cannot hear the keys (KeyHearing: with a warning
+  // naming the script's line and why). One that the old holder's handlers
+  // take away gets none. Handlers have their way, nest and fail as for the
+  // focus.
   void SetKeyFocusControl(UIControl* control);
+  // Why `control` cannot hear this desktop's keys now (KeyHearing), or
+  // KeyDeafness::None.
+  KeyDeafness KeysDeafnessOf(const UIControl& control) const;
+  bool HearsKeys(const UIControl* control) const {
+    return control && KeysDeafnessOf(*control) == KeyDeafness::None;
+  }
+  // Whether `control` holds the keys of the desktop it lies under and can
+  // hear them: what a control asks before it acts on a key, after its
+  // handlers ran.
+  static bool HoldsAndHearsKeys(const UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
 
   // --- modal controls ---------------------------------------------------------------------
 
   // Shows the control above everything, the only thing input can reach;
-  // false for null, the desktop itself or a control that holds it.
+  // false for null, the desktop itself or a control that holds it, and for
+  // one that its handlers, or those of the parent it is taken from,
+  // destroy (or a desktop they destroy). A holder of the keys outside it
+  // gives them up (LostKeyboardFocus) until it is undone.
   bool DoModal(UIControl* control);
   // The control of that UID (UISystem::FindControl).
   bool DoModalByName(const std::string& uid);
-  // Hides and detaches the top modal control.
+  // Hides and detaches the top modal control. The keys go back to the
+  // control that held them when it was made modal, when nothing that hears
+  // them holds them then and that control can hear them.
   void UndoModal();
   // The same for the first stack entry of that control.
   void UndoModalControl(UIControl* control);
-  // Forgets every modal control; they stay shown and attached.
+  // Forgets every modal control; they stay shown and attached. The keys go
+  // back as after UndoModal, to their holder before the first one.
   void ClearAllModal();
   bool IsHaveDoModal() const { return !m_ModalStack.empty(); }
 
@@ -382,11 +404,16 @@ class Desktop : public UIControl {
   // The hover change of a move: tooltips and MouseLeave / MouseEnter.
   void ChangeMouseOver(Pass& pass, UIControl* target);
   void DragOver(Pass& pass, UIControl* target);
+  // The control a left press on `pressed` drags once the pointer moves
+  // away: the first on its enabled route that allows dragging (the desktop
+  // aside), or null.
+  UIControl* DragSourceOf(Pass& pass, UIControl* pressed);
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
-  // Whether `control` and each of its ancestors up to this desktop show,
-  // and the desktop is not Gone: what a press, its capture and a drag from
-  // the pressed control go on with.
+  // Whether `control` and each of its ancestors up to this desktop show
+  // (Visible, and drawn by their parents: KeyHearing::ShowsUnder), and the
+  // desktop shows and is not Gone: what a press, its capture and a drag
+  // from the pressed control go on with.
   bool ShowsPressed(const UIControl* control) const;
   // Lets go of the mouse capture; the control hears LostMouseCapture,
   // unless a handler destroyed the desktop.
@@ -403,10 +430,13 @@ class Desktop : public UIControl {
   // The move of the focus to `target` (not null), by a press or a script
   // (SetFocusControl).
   void MoveFocus(Pass& pass, UIControl* target, bool byPress);
-  // SetKeyFocusControl; `byPress`: only while the control lies under this
-  // desktop, before and after the old control hears of it. `ofFocusMove`:
-  // the keys' step of a move of the focus, which counts as that move.
-  void GiveKeys(UIControl* control, bool byPress, bool ofFocusMove);
+  // Who moves the keys: a script (KeyFocusControl, told why a move is
+  // refused), a press, the keys' step of a move of the focus (which counts
+  // as that move), or the end of a modal control giving them back.
+  enum class KeysBy { Script, Press, FocusMove, ModalEnd };
+  // SetKeyFocusControl: only to a control that hears the keys (KeyHearing),
+  // before and after the old control hears of it.
+  void GiveKeys(UIControl* control, KeysBy by);
   // A control that lies inside another desktop, which a move of the focus
   // (or of the `keys`) here would take from it: refused, with a warning
   // naming it and both desktops. Another desktop itself is no such one.
@@ -441,19 +471,23 @@ class Desktop : public UIControl {
   void DropLeftFocus();
   // A key focus control that no longer lies under this desktop (its window
   // closed or destroyed), or with `deafToo` one that can no longer hear
-  // the keys (hidden or disabled), gives the keys up, told by its
-  // lost-keyboard-focus event, and keys go to the desktop again; one that
-  // now lies under a desktop giving it the keys hears nothing. Asked at
-  // each key (one that left) and frame (every one): one taken off and put
-  // back in between keeps them.
+  // the keys (KeyHearing: hidden, disabled, outside a modal control), gives
+  // the keys up, told by its lost-keyboard-focus event, and keys go to the
+  // desktop again; one that now lies under a desktop giving it the keys
+  // hears nothing. Asked at each key (one that left) and frame (every one):
+  // one taken off and put back in between keeps them.
   void GiveUpLeftKeyFocus(Pass& pass, bool deafToo);
   // Whether `control` left this desktop for one that gives it the keys: it
   // has lost nothing, and this desktop lets it go without a word.
   bool HasKeysElsewhere(UIControl* control) const;
-  // Whether `control` can hear the keys here: it lies under this desktop,
-  // every ancestor below the desktop shows, and it is enabled. A holder
-  // that cannot gives the keys up (GiveUpLeftKeyFocus).
-  bool HearsKeys(const UIControl* control) const;
+  // The top modal control, or null.
+  UIControl* TopModal() const { return m_ModalStack.empty() ? nullptr : m_ModalStack.back().Get(); }
+  // A script's move of the keys refused: "KeyFocusControl = TextBox 'B': it
+  // is disabled; the keys stay where they are", at the script's line.
+  void WarnKeysRefused(const UIControl& control, KeyDeafness why) const;
+  // The keys to `before` (the holder a modal control took them from), when
+  // nothing that hears them holds them now and it can hear them.
+  void GiveKeysBack(UIControl* before);
   // A frame's check of this desktop's record (CheckFocus, and
   // GiveUpLeftKeyFocus of a holder that cannot hear the keys).
   void CheckRecords();
@@ -523,9 +557,10 @@ class Desktop : public UIControl {
   // RenderClipped while a modal control shows.
   void RenderWithModals(float opacity, const Corvane::Rect* clip);
   // The end of an undone modal control, off the stack already: hidden, and
-  // taken off the desktop unless its handlers made it modal again. The
-  // caller's pass holds it.
-  void HideAndDetachModal(UIControl* control);
+  // taken off the desktop unless its handlers made it modal again; then
+  // the keys go back to `keysBefore` (GiveKeysBack). The caller's pass
+  // holds it.
+  void HideAndDetachModal(UIControl* control, UIControl* keysBefore);
   // The stack's entries of the control (each counts it once).
   int ModalEntriesOf(const UIControl* control) const;
   // Whether an open pop-up was opened by `opener`.
@@ -562,8 +597,16 @@ class Desktop : public UIControl {
   ControlRef m_FocusControl;
   ControlRef m_MouseOverControl;
   ControlRef m_KeyFocusControl;
+  // A modal control, and the control whose keys it took: the holder outside
+  // it when it was made modal, to have them back when it is undone.
+  struct ModalEntry {
+    ControlRef control;
+    std::unique_ptr<WatchedPointer<UIControl>> keysBefore;
+    UIControl* Get() const { return control.Get(); }
+    UIControl* KeysBefore() const { return keysBefore ? keysBefore->Get() : nullptr; }
+  };
   // Bottom first.
-  std::vector<ControlRef> m_ModalStack;
+  std::vector<ModalEntry> m_ModalStack;
   ControlRef m_CaptureControl;
   Corvane::RefPointer<UIControl> m_SimpleTooltip;
   ControlRef m_DefaultTooltip;

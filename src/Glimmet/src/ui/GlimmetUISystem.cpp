@@ -596,6 +596,7 @@ UIControl* UISystem::CreateControl(const std::string& typeName) const {
 void UISystem::DestroyControl(UIControl* control) {
   if (!control) return;
   const Corvane::RefPointer<UIControl> hold(control);
+  Visual::DestroyWatch::Note(control);
   control->ReleaseScriptHold();
   if (control->GetClassType()->IsKindOf(Desktop::GetStaticClassType())) {
     if (m_ControlManager) m_ControlManager->RemoveDesktop(static_cast<Desktop*>(control));

@@ -197,6 +197,32 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
     return made;
   }
 
+  // A script's destroy of a visual (UISystem:DestroyControl), seen by work
+  // that keeps the visual through handlers and must not go on with one
+  // they destroyed: a visual that nothing but the work held still lives in
+  // the work's hold, and its count alone cannot tell a destroyed one from
+  // one its parent merely let go. Watches nest; main thread only.
+  class DestroyWatch {
+   public:
+    explicit DestroyWatch(const Visual& visual) : m_Visual(&visual), m_Outer(ms_Watches) { ms_Watches = this; }
+    ~DestroyWatch() { ms_Watches = m_Outer; }
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+    // Whether a script destroyed the visual since the watch began.
+    bool Happened() const { return m_Happened; }
+    // Tells the watches of `visual` (UISystem::DestroyControl).
+    static void Note(const Visual* visual) {
+      for (DestroyWatch* watch = ms_Watches; watch; watch = watch->m_Outer)
+        if (watch->m_Visual == visual) watch->m_Happened = true;
+    }
+
+   private:
+    static inline DestroyWatch* ms_Watches = nullptr;
+    const Visual* m_Visual;
+    DestroyWatch* m_Outer;
+    bool m_Happened = false;
+  };
+
   // --- virtual operations ---------------------------------------------------
 
   virtual const Corvane::ClassType* GetClassType() const { return &ms_ClassType; }
@@ -235,6 +261,11 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   // this visual's own.
   virtual void RenderClipped(float opacity, const Corvane::Rect* clip);
   virtual void Render(float opacity) { RenderClipped(opacity, nullptr); }
+  // Whether this visual draws `child` (one of its children) when both are
+  // Visible: a visual that draws some of its children only (a tab control
+  // its active page, a folded tree row its own row) says no for the rest.
+  // What the player sees of a child, where Visible alone does not say it.
+  virtual bool ShowsChild(const Visual* child) const { return child != nullptr; }
   virtual void InvalidateRenderCache(bool recursive);
   virtual void SetVisibility(Visibility::TYPE visibility);
   virtual bool GetPick() const { return HasFlag(FLAG_PICK); }
