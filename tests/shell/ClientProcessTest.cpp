@@ -2117,19 +2117,26 @@ const ReproGame kFocusMoveFreedRealClickGames[] = {
 
 class FocusMoveGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
 
+// A reproducer that presses real keys and buttons (xdotool), on a virtual
+// display of its own.
+void RunReproGameOnItsDisplay(ReproGame game, const std::string& where) {
+  if (!RunsHere(game.clients)) return;
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display.Name());
+  RunReproGame(game, where);
+}
+
 TEST_P(FocusMoveGameTest, PairsEveryFocusEventAndFollowsThePressedControl) {
-  ReproGame game = GetParam();
+  const ReproGame& game = GetParam();
   const bool realClicks = std::any_of(game.variants.begin(), game.variants.end(), [](const auto& variant) {
     return std::find(variant.begin(), variant.end(), "REPRO_BY=xdotool") != variant.end();
   });
-  if (!RunsHere(game.clients)) return;
-  std::unique_ptr<EngineTest::VirtualDisplay> display;
   if (realClicks) {
-    display = std::make_unique<EngineTest::VirtualDisplay>();
-    ASSERT_FALSE(display->Name().empty());
-    for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display->Name());
+    RunReproGameOnItsDisplay(game, m_Game.Path());
+  } else {
+    RunReproGame(game, m_Game.Path());
   }
-  RunReproGame(game, m_Game.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(FocusMoves, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveGames), ReproTestName);
@@ -2233,5 +2240,18 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, HandlersChangeTheWorkGameTest, ::testing:
                            return ReproTestName(info) +
                                   (info.param.clients == Clients::Sanitized ? "_memory" : "");
                          });
+
+// --- real input through the window ------------------------------------------------------------------
+
+// Real wheel notches over a control reach it.
+const ReproGame kRealInputGames[] = {
+    {"wheel-never-reaches-ui", {{}}},
+};
+
+class RealInputGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(RealInputGameTest, EndsSoundInEveryVariant) { RunReproGameOnItsDisplay(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, RealInputGameTest, ::testing::ValuesIn(kRealInputGames), ReproTestName);
 
 }  // namespace
