@@ -2243,9 +2243,11 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, HandlersChangeTheWorkGameTest, ::testing:
 
 // --- real input through the window ------------------------------------------------------------------
 
-// Real wheel notches over a control reach it.
+// Real wheel notches over a control reach it; a finger held still before
+// the lift flings nothing, while a fling (REPRO_HOLD=0) still glides.
 const ReproGame kRealInputGames[] = {
     {"wheel-never-reaches-ui", {{}}},
+    {"touch-scroll-glides-after-finger-held-still", {{"REPRO_HOLD=0.5"}, {"REPRO_HOLD=1"}, {"REPRO_HOLD=0"}}},
 };
 
 class RealInputGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
