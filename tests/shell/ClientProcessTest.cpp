@@ -2256,4 +2256,29 @@ TEST_P(RealInputGameTest, EndsSoundInEveryVariant) { RunReproGameOnItsDisplay(Ge
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, RealInputGameTest, ::testing::ValuesIn(kRealInputGames), ReproTestName);
 
+// A small game played through its window as a player plays it, with real
+// keys, clicks, drags, wheel notches and a finger (data/real-input-play,
+// whose table of steps says what each does): every step's input lands
+// where the player meant it, and the game says so step by step.
+TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWhereThePlayerMeantIt) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const std::string game = m_Game.Path() + "/play";
+  CopyTree(std::string(ENGINE_TEST_DATA_DIR) + "/real-input-play", game);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game,
+                                 {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 300000);
+  EXPECT_EQ(r.status, 0) << Tail(r.out + r.err);
+  std::istringstream lines(r.out);
+  std::string line;
+  int played = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("PLAY ok: ", 0) == 0) ++played;
+    if (line.rfind("PLAY WRONG: ", 0) == 0) ADD_FAILURE() << line;
+  }
+  EXPECT_GT(played, 0);
+  EXPECT_NE(r.out.find("PLAY done: "), std::string::npos) << Tail(r.out + r.err);
+  EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+}
+
 }  // namespace
