@@ -234,6 +234,15 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
         ui->HandleMessage(m.message, uint32_t(m.wParam), uint32_t(m.lParam));
       }
       return 0;
+    case WM_MOUSEWHEEL:
+      // The wheel is no touch either: it turns what lies under the pointer,
+      // so the cursor goes there first. Its lParam holds screen
+      // coordinates; the message's x and y are the client's.
+      if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance()) {
+        ui->HandleMessage(WM_MOUSEMOVE, 0, uint32_t(MakeLParam(m.x, m.y)));
+        ui->HandleMessage(WM_MOUSEWHEEL, uint32_t(m.wParam), uint32_t(MakeLParam(m.x, m.y)));
+      }
+      return 0;
     default:
       // Everything else has no handling of the shell's own.
       return 0;

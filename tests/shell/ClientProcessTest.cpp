@@ -2117,19 +2117,26 @@ const ReproGame kFocusMoveFreedRealClickGames[] = {
 
 class FocusMoveGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
 
+// A reproducer that presses real keys and buttons (xdotool), on a virtual
+// display of its own.
+void RunReproGameOnItsDisplay(ReproGame game, const std::string& where) {
+  if (!RunsHere(game.clients)) return;
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display.Name());
+  RunReproGame(game, where);
+}
+
 TEST_P(FocusMoveGameTest, PairsEveryFocusEventAndFollowsThePressedControl) {
-  ReproGame game = GetParam();
+  const ReproGame& game = GetParam();
   const bool realClicks = std::any_of(game.variants.begin(), game.variants.end(), [](const auto& variant) {
     return std::find(variant.begin(), variant.end(), "REPRO_BY=xdotool") != variant.end();
   });
-  if (!RunsHere(game.clients)) return;
-  std::unique_ptr<EngineTest::VirtualDisplay> display;
   if (realClicks) {
-    display = std::make_unique<EngineTest::VirtualDisplay>();
-    ASSERT_FALSE(display->Name().empty());
-    for (std::vector<std::string>& variant : game.variants) variant.push_back("DISPLAY=" + display->Name());
+    RunReproGameOnItsDisplay(game, m_Game.Path());
+  } else {
+    RunReproGame(game, m_Game.Path());
   }
-  RunReproGame(game, m_Game.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(FocusMoves, FocusMoveGameTest, ::testing::ValuesIn(kFocusMoveGames), ReproTestName);
@@ -2303,5 +2310,45 @@ const ReproGame kKeysHeardRealInputGames[] = {
 INSTANTIATE_TEST_SUITE_P(KeysHeard, FocusMoveGameTest, ::testing::ValuesIn(kKeysHeardGames), ReproTestName);
 INSTANTIATE_TEST_SUITE_P(KeysHeardRealInput, FocusMoveGameTest, ::testing::ValuesIn(kKeysHeardRealInputGames),
                          ReproTestName);
+
+// --- real input through the window ------------------------------------------------------------------
+
+// Real wheel notches over a control reach it; a finger held still before
+// the lift flings nothing, while a fling (REPRO_HOLD=0) still glides.
+const ReproGame kRealInputGames[] = {
+    {"wheel-never-reaches-ui", {{}}},
+    {"touch-scroll-glides-after-finger-held-still", {{"REPRO_HOLD=0.5"}, {"REPRO_HOLD=1"}, {"REPRO_HOLD=0"}}},
+};
+
+class RealInputGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(RealInputGameTest, EndsSoundInEveryVariant) { RunReproGameOnItsDisplay(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, RealInputGameTest, ::testing::ValuesIn(kRealInputGames), ReproTestName);
+
+// A small game played through its window as a player plays it, with real
+// keys, clicks, drags, wheel notches and a finger (data/real-input-play,
+// whose table of steps says what each does): every step's input lands
+// where the player meant it, and the game says so step by step.
+TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWhereThePlayerMeantIt) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const std::string game = m_Game.Path() + "/play";
+  CopyTree(std::string(ENGINE_TEST_DATA_DIR) + "/real-input-play", game);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game,
+                                 {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 300000);
+  EXPECT_EQ(r.status, 0) << Tail(r.out + r.err);
+  std::istringstream lines(r.out);
+  std::string line;
+  int played = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("PLAY ok: ", 0) == 0) ++played;
+    if (line.rfind("PLAY WRONG: ", 0) == 0) ADD_FAILURE() << line;
+  }
+  EXPECT_GT(played, 0);
+  EXPECT_NE(r.out.find("PLAY done: "), std::string::npos) << Tail(r.out + r.err);
+  EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+}
 
 }  // namespace

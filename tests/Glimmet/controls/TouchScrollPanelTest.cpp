@@ -1,8 +1,9 @@
 // The touch-scrolled panel through the real desktop: drags that scroll or
-// do not, the glide after a fling and its decay, the pull past the range
-// and the spring back, a panel that scrolls nowhere letting the pointer
-// pass, the positions a script sets, the range its content gives, and a
-// panel that asks for no updates once idle. A 200 x 300 panel lies at
+// do not, the glide after a fling and its decay, a finger that rests before
+// the lift, the pull past the range and the spring back, a panel that
+// scrolls nowhere letting the pointer pass, the positions a script sets,
+// the range its content gives, and a panel that asks for no updates once
+// idle. A 200 x 300 panel lies at
 // (100, 100) on a 1024 x 768 desktop; its one child is 150 wide.
 #include <gtest/gtest.h>
 
@@ -122,6 +123,48 @@ TEST_F(TouchScroll, AFlingGlidesAtItsSpeedLessATenthAnUpdateThenRests) {
   EXPECT_EQ(Y(), rest);
   EXPECT_FALSE(m_Panel->HasFlag(Glimmet::Visual::FLAG_NEEDS_UPDATE));
   EXPECT_EQ(m_Panel->GetInnerVScrollBar()->GetValue(), rest);
+}
+
+// The finger drags 20 up, may rest some updates and move once more, then
+// rests some updates and lifts: the glide's first step is the speed the
+// lift kept. A rest counts from the second update after a move (the first
+// spans time from before it); the time between the last two moves is the
+// finger's pace, and only the rest beyond it takes speed away, all of it
+// 0.15 s on.
+TEST_F(TouchScroll, AFingerThatRestsBeforeTheLiftFlingsLessThenNothing) {
+  Content(150, 5000);
+  struct Case {
+    const char* name;
+    int before;   // updates before a last move, when there is one
+    float to;     // the last move's y (0: none)
+    int after;    // updates before the lift
+    float dt;     // each update's
+    float first;  // the glide's first step
+  } const cases[] = {
+      {"one update after the move: no rest counted yet", 0, 0, 1, kFrame, 20.0f},
+      {"a sixteenth of a second keeps 1 - 0.0625 / 0.15", 0, 0, 2, kFrame, 20.0f * (1 - 0.0625f / 0.15f)},
+      {"an eighth keeps 1 - 0.125 / 0.15", 0, 0, 3, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
+      {"three sixteenths: none", 0, 0, 4, kFrame, 0.0f},
+      {"half a second: none", 0, 0, 9, kFrame, 0.0f},
+      {"a move after half a second's rest flings at its own speed", 9, 320, 0, kFrame, 10.0f},
+      {"moves an eighth apart: an eighth after the last keeps all", 3, 310, 3, kFrame, 20.0f},
+      {"a quarter after it, an eighth beyond the pace counts", 3, 310, 5, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
+      {"updates of no time, or of less, count no rest", 0, 0, 9, -1.0f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    m_Panel->VScrollBegin();
+    Drag(150, 350, {343, 330});
+    Frames(c.before, c.dt);
+    if (c.to != 0) m_Desktop->HandleMouseMove(150, c.to);
+    Frames(c.after, c.dt);
+    Release();
+    const float lifted = Y();
+    Frames(1);
+    EXPECT_NEAR(Y() - lifted, c.first, 1e-3) << c.name;
+    Frames(80);
+    EXPECT_FALSE(m_Panel->IsGliding() || m_Panel->IsSpringing()) << c.name;
+    EXPECT_FALSE(m_Panel->HasFlag(Glimmet::Visual::FLAG_NEEDS_UPDATE)) << c.name;
+  }
 }
 
 TEST_F(TouchScroll, ShortContentIsPulledAFifthOfTheViewAndSpringsBack) {

@@ -49,6 +49,15 @@ bool DragAxis(bool& dragging, float at, float& last, float& offset, float& veloc
   return true;
 }
 
+// The share of the last move's speed a release keeps after the finger
+// rested `still` seconds since that move, which came `pace` seconds after
+// the move before it: all of it while the finger keeps its pace, none once
+// it rested that much longer than kStillStopSeconds.
+float SpeedKept(float still, float pace) {
+  const float rest = still - pace;
+  return Clamp(1.0f - rest / TouchScrollPanel::kStillStopSeconds, 0.0f, 1.0f);
+}
+
 // One axis of a glide heading for `next`: held at or past its overscroll
 // reach [low, high] for longer than the limit, it stops.
 void StopPastReach(float next, float low, float high, float dt, float& timePast, float& velocity) {
@@ -269,7 +278,8 @@ void TouchScrollPanel::OnMouseDown(UIMouseButtonEventArgs& args) {
   if (IsFiniteValue(at.x) && IsFiniteValue(at.y)) m_LastPoint = at;
   m_GlideH = m_GlideV = m_DragH = m_DragV = m_Springing = false;
   m_Velocity = Vector2(0.0f, 0.0f);
-  m_OverscrollTimeX = m_OverscrollTimeY = 0.0f;
+  m_OverscrollTimeX = m_OverscrollTimeY = m_StillTime = m_MovePace = 0.0f;
+  m_MovedSinceUpdate = false;
   const Size& own = GetRenderSize();
   const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
   m_Low = Vector2(m_Range.left - reachX, m_Range.top - reachY);
@@ -289,6 +299,11 @@ void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
   if (GetCanHScroll()) moved |= DragAxis(m_DragH, p.x, m_LastPoint.x, offset.x, m_Velocity.x, m_Low.x, m_High.x);
   if (GetCanVScroll()) moved |= DragAxis(m_DragV, p.y, m_LastPoint.y, offset.y, m_Velocity.y, m_Low.y, m_High.y);
   if (!moved) return;
+  // The updates count how long the finger then rests.
+  m_MovePace = m_StillTime;
+  m_StillTime = 0.0f;
+  m_MovedSinceUpdate = true;
+  InvalidateUpdate(this);
   Container()->SetContentOffsetPT(offset);
   if (m_DragH && HBar()) HBar()->SetValue(offset.x);
   if (m_DragV && VBar()) VBar()->SetValue(offset.y);
@@ -299,6 +314,9 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
   UIControl::OnMouseUp(args);
   if (args.m_MouseKey != Mouse::LeftButton || !(GetCanHScroll() || GetCanVScroll())) return;
   args.m_bHandled = true;
+  const float kept = SpeedKept(m_StillTime, m_MovePace);
+  m_Velocity = Vector2(m_Velocity.x * kept, m_Velocity.y * kept);
+  m_DragH = m_DragV = false;
   m_GlideH = GetCanHScroll();
   m_GlideV = GetCanVScroll();
   InvalidateUpdate(this);
@@ -306,8 +324,21 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
 
 // --- glide and spring ------------------------------------------------------------------------------------------
 
+bool TouchScrollPanel::IsDragging() const {
+  const UISystem* ui = UISystem::Instance();
+  return (m_DragH || m_DragV) && ui && ui->GetLeftButtonDown();
+}
+
 void TouchScrollPanel::Update(float dt) {
   const KeepAlive alive(*this);
+  // The first update after a move spans time from before it: the rest is
+  // counted from the next one on, so that a slow frame never eats a fling.
+  if (m_MovedSinceUpdate) {
+    m_StillTime = 0.0f;
+  } else if (IsDragging() && dt > 0.0f) {
+    m_StillTime += dt;
+  }
+  m_MovedSinceUpdate = false;
   if (Container() && (m_GlideH || m_GlideV)) {
     const Vector2& offset = Container()->GetContentOffsetPT();
     Vector2 next(offset.x - m_Velocity.x, offset.y - m_Velocity.y);
@@ -339,7 +370,7 @@ void TouchScrollPanel::Update(float dt) {
     ShowOffset(at);
   }
   UIControl::Update(dt);
-  if (m_GlideH || m_GlideV || m_Springing) InvalidateUpdate(this);
+  if (m_GlideH || m_GlideV || m_Springing || IsDragging()) InvalidateUpdate(this);
 }
 
 // --- inner parts in layout files ---------------------------------------------------------------------------

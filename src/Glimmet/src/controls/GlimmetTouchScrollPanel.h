@@ -4,12 +4,16 @@
 // release at the speed of the last move, slowing by a tenth every update,
 // may be pulled a fifth of the panel past its ends (a glide held there
 // for more than 0.1 s stops) and springs back into range over 0.15 s.
+// A finger that rests before the lift means to stop: the glide's speed
+// falls with the time since the last move, once that is longer than the
+// time between the last two moves, to none 0.15 s later.
 //
 // The children live in an inner ScrolledContainer whose content offset does
 // the scrolling; two inner scroll bars only show the position and take no
 // input (the panel's scroll frame, GlimmetScrollFrame.h). The content's range is worked out whenever the container is laid
 // out. The glide's speed is in pixels per update, so its distance follows
-// the frame rate; an idle panel asks for no updates. Children get the
+// the frame rate; the time the finger rests is the updates' (a dragging
+// panel asks for them); an idle panel asks for none. Children get the
 // pointer first: the panel acts on what reaches it unhandled. RichTextBox
 // derives from it.
 #pragma once
@@ -44,6 +48,12 @@ class TouchScrollPanel : public UIControl {
   // A glide held at the outer limit for longer stops there.
   static constexpr float kOverscrollStopSeconds = 0.1f;
   static constexpr float kSpringSeconds = 0.15f;
+  // A release after the finger rested this much longer than the time
+  // between its last two moves flings nothing; a shorter rest takes a
+  // share of the last move's speed in proportion. The finger's own pace
+  // sets the start: moves that come slowly (a loaded machine, a slow
+  // mouse) have not stopped until their next one is late.
+  static constexpr float kStillStopSeconds = 0.15f;
 
   // Vertical scrolling only; the parts made through the control manager.
   TouchScrollPanel();
@@ -60,7 +70,7 @@ class TouchScrollPanel : public UIControl {
   // --- Visual's and UIControl's operations --------------------------------------------
 
   // One step of the glide or the spring-back, then the common update; asks
-  // for the next while either runs.
+  // for the next while either runs, or while a drag counts the finger's rest.
   void Update(float dt) override;
   // A change reaches the container's Pick too.
   void SetPick(bool pick) override;
@@ -147,6 +157,8 @@ class TouchScrollPanel : public UIControl {
   void StoreFlag(uint64_t flag, bool on, UIProperty& row);
   // Moves both axes that may scroll to the range's start or end.
   void ScrollToEdge(bool end);
+  // A drag under way: an axis follows the finger, still pressed.
+  bool IsDragging() const;
 
   Corvane::Rect m_Border;
   ScrollFrame m_Frame{*this};
@@ -160,6 +172,12 @@ class TouchScrollPanel : public UIControl {
   float m_OverscrollTimeX = 0.0f;
   float m_OverscrollTimeY = 0.0f;
   float m_SpringTime = 0.0f;
+  // Seconds of updates the finger rested since the drag's last move (from
+  // the second update after it on), and the same count between that move
+  // and the one before it.
+  float m_StillTime = 0.0f;
+  float m_MovePace = 0.0f;
+  bool m_MovedSinceUpdate = false;
   bool m_GlideH = false;
   bool m_GlideV = false;
   bool m_DragH = false;
