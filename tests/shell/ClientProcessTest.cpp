@@ -1856,6 +1856,48 @@ end)",
             "desktop 18 56 free\ndesktop 39 205 free\n");      // Alt+Right
 }
 
+// The sample game on its Typing page, from the real keyboard and mouse: a
+// click gives the box the keys, and Backspace, Tab and Enter edit it
+// without turning the page (their characters rise from a text box to the
+// desktop, whose page keys they are). A click on the scene gives the page
+// keys back: the digit 2 then turns to the second page.
+TEST_F(ClientProcessTest, TheSamplesPageKeysWaitWhileItsTextBoxHasTheKeys) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/";
+  CopyTree(sample + "showcase", m_Game.Path() + "/showcase");
+  m_Game.Write("main.lua", EngineTest::ReadFile(sample + "main.lua"));
+  m_Game.Write("hello.pkg", EngineTest::ReadFile(sample + "hello.pkg"));
+  bool acted = false;
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        const size_t started = out.find("hello: fps ");
+        if (started == std::string::npos) return 0;
+        if (out.find("hello: page 2, ", started) != std::string::npos) return SIGTERM;
+        if (!acted) {
+          acted = true;
+          // The box: 400 x 40, centred, 180 pixels below the window's top;
+          // the scene below it, where the page has no control.
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
+                    "--sync", "%1", "mousemove", "--window", "%1", "640", "200", "click", "1", "key", "--delay", "60",
+                    "x", "BackSpace", "Tab", "Return", "BackSpace", "mousemove", "--window", "%1", "100", "450",
+                    "click", "1", "key", "2"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "HELLO_PAGE=Typing"});
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // The pages shown, and the clicks on the scene, in order.
+  std::string shown;
+  for (const std::string& line : OutputLines(r.out))
+    if (line.rfind("hello: page ", 0) == 0 || line.rfind("hello: click ", 0) == 0) shown += line + "\n";
+  const size_t typing = shown.find(", Typing\n");
+  ASSERT_NE(typing, std::string::npos) << r.out;
+  EXPECT_EQ(shown.substr(shown.find('\n', typing) + 1), "hello: click 1 at (100, 450)\nhello: page 2, Images\n") << r.out;
+}
+
 TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {
   // The commands run from a folder laid out as the source tree: its scripts,
   // its build, and a copy of the template for the commands to change.
