@@ -2063,6 +2063,118 @@ TEST_F(ClientProcessTest, TheSamplesPageKeysWaitWhileItsTextBoxHasTheKeys) {
   EXPECT_EQ(shown.substr(shown.find('\n', typing) + 1), "hello: click 1 at (100, 450)\nhello: page 2, Images\n") << r.out;
 }
 
+// The safe form of docs/THINGS_TO_KNOW.md for Esc, from the real keyboard:
+// a dialog closes on Esc's press (a handled PreviewKeyDown), Esc's
+// character takes the keys from the text box all the same, and the
+// desktop's handler of Esc's release gives them back, so the next letter
+// types into the box.
+TEST_F(ClientProcessTest, RealEscTakesTheKeysAndItsReleaseGivesThemBack) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function Held() return desktop.KeyFocusControl ~= nil and 'held' or 'free' end
+function CloseOnEsc(args)
+  if args.m_VirtualCode ~= Key.VKEY_ESCAPE or not dialog then return end
+  dialog = false
+  args.m_bHandled = true
+  Log('closed ' .. Held())
+end
+function KeysBack(args)
+  if args.m_VirtualCode ~= Key.VKEY_ESCAPE then return end
+  Log('released ' .. Held())
+  desktop.KeyFocusControl = box
+end
+function OnBoxKeyUp(args) Log('box ' .. box.Text) end
+function Subscribe()
+  dialog = true
+  desktop:SubscribeScriptedEvent('UIControl::PreviewKeyDownEvent', 'CloseOnEsc')
+  desktop:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'KeysBack')
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+end)",
+      {"Escape", "a"}, "box a");
+  EXPECT_EQ(logged, "closed held\nreleased free\nbox a\n");
+}
+
+// Recording and replaying as docs/THINGS_TO_KNOW.md tells it. The first
+// run records a real key and a real click (log.bin, the seed first); the
+// second replays: the recorded seed draws the same number, the click comes
+// back at its place once the game has called Connect, which it does only
+// after the time the click was recorded at, and the key does not come
+// back.
+TEST_F(ClientProcessTest, AReplayPlaysTheRecordedClicksOnceTheGameConnectsAndNoKeys) {
+  m_Game.Write("main.lua", R"(
+io.stdout:setvbuf('line')
+local recorder = EventRecordManager.Instance()
+local replay = tonumber(os.getenv('CONNECT_AFTER'))
+recorder.PlayBackEnable = true
+recorder.PlayBackOpen = replay ~= nil
+if replay then
+  recorder:readEventInfo()
+else
+  recorder:CleanFile()
+  recorder:SaveRandomSeedInfo()
+end
+local drawn = math.random(1000000)
+local app = AppFramework.Instance()
+function Began(value, touch)
+  local at = touch:LocationInView()
+  print(string.format('touch %d %d drawn %d at %.3f', at.x, at.y, drawn, app:GetRunningTime()))
+  return true
+end
+function OnChar(args) print('char ' .. args.m_ScanCode) end
+function Frame()
+  if not ready then ready = true print('ready') end
+  if replay and not connected and app:GetRunningTime() > replay then
+    connected = true
+    print('connect ' .. tostring(NetworkManager.Instance():Connect('0.0.0.0', 0)))
+  end
+end
+function Init()
+  local ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  desktop.KeyFocusControl = desktop
+  desktop:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnChar')
+  local step = app:CreateScriptRenderStep('s')
+  step:SetUpdateFunc(nil, 'Frame')
+  step:SetTouchBeganFunc(nil, 'Began')
+end
+)");
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  bool acted = false;
+  const ChildResult recorded = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("touch ") != std::string::npos) return SIGTERM;
+        if (!acted && out.find("ready\n") != std::string::npos) {
+          acted = true;
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
+                    "--sync", "%1", "key", "x", "mousemove", "--window", "%1", "100", "120", "click", "1"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(recorded.status, 0) << recorded.out << recorded.err;
+  ASSERT_NE(recorded.out.find("char 120\n"), std::string::npos) << recorded.out;
+  int x = 0, y = 0, drawn = 0;
+  float at = 0;
+  ASSERT_EQ(std::sscanf(recorded.out.c_str() + recorded.out.find("touch "), "touch %d %d drawn %d at %f", &x, &y, &drawn, &at), 4)
+      << recorded.out;
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 120);
+
+  const ChildResult replayed = RunClient(SignalAfter("touch ", SIGTERM),
+                                         {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy",
+                                          "CONNECT_AFTER=" + std::to_string(at + 0.5f)});
+  EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+  const size_t connect = replayed.out.find("connect true\n");
+  const size_t touch = replayed.out.find("touch 100 120 drawn " + std::to_string(drawn) + " ");
+  EXPECT_NE(connect, std::string::npos) << replayed.out;
+  EXPECT_NE(touch, std::string::npos) << replayed.out;
+  EXPECT_LT(connect, touch) << replayed.out;
+  EXPECT_EQ(replayed.out.find("char "), std::string::npos) << replayed.out;
+}
+
 TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {
   // The commands run from a folder laid out as the source tree: its scripts,
   // its build, and a copy of the template for the commands to change.
