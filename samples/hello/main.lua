@@ -35,15 +35,18 @@
 --                                                  Showcase.On(function(args) ... end))
 --                 Showcase.Label(text, left, top, width) makes a one-line
 --                 label for a page; Showcase.CentredLabel(text, top, width)
---                 one centred across the page, its text centred too.
+--                 one centred across the page, its text centred too;
+--                 Showcase.Brushes(button, normal, cover, pressed) gives a
+--                 button its three state brushes.
 --   assets/       the pictures, sounds and particle lists, packed into
 --                 hello.pkg by the build (scripts/run.sh packs it too).
 --
 -- One page shows at a time; the strip names it. The player flips pages with
 -- the keys 1 to 9 (the first nine pages), Tab (the next page), Backspace (the
--- page before) or a click on the sun in the strip.
+-- page before) or a click on the sun in the strip; while a text box holds
+-- the keys they type into it instead.
 -- A click on a page's controls goes to them; anywhere else it goes to the
--- scene.
+-- scene, and gives the page keys back to the desktop.
 --
 -- Environment: HELLO_PAGE=<name> starts on that page (scripts/screenshot.sh
 -- uses it to take a picture of one page); HELLO_QUIT_AFTER=<seconds> ends the
@@ -138,8 +141,8 @@ function Hello:MakeInterface()
   flipper:SubscribeScriptedEvent("UIControl::MouseClickEvent", "Showcase:OnFlipperClick")
   strip:AddChild(flipper)
   -- Typed characters go to the control that holds the keyboard and rise
-  -- to the desktop unless a control keeps them: the desktop holds it while
-  -- no control does.
+  -- to the desktop unless a control keeps them (a text box keeps its own):
+  -- the desktop holds it while no control does.
   desktop:SubscribeScriptedEvent("UIControl::KeyCharEvent", "Showcase:OnKeyChar")
   desktop.KeyFocusControl = desktop
   self.ui = ui
@@ -219,6 +222,9 @@ end
 -- sees it end.
 function Hello:TouchBegan(touch, event)
   self.touchOnUI = self.ui:TouchBegan(touch, event)
+  -- A press on no control leaves the keys where they were: a click on the
+  -- scene takes them from a text box back to the page keys.
+  if not self.touchOnUI then self.desktop.KeyFocusControl = self.desktop end
   return true
 end
 
@@ -323,6 +329,16 @@ function Showcase.Label(text, left, top, width)
   return label
 end
 
+-- A button's brushes for its three states, by name ("GlimmetSystem.Navy"):
+-- normal, under the pointer and pressed. A state without its brush draws
+-- nothing, so every button of the pages gets all three (a button, a menu
+-- item, a scroll bar's buttons and bar, a track bar's thumb).
+function Showcase.Brushes(button, normal, cover, pressed)
+  button:SetPropertyValue("NormalBrush", normal)
+  button:SetPropertyValue("CoverBrush", cover)
+  button:SetPropertyValue("PressBrush", pressed)
+end
+
 function Showcase.CentredLabel(text, top, width)
   local label = UISystem.Instance():CreateControl("Label")
   label:SetSize(width, 32)
@@ -371,6 +387,7 @@ function Showcase:Show(which)
     page.Visibility = i == index and Visibility.Visible or Visibility.Hidden
   end
   self.current = index
+  PrintLog(string.format("hello: page %d, %s", index, self.entries[index].name))
   return true
 end
 
@@ -394,8 +411,8 @@ function Showcase:Update(dt)
   if entry and entry.update then entry.update(self.pages[self.current], dt) end
 end
 
--- A typed character that no control kept: 1 to 9 pick a page, Tab the next,
--- Backspace the one before.
+-- A typed character that no control kept (a text box keeps its own): 1 to 9
+-- pick a page, Tab the next, Backspace the one before.
 function Showcase:OnKeyChar(args)
   local character = args.m_ScanCode
   if character == 9 then

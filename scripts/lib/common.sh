@@ -12,7 +12,7 @@ ENGINE_PACKAGES=(
   liblua5.1-0-dev lua-cjson-dev lua-bitop-dev libboost-dev libtinyxml-dev
   zlib1g-dev libminizip-dev libfreeimage-dev libfreetype-dev libcurl4-openssl-dev
   libglew-dev libsdl2-dev libx11-dev libopenal-dev libasound2-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri xfonts-base xfonts-wqy xdotool x11-utils libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri xfonts-base xfonts-wqy xdotool x11-utils python3 libgtest-dev libgmock-dev libbenchmark-dev
   libmcrypt-dev locales clang libclang-rt-dev
 )
 

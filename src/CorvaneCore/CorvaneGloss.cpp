@@ -76,6 +76,11 @@ const Gloss kGlosses[] = {
     {"ArtFont子节点非法！", "a child element ArtFont does not know"},
     // User interface files.
     {"Storyboard没有写Name属性", "a Storyboard without Name"},
+    // The loader reads P1 and P2, whatever these texts name.
+    {"Storyboard的KeyFrame节点没有KeySplineP1属性",
+     "a Spline KeyFrame without the attribute P1, which gives its first control point"},
+    {"Storyboard的KeyFrame节点没有KeySplineP2属性",
+     "a Spline KeyFrame without the attribute P2, which gives its second control point"},
     {"Storyboard的%s子节点没有%s属性", "a %s element of a Storyboard without %s"},
     {"Storyboard的%s节点没有%s属性", "a %s element of a Storyboard without %s"},
     {"RichTextBox.Paragraph子节点的类型为空！", "a child of a RichTextBox paragraph without a type"},

@@ -667,6 +667,87 @@ const std::map<std::string, std::string> kNotes = {
     {"AppFramework.DoScriptFile", "Runs a file of the game's folder once per path; scripts have no `require`."},
     {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
                     "calls are kept so that one script runs on every platform."},
+    {"Desktop.DoModal", "Takes the control from its parent onto the desktop, over everything, and shows it; only it "
+                        "takes the pointer until `UndoModal`."},
+    {"Desktop.UndoModal", "Hides the modal control and takes it off the desktop: one nothing else holds is destroyed "
+                          "then. A dialog kept for reuse takes `IncRefCount()` once (docs/THINGS_TO_KNOW.md)."},
+    {"Desktop.KeyFocusControl", "The control the keys go to: the one a press last landed on, or the one a script "
+                                "names. A press on no control (the scene) leaves it as it is; Esc's character sets "
+                                "it to nil (docs/THINGS_TO_KNOW.md, Keys)."},
+    {"Desktop.DoDragDrop", "Starts a drag of the control, as a press and a move on a control with `AllowDrag` does; "
+                           "the drag events and their fields are in docs/THINGS_TO_KNOW.md (Drag and drop)."},
+    {"UIControl.AllowDrag", "A left press on it that moves more than 6 units starts a drag "
+                            "(`Desktop::DragStartEvent`); the engine moves nothing (docs/THINGS_TO_KNOW.md)."},
+    {"UIControl.AllowDrop", "It takes drops: `UIControl::DragEnterEvent` and `DragLeaveEvent` on it, "
+                            "`Desktop::DragDropEvent` for a release over it or a child of it."},
+    {"UIControl.ToolTipText", "One row: a line feed breaks nothing; rows are `AddText` calls of a `NormalTooltip`."},
+    {"NormalTooltip.AddText", "Starts a row (`AppendText` goes on in the last one); a line feed in the text breaks "
+                              "nothing."},
+    {"Button", "A state brush not given draws nothing in its state: without `CoverBrush` or `PressBrush` the button "
+               "has no background under the pointer or pressed. Give it all three (docs/LAYOUT_FILES.md)."},
+    {"TabPage.TabItem", "The page's header: a check box that starts at 10 x 10 whatever its text. Size it (and give "
+                        "it its brushes) when the page is made (docs/THINGS_TO_KNOW.md)."},
+    {"TreeView", "No key navigation and no call that scrolls to a row: a game moves `SelectedItem` in its key handler "
+                 "and sets the scroll bar's `Value` (docs/THINGS_TO_KNOW.md, Trees)."},
+    {"TreeView.SelectedItem", "Selects the row; does not scroll to it."},
+    {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
+                         "each frame (docs/THINGS_TO_KNOW.md)."},
+    {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "
+                  "in class 'TouchTail'\". Its controls need no cast."},
+    {"SpriteUI", "Its global is the class object, with no constructor: `SpriteUI(control)` raises \"no constructor "
+                 "in class 'SpriteUI'\". Its controls need no cast."},
+    {"ScrolledContainer", "Its global is the class object, with no constructor: a panel's `GetInnerScrolledContainter()` "
+                          "gives one already of this class."},
+    {"ArmatureUI.SetPath", "The folder's path ends in \"/\" (`armatures/hero/`): without it nothing loads, with a "
+                           "warning. The folder's files: docs/ASSETS.md."},
+    {"Armature.SetPath", "The folder's path ends in \"/\" (`armatures/hero/`). The folder's files: docs/ASSETS.md."},
+    {"ArmatureUI.SetScriptAnimationCallback",
+     "Replaces the default end, which is what replays a looping movement: with a handler, a loop plays once unless "
+     "the handler calls `Replay()`. The handler gets the armature and the value, in the next frame "
+     "(docs/THINGS_TO_KNOW.md)."},
+    {"Armature.SetScriptAnimationCallback",
+     "Replaces the default end, which is what replays a looping movement: with a handler, a loop plays once unless "
+     "the handler calls `Replay()`. The handler gets the armature and the value, at the scenes' next update "
+     "(docs/THINGS_TO_KNOW.md)."},
+    {"EffectScript", "Nothing is called every frame: the table's `init` runs when the effect is made, `run` once at "
+                     "`TakeOff`, each event's function when its tick comes (25 ticks a second) and `clean` when the "
+                     "effect goes, once no event is left. The table needs `init` and `clean`; an effect that acts at "
+                     "every tick registers its next tick from each event (docs/THINGS_TO_KNOW.md)."},
+    {"EffectScript.RegisterEvent", "Calls the table's function of that name with the effect when the effect's time "
+                                   "reaches `time` ticks from its start."},
+    {"EffectScript.TakeOff", "Calls the table's `run`, once."},
+    {"AsyncLoadManager", "Reports nothing: no progress, no end, no failure. A loading bar counts what arrived "
+                         "(`ArmatureManager:GetArmatures()` lists a loaded folder's armatures; docs/THINGS_TO_KNOW.md)."},
+    {"AppFramework.Progress", "The percent of `CopyAppFile` alone: 0 at its start, 100 at its end, -1 when it failed."},
+    {"AppFramework.ScreenWidth", "The window's width; `ChangeWinSize(width, height)` changes it."},
+    {"AppFramework.ScreenHeight", "The window's height; `ChangeWinSize(width, height)` changes it."},
+    {"GeometricRecognizer", "The result's `score` is 1 for a template itself and lower (below 0 too) as the stroke "
+                            "strays. Its name is \"Unknown\" with the score 0 for a stroke of fewer than 4 points or "
+                            "with no templates, and \"Unknown\" with the score 1 for a straight stroke, which cannot "
+                            "be compared: check the name and the score. A swipe cannot be recognised; read it from the "
+                            "stroke's ends (docs/THINGS_TO_KNOW.md, Gestures)."},
+    {"GeometricRecognizer.addTemplate", "Answers 0, always."},
+    {"EventRecordManager", "Records to log.bin in the game's folder and replays it; nothing replays until the game "
+                           "calls `NetworkManager:Connect`. Typed keys are not recorded (docs/THINGS_TO_KNOW.md, "
+                           "Recording and replaying a session)."},
+    {"EventRecordManager.PlayBackEnable", "True: the recorder records (with `PlayBackOpen` false) or replays (with it "
+                                          "true)."},
+    {"EventRecordManager.PlayBackOpen", "True, with `PlayBackEnable`: replay; false: record."},
+    {"EventRecordManager.readEventInfo", "Reads log.bin for a replay and seeds the random generator with the recorded "
+                                         "seed: call it before any random number is drawn."},
+    {"EventRecordManager.SaveRandomSeedInfo", "Writes the seed the engine started the random generator with: the "
+                                              "first record, before any random number is drawn."},
+    {"EventRecordManager.CleanFile", "Empties log.bin, at the start of a recording."},
+    {"NetworkManager", "The frames, the handlers' arguments, the error codes and a server to start from are in "
+                       "docs/NETWORK.md."},
+    {"NetworkManager.Connect", "A dotted IPv4 address; waits up to 10 seconds; false (and no error handler call) when "
+                               "it fails. During a replay it connects to the recording and answers true."},
+    {"NetworkManager.SetMsgHandler", "The handler gets the message id and the payload's text, inflated when "
+                                     "compressed, up to its first zero byte."},
+    {"NetworkManager.SetErrorHandler", "The handler gets a code once the connection ended: 0 when the server closed "
+                                       "it (docs/NETWORK.md)."},
+    {"UISystem.LoadSchemeXML", "Handlers the file names may run during the load: a `CurValue` raises its "
+                               "`ValueChangedEvent` before the call returns (docs/LAYOUT_FILES.md)."},
 };
 
 std::string Escape(std::string text) {
@@ -787,7 +868,9 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "- **Down-casts.** For most user-interface, event-argument, brush and scene classes the global of the\n"
       "  class's name is a function: `Button(control)` gives the control back (objects already reach scripts as\n"
       "  their own class, so the cast is only a statement of intent). Such a class's own functions and\n"
-      "  constants cannot be reached through its global. Each class says which kind of global it has.\n"
+      "  constants cannot be reached through its global. Each class says which kind of global it has: the\n"
+      "  controls `TouchTail`, `SpriteUI` and `ScrolledContainer` have the class object, and calling it raises\n"
+      "  \"no constructor in class ...\"; their controls need no cast.\n"
       "- **Comparing objects.** Two references to one engine object are not `==`; comparing objects raises\n"
       "  \"No such operator defined\". Use `IsEqual(a, b)` (true for one object, and for nil with nil).\n"
       "- **Dead references.** A reference to an object the engine destroyed raises \"Trying to use a destroyed\n"

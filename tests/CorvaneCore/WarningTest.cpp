@@ -133,6 +133,9 @@ TEST(Gloss, DesignTextsGetTheirEnglishBesideThem) {
       {"Image节点没有Name属性", "Image节点没有Name属性 (Image has no attribute Name)"},
       {"Storyboard的KeyFrame节点没有KeyTime属性",
        "Storyboard的KeyFrame节点没有KeyTime属性 (a KeyFrame element of a Storyboard without KeyTime)"},
+      {"Storyboard的KeyFrame节点没有KeySplineP2属性",
+       "Storyboard的KeyFrame节点没有KeySplineP2属性 (a Spline KeyFrame without the attribute P2, which gives its "
+       "second control point)"},
       {"GlimmetImages资源组内添加icon资源失败，可能是重名！",
        "GlimmetImages资源组内添加icon资源失败，可能是重名！ (the group GlimmetImages holds a resource named icon already)"},
       {"解码hero.png文件出错，原因:(holds ICO data)", "解码hero.png文件出错，原因:(holds ICO data) (cannot decode hero.png: (holds ICO data))"},

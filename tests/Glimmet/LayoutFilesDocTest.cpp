@@ -354,6 +354,16 @@ TEST_F(LayoutFilesDocTest, ThePagesExamplesLoadWithoutALineAndNameOnlyAttributes
     return s.text.rfind("<Resource>", 0) == 0 ? 0 : s.text.rfind("<UISystem>", 0) == 0 ? 2 : 1;
   };
   std::stable_sort(examples.begin(), examples.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+  // The handlers are the page's scripts' (an event a file's value raises
+  // runs its handler during the load): here each one is there and does
+  // nothing.
+  const std::regex subscriber(R"re(Subscriber="(\w+):(\w+)")re");
+  for (const EngineTest::DocSnippet& example : examples)
+    for (auto it = std::sregex_iterator(example.text.begin(), example.text.end(), subscriber);
+         it != std::sregex_iterator(); ++it)
+      ASSERT_EQ(RunChunk(ui->GetLuaState(), (*it)[1].str() + " = " + (*it)[1].str() + " or {} function " +
+                                                (*it)[1].str() + ":" + (*it)[2].str() + "() end"),
+                "");
   for (const EngineTest::DocSnippet& example : examples) {
     const std::string where = "LAYOUT_FILES.md line " + std::to_string(example.line);
     TiXmlDocument document;

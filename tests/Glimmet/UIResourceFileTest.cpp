@@ -508,6 +508,50 @@ TEST_F(UISchemeFileTest, SavedFilesLoadBackToWhatWasSaved) {
 
 // A text that is neither UTF-8 nor GBK is read with its bad bytes as
 // U+FFFD and says so; one declared GBK is converted.
+// A key frame type the loader does not know reads as None; a Spline frame
+// without a control point stops the load with the engine's text, placed,
+// its English naming the attribute read.
+TEST_F(UIResourceFileTest, AStoryboardsKeyFrameMistakesAreNamedWhereTheyStand) {
+  const auto file = [](const std::string& frames) {
+    return "<Resource>\n  <Group Name=\"Fx\">\n    <Storyboard Name=\"Grow\" TargetType=\"UIControl\">\n" + frames +
+           "    </Storyboard>\n  </Group>\n</Resource>\n";
+  };
+  dir.Write("types.xml", file("      <KeyFrame KeyTime=\"0\" InterpolationType=\"Linear\"/>\n"
+                              "      <KeyFrame KeyTime=\"5\" InterpolationType=\"spline\" P1=\"X:0 Y:0\" P2=\"X:1 Y:1\"/>\n"
+                              "      <KeyFrame KeyTime=\"9\" InterpolationType=\"None\"/>\n"));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui->LoadResourceXML("types.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "types.xml:4:29: warning: no InterpolationType 'Linear'; it reads as None, which holds each value "
+            "until the next key frame\n"
+            "types.xml:5:29: warning: no InterpolationType 'spline' (did you mean 'Spline'?); it reads as None, "
+            "which holds each value until the next key frame\n");
+  const auto* grow = dynamic_cast<Glimmet::Storyboard*>(ui->GetResourceGroup("Fx")->GetResource("Grow"));
+  ASSERT_NE(grow, nullptr);
+  ASSERT_EQ(grow->GetKeyFrames().size(), 3u);
+  for (const auto& frame : grow->GetKeyFrames()) EXPECT_EQ(frame.interpolation, Glimmet::InterpolationType::None);
+
+  const struct {
+    const char* frame;
+    const char* message;
+    const char* english;
+  } cases[] = {
+      {"      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" KeySplineP1=\"X:0 Y:0\" P2=\"X:1 Y:1\"/>\n",
+       "Storyboard的KeyFrame节点没有KeySplineP1属性", "a Spline KeyFrame without the attribute P1, which gives its first control point"},
+      {"      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" P1=\"X:0 Y:0\"/>\n",
+       "Storyboard的KeyFrame节点没有KeySplineP2属性", "a Spline KeyFrame without the attribute P2, which gives its second control point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    FreshInterface();
+    dir.Write("spline.xml", file(c.frame));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EngineTest::ThrownDescription([&] { ui->LoadResourceXML("spline.xml"); }), c.message);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("spline.xml:4:7: ") + c.message + " (" + c.english + ")\n");
+  }
+}
+
 TEST_F(UIResourceFileTest, TextsAreReadAsUtf8OrGbkAndBadBytesAreReplacedWithAReason) {
   const std::string gbkName = "\xCE\xD2\xB5\xC4";  // "我的" in GBK
   const struct {

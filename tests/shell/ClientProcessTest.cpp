@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "PngFiles.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
 #include "WindowPicture.h"
@@ -40,8 +41,31 @@ struct ChildResult {
 using OutputWatch = std::function<int(const std::string& out, const std::string& err)>;
 constexpr int kActedItself = -1;
 
-// Runs argv in `directory` with the environment changes ("NAME=value", or
-// "NAME" to remove). Killed after `timeoutMs`.
+// In a forked child: runs argv in `directory` with the environment changes
+// ("NAME=value", or "NAME" to remove).
+[[noreturn]] void ExecInChild(const std::vector<std::string>& argv, const std::string& directory,
+                              const std::vector<std::string>& environment) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  // PWD names where it runs, as a shell would set it: a game may build its
+  // paths from it.
+  if (char* here = getcwd(nullptr, 0)) setenv("PWD", here, 1);
+  for (const std::string& change : environment) {
+    const size_t eq = change.find('=');
+    if (eq == std::string::npos) {
+      unsetenv(change.c_str());
+    } else {
+      setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+    }
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// Runs argv in `directory` with the environment changes. Killed after
+// `timeoutMs`.
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& directory,
                      const std::vector<std::string>& environment, int timeoutMs,
                      const OutputWatch& onOutput = nullptr) {
@@ -51,23 +75,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    // PWD names where it runs, as a shell would set it: a game may build its
-    // paths from it.
-    if (char* here = getcwd(nullptr, 0)) setenv("PWD", here, 1);
-    for (const std::string& change : environment) {
-      const size_t eq = change.find('=');
-      if (eq == std::string::npos) {
-        unsetenv(change.c_str());
-      } else {
-        setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
-      }
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecInChild(argv, directory, environment);
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -114,6 +122,86 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+// Copies a folder of the source tree, whole.
+void CopyTree(const std::string& from, const std::string& to) {
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+// A child that runs beside the test (a server), its standard output and
+// error in one pipe; killed and reaped when it goes, if the test has not
+// finished it.
+class BackgroundChild {
+ public:
+  BackgroundChild(const std::vector<std::string>& argv, const std::string& directory,
+                  const std::vector<std::string>& environment) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    m_Pid = fork();
+    if (m_Pid == 0) {
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+      ExecInChild(argv, directory, environment);
+    }
+    close(out[1]);
+    m_Out = out[0];
+  }
+  ~BackgroundChild() {
+    if (m_Out >= 0) close(m_Out);
+    if (m_Pid > 0 && m_Status < 0) {
+      kill(m_Pid, SIGKILL);
+      waitpid(m_Pid, nullptr, 0);
+    }
+  }
+  // What it wrote, once it holds `text`, or when it ended or the time ran
+  // out; what follows is left for the next call.
+  std::string ReadUntil(const std::string& text, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t at;
+    while ((at = m_Buffer.find(text)) == std::string::npos && Read(deadline)) {
+    }
+    const size_t end = at == std::string::npos ? m_Buffer.size() : at + text.size();
+    const std::string taken = m_Buffer.substr(0, end);
+    m_Buffer.erase(0, end);
+    return taken;
+  }
+  // The rest of what it writes until it ends (killed once the time runs
+  // out), and its exit status (128 + signal).
+  std::string Finish(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Read(deadline)) {
+    }
+    if (m_Pid > 0) {
+      if (std::chrono::steady_clock::now() >= deadline) kill(m_Pid, SIGKILL);
+      int status = 0;
+      waitpid(m_Pid, &status, 0);
+      m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string rest;
+    rest.swap(m_Buffer);
+    return rest;
+  }
+  int Status() const { return m_Status; }
+
+ private:
+  // One read; false once the output is closed or the deadline passed.
+  bool Read(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (m_Out < 0 || left.count() <= 0) return false;
+    pollfd fd{m_Out, POLLIN, 0};
+    if (poll(&fd, 1, int(left.count())) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = read(m_Out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    m_Buffer.append(buffer, size_t(n));
+    return true;
+  }
+
+  pid_t m_Pid = -1;
+  int m_Out = -1;
+  int m_Status = -1;
+  std::string m_Buffer;
+};
 
 // A watch that sends `signal` once the output holds `text`.
 OutputWatch SignalAfter(const std::string& text, int signal) {
@@ -1606,36 +1694,53 @@ TEST_F(ClientProcessTest, ANegativeTimeScaleUpdatesTheStepsAsOftenAsScaleOne) {
   EXPECT_EQ(updates[1], updates[0]);
 }
 
-// A page of docs/ as a game: every "text <path>" block is that file of the
-// game, the Lua blocks in page order are its main.lua, and Init ends the
-// client once they ran. A Lua line ending in "--> text" says what the run
-// prints there; a "text output" block holds lines the engine prints.
+// A page of docs/ as games: every block named by a path ("text <path>",
+// "python <path>") is that file of the games, the Lua blocks in page order
+// are the main.lua of one game, and each "lua game" block is the whole
+// main.lua of a game of its own. A Lua line ending in "--> text" says what
+// its game prints there; a "text output" block holds lines the engine
+// prints, in one of the page's games.
 struct PageGame {
-  std::vector<std::string> printed;  // in order
-  std::vector<std::string> engineLines;
+  std::string mainLua;               // the page's Lua blocks, in order
+  std::vector<std::string> printed;  // what they say they print, in order
   int scripts = 0;
+  struct Whole {
+    int line;
+    std::string mainLua;
+    std::vector<std::string> printed;
+  };
+  std::vector<Whole> games;  // the "lua game" blocks
+  std::vector<std::string> engineLines;
 };
 
-PageGame WritePageGame(const std::string& page, EngineTest::TempDir& game) {
+std::vector<std::string> SaidLines(const std::string& script) {
+  std::vector<std::string> said;
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t arrow = line.find("--> ");
+    if (arrow != std::string::npos) said.push_back(line.substr(arrow + 4));
+  }
+  return said;
+}
+
+// Writes the page's files into `game`; the main.lua of the page's Lua
+// blocks is the caller's to write.
+PageGame ReadPageGame(const std::string& page, EngineTest::TempDir& game) {
   PageGame made;
-  std::string mainLua;
   for (const EngineTest::DocSnippet& snippet : EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/" + page)) {
     if (snippet.language == "text" && snippet.info == "output") {
       std::istringstream lines(snippet.text);
       for (std::string line; std::getline(lines, line);) made.engineLines.push_back(line);
-      continue;
-    }
-    if (snippet.language == "text" && !snippet.info.empty()) game.Write(snippet.info, snippet.text);
-    if (snippet.language != "lua") continue;
-    ++made.scripts;
-    mainLua += "-- " + page + " line " + std::to_string(snippet.line) + "\n" + snippet.text;
-    std::istringstream lines(snippet.text);
-    for (std::string line; std::getline(lines, line);) {
-      const size_t arrow = line.find("--> ");
-      if (arrow != std::string::npos) made.printed.push_back(line.substr(arrow + 4));
+    } else if (snippet.language == "lua" && snippet.info == "game") {
+      made.games.push_back({snippet.line, snippet.text, SaidLines(snippet.text)});
+    } else if (snippet.language == "lua") {
+      ++made.scripts;
+      made.mainLua += "-- " + page + " line " + std::to_string(snippet.line) + "\n" + snippet.text;
+      for (const std::string& said : SaidLines(snippet.text)) made.printed.push_back(said);
+    } else if (!snippet.info.empty()) {
+      game.Write(snippet.info, snippet.text);
     }
   }
-  game.Write("main.lua", mainLua + "\nfunction Init() AppFramework.Instance():Terminate() end\n");
   return made;
 }
 
@@ -1650,30 +1755,94 @@ std::vector<std::string> OutputLines(const std::string& out) {
   return lines;
 }
 
+// Each said line, in order, among the lines the run printed (the engine's
+// own lines come between them).
+void ExpectPrintedInOrder(const std::vector<std::string>& said, const ChildResult& r) {
+  const std::vector<std::string> out = OutputLines(r.out);
+  auto at = out.begin();
+  for (const std::string& line : said) {
+    const auto found = std::find(at, out.end(), line);
+    EXPECT_TRUE(found != out.end()) << "not printed (in its place): " << line << "\n---\n" << r.out << r.err;
+    if (found != out.end()) at = found + 1;
+  }
+}
+
+void ExpectEngineLines(const PageGame& made, const std::string& printed) {
+  const std::vector<std::string> lines = OutputLines(printed);
+  for (const std::string& line : made.engineLines)
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end())
+        << "the engine did not print: " << line << "\n---\n" << printed;
+}
+
+// Files the pages' games read that a page cannot show as text: the
+// sample's armature folder and map picture, and pictures of the sizes the
+// asset page names.
+void WritePagePictures(const std::string& page, EngineTest::TempDir& game) {
+  const std::string assets = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/assets/";
+  if (page == "docs/THINGS_TO_KNOW.md") {
+    CopyTree(assets + "armatures", game.Path() + "/armatures");
+    game.Write("images/worldmap.png", EngineTest::ReadFile(assets + "images/worldmap.png"));
+  } else if (page == "docs/ASSETS.md") {
+    game.Write("images/tiles.png", EngineTest::ReadFile(assets + "images/worldmap.png"));  // 256 x 256
+    const std::vector<uint8_t> flag = EngineTest::MakePNG(64, 32, 8, 6, std::vector<uint8_t>(32 * (1 + 64 * 4), 0xC0));
+    game.Write("armatures/flag/texture.png", std::string(flag.begin(), flag.end()));
+  }
+}
+
 TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
-  for (const char* page : {"docs/TABLES.md", "docs/SCRIPT_BINDINGS.md", "docs/THINGS_TO_KNOW.md"}) {
+  for (const char* page : {"docs/TABLES.md", "docs/SCRIPT_BINDINGS.md", "docs/THINGS_TO_KNOW.md", "docs/ASSETS.md"}) {
     SCOPED_TRACE(page);
     EngineTest::TempDir game;
-    const PageGame made = WritePageGame(page, game);
-    ASSERT_GT(made.scripts, 0);
-    ASSERT_GT(made.printed.size(), 0u);
-    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    // Each said line, in order, among the lines the run printed (the
-    // engine's own lines come between them).
-    const std::vector<std::string> out = OutputLines(r.out);
-    auto at = out.begin();
-    for (const std::string& said : made.printed) {
-      const auto found = std::find(at, out.end(), said);
-      EXPECT_TRUE(found != out.end()) << "not printed (in its place): " << said << "\n---\n" << r.out << r.err;
-      if (found != out.end()) at = found + 1;
+    const PageGame made = ReadPageGame(page, game);
+    WritePagePictures(page, game);
+    ASSERT_GT(made.scripts + int(made.games.size()), 0);
+    std::string printed;
+    if (made.scripts > 0) {
+      ASSERT_GT(made.printed.size(), 0u);
+      game.Write("main.lua", made.mainLua + "\nfunction Init() AppFramework.Instance():Terminate() end\n");
+      const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1"}, 60000);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      ExpectPrintedInOrder(made.printed, r);
+      printed += r.out + r.err;
     }
-    const std::vector<std::string> err = OutputLines(r.err);
-    for (const std::string& line : made.engineLines)
-      EXPECT_TRUE(std::find(out.begin(), out.end(), line) != out.end() ||
-                  std::find(err.begin(), err.end(), line) != err.end())
-          << "the engine did not print: " << line << "\n---\n" << r.out << r.err;
+    // A whole game ends itself.
+    for (const PageGame::Whole& whole : made.games) {
+      SCOPED_TRACE("the game at line " + std::to_string(whole.line));
+      EXPECT_GT(whole.printed.size(), 0u);
+      game.Write("main.lua", whole.mainLua);
+      const ChildResult r =
+          RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 60000);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      ExpectPrintedInOrder(whole.printed, r);
+      printed += r.out + r.err;
+    }
+    ExpectEngineLines(made, printed);
   }
+}
+
+// docs/NETWORK.md: its server (Debian's python3, the page's server.py)
+// against the real client running the page's game. The server is told to
+// take any free port and says which; the game connects to it, logs in
+// enciphered, prints the compressed welcome, drops the frame of the wrong
+// form and ends when the server closes.
+TEST_F(ClientProcessTest, TheNetworkPagesServerAndGameTalkAsThePageSays) {
+  EngineTest::TempDir game;
+  const PageGame made = ReadPageGame("docs/NETWORK.md", game);
+  ASSERT_GT(made.printed.size(), 2u);
+  game.Write("main.lua", made.mainLua);
+  BackgroundChild server({"/usr/bin/python3", "server.py"}, game.Path(), {"SERVER_PORT=0"});
+  const std::string listening = server.ReadUntil("\n", 20000);
+  const size_t port = listening.rfind("port ");
+  ASSERT_NE(port, std::string::npos) << listening;
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1", "SERVER_PORT=" + listening.substr(port + 5, listening.size() - port - 6)},
+                                 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ExpectPrintedInOrder(made.printed, r);
+  ExpectEngineLines(made, r.out + r.err);
+  const std::string said = server.Finish(20000);
+  EXPECT_EQ(server.Status(), 0) << said;
+  EXPECT_EQ(said, "server: message 2 hero\nserver: message 5 bye\n");
 }
 
 // A game that makes 1,000 controls every frame and keeps none: the client's
@@ -1737,10 +1906,6 @@ std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
 }
 
-// Copies a folder of the source tree, whole.
-void CopyTree(const std::string& from, const std::string& to) {
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-}
 
 TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHandler) {
   EngineTest::VirtualDisplay display;
@@ -1854,6 +2019,160 @@ end)",
             "desktop 37 203 free\n"                            // Left
             "desktop 16 42 free\ndesktop 112 59 free\nback\n"  // Shift+F1
             "desktop 18 56 free\ndesktop 39 205 free\n");      // Alt+Right
+}
+
+// The sample game on its Typing page, from the real keyboard and mouse: a
+// click gives the box the keys, and Backspace, Tab and Enter edit it
+// without turning the page (their characters rise from a text box to the
+// desktop, whose page keys they are). A click on the scene gives the page
+// keys back: the digit 2 then turns to the second page.
+TEST_F(ClientProcessTest, TheSamplesPageKeysWaitWhileItsTextBoxHasTheKeys) {
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/";
+  CopyTree(sample + "showcase", m_Game.Path() + "/showcase");
+  m_Game.Write("main.lua", EngineTest::ReadFile(sample + "main.lua"));
+  m_Game.Write("hello.pkg", EngineTest::ReadFile(sample + "hello.pkg"));
+  bool acted = false;
+  const ChildResult r = RunClient(
+      [&](const std::string& out, const std::string&) {
+        const size_t started = out.find("hello: fps ");
+        if (started == std::string::npos) return 0;
+        if (out.find("hello: page 2, ", started) != std::string::npos) return SIGTERM;
+        if (!acted) {
+          acted = true;
+          // The box: 400 x 40, centred, 180 pixels below the window's top;
+          // the scene below it, where the page has no control.
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
+                    "--sync", "%1", "mousemove", "--window", "%1", "640", "200", "click", "1", "key", "--delay", "60",
+                    "x", "BackSpace", "Tab", "Return", "BackSpace", "mousemove", "--window", "%1", "100", "450",
+                    "click", "1", "key", "2"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "HELLO_PAGE=Typing"});
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // The pages shown, and the clicks on the scene, in order.
+  std::string shown;
+  for (const std::string& line : OutputLines(r.out))
+    if (line.rfind("hello: page ", 0) == 0 || line.rfind("hello: click ", 0) == 0) shown += line + "\n";
+  const size_t typing = shown.find(", Typing\n");
+  ASSERT_NE(typing, std::string::npos) << r.out;
+  EXPECT_EQ(shown.substr(shown.find('\n', typing) + 1), "hello: click 1 at (100, 450)\nhello: page 2, Images\n") << r.out;
+}
+
+// The safe form of docs/THINGS_TO_KNOW.md for Esc, from the real keyboard:
+// a dialog closes on Esc's press (a handled PreviewKeyDown), Esc's
+// character takes the keys from the text box all the same, and the
+// desktop's handler of Esc's release gives them back, so the next letter
+// types into the box.
+TEST_F(ClientProcessTest, RealEscTakesTheKeysAndItsReleaseGivesThemBack) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function Held() return desktop.KeyFocusControl ~= nil and 'held' or 'free' end
+function CloseOnEsc(args)
+  if args.m_VirtualCode ~= Key.VKEY_ESCAPE or not dialog then return end
+  dialog = false
+  args.m_bHandled = true
+  Log('closed ' .. Held())
+end
+function KeysBack(args)
+  if args.m_VirtualCode ~= Key.VKEY_ESCAPE then return end
+  Log('released ' .. Held())
+  desktop.KeyFocusControl = box
+end
+function OnBoxKeyUp(args) Log('box ' .. box.Text) end
+function Subscribe()
+  dialog = true
+  desktop:SubscribeScriptedEvent('UIControl::PreviewKeyDownEvent', 'CloseOnEsc')
+  desktop:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'KeysBack')
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+end)",
+      {"Escape", "a"}, "box a");
+  EXPECT_EQ(logged, "closed held\nreleased free\nbox a\n");
+}
+
+// Recording and replaying as docs/THINGS_TO_KNOW.md tells it. The first
+// run records a real key and a real click (log.bin, the seed first); the
+// second replays: the recorded seed draws the same number, the click comes
+// back at its place once the game has called Connect, which it does only
+// after the time the click was recorded at, and the key does not come
+// back.
+TEST_F(ClientProcessTest, AReplayPlaysTheRecordedClicksOnceTheGameConnectsAndNoKeys) {
+  m_Game.Write("main.lua", R"(
+io.stdout:setvbuf('line')
+local recorder = EventRecordManager.Instance()
+local replay = tonumber(os.getenv('CONNECT_AFTER'))
+recorder.PlayBackEnable = true
+recorder.PlayBackOpen = replay ~= nil
+if replay then
+  recorder:readEventInfo()
+else
+  recorder:CleanFile()
+  recorder:SaveRandomSeedInfo()
+end
+local drawn = math.random(1000000)
+local app = AppFramework.Instance()
+function Began(value, touch)
+  local at = touch:LocationInView()
+  print(string.format('touch %d %d drawn %d at %.3f', at.x, at.y, drawn, app:GetRunningTime()))
+  return true
+end
+function OnChar(args) print('char ' .. args.m_ScanCode) end
+function Frame()
+  if not ready then ready = true print('ready') end
+  if replay and not connected and app:GetRunningTime() > replay then
+    connected = true
+    print('connect ' .. tostring(NetworkManager.Instance():Connect('0.0.0.0', 0)))
+  end
+end
+function Init()
+  local ui = UISystem.Instance()
+  desktop = ui:CreateControl('Desktop')
+  ui:AddDesktop(desktop)
+  ui:SwitchToDesktop(0)
+  desktop.KeyFocusControl = desktop
+  desktop:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnChar')
+  local step = app:CreateScriptRenderStep('s')
+  step:SetUpdateFunc(nil, 'Frame')
+  step:SetTouchBeganFunc(nil, 'Began')
+end
+)");
+  EngineTest::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty());
+  bool acted = false;
+  const ChildResult recorded = RunClient(
+      [&](const std::string& out, const std::string&) {
+        if (out.find("touch ") != std::string::npos) return SIGTERM;
+        if (!acted && out.find("ready\n") != std::string::npos) {
+          acted = true;
+          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
+                    "--sync", "%1", "key", "x", "mousemove", "--window", "%1", "100", "120", "click", "1"},
+                   "/", {"DISPLAY=" + display.Name()}, 20000);
+        }
+        return 0;
+      },
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(recorded.status, 0) << recorded.out << recorded.err;
+  ASSERT_NE(recorded.out.find("char 120\n"), std::string::npos) << recorded.out;
+  int x = 0, y = 0, drawn = 0;
+  float at = 0;
+  ASSERT_EQ(std::sscanf(recorded.out.c_str() + recorded.out.find("touch "), "touch %d %d drawn %d at %f", &x, &y, &drawn, &at), 4)
+      << recorded.out;
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 120);
+
+  const ChildResult replayed = RunClient(SignalAfter("touch ", SIGTERM),
+                                         {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy",
+                                          "CONNECT_AFTER=" + std::to_string(at + 0.5f)});
+  EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+  const size_t connect = replayed.out.find("connect true\n");
+  const size_t touch = replayed.out.find("touch 100 120 drawn " + std::to_string(drawn) + " ");
+  EXPECT_NE(connect, std::string::npos) << replayed.out;
+  EXPECT_NE(touch, std::string::npos) << replayed.out;
+  EXPECT_LT(connect, touch) << replayed.out;
+  EXPECT_EQ(replayed.out.find("char "), std::string::npos) << replayed.out;
 }
 
 TEST_F(ClientProcessTest, RunShRunsEveryCommandOfGettingStarted) {

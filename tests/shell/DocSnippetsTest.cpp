@@ -43,6 +43,11 @@ const Claim kClaims[] = {
     {"docs/TABLES.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/THINGS_TO_KNOW.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/THINGS_TO_KNOW.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
+    {"docs/ASSETS.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
+    {"docs/ASSETS.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
+    {"docs/NETWORK.md", "lua", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
+    {"docs/NETWORK.md", "python", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
+    {"docs/NETWORK.md", "text", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
     {"docs/LAYOUT_FILES.md", "xml", "LayoutFilesDocTest.* (test_Glimmet)"},
     {"docs/LAYOUT_FILES.md", "lua", "LayoutFilesDocTest.* (test_Glimmet)"},
 };

@@ -685,9 +685,11 @@ TEST_F(ShellTest, TheSampleGamesTypingPageEchoesTheBoxAsOneTypes) {
   const std::string echo = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Echo').Text";
   EXPECT_EQ(Eval(echo), "You typed: Hello, \xE4\xBD\xA0\xE5\xA5\xBD" "a1");
   EXPECT_EQ(Eval("Showcase.current"), page);
+  // Nor does Backspace, whose character rises from a text box.
   ASSERT_TRUE(Platform::Synthetic::PushKeyStroke(Platform::VK_BACK));
   RunFrames(3);
   EXPECT_EQ(Eval(echo), "You typed: Hello, \xE4\xBD\xA0\xE5\xA5\xBD" "a");
+  EXPECT_EQ(Eval("Showcase.current"), page);
 }
 
 TEST_F(ShellTest, TheSampleGamesRowsPageCountsClicksOnTheSkyInItsStatusRow) {

@@ -18,9 +18,7 @@ Showcase.Add{
     button.Margin = Rect(0, 200, 0, 0)
     button.TextAlignStyle = TextFormat.MiddleCenter
     button.Text = "Next colour"
-    button:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-    button:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
-    button:SetPropertyValue("PressBrush", "GlimmetSystem.Navy")
+    Showcase.Brushes(button, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
     button.PressTextColor = QuadColor(Color(255, 236, 170, 255))
     page:AddChild(button)
 

@@ -24,8 +24,7 @@ local function Item(ui, text, width, height, menu)
   item.Text = text
   item:SetSize(width, height)
   item.TextAlignStyle = TextFormat.MiddleCenter
-  item:SetPropertyValue("NormalBrush", "GlimmetSystem.DimGray")
-  item:SetPropertyValue("CoverBrush", "GlimmetSystem.SlateGray")
+  Showcase.Brushes(item, "GlimmetSystem.DimGray", "GlimmetSystem.SlateGray", "GlimmetSystem.DarkSlateGray")
   return item
 end
 
@@ -65,8 +64,7 @@ local function Header(ui, bar, name, leaves, tip)
   local header = Item(ui, name, 110, 36)
   header.ToolTip = tip.UID
   header.ItemDirection = ItemDirection.Down
-  header:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-  header:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+  Showcase.Brushes(header, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
   bar:AddChild(header)
   local stack = header:GetInnerStackPanel()
   stack:SetPropertyValue("Background", "GlimmetSystem.Black")
@@ -128,8 +126,7 @@ Showcase.Add{
     button:SetSize(36, 36)
     button.Text = "v"
     button.TextAlignStyle = TextFormat.MiddleCenter
-    button:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-    button:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+    Showcase.Brushes(button, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
     box:GetInnerTextBox().Margin = Rect(10, 0, 36, 0)
     local list = box:GetInnerScrollablePanel()
     list:SetSize(240, 3 * 30 + 2 * 2)

@@ -56,12 +56,9 @@ local function MakeVolume(ui, page)
   volume:SetLargeSmallChange(20, 10)
   for _, part in ipairs({ volume:GetInnerUpButton(), volume:GetInnerDownButton() }) do
     part:SetSize(28, 28)
-    part:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-    part:SetPropertyValue("PressBrush", "GlimmetSystem.Navy")
+    Showcase.Brushes(part, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
   end
-  local bar = volume:GetInnerBar()
-  bar:SetPropertyValue("NormalBrush", "GlimmetSystem.Goldenrod")
-  bar:SetPropertyValue("CoverBrush", "GlimmetSystem.Gold")
+  Showcase.Brushes(volume:GetInnerBar(), "GlimmetSystem.Goldenrod", "GlimmetSystem.Gold", "GlimmetSystem.DarkGoldenrod")
   page:AddChild(volume)
   -- The top is loudest.
   local function show()

@@ -43,7 +43,7 @@ Showcase.Add{
     local bar = chat:GetInnerVScrollBar()
     bar:SetSize(6, 300)
     bar:SetPropertyValue("Background", "GlimmetSystem.DimGray")
-    bar:GetInnerBar():SetPropertyValue("NormalBrush", "GlimmetSystem.Goldenrod")
+    Showcase.Brushes(bar:GetInnerBar(), "GlimmetSystem.Goldenrod", "GlimmetSystem.Gold", "GlimmetSystem.DarkGoldenrod")
     for _, part in ipairs({ bar:GetInnerUpButton(), bar:GetInnerDownButton() }) do part:SetSize(6, 0) end
     page:AddChild(chat)
     -- A text node loses the blanks at its ends; a "text" element keeps them.
@@ -58,8 +58,7 @@ Showcase.Add{
     button.Margin = Rect(120, 434, 0, 0)
     button.Text = "Say hello"
     button.TextAlignStyle = TextFormat.MiddleCenter
-    button:SetPropertyValue("NormalBrush", "GlimmetSystem.SeaGreen")
-    button:SetPropertyValue("PressBrush", "GlimmetSystem.DarkGreen")
+    Showcase.Brushes(button, "GlimmetSystem.SeaGreen", "GlimmetSystem.MediumSeaGreen", "GlimmetSystem.DarkGreen")
     button:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
       said = said + 1
       Say("You said hello (" .. said .. ")")

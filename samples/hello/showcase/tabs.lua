@@ -58,10 +58,10 @@ local function BuildClicks(ui, page)
   local bar = log:GetInnerVScrollBar()
   bar:SetSize(24, 300)
   bar:SetPropertyValue("Background", "GlimmetSystem.DimGray")
-  bar:GetInnerBar():SetPropertyValue("NormalBrush", "GlimmetSystem.Goldenrod")
+  Showcase.Brushes(bar:GetInnerBar(), "GlimmetSystem.Goldenrod", "GlimmetSystem.Gold", "GlimmetSystem.DarkGoldenrod")
   for _, part in ipairs({ bar:GetInnerUpButton(), bar:GetInnerDownButton() }) do
     part:SetSize(24, 24)
-    part:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
+    Showcase.Brushes(part, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
   end
   page:AddChild(log)
 
@@ -70,8 +70,7 @@ local function BuildClicks(ui, page)
   button.Margin = Rect(16, 364, 0, 0)
   button.Text = "Log a click"
   button.TextAlignStyle = TextFormat.MiddleCenter
-  button:SetPropertyValue("NormalBrush", "GlimmetSystem.SeaGreen")
-  button:SetPropertyValue("PressBrush", "GlimmetSystem.DarkGreen")
+  Showcase.Brushes(button, "GlimmetSystem.SeaGreen", "GlimmetSystem.MediumSeaGreen", "GlimmetSystem.DarkGreen")
   button:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
     AddLine("the button")
   end))
@@ -93,7 +92,8 @@ local function BuildDrag(ui, page)
   local bar = touch:GetInnerVScrollBar()
   bar:SetSize(8, 360)
   bar:SetPropertyValue("Background", "GlimmetSystem.DimGray")
-  bar:GetInnerBar():SetPropertyValue("NormalBrush", "GlimmetSystem.Goldenrod")
+  -- The bar takes no input, but the pointer still passes over it.
+  Showcase.Brushes(bar:GetInnerBar(), "GlimmetSystem.Goldenrod", "GlimmetSystem.Goldenrod", "GlimmetSystem.Goldenrod")
   for _, part in ipairs({ bar:GetInnerUpButton(), bar:GetInnerDownButton() }) do part:SetSize(8, 0) end
   local shades = { "GlimmetSystem.Crimson", "GlimmetSystem.DarkOrange", "GlimmetSystem.Gold",
                    "GlimmetSystem.SeaGreen", "GlimmetSystem.SteelBlue", "GlimmetSystem.SlateBlue" }

@@ -3,6 +3,8 @@
 -- comes in through the input method), and a label under it that echoes the
 -- box as one types, from the box's text-changed event. A line feed is
 -- refused through the box's character event, so the echo stays one line.
+-- The box keeps every character it gets: those of Backspace, Tab and Enter
+-- would otherwise rise to the desktop, whose page keys they are.
 
 Showcase.Add{
   name = "Typing",
@@ -28,6 +30,9 @@ Showcase.Add{
     box:SubscribeScriptedEvent("TextBox::CharEvent", Showcase.On(function(args)
       local typed = UITextBoxCharArgs(args)
       if string.find(typed.m_Char, "\n", 1, true) then typed.m_Ignore = true end
+    end))
+    box:SubscribeScriptedEvent("UIControl::KeyCharEvent", Showcase.On(function(args)
+      args.m_bHandled = true
     end))
     box:SubscribeScriptedEvent("Label::TextChangedEvent", Showcase.On(function(args)
       echo.Text = "You typed: " .. box.Text

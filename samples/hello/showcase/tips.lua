@@ -29,8 +29,7 @@ local function Button(page, name, left, top)
   button.Margin = Rect(left, top, 0, 0)
   button.TextAlignStyle = TextFormat.MiddleCenter
   button.Text = name
-  button:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-  button:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
+  Showcase.Brushes(button, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.Navy")
   page:AddChild(button)
   return button
 end

@@ -62,9 +62,7 @@ Showcase.Add{
     burst.TextAlignStyle = TextFormat.MiddleCenter
     burst.MaxScale = Vector2(1.2, 1.2)
     burst.ScaleTime = 0.08
-    burst:SetPropertyValue("NormalBrush", "GlimmetSystem.SteelBlue")
-    burst:SetPropertyValue("CoverBrush", "GlimmetSystem.CornflowerBlue")
-    burst:SetPropertyValue("PressBrush", "GlimmetSystem.RoyalBlue")
+    Showcase.Brushes(burst, "GlimmetSystem.SteelBlue", "GlimmetSystem.CornflowerBlue", "GlimmetSystem.RoyalBlue")
     page:AddChild(burst)
     burst:SubscribeScriptedEvent("Button::ClickEvent", Showcase.On(function(args)
       Hello:Burst(Vector2(480, 240))
@@ -77,9 +75,7 @@ Showcase.Add{
     flash.Text = "Flash"
     flash.TextAlignStyle = TextFormat.MiddleCenter
     flash.CoolingTime = 3
-    flash:SetPropertyValue("NormalBrush", "GlimmetSystem.DarkOrange")
-    flash:SetPropertyValue("CoverBrush", "GlimmetSystem.Orange")
-    flash:SetPropertyValue("PressBrush", "GlimmetSystem.OrangeRed")
+    Showcase.Brushes(flash, "GlimmetSystem.DarkOrange", "GlimmetSystem.Orange", "GlimmetSystem.OrangeRed")
     flash:SetPropertyValue("CoolingBrush", "GlimmetSystem.DimGray")
     page:AddChild(flash)
     -- A click while it cools does nothing: the game decides that.

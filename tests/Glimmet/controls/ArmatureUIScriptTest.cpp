@@ -4,11 +4,13 @@
 // leaves the other queued ends in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../ArmatureFixtures.h"
 #include "../RenderFakes.h"
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArmatureUI.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
@@ -124,6 +126,39 @@ TEST_F(ArmatureUIScript, AHandlerErrorLeavesTheOtherEndsQueued) {
   ui.PreUpdate(0.0f);
   EXPECT_EQ(ResultOf(L, "__result = table.concat(ended, ',')"), "2");
   ui.SetRenderer(nullptr);
+}
+
+// A folder's path without its trailing slash loads nothing (the files are
+// looked for as "<path>texture.xml"), and says so at the script's line; a
+// folder that is not there is a quiet false, as a loaded one is a quiet true.
+TEST_F(ArmatureUIScript, APathWithoutItsSlashSaysWhatItLacks) {
+  Glimmet::UISystem ui;
+  lua_State* L = ui.GetLuaState();
+  const std::string bare = m_Folder.substr(0, m_Folder.size() - 1);
+  ASSERT_EQ(RunChunk(L, "hero = ArmatureUI(UISystem.Instance():CreateControl('ArmatureUI'))"), "");
+  const struct {
+    std::string path;
+    const char* loaded;
+    std::string said;
+  } cases[] = {
+      {bare, "false",
+       ":1: warning: SetPath('" + bare + "') loads nothing: an armature folder's path ends in '/' ('" + bare + "/')\n"},
+      {m_Folder + "missing/", "false", ""},
+      {m_Folder, "true", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Corvane::Warnings::Forget();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ResultOf(L, "__result = tostring(hero:SetPath([[" + c.path + "]]))"), c.loaded);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
 }
 
 }  // namespace

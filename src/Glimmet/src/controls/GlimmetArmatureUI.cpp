@@ -5,6 +5,7 @@
 
 #include "CorvaneException.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetLuaScriptVM.h"
 #include "GlimmetUISystem.h"
@@ -24,6 +25,13 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 const std::string kNoName;
+// A folder's files are its path with their names after it: without the
+// slash, "armatures/hero" looks for "armatures/herotexture.xml". The
+// warning: "SetPath('armatures/hero') loads nothing: an armature folder's
+// path ends in '/' ('armatures/hero/')".
+const char* const kSetPathHead = "SetPath('";
+const char* const kSetPathLacksSlash = "') loads nothing: an armature folder's path ends in '/' ('";
+const char* const kSetPathTail = "/')";
 
 // Calls `visit` on every armature riding on the list's owner through
 // effects, at any depth (a shared effect may be visited more than once);
@@ -115,7 +123,10 @@ bool ArmatureUI::SetPath(const std::string& path) {
   m_Path = path;
   Corvane::OperationSystem::StandardizePath(m_Path);
   ArmatureManager* manager = ArmatureManager::Instance();
-  return manager && manager->LoadFile(m_Path);
+  const bool loaded = manager && manager->LoadFile(m_Path);
+  if (!loaded && !m_Path.empty() && m_Path.back() != '/')
+    Corvane::Warnings::WriteOnce(kSetPathHead + m_Path + kSetPathLacksSlash + m_Path + kSetPathTail);
+  return loaded;
 }
 
 const std::string& ArmatureUI::GetArmatureName() const {

@@ -3,7 +3,9 @@
 #include <tinyxml.h>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetConverter.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -21,6 +23,9 @@ const char* const kP1Attribute = "P1";
 const char* const kP2Attribute = "P2";
 const char* const kValueAttribute = "Value";
 const char* const kSplineName = "Spline";
+const char* const kNoneName = "None";
+// The warning's end for a type that is neither.
+const char* const kReadAsNone = "it reads as None, which holds each value until the next key frame";
 
 // Scripts and tools know these failures by their texts and lines.
 const char* const kNoKeyTime = "Storyboard的KeyFrame节点没有KeyTime属性";
@@ -50,6 +55,39 @@ const char* Required(const TiXmlElement* element, const char* attribute, int lin
   return text;
 }
 
+// A Spline frame's control point, or throws the message at its line. The
+// message names an attribute the loader does not read; the line on the log
+// leads with where the frame stands, and its English names the attribute
+// that is read.
+const char* ControlPoint(const TiXmlElement* frame, const char* attribute, int line, const char* message) {
+  if (const char* text = frame->Attribute(attribute)) return text;
+  std::string place;
+  {
+    const XmlWarningPlace at(frame);
+    place = Corvane::Warnings::Place();
+  }
+  Corvane::PrintErrorLine(place.empty() ? std::string(message) : place + ": " + message);
+  CORVANE_THROW_SILENT_AT(line, message);
+}
+
+// The attribute of that name, for its row and column.
+const TiXmlAttribute* AttributeNamed(const TiXmlElement* element, const char* name) {
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+    if (a->NameTStr() == name) return a;
+  return nullptr;
+}
+
+// A type other than the two is read as None, which a writer who meant a
+// blend (a "Linear" frame) would never see: it is named where it stands.
+void WarnUnknownInterpolation(const TiXmlElement* frame, const std::string& type) {
+  const XmlWarningPlace at(AttributeNamed(frame, kInterpolationAttribute));
+  Corvane::NameWarning warning(kInterpolationAttribute, type);
+  if (!warning.IsDue()) return;
+  warning.Offer(kNoneName);
+  warning.Offer(kSplineName);
+  warning.Write(kReadAsNone);
+}
+
 }  // namespace
 
 CORVANE_IMPLEMENT_RESOURCE_TYPE(Storyboard, "Storyboard", Corvane::IResource::GetStaticType());
@@ -70,11 +108,13 @@ void Storyboard::LoadKeyFrames(const TiXmlElement* element) {
     // last frame there is.
     const char* keyTime = Required(child, kKeyTimeAttribute, kNoKeyTimeLine, kNoKeyTime);
     frame.keyTime = static_cast<uint32_t>(Converter::String2Int64(keyTime));
-    const char* interpolation = Required(child, kInterpolationAttribute, kNoInterpolationLine, kNoInterpolation);
-    if (std::string(interpolation) == kSplineName) {
+    const std::string interpolation = Required(child, kInterpolationAttribute, kNoInterpolationLine, kNoInterpolation);
+    if (interpolation == kSplineName) {
       frame.interpolation = InterpolationType::Spline;
-      frame.p1 = Converter::String2FiniteVector2(Required(child, kP1Attribute, kNoP1Line, kNoP1));
-      frame.p2 = Converter::String2FiniteVector2(Required(child, kP2Attribute, kNoP2Line, kNoP2));
+      frame.p1 = Converter::String2FiniteVector2(ControlPoint(child, kP1Attribute, kNoP1Line, kNoP1));
+      frame.p2 = Converter::String2FiniteVector2(ControlPoint(child, kP2Attribute, kNoP2Line, kNoP2));
+    } else if (interpolation != kNoneName) {
+      WarnUnknownInterpolation(child, interpolation);
     }
     ForEachElement(child, [&frame](const TiXmlElement* property) {
       const char* name = Required(property, kNameAttribute, kNoPropertyNameLine, kNoPropertyName);
