@@ -353,6 +353,7 @@ end
 -- a control that covers the window above the strip, transparent to clicks
 -- itself, holding the family's controls.
 function Showcase:Build(ui, desktop, stripHeight)
+  self.desktop = desktop
   RecursivelyLoadLuaScript(self.folder, false)
   for _, entry in ipairs(self.entries) do
     local page = ui:CreateControl("ImageElement")
@@ -386,6 +387,10 @@ function Showcase:Show(which)
   for i, page in ipairs(self.pages) do
     page.Visibility = i == index and Visibility.Visible or Visibility.Hidden
   end
+  -- A control of the page that went can no longer hear the keys (the
+  -- desktop would take them from it at the next frame, and what the player
+  -- types meanwhile reaches no one): the page keys take them back now.
+  if self.desktop then self.desktop.KeyFocusControl = self.desktop end
   self.current = index
   PrintLog(string.format("hello: page %d, %s", index, self.entries[index].name))
   return true
