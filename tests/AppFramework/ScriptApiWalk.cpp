@@ -668,12 +668,14 @@ const std::map<std::string, std::string> kNotes = {
     {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
                     "calls are kept so that one script runs on every platform."},
     {"Desktop.DoModal", "Takes the control from its parent onto the desktop, over everything, and shows it; only it "
-                        "takes the pointer until `UndoModal`."},
+                        "takes the pointer and the keys until `UndoModal` (a holder of the keys outside it gives "
+                        "them up and gets them back then)."},
     {"Desktop.UndoModal", "Hides the modal control and takes it off the desktop: one nothing else holds is destroyed "
                           "then. A dialog kept for reuse takes `IncRefCount()` once (docs/THINGS_TO_KNOW.md)."},
     {"Desktop.KeyFocusControl", "The control the keys go to: the one a press last landed on, or the one a script "
-                                "names. A press on no control (the scene) leaves it as it is; Esc's character sets "
-                                "it to nil (docs/THINGS_TO_KNOW.md, Keys)."},
+                                "names. A control that cannot hear them (disabled, not shown, outside the modal "
+                                "control) is refused with a warning. A press on no control (the scene) leaves it as "
+                                "it is; Esc's character sets it to nil (docs/THINGS_TO_KNOW.md, Keys)."},
     {"Desktop.DoDragDrop", "Starts a drag of the control, as a press and a move on a control with `AllowDrag` does; "
                            "the drag events and their fields are in docs/THINGS_TO_KNOW.md (Drag and drop)."},
     {"UIControl.AllowDrag", "A left press on it that moves more than 6 units starts a drag "
