@@ -183,7 +183,9 @@ constexpr bool OnlyReads() {
 }
 
 // Nothing held: the stand-in for a call that only reads.
-struct NoFailureHold {};
+struct NoFailureHold {
+  explicit constexpr NoFailureHold(FailureHold::ScriptCall) {}
+};
 
 // Conversion, scoring and description of one parameter list and result.
 template <typename R, typename... P>
@@ -235,7 +237,7 @@ struct Binder {
       if (!(Arg<P>::Fetch(L, base + Layout::kOffsets[I], std::get<I>(holders)) && ...)) return kNoMatch;
       // Ends before the holders: the first failure goes on while the call
       // still holds what it works on.
-      [[maybe_unused]] const Failures failures{};
+      [[maybe_unused]] const Failures failures(FailureHold::kScriptCall);
       if constexpr (std::is_void_v<R>) {
         call(Arg<P>::Pass(std::get<I>(holders))...);
         return 0;

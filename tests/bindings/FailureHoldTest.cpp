@@ -3,8 +3,11 @@
 // report, later ones are reported where they are caught, a call into a
 // script holds its own, every bound call that can run handlers holds them
 // whatever binds it, handlers that keep failing stop the work as before,
-// and work of a bounded nesting completes inside another work's
-// completion. The failures are real script errors of handler calls.
+// a script's own calls inside another work's held failure complete while
+// work restarted inside held failures stays bounded, and work of a bounded
+// nesting completes inside another work's completion. The failures are
+// real script errors of handler calls.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "ScriptFailureHold.h"
 #include "ScriptTestSupport.h"
 
+using Glimmet::Script::CallingStateScope;
 using Glimmet::Script::FailureHold;
 
 namespace {
@@ -233,4 +237,53 @@ TEST_F(FailureHoldTest, EveryCallThatCanRunHandlersHoldsThemWhateverBindsIt) {
     EXPECT_EQ(Eval("ok"), "false");
     EXPECT_NE(Eval("err").find("the first fails"), std::string::npos) << Eval("err");
   }
+}
+
+TEST_F(FailureHoldTest, AScriptsOwnCallsInsideAHeldFailureCompleteWhateverFailedBefore) {
+  std::string written;
+  int completed = 0;
+  const int calls = 3 * FailureHold::kMaxHeldFailures;
+  EXPECT_EQ(Thrown(
+                [&] {
+                  FailureHold work;
+                  work.Run([&] { Fail("outside"); });
+                  // A handler the work runs after its failure, whose
+                  // script makes its own calls, each failing once (pcall).
+                  const CallingStateScope handler(L);
+                  for (int i = 0; i < calls; ++i) {
+                    try {
+                      const CallingStateScope call(L);
+                      FailureHold callsWork(FailureHold::kScriptCall);
+                      callsWork.Run([&] { Fail("inside"); });
+                      ++completed;
+                    } catch (const std::exception&) {
+                    }
+                  }
+                },
+                &written),
+            "outside");
+  EXPECT_EQ(completed, calls);
+}
+
+TEST_F(FailureHoldTest, WorkRestartedInsideHeldFailuresStaysBounded) {
+  // A script's call whose work fails once, then runs handlers that each
+  // make the same call again and fail with it: each call completes inside
+  // the held failure of the one that started it. Unbounded, the calls
+  // double at each level (2^13 - 1 of them).
+  constexpr int kLevels = 12;
+  int calls = 0;
+  std::function<void(int)> call = [&](int level) {
+    ++calls;
+    const CallingStateScope script(L);
+    FailureHold work(FailureHold::kScriptCall);
+    work.Run([&] { Fail("again"); });
+    for (int i = 0; i < 2 && level < kLevels; ++i)
+      work.Run([&] {
+        const CallingStateScope handler(L);
+        call(level + 1);
+      });
+  };
+  std::string written;
+  EXPECT_EQ(Thrown([&] { call(0); }, &written), "again");
+  EXPECT_LT(calls, 20 * FailureHold::kMaxHeldFailures) << calls;
 }

@@ -2174,8 +2174,9 @@ INSTANTIATE_TEST_SUITE_P(KeysAndFocusRealClicks, FocusMoveGameTest, ::testing::V
 // Results a call's handlers let go, reads a finalizer frees under, a
 // receiver finalized by hand during its own call, adoptions handlers change
 // under the call, and work they destroy or fail under, whatever binds the
-// call. Each variant runs once: where memory is the question under the
-// sanitizers, else in the optimised client, whose state the game checks.
+// call and whatever failed around it. Each variant runs once: where memory
+// is the question under the sanitizers, else in the optimised client,
+// whose state the game checks.
 const ReproGame kHandlersChangeTheWorkGames[] = {
     {"setuistoryboard-returns-instance-its-handler-let-go",
      Combinations({{"REPRO_HOW=other", "REPRO_HOW=stop"}, {"REPRO_FAIL=0", "REPRO_FAIL=1"}}), Clients::Sanitized,
@@ -2228,6 +2229,8 @@ const ReproGame kHandlersChangeTheWorkGames[] = {
      Clients::Optimised, "Loaded handlers that ran: first,second"},
     {"static-radio-group-call-not-held", {{}, {"REPRO_FAIL=0"}}, Clients::Optimised,
      "; selected (1,2,3): false,false,true"},
+    {"nest-budget-cuts-protected-calls-after-16-failures", {{}, {"REPRO_OUTER=ok"}, {"REPRO_N=40"}},
+     Clients::Optimised, "half done 0"},
 };
 
 class HandlersChangeTheWorkGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
