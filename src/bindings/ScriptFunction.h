@@ -226,8 +226,9 @@ struct Binder {
   using Failures = std::conditional_t<kHoldsFailures, FailureHold, NoFailureHold>;
 
   // Converts, calls `call` with the converted arguments and pushes its
-  // result. Every C++ exception stops here.
-  template <typename Call, size_t... I>
+  // result. Every C++ exception stops here. (`Hold`: what the call holds;
+  // the benchmarks weigh the hold against NoFailureHold.)
+  template <typename Hold = Failures, typename Call, size_t... I>
   static int Run(lua_State* L, StateData* state, int base, const Call& call, std::index_sequence<I...>) {
     (void)L;
     (void)base;
@@ -237,7 +238,7 @@ struct Binder {
       if (!(Arg<P>::Fetch(L, base + Layout::kOffsets[I], std::get<I>(holders)) && ...)) return kNoMatch;
       // Ends before the holders: the first failure goes on while the call
       // still holds what it works on.
-      [[maybe_unused]] const Failures failures(FailureHold::kScriptCall);
+      [[maybe_unused]] const Hold failures(FailureHold::kScriptCall);
       if constexpr (std::is_void_v<R>) {
         call(Arg<P>::Pass(std::get<I>(holders))...);
         return 0;
