@@ -1,6 +1,6 @@
 // The binding layer against the raw Lua C API doing the same work: a bound
-// method call, a property read, overload resolution and a handler call by
-// name. Each iteration runs a Lua loop of kScriptCalls calls.
+// method call, a property read and write, overload resolution and a handler
+// call by name. Each iteration runs a Lua loop of kScriptCalls calls.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -55,6 +55,13 @@ int RawIndex(lua_State* L) {
   else lua_pushnil(L);
   return 1;
 }
+int RawNewIndex(lua_State* L) {
+  auto* v = static_cast<Vec2*>(lua_touserdata(L, 1));
+  const char* key = lua_tostring(L, 2);
+  if (key && std::strcmp(key, "x") == 0) v->x = float(luaL_checknumber(L, 3));
+  else if (key && std::strcmp(key, "y") == 0) v->y = float(luaL_checknumber(L, 3));
+  return 0;
+}
 
 lua_State* NewState() {
   lua_State* L = luaL_newstate();
@@ -81,6 +88,8 @@ lua_State* NewState() {
   luaL_newmetatable(L, "RawVec2Fields");
   lua_pushcfunction(L, RawIndex);
   lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, RawNewIndex);
+  lua_setfield(L, -2, "__newindex");
   lua_pop(L, 1);
   lua_register(L, "RawVec2", RawNew);
   lua_pushcfunction(L, [](lua_State* S) {
@@ -98,6 +107,27 @@ lua_State* NewState() {
   return L;
 }
 
+// A field's setter run as the binding layer runs every setter, with the
+// failure hold it opens (FailureHold) or without (NoFailureHold).
+template <typename Hold>
+struct SetX {
+  using B = Glimmet::Script::Binder<void, Vec2&, const float&>;
+  static int Invoke(lua_State* L, const Glimmet::Script::FunctionEntry* e, int base) {
+    return B::Run<Hold>(L, e->state, base, [](Vec2& v, const float& x) { v.x = x; }, B::Seq{});
+  }
+};
+
+// A state whose Vec2 has the property `held` set through SetX<Hold>.
+template <typename Hold>
+lua_State* NewStateSettingThrough() {
+  lua_State* L = NewState();
+  using namespace Glimmet::Script;
+  StateData* data = RequireStateData(L);
+  AddProperty(L, FindClass(data, ClassIndex<Vec2>()), "held",
+              NewEntry<FieldGetInvoker<Vec2, float, true>>(data, &Vec2::x), NewEntry<SetX<Hold>>(data, NoTarget{}));
+  return L;
+}
+
 // Runs `body` (with v = setup in scope) kScriptCalls times per iteration.
 void RunLoop(benchmark::State& state, const char* setup, const char* body) {
   RunScriptLoop(state, NewState(), std::string("local v = ") + setup, body);
@@ -108,6 +138,19 @@ void BM_MethodCall_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2(3
 
 void BM_PropertyRead(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "local x = v.x"); }
 void BM_PropertyRead_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2Fields(3, 4)", "local x = v.x"); }
+
+// A set that runs no handler: the setter's work and nothing else.
+void BM_PropertyWrite(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v.x = i"); }
+void BM_PropertyWrite_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2Fields(3, 4)", "v.x = i"); }
+
+// What the failure hold costs such a set: the same set without it.
+void BM_SetterHold(benchmark::State& state) {
+  RunScriptLoop(state, NewStateSettingThrough<Glimmet::Script::FailureHold>(), "local v = Vec2(3, 4)", "v.held = i");
+}
+void BM_SetterHold_Baseline(benchmark::State& state) {
+  RunScriptLoop(state, NewStateSettingThrough<Glimmet::Script::NoFailureHold>(), "local v = Vec2(3, 4)",
+                "v.held = i");
+}
 
 // Overload resolution over two candidates against the same call with one.
 void BM_OverloadedCall(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v:Scale(1)"); }
@@ -147,6 +190,10 @@ BENCHMARK(BM_MethodCall);
 BENCHMARK(BM_MethodCall_Baseline);
 BENCHMARK(BM_PropertyRead);
 BENCHMARK(BM_PropertyRead_Baseline);
+BENCHMARK(BM_PropertyWrite);
+BENCHMARK(BM_PropertyWrite_Baseline);
+BENCHMARK(BM_SetterHold);
+BENCHMARK(BM_SetterHold_Baseline);
 BENCHMARK(BM_OverloadedCall);
 BENCHMARK(BM_OverloadedCall_Baseline);
 BENCHMARK(BM_HandlerCallByName);

@@ -96,10 +96,12 @@ void FailureHold::Keep() {
   if (ms_Holder && (ms_Holder != outermost || t_Held.stopped)) throw;
   // Inside another holding's failure: few in all, so that handlers that
   // fail and start the same work again cannot make the completion grow
-  // without end. Work of a bounded nesting is bounded already.
+  // without end. Work of a bounded nesting is bounded already. A script's
+  // own call made there keeps its failures uncounted, and is stopped only
+  // once the work restarted inside held failures has used the bound up.
   if (!t_Aside.empty() && !m_Bounded && !outermost->m_Bounded) {
     if (t_KeptInside >= kMaxHeldFailures) throw;
-    ++t_KeptInside;
+    if (t_Aside.size() > 1 || !outermost->m_ScriptCall) ++t_KeptInside;
   }
   Held& held = t_Held;
   if (!ms_Holder) {

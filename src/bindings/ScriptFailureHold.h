@@ -31,12 +31,18 @@
 // starting the same work again, up to a nesting bound) from making the
 // completion grow without end. Past kMaxHeldFailures failures a holding
 // stops its work with its first. And while a holding set aside for a call
-// holds a failure, the calls inside it keep at most kMaxHeldFailures
-// failures between them; past that a failure runs out as it would without
-// holding, until that outer failure goes on. Work whose nesting has a bound
-// of its own (a desktop's moves of the focus and the keys end in an error
-// once 16 nest) holds with FailureHold(kBounded) and is not counted there,
-// so that it completes inside another work's completion too.
+// holds a failure, the work inside it keeps at most kMaxHeldFailures
+// failures in all; past that a failure runs out as it would without
+// holding, anywhere inside, until that outer failure goes on. A script's
+// own call made there (a handler's pcall) is not counted: it completes
+// past its failing handlers whatever failed outside it. What is counted is
+// work restarted inside a held failure of its own: a handler that such a
+// call runs after one of its handlers failed sets that call's holding
+// aside in turn, and it is this nesting that handlers failing without end
+// make grow. Work whose nesting has a bound of its own (a desktop's moves
+// of the focus and the keys end in an error once 16 nest) holds with
+// FailureHold(kBounded) and is not counted either, so that it completes
+// inside another work's completion too.
 //
 // Such a work is also a holding of its own wherever it runs: its hold sets
 // the holds around it aside, and at its end its first failure goes on, to
@@ -63,8 +69,15 @@ class FailureHold {
   // The tag of work whose nesting has a bound of its own (see above).
   struct Bounded {};
   static constexpr Bounded kBounded{};
+  // The tag of the hold a script's call into the engine opens around its
+  // work (the binding layer's).
+  struct ScriptCall {};
+  static constexpr ScriptCall kScriptCall{};
 
   FailureHold() : m_Outer(ms_Open) {
+    if (!m_Outer) ms_Open = this;
+  }
+  explicit FailureHold(ScriptCall) : m_Outer(ms_Open), m_ScriptCall(true) {
     if (!m_Outer) ms_Open = this;
   }
   explicit FailureHold(Bounded) : m_Outer(nullptr), m_Bounded(true) {
@@ -123,7 +136,8 @@ class FailureHold {
   static inline thread_local FailureHold* ms_Holder = nullptr;
 
   FailureHold* const m_Outer;  // the outermost hold, or null for this one
-  const bool m_Bounded = false;  // work of a bounded nesting (kBounded)
+  const bool m_Bounded = false;     // work of a bounded nesting (kBounded)
+  const bool m_ScriptCall = false;  // a script's call (kScriptCall)
 };
 
 }  // namespace Script

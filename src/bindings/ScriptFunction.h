@@ -154,32 +154,42 @@ struct ScoredByKind<CustomArg<T>> : std::false_type {};
 template <typename E>
 struct ScoredByKind<EnumArg<E>> : std::false_type {};
 
-// Whether a parameter of type P lets the call change an engine object (a
-// non-const reference or pointer to one): such a call runs the engine's
-// work, whose handlers may fail on the way.
+// Whether a parameter of type P is an engine object a call only reads (a
+// const reference or pointer to one).
 template <typename P>
-constexpr bool ChangesObject() {
+constexpr bool ReadsObject() {
   using R = std::remove_reference_t<P>;
   using D = std::remove_cv_t<R>;
-  if constexpr (std::is_same_v<D, lua_State*> || std::is_same_v<D, std::string> || std::is_same_v<D, ScriptObject> ||
-                IsRefPointer<D>::value) {
-    return IsRefPointer<D>::value;
-  } else if constexpr (std::is_pointer_v<D>) {
+  if constexpr (std::is_pointer_v<D>) {
     using X = std::remove_pointer_t<D>;
-    return std::is_class_v<X> && !std::is_const_v<X>;
+    return std::is_class_v<X> && std::is_const_v<X>;
   } else {
-    return std::is_lvalue_reference_v<P> && std::is_class_v<D> && !std::is_const_v<R>;
+    return std::is_lvalue_reference_v<P> && std::is_class_v<D> && std::is_const_v<R> &&
+           !std::is_same_v<D, std::string> && !std::is_same_v<D, std::vector<std::string>> &&
+           !std::is_same_v<D, ScriptObject>;
   }
 }
 
-// Nothing held: the stand-in for a call that changes no engine object.
-struct NoFailureHold {};
+// Whether a call only reads: a getter, which takes nothing but the object
+// it reads and hands back what it read. Any other call can run the
+// engine's work and its handlers, whatever binds it: a setter tells its
+// observers, a method or a free function given arguments may make or load
+// what has handlers (a control from a template), a static may walk a
+// group of controls.
+template <typename R, typename... P>
+constexpr bool OnlyReads() {
+  if constexpr (std::is_void_v<R> || sizeof...(P) != 1) return false;
+  else return (ReadsObject<P>() && ...);
+}
+
+// Nothing held: the stand-in for a call that only reads.
+struct NoFailureHold {
+  explicit constexpr NoFailureHold(FailureHold::ScriptCall) {}
+};
 
 // Conversion, scoring and description of one parameter list and result.
-// `kHolds`: the call holds its handlers' failures whatever its parameters
-// (see kHoldsFailures).
-template <bool kHolds, typename R, typename... P>
-struct BinderOf {
+template <typename R, typename... P>
+struct Binder {
   using Layout = ParamLayout<P...>;
   using Seq = std::index_sequence_for<P...>;
 
@@ -207,17 +217,18 @@ struct BinderOf {
   }
   static constexpr Signature kSignature{ResultDescriber(), kParams, int(sizeof...(P))};
 
-  // A call that may change an engine object holds the failures of the
-  // handlers its work runs (Script::FailureHold): every setter, method and
-  // constructor a script calls completes its work past a failing handler,
-  // and the first failure reaches the script at the call's end, as the
-  // call's error. A call that only reads holds nothing and costs nothing.
-  static constexpr bool kHoldsFailures = kHolds || (ChangesObject<P>() || ...);
+  // A call that can run handlers holds their failures (Script::FailureHold):
+  // every setter, method, function, static and constructor a script calls
+  // completes its work past a failing handler, and the first failure
+  // reaches the script at the call's end, as the call's error. A getter
+  // holds nothing and costs nothing.
+  static constexpr bool kHoldsFailures = !OnlyReads<R, P...>();
   using Failures = std::conditional_t<kHoldsFailures, FailureHold, NoFailureHold>;
 
   // Converts, calls `call` with the converted arguments and pushes its
-  // result. Every C++ exception stops here.
-  template <typename Call, size_t... I>
+  // result. Every C++ exception stops here. (`Hold`: what the call holds;
+  // the benchmarks weigh the hold against NoFailureHold.)
+  template <typename Hold = Failures, typename Call, size_t... I>
   static int Run(lua_State* L, StateData* state, int base, const Call& call, std::index_sequence<I...>) {
     (void)L;
     (void)base;
@@ -227,7 +238,7 @@ struct BinderOf {
       if (!(Arg<P>::Fetch(L, base + Layout::kOffsets[I], std::get<I>(holders)) && ...)) return kNoMatch;
       // Ends before the holders: the first failure goes on while the call
       // still holds what it works on.
-      [[maybe_unused]] const Failures failures{};
+      [[maybe_unused]] const Hold failures(FailureHold::kScriptCall);
       if constexpr (std::is_void_v<R>) {
         call(Arg<P>::Pass(std::get<I>(holders))...);
         return 0;
@@ -241,9 +252,6 @@ struct BinderOf {
     }
   }
 };
-
-template <typename R, typename... P>
-using Binder = BinderOf<false, R, P...>;
 
 template <typename Invoker, typename F>
 FunctionEntry* NewEntry(StateData* state, F target) {
@@ -268,13 +276,10 @@ struct FreeInvoker {
   }
 };
 
-// A member function of T or of one of its bases, called on a T. One that
-// takes arguments holds failures even when it is const: such a method may
-// make or load what runs handlers (a control by its type name, from a
-// template); a const one without (a getter) is a read.
+// A member function of T or of one of its bases, called on a T.
 template <typename Self, typename F, typename R, typename... A>
 struct MemberInvoker {
-  using B = BinderOf<(sizeof...(A) > 0), R, Self, A...>;
+  using B = Binder<R, Self, A...>;
   static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
     const F fn = e->Load<F>();
     auto call = [fn](Self self, A... args) -> R { return (self.*fn)(std::forward<A>(args)...); };

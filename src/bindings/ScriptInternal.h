@@ -89,7 +89,7 @@ int CollectObject(lua_State* L);
 // Reads a property of the engine part of the object at 1 (stack: object,
 // key, entry); pushes the value and returns the count, or raises.
 int ReadProperty(lua_State* L, PropertyEntry* property);
-// Writes a property (stack: object, key, value).
+// Writes a property (stack: object, key, value, and what else lies above).
 int WriteProperty(lua_State* L, PropertyEntry* property);
 
 // The script class system (ScriptClassSystem.cpp).

@@ -136,11 +136,8 @@ int InstanceIndex(lua_State* L) {
 int InstanceNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
-    auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return WriteProperty(L, property);
-  }
+  // The entry stays on top: WriteProperty reads below it.
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) return WriteProperty(L, static_cast<PropertyEntry*>(lua_touserdata(L, -1)));
   lua_pop(L, 1);
   ObjectHeader* header = ToObject(L, 1);
   return header ? StoreInObjectTable(L, header) : 0;
@@ -772,8 +769,8 @@ int ReadProperty(lua_State* L, PropertyEntry* property) {
 
 int WriteProperty(lua_State* L, PropertyEntry* property) {
   if (!property->setter) return RaiseMessage(L, "property '%s' is read only", property->name.c_str());
-  lua_settop(L, 3);
-  lua_remove(L, 2);  // (object, value)
+  // (object, value): the setter reads these two, whatever lies above.
+  lua_remove(L, 2);
   const FunctionEntry* setter = property->setter;
   int results;
   {

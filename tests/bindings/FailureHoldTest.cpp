@@ -1,24 +1,51 @@
 // Failures held while the engine's own work goes on: the work completes,
 // the first failure goes on at the end of the outermost hold with its
 // report, later ones are reported where they are caught, a call into a
-// script holds its own, handlers that keep failing stop the work as
-// before, and work of a bounded nesting completes inside another work's
-// completion. The failures are real script errors of handler calls.
+// script holds its own, every bound call that can run handlers holds them
+// whatever binds it, handlers that keep failing stop the work as before,
+// a script's own calls inside another work's held failure complete while
+// work restarted inside held failures stays bounded, and work of a bounded
+// nesting completes inside another work's completion. The failures are
+// real script errors of handler calls.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ScriptCall.h"
+#include "ScriptClass.h"
 #include "ScriptErrorReport.h"
 #include "ScriptFailureHold.h"
 #include "ScriptTestSupport.h"
 
+using Glimmet::Script::CallingStateScope;
 using Glimmet::Script::FailureHold;
 
 namespace {
 
 // The message handler's formatter: the error as it was raised.
 int AsRaised(lua_State*) { return 1; }
+
+// Engine work that runs the handlers First and Second, each step in a hold
+// of its own (as a radio group's walk sets each button): alone, a step's
+// hold is outermost and throws its failure at its end, cutting the work.
+void RunSteps(lua_State* L) {
+  for (const char* handler : {"First", "Second"}) {
+    FailureHold step;
+    step.Run([&] {
+      Glimmet::Script::HandlerCall call(L, handler);
+      if (!call.Invoke()) throw std::runtime_error(call.Error());
+    });
+  }
+}
+struct Maker {};
+// Bound in the forms the getter rule once let through: a function taking
+// a const object and arguments, a static and a global taking plain values.
+int MakeFor(const Maker&, lua_State* L, const std::string&) {
+  RunSteps(L);
+  return 1;
+}
+void WalkGroup(lua_State* L, int, bool) { RunSteps(L); }
 
 class FailureHoldTest : public ScriptTest {
  protected:
@@ -190,4 +217,73 @@ TEST_F(FailureHoldTest, CallsInsideAHeldFailureKeepFewFailuresInAllButBoundedWor
   EXPECT_EQ(bounded, 1);
   EXPECT_EQ(second, 1);
   EXPECT_EQ(written.find("outside"), std::string::npos) << written;
+}
+
+TEST_F(FailureHoldTest, EveryCallThatCanRunHandlersHoldsThemWhateverBindsIt) {
+  Glimmet::Script::Class<Maker>(L, "Maker").Constructor<>().Method("Make", &MakeFor).Static("Walk", &WalkGroup);
+  Glimmet::Script::Function(L, "WalkAll", &WalkGroup);
+  ASSERT_EQ(Run(R"(
+    maker = Maker()
+    function First() ran = ran .. 'first;' error('the first fails', 0) end
+    function Second() ran = ran .. 'second;' end
+  )"),
+            "");
+  for (const char* call : {"maker:Make('card')", "Maker.Walk(5, true)", "WalkAll(5, true)"}) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run(std::string("ran = ''; ok, err = pcall(function() return ") + call + " end)"), "");
+    // The work completes past the failing handler, then the failure
+    // reaches the script as the call's error.
+    EXPECT_EQ(Eval("ran"), "first;second;");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_NE(Eval("err").find("the first fails"), std::string::npos) << Eval("err");
+  }
+}
+
+TEST_F(FailureHoldTest, AScriptsOwnCallsInsideAHeldFailureCompleteWhateverFailedBefore) {
+  std::string written;
+  int completed = 0;
+  const int calls = 3 * FailureHold::kMaxHeldFailures;
+  EXPECT_EQ(Thrown(
+                [&] {
+                  FailureHold work;
+                  work.Run([&] { Fail("outside"); });
+                  // A handler the work runs after its failure, whose
+                  // script makes its own calls, each failing once (pcall).
+                  const CallingStateScope handler(L);
+                  for (int i = 0; i < calls; ++i) {
+                    try {
+                      const CallingStateScope call(L);
+                      FailureHold callsWork(FailureHold::kScriptCall);
+                      callsWork.Run([&] { Fail("inside"); });
+                      ++completed;
+                    } catch (const std::exception&) {
+                    }
+                  }
+                },
+                &written),
+            "outside");
+  EXPECT_EQ(completed, calls);
+}
+
+TEST_F(FailureHoldTest, WorkRestartedInsideHeldFailuresStaysBounded) {
+  // A script's call whose work fails once, then runs handlers that each
+  // make the same call again and fail with it: each call completes inside
+  // the held failure of the one that started it. Unbounded, the calls
+  // double at each level (2^13 - 1 of them).
+  constexpr int kLevels = 12;
+  int calls = 0;
+  std::function<void(int)> call = [&](int level) {
+    ++calls;
+    const CallingStateScope script(L);
+    FailureHold work(FailureHold::kScriptCall);
+    work.Run([&] { Fail("again"); });
+    for (int i = 0; i < 2 && level < kLevels; ++i)
+      work.Run([&] {
+        const CallingStateScope handler(L);
+        call(level + 1);
+      });
+  };
+  std::string written;
+  EXPECT_EQ(Thrown([&] { call(0); }, &written), "again");
+  EXPECT_LT(calls, 20 * FailureHold::kMaxHeldFailures) << calls;
 }

@@ -2499,9 +2499,10 @@ INSTANTIATE_TEST_SUITE_P(KeysAndFocusRealClicks, FocusMoveGameTest, ::testing::V
 
 // Results a call's handlers let go, reads a finalizer frees under, a
 // receiver finalized by hand during its own call, adoptions handlers change
-// under the call, and work they destroy or fail under. Each variant runs
-// once: where memory is the question under the sanitizers, else in the
-// optimised client, whose state the game checks.
+// under the call, and work they destroy or fail under, whatever binds the
+// call and whatever failed around it. Each variant runs once: where memory
+// is the question under the sanitizers, else in the optimised client,
+// whose state the game checks.
 const ReproGame kHandlersChangeTheWorkGames[] = {
     {"setuistoryboard-returns-instance-its-handler-let-go",
      Combinations({{"REPRO_HOW=other", "REPRO_HOW=stop"}, {"REPRO_FAIL=0", "REPRO_FAIL=1"}}), Clients::Sanitized,
@@ -2548,6 +2549,14 @@ const ReproGame kHandlersChangeTheWorkGames[] = {
      Clients::Optimised, "REPRO survived ("},
     {"outer-held-failure-cuts-inner-protected-call", Combinations({{"REPRO_OUTER=fail", "REPRO_OUTER=ok"}}),
      Clients::Optimised, "; q's children still enabled: 0 of 3; grey: 3 of 3"},
+    {"createcontrol-template-failing-part-handler-not-held", {{}}, Clients::Sanitized,
+     "REPRO CreateControl ok=false; Loaded handlers that ran: first,second; error: event handler 'OnFirst'"},
+    {"createcontrol-template-failing-part-handler-not-held", {{"REPRO_BY=scheme"}, {"REPRO_FAIL=0"}},
+     Clients::Optimised, "Loaded handlers that ran: first,second"},
+    {"static-radio-group-call-not-held", {{}, {"REPRO_FAIL=0"}}, Clients::Optimised,
+     "; selected (1,2,3): false,false,true"},
+    {"nest-budget-cuts-protected-calls-after-16-failures", {{}, {"REPRO_OUTER=ok"}, {"REPRO_N=40"}},
+     Clients::Optimised, "half done 0"},
 };
 
 class HandlersChangeTheWorkGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
