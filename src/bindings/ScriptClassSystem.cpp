@@ -95,6 +95,7 @@ int ScriptInstanceNewIndex(lua_State* L) {
     if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
       auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
       lua_settop(L, 3);
+      lua_replace(L, 2);  // (object, value)
       return WriteProperty(L, property);
     }
   }

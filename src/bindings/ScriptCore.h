@@ -154,6 +154,31 @@ struct ClassRep {
   bool isScript = false;
   ClassRep* scriptBase = nullptr;
   ClassRep* engineBase = nullptr;
+
+  // The properties its instances' lookups found, by the address of their
+  // name's text: a lookup that finds one here skips the members table,
+  // which is most of a property's read and write. Lua interns every string
+  // and the members table keeps each member's name alive, so an address
+  // names the same member as long as the table keeps it; the cache is
+  // forgotten whenever the class's members change (AddMethod,
+  // AddProperty). What a script's debug library does to the table behind
+  // the layer's back can at worst leave a property reachable that it took
+  // out: the entries live as long as the state.
+  struct CachedProperty {
+    const char* name = nullptr;
+    PropertyEntry* entry = nullptr;
+  };
+  static constexpr size_t kPropertyCacheSize = 32;
+  CachedProperty propertyCache[kPropertyCacheSize] = {};
+  static size_t CacheSlot(const char* name) { return (reinterpret_cast<uintptr_t>(name) >> 3) % kPropertyCacheSize; }
+  PropertyEntry* CachedPropertyNamed(const char* name) const {
+    const CachedProperty& slot = propertyCache[CacheSlot(name)];
+    return slot.name == name ? slot.entry : nullptr;
+  }
+  void CacheProperty(const char* name, PropertyEntry* entry) { propertyCache[CacheSlot(name)] = {name, entry}; }
+  void ForgetCachedProperties() {
+    for (CachedProperty& slot : propertyCache) slot = CachedProperty{};
+  }
 };
 
 // Casts the object of `header` to the class with `index`: the pointer, and

@@ -86,10 +86,10 @@ void PushObjectTable(lua_State* L, int index, ObjectHeader* header);
 int StoreInObjectTable(lua_State* L, ObjectHeader* header);
 // __gc of every script object: ends what it holds.
 int CollectObject(lua_State* L);
-// Reads a property of the engine part of the object at 1 (stack: object,
-// key, entry); pushes the value and returns the count, or raises.
+// Reads a property of the engine part of the object at 1 (what lies above
+// it does not matter); pushes the value and returns the count, or raises.
 int ReadProperty(lua_State* L, PropertyEntry* property);
-// Writes a property (stack: object, key, value, and what else lies above).
+// Writes a property (stack: object, value, and what else lies above).
 int WriteProperty(lua_State* L, PropertyEntry* property);
 
 // The script class system (ScriptClassSystem.cpp).

@@ -111,7 +111,9 @@ void ReleaseCollected(ObjectHeader* header) {
 namespace {
 
 // __index of engine objects: methods and properties of the class, then the
-// object's own table. Upvalue 1: the class's members table.
+// object's own table. Upvalue 1: the class's members table. (A read asks
+// the members table first: most reads are of methods, which the property
+// cache would only delay.)
 int InstanceIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -132,13 +134,25 @@ int InstanceIndex(lua_State* L) {
 }
 
 // __newindex of engine objects: property setters; other keys go into the
-// object's own table.
+// object's own table. Upvalue 1: the class's members table; 2: the class,
+// whose property cache a write asks first (writes are of properties).
 int InstanceNewIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
-  // The entry stays on top: WriteProperty reads below it.
-  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) return WriteProperty(L, static_cast<PropertyEntry*>(lua_touserdata(L, -1)));
-  lua_pop(L, 1);
+  auto* rep = static_cast<ClassRep*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, nullptr) : nullptr;
+  PropertyEntry* property = name ? rep->CachedPropertyNamed(name) : nullptr;
+  if (!property) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+      property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
+      if (name) rep->CacheProperty(name, property);
+    }
+    lua_settop(L, 3);
+  }
+  if (property) {
+    lua_replace(L, 2);  // (object, value)
+    return WriteProperty(L, property);
+  }
   ObjectHeader* header = ToObject(L, 1);
   return header ? StoreInObjectTable(L, header) : 0;
 }
@@ -233,6 +247,9 @@ int ClassObjectNewIndex(lua_State* L) {
     PushMembers(L, rep);
   } else {
     if (lua_isfunction(L, 3)) {
+      // A function may take a property's name: its instances' writes go
+      // by the members table again.
+      rep->ForgetCachedProperties();
       PushMembers(L, rep);
       lua_pushvalue(L, 2);
       lua_pushvalue(L, 3);
@@ -769,8 +786,6 @@ int ReadProperty(lua_State* L, PropertyEntry* property) {
 
 int WriteProperty(lua_State* L, PropertyEntry* property) {
   if (!property->setter) return RaiseMessage(L, "property '%s' is read only", property->name.c_str());
-  // (object, value): the setter reads these two, whatever lies above.
-  lua_remove(L, 2);
   const FunctionEntry* setter = property->setter;
   int results;
   {
@@ -839,13 +854,14 @@ namespace {
 
 // Pushes an instance metatable over the members table at `members`: the
 // lookups, the operators, and __gc unless `collect` is false.
-void PushInstanceMetatable(lua_State* L, const StateData* state, const ClassRep* rep, int members, bool collect) {
+void PushInstanceMetatable(lua_State* L, const StateData* state, ClassRep* rep, int members, bool collect) {
   lua_createtable(L, 0, kOperatorCount + 3);
   lua_pushvalue(L, members);
   lua_pushcclosure(L, InstanceIndex, 1);
   lua_setfield(L, -2, "__index");
   lua_pushvalue(L, members);
-  lua_pushcclosure(L, InstanceNewIndex, 1);
+  lua_pushlightuserdata(L, rep);
+  lua_pushcclosure(L, InstanceNewIndex, 2);
   lua_setfield(L, -2, "__newindex");
   if (collect) {
     lua_pushcfunction(L, CollectObject);
@@ -978,6 +994,7 @@ OverloadSet* OwnSet(StateData* state, OverloadSet*& slot, const ClassRep* rep, c
 }  // namespace
 
 void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* entry) {
+  rep->ForgetCachedProperties();
   rep->registered.push_back({MemberRecord::Method, name, entry, nullptr});
   PushMembers(L, rep);
   AddToTable(L, lua_gettop(L), rep->state, rep, name, entry);
@@ -985,6 +1002,7 @@ void AddMethod(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* ent
 }
 
 void AddProperty(lua_State* L, ClassRep* rep, const char* name, FunctionEntry* getter, FunctionEntry* setter) {
+  rep->ForgetCachedProperties();
   StateData* state = rep->state;
   state->properties.push_back(std::make_unique<PropertyEntry>());
   PropertyEntry* property = state->properties.back().get();

@@ -267,6 +267,23 @@ TEST_F(ScriptTest, ObjectsKeepFieldsScriptsGiveThem) {
   EXPECT_EQ(Eval("Vec(4, 0):Twice()"), "8");
 }
 
+// A property's write finds its setter by the name's text once and goes
+// straight to it from then on: the same name on other classes (an inherited
+// one included) keeps its own setter, keys that are no property's name
+// (numbers among them) stay the object's own, and once a script puts a
+// function in the property's place its setter hears no more writes.
+TEST_F(ScriptTest, PropertyWritesKeepToTheirOwnClassesSetter) {
+  EXPECT_EQ(Run("g, c, a, s = Gadget(), Counted(0), Angle(0), Circle()\n"
+                "for i = 1, 3 do g.value = i; c.value = 10 * i; a.value = 100 * i; s.id = i; s.radius = i end\n"
+                "v = Vec(1, 2)\n"
+                "for i = 1, 3 do v.x = i; v[1] = 'one'; v['1'] = 'text' end"),
+            "");
+  EXPECT_EQ(Eval("g.value .. ' ' .. c.value .. ' ' .. a.value .. ' ' .. s.id .. ' ' .. s.radius"), "3 30 300 3 3");
+  EXPECT_EQ(Eval("v.x .. ' ' .. v[1] .. ' ' .. v['1']"), "3 one text");
+  EXPECT_EQ(Run("function Vec:x() return 'a method' end; v.x = 7"), "");
+  EXPECT_EQ(Eval("tostring(rawequal(v.x, Vec.x)) .. ' ' .. v.X"), "true 3");
+}
+
 TEST_F(ScriptTest, ScriptClassesDeriveFromScriptAndEngineClasses) {
   const char* script = R"(
     class 'Animal'
