@@ -128,9 +128,10 @@ TEST_F(TouchScroll, AFlingGlidesAtItsSpeedLessATenthAnUpdateThenRests) {
 // The finger drags 20 up, may rest some updates and move once more, then
 // rests some updates and lifts: the glide's first step is the speed the
 // lift kept. A rest counts from the second update after a move (the first
-// spans time from before it); the time between the last two moves is the
-// finger's pace, and only the rest beyond it takes speed away, all of it
-// 0.15 s on.
+// spans time from before it) and leaves out the last update before the
+// lift (the lift may have come at any time in it); the time between the
+// last two moves is the finger's pace, and only the rest beyond it takes
+// speed away, all of it 0.15 s on.
 TEST_F(TouchScroll, AFingerThatRestsBeforeTheLiftFlingsLessThenNothing) {
   Content(150, 5000);
   struct Case {
@@ -142,13 +143,16 @@ TEST_F(TouchScroll, AFingerThatRestsBeforeTheLiftFlingsLessThenNothing) {
     float first;  // the glide's first step
   } const cases[] = {
       {"one update after the move: no rest counted yet", 0, 0, 1, kFrame, 20.0f},
-      {"a sixteenth of a second keeps 1 - 0.0625 / 0.15", 0, 0, 2, kFrame, 20.0f * (1 - 0.0625f / 0.15f)},
-      {"an eighth keeps 1 - 0.125 / 0.15", 0, 0, 3, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
-      {"three sixteenths: none", 0, 0, 4, kFrame, 0.0f},
+      {"two: the lift may have come at the start of the second", 0, 0, 2, kFrame, 20.0f},
+      {"a sixteenth of a second keeps 1 - 0.0625 / 0.15", 0, 0, 3, kFrame, 20.0f * (1 - 0.0625f / 0.15f)},
+      {"an eighth keeps 1 - 0.125 / 0.15", 0, 0, 4, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
+      {"three sixteenths: none", 0, 0, 5, kFrame, 0.0f},
       {"half a second: none", 0, 0, 9, kFrame, 0.0f},
       {"a move after half a second's rest flings at its own speed", 9, 320, 0, kFrame, 10.0f},
-      {"moves an eighth apart: an eighth after the last keeps all", 3, 310, 3, kFrame, 20.0f},
-      {"a quarter after it, an eighth beyond the pace counts", 3, 310, 5, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
+      {"moves an eighth apart: an eighth after the last keeps all", 3, 310, 4, kFrame, 20.0f},
+      {"a quarter after it, an eighth beyond the pace counts", 3, 310, 6, kFrame, 20.0f * (1 - 0.125f / 0.15f)},
+      {"slow updates: a lift an update after a move keeps all", 1, 310, 2, 0.25f, 20.0f},
+      {"slow updates: a lift three updates after a move, none", 1, 310, 4, 0.25f, 0.0f},
       {"updates of no time, or of less, count no rest", 0, 0, 9, -1.0f, 20.0f},
   };
   for (const Case& c : cases) {

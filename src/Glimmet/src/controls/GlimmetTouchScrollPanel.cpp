@@ -52,9 +52,12 @@ bool DragAxis(bool& dragging, float at, float& last, float& offset, float& veloc
 // The share of the last move's speed a release keeps after the finger
 // rested `still` seconds since that move, which came `pace` seconds after
 // the move before it: all of it while the finger keeps its pace, none once
-// it rested that much longer than kStillStopSeconds.
-float SpeedKept(float still, float pace) {
-  const float rest = still - pace;
+// it rested that much longer than kStillStopSeconds. A lift is seen only
+// when the update after it comes, so it may have come at any time in the
+// update before (`lastStep` long): that update's time goes to the finger,
+// or a slow frame would eat a fling whose lift came just past it.
+float SpeedKept(float still, float lastStep, float pace) {
+  const float rest = still - lastStep - pace;
   return Clamp(1.0f - rest / TouchScrollPanel::kStillStopSeconds, 0.0f, 1.0f);
 }
 
@@ -278,7 +281,7 @@ void TouchScrollPanel::OnMouseDown(UIMouseButtonEventArgs& args) {
   if (IsFiniteValue(at.x) && IsFiniteValue(at.y)) m_LastPoint = at;
   m_GlideH = m_GlideV = m_DragH = m_DragV = m_Springing = false;
   m_Velocity = Vector2(0.0f, 0.0f);
-  m_OverscrollTimeX = m_OverscrollTimeY = m_StillTime = m_MovePace = 0.0f;
+  m_OverscrollTimeX = m_OverscrollTimeY = m_StillTime = m_LastStillStep = m_MovePace = 0.0f;
   m_MovedSinceUpdate = false;
   const Size& own = GetRenderSize();
   const float reachX = kOverscrollFraction * own.width, reachY = kOverscrollFraction * own.height;
@@ -301,7 +304,7 @@ void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
   if (!moved) return;
   // The updates count how long the finger then rests.
   m_MovePace = m_StillTime;
-  m_StillTime = 0.0f;
+  m_StillTime = m_LastStillStep = 0.0f;
   m_MovedSinceUpdate = true;
   InvalidateUpdate(this);
   Container()->SetContentOffsetPT(offset);
@@ -314,7 +317,7 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
   UIControl::OnMouseUp(args);
   if (args.m_MouseKey != Mouse::LeftButton || !(GetCanHScroll() || GetCanVScroll())) return;
   args.m_bHandled = true;
-  const float kept = SpeedKept(m_StillTime, m_MovePace);
+  const float kept = SpeedKept(m_StillTime, m_LastStillStep, m_MovePace);
   m_Velocity = Vector2(m_Velocity.x * kept, m_Velocity.y * kept);
   m_DragH = m_DragV = false;
   m_GlideH = GetCanHScroll();
@@ -334,9 +337,10 @@ void TouchScrollPanel::Update(float dt) {
   // The first update after a move spans time from before it: the rest is
   // counted from the next one on, so that a slow frame never eats a fling.
   if (m_MovedSinceUpdate) {
-    m_StillTime = 0.0f;
+    m_StillTime = m_LastStillStep = 0.0f;
   } else if (IsDragging() && dt > 0.0f) {
     m_StillTime += dt;
+    m_LastStillStep = dt;
   }
   m_MovedSinceUpdate = false;
   if (Container() && (m_GlideH || m_GlideV)) {

@@ -50,7 +50,9 @@ class TouchScrollPanel : public UIControl {
   static constexpr float kSpringSeconds = 0.15f;
   // A release after the finger rested this much longer than the time
   // between its last two moves flings nothing; a shorter rest takes a
-  // share of the last move's speed in proportion. The finger's own pace
+  // share of the last move's speed in proportion. The rest is counted in
+  // whole updates less the last one, in which the lift may have come at
+  // any time. The finger's own pace
   // sets the start: moves that come slowly (a loaded machine, a slow
   // mouse) have not stopped until their next one is late.
   static constexpr float kStillStopSeconds = 0.15f;
@@ -173,9 +175,10 @@ class TouchScrollPanel : public UIControl {
   float m_OverscrollTimeY = 0.0f;
   float m_SpringTime = 0.0f;
   // Seconds of updates the finger rested since the drag's last move (from
-  // the second update after it on), and the same count between that move
-  // and the one before it.
+  // the second update after it on), the last update's share of it, and the
+  // same count between that move and the one before it.
   float m_StillTime = 0.0f;
+  float m_LastStillStep = 0.0f;
   float m_MovePace = 0.0f;
   bool m_MovedSinceUpdate = false;
   bool m_GlideH = false;
