@@ -1906,7 +1906,6 @@ std::vector<EngineTest::DocSnippet> GettingStarted() {
   return EngineTest::ReadDocSnippets(std::string(ENGINE_SOURCE_DIR) + "/docs/GETTING_STARTED.md");
 }
 
-
 TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHandler) {
   EngineTest::VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty());

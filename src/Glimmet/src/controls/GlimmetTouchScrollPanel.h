@@ -52,9 +52,9 @@ class TouchScrollPanel : public UIControl {
   // between its last two moves flings nothing; a shorter rest takes a
   // share of the last move's speed in proportion. The rest is counted in
   // whole updates less the last one, in which the lift may have come at
-  // any time. The finger's own pace
-  // sets the start: moves that come slowly (a loaded machine, a slow
-  // mouse) have not stopped until their next one is late.
+  // any time. The finger's own pace sets the start: moves that come
+  // slowly (a loaded machine, a slow mouse) have not stopped until their
+  // next one is late.
   static constexpr float kStillStopSeconds = 0.15f;
 
   // Vertical scrolling only; the parts made through the control manager.

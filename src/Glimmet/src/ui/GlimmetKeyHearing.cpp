@@ -25,20 +25,9 @@ bool KeyHearing::ShowsUnder(const Visual& visual, const Visual& top) {
 
 KeyDeafness KeyHearing::Of(const UIControl& control, const Visual& desktop, const UIControl* modal) {
   if (&control == &desktop) return KeyDeafness::None;
-  // One walk up tells both whether it lies under the desktop and whether
-  // it shows there.
-  bool under = false, shows = true;
-  for (const Visual* v = &control; v; v = v->GetVisualParent()) {
-    if (v == &desktop) {
-      under = true;
-      break;
-    }
-    const Visual* parent = v->GetVisualParent();
-    if (!v->IsVisible() || (parent && !parent->ShowsChild(v))) shows = false;
-  }
-  if (!under) return KeyDeafness::OffDesktop;
+  if (!desktop.IsVisualChildRecursive(&control)) return KeyDeafness::OffDesktop;
   if (!control.GetEnable()) return KeyDeafness::Disabled;
-  if (!shows) return KeyDeafness::NotShown;
+  if (!ShowsUnder(control, desktop)) return KeyDeafness::NotShown;
   if (modal && modal != &control && !modal->IsVisualChildRecursive(&control)) return KeyDeafness::OutsideModal;
   return KeyDeafness::None;
 }
