@@ -226,6 +226,15 @@ std::string WindowsNamed(const std::string& display, const std::string& name) {
   return found;
 }
 
+// Runs xdotool on the client's window on `display`, found by its class
+// once it shows ("%1" in `command` names it). The window exists a moment
+// before it is mapped, and input sent to it then lands on the root window.
+void OnClientWindow(const std::string& display, const std::vector<std::string>& command) {
+  std::vector<std::string> argv = {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient"};
+  argv.insert(argv.end(), command.begin(), command.end());
+  RunChild(argv, "/", {"DISPLAY=" + display}, 20000);
+}
+
 class ClientProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -250,10 +259,9 @@ class ClientProcessTest : public ::testing::Test {
           if (ready != std::string::npos && done(out.substr(ready + 6))) return SIGTERM;
           if (!typed && ready != std::string::npos) {
             typed = true;
-            std::vector<std::string> command = {"/usr/bin/xdotool", "search", "--sync", "--class", "gameclient",
-                                                "windowfocus", "--sync", "%1", "key", "--delay", "60"};
+            std::vector<std::string> command = {"windowfocus", "--sync", "%1", "key", "--delay", "60"};
             command.insert(command.end(), keys.begin(), keys.end());
-            RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
+            OnClientWindow(display.Name(), command);
           }
           return 0;
         },
@@ -1011,11 +1019,7 @@ function Init()
   step:SetTouchMovedFunc(nil, 'TouchMoved')
   step:SetTouchEndedFunc(nil, 'TouchEnded')
 end)");
-  const std::vector<std::string> find = {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient"};
-  const auto xdotool = [&](std::vector<std::string> command) {
-    command.insert(command.begin(), find.begin(), find.end());
-    RunChild(command, "/", {"DISPLAY=" + display.Name()}, 20000);
-  };
+  const auto xdotool = [&](const std::vector<std::string>& command) { OnClientWindow(display.Name(), command); };
   bool played = false;
   const ChildResult r = RunClient(
       [&](const std::string& out, const std::string&) {
@@ -1919,11 +1923,7 @@ TEST_F(ClientProcessTest, RunShRunsTheTemplateGameAndARealClickRunsItsButtonsHan
         if (out.find("template: click 1") != std::string::npos) return SIGTERM;
         if (!clicked && out.find("template: started") != std::string::npos) {
           // The button: 160 x 48, centred, 40 pixels above the window's bottom.
-          // The window exists a moment before it is mapped; a click then
-          // lands on the root window, so only a viewable one is clicked.
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "mousemove",
-                    "--window", "%1", "480", "576", "click", "1"},
-                   "/", {"DISPLAY=" + display.Name()}, 20000);
+          OnClientWindow(display.Name(), {"mousemove", "--window", "%1", "480", "576", "click", "1"});
           clicked = true;
         }
         return 0;
@@ -2042,11 +2042,10 @@ TEST_F(ClientProcessTest, TheSamplesPageKeysWaitWhileItsTextBoxHasTheKeys) {
           acted = true;
           // The box: 400 x 40, centred, 180 pixels below the window's top;
           // the scene below it, where the page has no control.
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
-                    "--sync", "%1", "mousemove", "--window", "%1", "640", "200", "click", "1", "key", "--delay", "60",
-                    "x", "BackSpace", "Tab", "Return", "BackSpace", "mousemove", "--window", "%1", "100", "450",
-                    "click", "1", "key", "2"},
-                   "/", {"DISPLAY=" + display.Name()}, 20000);
+          OnClientWindow(display.Name(), {"windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "640", "200",
+                                          "click", "1", "key", "--delay", "60", "x", "BackSpace", "Tab", "Return",
+                                          "BackSpace", "mousemove", "--window", "%1", "100", "450", "click", "1",
+                                          "key", "2"});
         }
         return 0;
       },
@@ -2146,9 +2145,8 @@ end
         if (out.find("touch ") != std::string::npos) return SIGTERM;
         if (!acted && out.find("ready\n") != std::string::npos) {
           acted = true;
-          RunChild({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--class", "gameclient", "windowfocus",
-                    "--sync", "%1", "key", "x", "mousemove", "--window", "%1", "100", "120", "click", "1"},
-                   "/", {"DISPLAY=" + display.Name()}, 20000);
+          OnClientWindow(display.Name(), {"windowfocus", "--sync", "%1", "key", "x", "mousemove", "--window", "%1", "100",
+                                          "120", "click", "1"});
         }
         return 0;
       },
