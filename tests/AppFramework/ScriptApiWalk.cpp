@@ -604,6 +604,13 @@ const std::map<std::string, std::string> kNotes = {
     {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
     {"UISystem.Resize", "The window size the desktops' cameras draw in; 0 x 0, a NaN or an infinity is refused."},
     {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},
+    {"UISystem.SetRadioButtonState", "Sets `Selected` of every enabled button of the group, in the order they joined "
+                                     "it: false clears the group; true selects each in turn (each raising its "
+                                     "events), so the last one stays selected. One button is selected by its own "
+                                     "`Selected`."},
+    {"UISystem.Focusable", "True, as it starts: a press gives the keys to whatever control it lands on. False: only to "
+                           "a control whose own `Focusable` is true (a text box's is), and a press on any other leaves "
+                           "them where they were (docs/THINGS_TO_KNOW.md, Keys)."},
     {"UISystem.FindResource",
      "Gives a read-only reference: `DestroyResource` does not take it (no matching overload). Destroy by group "
      "and name instead: `ui:DestroyResource(group, name)`."},
@@ -619,6 +626,14 @@ const std::map<std::string, std::string> kNotes = {
     {"UIEventSet.AddEvent", "Not for scripts: its first parameter is an event, not the object, so "
                             "`obj:AddEvent(...)` finds no matching overload."},
     {"UIDragDopEventArgs", "Spelled so on purpose (Dop)."},
+    {"UIControlEventArgs.m_pControl", "The control whose handler runs: events of the pointer and the keys rise from "
+                                      "the control they began on through its parents, each of which hears them."},
+    {"UIControlEventArgs.m_pOriginalControl", "The control the event began on: under the pointer, or holding the "
+                                              "keys."},
+    {"UIKeyEventArgs", "A held key raises its KeyDown again and again, and one KeyUp: nothing here tells a repeat from "
+                       "a press (docs/THINGS_TO_KNOW.md, Keys)."},
+    {"MenuBase.VSpace", "The gap below each item of a pop-up menu (between the rows of a bar), 5 in a new menu: a "
+                        "press in it lands on the menu, which stays open and takes the keys. 0 leaves no gap."},
     {"UIComboboxSelectChangedEventArgs", "Spelled so on purpose (lower-case b in Combobox)."},
     {"UIDragDopEventArgs.m_pDesControl", "Spelled so on purpose (Des)."},
     {"UIDragDopEventArgs.m_UserData", "Only nil can be stored; reading a pointer set by the engine raises "
@@ -638,8 +653,12 @@ const std::map<std::string, std::string> kNotes = {
                                "A NaN or an infinity is refused with a warning: the scale stays."},
     {"AppFramework.GetStringLengthOfUtf8", "The summed width is truncated to an int: a sum that is no number gives 0, "
                                            "an infinite or vast one stops at the int range."},
-    {"AppFramework.LogFlag", "True: `PrintLog` and the engine's lines go to log.html in the game's folder instead of "
-                             "standard output."},
+    {"AppFramework.LogFlag", "True: `PrintLog` writes to log.html in the game's folder instead of standard output, "
+                             "and the engine's lines (warnings, errors) go to log.html as well as to standard error."},
+    {"AppFramework.GetAppPath", "The game's folder, the client's working directory, ending in \"/\"."},
+    {"AppFramework.GetDocumentPath", "Where a game keeps its saves, written with Lua's `io`: on the desktop the game's "
+                                     "folder, as `GetAppPath` (docs/THINGS_TO_KNOW.md, Where the engine writes)."},
+    {"AppFramework.GetCachePath", "`GetAppPath` and \"Cache/\": the engine does not make that folder."},
     {"ScriptRenderStep", "Each `Set...Func(value, handler)` names the function the engine calls: \"Game:Update\" "
                          "calls `Game.Update(Game, ...)` (value unused); a global function's name calls it with "
                          "`value` first; an empty name calls nothing. Update gets the frame time in seconds; the touch "
@@ -658,12 +677,17 @@ const std::map<std::string, std::string> kNotes = {
                                  "scale does not apply) until `DestroyTimer`, or once when `once` is true; gives the "
                                  "timer's id."},
     {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends."},
+    {"SoundSource", "No `IsPlaying`, no length and no event at its end: a game that waits for a sound knows its length "
+                    "and sets a timer (docs/THINGS_TO_KNOW.md, What the engine does not give). An auto-released source "
+                    "goes when it ends: a reference kept to it then raises \"Trying to use a destroyed object\"."},
     {"TextBox.MultiLineEdit", "Editing does not read it: Enter types a line feed into every box; a one-line box "
                               "refuses it in its `TextBox::CharEvent` handler (docs/THINGS_TO_KNOW.md)."},
     {"PopupMenu.Show", "Places the menu, in desktop coordinates, beside the control given; to open it at the "
                        "pointer, move a small control there first (docs/THINGS_TO_KNOW.md)."},
     {"RichTextBox.Parser", "Adds tag text: `font`, `color`, `text`, `image`, `brush` and `br` elements "
                            "(docs/LAYOUT_FILES.md); false when an `image` has no `value`."},
+    {"RichTextBox.AddNewLine", "Starts a row that many pixels tall, or as tall as its content when that is taller (0: "
+                               "as tall as its content); the next `Append...` goes on it, an `Add...` starts another."},
     {"AppFramework.DoScriptFile", "Runs a file of the game's folder once per path; scripts have no `require`."},
     {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
                     "calls are kept so that one script runs on every platform."},
@@ -676,10 +700,15 @@ const std::map<std::string, std::string> kNotes = {
                                 "names. A control that cannot hear them (disabled, not shown, outside the modal "
                                 "control) is refused with a warning. A press on no control (the scene) leaves it as "
                                 "it is; Esc's character sets it to nil (docs/THINGS_TO_KNOW.md, Keys)."},
+    {"Desktop.IsClickBringToFront", "True, as it starts: a press brings the desktop's child that holds the pressed "
+                                    "control over the children added after it, so a panel that covers the window "
+                                    "takes every press after its first (docs/THINGS_TO_KNOW.md)."},
     {"Desktop.DoDragDrop", "Starts a drag of the control, as a press and a move on a control with `AllowDrag` does; "
                            "the drag events and their fields are in docs/THINGS_TO_KNOW.md (Drag and drop)."},
     {"UIControl.AllowDrag", "A left press on it that moves more than 6 units starts a drag "
                             "(`Desktop::DragStartEvent`); the engine moves nothing (docs/THINGS_TO_KNOW.md)."},
+    {"UIControl.Focusable", "Counts only while `UISystem.Focusable` is false: a press then gives this control the keys "
+                            "only when it is true. A text box's starts true, every other control's false."},
     {"UIControl.AllowDrop", "It takes drops: `UIControl::DragEnterEvent` and `DragLeaveEvent` on it, "
                             "`Desktop::DragDropEvent` for a release over it or a child of it."},
     {"UIControl.ToolTipText", "One row: a line feed breaks nothing; rows are `AddText` calls of a `NormalTooltip`."},
@@ -689,9 +718,13 @@ const std::map<std::string, std::string> kNotes = {
                "has no background under the pointer or pressed. Give it all three (docs/LAYOUT_FILES.md)."},
     {"TabPage.TabItem", "The page's header: a check box that starts at 10 x 10 whatever its text. Size it (and give "
                         "it its brushes) when the page is made (docs/THINGS_TO_KNOW.md)."},
+    {"TabControl.ActiveTabPageIndex", "-1, and no page shows, until the game sets it (`ActivePageIndex` in a layout); "
+                                      "pages lie over the headers unless placed below them (docs/THINGS_TO_KNOW.md)."},
     {"TreeView", "No key navigation and no call that scrolls to a row: a game moves `SelectedItem` in its key handler "
                  "and sets the scroll bar's `Value` (docs/THINGS_TO_KNOW.md, Trees)."},
     {"TreeView.SelectedItem", "Selects the row; does not scroll to it."},
+    {"TreeViewItem", "Measured to its caption, with the expander's room before it: `SetSize` changes nothing, and a "
+                     "press beside the caption selects nothing."},
     {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
                          "each frame (docs/THINGS_TO_KNOW.md)."},
     {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "

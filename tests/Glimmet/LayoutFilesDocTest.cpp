@@ -143,6 +143,18 @@ std::vector<Attribute> AttributesOf(const Glimmet::UIControl& control, const std
   return out;
 }
 
+// What a writer trips on, by "Owner.Attribute", after the generated note.
+const std::map<std::string, std::string> kAttributeNotes = {
+    {"Desktop.ClickBringToFront",
+     "a press brings the desktop's child that holds the pressed control over the children added after it: a panel "
+     "that covers the window takes every press after its first ([Things to "
+     "know](THINGS_TO_KNOW.md#a-press-brings-its-window-to-the-front))"},
+    {"TabControl.ActivePageIndex", "no page shows until it is set"},
+    {"UIControl.Focusable",
+     "counts only while `UISystem.Focusable` is false: then only a press on a control with it true gives that control "
+     "the keys ([Things to know](THINGS_TO_KNOW.md#a-press-gives-the-keys-to-the-control-it-lands-on))"},
+};
+
 const char kTableHead[] = "| Attribute | Kind | A new one has | From | In scripts | Note |\n|---|---|---|---|---|---|\n";
 
 std::string Row(const Attribute& a) {
@@ -150,6 +162,8 @@ std::string Row(const Attribute& a) {
   if (!a.settable) note = "read-only: a file cannot set it";
   else if (!a.written) note = "never written by a save";
   else if (a.blended) note = "storyboards blend it";
+  const auto hand = kAttributeNotes.find(a.owner + "." + a.name);
+  if (hand != kAttributeNotes.end()) note += (note.empty() ? "" : "; ") + hand->second;
   return "| `" + a.name + "` | " + a.kind + " | " + Cell(a.value) + " | " + a.owner + " | " + a.script + " | " + note +
          " |\n";
 }

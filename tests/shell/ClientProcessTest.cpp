@@ -1779,13 +1779,14 @@ void ExpectEngineLines(const PageGame& made, const std::string& printed) {
 }
 
 // Files the pages' games read that a page cannot show as text: the
-// sample's armature folder and map picture, and pictures of the sizes the
-// asset page names.
-void WritePagePictures(const std::string& page, EngineTest::TempDir& game) {
+// sample's armature folder, map picture and chime, and pictures of the
+// sizes the asset page names.
+void WritePageFiles(const std::string& page, EngineTest::TempDir& game) {
   const std::string assets = std::string(ENGINE_SOURCE_DIR) + "/samples/hello/assets/";
   if (page == "docs/THINGS_TO_KNOW.md") {
     CopyTree(assets + "armatures", game.Path() + "/armatures");
     game.Write("images/worldmap.png", EngineTest::ReadFile(assets + "images/worldmap.png"));
+    game.Write("sounds/chime.wav", EngineTest::ReadFile(assets + "sounds/chime.wav"));  // 0.25 seconds
   } else if (page == "docs/ASSETS.md") {
     game.Write("images/tiles.png", EngineTest::ReadFile(assets + "images/worldmap.png"));  // 256 x 256
     const std::vector<uint8_t> flag = EngineTest::MakePNG(64, 32, 8, 6, std::vector<uint8_t>(32 * (1 + 64 * 4), 0xC0));
@@ -1798,7 +1799,7 @@ TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
     SCOPED_TRACE(page);
     EngineTest::TempDir game;
     const PageGame made = ReadPageGame(page, game);
-    WritePagePictures(page, game);
+    WritePageFiles(page, game);
     ASSERT_GT(made.scripts + int(made.games.size()), 0);
     std::string printed;
     if (made.scripts > 0) {

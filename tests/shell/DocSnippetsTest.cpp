@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -222,6 +223,119 @@ TEST(DocSnippets, EverySwitchThePlayerSideReadsIsListed) {
   EXPECT_TRUE(read.count("ENGINE_NO_MESSAGE_BOX") && read.count("HELLO_PAGE"));
   for (const std::string& name : read)
     EXPECT_NE(switches.find("`" + name), std::string::npos) << name << " is read but not in the table of switches";
+}
+
+// The headings of a page outside its fenced blocks: "## Keys" is {2, "Keys"}.
+struct Heading {
+  size_t level;
+  std::string text;
+};
+
+// A line that opens or closes a fenced block.
+bool IsFence(const std::string& line) {
+  const size_t indent = line.find_first_not_of(' ');
+  return indent != std::string::npos && line.compare(indent, 3, "```") == 0;
+}
+
+std::vector<Heading> Headings(const std::string& page) {
+  std::vector<Heading> headings;
+  std::istringstream lines(EngineTest::ReadFile(kRoot + "/" + page));
+  bool fenced = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (IsFence(line)) fenced = !fenced;
+    const size_t level = line.find_first_not_of('#');
+    if (!fenced && level > 0 && level != std::string::npos && line[level] == ' ')
+      headings.push_back({level, line.substr(level + 1)});
+  }
+  return headings;
+}
+
+// The anchor a Markdown renderer gives a heading: lower case, with every
+// character but letters, digits, spaces, '-' and '_' dropped and the spaces
+// made '-' (bytes of characters beyond ASCII kept).
+std::string HeadingAnchor(const std::string& text) {
+  std::string anchor;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == ' ') anchor += '-';
+    else if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80) anchor += char(std::tolower(u));
+  }
+  return anchor;
+}
+
+// The anchors of a page's headings; a repeated one gets "-1", "-2" ... as
+// renderers number them.
+std::set<std::string> Anchors(const std::string& page) {
+  std::set<std::string> anchors;
+  for (const Heading& heading : Headings(page)) {
+    const std::string anchor = HeadingAnchor(heading.text);
+    std::string free = anchor;
+    for (int n = 1; anchors.count(free); ++n) free = anchor + "-" + std::to_string(n);
+    anchors.insert(free);
+  }
+  return anchors;
+}
+
+// THINGS_TO_KNOW.md opens with a list of its sections, one line each, a
+// "###" part indented under its "##": a section added without its line
+// (or a line left when its section went or was renamed) fails here.
+TEST(DocSnippets, ThingsToKnowListsEverySectionAtItsTop) {
+  const std::string page = "docs/THINGS_TO_KNOW.md";
+  std::vector<std::string> wanted;
+  for (const Heading& heading : Headings(page))
+    if (heading.level == 2 || heading.level == 3)
+      wanted.push_back(std::string(heading.level == 3 ? "  " : "") + "- [" + heading.text + "](#" +
+                       HeadingAnchor(heading.text) + ")");
+  ASSERT_GT(wanted.size(), 20u);
+  const std::string text = EngineTest::ReadFile(kRoot + "/" + page);
+  std::vector<std::string> listed;
+  std::istringstream top(text.substr(0, text.find("\n## ")));
+  for (std::string line; std::getline(top, line);)
+    if (line.rfind("- [", 0) == 0 || line.rfind("  - [", 0) == 0) listed.push_back(line);
+  for (const std::string& line : wanted)
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), line) != listed.end())
+        << "a section not in the list at the top of " << page << "; add the line\n" << line;
+  for (const std::string& line : listed)
+    EXPECT_TRUE(std::find(wanted.begin(), wanted.end(), line) != wanted.end())
+        << "a line of the list at the top of " << page << " that names no section:\n" << line;
+  if (HasFailure()) return;
+  for (size_t i = 0; i < wanted.size(); ++i)
+    ASSERT_EQ(listed[i], wanted[i]) << "the list at the top of " << page << " is not in the page's order";
+}
+
+// Every link of README.md and docs/ to a page of its own or to a heading
+// leads somewhere: the page is there, and so is a heading of that anchor.
+TEST(DocSnippets, EveryLinkBetweenThePagesLeadsToAHeadingThatIsThere) {
+  const std::regex link("\\]\\(([^)\\s]+)\\)");
+  int links = 0;
+  for (const std::string& page : Pages()) {
+    std::istringstream lines(EngineTest::ReadFile(kRoot + "/" + page));
+    bool fenced = false;
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (IsFence(line)) fenced = !fenced;
+      if (fenced) continue;
+      // Code spans show text, not links.
+      const std::string prose = std::regex_replace(line, std::regex("`[^`]*`"), "");
+      for (auto it = std::sregex_iterator(prose.begin(), prose.end(), link); it != std::sregex_iterator(); ++it) {
+        const std::string target = (*it)[1].str();
+        if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+        ++links;
+        SCOPED_TRACE(page + " line " + std::to_string(number) + ": " + target);
+        const size_t hash = target.find('#');
+        const std::string file = target.substr(0, hash);
+        const std::string linked =
+            file.empty() ? page
+                         : std::filesystem::path(page).parent_path().append(file).lexically_normal().string();
+        ASSERT_TRUE(std::filesystem::exists(kRoot + "/" + linked)) << "no such file";
+        if (hash == std::string::npos) continue;
+        EXPECT_EQ(std::filesystem::path(linked).extension(), ".md");
+        EXPECT_TRUE(Anchors(linked).count(target.substr(hash + 1))) << "no heading of that anchor in " << linked;
+      }
+    }
+  }
+  EXPECT_GT(links, 50);
 }
 
 }  // namespace DocSnippets
