@@ -720,7 +720,12 @@ const std::map<std::string, std::string> kNotes = {
     {"EffectScript.TakeOff", "Calls the table's `run`, once."},
     {"AsyncLoadManager", "Reports nothing: no progress, no end, no failure. A loading bar counts what arrived "
                          "(`ArmatureManager:GetArmatures()` lists a loaded folder's armatures; docs/THINGS_TO_KNOW.md)."},
-    {"AppFramework.Progress", "The percent of `CopyAppFile` alone: 0 at its start, 100 at its end, -1 when it failed."},
+    {"AppFramework.Progress", "The percent of `CopyAppFile` alone: 0 at its start, rising as it copies, 100 once "
+                              "the copy is whole, -1 when no copy was made (no such source, or the copy not made or "
+                              "written; a warning names the files). docs/THINGS_TO_KNOW.md shows a game waiting."},
+    {"AppFramework.CopyAppFile", "Copies `source`, a file of the game's folder, to `destination` on a worker and "
+                                 "returns at once: `Progress` tells how it goes; the destination is replaced only "
+                                 "once the copy is whole."},
     {"AppFramework.ScreenWidth", "The window's width; `ChangeWinSize(width, height)` changes it."},
     {"AppFramework.ScreenHeight", "The window's height; `ChangeWinSize(width, height)` changes it."},
     {"GeometricRecognizer", "The result's `score` is 1 for a template itself and lower (below 0 too) as the stroke "
