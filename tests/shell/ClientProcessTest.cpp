@@ -725,7 +725,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
        {"`CreateControl('MenuIten')`", "`SetPropertyValue('Txet', ...)`",
         "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
-        "a table file that is not there", "a sound file that is not there",
+        "a table file that is not there", "a sound file that is not there", "a font file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
         "`bar.MaxValue = 3e12`"}},
       {"files with mistakes",
