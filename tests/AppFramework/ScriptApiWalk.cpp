@@ -648,7 +648,17 @@ const std::map<std::string, std::string> kNotes = {
     {"NetworkManager.Disconnet", "Spelled so on purpose: there is no `Disconnect`."},
     {"CurlManager", "Handlers are named by text (\"Net:OnDone\" or a global function's name) and get the "
                     "`HttpScriptRequest`; the last number of every send has no effect, and a delegate parameter takes "
-                    "only nil."},
+                    "only nil (docs/NETWORK.md, HTTP requests)."},
+    {"CurlManager.SendHttpScriptRequest", "Asks `url` followed by `param` escaped (docs/NETWORK.md). Every answer, "
+                                          "whatever its status, goes to `handler`; no answer, to the error handler."},
+    {"CurlManager.SetHttpScriptRequestErrorHandler", "The one handler of every request no server answered (and of a "
+                                                     "download answered with an error status)."},
+    {"HttpRequest.m_ErrorCode", "libcurl's result: 0 when an answer came, whatever its status; else why none came "
+                                "(6 no such host, 7 nobody listening, 28 timed out; a download: 22 an error status, "
+                                "23 its file not written)."},
+    {"HttpRequest.m_StatusCode", "The HTTP status of the answer (200, 404, 500...); 0 while no answer has begun. "
+                                 "Check it before trusting `m_Data`."},
+    {"HttpRequest.m_Data", "The body of a text request's answer, an error status's body too."},
     {"ResTableManager.GetValue", "A number as the row picks the numbered form, a string the keyed form; nil when the "
                                  "table, row or column does not match (docs/TABLES.md)."},
     {"ResTableManager.GetRowValue", "Every column of the row as a table column name -> value; nil when nothing "

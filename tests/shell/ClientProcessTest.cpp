@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "HttpTestServer.h"
 #include "PngFiles.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
@@ -1847,6 +1848,29 @@ TEST_F(ClientProcessTest, TheNetworkPagesServerAndGameTalkAsThePageSays) {
   const std::string said = server.Finish(20000);
   EXPECT_EQ(server.Status(), 0) << said;
   EXPECT_EQ(said, "server: message 2 hero\nserver: message 5 bye\n");
+}
+
+// docs/NETWORK.md's HTTP game against a web server on 127.0.0.1: the
+// week's scores (200), a board the server does not have (404, with its JSON
+// error) and a port where nobody listens, each told apart by the page's
+// handlers, in the order the page says.
+TEST_F(ClientProcessTest, TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays) {
+  EngineTest::TempDir game;
+  const PageGame made = ReadPageGame("docs/NETWORK.md", game);
+  ASSERT_EQ(made.games.size(), 1u);
+  ASSERT_EQ(made.games[0].printed.size(), 3u);
+  EngineTest::HttpTestServer server([](const EngineTest::HttpExchange& r) {
+    if (r.target == "/scores?board=weekly") return EngineTest::HttpReply{200, {}, "[{\"name\":\"ada\",\"score\":40}]"};
+    return EngineTest::HttpReply{404, {}, "{\"error\":\"no such board\"}"};
+  });
+  game.Write("main.lua", made.games[0].mainLua);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1", "HTTP_PORT=" + std::to_string(server.Port())}, 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ExpectPrintedInOrder(made.games[0].printed, r);
+  const std::vector<EngineTest::HttpExchange> asked = server.Requests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].target, "/scores?board=yearly");
 }
 
 // A game that makes 1,000 controls every frame and keeps none: the client's
