@@ -2700,4 +2700,32 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
 }
 
+// --- the framework's I/O answers: server frames, file copies, fonts, HTTP ---
+
+// What a game gets back from the framework: a compressed frame whose text is
+// empty reaches its handler, a copy of a missing file ends at -1 with a
+// warning, a font whose file is missing is named and draws in the default
+// face, and an HTTP error status is one the game can read. Both clients;
+// each run on a display of its own (the font game looks at its window),
+// with a free port for the servers the games start.
+const ReproGame kFrameworkAnswerGames[] = {
+    {"compressed-empty-message-dropped", {{}}, Clients::Both, "REPRO survived (7=\"\" 8=\"after\" 9=\"\")"},
+    {"copy-of-missing-file-reports-done", {{}}, Clients::Both, "nothere.txt to out2.txt: there is no such file; Progress reads -1"},
+    {"missing-font-file-silent", {{}}, Clients::Both, "ui/res.xml:3:32: warning: no font file 'fonts/title.ttf'"},
+    {"http-error-status-reads-as-success", {{"REPRO_STATUS=500"}, {"REPRO_STATUS=404"}, {"REPRO_STATUS=200"}},
+     Clients::Both, "REPRO survived"},
+};
+
+class FrameworkAnswerGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FrameworkAnswerGameTest, EndsSoundInEveryVariant) {
+  ReproGame game = GetParam();
+  for (std::vector<std::string>& variant : game.variants)
+    variant.push_back("REPRO_PORT=" + std::to_string(EngineTest::HttpTestServer::UnusedPort()));
+  RunReproGameOnItsDisplay(game, m_Game.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FrameworkAnswerGameTest, ::testing::ValuesIn(kFrameworkAnswerGames),
+                         ReproTestName);
+
 }  // namespace
