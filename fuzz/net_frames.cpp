@@ -72,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (length < FrameHeader::kSize || length >= NetworkManager::kMessageBufferSize || destination[length] != 0)
           std::abort();
         cut.emplace_back(reinterpret_cast<const char*>(destination), length);
+        // A plain payload always reads; any text stops before a zero byte.
         std::string text;
-        NetworkManager::DecodePayload(destination, length, text);
+        const bool read = NetworkManager::DecodePayload(destination, length, text);
+        const bool compressed = FrameHeader::Read(destination).flags & FrameHeader::kCompressed;
+        if ((!read && !compressed) || text.find('\0') != std::string::npos ||
+            text.size() > NetworkManager::kMaxInflatedSize)
+          std::abort();
       }
       // A full buffer always holds a whole frame or one that can never fit.
       if (taken == 0 && !ended) std::abort();

@@ -21,6 +21,8 @@ void WriteSeeds(const std::string& folder) {
     Corvane::MemoryManager::Free(packed);
     FuzzSupport::WriteSeed(folder, "sample" + std::to_string(n++), seed);
   }
+  // How a peer compresses an empty text: the sync flush alone.
+  FuzzSupport::WriteSeed(folder, "empty", FuzzSupport::Bytes{uint8_t(18), 0, 0, 0, 0xFF, 0xFF});
 }
 
 }  // namespace
@@ -32,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t limit = size_t(1) << (data[0] % 31);
   uint8_t* out = nullptr;
-  size_t capacity = 0;
-  const size_t length = UncompressBuffer(data + 1, size - 1, out, capacity, limit);
-  if ((length == 0) != (out == nullptr) || length > capacity || capacity > limit) std::abort();
+  size_t length = 0, capacity = 0;
+  const bool inflated = UncompressBuffer(data + 1, size - 1, out, length, capacity, limit);
+  // A success always hands out a buffer (an empty output too), a refusal none.
+  if (inflated != (out != nullptr) || (!inflated && (length || capacity)) || length > capacity || capacity > limit)
+    std::abort();
   if (length) out[length - 1] ^= 1;
   MemoryManager::Free(out);
   return 0;

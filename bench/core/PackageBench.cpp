@@ -166,8 +166,9 @@ void BM_PackageEntryReadVsDecipher_Baseline(benchmark::State& state) {
     size_t packedLength = 0;
     if (!DecryptBuffer("entrykey", 8, stored.data(), stored.size(), nullptr, packed, packedLength)) std::abort();
     uint8_t* plain = nullptr;
-    size_t capacity = 0;
-    if (UncompressBuffer(packed, packedLength, plain, capacity) != kEntryBytes) std::abort();
+    size_t plainLength = 0, capacity = 0;
+    if (!UncompressBuffer(packed, packedLength, plain, plainLength, capacity) || plainLength != kEntryBytes)
+      std::abort();
     benchmark::DoNotOptimize(plain);
     MemoryManager::Free(plain);
     MemoryManager::Free(packed);

@@ -106,8 +106,8 @@ void BM_UncompressBuffer(benchmark::State& state) {
   const size_t packedLength = CompressBuffer(input.data(), input.size(), kLevel, packed);
   for (auto _ : state) {
     uint8_t* out = nullptr;
-    size_t capacity = 0;
-    benchmark::DoNotOptimize(UncompressBuffer(packed, packedLength, out, capacity));
+    size_t length = 0, capacity = 0;
+    benchmark::DoNotOptimize(UncompressBuffer(packed, packedLength, out, length, capacity));
     MemoryManager::Free(out);
   }
   MemoryManager::Free(packed);

@@ -513,8 +513,9 @@ int AppFramework::GetTotalControlCount() const { return Glimmet::Visual::GetTota
 
 void AppFramework::CopyAppFile(const std::string& source, const std::string& destination) {
   SetProgress(0);
+  // The worker knows no script: a failure is placed at the line that asked.
   PostTask(new FileWinCopyer(GetAppPath() + source, destination,
-                             FileWinCopyer::ProgressSink(this, &AppFramework::SetProgress)));
+                             FileWinCopyer::ProgressSink(this, &AppFramework::SetProgress), Warnings::Place()));
 }
 
 void AppFramework::MergeFileSystem(const std::string& source, const std::string& destination) {

@@ -162,10 +162,11 @@ class AppFramework : public MemoryObject {
   bool DoScriptFile(const std::string& path);
 
   // Background copies. CopyAppFile copies the application folder's `source`
-  // to `destination` with its percent in Progress (0 now, 100 when done, -1
-  // for a failure). MergeFileSystem makes `destination` a copy of `source`,
-  // or merges the source package into an existing destination package, and
-  // then removes the source.
+  // to `destination` with its percent in Progress (0 now, 100 when the copy
+  // is whole, -1 for a failure, a missing source included, with a warning
+  // placed at the calling script's line). MergeFileSystem makes
+  // `destination` a copy of `source`, or merges the source package into an
+  // existing destination package, and then removes the source.
   void CopyAppFile(const std::string& source, const std::string& destination);
   void MergeFileSystem(const std::string& source, const std::string& destination);
   // Up to 9 characters of the file's first line (no newline translation);

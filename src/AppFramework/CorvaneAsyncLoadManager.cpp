@@ -8,6 +8,7 @@
 #include "CorvaneOperationSystem.h"
 #include "CorvaneScriptCalls.h"
 #include "CorvaneSoundManager.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArmatureManager.h"
 #include "GlimmetImageManager.h"
 
@@ -15,7 +16,12 @@ namespace Corvane {
 
 namespace {
 
-constexpr char kCopyFailedText[] = "CopyAppFile: ";
+// "CopyAppFile of <source> to <destination>: <what>; Progress reads -1"
+constexpr char kCopyFailedText[] = "CopyAppFile of ";
+constexpr char kCopyTo[] = " to ";
+constexpr char kCopyFailedEnd[] = "; Progress reads -1";
+constexpr char kCopyNoSource[] = "there is no such file";
+constexpr char kCopySourceOpenFailed[] = "the source does not open";
 constexpr char kCopyReadFailed[] = "the source could not be read";
 constexpr char kCopyWriteFailed[] = "the copy could not be written";
 constexpr char kCopyOpenFailed[] = "the copy could not be created";
@@ -89,9 +95,10 @@ void FileCopyer::Run() {
   }
 }
 
-void FileWinCopyer::Fail(const std::string& partial, const char* what) {
+void FileWinCopyer::Fail(const std::string& partial, const std::string& what) {
   OperationSystem::DeleteFile(partial);
-  LogLine(kCopyFailedText + m_Destination + ": " + what);
+  const std::string text = kCopyFailedText + m_Source + kCopyTo + m_Destination + ": " + what + kCopyFailedEnd;
+  if (Warnings::IsDue(m_Place + '\n' + text)) Warnings::WriteAt(m_Place, text);
   m_Progress(kCopyFailed);
 }
 
@@ -107,11 +114,10 @@ void FileWinCopyer::Run() {
 }
 
 void FileWinCopyer::Copy(const std::string& partial) {
+  // A source that is not there fails like a copy that cannot be made: a
+  // game waiting for 100 would take the copy for made.
   FileHandle source(OperationSystem::OpenFile(m_Source, "rb"));
-  if (!source) {
-    m_Progress(100);
-    return;
-  }
+  if (!source) return Fail(partial, OperationSystem::IsPathExist(m_Source) ? kCopySourceOpenFailed : kCopyNoSource);
   // The copy is written beside the destination and takes its name when it
   // is whole: a failed copy leaves the old file, and a copy of a file onto
   // itself (the application and document folders are one on the desktop)

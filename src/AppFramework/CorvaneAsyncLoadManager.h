@@ -76,10 +76,11 @@ class FileCopyer : public MemoryObject {
 };
 
 // CopyAppFile: copies in chunks of 2 MiB and reports after each chunk the
-// percent copied so far, then 100 at the end. A source that does not open
-// reports 100 at once. Any other failure keeps the source and whatever the
-// destination held, leaves no partial copy, is logged and reports
-// kCopyFailed.
+// percent copied so far, then 100 once the copy is whole. Every failure (a
+// source that is not there or does not open or read, a copy that cannot be
+// made or written) keeps the source and whatever the destination held,
+// leaves no partial copy, reports kCopyFailed and writes a warning naming
+// the files, placed at `place` (the script line that asked for the copy).
 class FileWinCopyer : public MemoryObject {
  public:
   using ProgressSink = SingleDelegate<void(int)>;
@@ -87,18 +88,23 @@ class FileWinCopyer : public MemoryObject {
   static constexpr size_t kChunkSize = 2 * 1024 * 1024;
   static constexpr int kCopyFailed = -1;
 
-  FileWinCopyer(std::string source, std::string destination, const ProgressSink& progress)
-      : m_Source(std::move(source)), m_Destination(std::move(destination)), m_Progress(progress) {}
+  FileWinCopyer(std::string source, std::string destination, const ProgressSink& progress,
+                std::string place = std::string())
+      : m_Source(std::move(source)),
+        m_Destination(std::move(destination)),
+        m_Progress(progress),
+        m_Place(std::move(place)) {}
   void Run();
 
  private:
   void Copy(const std::string& partial);
-  // Removes the partial copy and reports the failure.
-  void Fail(const std::string& partial, const char* what);
+  // Removes the partial copy, warns and reports the failure.
+  void Fail(const std::string& partial, const std::string& what);
 
   std::string m_Source;
   std::string m_Destination;
   ProgressSink m_Progress;
+  std::string m_Place;
 };
 
 }  // namespace Corvane

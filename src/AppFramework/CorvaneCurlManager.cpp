@@ -151,7 +151,9 @@ size_t HttpRequest::WriteFileChunk(char* data, size_t size, size_t count, void* 
   }
   if (bytes >= kHtmlPrefixLength && std::memcmp(data, kHtmlPrefix, kHtmlPrefixLength) == 0) return bytes;
   const size_t written = std::fwrite(data, 1, bytes, self->m_File);
-  std::fflush(self->m_File);
+  // The chunk is on disk only once flushed: one the system refuses (a full
+  // disk) fails the transfer rather than completing a file that lacks it.
+  if (std::fflush(self->m_File) != 0) return 0;
   return written;
 }
 
@@ -199,7 +201,16 @@ bool HttpRequest::ParseContentRangeStart(const char* value, size_t length, int64
   return true;
 }
 
+void HttpRequest::ReadStatus() {
+  if (!m_EasyHandle) return;
+  long status = 0;
+  if (curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return;
+  // Three digits on the wire; anything else is no status.
+  m_StatusCode = status >= 0 && status <= 999 ? int32_t(status) : 0;
+}
+
 void HttpRequest::OnProgress(double downloadTotal, double downloadNow, double uploadTotal, double uploadNow) {
+  ReadStatus();
   m_DownloadProgress = downloadTotal != 0.0 ? downloadNow / downloadTotal : 0.0;
   m_DownloadTotal = downloadTotal;
   m_UploadProgress = uploadTotal != 0.0 ? uploadNow / uploadTotal : 0.0;
@@ -454,6 +465,7 @@ void CurlManager::Update() {
     if (it == m_Requests.end()) continue;
     HttpRequest* request = it->second;
     request->m_ErrorCode = static_cast<int32_t>(done.result);
+    request->ReadStatus();
     if (done.result == CURLE_OK) {
       request->Complete();
     } else {

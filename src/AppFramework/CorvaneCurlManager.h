@@ -31,7 +31,9 @@ class HttpRequest;
 using HttpDelegate = SingleDelegate<void(HttpRequest*)>;
 
 // One transfer. Scripts see the m_ fields, read-only, while a handler runs;
-// the manager deletes the request once its handlers have returned.
+// the manager deletes the request once its handlers have returned. An HTTP
+// error status is an answer like any other: a text request that got one
+// completes, and m_StatusCode tells it.
 class HttpRequest : public MemoryObject {
  public:
   HttpRequest() = default;
@@ -58,7 +60,8 @@ class HttpRequest : public MemoryObject {
   // libcurl's write function of downloads. A chunk that starts with
   // "<html>" is dropped (an error page in place of the file); the first
   // chunk of a resumed download rewrites the file when the server sent the
-  // whole file (200) and stops the transfer when it sent another range.
+  // whole file (200) and stops the transfer when it sent another range. A
+  // chunk that does not reach the disk whole ends the transfer as failed.
   static size_t WriteFileChunk(char* data, size_t size, size_t count, void* request);
   // Progress as fractions and totals, then the progress delegate.
   void OnProgress(double downloadTotal, double downloadNow, double uploadTotal, double uploadNow);
@@ -73,6 +76,9 @@ class HttpRequest : public MemoryObject {
   // The manager retires a request that a reset removed while libcurl still
   // holds it: from then on no handler of it runs.
   void Detach();
+
+  // Takes the answer's status from libcurl into m_StatusCode.
+  void ReadStatus();
 
   CURL* GetEasyHandle() const { return m_EasyHandle; }
   int32_t GetTimeOut() const { return m_TimeOut; }
@@ -97,7 +103,13 @@ class HttpRequest : public MemoryObject {
   std::string m_Url;
   std::string m_Post;
   std::string m_LocalFile;
+  // libcurl's result of the ended transfer: 0 when an answer came, whatever
+  // its status.
   int32_t m_ErrorCode = 0;
+  // The HTTP status of the answer (200, 404, 500...) once its head came; 0
+  // while none came, and in the error handler of a transfer no server
+  // answered.
+  int32_t m_StatusCode = 0;
 
  private:
   int32_t m_TimeOut = 0;

@@ -193,10 +193,11 @@ bool NetworkManager::DecodePayload(const uint8_t* frame, size_t length, std::str
   const uint8_t* payload = frame + FrameHeader::kSize;
   const size_t size = length - FrameHeader::kSize;
   if (header.flags & FrameHeader::kCompressed) {
+    // A payload that inflates to nothing (the sync flush alone, or no bytes
+    // at all) is the empty text, as a plain frame of no bytes is.
     uint8_t* inflated = nullptr;
-    size_t capacity = 0;
-    const size_t got = size ? UncompressBuffer(payload, size, inflated, capacity, kMaxInflatedSize) : 0;
-    if (got == 0) return false;
+    size_t got = 0, capacity = 0;
+    if (!UncompressBuffer(payload, size, inflated, got, capacity, kMaxInflatedSize)) return false;
     text.assign(reinterpret_cast<const char*>(inflated), strnlen(reinterpret_cast<const char*>(inflated), got));
     MemoryManager::Free(inflated);
     return true;

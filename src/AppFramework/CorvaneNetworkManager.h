@@ -78,9 +78,9 @@ class NetworkManager : public Singleton<NetworkManager>, public MemoryObject {
   bool HasKey() const { return !m_KeyText.empty(); }
 
   // The payload text a handler receives: the bytes up to the first zero,
-  // inflated first when the frame is flagged compressed. False for a frame
-  // shorter than its header or a payload that does not inflate within
-  // kMaxInflatedSize.
+  // inflated first when the frame is flagged compressed (one that inflates
+  // to nothing is the empty text). False for a frame shorter than its header
+  // or a payload that does not inflate within kMaxInflatedSize.
   static bool DecodePayload(const uint8_t* frame, size_t length, std::string& text);
 
  private:

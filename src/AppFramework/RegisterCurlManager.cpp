@@ -17,6 +17,7 @@ void RegisterCurlManager(lua_State* L) {
       .ReadOnlyField("m_Post", &HttpRequest::m_Post)
       .ReadOnlyField("m_LocalFile", &HttpRequest::m_LocalFile)
       .ReadOnlyField("m_ErrorCode", &HttpRequest::m_ErrorCode)
+      .ReadOnlyField("m_StatusCode", &HttpRequest::m_StatusCode)
       .ReadOnlyField("m_Tag", &HttpRequest::m_Tag)
       .ReadOnlyField("m_Data", &HttpRequest::m_Data)
       .ReadOnlyField("m_DownloadProgress", &HttpRequest::m_DownloadProgress)

@@ -93,12 +93,14 @@ size_t CompressBuffer(const void* data, size_t length, int level, uint8_t*& resu
   return total;
 }
 
-size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& capacity, size_t limit) {
+bool UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& resultLength, size_t& capacity,
+                      size_t limit) {
   result = nullptr;
+  resultLength = 0;
   capacity = 0;
-  if (!data || length == 0 || limit == 0) return 0;
+  if ((!data && length != 0) || limit == 0) return false;
   z_stream z = {};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return 0;
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
 
   size_t room = Smaller(kFirstInflateCapacity, limit);
   uint8_t* out = static_cast<uint8_t*>(MemoryManager::Malloc(room));
@@ -148,15 +150,16 @@ size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_
     if (z.avail_out > 0 && input.Drained(z)) break;
   }
   inflateEnd(&z);
-  // A stream that inflates to nothing answers like a failure: callers test
-  // the length for 0 and would not free a buffer.
-  if (!ok || total == 0) {
+  // A stream that inflates to nothing (a sync flush alone is how a peer
+  // compresses an empty text) succeeds like any other.
+  if (!ok) {
     MemoryManager::Free(out);
-    return 0;
+    return false;
   }
   result = out;
+  resultLength = total;
   capacity = room;
-  return total;
+  return true;
 }
 
 bool InflateToSize(const void* data, size_t length, InflateWrapper wrapper, uint8_t* out, size_t size,

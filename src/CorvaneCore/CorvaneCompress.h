@@ -21,14 +21,16 @@ constexpr size_t kUncompressDefaultLimit = size_t(1) << 30;
 // including for empty input.
 size_t CompressBuffer(const void* data, size_t length, int level, uint8_t*& result);
 
-// Inflates the compressed form. Returns the inflated length with `result`
-// and its `capacity` (262,144 doubled until the output fits, at most
-// `limit`), or 0 with no buffer when zlib reports an error, the stream holds
-// a final block, or the output is empty or would exceed `limit`. Input that
+// Inflates the compressed form. True with `result` (always a buffer, also
+// for a stream that inflates to nothing), `resultLength` its inflated
+// length (0 for such a stream, and for no input at all) and `capacity`
+// (262,144 doubled until the output fits, at most `limit`). False, with no
+// buffer and both lengths 0, when zlib reports an error, the stream holds a
+// final block, the output would exceed `limit`, or `limit` is 0. Input that
 // stops early gives what inflated before it stopped. Callers inflating a
 // peer's data pass a limit that fits what they expect.
-size_t UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& capacity,
-                        size_t limit = kUncompressDefaultLimit);
+bool UncompressBuffer(const void* data, size_t length, uint8_t*& result, size_t& resultLength, size_t& capacity,
+                      size_t limit = kUncompressDefaultLimit);
 
 // The wrappers around a deflate stream that InflateToSize reads.
 enum class InflateWrapper { Zlib, Gzip };

@@ -899,10 +899,11 @@ MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADI
     stored = std::move(packed);
   }
   uint8_t* plain = nullptr;
-  size_t capacity = 0;
-  const size_t plainLength = UncompressBuffer(stored.Data(), stored.Size(), plain, capacity);
-  // Stored bytes that do not inflate are damage, not an empty file.
-  if (plainLength == 0) CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
+  size_t plainLength = 0, capacity = 0;
+  // Stored bytes that do not inflate are damage; ones that inflate to
+  // nothing are an empty file.
+  if (!UncompressBuffer(stored.Data(), stored.Size(), plain, plainLength, capacity))
+    CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
   return MallocBuffer(plain, plainLength);
 }
 

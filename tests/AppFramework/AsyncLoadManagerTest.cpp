@@ -178,23 +178,50 @@ TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
   EXPECT_EQ(Eval("app.Progress"), "100");
   EXPECT_EQ(m_Dir.Read("data-copy.bin"), Content(3 * kMiB));
 
-  // A missing source ends at 100 at once and makes no file.
-  ASSERT_EQ(Run("app:CopyAppFile('missing.bin', '" + m_Dir.File("missing-copy.bin") + "')"), "");
-  WaitForPool();
-  EXPECT_EQ(Eval("app.Progress"), "100");
-  EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("missing-copy.bin")));
-
   // A file copied onto itself keeps its bytes.
   ASSERT_EQ(Run("app:CopyAppFile('data.bin', '" + m_Dir.File("data.bin") + "')"), "");
   WaitForPool();
   EXPECT_EQ(Eval("app.Progress"), "100");
   EXPECT_EQ(m_Dir.Read("data.bin"), Content(3 * kMiB));
+}
 
-  // A destination that cannot be made is a failure, not a finished copy.
-  ASSERT_EQ(Run("app:CopyAppFile('data.bin', '" + m_Dir.File("no/such/folder/copy.bin") + "')"), "");
-  WaitForPool();
-  EXPECT_EQ(Eval("app.Progress"), "-1");
-  EXPECT_EQ(m_Dir.Read("data.bin"), Content(3 * kMiB));
+// Every road on which a copy is not made ends at -1, never at 100, leaves
+// the destination as it was, and writes a warning naming both files at the
+// script line that asked for the copy.
+TEST_F(AsyncLoadTest, CopyAppFileThatCannotCopyReadsMinusOneAndNamesItsFiles) {
+  m_Dir.Write("data.bin", Content(1000));
+  m_Dir.Write("kept.bin", "kept");
+  ASSERT_TRUE(OperationSystem::CreatePath(m_Dir.File("folder") + "/"));
+  const struct {
+    const char* source;
+    std::string destination;
+    const char* why;
+  } cases[] = {
+      {"missing.bin", m_Dir.File("missing-copy.bin"), "there is no such file"},
+      {"missing.bin", m_Dir.File("kept.bin"), "there is no such file"},
+      {"folder", m_Dir.File("folder-copy.bin"), "the source could not be read"},
+      {"data.bin", m_Dir.File("no/such/folder/copy.bin"), "the copy could not be created"},
+  };
+  ASSERT_EQ(Run("app = AppFramework.Instance()"), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " to " + c.destination);
+    m_App->m_Logs.clear();
+    ASSERT_EQ(Run("app.Progress = 55\napp:CopyAppFile('" + std::string(c.source) + "', '" + c.destination + "')"),
+              "");
+    WaitForPool();
+    EXPECT_EQ(Eval("app.Progress"), "-1");
+    ASSERT_EQ(m_App->m_Logs.size(), 1u);
+    const std::string line = m_App->m_Logs[0];
+    EXPECT_NE(line.find(":2: warning: CopyAppFile of " + m_Dir.File(c.source) + " to " + c.destination + ": " +
+                        c.why + "; Progress reads -1"),
+              std::string::npos)
+        << line;
+    EXPECT_FALSE(OperationSystem::IsPathExist(c.destination + ".part"));
+  }
+  EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("missing-copy.bin")));
+  EXPECT_FALSE(OperationSystem::IsPathExist(m_Dir.File("folder-copy.bin")));
+  EXPECT_EQ(m_Dir.Read("kept.bin"), "kept");
+  EXPECT_EQ(m_Dir.Read("data.bin"), Content(1000));
 }
 
 // A copy that cannot write all of it (here the file size limit of a forked

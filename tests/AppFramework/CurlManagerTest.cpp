@@ -283,6 +283,54 @@ TEST_F(CurlManagerTest, FailedTransfersReachTheErrorHandlerOnlyWithLibcurlsCode)
   EXPECT_EQ(Calls(), "");
 }
 
+// An answer completes whatever its status (a game may read an error's body),
+// and the status is the request's m_StatusCode; m_ErrorCode stays libcurl's
+// code, 0 for any answer. A transfer no server answered has no status.
+TEST_F(CurlManagerTest, EveryAnswerCompletesWithItsHttpStatusAndATransferWithoutOneHasNone) {
+  HttpTestServer server([](const HttpExchange& r) {
+    const int status = std::stoi(r.target.substr(r.target.rfind('/') + 1));
+    return HttpReply{status, {}, status == 200 ? "[1,2]" : "{\"error\":" + std::to_string(status) + "}"};
+  });
+  ASSERT_EQ(Run(R"(
+    function Answered(r) rec("done", r.m_ErrorCode, r.m_StatusCode, r.m_Data) end
+    function Failed(r) rec("fail", r.m_ErrorCode, r.m_StatusCode) end
+    curl:SetHttpScriptRequestErrorHandler("Failed"))"),
+            "");
+  for (const int status : {200, 201, 302, 404, 500, 503}) {
+    SCOPED_TRACE(status);
+    ASSERT_EQ(Run("calls = {}"), "");
+    EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/") + "', '" + std::to_string(status) +
+                   "', 'Answered', 5, 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::string body = status == 200 ? "[1,2]" : "{\"error\":" + std::to_string(status) + "}";
+    EXPECT_EQ(Calls(), "done,0," + std::to_string(status) + "," + body);
+  }
+  // Nobody listening: the error handler, with libcurl's code and no status.
+  ASSERT_EQ(Run("calls = {}"), "");
+  const std::string closed = "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/";
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + closed + "', '', 'Answered', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_COULDNT_CONNECT) + ",0");
+  // A download still fails on an error status, which the error handler reads.
+  EngineTest::TempDir dir;
+  ASSERT_EQ(Run("calls = {}"), "");
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/404") + "', '" + dir.File("f.bin") +
+                 "', 'Answered', 0)"),
+            "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",404");
+}
+
+// A download whose bytes the disk refuses (a full disk: /dev/full) fails;
+// it used to complete, its chunks lost in the file's buffer.
+TEST_F(CurlManagerTest, ADownloadTheDiskRefusesFailsRatherThanCompletes) {
+  HttpTestServer server([](const HttpExchange&) { return HttpReply{200, {}, "a few bytes of a file"}; });
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/f") + "', '/dev/full', 'OnDone', 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_WRITE_ERROR));
+}
+
 TEST_F(CurlManagerTest, ADownloadWhoseFileCannotBeOpenedIsRefusedAtOnce) {
   EngineTest::TempDir dir;
   EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('http://127.0.0.1:1/', '" + dir.File("no/such/dir/f") +

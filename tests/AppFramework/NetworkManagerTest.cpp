@@ -98,13 +98,27 @@ TEST_F(NetworkManagerTest, CompressedPayloadsThatDoNotInflateAreLoggedAndSkipped
   ASSERT_LT(bomb.size(), 65000u);
   ASSERT_TRUE(m_Server.Write(LoopbackServer::Frame(7, FrameHeader::kCompressed, "not deflate at all") +
                              LoopbackServer::Frame(8, FrameHeader::kCompressed, bomb) +
-                             LoopbackServer::Frame(9, FrameHeader::kCompressed, "") +
+                             LoopbackServer::Frame(9, FrameHeader::kCompressed, std::string("\1\0\0\xFF\xFF", 5)) +
                              LoopbackServer::Frame(10, 0, "after")));
   EXPECT_EQ(Pump(1), "msg,10,after");
   ASSERT_EQ(m_App->m_Logs.size(), 3u);
   EXPECT_NE(m_App->m_Logs[0].find("message 7 dropped"), std::string::npos);
   EXPECT_NE(m_App->m_Logs[1].find("message 8 dropped"), std::string::npos);
   EXPECT_NE(m_App->m_Logs[2].find("message 9 dropped"), std::string::npos);
+}
+
+// A server compresses an empty text as the sync flush alone (the 5 bytes
+// 00 00 00 ff ff), or sends no bytes at all: it inflates, to nothing, and the
+// handler hears the empty text as it does for a plain frame of no bytes.
+TEST_F(NetworkManagerTest, CompressedPayloadsThatInflateToNothingReachTheHandlerAsEmptyText) {
+  Connect(m_Server);
+  ASSERT_EQ(NetworkTest::RawDeflate(""), std::string("\0\0\0\xFF\xFF", 5));
+  ASSERT_TRUE(m_Server.Write(LoopbackServer::Frame(7, FrameHeader::kCompressed, NetworkTest::RawDeflate("")) +
+                             LoopbackServer::Frame(8, FrameHeader::kCompressed, NetworkTest::RawDeflate("after")) +
+                             LoopbackServer::Frame(9, FrameHeader::kCompressed, "") +
+                             LoopbackServer::Frame(10, 0, "")));
+  EXPECT_EQ(Pump(4), "msg,7,;msg,8,after;msg,9,;msg,10,");
+  EXPECT_TRUE(m_App->m_Logs.empty());
 }
 
 TEST_F(NetworkManagerTest, ScriptErrorsInHandlersAreLoggedAndTheFramesGoOn) {

@@ -667,7 +667,17 @@ const std::map<std::string, std::string> kNotes = {
     {"NetworkManager.Disconnet", "Spelled so on purpose: there is no `Disconnect`."},
     {"CurlManager", "Handlers are named by text (\"Net:OnDone\" or a global function's name) and get the "
                     "`HttpScriptRequest`; the last number of every send has no effect, and a delegate parameter takes "
-                    "only nil."},
+                    "only nil (docs/NETWORK.md, HTTP requests)."},
+    {"CurlManager.SendHttpScriptRequest", "Asks `url` followed by `param` escaped (docs/NETWORK.md). Every answer, "
+                                          "whatever its status, goes to `handler`; no answer, to the error handler."},
+    {"CurlManager.SetHttpScriptRequestErrorHandler", "The one handler of every request no server answered (and of a "
+                                                     "download answered with an error status)."},
+    {"HttpRequest.m_ErrorCode", "libcurl's result: 0 when an answer came, whatever its status; else why none came "
+                                "(6 no such host, 7 nobody listening, 28 timed out; a download: 22 an error status, "
+                                "23 its file not written)."},
+    {"HttpRequest.m_StatusCode", "The HTTP status of the answer (200, 404, 500...); 0 while no answer has begun. "
+                                 "Check it before trusting `m_Data`."},
+    {"HttpRequest.m_Data", "The body of a text request's answer, an error status's body too."},
     {"ResTableManager.GetValue", "A number as the row picks the numbered form, a string the keyed form; nil when the "
                                  "table, row or column does not match (docs/TABLES.md)."},
     {"ResTableManager.GetRowValue", "Every column of the row as a table column name -> value; nil when nothing "
@@ -753,7 +763,12 @@ const std::map<std::string, std::string> kNotes = {
     {"EffectScript.TakeOff", "Calls the table's `run`, once."},
     {"AsyncLoadManager", "Reports nothing: no progress, no end, no failure. A loading bar counts what arrived "
                          "(`ArmatureManager:GetArmatures()` lists a loaded folder's armatures; docs/THINGS_TO_KNOW.md)."},
-    {"AppFramework.Progress", "The percent of `CopyAppFile` alone: 0 at its start, 100 at its end, -1 when it failed."},
+    {"AppFramework.Progress", "The percent of `CopyAppFile` alone: 0 at its start, rising as it copies, 100 once "
+                              "the copy is whole, -1 when no copy was made (no such source, or the copy not made or "
+                              "written; a warning names the files). docs/THINGS_TO_KNOW.md shows a game waiting."},
+    {"AppFramework.CopyAppFile", "Copies `source`, a file of the game's folder, to `destination` on a worker and "
+                                 "returns at once: `Progress` tells how it goes; the destination is replaced only "
+                                 "once the copy is whole."},
     {"AppFramework.ScreenWidth", "The window's width; `ChangeWinSize(width, height)` changes it."},
     {"AppFramework.ScreenHeight", "The window's height; `ChangeWinSize(width, height)` changes it."},
     {"GeometricRecognizer", "The result's `score` is 1 for a template itself and lower (below 0 too) as the stroke "

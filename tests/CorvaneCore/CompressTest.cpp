@@ -71,6 +71,7 @@ Bytes ReferenceDeflate(const Bytes& input, int level, int flush = Z_SYNC_FLUSH, 
 }
 
 struct Result {
+  bool inflated = false;
   size_t length = 0;
   size_t capacity = 0;
   uint8_t* data = nullptr;
@@ -83,7 +84,7 @@ void Compress(const Bytes& input, int level, Result& out) {
 }
 
 void Uncompress(const Bytes& input, Result& out, size_t limit = kUncompressDefaultLimit) {
-  out.length = UncompressBuffer(input.data(), input.size(), out.data, out.capacity, limit);
+  out.inflated = UncompressBuffer(input.data(), input.size(), out.data, out.length, out.capacity, limit);
 }
 
 }  // namespace
@@ -165,16 +166,48 @@ TEST(UncompressBuffer, OtherFormsAndBadDataAreRefused) {
       {"final block filling the first buffer", truncatedZeros},
       {"gzip wrapper", ReferenceDeflate(input, 8, Z_FINISH, 31)},
       {"reserved block type", garbage},
-      {"empty", {}},
-      {"flush marker only (nothing inflates)", Bytes{0, 0, 0, 0xFF, 0xFF}},
+      {"a final empty stored block", Bytes{1, 0, 0, 0xFF, 0xFF}},
   };
   for (const Case& c : cases) {
     uint8_t* out = reinterpret_cast<uint8_t*>(1);
-    size_t capacity = 9;
-    EXPECT_EQ(UncompressBuffer(c.data.data(), c.data.size(), out, capacity), 0u) << c.what;
+    size_t length = 7, capacity = 9;
+    EXPECT_FALSE(UncompressBuffer(c.data.data(), c.data.size(), out, length, capacity)) << c.what;
     EXPECT_EQ(out, nullptr) << c.what;
+    EXPECT_EQ(length, 0u) << c.what;
     EXPECT_EQ(capacity, 0u) << c.what;
   }
+}
+
+// Nothing inflated is a result, not a failure: a peer compresses an empty
+// text as the sync flush alone (Python's compressobj(9, DEFLATED, -15) then
+// flush(Z_SYNC_FLUSH), and zlib's own form with the default level), and no
+// input at all is a stream cut before its first byte.
+TEST(UncompressBuffer, AStreamThatInflatesToNothingIsAnEmptyResult) {
+  const struct {
+    const char* what;
+    Bytes data;
+  } cases[] = {
+      {"the flush marker alone", Bytes{0, 0, 0, 0xFF, 0xFF}},
+      {"zlib's sync flush of nothing", ReferenceDeflate({}, 6)},
+      {"two flush markers", Bytes{0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0xFF}},
+      {"no input", {}},
+  };
+  for (const auto& c : cases) {
+    Result out;
+    Uncompress(c.data, out);
+    EXPECT_TRUE(out.inflated) << c.what;
+    EXPECT_EQ(out.length, 0u) << c.what;
+    EXPECT_NE(out.data, nullptr) << c.what;
+    EXPECT_GT(out.capacity, 0u) << c.what;
+  }
+  // Under the smallest limit too.
+  Result tight;
+  Uncompress(Bytes{0, 0, 0, 0xFF, 0xFF}, tight, 1);
+  EXPECT_TRUE(tight.inflated);
+  EXPECT_EQ(tight.length, 0u);
+  Result none;
+  Uncompress(Bytes{0, 0, 0, 0xFF, 0xFF}, none, 0);
+  EXPECT_FALSE(none.inflated);
 }
 
 TEST(UncompressBuffer, LimitBoundsTheOutput) {
@@ -184,6 +217,7 @@ TEST(UncompressBuffer, LimitBoundsTheOutput) {
   const Bytes data = packed.ToBytes();
   Result refused;
   Uncompress(data, refused, 999999);
+  EXPECT_FALSE(refused.inflated);
   EXPECT_EQ(refused.length, 0u);
   EXPECT_EQ(refused.data, nullptr);
   Result exact;
@@ -192,6 +226,7 @@ TEST(UncompressBuffer, LimitBoundsTheOutput) {
   EXPECT_EQ(exact.capacity, 1000000u);
   Result small;
   Uncompress(data, small, 100);
+  EXPECT_FALSE(small.inflated);
   EXPECT_EQ(small.length, 0u);
 }
 

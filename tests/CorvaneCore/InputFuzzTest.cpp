@@ -56,10 +56,10 @@ TEST(InputFuzz, UncompressDecryptAndBase64SurviveMutatedInput) {
   for (int i = 0; i < 1500; ++i) {
     const Bytes a = mutate.Mutate(packed);
     uint8_t* out = nullptr;
-    size_t capacity = 0;
+    size_t n = 0, capacity = 0;
     const size_t limit = i % 3 == 0 ? 4096 : kUncompressDefaultLimit;
-    const size_t n = UncompressBuffer(a.data(), a.size(), out, capacity, limit);
-    ASSERT_EQ(n == 0, out == nullptr);
+    const bool inflated = UncompressBuffer(a.data(), a.size(), out, n, capacity, limit);
+    ASSERT_EQ(inflated, out != nullptr);
     ASSERT_LE(n, capacity);
     ASSERT_LE(capacity, limit);
     if (n) out[n - 1] ^= 1;  // the whole length is writable

@@ -280,7 +280,7 @@ TEST(PackageFile, EveryTruncationPointThrowsItsOwnText) {
   EXPECT_TRUE(ThrowsAt([&] { missing->Load(); }, 132, "读打开" + dir.File("none.pkg") + "文件时出错！"));
 }
 
-TEST(PackageFile, DamagedEntryIsReportedNotReadAsEmpty) {
+TEST(PackageFile, DamagedEntryIsReportedAndOneThatInflatesToNothingReadsEmpty) {
   TempDir dir;
   const std::string path = dir.File("bad.pkg");
   RefPointer<PackageFile> package(new PackageFile(path));
@@ -301,6 +301,14 @@ TEST(PackageFile, DamagedEntryIsReportedNotReadAsEmpty) {
   // An entry pointing past the end of the file.
   node->m_FileHeadInfo.m_Offset = 1u << 30;
   EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 440, path + "文件读取数据时失败！"));
+  // Bytes that inflate to nothing are no damage: another writer may store
+  // an empty file as the sync flush alone, and it reads as the empty file.
+  PathTreeNode* empty = AddNode(package->GetCurRoot(), "empty", PathTreeNode::File, package.Get());
+  const uint8_t flushOnly[] = {0, 0, 0, 0xFF, 0xFF};
+  ASSERT_TRUE(package->PlaceStoredForm(empty, flushOnly, sizeof flushOnly));
+  RefPointer<IDataStream> stream = package->OpenEntry(empty, READONLY);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->GetSize(), 0);
 }
 
 // A damaged size field in the tree or the header names bytes past the end

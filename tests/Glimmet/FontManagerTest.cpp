@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CorvaneConverter.h"
+#include "CorvaneWarning.h"
 #include "GlimmetArtFont.h"
 #include "GlimmetFontManager.h"
 #include "GlimmetFreeTypeFont.h"
@@ -133,20 +134,46 @@ TEST_F(FontManagerTest, MissingNamesAndFilesThrowAndKeepTheFontsReadBefore) {
   EXPECT_EQ(m_Manager->GetFont("f")->GetFontSize(), 16);
 }
 
-TEST_F(FontManagerTest, UnreadableFontFilesGiveFontsWithoutGlyphs) {
+// A font whose file is not there, or is no font, is named in a warning and
+// draws with the default font's face at its own size and style, sharing the
+// default font's family; its definition keeps the file it named.
+TEST_F(FontManagerTest, FontsWhoseFilesDoNotLoadSaySoAndDrawWithTheDefaultFace) {
   EngineTest::TempDir dir;
   dir.Write("broken.ttf", "not a font at all");
+  FreeTypeFontFamily* standIn = m_Manager->GetDefaultFont()->GetFamily();
+  ASSERT_NE(standIn, nullptr);
   const size_t families = m_Manager->GetFontFamilyCount();  // the default font's
-  for (const std::string& file : {dir.File("missing.ttf"), dir.File("broken.ttf"), std::string("relative.ttf")}) {
-    SCOPED_TRACE(file);
-    FreeTypeFont* font = m_Manager->CreateFreeTypeFont(file, file, FontStyle::NONE, true, 16);
+  const std::string consequence = "; the default font's face stands in, at the font's own size and style\n";
+  const struct {
+    std::string file;
+    std::string said;
+  } cases[] = {
+      {dir.File("missing.ttf"), "warning: no font file '" + dir.File("missing.ttf") + "'" + consequence},
+      {dir.File("broken.ttf"), "warning: font file '" + dir.File("broken.ttf") + "' is no font FreeType reads" + consequence},
+      {"relative.ttf", "warning: no font file 'relative.ttf'" + consequence},
+  };
+  const float plain = m_Manager->GetDefaultFont()->GetTextExtent(std::string("abc"), 1.0f);
+  ASSERT_GT(plain, 0.0f);
+  Corvane::Warnings::Forget();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStderr();
+    FreeTypeFont* font = m_Manager->CreateFreeTypeFont(c.file, c.file, FontStyle::NONE, true, 32);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->GetFamily(), nullptr);
-    EXPECT_FALSE(font->Load());
-    EXPECT_EQ(font->GetGlyph('a'), nullptr);
-    EXPECT_FLOAT_EQ(font->GetTextExtent(std::string("abc"), 1.0f), 0.0f);
+    EXPECT_EQ(font->GetFamily(), standIn);
+    EXPECT_EQ(font->GetFileName(), c.file);
+    EXPECT_TRUE(font->Load());
+    EXPECT_NE(font->GetGlyph('a'), nullptr);
+    EXPECT_GT(font->GetTextExtent(std::string("abc"), 1.0f), plain);
   }
   EXPECT_EQ(m_Manager->GetFontFamilyCount(), families);
+  EXPECT_NE(Save(*m_Manager).find("File=\"relative.ttf\""), std::string::npos);
+  // They go, and the default font keeps its face.
+  m_Manager->GetFontGroup()->DestroyAllResource();
+  EXPECT_EQ(m_Manager->GetFontFamilyCount(), families);
+  EXPECT_EQ(m_Manager->GetDefaultFont()->GetFamily(), standIn);
+  EXPECT_NE(m_Manager->GetDefaultFont()->GetGlyph('q'), nullptr);
   // A folder where a font file should be is an error of the definition.
   EXPECT_EQ(EngineTest::ThrownDescription(
                 [&] { m_Manager->CreateFreeTypeFont("dir", dir.Path(), FontStyle::NONE, true, 16); }),

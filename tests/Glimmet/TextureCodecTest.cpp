@@ -341,6 +341,8 @@ TEST(PVRTCCCZCodec, ContainersInflateIntoPVRFiles) {
       {"length too small", MakeCCZ(pvr, 0, 2, 10), "CCZ: Failed to uncompress data"},
       {"damaged stream", Bytes(good.begin(), good.end() - 6), "CCZ: Failed to uncompress data"},
       {"not a PVR inside", MakeCCZ(Bytes(60, 1)), "This is not a PVR file!"},
+      // It inflates, to nothing: the PVR reader, not the inflate, refuses it.
+      {"nothing inside", MakeCCZ(Bytes{}), "PVR file error!"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeError(PVRTCCCZCodec(), c.file), c.text) << c.what;
   EXPECT_EQ(PVRTCCCZCodec().MagicNumberToFileExt("CCZ!", 4), "ccz");

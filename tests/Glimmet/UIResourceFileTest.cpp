@@ -22,6 +22,7 @@
 #include "GlimmetBrush.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetFreeTypeFont.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetMouseCursor.h"
@@ -651,4 +652,35 @@ TEST_F(UIResourceFileTest, ResourceFileMistakesAreNamedWhereTheyStand) {
   EXPECT_NE(ui->FindImage("icon"), nullptr);
   ASSERT_NE(ui->GetResourceGroup("Skin"), nullptr);
   EXPECT_EQ(ui->GetResourceGroup("Skin")->GetResourceCount(), 2);
+}
+
+// A font file that is not there (a typo, a font left out of the package) is
+// named at the attribute that names it, and the font is there all the same,
+// drawing with the default font's face at its own size; an art font's image
+// that names nothing is named at its code.
+TEST_F(UIResourceFileTest, FontsWhoseFilesOrImagesAreNotThereAreNamedWhereTheFileNamesThem) {
+  dir.Write("ui/res.xml",
+            "<Resource>\n"
+            "  <Fonts>\n"
+            "    <FreeTypeFont Name=\"Title\" File=\"fonts/title.ttf\" Size=\"24\"/>\n"
+            "    <ArtFont Name=\"Digits\">\n"
+            "      <Code CodePoint=\"48\" Image=\"digit0\"/>\n"
+            "    </ArtFont>\n"
+            "  </Fonts>\n"
+            "</Resource>\n");
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui->LoadResourceXML("ui/res.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ui/res.xml:3:32: warning: no font file 'fonts/title.ttf'; the default font's face stands in, at the "
+            "font's own size and style\n"
+            "ui/res.xml:5:28: warning: no image 'digit0' for ArtFont 'Digits'; the empty image stands in\n");
+  auto* title = dynamic_cast<Glimmet::FreeTypeFont*>(ui->FindFont("Title"));
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(title->IsLoaded());
+  EXPECT_EQ(title->GetFontSize(), 24);
+  EXPECT_GT(title->GetTextExtent(std::string("SHOP"), 1.0f), ui->GetDefaultFont()->GetTextExtent(std::string("SHOP"), 1.0f));
+  // Saved again, the definition names the file it named.
+  ASSERT_TRUE(ui->SaveResourceXML(dir.File("ui/saved.xml")));
+  EXPECT_NE(dir.Read("ui/saved.xml").find("File=\"fonts/title.ttf\""), std::string::npos) << dir.Read("ui/saved.xml");
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "HttpTestServer.h"
 #include "PngFiles.h"
 #include "PlatformWindow.h"
 #include "TestSupport.h"
@@ -725,7 +726,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
        {"`CreateControl('MenuIten')`", "`SetPropertyValue('Txet', ...)`",
         "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
-        "a table file that is not there", "a sound file that is not there",
+        "a table file that is not there", "a sound file that is not there", "a font file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
         "`bar.MaxValue = 3e12`"}},
       {"files with mistakes",
@@ -1850,6 +1851,29 @@ TEST_F(ClientProcessTest, TheNetworkPagesServerAndGameTalkAsThePageSays) {
   EXPECT_EQ(said, "server: message 2 hero\nserver: message 5 bye\n");
 }
 
+// docs/NETWORK.md's HTTP game against a web server on 127.0.0.1: the
+// week's scores (200), a board the server does not have (404, with its JSON
+// error) and a port where nobody listens, each told apart by the page's
+// handlers, in the order the page says.
+TEST_F(ClientProcessTest, TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays) {
+  EngineTest::TempDir game;
+  const PageGame made = ReadPageGame("docs/NETWORK.md", game);
+  ASSERT_EQ(made.games.size(), 1u);
+  ASSERT_EQ(made.games[0].printed.size(), 3u);
+  EngineTest::HttpTestServer server([](const EngineTest::HttpExchange& r) {
+    if (r.target == "/scores?board=weekly") return EngineTest::HttpReply{200, {}, "[{\"name\":\"ada\",\"score\":40}]"};
+    return EngineTest::HttpReply{404, {}, "{\"error\":\"no such board\"}"};
+  });
+  game.Write("main.lua", made.games[0].mainLua);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1", "HTTP_PORT=" + std::to_string(server.Port())}, 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ExpectPrintedInOrder(made.games[0].printed, r);
+  const std::vector<EngineTest::HttpExchange> asked = server.Requests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].target, "/scores?board=yearly");
+}
+
 // A game that makes 1,000 controls every frame and keeps none: the client's
 // memory levels off (the controls no script reaches go at the next frame),
 // where it once grew by every control ever made.
@@ -2676,5 +2700,33 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
   EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
 }
+
+// --- the framework's I/O answers: server frames, file copies, fonts, HTTP ---
+
+// What a game gets back from the framework: a compressed frame whose text is
+// empty reaches its handler, a copy of a missing file ends at -1 with a
+// warning, a font whose file is missing is named and draws in the default
+// face, and an HTTP error status is one the game can read. Both clients;
+// each run on a display of its own (the font game looks at its window),
+// with a free port for the servers the games start.
+const ReproGame kFrameworkAnswerGames[] = {
+    {"compressed-empty-message-dropped", {{}}, Clients::Both, "REPRO survived (7=\"\" 8=\"after\" 9=\"\")"},
+    {"copy-of-missing-file-reports-done", {{}}, Clients::Both, "nothere.txt to out2.txt: there is no such file; Progress reads -1"},
+    {"missing-font-file-silent", {{}}, Clients::Both, "ui/res.xml:3:32: warning: no font file 'fonts/title.ttf'"},
+    {"http-error-status-reads-as-success", {{"REPRO_STATUS=500"}, {"REPRO_STATUS=404"}, {"REPRO_STATUS=200"}},
+     Clients::Both, "REPRO survived"},
+};
+
+class FrameworkAnswerGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FrameworkAnswerGameTest, EndsSoundInEveryVariant) {
+  ReproGame game = GetParam();
+  for (std::vector<std::string>& variant : game.variants)
+    variant.push_back("REPRO_PORT=" + std::to_string(EngineTest::HttpTestServer::UnusedPort()));
+  RunReproGameOnItsDisplay(game, m_Game.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FrameworkAnswerGameTest, ::testing::ValuesIn(kFrameworkAnswerGames),
+                         ReproTestName);
 
 }  // namespace

@@ -46,7 +46,9 @@ const Claim kClaims[] = {
     {"docs/THINGS_TO_KNOW.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/ASSETS.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/ASSETS.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
-    {"docs/NETWORK.md", "lua", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
+    {"docs/NETWORK.md", "lua",
+     "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays (its \"lua game\": "
+     "ClientProcessTest.TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays)"},
     {"docs/NETWORK.md", "python", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
     {"docs/NETWORK.md", "text", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
     {"docs/LAYOUT_FILES.md", "xml", "LayoutFilesDocTest.* (test_Glimmet)"},

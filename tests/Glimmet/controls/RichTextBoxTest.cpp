@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "FontFakes.h"
 #include "GlimmetCombinedElement.h"
 #include "GlimmetConverter.h"
@@ -172,6 +173,16 @@ TEST_F(RichText, TheColourAndFontOfATagRun) {
   EXPECT_EQ(colour(0), QuadColor(Color(kBlue)));
   EXPECT_EQ(colour(1), QuadColor());
   EXPECT_EQ(colour(2), QuadColor(Color(1u), Color(2u), Color(3u), Color(4u)));
+
+  // A font the tag names that is no font is named, as a paragraph's is; the
+  // run keeps the box's font.
+  m_Box->Clear();
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(m_Box->Parser("<r><font value='Titel'>d</font></r>"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: no font 'Titel'; the default font stands in\n");
+  ASSERT_EQ(Rows(), "d");
+  EXPECT_EQ(static_cast<Glimmet::TextElement*>(Row(0)->GetLogicChild(0))->GetFont(), nullptr);
 }
 
 TEST_F(RichText, AnImageTagUsesTheNamedImageOrAFileBelowTheWorkingPath) {

@@ -654,7 +654,8 @@ bool RichTextBox::ParseNodes(const TagTextReader& tags) {
     const char* value = tags.Attribute(node, "value");
     Pushed what = Pushed::kNothing;
     if (name == "font") {
-      fonts.push_back(ui && value ? ui->FindFont(value) : nullptr);
+      // A name that names no font is told, as in a paragraph of a file.
+      fonts.push_back(value ? FontNamed(value) : nullptr);
       what = Pushed::kFont;
     } else if (name == "color") {
       colours.push_back(TagColour(m_TagColours, value ? value : ""));

@@ -8,9 +8,11 @@
 
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
+#include "CorvaneWarning.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetImage.h"
 #include "GlimmetImageManager.h"
+#include "XmlWarnings.h"
 
 using Corvane::Vector2;
 
@@ -34,8 +36,14 @@ constexpr int kArtFontSize = 16;
 // ever a page of its own.
 constexpr int64_t kMaxArtGlyphPixels = 4096;
 
-Image* FindArtImage(const std::string& name) {
+// The image of a code point; a name that names none is a mistake of the
+// font's definition, named where it is made.
+Image* FindArtImage(const std::string& name, const std::string& fontName) {
   if (Image* image = GraphicsContext::FindImage(name)) return image;
+  if (!name.empty()) {
+    Corvane::NameWarning warning("image", name, "for ArtFont '" + fontName + "'");
+    if (warning.IsDue()) warning.Write("the empty image stands in");
+  }
   ImageManager* images = ImageManager::Instance();
   return images ? images->GetEmptyImage() : nullptr;
 }
@@ -61,7 +69,7 @@ bool ArtFont::IsCodepointAvailable(unsigned codePoint) const { return m_CodePoin
 
 bool ArtFont::AddCodePoint(unsigned codePoint, const std::string& imageName) {
   if (m_CodePoints.count(codePoint)) return false;
-  Image* image = FindArtImage(imageName);
+  Image* image = FindArtImage(imageName, GetName());
   if (!image) return false;
   m_CodePoints.emplace(codePoint, imageName);
   // The glyph loads its image: a file image knows its size only then.
@@ -116,6 +124,7 @@ bool ArtFont::LoadFromXml(const TiXmlElement* element) {
     const char* imageName = code->Attribute(kImageAttribute);
     if (!imageName) CORVANE_THROW(kNoImage);
     // A duplicate code point keeps its first image.
+    const XmlWarningPlace place(AttributePlace(code, kImageAttribute));
     AddCodePoint(unsigned(Corvane::Converter::String2Int(codePoint)), imageName);
   }
   return true;

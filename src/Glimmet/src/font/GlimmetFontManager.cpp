@@ -25,6 +25,8 @@ const char kArtFontElement[] = "ArtFont";
 const char kNoFreeTypeName[] = "FreeTypeFont节点没有Name属性";
 const char kNoFreeTypeFile[] = "FreeTypeFont节点没有File属性";
 const char kNoArtFontName[] = "ArtFont节点没有Name属性";
+// What a font whose file does not load draws with.
+const char kDefaultFaceStandsIn[] = "the default font's face stands in, at the font's own size and style";
 
 // The attributes of a "FreeTypeFont" element, in the order they are written.
 const char kName[] = "Name";
@@ -125,11 +127,12 @@ IFont* FontManager::GetFontNamed(const std::string& name) const {
   return nullptr;
 }
 
-FreeTypeFontFamily* FontManager::GetFontFamily(const std::string& fileName) {
-  const auto found = m_Families.find(fileName);
-  if (found != m_Families.end()) {
-    found->second->IncRefCount();
-    return found->second;
+FreeTypeFontFamily* FontManager::GetFontFamily(const std::string& fileName, bool* found) {
+  if (found) *found = true;
+  const auto known = m_Families.find(fileName);
+  if (known != m_Families.end()) {
+    known->second->IncRefCount();
+    return known->second;
   }
   auto* family = new FreeTypeFontFamily(fileName);
   family->IncRefCount();
@@ -140,12 +143,30 @@ FreeTypeFontFamily* FontManager::GetFontFamily(const std::string& fileName) {
     family->DecRefCount();
     throw;
   }
+  if (found) *found = family->WasFileFound();
   if (!loaded) {
     family->DecRefCount();
     return nullptr;
   }
   m_Families.emplace(fileName, family);
   return family;
+}
+
+FreeTypeFontFamily* FontManager::StandInFamily(const std::string& fileName, bool found) {
+  // The default font's own file: there is nothing to stand in, and its
+  // absence is no mistake of a game.
+  if (!m_pDefaultFont) return nullptr;
+  FreeTypeFontFamily* standIn = m_pDefaultFont->GetFamily();
+  const char* consequence =
+      standIn ? kDefaultFaceStandsIn : "its text draws nothing (the default font's file did not load either)";
+  if (found) {
+    Corvane::Warnings::WriteOnce("font file '" + fileName + "' is no font FreeType reads; " + consequence);
+  } else {
+    Corvane::NameWarning warning("font file", fileName);
+    if (warning.IsDue()) warning.Write(consequence);
+  }
+  if (standIn) standIn->IncRefCount();
+  return standIn;
 }
 
 void FontManager::ReleaseFontFamily(FreeTypeFontFamily* family) {
@@ -229,6 +250,8 @@ bool FontManager::LoadFreeTypeFont(const TiXmlElement* element) {
   if (!name) CORVANE_THROW(kNoFreeTypeName);
   const char* file = element->Attribute(kFile);
   if (!file) CORVANE_THROW(kNoFreeTypeFile);
+  // A file that does not load is named where the definition names it.
+  const XmlWarningPlace filePlace(AttributePlace(element, kFile));
   std::string fileName = file;
   Corvane::OperationSystem::StandardizePath(fileName);
 
@@ -269,9 +292,9 @@ bool FontManager::LoadFreeTypeFont(const TiXmlElement* element) {
 bool FontManager::SaveFreeTypeFont(const FreeTypeFont* font, TiXmlNode* parent) const {
   if (!font || !parent) return false;
   TiXmlElement element(kFreeTypeFontElement);
-  const FreeTypeFontFamily* family = font->GetFamily();
   element.SetAttribute(kName, font->GetName());
-  element.SetAttribute(kFile, family ? family->GetFileName() : std::string());
+  // The file the definition named, also when the default face stands in.
+  element.SetAttribute(kFile, font->GetFileName());
   element.SetAttribute(kSize, Converter::Int2String(font->GetFontSize()));
   element.SetAttribute(kBold, Converter::Bool2String(font->GetBold()));
   element.SetAttribute(kBoldStrength, Converter::Int2String(font->GetBoldStrength()));

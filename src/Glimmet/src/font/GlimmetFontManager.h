@@ -58,8 +58,16 @@ class FontManager : public Corvane::Singleton<FontManager>, public Corvane::Memo
   Corvane::ResourceGroup* GetFontGroup() { return &m_FontGroup; }
 
   // The family of a font file with one more reference, loaded on first
-  // use; null, keeping nothing, when the file cannot be loaded.
-  FreeTypeFontFamily* GetFontFamily(const std::string& fileName);
+  // use; null, keeping nothing, when the file cannot be loaded. `found`,
+  // when given, tells whether a file of that name is there.
+  FreeTypeFontFamily* GetFontFamily(const std::string& fileName, bool* found = nullptr);
+  // For a font whose file did not load (`found`: it is there but is no font
+  // FreeType reads): a warning naming the file, placed where it is named,
+  // and the default font's family with one more reference, so that the
+  // font's text shows in the default face at its own size and style. Null
+  // while the default font is being made, or when its file did not load
+  // either.
+  FreeTypeFontFamily* StandInFamily(const std::string& fileName, bool found);
   // Drops one reference; the last one deletes the family.
   void ReleaseFontFamily(FreeTypeFontFamily* family);
   size_t GetFontFamilyCount() const { return m_Families.size(); }

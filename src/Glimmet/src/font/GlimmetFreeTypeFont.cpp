@@ -222,8 +222,9 @@ FreeTypeFontFamily::~FreeTypeFontFamily() {
 
 bool FreeTypeFontFamily::ReadFromDisk(const std::string& path) {
   Corvane::FileAttribute attribute;
-  // A missing file is a font without glyphs, not an error.
+  // A missing file is a font without a face of its own, not an error.
   if (!Corvane::OperationSystem::GetFileAttribute(path, attribute)) return false;
+  m_FileFound = true;
   if (attribute.m_Type != Corvane::FileAttribute::File) CORVANE_THROW(kReadPrefix + path + kNotAFile);
   FILE* file = Corvane::OperationSystem::OpenFile(path, "rb");
   if (!file) CORVANE_THROW(path + kOpenFailed);
@@ -246,6 +247,7 @@ bool FreeTypeFontFamily::ReadThroughFileSystem(const std::string& path) {
     fileSystem->CloseFile(info);
     return false;
   }
+  m_FileFound = true;
   const int64_t size = info.m_DataStream->GetSize();
   bool read = size >= 0 && size <= kMaxFontFileBytes;
   if (read) {
@@ -260,6 +262,7 @@ bool FreeTypeFontFamily::ReadThroughFileSystem(const std::string& path) {
 
 bool FreeTypeFontFamily::LoadFontFile() {
   if (m_Face) return true;
+  m_FileFound = false;
   if (!m_Library) return false;
   bool read = false;
   if (IsAbsoluteName(m_FileName)) {
@@ -354,8 +357,12 @@ void FreeTypeFontImageSet::Clear() {
 
 FreeTypeFont::FreeTypeFont(const std::string& name, int size, bool antiAliased, int style,
                            const std::string& fileName)
-    : IFont(name, style, antiAliased, size) {
-  if (FontManager* manager = FontManager::Instance()) m_pFamily = manager->GetFontFamily(fileName);
+    : IFont(name, style, antiAliased, size), m_FileName(fileName) {
+  FontManager* manager = FontManager::Instance();
+  if (!manager) return;
+  bool found = false;
+  m_pFamily = manager->GetFontFamily(fileName, &found);
+  if (!m_pFamily) m_pFamily = manager->StandInFamily(fileName, found);
 }
 
 FreeTypeFont::~FreeTypeFont() {

@@ -49,6 +49,9 @@ class FreeTypeFontFamily : public FontFamily {
   // missing or FreeType does not take it; throws when an existing file
   // cannot be read or the face has no Unicode map.
   bool LoadFontFile();
+  // Whether the last LoadFontFile found a file of that name (false: a load
+  // failed because there is none).
+  bool WasFileFound() const { return m_FileFound; }
 
   FT_LibraryRec_* GetLibrary() const { return m_Library; }
   // Null until a file is loaded.
@@ -62,6 +65,7 @@ class FreeTypeFontFamily : public FontFamily {
   FT_LibraryRec_* m_Library = nullptr;
   FT_FaceRec_* m_Face = nullptr;
   std::string m_FileName;
+  bool m_FileFound = false;
   // The face reads from these bytes for its whole life.
   std::vector<uint8_t> m_FileData;
 };
@@ -125,8 +129,10 @@ class FreeTypeFont : public IFont {
   CORVANE_DECLARE_RESOURCE_TYPE()
 
  public:
-  // Takes a reference to the file's family from the font manager; without
-  // one (the file did not load) the font never loads and has no glyphs.
+  // Takes a reference to the file's family from the font manager. A file
+  // that does not load is named in a warning, and the default font's face
+  // stands in (FontManager::StandInFamily); with none the font never loads
+  // and has no glyphs.
   FreeTypeFont(const std::string& name, int size, bool antiAliased, int style, const std::string& fileName);
   ~FreeTypeFont() override;
 
@@ -148,6 +154,9 @@ class FreeTypeFont : public IFont {
   bool RasterizeGlyph(unsigned codePoint, GlyphBitmap& bitmap);
 
   FreeTypeFontFamily* GetFamily() const { return m_pFamily; }
+  // The file the font was made with, which a definition writes back: the
+  // family's, unless the default font's face stands in for it.
+  const std::string& GetFileName() const { return m_FileName; }
   size_t GetCellCount() const { return m_Cells.size(); }
 
  private:
@@ -169,6 +178,7 @@ class FreeTypeFont : public IFont {
   FontGlyph* StoreGlyph(const GlyphBitmap& bitmap);
 
   FreeTypeFontFamily* m_pFamily = nullptr;
+  std::string m_FileName;
   FT_SizeRec_* m_Size = nullptr;
   // 16.16 fixed point: xx, xy, yx, yy.
   long m_Matrix[4] = {0x10000, 0, 0, 0x10000};

@@ -177,8 +177,10 @@ Codec::DecodedData PVRTCCCZCodec::Decode(Corvane::IDataStream* input) const {
 
   const uint64_t stated = LoadBE32(data + 12);
   const uint64_t compressed = size - kCczHeaderSize;
-  if (stated == 0 || stated > MAX_DECODED_SIZE || stated > compressed * kDeflateMaxRatio) CORVANE_THROW(kCczInflate);
-  CodecBuffer inflated = AllocateCodecBuffer(size_t(stated));
+  if (stated > MAX_DECODED_SIZE || stated > compressed * kDeflateMaxRatio) CORVANE_THROW(kCczInflate);
+  // A container of nothing inflates well: what it holds is no PVR file, and
+  // the PVR reader says so.
+  CodecBuffer inflated = AllocateCodecBuffer(size_t(stated ? stated : 1));
   if (!inflated) CORVANE_THROW(kCczInflate);
   uLongf inflatedSize = uLongf(stated);
   if (uncompress(inflated.get(), &inflatedSize, data + kCczHeaderSize, uLong(compressed)) != Z_OK) {

@@ -21,6 +21,13 @@ struct PlaceOfNode : TiXmlBase {
 XmlWarningPlace::XmlWarningPlace(const TiXmlBase* node)
     : WarningPlace(node ? node->Row() : 0, node ? node->Column() : 0) {}
 
+const TiXmlBase* AttributePlace(const TiXmlElement* element, const char* name) {
+  if (!element) return nullptr;
+  for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+    if (attribute->NameTStr() == name) return attribute;
+  return element;
+}
+
 void WarnUnknownAttributes(const TiXmlElement* element, std::initializer_list<const char*> known) {
   if (!element) return;
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {

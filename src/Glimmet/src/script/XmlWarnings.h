@@ -20,6 +20,10 @@ class XmlWarningPlace : public Corvane::WarningPlace {
   explicit XmlWarningPlace(const TiXmlBase* node);
 };
 
+// The attribute of that name, to place a warning at it; the element itself
+// when it has none.
+const TiXmlBase* AttributePlace(const TiXmlElement* element, const char* name);
+
 // Warns of each attribute of the element that `known` lacks: "no attribute
 // 'Sise' in Image (did you mean 'Size'?)", placed at the attribute.
 void WarnUnknownAttributes(const TiXmlElement* element, std::initializer_list<const char*> known);
