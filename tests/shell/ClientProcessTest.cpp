@@ -857,7 +857,8 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // A clone a handler destroyed while it was made is not handed out; a
       // handler's refused DecRefCount is the clone's script error.
       {"clone-destroyed-by-global-handler", nullptr, "REPRO Clone: true nil\n"},
-      {"clone-destroyed-by-global-handler", "decref", "REPRO Clone: false std::exception: 'An exception"},
+      {"clone-destroyed-by-global-handler", "decref",
+       "REPRO Clone: false event handler 'Kill' of 'Label::TextChangedEvent' failed:\nmain.lua:line 20 "},
       // The save's stand-ins raise nothing, and the save holds what it walks.
       {"savescheme-tree-destroyed-by-handler", nullptr, "REPRO SaveSchemeXML: true true\n"},
       {"stopinput-desktop-destroyed-by-focus-handler", nullptr, "REPRO StopInput: true\n"},
