@@ -745,6 +745,15 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
        {"a misspelled attribute in a layout", "a value that does not read in a layout",
         "an element of no class in a layout", "a misspelled attribute in a template", "a word in a `number` column",
         "a column type that is none of the four"}},
+      {"a misspelt scheme element",
+       {{"ui/main.xml", "<UISystem>\n  <Desktp Name=\"main\"/>\n</UISystem>\n"},
+        {"main.lua", "function Init()\n  local ui = UISystem.Instance()\n  print(pcall(ui.LoadSchemeXML, ui, 'ui/main.xml'))\n"
+                     "  ui:LoadSchemeXML('ui/main.xml')\nend\n"}},
+       1,
+       "false\tui/main.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp' (did you "
+       "mean 'Desktop'?)\n",
+       {"a misspelt element in a scheme file, `LoadSchemeXML('ui/main.xml')` in `Init` (a `pcall` around the load gets "
+        "the same line, from `ui/main.xml:2:3` on, as its error)"}},
       {"nothing wrong", {{"main.lua", "function Init()\n  print('ready')\n  AppFramework.Instance():Terminate()\nend\n"}},
        0, "ready\n", {"a computer without a sound card"}},
   };
