@@ -14,6 +14,7 @@ ENGINE_PACKAGES=(
   libglew-dev libsdl2-dev libx11-dev libopenal-dev libasound2-dev libsndfile1-dev fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri xfonts-base xfonts-wqy xdotool x11-utils python3 libgtest-dev libgmock-dev libbenchmark-dev
   libmcrypt-dev locales clang libclang-rt-dev
+  imagemagick python3-pil
 )
 
 # What scripts/screenshot.sh needs besides the engine's own list: ImageMagick

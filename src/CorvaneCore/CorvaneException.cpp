@@ -1,8 +1,11 @@
 #include "CorvaneException.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "CorvaneGloss.h"
 #include "CorvaneLog.h"
+#include "CorvaneWarning.h"
 
 namespace Corvane {
 
@@ -13,7 +16,8 @@ constexpr char kDescriptionHead[] = "\n---------------------\nDetails:\n--------
 
 }  // namespace
 
-Exception::Exception(int line, std::string_view file, const std::string& description) {
+Exception::Exception(int line, std::string_view file, const std::string& description, std::string place)
+    : m_Place(std::move(place)) {
   char lineText[32];
   std::snprintf(lineText, sizeof(lineText), "%d", line);
   m_Text.reserve(128 + file.size() + description.size());
@@ -33,6 +37,18 @@ std::string Exception::DescriptionOfReport(const std::string& text) {
   return at == std::string::npos ? text : text.substr(at + sizeof(kDescriptionHead) - 1);
 }
 
+std::string Exception::PlacedDescription() const {
+  return m_Place.empty() ? GetDescription() : m_Place + ": " + GetDescription();
+}
+
+std::string Exception::ReadableLine() const { return WithEnglish(PlacedDescription()); }
+
 void PrintErrorLine(const std::string& description) { LogFront::Write(description); }
+
+void ThrowPrinted(int line, std::string_view file, const std::string& description) {
+  Exception exception(line, file, description, Warnings::FilePlace());
+  PrintErrorLine(exception.PlacedDescription());
+  throw exception;
+}
 
 }  // namespace Corvane

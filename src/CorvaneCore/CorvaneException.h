@@ -12,14 +12,24 @@ namespace Corvane {
 
 class Exception : public std::exception {
  public:
-  Exception(int line, std::string_view file, const std::string& description);
+  // `place`: where in a file being read the failure stands ("ui/a.xml:4:7"),
+  // or empty.
+  Exception(int line, std::string_view file, const std::string& description, std::string place = {});
   Exception(const Exception&) = default;
   Exception& operator=(const Exception&) = default;
   ~Exception() override = default;
 
+  // The engine's report: its source file and line, then the description.
   const char* what() const noexcept override { return m_Text.c_str(); }
   // The description alone, as it was given.
   std::string GetDescription() const { return m_Text.substr(m_DescriptionAt); }
+  const std::string& GetPlace() const { return m_Place; }
+  // What a reader is told: the place, when there is one, then the
+  // description ("ui/a.xml:4:7: <description>").
+  std::string PlacedDescription() const;
+  // The same with the English of its design text beside it, as the log
+  // front writes it: the text a script that catches the failure gets.
+  std::string ReadableLine() const;
   // The description of the report an exception's what() gave, when `text`
   // starts with one; else `text` itself.
   static std::string DescriptionOfReport(const std::string& text);
@@ -27,6 +37,7 @@ class Exception : public std::exception {
  private:
   std::string m_Text;
   size_t m_DescriptionAt = 0;
+  std::string m_Place;
 };
 
 // Writes the description as one line to the log front (standard error,
@@ -34,18 +45,19 @@ class Exception : public std::exception {
 // it throws.
 void PrintErrorLine(const std::string& description);
 
+// CORVANE_THROW's work: the exception placed in the file being read (the
+// innermost WarningPlace that names a file, if any), its placed
+// description printed, then thrown.
+[[noreturn]] void ThrowPrinted(int line, std::string_view file, const std::string& description);
+
 }  // namespace Corvane
 
 // Throws from the current source file. `line` is the line the report names:
 // either __LINE__ or a fixed number that scripts and tests rely on.
-#define CORVANE_THROW_AT(line, description)                                        \
-  do {                                                                             \
-    const std::string corvaneDescription_ = (description);                         \
-    ::Corvane::PrintErrorLine(corvaneDescription_);                                \
-    throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, corvaneDescription_);  \
-  } while (0)
+#define CORVANE_THROW_AT(line, description) ::Corvane::ThrowPrinted((line), CORVANE_SOURCE_NAME, (description))
 #define CORVANE_THROW(description) CORVANE_THROW_AT(__LINE__, description)
-// The same without the line on the log front, for the throw sites that are
-// silent (a script error, whose report is written where it ends).
+// The same without the line on the log front and without a place, for the
+// throw sites that are silent (a script error, whose report is written
+// where it ends, and whose own text says where it stands).
 #define CORVANE_THROW_SILENT_AT(line, description) \
   throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, (description))

@@ -197,6 +197,25 @@ std::string Fill(const char* english, const std::vector<std::string_view>& names
   return out;
 }
 
+// Whether the line carries the gloss's English after the design text
+// already (a caught error text raised again, a report of one). A trailing
+// name took the rest of the line, the English with it: the English is
+// then sought at the name's end, made from the name before it.
+bool CarriesEnglish(std::string_view line, size_t end, const Gloss& gloss, std::vector<std::string_view> names) {
+  const std::string_view design(gloss.design);
+  const bool trailing = design.size() >= 2 && design.substr(design.size() - 2) == "%s" && !names.empty();
+  if (!trailing) {
+    const std::string english = " (" + Fill(gloss.english, names) + ")";
+    return line.substr(end, english.size()) == english;
+  }
+  const std::string_view name = names.back();
+  for (size_t at = name.rfind(" ("); at != std::string_view::npos; at = at ? name.rfind(" (", at - 1) : std::string_view::npos) {
+    names.back() = name.substr(0, at);
+    if (name.substr(at) == " (" + Fill(gloss.english, names) + ")") return true;
+  }
+  return false;
+}
+
 std::string LineWithEnglish(std::string_view line) {
   // A warning is English already, whatever design text it quotes.
   if (line.find("warning: ") != std::string_view::npos) return std::string(line);
@@ -208,6 +227,7 @@ std::string LineWithEnglish(std::string_view line) {
       size_t begin = 0;
       size_t end = 0;
       if (!Match(line, gloss.design, begin, end, names)) continue;
+      if (CarriesEnglish(line, end, gloss, names)) return std::string(line);
       return std::string(line.substr(0, end)) + " (" + Fill(gloss.english, names) + ")" +
              std::string(line.substr(end));
     }

@@ -94,6 +94,13 @@ class Transform3 {
                    r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z + tz);
   }
 
+  // The scene's rule: p as a row vector times the 3 x 3 part, plus the
+  // translation row (where a node's transform puts a point of its own).
+  Vector3 MapRowPoint(float x, float y, float z) const {
+    return Vector3(x * r[0][0] + y * r[1][0] + z * r[2][0] + tx, x * r[0][1] + y * r[1][1] + z * r[2][1] + ty,
+                   x * r[0][2] + y * r[1][2] + z * r[2][2] + tz);
+  }
+
   // No test of the determinant: a singular transform gives non-finite values.
   void InverseSelf();
   Transform3 Inverse() const;

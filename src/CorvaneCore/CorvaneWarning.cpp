@@ -100,6 +100,12 @@ bool Warnings::IsDue(const std::string& key) {
 }
 
 std::string Warnings::Place() {
+  std::string place = FilePlace();
+  if (place.empty() && g_Locator) place = g_Locator();
+  return place;
+}
+
+std::string Warnings::FilePlace() {
   if (const WarningPlace* place = t_Innermost) {
     // The row names a spot of the innermost file that named one.
     for (const WarningPlace* at = place; at; at = at->m_Outer) {
@@ -109,7 +115,7 @@ std::string Warnings::Place() {
       return text;
     }
   }
-  return g_Locator ? g_Locator() : std::string();
+  return std::string();
 }
 
 void Warnings::WriteAt(const std::string& place, const std::string& text) {

@@ -55,6 +55,9 @@ class Warnings {
   // The place a line written now gets: "file:row:column", "file", the
   // calling script's "file:line", or empty.
   static std::string Place();
+  // The file being read and the row and column there ("file:row:column",
+  // "file"); empty while no WarningPlace names a file.
+  static std::string FilePlace();
   // Forgets which lines were written (tests).
   static void Forget();
 

@@ -68,9 +68,10 @@ std::vector<std::string> Frames(lua_State* L, int level) {
   return out;
 }
 
-// A message as a reader wants it: an engine exception a bound function
-// threw reaches the script as "std::exception: '<its report>'", whose
-// description is all that says what went wrong.
+// A message as a reader wants it. An engine exception a bound function
+// threw reaches the script as its readable line already; a text in the
+// wrapped form "std::exception: '<its report>'" (a script that built one,
+// another state's error raised again) still shows its description alone.
 std::string Readable(std::string message) {
   // A view, not a static std::string: std::exit destroys those while a
   // fight script may still fail on a pool worker.

@@ -649,6 +649,11 @@ int CaptureException(StateData* state) noexcept {
       // A Lua error the engine caught in its own work: the script sees it
       // as it was raised.
       state->errorText = e.what();
+    } catch (const Corvane::Exception& e) {
+      // An engine failure reads as its line on the log does (where in the
+      // file, what, and its English), whether the script catches it or not:
+      // the report behind what() names the engine's own source.
+      state->errorText = e.ReadableLine();
     } catch (const std::runtime_error& e) {
       state->errorText = std::string("std::runtime_error: '") + e.what() + "'";
     } catch (const std::exception& e) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
 #include "CorvaneLog.h"
+#include "CorvaneWarning.h"
 
 using namespace Corvane;
 
@@ -47,6 +49,45 @@ TEST(Exception, ThrowMacroNamesTheSourceFileAndPrintsTheDescription) {
     return;
   }
   FAIL();
+}
+
+// Thrown while a file is read, the failure names where: on the line it
+// prints, and in the line a reader (a script that catches it) is given,
+// with the English of its design text. Outside a file, or thrown silently,
+// it has no place; the report behind what() is unchanged.
+TEST(Exception, AFailureInAFileBeingReadIsPlacedThere) {
+  struct Case {
+    const char* file;  // none: no file is read
+    int row;
+    const char* readable;
+  };
+  const Case cases[] = {
+      {"ui/a.xml", 4, "ui/a.xml:4:7: 无法识别的UISystem子节点 (a child element UISystem does not know)"},
+      {"ui/a.xml", 0, "ui/a.xml: 无法识别的UISystem子节点 (a child element UISystem does not know)"},
+      {nullptr, 4, "无法识别的UISystem子节点 (a child element UISystem does not know)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readable);
+    std::unique_ptr<WarningPlace> file(c.file ? new WarningPlace(c.file) : nullptr);
+    const WarningPlace at(c.row, 7);
+    testing::internal::CaptureStderr();
+    try {
+      CORVANE_THROW_AT(12, "无法识别的UISystem子节点");
+    } catch (const Exception& e) {
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.readable) + "\n");
+      EXPECT_EQ(e.ReadableLine(), c.readable);
+      EXPECT_EQ(e.GetDescription(), "无法识别的UISystem子节点");
+      EXPECT_NE(std::string(e.what()).find("Line: 12\n"), std::string::npos);
+      continue;
+    }
+    ADD_FAILURE();
+  }
+  const WarningPlace file("ui/a.xml");
+  try {
+    CORVANE_THROW_SILENT_AT(12, "main.lua:3: boom");
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ReadableLine(), "main.lua:3: boom");
+  }
 }
 
 TEST(Exception, SourceNameDropsFolderAndExtension) {

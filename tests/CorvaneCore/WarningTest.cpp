@@ -145,6 +145,11 @@ TEST(Gloss, DesignTextsGetTheirEnglishBesideThem) {
        "main.lua:3: warning: no image file 'x.png'; the empty image stands in (创建纹理时x.png文件不存在！)"},
       {"plain English", "plain English"},
       {"未知的文字", "未知的文字"},
+      // A line that carries its English already (a caught error raised
+      // again, a report of one) gets it once.
+      {"main.lua:5: ui/a.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp'",
+       "main.lua:5: ui/a.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp'"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithEnglish(c.first), c.second);
+  for (const auto& c : cases) EXPECT_EQ(WithEnglish(WithEnglish(c.first)), c.second);
 }

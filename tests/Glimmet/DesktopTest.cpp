@@ -418,9 +418,10 @@ TEST(DesktopInnerControl, AnythingButSimpleTooltipElementsFails) {
     const char* xml;
     const char* error;
   } cases[] = {
-      {"<InnerControl>text</InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
-      {"<InnerControl><Label/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
-      {"<InnerControl><simpletooltip/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！"},
+      {"<InnerControl>text</InnerControl>", "无法识别的Desktop.InnerControl的子节点！: 'text'"},
+      {"<InnerControl><Label/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！: 'Label'"},
+      {"<InnerControl><simpletooltip/></InnerControl>",
+       "无法识别的Desktop.InnerControl的子节点！: 'simpletooltip' (did you mean 'SimpleTooltip'?)"},
       {"<InnerControl><SimpleTooltip/><!-- fine --></InnerControl>", ""},
   };
   DesktopFixture f;

@@ -115,7 +115,8 @@ TEST_F(FontManagerTest, MissingNamesAndFilesThrowAndKeepTheFontsReadBefore) {
       {"<FreeTypeFont File=\"x.ttf\"/>", "FreeTypeFont节点没有Name属性"},
       {"<FreeTypeFont Name=\"g\"/>", "FreeTypeFont节点没有File属性"},
       {"<ArtFont/>", "ArtFont节点没有Name属性"},
-      {"<ArtFont Name=\"g\"><Glyph/></ArtFont>", "ArtFont子节点非法！"},
+      {"<ArtFont Name=\"g\"><Glyph/></ArtFont>", "ArtFont子节点非法！: 'Glyph'"},
+      {"<ArtFont Name=\"g\"><Cod/></ArtFont>", "ArtFont子节点非法！: 'Cod' (did you mean 'Code'?)"},
       {"<ArtFont Name=\"g\"><Code Image=\"i\"/></ArtFont>", "ArtFont.Code节点没有CodePoint属性"},
       {"<ArtFont Name=\"g\"><Code CodePoint=\"48\"/></ArtFont>", "ArtFont.Code节点没有Image属性"},
   };

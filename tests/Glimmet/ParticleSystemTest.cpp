@@ -114,7 +114,8 @@ TEST_F(ParticleTest, ASpawnDrawsItsRandomTermsInOrder) {
     Corvane::RandomGenerator::Seed(seed);
     float ttl = Vary(2.0f, 0.5f);
     if (!(ttl > 0.0f)) ttl = 0.0f;
-    const float x = Vary(10.0f, 3.0f), y = Vary(20.0f, 4.0f);
+    // Measured from the emitter: the variance term alone.
+    const float x = Vary(0.0f, 3.0f), y = Vary(0.0f, 4.0f);
     const float startBase[4] = {0.5f, 0.9f, 0.1f, 1.0f}, endBase[4] = {0.2f, 0.3f, 0.4f, 0.0f};
     float start[4], end[4];
     for (int i = 0; i < 4; ++i) start[i] = Clamp01(Vary(startBase[i], 0.25f));
@@ -216,6 +217,128 @@ TEST_F(ParticleTest, ItemsCarryTheParticleTurnedClockwiseBySpin) {
     EXPECT_EQ(item.Quad.Corners[k].z, 3.0f);
     EXPECT_EQ(item.Colors[k], 0xFF007FFFu);
   }
+}
+
+// The centre of a live particle's item, in the world.
+Corvane::Vector3 DrawnAt(const ParticleSystem& system, uint32_t i) {
+  const Corvane::Vector3* c = system.GetRenderItems()[i].Quad.Corners;
+  return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+}
+
+// One still particle, 2 units wide, spawned by the first Update(6) and
+// living on for 4 seconds.
+PlistDict OneStillParticle() {
+  return {{"maxParticles", "2"}, {"particleLifespan", "10"}, {"startParticleSize", "2"}, {"finishParticleSize", "-1"}};
+}
+
+// A world that scrolls by moving one node: an emitter inside it is drawn
+// where the node is, whatever the parents' translation, rotation and scale;
+// once spawned a particle stays with the world (World), the parent
+// (Relative) or the emitter (Free) as they move on, also when the move
+// comes after the update or while the system is stopped. A system with no
+// parent moved draws as the parent's space says.
+TEST_F(ParticleTest, AnEmitterInAMovedNodeDrawsWhereTheNodeIsAndItsParticlesStayWithTheirFrame) {
+  using Corvane::Vector3;
+  const ParticlePosType::TYPE types[] = {ParticlePosType::World, ParticlePosType::Relative, ParticlePosType::Free};
+  for (ParticlePosType::TYPE type : types) {
+    SCOPED_TRACE(testing::Message() << "position type " << int(type));
+    RefPointer<SceneNode> world(new SceneNode());
+    RefPointer<ParticleSystem> system = Started(OneStillParticle());
+    system->SetPositionType(type);
+    world->SetTranslate(-100.0f, 50.0f, 0.0f);
+    world->AddChild(system.Get());
+    system->SetTranslate(300.0f, -150.0f, 0.0f);
+    world->Update(6.0f);
+    ASSERT_EQ(system->GetParticleCount(), 1u);
+    // Spawned where the emitter is drawn: (300, -150) in a world at (-100, 50).
+    EXPECT_EQ(DrawnAt(*system, 0), Vector3(200.0f, -100.0f, 0.0f));
+
+    // The world scrolls by (40, 0) after the update: drawn at once.
+    world->SetTranslate(-60.0f, 50.0f, 0.0f);
+    system->Draw();
+    const Vector3 afterScroll = type == ParticlePosType::World ? Vector3(200, -100, 0) : Vector3(240, -100, 0);
+    EXPECT_EQ(DrawnAt(*system, 0), afterScroll);
+    world->Update(0.5f);
+    EXPECT_EQ(DrawnAt(*system, 0), afterScroll);
+
+    // The emitter moves up 30 inside the world; stopped, nothing updates it.
+    system->Stop();
+    system->SetTranslate(300.0f, -120.0f, 0.0f);
+    system->Draw();
+    EXPECT_EQ(DrawnAt(*system, 0), type == ParticlePosType::Free ? Vector3(240, -70, 0) : afterScroll);
+  }
+}
+
+TEST_F(ParticleTest, TheParentsTurnAndScaleParticlesAndAWorldParticleKeepsTheFrameItWasBornIn) {
+  using Corvane::Vector3;
+  const ParticlePosType::TYPE types[] = {ParticlePosType::World, ParticlePosType::Relative, ParticlePosType::Free};
+  for (ParticlePosType::TYPE type : types) {
+    SCOPED_TRACE(testing::Message() << "position type " << int(type));
+    RefPointer<SceneNode> outer(new SceneNode());
+    RefPointer<SceneNode> inner(new SceneNode());
+    RefPointer<ParticleSystem> system = Started(OneStillParticle());
+    system->SetPositionType(type);
+    outer->AddChild(inner.Get());
+    inner->AddChild(system.Get());
+    // A quarter turn about z, twice the size, then moved to (5, 5).
+    inner->SetRotation(Corvane::Degree(90.0f), Vector3(0, 0, 1));
+    inner->SetScale(2.0f, 2.0f, 1.0f);
+    outer->SetTranslate(5.0f, 5.0f, 0.0f);
+    system->SetTranslate(10.0f, 0.0f, 0.0f);
+    outer->Update(6.0f);
+    ASSERT_EQ(system->GetParticleCount(), 1u);
+    const Vector3 at = DrawnAt(*system, 0);
+    EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 25.0f, 1e-4f);
+    // The square, 2 wide, is drawn 4 wide: its left-top corner lies at its
+    // right-top after the quarter turn.
+    const Vector3 corner = system->GetRenderItems()[0].Quad.Corners[0];
+    EXPECT_NEAR(corner.x - at.x, -2.0f, 1e-4f);
+    EXPECT_NEAR(corner.y - at.y, -2.0f, 1e-4f);
+
+    // The turn undone: only a World particle keeps its place and shape.
+    inner->SetRotation(Corvane::Degree(0.0f), Vector3(0, 0, 1));
+    system->Draw();
+    const Vector3 now = DrawnAt(*system, 0);
+    const Vector3 nowCorner = system->GetRenderItems()[0].Quad.Corners[0];
+    if (type == ParticlePosType::World) {
+      EXPECT_NEAR(now.x, 5.0f, 1e-4f);
+      EXPECT_NEAR(now.y, 25.0f, 1e-4f);
+      EXPECT_NEAR(nowCorner.x - now.x, -2.0f, 1e-4f);
+    } else {
+      EXPECT_NEAR(now.x, 25.0f, 1e-4f);
+      EXPECT_NEAR(now.y, 5.0f, 1e-4f);
+      EXPECT_NEAR(nowCorner.x - now.x, -2.0f, 1e-4f);
+      EXPECT_NEAR(nowCorner.y - now.y, 2.0f, 1e-4f);
+    }
+  }
+}
+
+// Radius mode turns its particles around the emitter, and radial
+// acceleration pushes away from it, wherever the emitter stands.
+TEST_F(ParticleTest, RadiusAndRadialMotionCentreOnTheEmitter) {
+  RefPointer<ParticleSystem> circling = Started({{"emitterType", "1"}, {"maxParticles", "2"}, {"particleLifespan", "10"},
+                                                 {"maxRadius", "30"}, {"minRadius", "-1"}, {"startParticleSize", "2"},
+                                                 {"finishParticleSize", "-1"}});
+  circling->SetTranslate(200.0f, -100.0f, 0.0f);
+  circling->Update(6.0f);
+  ASSERT_EQ(circling->GetParticleCount(), 1u);
+  const Corvane::Vector3 at = DrawnAt(*circling, 0);
+  EXPECT_NEAR(std::hypot(at.x - 200.0f, at.y + 100.0f), 30.0f, 1e-3f);
+
+  RefPointer<ParticleSystem> pushed =
+      Started({{"maxParticles", "2"}, {"particleLifespan", "10"}, {"radialAcceleration", "10"},
+               {"sourcePositionVariancex", "1"}, {"startParticleSize", "2"}, {"finishParticleSize", "-1"}});
+  pushed->SetTranslate(-500.0f, 0.0f, 0.0f);
+  Corvane::RandomGenerator::Seed(7);
+  pushed->Update(6.0f);
+  ASSERT_EQ(pushed->GetParticleCount(), 1u);
+  const float spawnedAt = pushed->GetParticles()[0].position.x;
+  pushed->Update(1.0f);
+  // Away from the emitter, on the side it was spawned.
+  const float movedTo = pushed->GetParticles()[0].position.x;
+  EXPECT_GT(std::fabs(movedTo), std::fabs(spawnedAt));
+  EXPECT_EQ(movedTo > 0.0f, spawnedAt > 0.0f);
 }
 
 TEST_F(ParticleTest, StoppedParticlesStayAndAreStillDrawnInsideTheBlendPair) {

@@ -94,12 +94,28 @@ TEST_F(SpriteTest, CornersFollowTheImageSizeTheAnchorAndTheDepth) {
   ExpectCorners(*sprite, {{-1, 1, 10}, {-1, -1, 10}, {1, 1, 10}, {2, -2, 10}});
 }
 
-TEST_F(SpriteTest, CornersAreRebuiltOnlyAfterATransformUpdateOrAGeometryChange) {
+// The corners follow the node at the next draw, whether or not an update
+// ran in between: a sprite moved, or a parent a game moved after the
+// scene's update (or in a game that never updates it), is drawn where it
+// is. Nothing moved, nothing is rebuilt.
+TEST_F(SpriteTest, CornersAreRebuiltAfterAMoveOrAGeometryChange) {
   RefPointer<ImageSprite> sprite = MakeSprite();
   sprite->Draw();
+  EXPECT_EQ(sprite->GetFlags() & (Sprite::FLAG_GEOMETRY_DIRTY | Sprite::FLAG_WORLD_UPDATED), 0u);
   sprite->SetTranslate(100, 0, 0);
-  sprite->Draw();  // no update ran: the corners stay
-  EXPECT_EQ(sprite->GetRenderItem().Quad.Corners[0].x, -32.0f);
+  sprite->Draw();  // no update ran
+  EXPECT_EQ(sprite->GetRenderItem().Quad.Corners[0].x, 68.0f);
+  sprite->Update(0);
+  sprite->Draw();
+  EXPECT_EQ(sprite->GetRenderItem().Quad.Corners[0].x, 68.0f);
+  RefPointer<SceneNode> world(new SceneNode());
+  world->AddChild(sprite.Get());
+  world->Update(0);
+  sprite->Draw();
+  world->SetTranslate(-40, 0, 0);
+  sprite->Draw();
+  EXPECT_EQ(sprite->GetRenderItem().Quad.Corners[0].x, 28.0f);
+  world->RemoveChild(sprite.Get());
   sprite->Update(0);
   sprite->Draw();
   EXPECT_EQ(sprite->GetRenderItem().Quad.Corners[0].x, 68.0f);

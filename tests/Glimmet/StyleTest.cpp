@@ -136,20 +136,22 @@ TEST_F(StyleManagerTest, MalformedTriggersThrowTheirMessageAndAddNothing) {
   struct Case {
     std::string triggers;
     std::string message;
+    std::string named;  // what follows the message: the element it stopped at
   };
   const Case cases[] = {
-      {"<!-- c -->", "Triggers的子节点不为Trigger！"},
-      {"<Trigger/><Other/>", "Triggers的子节点不为Trigger！"},
-      {"<Trigger><Setter/></Trigger>", "Trigger的子节点无法识别！"},
-      {"<Trigger>text</Trigger>", "Trigger的子节点无法识别！"},
-      {"<Trigger><Conditions><Setter/></Conditions></Trigger>", "Conditions的子节点无法识别！"},
+      {"<Trigger/><Other/>", "Triggers的子节点不为Trigger！", ": 'Other'"},
+      {"<Trigger/><Triger/>", "Triggers的子节点不为Trigger！", ": 'Triger' (did you mean 'Trigger'?)"},
+      {"<Trigger><Setter/></Trigger>", "Trigger的子节点无法识别！", ": 'Setter' (did you mean 'Setters'?)"},
+      {"<Trigger>text</Trigger>", "Trigger的子节点无法识别！", ": 'text'"},
+      {"<Trigger><Conditions><Setter/></Conditions></Trigger>", "Conditions的子节点无法识别！", ": 'Setter'"},
       {"<Trigger><Conditions><Condition Value='1' SourceName='This'/></Conditions></Trigger>",
        "Condition的Property属性不存在！"},
       {"<Trigger><Conditions><Condition Property='p' SourceName='This'/></Conditions></Trigger>",
        "Condition的Value属性不存在！"},
       {"<Trigger><Conditions><Condition Property='p' Value='1'/></Conditions></Trigger>",
        "Condition的SourceName属性不存在！"},
-      {"<Trigger><Setters><!-- c --></Setters></Trigger>", "Setters的子节点无法识别！"},
+      {"<Trigger><Setters><Seter/></Setters></Trigger>", "Setters的子节点无法识别！",
+       ": 'Seter' (did you mean 'Setter'?)"},
       {"<Trigger><Setters><Setter Value='1' TargetName='This'/></Setters></Trigger>",
        "Setters的Property属性不存在！"},
       {"<Trigger><Setters><Setter Property='p' TargetName='This'/></Setters></Trigger>",
@@ -158,12 +160,15 @@ TEST_F(StyleManagerTest, MalformedTriggersThrowTheirMessageAndAddNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(head + c.triggers + tail)) << c.triggers;
-    EXPECT_EQ(m_Thrown, "GlimmetStyle: " + c.message) << c.triggers;
+    EXPECT_EQ(m_Thrown, "GlimmetStyle: " + c.message + c.named) << c.triggers;
     // The design's message, with its English beside it.
-    EXPECT_EQ(m_Printed, Corvane::WithEnglish(c.message) + "\n") << c.triggers;
+    EXPECT_EQ(m_Printed, Corvane::WithEnglish(c.message + c.named) + "\n") << c.triggers;
     EXPECT_NE(m_Printed.find(c.message + " ("), std::string::npos) << m_Printed;
     EXPECT_EQ(m_Styles.FindStyle("bad"), nullptr);
   }
+  // Comments between the triggers, their parts and their items are none.
+  EXPECT_TRUE(Load(head + "<!-- c --><Trigger><!-- c --><Setters><!-- c --></Setters></Trigger>" + tail));
+  EXPECT_EQ(m_Thrown, "");
 }
 
 TEST_F(StyleManagerTest, SavedStylesLoadBackEqualInNameAndAttributeOrder) {
@@ -227,17 +232,17 @@ TEST_F(UIStyleTest, StyleFilesHoldOnlyStyleElements) {
   EXPECT_FALSE(m_UI->LoadStyleXML("missing.xml"));
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Thrown([&] {
-              m_UI->LoadStyleXMLFromMemory("<R><Style Name='c' TargetType='X'/><!-- c --><Style Name='d' "
-                                           "TargetType='X'/></R>");
-            }),
-            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！");
+  // A comment between the styles is none.
+  EXPECT_TRUE(m_UI->LoadStyleXMLFromMemory("<R><Style Name='c' TargetType='X'/><!-- c --><Style Name='d' "
+                                           "TargetType='X'/></R>"));
   EXPECT_EQ(Thrown([&] { m_UI->LoadStyleXMLFromMemory("<R>text</R>"); }),
-            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！");
+            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！: 'text'");
+  EXPECT_EQ(Thrown([&] { m_UI->LoadStyleXMLFromMemory("<R><Stlye Name='x' TargetType='X'/></R>"); }),
+            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！: 'Stlye' (did you mean 'Style'?)");
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory("<R><Style Name='e' TargetType='X'>"));
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory(nullptr));
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(m_UI->GetStyleNames(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(m_UI->GetStyleNames(), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_TRUE(m_UI->LoadStyleXMLFromMemory("<Empty/>"));
 
   // A file nested 100,000 deep is refused before anything walks it.

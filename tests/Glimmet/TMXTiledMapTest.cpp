@@ -371,9 +371,12 @@ TEST_F(TMXTest, AScriptLoadsAMap) {
     assert(map:LoadTMXFromMemory(text))
     __result = map.Width .. " " .. map.Orientation)"),
             "40 0");
-  // A bad layer is a script error carrying the engine's report.
+  // A bad layer is a script error carrying the engine's readable line.
   const std::string error = RunChunk(L, R"(
     local map = TMXTiledMap(SceneManager.Instance():CreateSceneNode("TMXTiledMap"))
     map:LoadTMXFromMemory("<map><layer width='1' height='1'><data encoding='csv'>1</data></layer></map>"))");
-  EXPECT_NE(error.find("Line: 177"), std::string::npos) << error;
+  EXPECT_NE(error.find("加载Layer时失败，某Font出错 (a layer does not load): layer '': encoding 'csv' not read"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(error.find("Line: 177"), std::string::npos) << error;
 }

@@ -166,8 +166,8 @@ TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
       {"<R><Images><Image Name='n'/></Images></R>", "Image节点没有File属性"},
       {"<R><Images><GrayImage File='a.png'/></Images></R>", "GrayImage节点没有Name属性"},
       {"<R><Images><GrayImage Name='n'/></Images></R>", "GrayImage节点没有File属性"},
-      {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "无法识别的画刷类型"},
-      {"<R><Styles><Image Name='n'/></Styles></R>", "加载资源文件时失败，某Style出错"},
+      {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "无法识别的画刷类型: 'Brush'"},
+      {"<R><Styles><Image Name='n'/></Styles></R>", "加载资源文件时失败，某Style出错: 'Image'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Thrown([&] { ui->LoadResourceXMLFromMemory(c.text); }), c.message);
   EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 0);
@@ -268,7 +268,7 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
               ui->LoadSchemeXMLFromMemory(
                   "<S><UserControl Type='T'/><Desktop Name='kept'/><Window Name='x'/><Desktop Name='never'/></S>");
             }),
-            "无法识别的UISystem子节点");
+            "无法识别的UISystem子节点: 'Window'");
   EXPECT_EQ(DesktopNames(), "kept ");
   EXPECT_NE(controls().FindUserControl("T"), nullptr);
   // The throw came before the first desktop could be made active.
@@ -295,6 +295,77 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
   EXPECT_FALSE(ui->LoadSchemeXMLFromMemory(nullptr));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(DesktopNames(), "kept also ");
+}
+
+// A file the game does not trust (a skin, a mod), loaded under pcall: a
+// load that stops hands the script the line the log gives it: the file,
+// row and column of the element, the design's text with its English, and
+// the element's name with the known one nearest it. Every loader that stops
+// at an element it does not know says so.
+TEST_F(UISchemeFileTest, ALoadThatStopsTellsTheScriptWhereAndWhichElement) {
+  struct Case {
+    const char* load;
+    const char* text;
+    const char* caught;
+  };
+  const Case cases[] = {
+      {"LoadSchemeXML", "<UISystem>\n  <Desktp Name=\"x\"/>\n</UISystem>\n",
+       "f.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp' (did you mean "
+       "'Desktop'?)"},
+      {"LoadResourceXML",
+       "<Resource>\n  <Group Name=\"G\">\n    <SolidColourBrush Name=\"b\" Color=\"0xff000000\"/>\n  </Group>\n"
+       "</Resource>\n",
+       "f.xml:3:5: 无法识别的画刷类型 (an unknown kind of brush): 'SolidColourBrush' (did you mean 'SolidColorBrush'?)"},
+      {"LoadResourceXML",
+       "<Resource>\n  <Group Name=\"G\">\n    <Storyboard Name=\"s\" TargetType=\"UIControl\">\n"
+       "      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" P1=\"X:0 Y:0\"/>\n    </Storyboard>\n"
+       "  </Group>\n</Resource>\n",
+       "f.xml:4:7: Storyboard的KeyFrame节点没有KeySplineP2属性 (a Spline KeyFrame without the attribute P2, which "
+       "gives its second control point)"},
+      {"LoadResourceXML",
+       "<Resource>\n  <Styles>\n    <!-- a comment -->\n    <Styel Name=\"s\" TargetType=\"Button\"/>\n  </Styles>\n"
+       "</Resource>\n",
+       "f.xml:4:5: 加载资源文件时失败，某Style出错 (a Style of the resource file is wrong): 'Styel' (did you mean "
+       "'Style'?)"},
+      {"LoadStyleXML", "<Styles>\n  <!-- a comment -->\n  <Stlye Name=\"s\" TargetType=\"Button\"/>\n</Styles>\n",
+       "f.xml:3:3: Style加载时期望的Style关键字没有出现！ (a style file holds something other than Style "
+       "elements): 'Stlye' (did you mean 'Style'?)"},
+      {"LoadStyleXML",
+       "<Styles>\n  <Style Name=\"s\" TargetType=\"Button\">\n    <Triggers>\n      <!-- a comment -->\n"
+       "      <Triger/>\n    </Triggers>\n  </Style>\n</Styles>\n",
+       "f.xml:5:7: Triggers的子节点不为Trigger！ (a child of Triggers that is no Trigger): 'Triger' (did you mean "
+       "'Trigger'?)"},
+      {"LoadStyleXML",
+       "<Styles>\n  <Style Name=\"s\" TargetType=\"Button\">\n    <Triggers>\n      <Trigger>\n"
+       "        <Setter Property=\"Text\" Value=\"x\" TargetName=\"This\"/>\n      </Trigger>\n    </Triggers>\n"
+       "  </Style>\n</Styles>\n",
+       "f.xml:5:9: Trigger的子节点无法识别！ (a child element Trigger does not know): 'Setter' (did you mean "
+       "'Setters'?)"},
+      {"LoadSchemeXML",
+       "<UISystem>\n  <Desktop Name=\"d\">\n    <InnerControl>\n      <SimpleTooltp/>\n    </InnerControl>\n"
+       "  </Desktop>\n</UISystem>\n",
+       "f.xml:4:7: 无法识别的Desktop.InnerControl的子节点！ (an InnerControl child Desktop does not know): "
+       "'SimpleTooltp' (did you mean 'SimpleTooltip'?)"},
+      {"LoadSchemeXML",
+       "<UISystem>\n  <Desktop Name=\"d\">\n    <VScrollBar Name=\"v\">\n      <InnerControl>\n"
+       "        <Button Name=\"UpButon\"/>\n      </InnerControl>\n    </VScrollBar>\n  </Desktop>\n</UISystem>\n",
+       "f.xml:5:9: 无法识别的ScrollBar.InnerControl的子节点！ (an InnerControl child ScrollBar does not know): "
+       "Button Name='UpButon' (did you mean 'UpButton'?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FreshInterface();
+    dir.Write("f.xml", c.text);
+    testing::internal::CaptureStderr();
+    const std::string caught = ResultOf(ui->GetLuaState(), std::string("local ui = UISystem.Instance()\n") +
+                                                               "local ok, message = pcall(ui." + c.load +
+                                                               ", ui, 'f.xml')\n"
+                                                               "__result = tostring(ok) .. ' ' .. message");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(caught, std::string("false ") + c.caught);
+    // The same line on standard error, once.
+    EXPECT_EQ(printed, std::string(c.caught) + "\n");
+  }
 }
 
 TEST_F(UISchemeFileTest, ATemplateAndNoDesktopWriteOnlyTheTemplate) {

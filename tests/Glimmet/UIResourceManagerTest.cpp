@@ -99,9 +99,9 @@ TEST_F(UIResourceManagerTest, BadElementsThrowTheirMessageAndAddNothing) {
     const char* xml;
     const char* message;
   } cases[] = {
-      {R"(<Brush Name="a"/>)", "无法识别的画刷类型"},
-      {R"(<Style Name="a"/>)", "无法识别的画刷类型"},
-      {R"(<textureBrush Name="a" Image="icon"/>)", "无法识别的画刷类型"},
+      {R"(<Brush Name="a"/>)", "无法识别的画刷类型: 'Brush'"},
+      {R"(<Style Name="a"/>)", "无法识别的画刷类型: 'Style'"},
+      {R"(<textureBrush Name="a" Image="icon"/>)", "无法识别的画刷类型: 'textureBrush' (did you mean 'TextureBrush'?)"},
       {R"(<TextureBrush Image="icon"/>)", "TextureBrush节点没有Name属性"},
       {R"(<TextureBrush Name="a"/>)", "TextureBrush节点没有Image属性"},
       {R"(<SolidColorBrush Name="a"/>)", "SolidColorBrush节点没有Color属性"},

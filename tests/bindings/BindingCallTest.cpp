@@ -43,10 +43,9 @@ TEST_F(ScriptTest, ErrorsCarryTheBindingTexts) {
       {"Vec(1, 2).X = 'text'", "No matching overload found, candidates:\nvoid X(Vec&, float)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.error) << c.code;
-  // An engine exception reaches the script with its report text.
-  const std::string engine = Run("ThrowEngine()");
-  EXPECT_EQ(engine.rfind("std::exception: 'An exception has been thrown!\nFile: Fixture\nLine: 12", 0), 0u) << engine;
-  EXPECT_NE(engine.find("Description: engine went wrong'"), std::string::npos);
+  // An engine exception reaches the script as its readable line, not the
+  // report that names the engine's source file and line.
+  EXPECT_EQ(Run("ThrowEngine()"), "engine went wrong");
   // A failed call changes nothing and the state goes on.
   EXPECT_EQ(Eval("RawAddress(true)"), "nil");
   EXPECT_EQ(Eval("Vec(3, 4):Length()"), "5");

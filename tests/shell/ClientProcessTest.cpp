@@ -746,6 +746,15 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
        {"a misspelled attribute in a layout", "a value that does not read in a layout",
         "an element of no class in a layout", "a misspelled attribute in a template", "a word in a `number` column",
         "a column type that is none of the four"}},
+      {"a misspelt scheme element",
+       {{"ui/main.xml", "<UISystem>\n  <Desktp Name=\"main\"/>\n</UISystem>\n"},
+        {"main.lua", "function Init()\n  local ui = UISystem.Instance()\n  print(pcall(ui.LoadSchemeXML, ui, 'ui/main.xml'))\n"
+                     "  ui:LoadSchemeXML('ui/main.xml')\nend\n"}},
+       1,
+       "false\tui/main.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp' (did you "
+       "mean 'Desktop'?)\n",
+       {"a misspelt element in a scheme file, `LoadSchemeXML('ui/main.xml')` in `Init` (a `pcall` around the load gets "
+        "the same line, from `ui/main.xml:2:3` on, as its error)"}},
       {"nothing wrong", {{"main.lua", "function Init()\n  print('ready')\n  AppFramework.Instance():Terminate()\nend\n"}},
        0, "ready\n", {"a computer without a sound card"}},
   };
@@ -858,7 +867,8 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // A clone a handler destroyed while it was made is not handed out; a
       // handler's refused DecRefCount is the clone's script error.
       {"clone-destroyed-by-global-handler", nullptr, "REPRO Clone: true nil\n"},
-      {"clone-destroyed-by-global-handler", "decref", "REPRO Clone: false std::exception: 'An exception"},
+      {"clone-destroyed-by-global-handler", "decref",
+       "REPRO Clone: false event handler 'Kill' of 'Label::TextChangedEvent' failed:\nmain.lua:line 20 "},
       // The save's stand-ins raise nothing, and the save holds what it walks.
       {"savescheme-tree-destroyed-by-handler", nullptr, "REPRO SaveSchemeXML: true true\n"},
       {"stopinput-desktop-destroyed-by-focus-handler", nullptr, "REPRO StopInput: true\n"},
@@ -2728,5 +2738,63 @@ TEST_P(FrameworkAnswerGameTest, EndsSoundInEveryVariant) {
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, FrameworkAnswerGameTest, ::testing::ValuesIn(kFrameworkAnswerGames),
                          ReproTestName);
+
+// --- particles in a moved node, and the messages of loads that stop ---------------------------
+
+// An emitter inside a moved world node draws its particles where the node
+// is, in every position type; straight in the scene (REPRO_NEST=0) as
+// before. The game takes a picture of its own window (ImageMagick's import
+// and python3 with PIL, which the system's python3 has: it comes first on
+// the PATH).
+const ReproGame kParticleGames[] = {
+    {"particles-in-moved-node-drawn-off",
+     Combinations({{"REPRO_TYPE=0", "REPRO_TYPE=1", "REPRO_TYPE=2"}, {"REPRO_NEST=1", "REPRO_NEST=0"}}),
+     Clients::Optimised, "particle pixels centred on"},
+};
+
+class MovedNodeParticleGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(MovedNodeParticleGameTest, DrawsTheParticlesWhereTheEmitterIs) {
+  ReproGame game = GetParam();
+  const char* path = std::getenv("PATH");
+  for (std::vector<std::string>& variant : game.variants)
+    variant.push_back(std::string("PATH=/usr/bin:/bin") + (path ? std::string(":") + path : std::string()));
+  RunReproGameOnItsDisplay(game, m_Game.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, MovedNodeParticleGameTest, ::testing::ValuesIn(kParticleGames), ReproTestName);
+
+// A resource and a scheme file that stop their loads, under pcall: the
+// script gets the readable line, not the engine's internal report.
+TEST_F(ClientProcessTest, ALoadThatStopsUnderPcallGivesTheScriptTheReadableLine) {
+  RunReproGame({"load-error-under-pcall-internal-report", {{}}, Clients::Both,
+                "LoadSchemeXML\tfalse\tui/bad-scheme.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does "
+                "not know): 'Desktp' (did you mean 'Desktop'?)"},
+               m_Game.Path());
+}
+
+// The same load not caught ends the game with the report, whose last line
+// leads with the script's line and holds the file's place and the English
+// once; the line printed where the load stopped comes first.
+TEST_F(ClientProcessTest, ALoadThatStopsUncaughtEndsTheGameWithItsPlaceOnce) {
+  EngineTest::TempDir game;
+  game.Write("ui/bad.xml",
+             "<Resource>\n  <Group Name=\"B\">\n    <Storyboard Name=\"NoP2\" TargetType=\"UIControl\">\n"
+             "      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" P1=\"X:0 Y:0\"/>\n    </Storyboard>\n"
+             "  </Group>\n</Resource>\n");
+  game.Write("main.lua", "function Init()\n  UISystem.Instance():LoadResourceXML('ui/bad.xml')\nend\n");
+  const ChildResult r =
+      RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 120000);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string line =
+      "ui/bad.xml:4:7: Storyboard的KeyFrame节点没有KeySplineP2属性 (a Spline KeyFrame without the attribute P2, "
+      "which gives its second control point)";
+  const size_t printed = r.err.find(line + "\n");
+  const size_t report = r.err.find("main.lua:2: " + line + ", in Init");
+  EXPECT_NE(printed, std::string::npos) << r.err;
+  EXPECT_NE(report, std::string::npos) << r.err;
+  EXPECT_LT(printed, report) << r.err;
+  EXPECT_EQ(r.err.find("An exception has been thrown"), std::string::npos) << r.err;
+}
 
 }  // namespace

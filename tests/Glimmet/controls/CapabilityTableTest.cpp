@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneWarning.h"
 #include "GlimmetCapabilityTable.h"
 #include "GlimmetRenderCache.h"
 #include "GlimmetUISystem.h"
+#include "LuaTestSupport.h"
 
 namespace {
 
@@ -107,6 +109,55 @@ TEST_F(Chart200, ListsReadAsTheirTextsSay) {
     EXPECT_EQ(Chart(*m_Chart).size(), row.triangles) << row.name << " = " << row.set;
   }
   EXPECT_EQ(m_Chart->FindProperty("CenterColor")->Interpolation("0xff000000", "0xff0000ff", 0.5f), "0xff000080");
+}
+
+// A list whose text does not read is taken as it reads and named where it
+// was given, as other property texts are: at a layout's row and column, or
+// at the script's line whether the script sets the attribute or calls
+// SetPropertyValue. A list that reads says nothing.
+TEST(CapabilityTableLists, AListThatDoesNotReadIsNamedWhereItWasGiven) {
+  Glimmet::UISystem ui;
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ui.LoadSchemeXMLFromMemory(
+      "<UISystem>\n<Desktop Name=\"d\">\n  <CapabilityTable UID=\"chart\" RadiusList=\"0.8,0.5,0.9\"/>\n"
+      "  <CapabilityTable UID=\"fine\" RadiusList=\"1;2;3\" ColorList=\"0x1;0x2;0x3\"/>\n</Desktop>\n</UISystem>"));
+  const std::string loaded = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded,
+            "scheme text:3:32: warning: RadiusList=\"0.8,0.5,0.9\" in CapabilityTable is not finite numbers joined by "
+            "\";\"; it reads as 0.80\n");
+  struct Case {
+    const char* code;
+    const char* said;  // after the script's place
+  };
+  const Case cases[] = {
+      {"chart.RadiusList = 'abc;;x'",
+       ": warning: RadiusList=\"abc;;x\" in CapabilityTable is not finite numbers joined by \";\"; it reads as "
+       "0.00;0.00\n"},
+      {"chart:SetPropertyValue('RadiusList', '1;nan')",
+       ": warning: RadiusList=\"1;nan\" in CapabilityTable is not finite numbers joined by \";\"; it reads as "
+       "1.00;0.00\n"},
+      {"chart.ColorList = 'red;green'",
+       ": warning: ColorList=\"red;green\" in CapabilityTable is not 0xAABBGGRR colours joined by \";\"; it reads as "
+       "0x0;0x0\n"},
+      {"chart:SetPropertyValue('ColorList', '0xff0000ff,0xff00ff00')",
+       ": warning: ColorList=\"0xff0000ff,0xff00ff00\" in CapabilityTable is not 0xAABBGGRR colours joined by \";\"; "
+       "it reads as 0xff0000ff\n"},
+      {"chart.RadiusList = '10;20.5;;30'", ""},
+      {"chart.ColorList = '0xff0000ff;;0xff00ff00'", ""},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    ResultOf(ui.GetLuaState(), std::string("local chart = CapabilityTable(UISystem.Instance():FindControl('chart'))\n") +
+                                   c.code + "\n__result = ''");
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!*c.said) {
+      EXPECT_EQ(said, "") << c.code;
+      continue;
+    }
+    // The script's own line.
+    EXPECT_EQ(said, "test:2" + std::string(c.said)) << c.code;
+  }
 }
 
 TEST_F(Chart200, ASavedLayoutLoadsBackAsItWas) {

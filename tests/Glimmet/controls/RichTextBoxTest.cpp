@@ -504,7 +504,8 @@ TEST_F(RichText, ParagraphsBecomeLogicElementsAndBadOnesThrowTheirText) {
        "RichTextBox.Paragraph.Brush时Brush属性不存在！"},
       {"<RichTextBox><Paragraph><Brush Brush='Skin.Face'/></Paragraph></RichTextBox>",
        "RichTextBox.Paragraph.Brush时Size属性不存在！"},
-      {"<RichTextBox><Label/></RichTextBox>", "RichTextBox子节点非法！"},
+      {"<RichTextBox><Label/></RichTextBox>", "RichTextBox子节点非法！: 'Label'"},
+      {"<RichTextBox><Paragrah/></RichTextBox>", "RichTextBox子节点非法！: 'Paragrah' (did you mean 'Paragraph'?)"},
   };
   for (const Case& c : cases) {
     try {

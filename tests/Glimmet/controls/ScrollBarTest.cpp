@@ -198,8 +198,10 @@ TEST(ScrollBarInnerControl, LoadsThePartsByNameAndRefusesOthers) {
     const char* inner;
     const char* error;
   } const cases[] = {
-      {"<Button Name=\"Thumb\"/>", "无法识别的ScrollBar.InnerControl的子节点！"},
-      {"<Label Name=\"Bar\"/>", "无法识别的ScrollBar.InnerControl的子节点！"},
+      {"<Button Name=\"Thumb\"/>", "无法识别的ScrollBar.InnerControl的子节点！: Button Name='Thumb'"},
+      {"<Button Name=\"UpButon\"/>",
+       "无法识别的ScrollBar.InnerControl的子节点！: Button Name='UpButon' (did you mean 'UpButton'?)"},
+      {"<Label Name=\"Bar\"/>", "无法识别的ScrollBar.InnerControl的子节点！: 'Label'"},
       {"<Button Size=\"W:5 H:5\"/>", "ScrollBar.InnerControl子节点的Name属性没有找到！"},
   };
   for (const Case& c : cases) {

@@ -67,8 +67,9 @@ class CapabilityTable : public UIControl {
 struct CapabilityTableProperty {
   static UITweenProperty<UIValue::Color, &CapabilityTable::GetCenterColor, &CapabilityTable::SetCenterColor>
       CenterColor;
-  static UIValueProperty<UIValue::String, &CapabilityTable::GetColorList, &CapabilityTable::SetColorList> ColorList;
-  static UIValueProperty<UIValue::String, &CapabilityTable::GetRadiusList, &CapabilityTable::SetRadiusList> RadiusList;
+  static UIValueProperty<UIValue::ColorList, &CapabilityTable::GetColorList, &CapabilityTable::SetColorList> ColorList;
+  static UIValueProperty<UIValue::RealList, &CapabilityTable::GetRadiusList, &CapabilityTable::SetRadiusList>
+      RadiusList;
   static UIValueProperty<UIValue::Real, &CapabilityTable::GetStartAngleValue, &CapabilityTable::SetStartAngleValue>
       StartAngle;
 };

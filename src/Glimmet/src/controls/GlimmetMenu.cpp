@@ -12,7 +12,7 @@
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
-#include "ScriptFailureHold.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -422,7 +422,10 @@ void MenuItem::LoadInnerControlsXML(const TiXmlElement* element) {
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const TiXmlElement* child = node->ToElement();
     const char* name = node->Value();
-    if (!child || !name || std::strcmp(name, kSubItemElement) != 0) CORVANE_THROW(kNotAStackPanel);
+    if (!child || !name || std::strcmp(name, kSubItemElement) != 0) {
+      const XmlWarningPlace at(node);
+      CORVANE_THROW(UnknownElementText(kNotAStackPanel, node, {kSubItemElement}));
+    }
     // Held: its load runs its handlers.
     if (const RefPointer<StackPanel> stack = m_SubItems) stack->LoadXML(child);
   }

@@ -25,6 +25,7 @@
 #include "ScriptFailureHold.h"
 #include "TagTextReader.h"
 #include "XmlGuard.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -706,7 +707,11 @@ void RichTextBox::LoadChildNodesXML(const TiXmlElement* element) {
     else if (std::strcmp(name, kEventsElement) == 0) LoadEventSubscribersXML(child);
     else if (std::strcmp(name, kInnerControlElement) == 0) LoadInnerControlsXML(child);
     else if (std::strcmp(name, kParagraphElement) == 0) LoadParagraph(child);
-    else CORVANE_THROW(kIllegalChild);
+    else {
+      const XmlWarningPlace at(child);
+      CORVANE_THROW(UnknownElementText(kIllegalChild, child,
+                                       {kPropertysElement, kEventsElement, kInnerControlElement, kParagraphElement}));
+    }
   }
 }
 
@@ -714,6 +719,8 @@ void RichTextBox::LoadParagraph(const TiXmlElement* paragraph) {
   bool continues = false;
   for (const TiXmlElement* child = paragraph->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Value();
+    // The failures of an element name where it stands.
+    const XmlWarningPlace at(child);
     if (!name || !*name) CORVANE_THROW(kEmptyParagraphChild);
     if (std::strcmp(name, "Text") == 0) {
       const char* text = child->Attribute("Text");

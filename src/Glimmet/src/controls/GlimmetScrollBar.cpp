@@ -11,6 +11,7 @@
 #include "GlimmetControlManager.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -38,6 +39,7 @@ const char kInnerElement[] = "InnerControl";
 const char kNoType[] = "ScrollBar.InnerControl子节点的类型为空！";
 const char kNoName[] = "ScrollBar.InnerControl子节点的Name属性没有找到！";
 const char kUnknownPart[] = "无法识别的ScrollBar.InnerControl的子节点！";
+const char kPartType[] = "Button";
 const char kUpName[] = "UpButton";
 const char kDownName[] = "DownButton";
 const char kBarName[] = "Bar";
@@ -179,16 +181,21 @@ void ScrollBar::LoadInnerControlsXML(const TiXmlElement* element) {
     const TiXmlElement* child = node->ToElement();
     if (!child) continue;
     const char* type = child->Value();
+    const XmlWarningPlace at(child);
     if (!type || !*type) CORVANE_THROW(kNoType);
     const char* name = child->Attribute("Name");
     if (!name) CORVANE_THROW(kNoName);
     Button* part = nullptr;
-    if (std::strcmp(type, "Button") == 0) {
+    if (std::strcmp(type, kPartType) == 0) {
       if (std::strcmp(name, kUpName) == 0) part = m_UpButton.Get();
       else if (std::strcmp(name, kDownName) == 0) part = m_DownButton.Get();
       else if (std::strcmp(name, kBarName) == 0) part = m_Bar.Get();
     }
-    if (!part) CORVANE_THROW(kUnknownPart);
+    if (!part) {
+      if (std::strcmp(type, kPartType) != 0) CORVANE_THROW(UnknownElementText(kUnknownPart, child, {kPartType}));
+      // A Button whose Name is none of the three parts'.
+      CORVANE_THROW(UnknownNameText(kUnknownPart, "Button Name=", name, {kUpName, kDownName, kBarName}));
+    }
     const RefPointer<Button> held(part);
     part->LoadXML(child);
   }

@@ -12,6 +12,7 @@
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -51,12 +52,17 @@ void LoadInnerParts(const TiXmlElement* element, const char* owner, const std::v
   for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const char* name = node->Value();
+    const XmlWarningPlace at(node);
     if (!name || !*name) CORVANE_THROW(std::string(owner) + ".InnerControl子节点的类型为空！");
     const TiXmlElement* child = node->ToElement();
     const InnerPart* match = nullptr;
     for (const InnerPart& part : parts)
       if (child && std::strcmp(name, part.element) == 0) match = &part;
-    if (!match) CORVANE_THROW(std::string("无法识别的") + owner + ".InnerControl的子节点！");
+    if (!match) {
+      std::vector<std::string_view> known;
+      for (const InnerPart& part : parts) known.push_back(part.element);
+      CORVANE_THROW(UnknownElementText(std::string("无法识别的") + owner + ".InnerControl的子节点！", node, known));
+    }
     if (!match->part) continue;
     // Held: its load runs its handlers.
     const RefPointer<UIControl> part(match->part);

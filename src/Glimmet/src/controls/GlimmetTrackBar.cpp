@@ -13,6 +13,7 @@
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -218,9 +219,11 @@ void TrackBar::LoadInnerControlsXML(const TiXmlElement* element) {
   for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const char* name = node->Value();
+    const XmlWarningPlace at(node);
     if (!name || !*name) CORVANE_THROW(kEmptyInnerNode);
     const TiXmlElement* thumb = node->ToElement();
-    if (!thumb || std::strcmp(name, kThumbElement) != 0) CORVANE_THROW(kUnknownInnerNode);
+    if (!thumb || std::strcmp(name, kThumbElement) != 0)
+      CORVANE_THROW(UnknownElementText(kUnknownInnerNode, node, {kThumbElement}));
     if (!m_Thumb) continue;
     const RefPointer<Button> held = m_Thumb;
     held->LoadXML(thumb);

@@ -118,7 +118,10 @@ bool ArtFont::LoadFromXml(const TiXmlElement* element) {
   for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
     if (child->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const TiXmlElement* code = child->ToElement();
-    if (!code || std::strcmp(code->Value(), kCodeElement) != 0) CORVANE_THROW(kBadChild);
+    // The failures of a child name where it stands.
+    const XmlWarningPlace at(child);
+    if (!code || std::strcmp(code->Value(), kCodeElement) != 0)
+      CORVANE_THROW(UnknownElementText(kBadChild, child, {kCodeElement}));
     const char* codePoint = code->Attribute(kCodePointAttribute);
     if (!codePoint) CORVANE_THROW(kNoCodePoint);
     const char* imageName = code->Attribute(kImageAttribute);

@@ -14,6 +14,7 @@
 #include "XmlGuard.h"
 
 using Corvane::Converter;
+using Corvane::Transform3;
 using Corvane::Vector2;
 using Corvane::Vector3;
 
@@ -104,40 +105,14 @@ int ConvertBlendFactor(int factor) {
   return renderer ? renderer->ConvertBlendFactor(factor) : -1;
 }
 
+Vector2 TextureSize(const Image* texture) {
+  const Corvane::Size size = texture ? texture->GetSize() : Corvane::Size(0.0f, 0.0f);
+  return Vector2(size.width, size.height);
+}
+
 const char* TextOf(const TiXmlElement* element) {
   const char* text = element->GetText();
   return text ? text : "";
-}
-
-// The particle's item: a square of its size at `at`, turned by -spin (a
-// positive spin turns clockwise on the y-up screen), in its colour.
-inline void WriteItem(RenderItem& item, const ParticleSystem::Particle& p, const Vector2& at, float z, Image* image,
-                      const Vector2& texSize) {
-  item.Kind = RenderItem::KIND_TEXTURED_QUAD;
-  item.ShaderType = IRenderer::Scene_NormalShader;
-  const float h = p.size * 0.5f;
-  Vector3* corners = item.Quad.Corners;
-  if (p.spin == 0.0f) {
-    corners[0] = Vector3(at.x - h, at.y + h, z);
-    corners[1] = Vector3(at.x - h, at.y - h, z);
-    corners[2] = Vector3(at.x + h, at.y + h, z);
-    corners[3] = Vector3(at.x + h, at.y - h, z);
-  } else {
-    const float r = -p.spin * kDegreesToRadians;
-    const float c = std::cos(r), s = std::sin(r);
-    const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
-    for (int k = 0; k < 4; ++k) {
-      const float dx = offsets[k][0], dy = offsets[k][1];
-      corners[k] = Vector3(at.x + dx * c - dy * s, at.y + dx * s + dy * c, z);
-    }
-  }
-  const uint32_t color = PackColor(p.color);
-  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
-  item.Image = image;
-  item.TexCoords[0] = Vector2(0.0f, 0.0f);
-  item.TexCoords[1] = Vector2(0.0f, texSize.y);
-  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
-  item.TexCoords[3] = texSize;
 }
 
 }  // namespace
@@ -187,6 +162,15 @@ void ParticleSystem::Update(float seconds) {
 void ParticleSystem::Draw() {
   IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return;
+  // The emitter or a parent moved since the items were written (after the
+  // update, or while the system is stopped or paused and nothing writes
+  // them): they follow it now.
+  const DrawFrame frame = CurrentFrame();
+  if (!(frame == m_ItemsFrame)) {
+    const Vector2 texSize = TextureSize(m_pTexture);
+    for (uint32_t i = 0; i < m_ParticleCount; ++i) WriteItem(i, frame, texSize);
+    m_ItemsFrame = frame;
+  }
   const bool blend = (GetFlags() & FLAG_BLEND_ADDITIVE) != 0;
   if (blend) renderer->PushBlendFunc(m_BlendSource, m_BlendDestination);
   for (uint32_t i = 0; i < m_ParticleCount; ++i) renderer->AddRenderItem(&m_RenderItems[i]);
@@ -315,6 +299,57 @@ void ParticleSystem::ReleaseTexture() {
   delete old;
 }
 
+ParticleSystem::DrawFrame ParticleSystem::CurrentFrame() const {
+  DrawFrame frame;
+  if (const SceneNode* parent = GetParent()) frame.parent = parent->GetAbsTransform();
+  frame.translate = GetTranslate();
+  return frame;
+}
+
+void ParticleSystem::WriteItem(uint32_t i, const DrawFrame& frame, const Vector2& texSize) {
+  const Particle& p = m_Particles[i];
+  RenderItem& item = m_RenderItems[i];
+  // The particle's offsets run from `origin` along `ax` and `ay`, in the
+  // world: the frame it stays with.
+  Vector3 origin, ax, ay;
+  if (m_PositionType == ParticlePosType::World) {
+    origin = Vector3(p.startPosition.x, p.startPosition.y, p.startDepth);
+    ax = p.startAxes[0];
+    ay = p.startAxes[1];
+  } else {
+    const Transform3& parent = frame.parent;
+    const Vector3& at = frame.translate;
+    origin = m_PositionType == ParticlePosType::Relative ? parent.MapRowPoint(p.startPosition.x, p.startPosition.y, at.z)
+                                                         : parent.MapRowPoint(at.x, at.y, at.z);
+    ax = Vector3(parent.r[0][0], parent.r[0][1], parent.r[0][2]);
+    ay = Vector3(parent.r[1][0], parent.r[1][1], parent.r[1][2]);
+  }
+  item.Kind = RenderItem::KIND_TEXTURED_QUAD;
+  item.ShaderType = IRenderer::Scene_NormalShader;
+  // A square of the particle's size, turned by -spin (a positive spin turns
+  // clockwise on the y-up screen).
+  const float h = p.size * 0.5f;
+  const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
+  float c = 1.0f, s = 0.0f;
+  if (p.spin != 0.0f) {
+    const float r = -p.spin * kDegreesToRadians;
+    c = std::cos(r);
+    s = std::sin(r);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const float dx = offsets[k][0], dy = offsets[k][1];
+    const float x = p.position.x + dx * c - dy * s, y = p.position.y + dx * s + dy * c;
+    item.Quad.Corners[k] = origin + ax * x + ay * y;
+  }
+  const uint32_t color = PackColor(p.color);
+  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
+  item.Image = m_pTexture;
+  item.TexCoords[0] = Vector2(0.0f, 0.0f);
+  item.TexCoords[1] = Vector2(0.0f, texSize.y);
+  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
+  item.TexCoords[3] = texSize;
+}
+
 void ParticleSystem::RepointItems() {
   const Corvane::Size size = m_pTexture ? m_pTexture->GetSize() : Corvane::Size(0.0f, 0.0f);
   // The dead particles' items too: the renderer's list may still hold them
@@ -332,9 +367,9 @@ void ParticleSystem::InitParticle(Particle& p) {
   // The order of the random terms is part of the behaviour: a recorded seed
   // must replay the same particles.
   p.timeToLive = PositiveOrZero(Vary(m_Life, m_LifeVar));
-  const Vector3& translate = GetTranslate();
-  p.position.x = Vary(translate.x, m_PosVar.x);
-  p.position.y = Vary(translate.y, m_PosVar.y);
+  // Measured from the emitter: where it is drawn is the frame's business.
+  p.position.x = Vary(0.0f, m_PosVar.x);
+  p.position.y = Vary(0.0f, m_PosVar.y);
 
   float start[4], end[4];
   for (int i = 0; i < 4; ++i) start[i] = Clamp01(Vary(m_StartColor[i], m_StartColorVar[i]));
@@ -358,8 +393,14 @@ void ParticleSystem::InitParticle(Particle& p) {
   p.spin = startSpin;
   p.deltaSpin = (endSpin - startSpin) / p.timeToLive;
 
+  // The emitter's frame at spawn: a World particle keeps it for good.
+  const DrawFrame frame = CurrentFrame();
+  const Vector3& translate = frame.translate;
+  const Vector3 origin = frame.parent.MapRowPoint(translate.x, translate.y, translate.z);
+  p.startDepth = origin.z;
+  p.startAxes[0] = Vector3(frame.parent.r[0][0], frame.parent.r[0][1], frame.parent.r[0][2]);
+  p.startAxes[1] = Vector3(frame.parent.r[1][0], frame.parent.r[1][1], frame.parent.r[1][2]);
   if (m_PositionType == ParticlePosType::World) {
-    const Vector3 origin = GetAbsTranslate();
     p.startPosition = Vector2(origin.x, origin.y);
   } else if (m_PositionType == ParticlePosType::Relative) {
     p.startPosition = Vector2(translate.x, translate.y);
@@ -401,23 +442,13 @@ void ParticleSystem::UpdateEmitter(float dt) {
     if (m_Duration != kKeep && m_Elapsed > m_Duration) m_bEmitting = false;
   }
 
-  Vector2 current(0.0f, 0.0f);
-  if (m_PositionType == ParticlePosType::World) {
-    const Vector3 origin = GetAbsTranslate();
-    current = Vector2(origin.x, origin.y);
-  } else if (m_PositionType == ParticlePosType::Relative) {
-    current = Vector2(GetTranslate().x, GetTranslate().y);
-  }
+  const DrawFrame frame = CurrentFrame();
+  m_ItemsFrame = frame;
   const bool gravityMode = m_EmitterType == kGravityMode;
-  const bool free = m_PositionType == ParticlePosType::Free;
-  const float z = GetTranslate().z;
-  const Corvane::Size size = m_pTexture ? m_pTexture->GetSize() : Corvane::Size(0.0f, 0.0f);
-  const Vector2 texSize(size.width, size.height);
+  const Vector2 texSize = TextureSize(m_pTexture);
   const Vector2 gravity = m_Gravity;
-  Image* const image = m_pTexture;
   // Locals, so that writing the items cannot make the loop reread them.
   Particle* const particles = m_Particles.data();
-  RenderItem* const items = m_RenderItems.data();
   uint32_t count = m_ParticleCount;
 
   for (uint32_t i = 0; i < count;) {
@@ -451,8 +482,7 @@ void ParticleSystem::UpdateEmitter(float dt) {
       for (int c = 0; c < 4; ++c) p.color[c] += p.deltaColor[c] * dt;
       p.size = PositiveOrZero(p.size + p.deltaSize * dt);
       p.spin += p.deltaSpin * dt;
-      const Vector2 at = free ? p.position : p.position - (current - p.startPosition);
-      WriteItem(items[i], p, at, z, image, texSize);
+      WriteItem(i, frame, texSize);
       ++i;
       continue;
     }

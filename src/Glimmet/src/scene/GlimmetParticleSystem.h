@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneTransform.h"
 #include "CorvaneVector.h"
 #include "GlimmetRenderer.h"
 #include "GlimmetSceneNode.h"
@@ -23,14 +24,18 @@ namespace Glimmet {
 
 class FileImage;
 
-// Where particles are drawn relative to a moving emitter.
+// What a particle stays with once spawned, when the emitter or its parents
+// move on. A particle is born where the emitter is drawn: at its translate
+// in its parent's space, which the parents' transforms (translation,
+// rotation, scale) place in the world; the emitter's own rotation and scale
+// are not applied.
 struct ParticlePosType {
   enum TYPE : int32_t {
-    // Spawned particles stay where they were spawned in the world.
+    // The world: it stays where it was spawned, whatever moves after.
     World = 0,
-    // The same, measured against the emitter's translate.
+    // The parent: it moves with the parent, not with the emitter.
     Relative = 1,
-    // Particles follow the emitter.
+    // The emitter: it moves with the emitter and its parents.
     Free = 2,
   };
   friend constexpr bool IsEnumValue(TYPE, long long v) { return v >= World && v <= Free; }
@@ -66,9 +71,16 @@ class ParticleSystem : public SceneNode {
   static constexpr float kKeep = -1.0f;
 
   struct Particle {
+    // From where the emitter was at spawn (gravity mode: the position
+    // variance and the way moved since; radius mode: the turn around it).
     Corvane::Vector2 position;
-    // The emitter's position at spawn.
+    // Where the emitter was at spawn: World: its origin in the world;
+    // Relative: its translate in the parent's space; Free: not written.
     Corvane::Vector2 startPosition;
+    // World: the depth of that origin, and where the parent's x and y
+    // axes pointed in the world then; the particle keeps them.
+    float startDepth;
+    Corvane::Vector3 startAxes[2];
     float color[4];
     float deltaColor[4];
     float size;
@@ -95,7 +107,8 @@ class ParticleSystem : public SceneNode {
   // The node's own update, then the emitter while running.
   void Update(float seconds) override;
   // Queues the live particles' items, inside a blend push and pop when the
-  // blend bit is set, whatever the state.
+  // blend bit is set, whatever the state; items written before the
+  // emitter or a parent moved are written again where it is now.
   void Draw() override;
 
   // Reads every emitter parameter from a property list; false, changing
@@ -143,6 +156,19 @@ class ParticleSystem : public SceneNode {
   void UpdateEmitter(float dt);
 
  private:
+  // Where the items are drawn from: the parent's world transform (the
+  // identity without a parent) and the emitter's translate.
+  struct DrawFrame {
+    Corvane::Transform3 parent;
+    Corvane::Vector3 translate;
+    bool operator==(const DrawFrame& other) const {
+      return parent == other.parent && translate == other.translate;
+    }
+  };
+  DrawFrame CurrentFrame() const;
+  // Writes live particle i's item in the world, from the frame.
+  void WriteItem(uint32_t i, const DrawFrame& frame, const Corvane::Vector2& texSize);
+
   void ReleaseTexture();
   // Points every particle's item, live or dead, at the current texture.
   void RepointItems();
@@ -186,6 +212,8 @@ class ParticleSystem : public SceneNode {
   // A reload that moves the items, and the system's end, take them off a
   // list that may still hold them.
   QueuedItemsNote m_Queued;
+  // The frame the live items were last written from.
+  DrawFrame m_ItemsFrame;
   bool m_bHasArrays = false;
   uint32_t m_ParticleCount = 0;
   bool m_bEmitting = false;

@@ -187,6 +187,8 @@ void SceneNode::RemoveChild(SceneNode* child) {
   for (auto it = children.begin(); it != children.end(); ++it) {
     if (it->Get() != child) continue;
     child->m_DataEx.parent = nullptr;
+    // Its world is its own transform now, not the one its parent gave it.
+    child->InvalidateWorldTransform();
     RefPointer<SceneNode> release = std::move(*it);
     children.erase(it);
     return;
@@ -199,7 +201,10 @@ void SceneNode::RemoveChild(const std::string& name) {
 
 void SceneNode::RemoveAllChildren() {
   auto& children = m_DataEx.children;
-  for (auto& child : children) child->m_DataEx.parent = nullptr;
+  for (auto& child : children) {
+    child->m_DataEx.parent = nullptr;
+    child->InvalidateWorldTransform();
+  }
   ChildList release;
   release.swap(children);
 }

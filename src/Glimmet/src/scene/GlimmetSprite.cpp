@@ -26,13 +26,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kBaseShapeForm = "L:%f,%f T:%f,%f R:%f,%f B:%f,%f";
 
-// Row vector times the 3 x 3 part, plus the translation row.
-inline Vector3 MapPoint(const Transform3& t, float x, float y, float z) {
-  return Vector3(x * t.r[0][0] + y * t.r[1][0] + z * t.r[2][0] + t.tx,
-                 x * t.r[0][1] + y * t.r[1][1] + z * t.r[2][1] + t.ty,
-                 x * t.r[0][2] + y * t.r[1][2] + z * t.r[2][2] + t.tz);
-}
-
 // Whole-number alpha of opacity x alpha, held to a byte: an opacity above 1
 // or below 0 must not wrap into another alpha (NaN reads 0).
 inline uint32_t ScaleAlpha(float opacity, uint32_t alpha) {
@@ -201,22 +194,27 @@ void Sprite::SortChildren() {
 void Sprite::Draw() {
   if (!m_RenderItem.Image) return;
   uint32_t& flags = Flags();
-  if (flags & (FLAG_WORLD_UPDATED | FLAG_GEOMETRY_DIRTY)) {
+  // A node moved since the last update (the sprite, or a parent a script
+  // moved after the scene's update, or in a game that never updates it)
+  // has its world transform still to make: the corners follow it now, not
+  // at the next update.
+  constexpr uint32_t kMoved = FLAG_LOCAL_DIRTY | FLAG_WORLD_DIRTY | FLAG_PARENT_MOVED;
+  if (flags & (FLAG_WORLD_UPDATED | FLAG_GEOMETRY_DIRTY | kMoved)) {
     const Transform3& world = GetAbsTransform();
     const float z = GetTranslate().z;
     Vector3* corners = m_RenderItem.Quad.Corners;
     if (flags & FLAG_CUSTOM_VERTEX) {
       for (int i = 0; i < 4; ++i)
-        corners[i] = MapPoint(world, m_BaseShape.Corners[i].x, m_BaseShape.Corners[i].y, z);
+        corners[i] = world.MapRowPoint(m_BaseShape.Corners[i].x, m_BaseShape.Corners[i].y, z);
     } else {
       // y grows upwards: the top edge has the larger y.
       const float w = m_Size.width, h = m_Size.height;
       const float ax = m_TransformPoint.x, ay = m_TransformPoint.y;
       const float left = -w * ax, right = w * (1.0f - ax), top = h * (1.0f - ay), bottom = -h * ay;
-      corners[Quad3D::LeftTop] = MapPoint(world, left, top, z);
-      corners[Quad3D::LeftBottom] = MapPoint(world, left, bottom, z);
-      corners[Quad3D::RightTop] = MapPoint(world, right, top, z);
-      corners[Quad3D::RightBottom] = MapPoint(world, right, bottom, z);
+      corners[Quad3D::LeftTop] = world.MapRowPoint(left, top, z);
+      corners[Quad3D::LeftBottom] = world.MapRowPoint(left, bottom, z);
+      corners[Quad3D::RightTop] = world.MapRowPoint(right, top, z);
+      corners[Quad3D::RightBottom] = world.MapRowPoint(right, bottom, z);
     }
     flags &= ~uint32_t(FLAG_GEOMETRY_DIRTY | FLAG_WORLD_UPDATED);
   }

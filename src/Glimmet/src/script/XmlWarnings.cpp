@@ -53,6 +53,25 @@ void WarnUnknownElement(const TiXmlElement* element, const std::string& where,
   warning.Write("it is skipped");
 }
 
+std::string UnknownElementText(std::string_view message, const TiXmlNode* element,
+                               const std::vector<std::string_view>& known) {
+  return element ? UnknownNameText(message, {}, element->ValueStr(), known) : std::string(message);
+}
+
+std::string UnknownNameText(std::string_view message, std::string_view what, std::string_view name,
+                            const std::vector<std::string_view>& known) {
+  Corvane::NearName near(name);
+  for (std::string_view k : known) near.Offer(k);
+  std::string text(message);
+  text += ": ";
+  text += what;
+  text += "'";
+  text += name;
+  text += "'";
+  if (!near.Best().empty()) text += " (did you mean '" + near.Best() + "'?)";
+  return text;
+}
+
 TiXmlElement* CloneWithPlaces(const TiXmlElement& element) {
   auto* copy = static_cast<TiXmlElement*>(element.Clone());
   constexpr TiXmlCursor TiXmlBase::*place = PlaceOfNode::kPlace;

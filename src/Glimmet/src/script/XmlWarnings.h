@@ -6,11 +6,14 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CorvaneWarning.h"
 
 class TiXmlBase;
 class TiXmlElement;
+class TiXmlNode;
 
 namespace Glimmet {
 
@@ -32,6 +35,18 @@ void WarnUnknownAttributes(const TiXmlElement* element, std::initializer_list<co
 // (did you mean 'Images'?); it is skipped", placed at the element.
 void WarnUnknownElement(const TiXmlElement* element, const std::string& where,
                         std::initializer_list<const char*> known);
+
+// What a loader that stops at an element it does not know says: its
+// `message`, then the element's name and, when one of the `known` names is
+// near it, that name: "<message>: 'Desktp' (did you mean 'Desktop'?)".
+// Thrown inside an XmlWarningPlace of the element, the failure names its
+// row and column too.
+std::string UnknownElementText(std::string_view message, const TiXmlNode* element,
+                               const std::vector<std::string_view>& known);
+// The same for a name of another kind, shown after `what`: "<message>:
+// <what>'UpButon' (did you mean 'UpButton'?)".
+std::string UnknownNameText(std::string_view message, std::string_view what, std::string_view name,
+                            const std::vector<std::string_view>& known);
 
 // A copy of the element and everything in it in which every node and
 // attribute keeps its row and column (TinyXML's Clone forgets the

@@ -22,6 +22,7 @@
 #include "GlimmetUIValue.h"
 #include "ScriptCore.h"
 #include "ScriptFailureHold.h"
+#include "XmlWarnings.h"
 
 namespace Glimmet {
 
@@ -1773,10 +1774,11 @@ void Desktop::LoadInnerControlsXML(const TiXmlElement* element) {
   for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const char* value = node->Value();
+    const XmlWarningPlace at(node);
     if (!value || !*value) CORVANE_THROW_AT(kEmptyInnerNodeLine, kEmptyInnerNode);
     const TiXmlElement* tooltip = node->ToElement();
     if (!tooltip || std::strcmp(value, kSimpleTooltipType) != 0)
-      CORVANE_THROW_AT(kUnknownInnerNodeLine, kUnknownInnerNode);
+      CORVANE_THROW_AT(kUnknownInnerNodeLine, UnknownElementText(kUnknownInnerNode, node, {kSimpleTooltipType}));
     if (!m_SimpleTooltip) continue;
     const RefPointer<UIControl> simple = m_SimpleTooltip;
     simple->LoadXML(tooltip);

@@ -48,26 +48,13 @@ void ForEachElement(const TiXmlElement* parent, Visit visit) {
     if (const TiXmlElement* element = node->ToElement()) visit(element);
 }
 
-// The attribute's text, or throws the message at its line.
+// The attribute's text, or throws the message at its line, placed where
+// the element stands. (A Spline frame's control points are P1 and P2,
+// whatever their messages name: their English names the attributes read.)
 const char* Required(const TiXmlElement* element, const char* attribute, int line, const char* message) {
-  const char* text = element->Attribute(attribute);
-  if (!text) CORVANE_THROW_AT(line, message);
-  return text;
-}
-
-// A Spline frame's control point, or throws the message at its line. The
-// message names an attribute the loader does not read; the line on the log
-// leads with where the frame stands, and its English names the attribute
-// that is read.
-const char* ControlPoint(const TiXmlElement* frame, const char* attribute, int line, const char* message) {
-  if (const char* text = frame->Attribute(attribute)) return text;
-  std::string place;
-  {
-    const XmlWarningPlace at(frame);
-    place = Corvane::Warnings::Place();
-  }
-  Corvane::PrintErrorLine(place.empty() ? std::string(message) : place + ": " + message);
-  CORVANE_THROW_SILENT_AT(line, message);
+  if (const char* text = element->Attribute(attribute)) return text;
+  const XmlWarningPlace at(element);
+  CORVANE_THROW_AT(line, message);
 }
 
 // The attribute of that name, for its row and column.
@@ -111,8 +98,8 @@ void Storyboard::LoadKeyFrames(const TiXmlElement* element) {
     const std::string interpolation = Required(child, kInterpolationAttribute, kNoInterpolationLine, kNoInterpolation);
     if (interpolation == kSplineName) {
       frame.interpolation = InterpolationType::Spline;
-      frame.p1 = Converter::String2FiniteVector2(ControlPoint(child, kP1Attribute, kNoP1Line, kNoP1));
-      frame.p2 = Converter::String2FiniteVector2(ControlPoint(child, kP2Attribute, kNoP2Line, kNoP2));
+      frame.p1 = Converter::String2FiniteVector2(Required(child, kP1Attribute, kNoP1Line, kNoP1));
+      frame.p2 = Converter::String2FiniteVector2(Required(child, kP2Attribute, kNoP2Line, kNoP2));
     } else if (interpolation != kNoneName) {
       WarnUnknownInterpolation(child, interpolation);
     }

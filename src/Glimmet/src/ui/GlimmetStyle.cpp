@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <string_view>
 
 #include "CorvaneException.h"
 #include "CorvaneWarning.h"
@@ -46,11 +47,20 @@ const TiXmlElement* ElementNamed(const TiXmlNode* node, const char* name) {
   return element && element->ValueStr() == name ? element : nullptr;
 }
 
-// The attribute's text; throws `missing` without it.
+// Stops the load at an element that is none of the `known` ones, naming it
+// where it stands.
+[[noreturn]] void ThrowUnknownChild(const TiXmlNode* element, const char* message,
+                                    const std::vector<std::string_view>& known) {
+  const XmlWarningPlace at(element);
+  CORVANE_THROW(UnknownElementText(message, element, known));
+}
+
+// The attribute's text; throws `missing` without it, placed at the element.
 std::string RequiredAttribute(const TiXmlElement* element, const char* name, const char* missing) {
   const std::string* value = element->Attribute(std::string(name));
-  if (!value) CORVANE_THROW(missing);
-  return *value;
+  if (value) return *value;
+  const XmlWarningPlace at(element);
+  CORVANE_THROW(missing);
 }
 
 // How the items of a "Conditions" or a "Setters" list are written: the item
@@ -74,8 +84,10 @@ const ItemForm kSetterForm = {kSetterElement,    kTargetNameAttribute, kSettersC
 template <typename Item, std::string Item::*Third>
 void ReadItems(const TiXmlElement* list, const ItemForm& form, std::vector<Item>& items) {
   for (const TiXmlNode* node = list->FirstChild(); node; node = node->NextSibling()) {
+    // A comment between the items is none; a text is.
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const TiXmlElement* element = ElementNamed(node, form.element);
-    if (!element) CORVANE_THROW(form.notAnItem);
+    if (!element) ThrowUnknownChild(node, form.notAnItem, {form.element});
     Item item;
     item.property = RequiredAttribute(element, kPropertyAttribute, form.noProperty);
     item.value = RequiredAttribute(element, kValueAttribute, form.noValue);
@@ -122,24 +134,29 @@ void Style::LoadTarget(const TiXmlElement* element) {
     target.place = Corvane::Warnings::Place();
   }
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-    if (!target.properties.emplace(attribute->NameTStr(), attribute->ValueStr()).second)
+    if (!target.properties.emplace(attribute->NameTStr(), attribute->ValueStr()).second) {
+      const XmlWarningPlace at(attribute);
       CORVANE_THROW(kDuplicateProperty + attribute->NameTStr());
+    }
   }
   m_Targets.push_back(std::move(target));
 }
 
 void Style::LoadTriggers(const TiXmlElement* element) {
   for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+    // A comment between the triggers is none; a text is.
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const TiXmlElement* triggerElement = ElementNamed(node, kTriggerElement);
-    if (!triggerElement) CORVANE_THROW(kTriggersChild);
+    if (!triggerElement) ThrowUnknownChild(node, kTriggersChild, {kTriggerElement});
     StyleTrigger trigger;
     for (const TiXmlNode* part = triggerElement->FirstChild(); part; part = part->NextSibling()) {
+      if (part->Type() == TiXmlNode::TINYXML_COMMENT) continue;
       if (const TiXmlElement* conditions = ElementNamed(part, kConditionsElement)) {
         ReadItems<StyleCondition, &StyleCondition::sourceName>(conditions, kConditionForm, trigger.conditions);
       } else if (const TiXmlElement* setters = ElementNamed(part, kSettersElement)) {
         ReadItems<StyleSetter, &StyleSetter::targetName>(setters, kSetterForm, trigger.setters);
       } else {
-        CORVANE_THROW(kTriggerChild);
+        ThrowUnknownChild(part, kTriggerChild, {kConditionsElement, kSettersElement});
       }
     }
     m_Triggers.push_back(std::move(trigger));

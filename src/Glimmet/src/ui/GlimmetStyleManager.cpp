@@ -32,16 +32,21 @@ StyleManager::StyleManager() : m_Group(kGroupName) {}
 
 StyleManager::~StyleManager() { m_Group.DestroyAllResource(); }
 
-bool StyleManager::LoadStyles(const TiXmlElement* element) {
+bool StyleManager::LoadStyles(const TiXmlElement* element, const TiXmlNode** failed) {
   if (!element) return false;
   for (const TiXmlNode* node = element->FirstChild(); node; node = node->NextSibling()) {
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
-    if (!IsStyleElement(node) || !LoadStyleElement(node->ToElement())) return false;
+    const XmlWarningPlace at(node);
+    if (!IsStyleElement(node) || !LoadStyleElement(node->ToElement())) {
+      if (failed) *failed = node;
+      return false;
+    }
   }
   return true;
 }
 
 bool StyleManager::LoadStyle(const TiXmlElement* element) {
+  const XmlWarningPlace at(element);
   return IsStyleElement(element) && LoadStyleElement(element);
 }
 

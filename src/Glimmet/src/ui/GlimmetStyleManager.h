@@ -29,7 +29,9 @@ class StyleManager : public Corvane::Singleton<StyleManager>, public Corvane::Me
   // or names a style the group has; the styles before it stay. A "Style"
   // without "Name" or "TargetType", or one that fails to read, prints its
   // message and throws Exception (again keeping the styles before it).
-  bool LoadStyles(const TiXmlElement* element);
+  // `failed`, when given, gets that child. Failures are placed at the
+  // element they stand at.
+  bool LoadStyles(const TiXmlElement* element, const TiXmlNode** failed = nullptr);
   // One "Style" element: false for another element, none or a taken name,
   // else whether it was added; throws as LoadStyles.
   bool LoadStyle(const TiXmlElement* element);

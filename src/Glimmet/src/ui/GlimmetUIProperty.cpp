@@ -127,7 +127,7 @@ void UIPropertySet::SetPropertyValue(const std::string& name, const std::string&
 void UIPropertySet::SetPropertyText(const UIProperty& property, const std::string& text) {
   std::string form;
   if (property.Refuses(text, &form)) {
-    WarnText(property, text, form, "; it stays ");
+    WarnText(property.GetName(), text, form, "; it stays ", property.Get(this));
     return;
   }
   if (property.Reads(text, &form)) {
@@ -138,7 +138,7 @@ void UIPropertySet::SetPropertyText(const UIProperty& property, const std::strin
   // element go.
   const HandlerWalkScope<UIPropertySet> alive(*this);
   property.Set(this, text);
-  WarnText(property, text, form, "; it reads as ");
+  WarnText(property.GetName(), text, form, "; it reads as ", property.Get(this));
 }
 
 void UIPropertySet::WarnNoProperty(const std::string& name) const {
@@ -150,12 +150,11 @@ void UIPropertySet::WarnNoProperty(const std::string& name) const {
   warning.Write();
 }
 
-void UIPropertySet::WarnText(const UIProperty& property, const std::string& text, const std::string& form,
-                             const char* value) const {
+void UIPropertySet::WarnText(const char* name, const std::string& text, const std::string& form, const char* value,
+                             const std::string& now) const {
   const char* owner = GetTypeNameForMessages();
-  Corvane::Warnings::WriteOnce(std::string(property.GetName()) + "=\"" + text + "\"" +
-                               (owner ? std::string(" in ") + owner : std::string()) + " is not " + form + value +
-                               property.Get(this));
+  Corvane::Warnings::WriteOnce(std::string(name) + "=\"" + text + "\"" +
+                               (owner ? std::string(" in ") + owner : std::string()) + " is not " + form + value + now);
 }
 
 std::string UIPropertySet::GetPropertyValueByProperty(const UIProperty& property) const {

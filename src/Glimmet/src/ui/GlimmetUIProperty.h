@@ -420,6 +420,11 @@ class UIPropertySet : public UIPropertyReceiver {
   // (Opacity="nan": "... is not a finite number; it stays 1.00"); one it
   // does not read whole is set as it reads and named with what it reads as.
   void SetPropertyText(const UIProperty& property, const std::string& text);
+  // Warns, at the warning's place, that `text` given to the property `name`
+  // is not of the form its kind takes (`form`), and says, after `value`,
+  // what the property holds now (`now`).
+  void WarnText(const char* name, const std::string& text, const std::string& form, const char* value,
+                const std::string& now) const;
 
  protected:
   // The reference-counted object this set belongs to, if any: while its
@@ -439,10 +444,6 @@ class UIPropertySet : public UIPropertyReceiver {
   template <typename>
   friend class HandlerWalkScope;
   struct UIPropertySetData;
-  // Warns that `text` given to `property` is not of the form its kind takes
-  // (`form`), and says, after `value`, what the property holds now.
-  void WarnText(const UIProperty& property, const std::string& text, const std::string& form,
-                const char* value) const;
   // The observers and script handlers, made at the first subscription:
   // most elements never have any.
   UIPropertySetData& Data();

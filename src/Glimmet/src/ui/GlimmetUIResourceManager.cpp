@@ -88,7 +88,10 @@ bool UIResourceManager::LoadResource(const TiXmlElement* element, Corvane::Resou
   const std::string& name = element->ValueStr();
   for (const auto& loader : kLoaders)
     if (name == loader.kind) return loader.load(element, group);
-  CORVANE_THROW(kUnknownKind);
+  const XmlWarningPlace at(element);
+  CORVANE_THROW(UnknownElementText(kUnknownKind, element,
+                                   {kTextureBrush, kSolidColorBrush, kCenterStretchBrush, kClipTextureBrush,
+                                    kNineGridTextureBrush, kStoryboard}));
 }
 
 bool UIResourceManager::LoadTextureBrush(const TiXmlElement* element, Corvane::ResourceGroup* group) {

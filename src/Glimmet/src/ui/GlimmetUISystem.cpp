@@ -635,8 +635,13 @@ bool UISystem::LoadStyleDocument(const char* text, size_t size, const std::strin
   const TiXmlElement* root = ParseUIDocument(document, text, size, what);
   if (!root || !m_StyleManager) return false;
   for (const TiXmlNode* node = root->FirstChild(); node; node = node->NextSibling()) {
+    // A comment between the styles is none; a text is.
+    if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const TiXmlElement* style = node->ToElement();
-    if (!style || style->ValueStr() != kStyleElement) CORVANE_THROW(kNoStyleKeyword);
+    if (!style || style->ValueStr() != kStyleElement) {
+      const XmlWarningPlace at(node);
+      CORVANE_THROW(UnknownElementText(kNoStyleKeyword, node, {kStyleElement}));
+    }
     m_StyleManager->LoadStyle(style);
   }
   return true;
@@ -1156,7 +1161,9 @@ bool UISystem::LoadSchemeDocument(const TiXmlElement* root, const std::string& o
       std::unique_ptr<TiXmlElement> copy(CloneWithPlaces(*child));
       if (m_ControlManager->RegisterUserControl(type, copy.get(), origin)) copy.release();
     } else {
-      CORVANE_THROW(kUnknownSchemeChild);
+      const XmlWarningPlace at(child);
+      CORVANE_THROW(UnknownElementText(kUnknownSchemeChild, child,
+                                       {kDesktopElement, kMouseCursorElement, kUserControlElement}));
     }
   }
   if (!m_ActiveDesktop && m_ControlManager->GetDesktopCount() > 0) SwitchToDesktop(0);
@@ -1186,7 +1193,15 @@ bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string&
       // Text needs a font: the file's fonts may be the first there are.
       ApplyDefaultFontRule();
     } else if (kind == kStylesElement) {
-      if (m_StyleManager && !m_StyleManager->LoadStyles(child)) CORVANE_THROW(kStyleLoadFailed);
+      const TiXmlNode* failed = nullptr;
+      if (m_StyleManager && !m_StyleManager->LoadStyles(child, &failed)) {
+        // An element of another name, or a Style whose name is taken.
+        const XmlWarningPlace at(failed);
+        const TiXmlElement* element = failed ? failed->ToElement() : nullptr;
+        CORVANE_THROW(element && element->ValueStr() != kStyleElement
+                          ? UnknownElementText(kStyleLoadFailed, element, {kStyleElement})
+                          : std::string(kStyleLoadFailed));
+      }
     } else if (kind == kGroupElement) {
       WarnUnknownAttributes(child, {kNameAttribute});
       const char* name = child->Attribute(kNameAttribute);

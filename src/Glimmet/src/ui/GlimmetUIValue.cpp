@@ -10,6 +10,7 @@
 
 #include "CorvaneMath.h"
 #include "CorvaneResourceGroup.h"
+#include "CorvaneStringUtil.h"
 #include "CorvaneWarning.h"
 #include "GlimmetBrush.h"
 #include "GlimmetConverter.h"
@@ -222,6 +223,9 @@ bool MayNotBeFinite(const std::string& text) {
   return false;
 }
 
+// What separates the items of a list.
+constexpr char kListSeparator[] = ";";
+
 bool OneHex(const std::string& text) {
   unsigned value = 0;
   char rest = 0;
@@ -260,6 +264,16 @@ bool Vector2::Reads(const std::string& text) { return Numbers(text, "X:%f Y:%f",
 bool Size::Reads(const std::string& text) { return Numbers(text, "W:%f H:%f", 2); }
 bool Rect::Reads(const std::string& text) { return Numbers(text, "L:%f T:%f R:%f B:%f", 4); }
 bool Color::Reads(const std::string& text) { return OneHex(text); }
+bool RealList::Reads(const std::string& text) {
+  for (const std::string& item : Corvane::StringUtil::Split(text, kListSeparator))
+    if (!Real::Reads(item) || Real::Refuses(item)) return false;
+  return true;
+}
+bool ColorList::Reads(const std::string& text) {
+  for (const std::string& item : Corvane::StringUtil::Split(text, kListSeparator))
+    if (!Color::Reads(item)) return false;
+  return true;
+}
 bool QuadColor::Reads(const std::string& text) {
   if (text.empty()) return true;
   if (text.compare(0, 3, "LT:") != 0) return OneHex(text);
@@ -332,6 +346,11 @@ void UIValueDetail::WarnScriptNumber(const UIPropertySet& owner, const char* nam
   for (size_t at = number.find("-nan"); at != std::string::npos; at = number.find("-nan", at)) number.erase(at, 1);
   Corvane::Warnings::WriteOnce(std::string(name) + " " + number + (type ? std::string(" in ") + type : std::string()) +
                                " is not " + form + "; it stays " + kept);
+}
+
+void UIValueDetail::WarnScriptText(const UIPropertySet& owner, const char* name, const std::string& given,
+                                   const char* form, const std::string& now) {
+  owner.WarnText(name, given, form, "; it reads as ", now);
 }
 
 void WarnUnreadValue(const TiXmlElement* element, const char* attribute, const char* kind) {

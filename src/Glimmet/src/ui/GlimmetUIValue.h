@@ -145,6 +145,28 @@ struct Rect {
   static constexpr const char* kFiniteForm = "L:<left> T:<top> R:<right> B:<bottom> of finite numbers";
 };
 
+// Several values joined by ";", read item by item by the class's setter
+// (a radar chart's lengths and tip colours): the text is kept as it is
+// given, and Reads tells whether every item (empty ones dropped, as the
+// setter drops them) is a whole value of the item's kind: finite numbers,
+// or colours "0xAABBGGRR".
+struct RealList {
+  static constexpr const char* kName = "RealList";
+  using Type = std::string;
+  static std::string Write(const std::string& value) { return value; }
+  static std::string Read(const std::string& text) { return text; }
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "finite numbers joined by \";\"";
+};
+struct ColorList {
+  static constexpr const char* kName = "ColorList";
+  using Type = std::string;
+  static std::string Write(const std::string& value) { return value; }
+  static std::string Read(const std::string& text) { return text; }
+  static bool Reads(const std::string& text);
+  static constexpr const char* kForm = "0xAABBGGRR colours joined by \";\"";
+};
+
 // Four corner colours: "0x%x" when the corners are equal, else
 // "LT:0x%x LB:0x%x RT:0x%x RB:0x%x"; empty or unreadable text is white.
 // Blended per corner and 8-bit channel, rounded half up.
@@ -438,10 +460,24 @@ constexpr bool TakesWholeNumber() {
 // beyond the type's range (3e12 for an int) is refused so too, where a
 // cast would store 0 or a wrapped value. Other rows take the class's
 // setter as it is.
+// Whether a row keeps a text that its class reads (a list): a script's
+// text that does not read is then named, as a layout's is.
+template <class K, class = void>
+struct ReadsText : std::false_type {};
+template <class K>
+struct ReadsText<K, std::void_t<decltype(&K::Reads)>> : std::is_same<typename K::Type, std::string> {};
+
+// Warns, at the script's line, that the script gave the attribute `name`
+// of `owner` the text `given`, not of the form `form`, and that it reads
+// as `now`.
+void WarnScriptText(const UIPropertySet& owner, const char* name, const std::string& given, const char* form,
+                    const std::string& now);
+
 template <class Kind, auto Getter, auto Setter>
 struct ScriptSetter {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
   static constexpr bool kWhole = TakesWholeNumber<Setter, RowOwner<Getter, Setter>::kReadOnly>();
+  static constexpr bool kText = !RowOwner<Getter, Setter>::kReadOnly && ReadsText<Kind>::value;
   static constexpr bool kChecked = [] {
     if constexpr (RowOwner<Getter, Setter>::kReadOnly) {
       return false;
@@ -464,6 +500,14 @@ struct ScriptSetter {
     }
     (owner.*Setter)(value);
   }
+  static void SetText(Owner& owner, const std::string& text) {
+    // Held until what it reads as is said: the setter's handlers may let
+    // the control go.
+    const HandlerWalkScope<UIPropertySet> alive(owner);
+    (owner.*Setter)(text);
+    if (!Kind::Reads(text))
+      WarnScriptText(owner, ms_Name, text, Kind::kForm, Operations<Kind, Getter, Setter, false>::Get(owner));
+  }
   template <class Value>
   static void SetWhole(Owner& owner, Script::GivenNumber<Value> given) {
     // Cut toward zero, as a cast would: what must fit is the whole part.
@@ -484,7 +528,10 @@ void AddScriptAttribute(lua_State* L, Script::ClassRep* rep, const char* name) {
   using Owner = typename RowOwner<Getter, Setter>::Owner;
   using Checked = ScriptSetter<Kind, Getter, Setter>;
   Script::FunctionEntry* setter = nullptr;
-  if constexpr (Checked::kWhole) {
+  if constexpr (Checked::kText) {
+    Checked::ms_Name = name;
+    setter = Script::MakeEntry<Owner>(rep->state, &Checked::SetText);
+  } else if constexpr (Checked::kWhole) {
     Checked::ms_Name = name;
     using Value = std::decay_t<decltype(SetterArgument(Setter))>;
     setter = Script::MakeEntry<Owner>(rep->state, &Checked::template SetWhole<Value>);
