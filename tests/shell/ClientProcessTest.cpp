@@ -686,6 +686,10 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
       {"a runtime error", {{"main.lua", "function Init()\n  Strat()\nend\n"}}, 1, "", {"a runtime error in `Init`"}},
       {"a broken handler", {{"main.lua", ShopGame("Shop:OnBuy")}}, 1, "", {"an error in an event handler"}},
       {"a missing handler", {{"main.lua", ShopGame("Shop:OnBuyy")}}, 1, "", {"a handler function that does not exist"}},
+      {"a nil for a number",
+       {{"main.lua", "function Step(dt)\n  UISystem.Instance():Update(dt)\nend\nfunction Init()\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Step')\nend\n"}},
+       1, "", {"a step's `Step(dt)` written for `(value, dt)`: `ui:Update(dt)` gets nil"}},
       {"a missing step function",
        {{"main.lua", "function Update() end\nfunction Init()\n"
                      "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Updte')\nend\n"}},
@@ -719,6 +723,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  picture.Opacity = 0/0\n"                                                                 // 19
          "  local bar = ui:CreateControl('ProgressBar'); bar.MaxValue = 100\n"                        // 20
          "  bar.MaxValue = 3e12\n"                                                                   // 21
+         "  NetworkManager.Instance():SendMsg(70000, 'hi')\n"                                         // 22
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
        0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
@@ -727,7 +732,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
-        "`bar.MaxValue = 3e12`"}},
+        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
