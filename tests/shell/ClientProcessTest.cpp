@@ -686,6 +686,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
       {"a runtime error", {{"main.lua", "function Init()\n  Strat()\nend\n"}}, 1, "", {"a runtime error in `Init`"}},
       {"a broken handler", {{"main.lua", ShopGame("Shop:OnBuy")}}, 1, "", {"an error in an event handler"}},
       {"a missing handler", {{"main.lua", ShopGame("Shop:OnBuyy")}}, 1, "", {"a handler function that does not exist"}},
+      {"a handler named with a dot", {{"main.lua", ShopGame("Shop.OnBuy")}}, 1, "", {"a handler named with a dot"}},
       {"a nil for a number",
        {{"main.lua", "function Step(dt)\n  UISystem.Instance():Update(dt)\nend\nfunction Init()\n"
                      "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Step')\nend\n"}},
