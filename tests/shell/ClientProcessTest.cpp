@@ -2682,4 +2682,27 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
 }
 
+// --- what the binding layer says of a script's wrong calls, and key characters ---
+
+// Enter and Ctrl+Enter from the real keyboard into a text box, as the Keys
+// section of docs/THINGS_TO_KNOW.md says: when Enter goes down, Ctrl held
+// or not, the box raises its own KeyCharEvent 10 (with VKEY_RETURN), which
+// stays with it, and types its line feed; the window's character 13
+// follows a plain Enter only, and rises to the desktop.
+TEST_F(ClientProcessTest, RealEnterRaisesTheBoxsOwnLineFeedCharacterAsTheKeysSectionSays) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function OnBoxChar(args) Log('box char ' .. args.m_ScanCode .. ' ' .. args.m_VirtualCode) end
+function OnDesktopChar(args) Log('desktop char ' .. args.m_ScanCode) end
+function OnBoxKeyUp(args) Log('up ' .. args.m_VirtualCode .. ': ' .. #box.Text) end
+function Subscribe()
+  box:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnBoxChar')
+  desktop:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnDesktopChar')
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+end)",
+                                                 {"Return", "ctrl+Return"}, "up 13: 2");
+  EXPECT_EQ(logged,
+            "box char 10 13\nbox char 13 0\ndesktop char 13\nup 13: 1\n"  // Enter
+            "box char 10 13\nup 17: 2\nup 13: 2\n");                        // Ctrl+Enter
+}
+
 }  // namespace
