@@ -144,6 +144,8 @@ local function signatures(f)
   if ok or type(message) ~= "string" or message:sub(1, #head) ~= head then return {} end
   local list = {}
   for line in (message:sub(#head + 1) .. "\n"):gmatch("(.-)\n") do
+    -- After the signatures, what did not fit, in a script's terms.
+    if line:find("^argument ") or line:find("^candidate %d") then break end
     local inside = line:match("%((.*)%)$")
     local params = {}
     if inside and inside ~= "" then

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "ScriptCall.h"
@@ -29,6 +30,13 @@ struct Vec2 {
   }
 };
 
+// A 16-bit id, as a message's or a control's: a whole number narrower than
+// a script's numbers.
+struct Channel {
+  unsigned short id = 0;
+  void SetId(unsigned short value) { id = value; }
+};
+
 // The hand-written way: a userdata with a named metatable.
 int RawNew(lua_State* L) {
   auto* v = static_cast<Vec2*>(lua_newuserdata(L, sizeof(Vec2)));
@@ -45,6 +53,17 @@ int RawLength(lua_State* L) {
 int RawScale(lua_State* L) {
   auto* v = static_cast<Vec2*>(luaL_checkudata(L, 1, "RawVec2"));
   v->Scale(float(luaL_checknumber(L, 2)));
+  return 0;
+}
+int RawNewChannel(lua_State* L) {
+  new (lua_newuserdata(L, sizeof(Channel))) Channel;
+  luaL_getmetatable(L, "RawChannel");
+  lua_setmetatable(L, -2);
+  return 1;
+}
+int RawSetId(lua_State* L) {
+  auto* c = static_cast<Channel*>(luaL_checkudata(L, 1, "RawChannel"));
+  c->SetId(static_cast<unsigned short>(luaL_checkinteger(L, 2)));
   return 0;
 }
 int RawIndex(lua_State* L) {
@@ -76,6 +95,7 @@ lua_State* NewState() {
       .Method<void (Vec2::*)(float)>("ScaleBy", &Vec2::Scale)
       .Field("x", &Vec2::x)
       .Field("y", &Vec2::y);
+  Class<Channel>(L, "Channel").Constructor<>().Method("SetId", &Channel::SetId);
 
   luaL_newmetatable(L, "RawVec2");
   lua_newtable(L);
@@ -91,6 +111,13 @@ lua_State* NewState() {
   lua_pushcfunction(L, RawNewIndex);
   lua_setfield(L, -2, "__newindex");
   lua_pop(L, 1);
+  luaL_newmetatable(L, "RawChannel");
+  lua_newtable(L);
+  lua_pushcfunction(L, RawSetId);
+  lua_setfield(L, -2, "SetId");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  lua_register(L, "RawChannel", RawNewChannel);
   lua_register(L, "RawVec2", RawNew);
   lua_pushcfunction(L, [](lua_State* S) {
     RawNew(S);
@@ -152,6 +179,11 @@ void BM_SetterHold_Baseline(benchmark::State& state) {
                 "v.held = i");
 }
 
+// A whole-number argument, checked against its parameter's bits, against
+// the hand-written call that takes it as it comes.
+void BM_WholeNumberArgument(benchmark::State& state) { RunLoop(state, "Channel()", "v:SetId(i)"); }
+void BM_WholeNumberArgument_Baseline(benchmark::State& state) { RunLoop(state, "RawChannel()", "v:SetId(i)"); }
+
 // Overload resolution over two candidates against the same call with one.
 void BM_OverloadedCall(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v:Scale(1)"); }
 void BM_OverloadedCall_Baseline(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v:ScaleBy(1)"); }
@@ -194,6 +226,8 @@ BENCHMARK(BM_PropertyWrite);
 BENCHMARK(BM_PropertyWrite_Baseline);
 BENCHMARK(BM_SetterHold);
 BENCHMARK(BM_SetterHold_Baseline);
+BENCHMARK(BM_WholeNumberArgument);
+BENCHMARK(BM_WholeNumberArgument_Baseline);
 BENCHMARK(BM_OverloadedCall);
 BENCHMARK(BM_OverloadedCall_Baseline);
 BENCHMARK(BM_HandlerCallByName);

@@ -41,6 +41,68 @@ std::string NearKey(lua_State* L, int index, std::string_view wanted, int type) 
 
 std::string DidYouMean(const std::string& near) { return near.empty() ? std::string() : " (did you mean '" + near + "'?)"; }
 
+// The function `field` of the table at `index`, else the nearest one of
+// its functions; found by raw lookups, in the table and then along the
+// tables its metatables' __index name (a class's methods), so that no
+// metamethod runs. Empty when none is near.
+std::string FunctionOfTable(lua_State* L, int index, std::string_view field) {
+  constexpr int kMaxInherited = 8;
+  const int top = lua_gettop(L);
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = top + index + 1;
+  std::string found;
+  for (int depth = 0; found.empty() && depth <= kMaxInherited && lua_type(L, index) == LUA_TTABLE; ++depth) {
+    lua_pushlstring(L, field.data(), field.size());
+    lua_rawget(L, index);
+    const bool there = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    found = there ? std::string(field) : NearKey(L, index, field, LUA_TFUNCTION);
+    if (!lua_getmetatable(L, index)) break;
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, -2);
+    index = lua_gettop(L);
+  }
+  lua_settop(L, top);
+  return found;
+}
+
+// For a name written "T.F", a table's function called with a dot: the
+// handler name that calls the function F of the global table T, or the
+// one nearest it ("T:F"). Empty when T is no table or has none near.
+std::string MethodOfDottedName(lua_State* L, std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string();
+  const std::string_view table = name.substr(0, dot);
+  const std::string_view field = name.substr(dot + 1);
+  if (field.empty() || field.find_first_of(".:") != std::string_view::npos) return std::string();
+  lua_pushlstring(L, table.data(), table.size());
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  const std::string method = FunctionOfTable(L, -1, field);
+  lua_pop(L, 1);
+  return method.empty() ? std::string() : std::string(table) + ":" + method;
+}
+
+// For the table of a handler name written "T.S" (the table S inside the
+// global table T), which no global names: says so. Empty otherwise.
+std::string NotAGlobalsName(lua_State* L, std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::string();
+  const std::string_view outer = name.substr(0, dot);
+  const std::string_view inner = name.substr(dot + 1);
+  const int top = lua_gettop(L);
+  lua_pushlstring(L, outer.data(), outer.size());
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  bool nested = false;
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    lua_pushlstring(L, inner.data(), inner.size());
+    lua_rawget(L, -2);
+    nested = lua_type(L, -1) == LUA_TTABLE;
+  }
+  lua_settop(L, top);
+  if (!nested) return std::string();
+  return " (the name before the colon names a global: " + QuotedName(inner) + " is a field of the table " +
+         QuotedName(outer) + ")";
+}
+
 }  // namespace
 
 std::string QuotedName(std::string_view name) {
@@ -70,13 +132,28 @@ void HandlerCall::NoteUncallable(std::string_view owner, std::string_view field)
   if (TakeKeptNote(type)) return;
   const std::string name(field);
   if (owner.empty()) {
-    m_Uncallable = type == LUA_TNIL ? "no global function " + QuotedName(name) + DidYouMean(NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION))
-                                    : "the global " + QuotedName(name) + " is a " + lua_typename(L, type) + ", not a function";
+    if (type == LUA_TNIL) {
+      // "R.Button" for the function Button of the table R: a handler name
+      // calls a table's function with a colon.
+      std::string near = MethodOfDottedName(L, name);
+      if (near.empty()) near = NearKey(L, LUA_GLOBALSINDEX, name, LUA_TFUNCTION);
+      m_Uncallable = "no global function " + QuotedName(name) + DidYouMean(near);
+    } else {
+      m_Uncallable = "the global " + QuotedName(name) + " is a " + lua_typename(L, type) + ", not a function";
+    }
   } else {
     const std::string table(owner);
-    m_Uncallable = type == LUA_TNIL ? "no function " + QuotedName(name) + " in the table " + QuotedName(table) +
-                                          DidYouMean(NearKey(L, -2, name, LUA_TFUNCTION))
-                                    : QuotedName(table + "." + name) + " is a " + lua_typename(L, type) + ", not a function";
+    if (type == LUA_TNIL) {
+      // A field written with its table again ("R.Button", "R:Button")
+      // names the function after the last dot or colon.
+      const size_t last = name.find_last_of(".:");
+      std::string near = last != std::string::npos && last + 1 < name.size()
+                             ? FunctionOfTable(L, -2, std::string_view(name).substr(last + 1))
+                             : FunctionOfTable(L, -2, name);
+      m_Uncallable = "no function " + QuotedName(name) + " in the table " + QuotedName(table) + DidYouMean(near);
+    } else {
+      m_Uncallable = QuotedName(table + "." + name) + " is a " + lua_typename(L, type) + ", not a function";
+    }
   }
   KeepNote(type);
 }
@@ -152,11 +229,16 @@ void HandlerCall::LookUp(std::string_view handlerName) {
   }
   PushField(LUA_GLOBALSINDEX, pieces[0]);
   if (m_LookupFailed) return;
-  if (lua_isnil(L, -1) && !TakeKeptNote(-1)) {
+  const int found = lua_type(L, -1);
+  if (found == LUA_TNIL && !TakeKeptNote(-1)) {
     const std::string table(pieces[0]);
     m_Uncallable = "no global table " + QuotedName(table) + " for the handler " + QuotedName(handlerName) +
-                   DidYouMean(NearKey(L, LUA_GLOBALSINDEX, table, LUA_TTABLE));
+                   DidYouMean(NearKey(L, LUA_GLOBALSINDEX, table, LUA_TTABLE)) + NotAGlobalsName(L, table);
     KeepNote(-1);
+  } else if (found != LUA_TNIL && found != LUA_TTABLE && found != LUA_TUSERDATA && found != LUA_TSTRING) {
+    // Nothing to look a function up in (a string has its library's).
+    m_Uncallable = "the global " + QuotedName(pieces[0]) + " is a " + lua_typename(L, found) +
+                   ", not a table, for the handler " + QuotedName(handlerName);
   }
   PushField(lua_gettop(L), pieces[1]);
   if (!m_LookupFailed && m_Uncallable.empty()) NoteUncallable(pieces[0], pieces[1]);

@@ -69,6 +69,8 @@ int ScriptInstanceIndex(lua_State* L) {
   return 1;
 }
 
+}  // namespace
+
 int ScriptInstanceNewIndex(lua_State* L) {
   ClassRep* rep = UpvalueClass(L);
   ObjectHeader* header = ToObject(L, 1);
@@ -94,6 +96,7 @@ int ScriptInstanceNewIndex(lua_State* L) {
     lua_rawget(L, -2);
     if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
       auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
+      rep->state->assignedName = lua_tostring(L, 2);
       lua_settop(L, 3);
       lua_replace(L, 2);  // (object, value)
       return WriteProperty(L, property);
@@ -101,6 +104,8 @@ int ScriptInstanceNewIndex(lua_State* L) {
   }
   return StoreInObjectTable(L, header);
 }
+
+namespace {
 
 // `class 'X' (Base)`: the function `class 'X'` returns. Upvalue: the class.
 int SetScriptBase(lua_State* L) {
@@ -344,7 +349,12 @@ int InitDispatch(lua_State* L) {
   ObjectHeader* self = ToObject(L, 1);
   if (!self || !self->isInstance || self->ptr || !self->scriptClass || self->scriptClass->engineBase != rep)
     return RaiseMessage(L, "%s.__init needs a new instance of a script class derived from it", rep->name.c_str());
-  const int results = rep->constructors->Call(L, 2);
+  int results;
+  {
+    // Ended before an error unwinds this frame, which would skip it.
+    const CallingStateScope calling(L);
+    results = rep->constructors->Call(L, 2);
+  }
   if (results < 0) return RaiseStateError(L, rep->state);
   return 0;
 }

@@ -20,13 +20,20 @@ namespace Glimmet {
 namespace Script {
 
 using DescribeFn = void (*)(const StateData* state, std::string& out);
+using ScoreFn = int (*)(lua_State* L, int index);
 
 // The types of a bound callable, for the candidate lists of the overload
 // errors: one constant per signature, shared by every entry that has it.
+// Per parameter also, for saying in a script's terms which argument did
+// not fit: whether it takes a script argument (a lua_State* takes none),
+// how an argument scores for it, and what a script passes for it.
 struct Signature {
   DescribeFn result;
   const DescribeFn* params;
   int count;
+  const bool* takesSlot = nullptr;
+  const ScoreFn* scores = nullptr;
+  const DescribeFn* wanted = nullptr;
 };
 
 // One bound callable. Not polymorphic: what differs between callables is
@@ -211,11 +218,14 @@ struct Binder {
   static constexpr bool kScoredByKind = (ScoredByKind<Arg<P>>::value && ...);
 
   static constexpr DescribeFn kParams[sizeof...(P) + 1] = {&Arg<P>::Describe..., nullptr};
+  static constexpr ScoreFn kScores[sizeof...(P) + 1] = {&Arg<P>::Score..., nullptr};
+  static constexpr DescribeFn kWanted[sizeof...(P) + 1] = {&Arg<P>::Wanted..., nullptr};
   static constexpr DescribeFn ResultDescriber() {
     if constexpr (std::is_void_v<R>) return &DescribeVoid;
     else return &Result<R>::Describe;
   }
-  static constexpr Signature kSignature{ResultDescriber(), kParams, int(sizeof...(P))};
+  static constexpr Signature kSignature{ResultDescriber(), kParams, int(sizeof...(P)), Layout::kTakesSlot,
+                                        kScores,           kWanted};
 
   // A call that can run handlers holds their failures (Script::FailureHold):
   // every setter, method, function, static and constructor a script calls
@@ -450,10 +460,17 @@ struct DownCastInvoker {
   static_assert(std::is_polymorphic_v<Base> && (std::is_base_of_v<Base, T> || std::is_base_of_v<T, Base>),
                 "a down-cast goes from a polymorphic base to a class derived from it, or to a base of it");
 
-  static constexpr DescribeFn kParams[2] = {&Arg<From>::Describe, nullptr};
-  static constexpr Signature kSignature{&Result<R>::Describe, kParams, 1};
-
+  static void Wanted(const StateData* s, std::string& out) {
+    Arg<From>::Wanted(s, out);
+    out += " or nil";
+  }
   static int Score(lua_State* L, int base) { return lua_isnil(L, base) ? 0 : Arg<From>::Score(L, base); }
+
+  static constexpr DescribeFn kParams[2] = {&Arg<From>::Describe, nullptr};
+  static constexpr bool kTakesSlot[2] = {true, false};
+  static constexpr ScoreFn kScores[2] = {&Score, nullptr};
+  static constexpr DescribeFn kWanted[2] = {&Wanted, nullptr};
+  static constexpr Signature kSignature{&Result<R>::Describe, kParams, 1, kTakesSlot, kScores, kWanted};
 
   static int Invoke(lua_State* L, const FunctionEntry* e, int base) {
     if (lua_isnil(L, base)) {

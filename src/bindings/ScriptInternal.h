@@ -48,6 +48,11 @@ class StateData {
   // table cannot tell. The script API walk reads it.
   std::vector<std::pair<std::string, const FunctionEntry*>> globalFunctions;
   std::string errorText;  // the message of the bound call that failed
+  // The name of the property an assignment to an object writes, set as
+  // the write starts, for a note about its value: the key the assignment
+  // gave, which the members table keeps (so it lives on with the state).
+  // Stays set after the write: read it only while an assignment runs.
+  const char* assignedName = nullptr;
   int operatorRefs[kOperatorCount];
   int classObjectMetaRef = LUA_NOREF;
   int propertyMetaRef = LUA_NOREF;
@@ -91,6 +96,35 @@ int CollectObject(lua_State* L);
 int ReadProperty(lua_State* L, PropertyEntry* property);
 // Writes a property (stack: object, value, and what else lies above).
 int WriteProperty(lua_State* L, PropertyEntry* property);
+
+// The C functions of the roads a script's call takes into a bound function
+// (their identity tells a note about an argument which call it was).
+int CallTrampoline(lua_State* L);       // a method, static or global function
+int ClassObjectCall(lua_State* L);      // a constructor: Class(...)
+int InstanceNewIndex(lua_State* L);     // a property's or field's assignment
+int OperatorDispatch(lua_State* L);     // an operator
+int ScriptInstanceNewIndex(lua_State* L);  // an assignment to a script class instance
+
+// The bound call running at the top of L's stack, in a script's terms:
+// "NetworkManager:SendMsg", "Math.Sin", "Vector2" (a constructor),
+// "FileVersion.m_BuildNumber" (an assignment, named by its StateData's
+// assignedName); `first` is the stack index
+// of its argument 1 as its candidate lines count them (a method's object
+// is argument 1). False when no bound call runs there.
+struct RunningCall {
+  std::string name;
+  int first = 1;
+  bool assignment = false;
+};
+bool FindRunningCall(lua_State* L, RunningCall& call);
+
+// Appends to `out` the lines that say, in a script's terms, which argument
+// of the call at `base` (`count` arguments) each of `entries` does not
+// take: "argument 2: a number wanted, got nil", "argument count: 3 wanted,
+// got 2"; with several entries, each line begins "candidate 1, " (the
+// entries' order). An entry every argument fits says nothing.
+void ExplainMismatch(lua_State* L, const FunctionEntry* const* entries, size_t size, int base, int count,
+                     std::string& out);
 
 // The script class system (ScriptClassSystem.cpp).
 void OpenClassSystem(lua_State* L, StateData* state);

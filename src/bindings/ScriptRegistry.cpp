@@ -44,8 +44,6 @@ TypeTable& Types() {
   return *table;
 }
 
-int CallTrampoline(lua_State* L);
-
 // What RunProtected hands its C function.
 struct Work {
   ProtectedWork run;
@@ -133,6 +131,8 @@ int InstanceIndex(lua_State* L) {
   return 1;
 }
 
+}  // namespace
+
 // __newindex of engine objects: property setters; other keys go into the
 // object's own table. Upvalue 1: the class's members table; 2: the class,
 // whose property cache a write asks first (writes are of properties).
@@ -151,6 +151,7 @@ int InstanceNewIndex(lua_State* L) {
   }
   if (property) {
     lua_replace(L, 2);  // (object, value)
+    rep->state->assignedName = name;
     return WriteProperty(L, property);
   }
   ObjectHeader* header = ToObject(L, 1);
@@ -217,6 +218,8 @@ int OperatorDispatch(lua_State* L) {
   return results;
 }
 
+namespace {
+
 // __index of class objects: statics (static functions, constants, static
 // values), then methods (Base.Method(self) calls), else an error.
 int ClassObjectIndex(lua_State* L) {
@@ -264,6 +267,8 @@ int ClassObjectNewIndex(lua_State* L) {
   return 0;
 }
 
+}  // namespace
+
 int ClassObjectCall(lua_State* L) {
   ObjectHeader* header = ToObject(L, 1);
   if (!header || header->holding != Holding::ClassObject) return RaiseMessage(L, "%s%s", "not a class object");
@@ -290,6 +295,8 @@ int CallTrampoline(lua_State* L) {
   if (results >= 0) return results;
   return RaiseStateError(L, set->State());
 }
+
+namespace {
 
 ClassRep* NewClassRep(StateData* state, const char* name) {
   state->classes.push_back(std::make_unique<ClassRep>());
@@ -557,16 +564,18 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
   return status;
 }
 
+std::string NumberText(lua_Number n) {
+  if (n != n) return "nan";
+  char text[64];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, n, std::chars_format::general, 14);
+  return std::string(text, written.ptr);
+}
+
 std::string ValueText(lua_State* L, int index) {
   const int type = lua_type(L, index);
-  if (type == LUA_TNUMBER) {
-    // As Lua writes a number ("%.14g"), without making its string in the
-    // state: that allocation could run a finalizer under the caller.
-    char text[64];
-    const std::to_chars_result written =
-        std::to_chars(text, text + sizeof text, lua_tonumber(L, index), std::chars_format::general, 14);
-    return std::string(text, written.ptr);
-  }
+  // As Lua writes a number ("%.14g"), without making its string in the
+  // state: that allocation could run a finalizer under the caller.
+  if (type == LUA_TNUMBER) return NumberText(lua_tonumber(L, index));
   if (type != LUA_TSTRING) return std::string();
   size_t size = 0;
   const char* text = lua_tolstring(L, index, &size);
@@ -753,6 +762,7 @@ int OverloadSet::Fail(lua_State* L, const char* head, int base, int count, int t
       first = false;
       DescribeEntry(entry, m_Name.c_str(), text);
     }
+    if (tiedScore < 0) ExplainMismatch(L, m_Entries.data(), m_Entries.size(), base, count, text);
   } catch (...) {
     text.clear();  // no memory left even for the text
   }
@@ -763,18 +773,21 @@ int OverloadSet::Fail(lua_State* L, const char* head, int base, int count, int t
 
 namespace {
 
-void DescribeNoMatch(const FunctionEntry* accessor, const PropertyEntry* property) noexcept {
+// The accessor takes its arguments from stack index 1 (the object, then
+// the value of an assignment).
+void DescribeNoMatch(lua_State* L, const FunctionEntry* accessor, const PropertyEntry* property) noexcept {
   std::string& text = accessor->state->errorText;
   try {
     text = "No matching overload found, candidates:\n";
     DescribeEntry(accessor, property->name.c_str(), text);
+    ExplainMismatch(L, &accessor, 1, 1, accessor->arity, text);
   } catch (...) {
     text.clear();
   }
 }
 
 int RaisePropertyError(lua_State* L, const FunctionEntry* accessor, const PropertyEntry* property, int results) {
-  if (results == kNoMatch && !ReportDeadObject(L, accessor->state, 1, 1)) DescribeNoMatch(accessor, property);
+  if (results == kNoMatch && !ReportDeadObject(L, accessor->state, 1, 1)) DescribeNoMatch(L, accessor, property);
   return RaiseStateError(L, accessor->state);
 }
 

@@ -69,8 +69,16 @@ bool FetchStringList(lua_State* L, int index, std::vector<std::string>& out);
 std::vector<std::string> LuaTableToStringVector(lua_State* L, int index);
 // Number -> integer with a defined result for every input (NaN gives 0).
 int64_t NumberToInteger(lua_Number n);
+// A number as a script wrote it ("%.14g" in the C locale, as Lua prints
+// it): "70000", "3e+20", and "nan", "inf", "-inf" whatever the sign bit of
+// a NaN (0/0 has it set, which the C library writes "-nan").
+std::string NumberText(lua_Number n);
 void DescribeClass(const StateData* state, int index, const char* suffix, std::string& out);
 void DescribeType(const std::type_info& type, const char* suffix, std::string& out);
+// What a script passes for a parameter of class `index`, in its terms: "a
+// Vector2", "a writable Vector2" (a non-const reference), "... or nil" (a
+// pointer).
+void WantedObject(const StateData* state, int index, bool writable, bool orNil, std::string& out);
 
 template <typename T>
 void DestroyValue(void* p) {
@@ -281,23 +289,64 @@ const char* NumberTypeName() {
   else return "number";
 }
 
+// The whole numbers an integer parameter narrower than 64 bits takes as
+// they are: those whose whole part (cut toward zero) its bits hold read
+// either way, signed or unsigned (-1 and 65535 alike for 16 bits), since
+// scripts write ids and masks both ways. The bounds are open.
 template <typename N>
-N FromNumber(lua_Number n) {
-  if constexpr (std::is_floating_point_v<N>) return static_cast<N>(n);
-  else return static_cast<N>(NumberToInteger(n));
-}
+struct NarrowWhole {
+  static constexpr bool kChecked = std::is_integral_v<N> && sizeof(N) < 8;
+  static constexpr int kBits = int(sizeof(N)) * 8;
+  static constexpr lua_Number Below() {
+    if constexpr (kChecked) return -lua_Number(int64_t(1) << (kBits - 1)) - 1;
+    else return 0;
+  }
+  static constexpr lua_Number Above() {
+    if constexpr (kChecked) return lua_Number(int64_t(1) << kBits);
+    else return 0;
+  }
+};
+
+// A number a narrow integer parameter does not hold (NaN, an infinity, or
+// beyond its bits read either way), at stack index `index` of the bound
+// call running on L: named at the calling script's line with the call, the
+// argument and the range, once per place. Returns what the parameter takes
+// all the same: the number cut as it always was (NumberToInteger).
+int64_t UnfitWholeNumber(lua_State* L, int index, lua_Number given, int bits, bool isSigned);
 
 template <typename N>
 struct NumberArg {
   using Holder = N;
+  using Whole = NarrowWhole<N>;
   static int Score(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER ? 0 : -1; }
   static bool Fetch(lua_State* L, int i, Holder& h) {
     if (lua_type(L, i) != LUA_TNUMBER) return false;
-    h = FromNumber<N>(lua_tonumber(L, i));
+    const lua_Number n = lua_tonumber(L, i);
+    if constexpr (std::is_floating_point_v<N>) {
+      h = static_cast<N>(n);
+    } else if constexpr (Whole::kChecked) {
+      // Two comparisons on the good path; NaN fails both.
+      if (__builtin_expect(n > Whole::Below() && n < Whole::Above(), 1))
+        h = static_cast<N>(static_cast<int64_t>(n));
+      else
+        h = static_cast<N>(UnfitWholeNumber(L, i, n, Whole::kBits, std::is_signed_v<N>));
+    } else {
+      h = static_cast<N>(NumberToInteger(n));
+    }
+    return true;
+  }
+  // The same without a word: the engine reading a script's value itself
+  // (a table's field), where no call of the script's takes it.
+  static bool Read(lua_State* L, int i, Holder& h) {
+    if (lua_type(L, i) != LUA_TNUMBER) return false;
+    const lua_Number n = lua_tonumber(L, i);
+    if constexpr (std::is_floating_point_v<N>) h = static_cast<N>(n);
+    else h = static_cast<N>(NumberToInteger(n));
     return true;
   }
   static N Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
+  static void Wanted(const StateData*, std::string& out) { out += "a number"; }
 };
 
 // Every enum parameter takes the enum's own values only: a number that is
@@ -333,6 +382,7 @@ struct EnumArg {
   }
   static E Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "enum"; }
+  static void Wanted(const StateData*, std::string& out) { out += "one of the enum's values"; }
 };
 
 // An index a script passes into a fixed array of N elements (a matrix's
@@ -357,6 +407,7 @@ struct FixedIndexArg {
   }
   static Holder Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "int"; }
+  static void Wanted(const StateData*, std::string& out) { out += "a number"; }
 };
 template <typename T>
 struct IsFixedIndex : std::false_type {};
@@ -384,6 +435,7 @@ struct GivenNumberArg {
   }
   static Holder Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += NumberTypeName<N>(); }
+  static void Wanted(const StateData*, std::string& out) { out += "a number"; }
 };
 template <typename T>
 struct IsGivenNumber : std::false_type {};
@@ -402,6 +454,7 @@ struct BoolArg {
   }
   static bool Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "bool"; }
+  static void Wanted(const StateData*, std::string& out) { out += "a boolean"; }
 };
 
 struct StringArg {
@@ -416,6 +469,7 @@ struct StringArg {
   }
   static std::string& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "std::string"; }
+  static void Wanted(const StateData*, std::string& out) { out += "a string"; }
 };
 
 struct CStringArg {
@@ -428,6 +482,7 @@ struct CStringArg {
   }
   static const char* Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "char const*"; }
+  static void Wanted(const StateData*, std::string& out) { out += "a string"; }
 };
 
 // A table's string values, in Lua's traversal order (other values skipped).
@@ -437,6 +492,7 @@ struct StringListArg {
   static bool Fetch(lua_State* L, int i, Holder& h) { return FetchStringList(L, i, h); }
   static Holder& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "std::vector<std::string> const&"; }
+  static void Wanted(const StateData*, std::string& out) { out += "a table of strings"; }
 };
 
 // Any script value: scored last so that every real conversion wins.
@@ -449,6 +505,7 @@ struct AnyArg {
   }
   static ScriptObject& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "object"; }
+  static void Wanted(const StateData*, std::string& out) { out += "any value"; }
 };
 
 // The calling script's own state; takes no script argument.
@@ -461,6 +518,7 @@ struct StateArg {
   }
   static lua_State* Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += "lua_State*"; }
+  static void Wanted(const StateData*, std::string&) {}  // takes no argument
 };
 
 // An untyped address: only nil (a null pointer) converts.
@@ -474,6 +532,7 @@ struct NullOnlyArg {
   }
   static P Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { DescribeType(typeid(P), "", out); }
+  static void Wanted(const StateData*, std::string& out) { out += "nil"; }
 };
 
 // A parameter kind scripts cannot supply (non-const references to numbers
@@ -487,6 +546,7 @@ struct UnusableArg {
   static void Describe(const StateData*, std::string& out) {
     DescribeType(typeid(Holder), std::is_reference_v<P> ? "&" : "", out);
   }
+  static void Wanted(const StateData*, std::string&) {}  // nothing a script has
 };
 
 // A const reference taken from a non-const object scores this much worse, so
@@ -523,6 +583,7 @@ struct ClassConstArg {
   }
   static const T& Pass(Holder& h) { return *h.object; }
   static void Describe(const StateData* s, std::string& out) { DescribeClass(s, ClassIndex<T>(), " const&", out); }
+  static void Wanted(const StateData* s, std::string& out) { WantedObject(s, ClassIndex<T>(), false, false, out); }
 };
 
 // T& (in-out) and T* / const T* (nil gives null).
@@ -566,6 +627,7 @@ struct ClassRefArg {
   static void Describe(const StateData* s, std::string& out) {
     DescribeClass(s, ClassIndex<T>(), kPointer ? (kConst ? " const*" : "*") : "&", out);
   }
+  static void Wanted(const StateData* s, std::string& out) { WantedObject(s, ClassIndex<T>(), !kConst, kPointer, out); }
 };
 
 template <typename T>
@@ -583,6 +645,7 @@ struct RefPointerArg {
   static bool Fetch(lua_State* L, int i, Holder& h) { return Inner::Fetch(L, i, h); }
   static Corvane::RefPointer<T> Pass(Holder& h) { return Corvane::RefPointer<T>(h.object); }
   static void Describe(const StateData* s, std::string& out) { Inner::Describe(s, out); }
+  static void Wanted(const StateData* s, std::string& out) { Inner::Wanted(s, out); }
 };
 
 // An engine value scripts have no conversion for (a 64-bit time, a raw
@@ -614,6 +677,7 @@ struct UnconvertibleArg {
   static bool Fetch(lua_State*, int, Holder&) { return false; }
   static Holder& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { DescribeUnconvertible<T>(out); }
+  static void Wanted(const StateData*, std::string&) {}  // nothing a script has
 };
 
 // A value kind with its own script form (see ScriptConversion.h).
@@ -643,6 +707,10 @@ struct CustomArg {
   }
   static const T& Pass(Holder& h) { return h; }
   static void Describe(const StateData*, std::string& out) { out += Conversion<T>::Name(); }
+  static void Wanted(const StateData*, std::string& out) {
+    out += "a ";
+    out += Conversion<T>::Name();
+  }
 };
 
 template <typename T>
@@ -1020,13 +1088,24 @@ void Push(lua_State* L, T&& value) {
   Result<D>::Push(L, kPlain ? nullptr : GetStateData(L), std::forward<T>(value));
 }
 
+template <typename A, typename = void>
+struct ReadsQuietly : std::false_type {};
+template <typename A>
+struct ReadsQuietly<A, std::void_t<decltype(&A::Read)>> : std::true_type {};
+
 // Reads the value at `index` as T the way a bound function takes a
-// parameter of type T; false when it does not convert.
+// parameter of type T; false when it does not convert. A number a narrow
+// integer does not hold is cut without a word: no call of the script's
+// takes it.
 template <typename T>
 bool Fetch(lua_State* L, int index, T& out) {
   using A = Arg<T>;
   typename A::Holder holder{};
-  if (!A::Fetch(L, index, holder)) return false;
+  if constexpr (ReadsQuietly<A>::value) {
+    if (!A::Read(L, index, holder)) return false;
+  } else {
+    if (!A::Fetch(L, index, holder)) return false;
+  }
   out = A::Pass(holder);
   return true;
 }

@@ -557,7 +557,8 @@ TEST_F(EffectTest, ScriptApiOfTimersAndEffects) {
     SCOPED_TRACE(c.call);
     const std::string error = Run(c.call);
     ASSERT_EQ(error.rfind("No matching overload found, candidates:\n", 0), 0u) << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.candidates) << error;
+    // The signatures, then a line per candidate of what did not fit.
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 2 * c.candidates) << error;
   }
   EXPECT_EQ(Eval("fx:GetEffectScript(99)"), "nil");
   ASSERT_EQ(Run("fx:DestroyEffectScript(99) fx:DestroyEffectScript(nil)"), "");

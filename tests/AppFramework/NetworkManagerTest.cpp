@@ -8,6 +8,7 @@
 
 #include "CorvaneNetworkCipher.h"
 #include "CorvaneSocket.h"
+#include "CorvaneWarning.h"
 #include "NetworkTestSupport.h"
 
 using namespace Corvane;
@@ -219,6 +220,23 @@ TEST_F(NetworkManagerTest, EncipheringWithoutAKeySendsNothing) {
   EXPECT_EQ(Eval("net:SendMsg(6, 'plain')"), "true");
   Net()->Update();
   EXPECT_EQ(m_Server.Read(13), LoopbackServer::Frame(6, 0, "plain"));
+}
+
+// A message id goes out as its 16 bits, whichever way a script writes them
+// (40000, or -1 for 65535); one they do not hold is cut to them as ever
+// and named at the script's line, once.
+TEST_F(NetworkManagerTest, AnIdGoesOutAsItsSixteenBitsAndOneTheyDoNotHoldIsNamed) {
+  Connect(m_Server);
+  Corvane::Warnings::Forget();
+  m_App->m_Logs.clear();
+  ASSERT_EQ(Run("for _, id in ipairs({40000, -1, 70000, 70000}) do net:SendMsg(id, 'x') end"), "");
+  Net()->Update();
+  EXPECT_EQ(m_Server.Read(36), LoopbackServer::Frame(40000, 0, "x") + LoopbackServer::Frame(65535, 0, "x") +
+                                   LoopbackServer::Frame(4464, 0, "x") + LoopbackServer::Frame(4464, 0, "x"));
+  ASSERT_EQ(m_App->m_Logs.size(), 1u);
+  EXPECT_EQ(m_App->m_Logs[0],
+            "test:1: warning: argument 2 of NetworkManager:SendMsg is 70000, outside the 16-bit range -32768..65535; "
+            "it is taken as 4464");
 }
 
 TEST_F(NetworkManagerTest, AServerThatClosesGivesTheErrorHandlerOnceAfterItsLastFrames) {

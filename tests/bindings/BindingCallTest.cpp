@@ -25,8 +25,11 @@ TEST_F(ScriptTest, ErrorsCarryTheBindingTexts) {
     const char* code;
     const char* error;
   } cases[] = {
-      {"Vec(1, 2):Length(3)", "No matching overload found, candidates:\nfloat Length(Vec const&)"},
-      {"Vec('a')", "No matching overload found, candidates:\nvoid Vec()\nvoid Vec(float, float)"},
+      {"Vec(1, 2):Length(3)",
+       "No matching overload found, candidates:\nfloat Length(Vec const&)\nargument count: 1 wanted, got 2"},
+      {"Vec('a')",
+       "No matching overload found, candidates:\nvoid Vec()\nvoid Vec(float, float)\n"
+       "candidate 1, argument count: 0 wanted, got 1\ncandidate 2, argument count: 2 wanted, got 1"},
       {"Pick(1)", "Ambiguous, candidates:\nint Pick(int)\nint Pick(float)"},
       {"Vec(1, 2).Sum = 3", "property 'Sum' is read only"},
       {"Corners().m_Id = 3", "property 'm_Id' is read only"},
@@ -39,8 +42,10 @@ TEST_F(ScriptTest, ErrorsCarryTheBindingTexts) {
       {"ThrowLogic()", "std::exception: 'logic went wrong'"},
       {"ThrowOther()", "Unknown C++ exception"},
       {"Shape()", "no constructor in class 'Shape'"},
-      {"TakeName('x')", "No matching overload found, candidates:\nvoid TakeName(std::string&)"},
-      {"Vec(1, 2).X = 'text'", "No matching overload found, candidates:\nvoid X(Vec&, float)"},
+      {"TakeName('x')",
+       "No matching overload found, candidates:\nvoid TakeName(std::string&)\nargument 1: no script value fits it, got a string"},
+      {"Vec(1, 2).X = 'text'",
+       "No matching overload found, candidates:\nvoid X(Vec&, float)\nargument 2: a number wanted, got a string"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.error) << c.code;
   // An engine exception reaches the script as its readable line, not the
@@ -56,7 +61,8 @@ TEST_F(ScriptTest, OperatorsFollowTheSharedDispatch) {
   EXPECT_EQ(Eval("(Vec(1, 2) * Vec(3, 4)).y"), "8");
   EXPECT_EQ(Eval("(Vec(1, 2) + Vec(3, 4)).x"), "4");
   EXPECT_EQ(Run("local x = 2 * Vec(1, 2)"),
-            "No matching overload found, candidates:\nVec __mul(Vec const&, float)\nVec __mul(Vec const&, Vec const&)");
+            "No matching overload found, candidates:\nVec __mul(Vec const&, float)\nVec __mul(Vec const&, Vec const&)\n"
+            "candidate 1, argument 1: a Vec wanted, got 2\ncandidate 2, argument 1: a Vec wanted, got 2");
   for (const char* code : {"local x = -Vec(1, 2)", "local x = #Vec(1, 2)", "local x = Vec(1, 2) .. 'x'",
                            "local x = 'x' .. Vec(1, 2)", "local x = Vec(1, 2) < Vec(3, 4)",
                            "local x = Vec(1, 2) - Vec(3, 4)", "local x = Shape.Get('circle') == Shape.Get('widget')",
@@ -78,7 +84,7 @@ TEST_F(ScriptTest, OperatorsFollowTheSharedDispatch) {
   EXPECT_EQ(Eval("Angle(7)"), "Angle 7");
   EXPECT_EQ(Eval("Vec(1, 2)").rfind("userdata: ", 0), 0u);  // no __tostring: Lua's own text
   EXPECT_EQ(Run("local x = Vec(1, 2) == Shape.Get('circle')"),
-            "No matching overload found, candidates:\nbool __eq(Vec const&, Vec const&)");
+            "No matching overload found, candidates:\nbool __eq(Vec const&, Vec const&)\nargument 2: a Vec wanted, got a Circle");
 }
 
 TEST_F(ScriptTest, OverloadResolutionPrefersTheClosestConversion) {
@@ -109,7 +115,9 @@ TEST_F(ScriptTest, EveryCallIsResolvedForItsOwnArguments) {
             "");
   EXPECT_EQ(Eval("table.concat(out, ',')"), "2,1,2,2,1,1,3,2,3,1,2,1,2,2,1");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Run("Pick(1)"), "Ambiguous, candidates:\nint Pick(int)\nint Pick(float)");
-  EXPECT_EQ(Eval("Pick(true)"), "error: No matching overload found, candidates:\nint Pick(int)\nint Pick(float)");
+  EXPECT_EQ(Eval("Pick(true)"),
+            "error: No matching overload found, candidates:\nint Pick(int)\nint Pick(float)\n"
+            "candidate 1, argument 1: a number wanted, got true\ncandidate 2, argument 1: a number wanted, got true");
   ASSERT_EQ(Run("g = Gadget.Make(); first = Probe(g) + Probe(g)"), "");
   EXPECT_EQ(Eval("first"), "14");
   ASSERT_EQ(Run("Gadget.Destroy(g)"), "");
@@ -131,8 +139,9 @@ TEST_F(ScriptTest, UnconvertibleValuesExistInNameOnly) {
   Function(L, "Stamp", +[]() { return Unconvertible<int64_t>{5}; });
   Function(L, "Poke", +[](Unconvertible<void*>, int) {});
   EXPECT_EQ(Run("Stamp()"), "std::runtime_error: 'Trying to use unregistered class'");
-  EXPECT_EQ(Run("Poke(nil, 1)"), "No matching overload found, candidates:\nvoid Poke(void*, int)");
-  EXPECT_EQ(Run("Stamp(1)"), "No matching overload found, candidates:\nint64 Stamp()");
+  EXPECT_EQ(Run("Poke(nil, 1)"),
+            "No matching overload found, candidates:\nvoid Poke(void*, int)\nargument 1: no script value fits it, got nil");
+  EXPECT_EQ(Run("Stamp(1)"), "No matching overload found, candidates:\nint64 Stamp()\nargument count: 0 wanted, got 1");
 }
 
 TEST_F(ScriptTest, ResultsComeBackAsTheirMostDerivedRegisteredClass) {
@@ -150,7 +159,8 @@ TEST_F(ScriptTest, ResultsComeBackAsTheirMostDerivedRegisteredClass) {
   EXPECT_EQ(Eval("NameOf(Shape.Get('widget'))"), "w2");
   EXPECT_EQ(Eval("ShapeId(Shape.Get('widget'))"), "5");
   EXPECT_EQ(Eval("ShapeId(nil)"), "-1");
-  EXPECT_EQ(Run("NameOf(Shape.Get('circle'))"), "No matching overload found, candidates:\nstd::string NameOf(Named const&)");
+  EXPECT_EQ(Run("NameOf(Shape.Get('circle'))"),
+            "No matching overload found, candidates:\nstd::string NameOf(Named const&)\nargument 1: a Named wanted, got a Circle");
 }
 
 TEST_F(ScriptTest, ValuesListsAndInOutParameters) {
@@ -160,7 +170,9 @@ TEST_F(ScriptTest, ValuesListsAndInOutParameters) {
   EXPECT_EQ(Eval("n"), "3");
   EXPECT_EQ(TheWorld().lastList, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(Eval("CountStrings({})"), "0");
-  EXPECT_EQ(Run("CountStrings('a')"), "No matching overload found, candidates:\nuint64 CountStrings(std::vector<std::string> const&)");
+  EXPECT_EQ(Run("CountStrings('a')"),
+            "No matching overload found, candidates:\nuint64 CountStrings(std::vector<std::string> const&)\n"
+            "argument 1: a table of strings wanted, got a string");
   EXPECT_EQ(Eval("#Words() .. ':' .. #Words()[2] .. ':' .. Words()[3]"), "3:3:");
   EXPECT_EQ(Eval("Shapes()[1]:Kind() .. ',' .. tostring(Shapes()[2]) .. ',' .. Shapes()[3]:Kind()"), "circle,nil,widget");
   EXPECT_EQ(Eval("Negate(Vec(1, 2)).y"), "-2");
@@ -173,7 +185,8 @@ TEST_F(ScriptTest, ValueKindsConvertThroughTheirOwnDeclaredForm) {
   EXPECT_EQ(Eval("Halve('50%')"), "25%");
   EXPECT_EQ(Eval("Halve(9)"), "4%");
   EXPECT_EQ(Eval("Which('5%') .. Which(5)"), "12");
-  EXPECT_EQ(Run("Halve('fifty')"), "No matching overload found, candidates:\nPercent Halve(Percent)");
+  EXPECT_EQ(Run("Halve('fifty')"),
+            "No matching overload found, candidates:\nPercent Halve(Percent)\nargument 1: a Percent wanted, got a string");
 }
 
 // An enum parameter takes only the enum's own values; any other number (a
@@ -184,8 +197,8 @@ TEST_F(ScriptTest, EnumParametersTakeOnlyTheEnumsValues) {
     const char* call;
     const char* result;
   };
-  const std::string fruitNoMatch = "error: No matching overload found, candidates:\nint FruitNumber(enum)";
-  const std::string seasonNoMatch = "error: No matching overload found, candidates:\nint SeasonNumber(enum)";
+  const std::string fruitNoMatch = "error: No matching overload found, candidates:\nint FruitNumber(enum)\nargument 1: ";
+  const std::string seasonNoMatch = "error: No matching overload found, candidates:\nint SeasonNumber(enum)\nargument 1: ";
   const Case cases[] = {
       {"FruitNumber(1)", "1"},         {"FruitNumber(4)", "4"},     {"FruitNumber(2.5)", "2"},
       {"FruitNumber(0)", nullptr},     {"FruitNumber(3)", nullptr}, {"FruitNumber(2^32 + 1)", nullptr},
@@ -196,11 +209,13 @@ TEST_F(ScriptTest, EnumParametersTakeOnlyTheEnumsValues) {
   };
   for (const Case& c : cases) {
     const bool fruit = std::string(c.call).rfind("Fruit", 0) == 0;
-    EXPECT_EQ(Eval(c.call), c.result ? c.result : fruit ? fruitNoMatch : seasonNoMatch) << c.call;
+    const std::string result = Eval(c.call);
+    if (c.result) EXPECT_EQ(result, c.result) << c.call;
+    else EXPECT_EQ(result.rfind(fruit ? fruitNoMatch : seasonNoMatch, 0), 0u) << c.call << ": " << result;
   }
   // The same set called with a value, then a non-value, then a value again.
   EXPECT_EQ(Eval("FruitNumber(2) + FruitNumber(4)"), "6");
-  EXPECT_EQ(Eval("FruitNumber(5)"), fruitNoMatch);
+  EXPECT_EQ(Eval("FruitNumber(5)"), fruitNoMatch + "one of the enum's values wanted, got 5");
   EXPECT_EQ(Eval("FruitNumber(1)"), "1");
   Glimmet::Script::Class<Fixture::Basket>(L, "Basket").Constructor<>().Field("fruit", &Fixture::Basket::fruit);
   ASSERT_EQ(Run("b = Basket(); b.fruit = 4"), "");
@@ -215,7 +230,8 @@ TEST_F(ScriptTest, FixedArrayIndicesAreCheckedBeforeTheCall) {
   for (const char* index : {"-1", "3", "2^31", "2^63", "0/0", "1/0"})
     EXPECT_EQ(Eval(std::string("Pick3(") + index + ")").rfind("error: std::exception: 'index ", 0), 0u) << index;
   EXPECT_EQ(Eval("Pick3(3)"), "error: std::exception: 'index 3 outside 0..2'");
-  EXPECT_EQ(Eval("Pick3('1')"), "error: No matching overload found, candidates:\nint Pick3(int)");
+  EXPECT_EQ(Eval("Pick3('1')"),
+            "error: No matching overload found, candidates:\nint Pick3(int)\nargument 1: a number wanted, got a string");
 }
 
 // The engine's warnings name the line of the script that called into it:

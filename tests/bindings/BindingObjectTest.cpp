@@ -253,9 +253,10 @@ TEST_F(ScriptTest, PlainValuesNeedNoFinalizer) {
 }
 
 TEST_F(ScriptTest, ForeignUserdataNeverPassesAsAnObject) {
-  EXPECT_EQ(Run("Vec.Length(io.stdout)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
-  EXPECT_EQ(Run("Vec.Length(newproxy())"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
-  EXPECT_EQ(Run("Vec.Length(Vec)"), "No matching overload found, candidates:\nfloat Length(Vec const&)");
+  const std::string noMatch = "No matching overload found, candidates:\nfloat Length(Vec const&)\nargument 1: a Vec wanted, got ";
+  EXPECT_EQ(Run("Vec.Length(io.stdout)"), noMatch + "a userdata");
+  EXPECT_EQ(Run("Vec.Length(newproxy())"), noMatch + "a userdata");
+  EXPECT_EQ(Run("Vec.Length(Vec)"), noMatch + "the class Vec");
   EXPECT_NE(Run("getmetatable(Vec(1, 1)).__index(5, 'x')"), "");
   EXPECT_NE(Run("getmetatable(Vec).__index(5, 'x')"), "");
 }

@@ -1,5 +1,6 @@
 // Calling script functions by handler name and by stored value.
 #include "ScriptCall.h"
+#include "ScriptErrorReport.h"
 #include "ScriptTestSupport.h"
 
 using Glimmet::Script::CallHandler;
@@ -85,6 +86,58 @@ TEST_F(HandlerCallTest, LookupsThatRaiseStayProtected) {
   EXPECT_TRUE(CallHandler(L, "T:F", 2));
   // A class object before the colon is looked up through its own __index.
   EXPECT_EQ(CallHandler(L, "Vec:Lerp", Fixture::Vec(0, 0), 1.0f).error.rfind("handled: No matching overload", 0), 0u);
+}
+
+// A name that finds no function says in its report what it found, and the
+// name that calls what was meant: a table's function named with a dot
+// ("R.Button") is called with a colon, a misspelt one is offered its near
+// name (also among the functions a table inherits through __index), a
+// table's field named with its table again is offered its function, a
+// global that is no table cannot hold one, and a table inside a global
+// table is named by no handler.
+TEST_F(HandlerCallTest, ANameThatFindsNoFunctionSaysWhatWasMeant) {
+  ASSERT_EQ(Run(R"(
+    R = {}
+    function R:Button(args) end
+    Base = {}
+    function Base:Inherited() end
+    Derived = setmetatable({}, { __index = Base })
+    UI = { Shop = { OnBuy = function() end } }
+    Plain = function() end
+  )"),
+            "");
+  const std::pair<const char*, const char*> cases[] = {
+      {"R.Button", "no global function 'R.Button' (did you mean 'R:Button'?)"},
+      {"R.Buton", "no global function 'R.Buton' (did you mean 'R:Button'?)"},
+      {"Derived.Inherited", "no global function 'Derived.Inherited' (did you mean 'Derived:Inherited'?)"},
+      {"R.Nothing", "no global function 'R.Nothing'"},
+      {"R:Buton", "no function 'Buton' in the table 'R' (did you mean 'Button'?)"},
+      {"Derived:Inheritd", "no function 'Inheritd' in the table 'Derived' (did you mean 'Inherited'?)"},
+      {"R:R.Button", "no function 'R.Button' in the table 'R' (did you mean 'Button'?)"},
+      {"R", "the global 'R' is a table, not a function"},
+      {"Plain:Button", "the global 'Plain' is a function, not a table, for the handler 'Plain:Button'"},
+      {"UI.Shop:OnBuy",
+       "no global table 'UI.Shop' for the handler 'UI.Shop:OnBuy' (the name before the colon names a global: 'Shop' "
+       "is a field of the table 'UI')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const auto result = CallHandler(L, c.first, 1);
+    ASSERT_TRUE(result.called && !result.ok);
+    Glimmet::Script::ScriptFailure failure;
+    ASSERT_TRUE(Glimmet::Script::FindFailure(result.error, failure)) << result.error;
+    EXPECT_EQ(failure.headline, c.second);
+  }
+  // A table's field named with a dot or a colon, looked up in the table
+  // (an effect's event function).
+  lua_getglobal(L, "R");
+  const ScriptObject table(L, -1);
+  lua_pop(L, 1);
+  HandlerCall call(L, table, "R:Button", "R");
+  EXPECT_FALSE(call.Invoke());
+  Glimmet::Script::ScriptFailure failure;
+  ASSERT_TRUE(Glimmet::Script::FindFailure(call.Error(), failure)) << call.Error();
+  EXPECT_EQ(failure.headline, "no function 'R:Button' in the table 'R' (did you mean 'Button'?)");
 }
 
 TEST_F(HandlerCallTest, ResultsAndStoredFunctions) {

@@ -687,6 +687,11 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
       {"a runtime error", {{"main.lua", "function Init()\n  Strat()\nend\n"}}, 1, "", {"a runtime error in `Init`"}},
       {"a broken handler", {{"main.lua", ShopGame("Shop:OnBuy")}}, 1, "", {"an error in an event handler"}},
       {"a missing handler", {{"main.lua", ShopGame("Shop:OnBuyy")}}, 1, "", {"a handler function that does not exist"}},
+      {"a handler named with a dot", {{"main.lua", ShopGame("Shop.OnBuy")}}, 1, "", {"a handler named with a dot"}},
+      {"a nil for a number",
+       {{"main.lua", "function Step(dt)\n  UISystem.Instance():Update(dt)\nend\nfunction Init()\n"
+                     "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Step')\nend\n"}},
+       1, "", {"a step's `Step(dt)` written for `(value, dt)`: `ui:Update(dt)` gets nil"}},
       {"a missing step function",
        {{"main.lua", "function Update() end\nfunction Init()\n"
                      "  AppFramework.Instance():CreateScriptRenderStep('game'):SetUpdateFunc(nil, 'Updte')\nend\n"}},
@@ -720,6 +725,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  picture.Opacity = 0/0\n"                                                                 // 19
          "  local bar = ui:CreateControl('ProgressBar'); bar.MaxValue = 100\n"                        // 20
          "  bar.MaxValue = 3e12\n"                                                                   // 21
+         "  NetworkManager.Instance():SendMsg(70000, 'hi')\n"                                         // 22
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
        0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
@@ -728,7 +734,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there", "a font file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
-        "`bar.MaxValue = 3e12`"}},
+        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
@@ -2795,6 +2801,28 @@ TEST_F(ClientProcessTest, ALoadThatStopsUncaughtEndsTheGameWithItsPlaceOnce) {
   EXPECT_NE(report, std::string::npos) << r.err;
   EXPECT_LT(printed, report) << r.err;
   EXPECT_EQ(r.err.find("An exception has been thrown"), std::string::npos) << r.err;
+
+// --- what the binding layer says of a script's wrong calls, and key characters ---
+
+// Enter and Ctrl+Enter from the real keyboard into a text box, as the Keys
+// section of docs/THINGS_TO_KNOW.md says: when Enter goes down, Ctrl held
+// or not, the box raises its own KeyCharEvent 10 (with VKEY_RETURN), which
+// stays with it, and types its line feed; the window's character 13
+// follows a plain Enter only, and rises to the desktop.
+TEST_F(ClientProcessTest, RealEnterRaisesTheBoxsOwnLineFeedCharacterAsTheKeysSectionSays) {
+  const std::string logged = TypeIntoTextBoxGame(R"(
+function OnBoxChar(args) Log('box char ' .. args.m_ScanCode .. ' ' .. args.m_VirtualCode) end
+function OnDesktopChar(args) Log('desktop char ' .. args.m_ScanCode) end
+function OnBoxKeyUp(args) Log('up ' .. args.m_VirtualCode .. ': ' .. #box.Text) end
+function Subscribe()
+  box:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnBoxChar')
+  desktop:SubscribeScriptedEvent('UIControl::KeyCharEvent', 'OnDesktopChar')
+  box:SubscribeScriptedEvent('UIControl::KeyUpEvent', 'OnBoxKeyUp')
+end)",
+                                                 {"Return", "ctrl+Return"}, "up 13: 2");
+  EXPECT_EQ(logged,
+            "box char 10 13\nbox char 13 0\ndesktop char 13\nup 13: 1\n"  // Enter
+            "box char 10 13\nup 17: 2\nup 13: 2\n");                        // Ctrl+Enter
 }
 
 }  // namespace

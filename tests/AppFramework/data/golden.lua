@@ -16,7 +16,11 @@ local function signatures(f)
   local head = "No matching overload found, candidates:\n"
   if type(message) ~= "string" or message:sub(1, #head) ~= head then return { "(" .. tostring(message) .. ")" } end
   local list = {}
-  for line in (message:sub(#head + 1) .. "\n"):gmatch("(.-)\n") do list[#list + 1] = line end
+  for line in (message:sub(#head + 1) .. "\n"):gmatch("(.-)\n") do
+    -- After the signatures, what did not fit, in a script's terms.
+    if line:find("^argument ") or line:find("^candidate %d") then break end
+    list[#list + 1] = line
+  end
   return list
 end
 

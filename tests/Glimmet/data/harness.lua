@@ -116,9 +116,17 @@ function check(label, got, want)
   if differs then fail(label, differs) end
 end
 
--- The candidate list of the overload errors.
+-- The candidate list of the overload errors (what did not fit, in a
+-- script's terms, follows it: "argument 2: ...", "candidate 1, ...").
 function no_match(...)
-  return err("No matching overload found, candidates:\n" .. table.concat({ ... }, "\n"))
+  local text = "No matching overload found, candidates:\n" .. table.concat({ ... }, "\n")
+  return function(ok, v, message)
+    if ok then return "returned " .. show(v) .. ", want the error " .. show(text) end
+    local rest = type(message) == "string" and message:sub(1, #text) == text and message:sub(#text + 1)
+    if not rest or not (rest:find("^\nargument ") or rest:find("^\ncandidate %d")) then
+      return "error " .. show(message) .. ", want " .. show(text) .. " and what did not fit"
+    end
+  end
 end
 NO_MATCH = err_start("No matching overload found, candidates:\n")
 NO_OPERATOR = err("No such operator defined")

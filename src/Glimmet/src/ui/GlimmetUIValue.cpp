@@ -328,15 +328,6 @@ Glimmet::Image* Image::Read(const std::string& text) { return Converter::String2
 
 }  // namespace UIValue
 
-std::string UIValueDetail::ScriptNumberText(double value) {
-  if (value != value) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  // As Lua writes it, in the C locale.
-  char text[32];
-  std::snprintf(text, sizeof text, "%.14g", value);
-  return text;
-}
-
 void UIValueDetail::WarnScriptNumber(const UIPropertySet& owner, const char* name, const std::string& given,
                                      const char* form, const std::string& kept) {
   const char* type = owner.GetTypeNameForMessages();

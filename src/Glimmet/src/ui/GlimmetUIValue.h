@@ -439,9 +439,6 @@ auto IsFiniteValue(const V& value) -> decltype(value.IsFinite()) {
   return value.IsFinite();
 }
 
-// The text of a number a script gave ("nan", "inf", "3e+12").
-std::string ScriptNumberText(double value);
-
 // Whether a row's setter takes a whole number (not a truth value).
 template <auto Setter, bool kReadOnly>
 constexpr bool TakesWholeNumber() {
@@ -513,7 +510,7 @@ struct ScriptSetter {
     // Cut toward zero, as a cast would: what must fit is the whole part.
     const double whole = std::trunc(double(given.value));
     if (!(whole >= double(std::numeric_limits<Value>::min()) && whole <= double(std::numeric_limits<Value>::max()))) {
-      WarnScriptNumber(owner, ms_Name, ScriptNumberText(double(given.value)), "a whole number",
+      WarnScriptNumber(owner, ms_Name, Script::NumberText(given.value), "a whole number",
                        Operations<Kind, Getter, Setter, false>::Get(owner));
       return;
     }
