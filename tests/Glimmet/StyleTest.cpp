@@ -136,7 +136,7 @@ TEST_F(StyleManagerTest, MalformedTriggersThrowTheirMessageAndAddNothing) {
   struct Case {
     std::string triggers;
     std::string message;
-    std::string named;  // what follows the message: the element it stopped at
+    std::string named = {};  // what follows the message: the element it stopped at
   };
   const Case cases[] = {
       {"<Trigger/><Other/>", "Triggers的子节点不为Trigger！", ": 'Other'"},

@@ -2801,6 +2801,7 @@ TEST_F(ClientProcessTest, ALoadThatStopsUncaughtEndsTheGameWithItsPlaceOnce) {
   EXPECT_NE(report, std::string::npos) << r.err;
   EXPECT_LT(printed, report) << r.err;
   EXPECT_EQ(r.err.find("An exception has been thrown"), std::string::npos) << r.err;
+}
 
 // --- what the binding layer says of a script's wrong calls, and key characters ---
 
