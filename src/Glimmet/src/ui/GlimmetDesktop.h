@@ -160,6 +160,11 @@ class Desktop : public UIControl {
   // focus, keys or capture given, no MouseDown raised) and the capture goes;
   // no drag starts from it and a drag of it is cancelled, not dropped; its
   // release raises no MouseUp and no click, on it or on its ancestors.
+  // A button is held (GetSystemKeys) from its press to its release
+  // wherever it went down, on the bare desktop too. While buttons are down
+  // on the capture control, another button's press and release go to it
+  // alone (no focus, no click) and its capture ends with the last release;
+  // a drag ends at the left button's release.
   bool HandleMouseDown(Mouse::MouseButton button);
   bool HandleMouseUp(Mouse::MouseButton button);
   bool HandleMouseWheelChanged(float delta);
@@ -400,6 +405,9 @@ class Desktop : public UIControl {
   UIControl* TargetOf(const Corvane::Vector2& point);
   // The SystemKey bit of a button; throws Exception for other values.
   static uint32_t ButtonBit(Mouse::MouseButton button);
+  // A press of another button while buttons are down on the capture
+  // control: it goes to that control's route alone.
+  bool PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButton button);
 
   // The hover change of a move: tooltips and MouseLeave / MouseEnter.
   void ChangeMouseOver(Pass& pass, UIControl* target);
@@ -608,6 +616,10 @@ class Desktop : public UIControl {
   // Bottom first.
   std::vector<ModalEntry> m_ModalStack;
   ControlRef m_CaptureControl;
+  // The buttons pressed onto the capture control and not let go yet (its
+  // capture ends with the last), and the one whose press took it.
+  uint32_t m_CaptureButtons = 0;
+  Mouse::MouseButton m_CaptureButton = Mouse::LeftButton;
   Corvane::RefPointer<UIControl> m_SimpleTooltip;
   ControlRef m_DefaultTooltip;
   uint32_t m_SystemKeys = 0;
