@@ -1465,6 +1465,23 @@ bool Desktop::ClippedAway(UIControl* control, const Vector2& point) const {
   return false;
 }
 
+Rect Desktop::ClipThrough(UIControl& clipper) const {
+  clipper.UpdateAbsTransform();
+  Rect box = ChildClip::OwnBox(clipper);
+  for (UIControl* outer = ClipOver(&clipper); outer; outer = ClipOver(outer)) {
+    outer->UpdateAbsTransform();
+    box = Rect::Intersection(box, ChildClip::OwnBox(*outer));
+  }
+  return box;
+}
+
+Rect Desktop::BoxOf(UIControl& control, bool clipped) const {
+  control.UpdateAbsTransform();
+  const Rect box = ChildClip::OwnBox(control);
+  UIControl* clipper = clipped ? ClipOver(&control) : nullptr;
+  return clipper ? Rect::Intersection(box, ClipThrough(*clipper)) : box;
+}
+
 void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
   lifted.clear();
   for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups) {
@@ -1578,13 +1595,7 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
     if (!clipper) {
       control->RenderClipped(inherited, childClip.Get());
     } else {
-      clipper->UpdateAbsTransform();
-      Rect box = ChildClip::OwnBox(*clipper);
-      for (UIControl* outer = ClipOver(clipper); outer; outer = ClipOver(outer)) {
-        outer->UpdateAbsTransform();
-        box = Rect::Intersection(box, ChildClip::OwnBox(*outer));
-      }
-      const ChildClip held(box, childClip.Get());
+      const ChildClip held(ClipThrough(*clipper), childClip.Get());
       control->RenderClipped(inherited, held.Get());
     }
     control->SetLifted(LiftsHere(control.Get()));

@@ -292,6 +292,10 @@ class Desktop : public UIControl {
   bool IsPopupOpen(const UIControl* popup) const;
   // The desktop a visual lies under (itself for a desktop), or null.
   static Desktop* Of(Visual* visual);
+  // The box a control of this desktop spans on it (desktop units), its
+  // transform brought up to date; with `clipped`, only the part that the
+  // clips its ancestors draw it in let show (the empty rectangle for none).
+  Corvane::Rect BoxOf(UIControl& control, bool clipped) const;
 
   // --- drag and drop ----------------------------------------------------------------------
 
@@ -543,6 +547,9 @@ class Desktop : public UIControl {
   // Whether the clips over the control (ClipOver, and those over it) keep
   // a desktop point off it.
   bool ClippedAway(UIControl* control, const Corvane::Vector2& point) const;
+  // The part of the desktop a clipping control's clip and the clips over
+  // it (ClipOver) let through, in desktop units.
+  Corvane::Rect ClipThrough(UIControl& clipper) const;
   // What the desktop draws above every other control: each shown pop-up
   // and the controls of its scope that lie above it, in the tree's order
   // (an ancestor before its descendants).
