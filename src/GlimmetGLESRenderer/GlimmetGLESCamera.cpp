@@ -78,8 +78,16 @@ const Matrix4& GLESUICamera::GetViewPrjMatrix() const {
                        Matrix4::MakeTranslateMatrix(hw, hh, 0.0f);
   const Matrix4 projection = Matrix4::MakeMatrixOrthoOffCenterLH(hw - ex, hw + ex, hh - ey, hh + ey, -5.0f, 5.0f);
   m_ViewPrjMatrix = view * projection;
+  // The flip puts the projection's top edge, hh + ey, at the owner's
+  // hh - ey.
+  m_ShownRect = Rect(hw - ex, hh - ey, hw + ex, hh + ey);
   m_bDirty = false;
   return m_ViewPrjMatrix;
+}
+
+Rect GLESUICamera::GetShownRect() const {
+  GetViewPrjMatrix();
+  return m_ShownRect;
 }
 
 Vector2 GLESUICamera::WorldToScreenPT(const Vector3& point) const {

@@ -24,6 +24,11 @@ class GLESUICamera : public UICamera {
 
  protected:
   Corvane::Size GetWindowSize() const override;
+  Corvane::Rect GetShownRect() const override;
+
+ private:
+  // Made with the matrix, from the same owner size.
+  mutable Corvane::Rect m_ShownRect;
 };
 
 }  // namespace Glimmet

@@ -635,7 +635,16 @@ const std::map<std::string, std::string> kNotes = {
     {"MenuBase.VSpace", "The gap below each item of a pop-up menu (between the rows of a bar), 5 in a new menu: a "
                         "press in it lands on the menu, which stays open and takes the keys. 0 leaves no gap."},
     {"UIComboboxSelectChangedEventArgs", "Spelled so on purpose (lower-case b in Combobox)."},
-    {"UIDragDopEventArgs.m_pDesControl", "Spelled so on purpose (Des)."},
+    {"UIDragDopEventArgs.m_pDesControl", "Spelled so on purpose (Des). At a cancel, the control under the pointer: "
+                                         "the desktop for a drop on the scene (docs/THINGS_TO_KNOW.md, Drag and "
+                                         "drop)."},
+    {"UISystem.LeftButtonDown", "True from the button's press to its release, wherever it went down, the scene "
+                                "included: a game reads it each frame (docs/THINGS_TO_KNOW.md)."},
+    {"UISystem.RightButtonDown", "True from the button's press to its release, wherever it went down, the scene "
+                                 "included: a game drags its world by reading it each frame "
+                                 "(docs/THINGS_TO_KNOW.md)."},
+    {"UISystem.MiddleButtonDown", "True from the button's press to its release, wherever it went down, the scene "
+                                  "included."},
     {"UIDragDopEventArgs.m_UserData", "Only nil can be stored; reading a pointer set by the engine raises "
                                       "\"Trying to use unregistered class\"."},
     {"TMXTiledMap", "Its constants (`orthogonal` ...) are hidden: the global `TMXTiledMap` is the down-cast "

@@ -77,6 +77,21 @@ const Case kCases[] = {
       "keyup 30 65"}},
     {"wheel_reaches_the_enabled_route", [](DesktopFixture& f) { f.panel->SetEnable(false, false); },
      {"move 215 125", "wheel -1", "move 600 600", "wheel 2"}},
+    {"buttons_are_held_wherever_they_went_down",
+     nullptr,
+     {"move 600 600", "down 1", "move 610 610", "down 0", "up 1", "up 0", "move 115 115", "down 2", "move 600 600",
+      "up 2"}},
+    {"another_button_goes_to_the_capture_which_ends_with_the_last_release",
+     nullptr,
+     {"move 115 115", "down 0", "move 420 120", "down 1", "up 1", "move 116 116", "up 0", "move 420 120", "down 1",
+      "move 115 115", "down 0", "up 1", "up 0"}},
+    {"a_drag_ends_at_the_left_release_after_a_right_click",
+     [](DesktopFixture& f) {
+       f.button->SetAllowDrag(true);
+       f.other->SetAllowDrop(true);
+     },
+     {"move 115 115", "down 0", "move 130 130", "move 420 120", "down 1", "move 600 600", "up 1", "move 430 130",
+      "up 0"}},
     {"press_brings_the_window_to_the_front_and_moves_focus",
      nullptr,
      {"move 115 115", "down 0", "up 0", "move 420 120", "down 0", "up 0", "move 215 125", "down 2", "up 2",

@@ -894,7 +894,8 @@ TEST(DesktopReentry, HandlersMayDestroyTheRouteFeedTheDesktopOrDropIt) {
   EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live - 4);
 
   // A handler that feeds the desktop a press of its own, and one that
-  // clears its own handler list.
+  // clears its own handler list. The right press goes to the control the
+  // left one holds, wherever the pointer is: its handler hears it once more.
   int nested = 0;
   Call reenter{[&](UIEventArgs*) {
     if (nested++ == 0) {
@@ -907,7 +908,7 @@ TEST(DesktopReentry, HandlersMayDestroyTheRouteFeedTheDesktopOrDropIt) {
   Call clear{[&f](UIEventArgs*) { f.other->RemoveAllEventHandler(); }};
   On(f.other, "UIControl::PreviewMouseUpEvent", clear);
   f.RunAll({"move 420 120", "down 0", "up 0"});
-  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(nested, 2);
 
   // The last holder of the desktop lets go in a handler: the press ends.
   Glimmet::Desktop* desktop = f.desktop.Get();

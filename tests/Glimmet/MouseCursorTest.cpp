@@ -52,6 +52,34 @@ TEST(MouseCursorTest, TheHotPointIsAFractionOfTheSizeFromTheTranslate) {
   EXPECT_EQ(cursor->GetTranslate(), Vector2(3, 4));
 }
 
+// A hot point placed reads back as given, whatever the cursor's size and
+// hot point ((p - offset) + offset in floats may miss p by a rounding); once
+// the cursor, its size or its hot point moves, it reads where they put it.
+TEST(MouseCursorTest, APlacedHotPointReadsBackExactly) {
+  Glimmet::UISystem ui;
+  MouseCursor* cursor = ui.GetMouseCursor();
+  cursor->SetSize(33, 21);
+  cursor->SetHotPoint(0.3f, 0.7f);
+  int off = 0;
+  // Thirds, as a scaled interface's points are.
+  for (int i = 0; i <= 3000; ++i) {
+    const Vector2 p(float(i) / 3.0f, float(3000 - i) / 3.0f);
+    cursor->SetAbsHotPointVector(p);
+    off += cursor->GetAbsHotPoint() != p;
+  }
+  EXPECT_EQ(off, 0);
+  cursor->SetAbsHotPoint(480, 320);
+  cursor->SetHotPoint(0.0f, 0.0f);
+  EXPECT_EQ(cursor->GetAbsHotPoint(), cursor->GetTranslate());
+  cursor->SetAbsHotPoint(480, 320);
+  cursor->SetTranslate(10, 20);
+  EXPECT_EQ(cursor->GetAbsHotPoint(), Vector2(10, 20));
+  cursor->SetAbsHotPoint(480, 320);
+  cursor->SetSize(64, 64);
+  cursor->SetHotPoint(0.5f, 0.5f);
+  EXPECT_EQ(cursor->GetAbsHotPoint(), Vector2(480 + 32, 320 + 32));
+}
+
 TEST(MouseCursorTest, PressesGoWhereTheHotPointIsAndArgumentsReadItLater) {
   DesktopFixture f;
   MouseCursor* cursor = f.ui.GetMouseCursor();

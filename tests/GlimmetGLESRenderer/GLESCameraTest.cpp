@@ -36,6 +36,30 @@ TEST_F(Cameras, UICameraMapsTheDesktopCornersAndBack) {
   EXPECT_NEAR(back.y, 0, 1e-3);
 }
 
+// Where the viewport is as large as the desktop it shows, every window
+// pixel is that desktop point exactly: carried back through the inverse of
+// the matrix, pixel 480 read 479.99997 and a tile's first column the tile
+// before. Scaled, a pixel still lands within a rounding of its place.
+TEST_F(Cameras, UICameraGivesEachWindowPixelItsOwnPointWhereItIsNotScaled) {
+  int off = 0;
+  for (int x = 0; x <= 960; ++x) {
+    for (int y : {0, 1, 63, 64, 319, 320, 639, 640}) {
+      const Vector2 p = m_Camera->ScreenToWorldPT(Vector2(float(x), float(y)));
+      const Vector2 q = m_Camera->ScreenToWorldPT(Vector2(float(y), float(x) * 2.0f / 3.0f));
+      off += (p != Vector2(float(x), float(y))) + (q != Vector2(float(y), float(x) * 2.0f / 3.0f));
+    }
+  }
+  EXPECT_EQ(off, 0);
+  // A viewport on half the window: each pixel counts twice.
+  m_Camera->SetViewport(Rect(480, 0, 960, 320));
+  for (float x : {480.0f, 481.0f, 700.0f, 959.0f}) {
+    const Vector2 p = m_Camera->ScreenToWorldPT(Vector2(x, 101.0f));
+    EXPECT_NEAR(p.x, (x - 480.0f) * 2.0f, 1e-3);
+    EXPECT_NEAR(p.y, 202.0f, 1e-3);
+  }
+  m_Camera->ResetViewport();
+}
+
 TEST_F(Cameras, UICameraRecomputesOnlyAfterASetter) {
   const Corvane::Matrix4 first = m_Camera->GetViewPrjMatrix();
   // A layout change alone does not reach the cached matrix...

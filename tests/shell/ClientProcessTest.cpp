@@ -2826,4 +2826,22 @@ end)",
             "box char 10 13\nup 17: 2\nup 13: 2\n");                        // Ctrl+Enter
 }
 
+// --- the pointer, its buttons, drags and tooltips ---------------------------------------------------
+
+// A button held over the world reads down, the pointer reads its pixel
+// exactly, a right click during a left drag leaves the drag to end at the
+// left release, and a big clipped control's tooltip opens on the screen.
+const ReproGame kPointerGames[] = {
+    {"button-held-over-world-reads-up", {{}, {"REPRO_ON=control"}}},
+    {"pointer-reads-a-hair-short", {{}}},
+    {"right-click-during-drag-strands-it", {{}}},
+    {"tooltip-of-large-clipped-control-off-screen", {{}}},
+};
+
+class PointerGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(PointerGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, PointerGameTest, ::testing::ValuesIn(kPointerGames), ReproTestName);
+
 }  // namespace

@@ -672,6 +672,18 @@ TEST_F(Menus, APopupOpensBesideItsTargetAndTurnsAtTheDesktopsEdges) {
     EXPECT_EQ(popup->GetTranslate(), c.menu) << c.dock << " at " << c.target.x << ", " << c.target.y;
     EXPECT_EQ(m_Desktop->GetFocusControl(), popup);
   }
+  // Beside a target with room on neither side, the menu stays on the
+  // desktop.
+  popup->SetDockType(DockType::Bottom);
+  target->SetSize(50, 740);
+  target->SetMargin(Rect(100, 10, 0, 0));
+  Settle();
+  popup->Show(target);
+  EXPECT_EQ(popup->GetTranslate(), Vector2(100, 0));
+  target->SetSize(50, 20);
+  target->SetMargin(Rect(cases[std::size(cases) - 1].target.x, cases[std::size(cases) - 1].target.y, 0, 0));
+  Settle();
+  popup->Show(target);
   // Without a target nothing changes.
   popup->SetVisibility(Glimmet::Visibility::Hidden);
   popup->Show(nullptr);

@@ -860,6 +860,61 @@ TEST_F(Tooltips, AContainerSetsItsTooltipsSideBySideOnTheRoomierSide) {
   }
 }
 
+// A target larger than what shows of it (a map in a clipped view, a
+// column taller than the screen): its tooltip docks to the part the player
+// sees and opens on the screen, where it once docked to the whole box and
+// turned each axis once without looking again (off the screen).
+TEST_F(Tooltips, ATooltipOpensBesideWhatShowsOfItsTargetAndOnTheScreen) {
+  const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
+  tip->SetUID("tip");
+  tip->AddBrush(Red(), 100, 40);
+  const RefPointer<NormalTooltipContainer> box = Make<NormalTooltipContainer>("NormalTooltipContainer");
+  box->SetUID("compare");
+  RefPointer<NormalTooltip> first = Make<NormalTooltip>("NormalTooltip");
+  first->AddBrush(Red(), 100, 60);
+  first->SetVisibility(Visibility::Visible);
+  box->AddChild(first.Get(), true);
+  // The view at (100, 100), 300 x 200; the map in it from (-100, 0) to
+  // (1900, 1500) on the desktop.
+  const RefPointer<UIControl> view = Target(100, 100, 300, 200);
+  const RefPointer<UIControl> map = Make<UIControl>("Panel");
+  map->SetSize(2000, 1500);
+  map->SetMargin(Rect(-200, -100, 0, 0));
+  view->AddChild(map.Get(), true);
+  struct Case {
+    const char* what;
+    bool clip;
+    const char* tooltip;
+    Vector2 at;
+  };
+  const Case cases[] = {
+      {"under the view", true, "tip", Vector2(100, 305)},
+      {"a container beside the view", true, "compare", Vector2(405, 100)},
+      // Unclipped, the map shows over the whole screen: no side has room,
+      // and the tooltip stays inside it.
+      {"inside the screen", false, "tip", Vector2(0, 0)},
+      {"a container inside the screen", false, "compare", Vector2(924, 0)},
+  };
+  for (const Case& c : cases) {
+    view->SetClip(c.clip);
+    map->SetToolTip(c.tooltip);
+    desktop->Update(0.0f);
+    desktop->HandleMouseMove(250, 200);
+    const UIControl* shown = std::string(c.tooltip) == "tip" ? static_cast<UIControl*>(tip.Get()) : box.Get();
+    EXPECT_TRUE(shown->IsVisible()) << c.what;
+    EXPECT_EQ(shown->GetTranslate(), c.at) << c.what;
+    // Off the map (clipped again: unclipped, it lies everywhere).
+    view->SetClip(true);
+    desktop->Update(0.0f);
+    desktop->HandleMouseMove(1000, 750);
+  }
+  // A column taller than the screen: below it there is no room, nor above.
+  const RefPointer<UIControl> column = Target(600, 4, 50, 760);
+  column->SetToolTip("tip");
+  desktop->HandleMouseMove(610, 400);
+  EXPECT_EQ(tip->GetTranslate(), Vector2(600, 0));
+}
+
 TEST_F(Tooltips, RowsOfALayoutAndItsPropertiesReadBackAsWritten) {
   const RefPointer<NormalTooltip> tip = Make<NormalTooltip>("NormalTooltip");
   const struct {

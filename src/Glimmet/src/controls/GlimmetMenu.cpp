@@ -7,6 +7,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetDocking.h"
 #include "GlimmetScrollablePanel.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
@@ -230,27 +231,10 @@ void PopupMenu::Show(UIControl* target) {
   SetVisibility(Visibility::Visible);
   if (Desktop* desktop = Desktop::Of(this); desktop && IsVisible()) desktop->OpenPopup(this, this);
   ForceLayout();
-  const Vector2 origin = target->GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f));
-  const Size& targetSize = target->GetRenderSize();
-  const float right = origin.x + targetSize.width, bottom = origin.y + targetSize.height;
-  const Size size = GetRenderSize();
-  Vector2 at = origin;
-  switch (m_DockType) {
-    case DockType::Left: at.x = origin.x - size.width - kDockGap; break;
-    case DockType::Right: at.x = right + kDockGap; break;
-    case DockType::Top: at.y = origin.y - size.height - kDockGap; break;
-    case DockType::Bottom: at.y = bottom + kDockGap; break;
-    default: break;
-  }
+  // Beside what shows of the target, and on the screen.
   const Desktop* desktop = ActiveDesktop();
   const Size screen = desktop ? desktop->GetRenderSize() : Size();
-  if (desktop && !Rect(0.0f, 0.0f, screen.width, screen.height).ContainsRect(Rect(at, size))) {
-    // Each axis goes to the other side once, whatever the dock side.
-    if (at.x < 0.0f) at.x = right + kDockGap;
-    else if (at.x + size.width > screen.width) at.x = origin.x - size.width - kDockGap;
-    if (at.y < 0.0f) at.y = bottom + kDockGap;
-    else if (at.y + size.height > screen.height) at.y = origin.y - size.height - kDockGap;
-  }
+  const Vector2 at = DockBeside(DockingBoxOf(*target, screen), GetRenderSize(), m_DockType, kDockGap, screen);
   SetTranslateVector(at);
 }
 

@@ -113,9 +113,10 @@ class PopupMenu : public MenuBase {
 
   // Nothing without a target. Otherwise the menu takes the active
   // desktop's focus, comes to the front, shows, lays out at once and moves
-  // beside the target (desktop coordinates) on its DockType side, kDockGap
-  // away; an edge past the active desktop's rectangle sends the menu to the
-  // other side on that axis.
+  // beside what shows of the target (desktop coordinates) on its DockType
+  // side, kDockGap away; an edge past the active desktop's rectangle sends
+  // the menu to the other side on that axis, and inside where that side
+  // does not fit either (DockBeside).
   void Show(UIControl* target);
 
   DockType::TYPE GetDockType() const { return m_DockType; }

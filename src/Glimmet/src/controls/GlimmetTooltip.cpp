@@ -14,6 +14,7 @@
 #include "GlimmetControlFont.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetDesktop.h"
+#include "GlimmetDocking.h"
 #include "GlimmetImage.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUISystem.h"
@@ -118,9 +119,6 @@ bool IsPlainText(const char16_t* text, size_t size) {
     if (text[i] == 0 || text[i] == u'\t' || text[i] >= 0x80) return false;
   return true;
 }
-
-// The target's origin on the screen, its transform brought up to date.
-Vector2 ScreenOrigin(UIControl& target) { return target.GetAbsTransform().TransformPoint(Vector2(0.0f, 0.0f)); }
 
 }  // namespace
 
@@ -244,28 +242,10 @@ void Tooltip::UpdatePosition() {
   // no hold of its own.
   UIControl* target = m_Target.Get();
   if (!target) return;
-  const Vector2 origin = ScreenOrigin(*target);
-  const Size& targetSize = target->GetRenderSize();
-  const float right = origin.x + targetSize.width, bottom = origin.y + targetSize.height;
-  const Size size = GetRenderSize();
-  Vector2 at = origin;
-  switch (m_DockType) {
-    case DockType::Left: at = Vector2(origin.x - size.width - kDockGap, origin.y); break;
-    case DockType::Right: at = Vector2(right + kDockGap, origin.y); break;
-    case DockType::Top: at = Vector2(origin.x, origin.y - size.height - kDockGap); break;
-    case DockType::Bottom: at = Vector2(origin.x, bottom + kDockGap); break;
-    default: break;
-  }
+  // Beside what the player sees of the target (a map larger than its
+  // clipped view docks to the view), and on the screen.
   const Size screen = ScreenSize();
-  if (!Rect(0.0f, 0.0f, screen.width, screen.height).ContainsRect(Rect(at, size))) {
-    // Each axis moves to the other side once, whatever the dock side; the
-    // new place is not tested again.
-    if (at.x < 0.0f) at.x = right + kDockGap;
-    else if (at.x + size.width > screen.width) at.x = origin.x - size.width - kDockGap;
-    if (at.y < 0.0f) at.y = bottom + kDockGap;
-    else if (at.y + size.height > screen.height) at.y = origin.y - size.height - kDockGap;
-  }
-  SetTranslateVector(at);
+  SetTranslateVector(DockBeside(DockingBoxOf(*target, screen), GetRenderSize(), m_DockType, kDockGap, screen));
 }
 
 // --- NormalTooltip ------------------------------------------------------------------------------------------
@@ -786,8 +766,7 @@ void NormalTooltipContainer::UpdatePosition() {
   const KeepAlive keepTarget(*target);
   const KeepAlive alive(*this);
   const Size screen = ScreenSize();
-  const Vector2 origin = ScreenOrigin(*target);
-  const float right = origin.x + target->GetRenderSize().width;
+  const Rect box = DockingBoxOf(*target, screen);
   // Held: laying a child out runs its handlers, which may change the list.
   std::vector<RefPointer<UIControl>> children(GetLogicChildrenBegin(), GetLogicChildrenEnd());
   float total = 0.0f, tallest = 0.0f;
@@ -797,9 +776,14 @@ void NormalTooltipContainer::UpdatePosition() {
     total += child->GetWidth();
     tallest = std::max(tallest, child->GetHeight());
   }
-  const bool toTheRight = origin.x < screen.width * 0.5f;
-  const float x = toTheRight ? right + kDockGap : origin.x - total - kDockGap;
-  const float y = origin.y < screen.height * 0.5f ? origin.y : origin.y - tallest;
+  const bool toTheRight = box.left < screen.width * 0.5f;
+  float x = toTheRight ? box.right + kDockGap : box.left - total - kDockGap;
+  float y = box.top < screen.height * 0.5f ? box.top : box.top - tallest;
+  // On the screen, whatever the target's size.
+  if (screen.width > 0.0f && screen.height > 0.0f) {
+    x = std::max(0.0f, std::min(x, screen.width - total));
+    y = std::max(0.0f, std::min(y, screen.height - tallest));
+  }
   SetTranslateVector(Vector2(x, y));
   float a = toTheRight ? 0.0f : total;
   for (const RefPointer<UIControl>& child : children) {

@@ -83,9 +83,10 @@ class Tooltip : public Panel {
   // opacity 0, shows it, fills it (OnFillData), lays it out and docks it;
   // nothing without a target.
   void Show(bool show);
-  // Places the tooltip beside its target on the side DockType names; on an
-  // axis where it would leave the active desktop it moves to the other
-  // side once. It does not follow the target afterwards.
+  // Places the tooltip beside what shows of its target (DockingBoxOf) on
+  // the side DockType names; on an axis where it would leave the active
+  // desktop it moves to the other side, and inside where that side does
+  // not fit either (DockBeside). It does not follow the target afterwards.
   virtual void UpdatePosition();
   // Raises "Tooltip::FillDataEvent" unless its events are muted.
   virtual void OnFillData(UIControlEventArgs& args) { RaiseEvent(FillDataEvent, &args); }
@@ -316,8 +317,9 @@ class NormalTooltipContainer : public Tooltip {
   // ignored.
   void InsertChild(Visual* child, bool front) override;
   const Visual* ChildHome(const Visual* child) const override;
-  // The children side by side, Space apart, the first nearest the target,
-  // on the side of the target with more room.
+  // The children side by side, Space apart, the first nearest what shows
+  // of the target, on the side of it with more room, inside the active
+  // desktop.
   void UpdatePosition() override;
 
   // Only Space takes part in placing; the rest is kept for layouts.

@@ -1,10 +1,8 @@
 #include "GlimmetUICamera.h"
 
-using Corvane::Matrix4;
 using Corvane::Rect;
 using Corvane::Size;
 using Corvane::Vector2;
-using Corvane::Vector4;
 
 namespace Glimmet {
 
@@ -14,14 +12,15 @@ void UICamera::ResetViewport() {
 }
 
 Vector2 UICamera::ScreenToWorldPT(const Vector2& screen) {
+  // Scaled by the ratio of the two rectangles rather than carried back
+  // through the inverse of the matrix, whose half turns and division leave
+  // a pixel a rounding short: where the viewport is as large as what it
+  // shows, the ratio is 1 and a window pixel is that point exactly.
+  const Rect shown = GetShownRect();
   const Rect& v = m_Viewport;
-  const float halfWidth = (v.right - v.left) * 0.5f;
-  const float halfHeight = (v.bottom - v.top) * 0.5f;
-  const Vector4 n((screen.x - v.left) / halfWidth - 1.0f, 1.0f - (screen.y - v.top) / halfHeight, 0.0f, 1.0f);
-  Matrix4 inverse = GetViewPrjMatrix();
-  inverse.InverseSelf();
-  const Vector4 world = inverse.TransformVector4(n);
-  return Vector2(world.x, world.y);
+  const float scaleX = (shown.right - shown.left) / (v.right - v.left);
+  const float scaleY = (shown.bottom - shown.top) / (v.bottom - v.top);
+  return Vector2(shown.left + (screen.x - v.left) * scaleX, shown.top + (screen.y - v.top) * scaleY);
 }
 
 }  // namespace Glimmet

@@ -36,6 +36,9 @@ class UICamera : public Corvane::RefObject, public ICamera {
  protected:
   // The window the viewport is measured against.
   virtual Corvane::Size GetWindowSize() const = 0;
+  // The rectangle of its owner's coordinates the viewport shows (left and
+  // top at the viewport's top left corner), as the matrix maps it.
+  virtual Corvane::Rect GetShownRect() const = 0;
 
   UIControl* m_pOwner = nullptr;
   float m_OrthographicSize = 0.0f;

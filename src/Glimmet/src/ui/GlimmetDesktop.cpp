@@ -638,10 +638,11 @@ bool Desktop::HandleMouseMove(float x, float y) {
     // selection and no window.
     auto args = RoutedArgs<UIMouseEventArgs>(capture);
     pass.Bubble(pass.RouteFrom(capture, true), &UIControl::OnMouseMove, args);
+    // Only the left press that took the capture drags, while it is down.
     // The drag-start square is in desktop units, so is the point it is
     // tested with.
-    if (!args.m_bHandled && !m_Dragging && (m_SystemKeys & LeftMouse) && !m_DragStartRect.Contain(world) &&
-        ShowsPressed(capture)) {
+    if (!args.m_bHandled && !m_Dragging && m_CaptureButton == Mouse::LeftButton && (m_CaptureButtons & LeftMouse) &&
+        !m_DragStartRect.Contain(world) && ShowsPressed(capture)) {
       if (UIControl* source = DragSourceOf(pass, capture)) {
         m_DragOverControl.Set(source, this);
         DoDragDropWithData(source, nullptr);
@@ -694,10 +695,20 @@ void Desktop::RefreshHover() {
 bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   Pass pass(*this);
   const Vector2 point = PointerPosition();
+  const bool known = button >= 0 && button < Mouse::MouseButtonCount;
+  // Another button is down on a control: this one goes there too, and the
+  // capture stays until the last of them is let go.
+  if (UIControl* capture = pass.Hold(m_CaptureControl.Get()); known && capture && m_CaptureButtons != 0 &&
+                                                               !(m_CaptureButtons & ButtonBit(button)) &&
+                                                               ShowsPressed(capture))
+    return PressOntoCapture(pass, capture, button);
   UIControl* target = pass.Hold(TargetOf(point));
   // A press outside an open pop-up's menu or box closes it, on nothing or
-  // the bare desktop too; a button of no known value throws first.
+  // the bare desktop too; a button of no known value throws first. The
+  // button is held there as anywhere: the button properties read what is
+  // down wherever it went down (a game drags its world with them).
   if (!target || target == this) {
+    if (known) m_SystemKeys |= ButtonBit(button);
     if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
     return target ? false : IsHaveDoModal();
   }
@@ -756,6 +767,8 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   if (!ShowsPressed(target)) return true;
 
   m_CaptureControl.Set(target, this);
+  m_CaptureButtons = bit;
+  m_CaptureButton = button;
   UIControlEventArgs capture(target);
   target->OnGotMouseCapture(capture);
   if (ShowsPressed(target)) {
@@ -767,6 +780,26 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   }
   DropLeftPress(pass);
   entry.timeStamp = MouseClickTrackerImpl::Now();
+  return true;
+}
+
+bool Desktop::PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButton button) {
+  m_SystemKeys |= ButtonBit(button);
+  m_CaptureButtons |= ButtonBit(button);
+  if (!m_Popups.empty()) DismissPopupsOutside(pass, capture);
+  // The press and its release go to the control that holds the pointer,
+  // wherever the pointer is, as the moves do: it moves neither the focus
+  // nor the capture, starts no click and, with the drag under way, takes
+  // nothing from it.
+  const Route& route = pass.RouteFrom(capture, true);
+  auto preview = RoutedArgs<UIMouseButtonEventArgs>(capture);
+  preview.m_MouseKey = button;
+  if (!pass.Tunnel(route, &UIControl::OnPreviewMouseDown, preview) && ShowsPressed(capture)) {
+    auto down = RoutedArgs<UIMouseButtonEventArgs>(capture);
+    down.m_MouseKey = button;
+    pass.Bubble(pass.RouteFrom(capture, true), &UIControl::OnMouseDown, down);
+  }
+  DropLeftPress(pass);
   return true;
 }
 
@@ -801,11 +834,22 @@ bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   // a press on nothing.
   DropLeftPress(pass);
   UIControl* capture = pass.Hold(m_CaptureControl.Get());
-  if (!capture || Gone()) return IsHaveDoModal();
+  // Whether this button's press went to the control that holds the
+  // pointer, and whether it is the press that took it, the only one that
+  // clicks.
+  const bool onCapture = capture && (m_CaptureButtons & bit) != 0;
+  const bool taking = onCapture && button == m_CaptureButton;
   MouseClickTrackerImpl::Entry& entry = *m_ClickTracker->GetEntry(button);
-  const bool click = !m_DoubleClick && entry.clickRect.Contain(point) && target == entry.control.Get();
-  if (button == Mouse::LeftButton && m_Dragging) EndDragAt(pass, target);
-  if (Gone()) return true;
+  const bool click = taking && !m_DoubleClick && entry.clickRect.Contain(point) && target == entry.control.Get();
+  const bool doubleClick = taking && m_DoubleClick;
+  // A drag ends at the release of the button that drags, whatever other
+  // button went down and up meanwhile, and wherever it went down.
+  if (button == Mouse::LeftButton && m_Dragging && !Gone()) {
+    EndDragAt(pass, target);
+    if (Gone()) return true;
+  }
+  if (!onCapture || Gone()) return IsHaveDoModal();
+  m_CaptureButtons &= ~bit;
 
   const Route& route = pass.RouteFrom(capture, true);
   auto args = RoutedArgs<UIMouseButtonEventArgs>(target);
@@ -816,11 +860,13 @@ bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   // the capture control alone. None reaches the route of a capture control
   // that left the desktop before it is raised.
   if (ShowsPressed(capture)) {
-    if (m_DoubleClick) pass.Bubble(route, &UIControl::OnMouseDoubleClick, args);
+    if (doubleClick) pass.Bubble(route, &UIControl::OnMouseDoubleClick, args);
     else if (click) pass.Bubble(route, &UIControl::OnMouseClick, args);
   }
   if (ShowsPressed(capture)) pass.Bubble(route, &UIControl::OnMouseUp, args);
   if (Gone()) return true;
+  // Another button still down on it keeps the pointer there.
+  if (m_CaptureButtons != 0 && m_CaptureControl.Get() == capture) return target != this;
   UIControlEventArgs lost(capture);
   capture->OnLostMouseCapture(lost);
   if (target != capture && !Gone()) {
@@ -863,8 +909,9 @@ bool Desktop::TouchMoved(Touch* touch, TouchEvent*) {
 bool Desktop::TouchEnded(Touch*, TouchEvent*) { return HandleMouseUp(Mouse::LeftButton); }
 
 bool Desktop::TouchCancelled(Touch*, TouchEvent*) {
-  if (m_CaptureControl.Get())
-    HandleMouseUp((m_SystemKeys & LeftMouse) ? Mouse::LeftButton : Mouse::RightButton);
+  // The release of the press that took the capture (a touch's is the
+  // left button's).
+  if (m_CaptureControl.Get()) HandleMouseUp(m_CaptureButton);
   return true;
 }
 
@@ -1419,6 +1466,23 @@ bool Desktop::ClippedAway(UIControl* control, const Vector2& point) const {
   return false;
 }
 
+Rect Desktop::ClipThrough(UIControl& clipper) const {
+  clipper.UpdateAbsTransform();
+  Rect box = ChildClip::OwnBox(clipper);
+  for (UIControl* outer = ClipOver(&clipper); outer; outer = ClipOver(outer)) {
+    outer->UpdateAbsTransform();
+    box = Rect::Intersection(box, ChildClip::OwnBox(*outer));
+  }
+  return box;
+}
+
+Rect Desktop::BoxOf(UIControl& control, bool clipped) const {
+  control.UpdateAbsTransform();
+  const Rect box = ChildClip::OwnBox(control);
+  UIControl* clipper = clipped ? ClipOver(&control) : nullptr;
+  return clipper ? Rect::Intersection(box, ClipThrough(*clipper)) : box;
+}
+
 void Desktop::CollectLifted(std::vector<UIControl*>& lifted) const {
   lifted.clear();
   for (const std::unique_ptr<OpenPopupEntry>& entry : m_Popups) {
@@ -1532,13 +1596,7 @@ void Desktop::RenderPopups(float opacity, const Rect* clip) {
     if (!clipper) {
       control->RenderClipped(inherited, childClip.Get());
     } else {
-      clipper->UpdateAbsTransform();
-      Rect box = ChildClip::OwnBox(*clipper);
-      for (UIControl* outer = ClipOver(clipper); outer; outer = ClipOver(outer)) {
-        outer->UpdateAbsTransform();
-        box = Rect::Intersection(box, ChildClip::OwnBox(*outer));
-      }
-      const ChildClip held(box, childClip.Get());
+      const ChildClip held(ClipThrough(*clipper), childClip.Get());
       control->RenderClipped(inherited, held.Get());
     }
     control->SetLifted(LiftsHere(control.Get()));

@@ -160,6 +160,11 @@ class Desktop : public UIControl {
   // focus, keys or capture given, no MouseDown raised) and the capture goes;
   // no drag starts from it and a drag of it is cancelled, not dropped; its
   // release raises no MouseUp and no click, on it or on its ancestors.
+  // A button is held (GetSystemKeys) from its press to its release
+  // wherever it went down, on the bare desktop too. While buttons are down
+  // on the capture control, another button's press and release go to it
+  // alone (no focus, no click) and its capture ends with the last release;
+  // a drag ends at the left button's release.
   bool HandleMouseDown(Mouse::MouseButton button);
   bool HandleMouseUp(Mouse::MouseButton button);
   bool HandleMouseWheelChanged(float delta);
@@ -287,6 +292,10 @@ class Desktop : public UIControl {
   bool IsPopupOpen(const UIControl* popup) const;
   // The desktop a visual lies under (itself for a desktop), or null.
   static Desktop* Of(Visual* visual);
+  // The box a control of this desktop spans on it (desktop units), its
+  // transform brought up to date; with `clipped`, only the part that the
+  // clips its ancestors draw it in let show (the empty rectangle for none).
+  Corvane::Rect BoxOf(UIControl& control, bool clipped) const;
 
   // --- drag and drop ----------------------------------------------------------------------
 
@@ -400,6 +409,9 @@ class Desktop : public UIControl {
   UIControl* TargetOf(const Corvane::Vector2& point);
   // The SystemKey bit of a button; throws Exception for other values.
   static uint32_t ButtonBit(Mouse::MouseButton button);
+  // A press of another button while buttons are down on the capture
+  // control: it goes to that control's route alone.
+  bool PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButton button);
 
   // The hover change of a move: tooltips and MouseLeave / MouseEnter.
   void ChangeMouseOver(Pass& pass, UIControl* target);
@@ -535,6 +547,9 @@ class Desktop : public UIControl {
   // Whether the clips over the control (ClipOver, and those over it) keep
   // a desktop point off it.
   bool ClippedAway(UIControl* control, const Corvane::Vector2& point) const;
+  // The part of the desktop a clipping control's clip and the clips over
+  // it (ClipOver) let through, in desktop units.
+  Corvane::Rect ClipThrough(UIControl& clipper) const;
   // What the desktop draws above every other control: each shown pop-up
   // and the controls of its scope that lie above it, in the tree's order
   // (an ancestor before its descendants).
@@ -608,6 +623,10 @@ class Desktop : public UIControl {
   // Bottom first.
   std::vector<ModalEntry> m_ModalStack;
   ControlRef m_CaptureControl;
+  // The buttons pressed onto the capture control and not let go yet (its
+  // capture ends with the last), and the one whose press took it.
+  uint32_t m_CaptureButtons = 0;
+  Mouse::MouseButton m_CaptureButton = Mouse::LeftButton;
   Corvane::RefPointer<UIControl> m_SimpleTooltip;
   ControlRef m_DefaultTooltip;
   uint32_t m_SystemKeys = 0;

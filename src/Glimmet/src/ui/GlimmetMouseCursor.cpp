@@ -30,15 +30,25 @@ void MouseCursor::SetHotPointVector(const Vector2& hotPoint) {
   StoreProperty(m_HotPoint, hotPoint, UIMouseCursorProperty::HotPoint);
 }
 
-Vector2 MouseCursor::GetAbsHotPoint() const {
+Vector2 MouseCursor::HotOffset() const {
   const Size& size = GetSize();
-  return GetTranslate() + Vector2(size.width * m_HotPoint.x, size.height * m_HotPoint.y);
+  return Vector2(size.width * m_HotPoint.x, size.height * m_HotPoint.y);
+}
+
+Vector2 MouseCursor::GetAbsHotPoint() const {
+  const Vector2 offset = HotOffset();
+  // The point last placed, as it was given, while nothing has moved the
+  // cursor or its hot point since: (p - offset) + offset in floats may
+  // miss p by a rounding, a pixel's row read as the one before.
+  if (m_Placed.set && GetTranslate() == m_Placed.translate && offset == m_Placed.offset) return m_Placed.point;
+  return GetTranslate() + offset;
 }
 
 CORVANE_HOT_PATH
 void MouseCursor::SetAbsHotPointVector(const Vector2& point) {
-  const Size& size = GetSize();
-  SetTranslateVector(point - Vector2(size.width * m_HotPoint.x, size.height * m_HotPoint.y));
+  const Vector2 offset = HotOffset();
+  m_Placed = Placed{true, point, point - offset, offset};
+  SetTranslateVector(m_Placed.translate);
 }
 
 void MouseCursor::RenderClipped(float opacity, const Corvane::Rect* clip) {

@@ -45,10 +45,20 @@ class MouseCursor : public ImageElement, public Corvane::Singleton<MouseCursor> 
 
  private:
   void ShowSystemPointer(bool show);
+  // Size x HotPoint.
+  Corvane::Vector2 HotOffset() const;
 
   static inline SystemPointerHook ms_SystemPointerHook = nullptr;
 
   Corvane::Vector2 m_HotPoint;
+  // The point SetAbsHotPointVector was last given, with the translate and
+  // the hot point's offset it left: the point reads back as given while
+  // both still stand.
+  struct Placed {
+    bool set = false;
+    Corvane::Vector2 point, translate, offset;
+  };
+  Placed m_Placed;
   bool m_SystemPointerHidden = false;
 };
 
