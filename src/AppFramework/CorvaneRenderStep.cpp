@@ -35,7 +35,7 @@ const char* const kSlotNames[] = {"update", "render", "touch-began", "touch-move
                                                                  const std::string& function, const std::string& step) {
   Glimmet::Script::NoteErrorWhere(
       error, std::string("in the ") + slot + " function '" + function + "' of the render step '" + step + "'");
-  CORVANE_THROW_SILENT_AT(line, error);
+  CORVANE_THROW_SCRIPT_FAILURE_AT(line, error);
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ Exception::Exception(int line, std::string_view file, const std::string& descrip
   m_Text += description;
 }
 
+Exception Exception::ScriptFailure(int line, std::string_view file, const std::string& description) {
+  Exception failure(line, file, description);
+  failure.m_ScriptFailure = true;
+  return failure;
+}
+
 std::string Exception::DescriptionOfReport(const std::string& text) {
   if (text.compare(0, sizeof(kReportHead) - 1, kReportHead) != 0) return text;
   const size_t at = text.find(kDescriptionHead);

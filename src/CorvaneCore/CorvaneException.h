@@ -24,6 +24,12 @@ class Exception : public std::exception {
   // The description alone, as it was given.
   std::string GetDescription() const { return m_Text.substr(m_DescriptionAt); }
   const std::string& GetPlace() const { return m_Place; }
+  // A script's own failure that the engine carries up (a handler or a
+  // render step function that failed), rather than a failure of the
+  // engine's: a script that catches it gets the report as it always has,
+  // which games read the handler's error out of.
+  bool IsScriptFailure() const { return m_ScriptFailure; }
+  static Exception ScriptFailure(int line, std::string_view file, const std::string& description);
   // What a reader is told: the place, when there is one, then the
   // description ("ui/a.xml:4:7: <description>").
   std::string PlacedDescription() const;
@@ -38,6 +44,7 @@ class Exception : public std::exception {
   std::string m_Text;
   size_t m_DescriptionAt = 0;
   std::string m_Place;
+  bool m_ScriptFailure = false;
 };
 
 // Writes the description as one line to the log front (standard error,
@@ -61,3 +68,6 @@ void PrintErrorLine(const std::string& description);
 // where it ends, and whose own text says where it stands).
 #define CORVANE_THROW_SILENT_AT(line, description) \
   throw ::Corvane::Exception((line), CORVANE_SOURCE_NAME, (description))
+// A script's failure carried up through the engine, silent the same way.
+#define CORVANE_THROW_SCRIPT_FAILURE_AT(line, description) \
+  throw ::Corvane::Exception::ScriptFailure((line), CORVANE_SOURCE_NAME, (description))

@@ -661,8 +661,9 @@ int CaptureException(StateData* state) noexcept {
     } catch (const Corvane::Exception& e) {
       // An engine failure reads as its line on the log does (where in the
       // file, what, and its English), whether the script catches it or not:
-      // the report behind what() names the engine's own source.
-      state->errorText = e.ReadableLine();
+      // the report behind what() names the engine's own source. A
+      // handler's failure carried up keeps the report it always gave.
+      state->errorText = e.IsScriptFailure() ? std::string("std::exception: '") + e.what() + "'" : e.ReadableLine();
     } catch (const std::runtime_error& e) {
       state->errorText = std::string("std::runtime_error: '") + e.what() + "'";
     } catch (const std::exception& e) {

@@ -39,8 +39,8 @@ bool LuaScriptVM::ExecuteScriptedEventHandler(const std::string& handler, UIEven
   // log of whatever caught it), saying where the engine called the script.
   Script::NoteErrorWhere(call.Error(), "in the handler " + Script::QuotedName(handler) + (event.empty() ? "" : " of " + event));
   // A log of many handlers must tell which one failed, and on what.
-  if (event.empty()) CORVANE_THROW_SILENT_AT(kLineEventHandler, call.Error());
-  CORVANE_THROW_SILENT_AT(kLineEventHandler,
+  if (event.empty()) CORVANE_THROW_SCRIPT_FAILURE_AT(kLineEventHandler, call.Error());
+  CORVANE_THROW_SCRIPT_FAILURE_AT(kLineEventHandler,
                           kHandlerFailedHead + Script::QuotedName(handler) + kHandlerFailedEvent + event + "' failed:\n" + call.Error());
 }
 
@@ -53,7 +53,7 @@ bool LuaScriptVM::ExecuteScriptedPropertyHandler(const std::string& handler, UIP
   call.ThrowOwnWorkError();
   Script::NoteErrorWhere(call.Error(), "in the handler " + Script::QuotedName(handler) + " of the property " +
                                            (property && property->GetName() ? property->GetName() : "?"));
-  CORVANE_THROW_SILENT_AT(kLinePropertyHandler, call.Error());
+  CORVANE_THROW_SCRIPT_FAILURE_AT(kLinePropertyHandler, call.Error());
 }
 
 }  // namespace Glimmet
