@@ -8,16 +8,15 @@
 // them out along their axis.
 //
 // SetValue clamps into [Minimum, Maximum] (Minimum wins when it is the
-// larger) and raises ScrolledEvent once per change; changing the range
-// leaves Value as it is until the next SetValue. The steps (SmallChange,
+// larger) and raises ScrolledEvent once per change; changing the range leaves
+// Value as it is until the next SetValue. The steps (SmallChange,
 // LargeChange) are distances in what the bar scrolls: the Value itself,
-// unless its owner says the whole range scrolls a span of its own (a
-// scrolled panel's bar, whose range is its content and whose span is what
-// of the content the view cannot show), when a step moves the content its
-// own size whatever the range. A value that is no finite
-// number is refused. A range of zero width, or Minimum above Maximum, keeps
-// the bar where it is, inside its track. The raise holds the bar: a handler
-// may destroy the bar or its panel.
+// unless its owner says the whole range scrolls a span of its own (a scrolled
+// panel's bar, whose range is its content and whose span is what of the
+// content the view cannot show), when a step moves the content its own size
+// whatever the range. A value that is no finite number is refused. A range of
+// zero width, or Minimum above Maximum, keeps the bar where it is, inside its
+// track. The raise holds the bar: a handler may destroy the bar or its panel.
 #pragma once
 
 #include "GlimmetUIControl.h"
@@ -103,7 +102,6 @@ class ScrollBar : public UIControl {
   // The distance the whole range scrolls, for a bar whose Value is a
   // share of its range; 0 (as made) when Value is itself the distance. A
   // value that is no finite number, or below 0, is 0.
-  float GetScrolledSpan() const { return m_ScrolledSpan; }
   void SetScrolledSpan(float span);
   // The change of Value that scrolls `distance` (a step, or a step times
   // the wheel's notches).

@@ -9,15 +9,15 @@
 // time between the last two moves, to none 0.15 s later.
 //
 // The children live in an inner ScrolledContainer whose content offset does
-// the scrolling; two inner scroll bars only show the position (their Value
-// is the offset) and take no input (the panel's scroll frame,
+// the scrolling; two inner scroll bars only show the position (their Value is
+// the offset) and take no input (the panel's scroll frame,
 // GlimmetScrollFrame.h). A wheel notch over it moves the content the bar's
-// SmallChange (20 as made) along the axis it scrolls. The content's range is worked out whenever the container is laid
-// out. The glide's speed is in pixels per update, so its distance follows
-// the frame rate; the time the finger rests is the updates' (a dragging
-// panel asks for them); an idle panel asks for none. Children get the
-// pointer first: the panel acts on what reaches it unhandled. RichTextBox
-// derives from it.
+// SmallChange (20 as made) along the axis it scrolls. The content's range is
+// worked out whenever the container is laid out. The glide's speed is in
+// pixels per update, so its distance follows the frame rate; the time the
+// finger rests is the updates' (a dragging panel asks for them); an idle
+// panel asks for none. Children get the pointer first: the panel acts on what
+// reaches it unhandled. RichTextBox derives from it.
 #pragma once
 
 #include "GlimmetScrollFrame.h"
