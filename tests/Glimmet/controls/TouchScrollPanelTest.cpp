@@ -303,8 +303,8 @@ TEST_F(TouchScroll, AWheelNotchScrollsTheAxisThatMayScrollSmallChangeUnits) {
   Frames(10);
   EXPECT_EQ(Y(), glided + 50.0f);
 
-  // Across only, it scrolls across; an axis that may not scroll (or whose
-  // content fits) takes the notch and moves nothing.
+  // Across only, it scrolls across; a panel that scrolls nowhere lets the
+  // notch pass; one whose content fits takes it and moves nothing.
   m_Panel->VScrollBegin();
   m_Panel->SetCanVScroll(false);
   m_Panel->SetCanHScroll(true);
@@ -313,7 +313,9 @@ TEST_F(TouchScroll, AWheelNotchScrollsTheAxisThatMayScrollSmallChangeUnits) {
   m_Desktop->HandleMouseWheelChanged(-1.0f);
   EXPECT_EQ(m_Panel->GetInnerScrolledContainter()->GetContentOffsetPT(), Vector2(20, 0));
   m_Panel->SetCanHScroll(false);
-  EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  heard = 0;
+  EXPECT_FALSE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(heard, 1);
   m_Panel->SetCanVScroll(true);
   m_Panel->SetCanHScroll(true);
   m_Panel->VScrollBegin();

@@ -328,6 +328,8 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
 void TouchScrollPanel::OnMouseWheel(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseWheel(args);
+  // A panel that scrolls nowhere lets the notch pass, as it does a press.
+  if (!(GetCanHScroll() || GetCanVScroll())) return;
   args.m_bHandled = true;
   const bool vertical = GetCanVScroll() && VBar() && VBar()->IsVisible();
   const RefPointer<ScrollBar> bar = vertical ? VBar() : HBar();

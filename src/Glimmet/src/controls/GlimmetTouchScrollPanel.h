@@ -100,11 +100,11 @@ class TouchScrollPanel : public UIControl {
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void OnMouseUp(UIMouseButtonEventArgs& args) override;
   void OnMouseMove(UIMouseEventArgs& args) override;
-  // Handled, after MouseWheelEvent: the vertical axis when it may scroll and
-  // its content overflows (its bar shows), else the horizontal one so,
-  // moves its bar's SmallChange per unit of wheel change (towards the start
-  // for a positive one), within its range; a glide or a spring-back along
-  // it stops there.
+  // After MouseWheelEvent, while an axis may scroll (then handled): the
+  // vertical axis when it may scroll and its content overflows (its bar
+  // shows), else the horizontal one so, moves its bar's SmallChange per
+  // unit of wheel change (towards the start for a positive one), within
+  // its range; a glide or a spring-back along it stops there.
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // The bars over the whole panel, the container inside Border.
   void ArrangeChildren() override;
