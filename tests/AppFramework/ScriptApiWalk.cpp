@@ -712,7 +712,9 @@ const std::map<std::string, std::string> kNotes = {
                     "calls are kept so that one script runs on every platform."},
     {"Desktop.DoModal", "Takes the control from its parent onto the desktop, over everything, and shows it; only it "
                         "takes the pointer and the keys until `UndoModal` (a holder of the keys outside it gives "
-                        "them up and gets them back then)."},
+                        "them up and gets them back then). What its controls leave still rises to the desktop: a "
+                        "zoom on the desktop's `UIControl::MouseWheelEvent` runs for a notch over the dialog unless "
+                        "it checks `m_pOriginalControl` (docs/THINGS_TO_KNOW.md)."},
     {"Desktop.UndoModal", "Hides the modal control and takes it off the desktop: one nothing else holds is destroyed "
                           "then. A dialog kept for reuse takes `IncRefCount()` once (docs/THINGS_TO_KNOW.md)."},
     {"Desktop.KeyFocusControl", "The control the keys go to: the one a press last landed on, or the one a script "
@@ -745,7 +747,20 @@ const std::map<std::string, std::string> kNotes = {
     {"TreeViewItem", "Measured to its caption, with the expander's room before it: `SetSize` changes nothing, and a "
                      "press beside the caption selects nothing."},
     {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
-                         "each frame (docs/THINGS_TO_KNOW.md)."},
+                         "each frame (docs/THINGS_TO_KNOW.md). A wheel notch moves it its bar's `SmallChange` (20) "
+                         "along the axis it scrolls."},
+    {"ScrollBar.Value", "In a `ScrollablePanel` (a tab page, a combo box's list) and a `TreeView`: a share of the "
+                        "range, the content moved (Value - Minimum) / (Maximum - Minimum) of what the view does not "
+                        "show. In a `TouchScrollPanel` and a `RichTextBox`: the offset in pixels "
+                        "(docs/THINGS_TO_KNOW.md, Scroll bars)."},
+    {"ScrollBar.Minimum", "In a `ScrollablePanel` and a `TreeView` the content's top (left), set at each layout."},
+    {"ScrollBar.Maximum", "In a `ScrollablePanel` and a `TreeView` the content's bottom (right), set at each layout; "
+                          "in a `TouchScrollPanel` and a `RichTextBox` the last offset."},
+    {"ScrollBar.SmallChange", "The pixels a wheel notch and a step button move the content, whatever `Value` stands "
+                              "for: 20 in a scrolled panel, a tree (set at each layout) and a touch scroll panel, "
+                              "a rich text box's first row's height plus `LineSpace`."},
+    {"ScrollBar.LargeChange", "The pixels a press on the track moves the content: a page (the view's height) in a "
+                              "scrolled panel or a tree. With `BarAutoSize` it also sizes the bar."},
     {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "
                   "in class 'TouchTail'\". Its controls need no cast."},
     {"SpriteUI", "Its global is the class object, with no constructor: `SpriteUI(control)` raises \"no constructor "

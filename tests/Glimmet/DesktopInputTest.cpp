@@ -53,6 +53,14 @@ const Case kCases[] = {
      {"move 115 115", "down 0", "up 0"}},
     {"press_in_disabled_container", [](DesktopFixture& f) { f.panel->SetEnable(false, false); },
      {"move 215 125", "down 0", "up 0"}},
+    // Greyed with the container around it: the window above both hears the
+    // press, the move under it and the wheel.
+    {"press_move_and_wheel_on_disabled_control_in_disabled_container",
+     [](DesktopFixture& f) {
+       f.panel->SetEnable(false, false);
+       f.inner->SetEnable(false, false);
+     },
+     {"move 215 125", "down 0", "move 230 140", "up 0", "wheel -1"}},
     {"double_click_within_330ms_and_a_third_press_anew",
      nullptr,
      {"move 115 115", "down 0", "up 0", "clock 330", "down 0", "up 0", "clock 100", "down 0", "up 0"}},
@@ -92,6 +100,9 @@ const Case kCases[] = {
      },
      {"move 115 115", "down 0", "move 130 130", "move 420 120", "down 1", "move 600 600", "up 1", "move 430 130",
       "up 0"}},
+
+    {"wheel_over_disabled_control", [](DesktopFixture& f) { f.button->SetEnable(false, true); },
+     {"move 115 115", "wheel -1"}},
     {"press_brings_the_window_to_the_front_and_moves_focus",
      nullptr,
      {"move 115 115", "down 0", "up 0", "move 420 120", "down 0", "up 0", "move 215 125", "down 2", "up 2",

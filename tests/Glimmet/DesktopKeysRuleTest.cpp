@@ -326,13 +326,14 @@ const Scene kScenes[] = {
      "W.D1.FocusControl = W.F; Took(); W.K.Enable = false; Press(W.K); local r = Took()\n"
      "W.K.Enable = true; Press(W.K); return r .. '|' .. Took() .. '|' .. tostring(W.D1.FocusControl.Name)",
      "|D1+f G+f K+f F-k K+k|K", nullptr},
-    // A focus handler of the press disables the pressed button: no
-    // MouseDown, as for one disabled before it.
+    // A focus handler of the press disables the pressed button: it hears
+    // no MouseDown, as one disabled before it; the panel around it hears
+    // the press, as around one disabled before it.
     {"a button disabled by the press's focus handler",
      "W.K:SubscribeScriptedEvent('UIControl::MouseDownEvent', 'OnDown'); W.G:SubscribeScriptedEvent('UIControl::MouseDownEvent', 'OnDown')\n"
      "W.D1.FocusControl = W.F; Act = function() W.K.Enable = false end\n"
      "W.F:SubscribeScriptedEvent('UIControl::LostFocusEvent', 'OnAct'); Took(); Press(W.K)\n"
-     "return tostring(W.K.Enable) .. '|' .. Took()", "false|", nullptr},
+     "return tostring(W.K.Enable) .. '|' .. Took()", "false|G:down", nullptr},
 };
 
 class DesktopKeysScene : public ::testing::Test {

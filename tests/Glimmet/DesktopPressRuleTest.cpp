@@ -343,12 +343,27 @@ end
 // slot, an icon that allows dragging itself); a control disabled before or
 // during its press hears no MouseDown and drags nothing, not even a
 // selection of its text.
+// Each case on a scene of its own: its script's __result against what it
+// should have heard.
+struct SceneCase {
+  const char* what;
+  const char* script;
+  const char* heard;
+};
+void ExpectEachHeard(const std::vector<DesktopTest::ScriptScene::Part>& parts, const char* setUp,
+                     const std::vector<SceneCase>& cases) {
+  for (const SceneCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Glimmet::UISystem ui;
+    lua_State* L = ui.GetLuaState();
+    DesktopTest::ScriptScene scene(ui, L, parts);
+    ASSERT_EQ(RunChunk(L, setUp), "");
+    EXPECT_EQ(ResultOf(L, c.script), c.heard);
+  }
+}
+
 TEST(DesktopDisabledPress, DragsTheControlThatAllowsItAndNothingFromADisabledOne) {
-  const struct {
-    const char* what;
-    const char* script;
-    const char* heard;
-  } cases[] = {
+  ExpectEachHeard(kDragScene, kDragScript, {
       {"the slot pressed on its icon", "W.S.AllowDrag = true; __result = Drag(W.I)", "S:down drag S"},
       {"an icon that drags itself", "W.S.AllowDrag = true; W.I.AllowDrag = true; __result = Drag(W.I)", "S:down drag I"},
       {"a row pressed on its caption", "Row.AllowDrag = true; __result = Drag(Row)", "drag row"},
@@ -357,15 +372,69 @@ TEST(DesktopDisabledPress, DragsTheControlThatAllowsItAndNothingFromADisabledOne
        "W.S.AllowDrag = true; Act = function() W.S.Enable = false end; __result = Drag(W.S)", ""},
       {"a greyed box's text", "W.X.Enable = false; Drag(W.X); __result = '[' .. W.X:GetSelectedText() .. ']'", "[]"},
       {"a box's text", "Drag(W.X); __result = tostring(#W.X:GetSelectedText() > 0)", "true"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Glimmet::UISystem ui;
-    lua_State* L = ui.GetLuaState();
-    DesktopTest::ScriptScene scene(ui, L, kDragScene);
-    ASSERT_EQ(RunChunk(L, kDragScript), "");
-    EXPECT_EQ(ResultOf(L, c.script), c.heard);
-  }
+  });
+}
+
+
+// A level map (a touch panel M of levels, L2 greyed, L3 greyed inside a
+// group G greyed alone) and a list S (a scrolled panel, its row R1
+// greyed); a box F holds the keys.
+enum MapCtl { ML1, ML2, MG, ML3, MM, MR1, MR2, MS, MF, MD1 };
+const std::vector<DesktopTest::ScriptScene::Part> kMapScene = {
+    {"L1", "Button", MM, 10, 10, 80, 80},      {"L2", "Button", MM, 10, 100, 80, 80},
+    {"G", "Panel", MM, 10, 190, 280, 400},     {"L3", "Button", MG, 0, 0, 80, 80},
+    {"M", "TouchScrollPanel", MD1, 100, 100, 300, 200},
+    {"R1", "Button", MS, 0, 0, 150, 100},      {"R2", "Button", MS, 0, 100, 150, 300},
+    {"S", "ScrollablePanel", MD1, 500, 100, 200, 200},
+    {"F", "TextBox", MD1, 100, 400, 200, 30},  {"D1", "Desktop", -1, 0, 0, 0, 0},
+};
+
+const char kMapScript[] = R"lua(
+Heard = {}
+function OnHeard(a) Heard[#Heard + 1] = a.m_pControl.Name end
+for _, name in ipairs({"L2", "L3", "R1"}) do
+  W[name].Enable = false
+  for _, event in ipairs({"MouseDownEvent", "MouseUpEvent", "MouseClickEvent", "MouseWheelEvent"}) do
+    W[name]:SubscribeScriptedEvent("UIControl::" .. event, "OnHeard")
+  end
+end
+W.G:SetEnable(false, false)
+W.D1.KeyFocusControl = W.F
+W.D1:Update(0); W.D1:Update(0)
+Map, List = TouchScrollPanel(W.M), ScrollablePanel(W.S)
+local function Centre(c) local t = c:GetAbsTranslate(); return t.x + 40, t.y + 40 end
+-- A finger pressed on the control, pulled up 150 units, lifted.
+function Drag(c)
+  local x, y = Centre(c)
+  W.D1:HandleMouseMove(x, y); W.D1:HandleMouseDown(0)
+  for i = 1, 10 do W.D1:HandleMouseMove(x, y - 15 * i) end
+  W.D1:HandleMouseUp(0)
+  return Map.VScrollPos
+end
+function Wheel(c)
+  W.D1:HandleMouseMove(Centre(c)); W.D1:HandleMouseWheelChanged(-1)
+  return List:GetInnerScrolledContainter().ContentOffsetPT.y
+end
+function Click(c)
+  W.D1:HandleMouseMove(Centre(c)); W.D1:HandleMouseDown(0); W.D1:HandleMouseUp(0)
+end
+-- What the greyed controls heard, and who holds the keys.
+function After() return "|" .. table.concat(Heard, " ") .. "|" .. tostring(W.D1.KeyFocusControl.Name) end
+)lua";
+
+// A press, a drag or a wheel notch on a greyed control reaches the enabled
+// controls above it, as one on their bare part: the map scrolls under a
+// drag from a locked level (one in a greyed group too), the list under the
+// wheel over a greyed row. The greyed control itself hears nothing, and the
+// keys stay where they were.
+TEST(DesktopDisabledPress, ThePanelsAroundAGreyedControlHearItsPressDragAndWheel) {
+  ExpectEachHeard(kMapScene, kMapScript, {
+      {"a drag from an open level", "__result = tostring(Drag(W.L1) > 0) .. After()", "true||L1"},
+      {"a drag from a locked level", "__result = tostring(Drag(W.L2) > 0) .. After()", "true||F"},
+      {"a drag from a locked level in a greyed group", "__result = tostring(Drag(W.L3) > 0) .. After()", "true||F"},
+      {"the wheel over a greyed row", "__result = tostring(Wheel(W.R1) > 0) .. After()", "true||F"},
+      {"a click on a locked level", "Click(W.L2); __result = tostring(Map.VScrollPos) .. After()", "0||F"},
+  });
 }
 
 }  // namespace

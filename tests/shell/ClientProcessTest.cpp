@@ -2844,4 +2844,25 @@ TEST_P(PointerGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Ga
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, PointerGameTest, ::testing::ValuesIn(kPointerGames), ReproTestName);
 
+
+// --- scroll panels, the wheel, and presses over disabled children ----------------------------------
+
+// A drag from a locked (disabled) level scrolls the map, and the wheel over
+// a disabled row the list (REPRO_DIS=0: nothing disabled); a wheel notch
+// moves a scrolled panel's content SmallChange pixels however little it
+// overflows.
+const ReproGame kScrollGames[] = {
+    {"scroll-panel-deaf-over-disabled-child",
+     Combinations({{"REPRO_PARENT=TouchScrollPanel", "REPRO_PARENT=ScrollablePanel"}, {"REPRO_DIS=1", "REPRO_DIS=0"}})},
+    {"wheel-notch-shrinks-with-small-overflow",
+     Combinations({{"REPRO_CONTENT=500", "REPRO_CONTENT=828"}, {"REPRO_HOW=wheel"}}), Clients::Both,
+     "the content moved 20.0 px, expected 20.0"},
+};
+
+class ScrollGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(ScrollGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, ScrollGameTest, ::testing::ValuesIn(kScrollGames), ReproTestName);
+
 }  // namespace

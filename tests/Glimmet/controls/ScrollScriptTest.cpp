@@ -53,7 +53,7 @@ TEST(ScrollScript, APanelsPartsAndWheelAsAScriptSeesThem) {
       table.insert(seen, container.ContentOffsetPT.y)
       __result = table.concat(seen, "|")
     )"),
-              "ScrollablePanel|ScrolledContainer|VScrollBar|HScrollBar|userdata|true|3|40 26.67|5");
+              "ScrollablePanel|ScrolledContainer|VScrollBar|HScrollBar|userdata|true|3|60 40.00|5");
   }
   Corvane::CoreShutdown();
   Glimmet::Script::SetErrorFunction(nullptr);

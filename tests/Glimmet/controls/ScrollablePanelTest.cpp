@@ -128,8 +128,10 @@ class ScrollInput : public testing::Test {
   ScrollablePanel* m_Panel = nullptr;
 };
 
-TEST_F(ScrollInput, AWheelNotchMovesTheBarBySmallChangeAndTheContentWithIt) {
+TEST_F(ScrollInput, AWheelNotchMovesTheContentSmallChangePixels) {
   ASSERT_TRUE(Bar()->IsVisible());
+  // Value is a share of the range (0..300) of what the view cannot show
+  // (200).
   Bar()->SetValue(150);
   EXPECT_EQ(Offset(*m_Panel), "0 100");
   int wheelEvents = 0;
@@ -141,9 +143,10 @@ TEST_F(ScrollInput, AWheelNotchMovesTheBarBySmallChangeAndTheContentWithIt) {
   // Over a child: the wheel bubbles to the panel.
   m_Desktop->HandleMouseMove(150, 150);
   EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
-  EXPECT_EQ(Bar()->GetValue(), 170.0f);
+  EXPECT_EQ(Offset(*m_Panel), "0 120");
+  EXPECT_EQ(Bar()->GetValue(), 180.0f);
   m_Desktop->HandleMouseWheelChanged(2.0f);
-  EXPECT_EQ(Bar()->GetValue(), 130.0f);
+  EXPECT_EQ(Offset(*m_Panel), "0 80");
   // At the start it stays there.
   m_Desktop->HandleMouseWheelChanged(10.0f);
   EXPECT_EQ(Bar()->GetValue(), 0.0f);
@@ -163,8 +166,60 @@ TEST_F(ScrollInput, PressingTheTrackPagesAndTheContentFollows) {
   m_Desktop->HandleMouseMove(290, 170);
   m_Desktop->HandleMouseDown(Mouse::LeftButton);
   m_Desktop->HandleMouseUp(Mouse::LeftButton);
-  EXPECT_EQ(Bar()->GetValue(), 100.0f);
-  EXPECT_EQ(Offset(*m_Panel), "0 66.6667");
+  EXPECT_EQ(Offset(*m_Panel), "0 100");
+  EXPECT_EQ(Bar()->GetValue(), 150.0f);
+}
+
+// A step moves the content its length in pixels however far the content
+// overflows the view: a notch and a press on the down button SmallChange
+// (20), a press on the track below the bar LargeChange (the view's 100),
+// each no further than the content's end. The bar's Value keeps its
+// meaning: its share of the range is the share of the overflow shown.
+TEST(ScrollSteps, EachStepMovesTheContentItsLengthWhateverTheOverflow) {
+  const struct {
+    float content;
+    float notch, button, track;
+  } cases[] = {
+      {110, 10, 10, 10}, {120, 20, 20, 20}, {300, 20, 20, 100}, {2000, 20, 20, 100},
+  };
+  // Where each input lands: the panel, the down button, the track below
+  // the bar (which starts at the track's top and is at most 55 long).
+  const struct {
+    const char* what;
+    float x, y;
+    bool wheel;
+  } inputs[] = {{"a notch", 150, 150, true}, {"the down button", 290, 190, false}, {"the track", 290, 179, false}};
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::to_string(int(c.content)) + ", " + inputs[i].what);
+      UISystem ui;
+      RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop")));
+      desktop->SetSize(1024, 768);
+      ui.SetActiveDesktop(desktop.Get());
+      auto* panel = static_cast<ScrollablePanel*>(ui.CreateControl("ScrollablePanel"));
+      panel->SetSize(200, 100);
+      panel->SetMargin(Rect(100, 100, 0, 0));
+      panel->SetCanHScroll(false);
+      desktop->AddChild(panel, true);
+      UIControl* content = ui.CreateControl("Panel");
+      content->SetSize(150, c.content);
+      panel->AddChild(content, true);
+      for (int frame = 0; frame < 3; ++frame) desktop->Update(0.0f);
+      ScrollBar* bar = panel->GetInnerVScrollBar();
+      ASSERT_TRUE(bar->IsVisible());
+      desktop->HandleMouseMove(inputs[i].x, inputs[i].y);
+      if (inputs[i].wheel) {
+        desktop->HandleMouseWheelChanged(-1.0f);
+      } else {
+        desktop->HandleMouseDown(Mouse::LeftButton);
+        desktop->HandleMouseUp(Mouse::LeftButton);
+      }
+      const float moved = panel->GetInnerScrolledContainter()->GetContentOffsetPT().y;
+      EXPECT_FLOAT_EQ(moved, i == 0 ? c.notch : i == 1 ? c.button : c.track);
+      const float share = (bar->GetValue() - bar->GetMinimum()) / (bar->GetMaximum() - bar->GetMinimum());
+      EXPECT_FLOAT_EQ(moved, share * (c.content - 100.0f));
+    }
+  }
 }
 
 TEST_F(ScrollInput, AChildMovedByAScriptMakesTheRangeFollowAtTheNextUpdate) {

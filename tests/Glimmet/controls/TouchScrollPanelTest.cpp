@@ -264,6 +264,66 @@ TEST_F(TouchScroll, ScriptPositionsStayInRangeOnAxesThatScroll) {
   EXPECT_EQ(Y(), 200.0f);
 }
 
+// A wheel notch moves the content the bar's SmallChange (20 as made) along
+// the axis that may scroll, vertical first, within the range; it stops a
+// glide along that axis. The panel hears MouseWheelEvent first and takes
+// every notch, scrolling or not.
+TEST_F(TouchScroll, AWheelNotchScrollsTheAxisThatMayScrollSmallChangeUnits) {
+  int heard = 0;
+  struct Count {
+    int* n;
+    void On(UIEventArgs*) { ++*n; }
+  } count{&heard};
+  m_Panel->SubscribeEvent(UIControl::MouseWheelEvent, {UIEventHandler(&count, &Count::On)});
+  Content(150, 1000);
+  Glimmet::ScrollBar* bar = m_Panel->GetInnerVScrollBar();
+  EXPECT_EQ(bar->GetSmallChange(), 20.0f);
+  m_Desktop->HandleMouseMove(150, 300);
+  EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(Y(), 20.0f);
+  EXPECT_EQ(bar->GetValue(), 20.0f);
+  EXPECT_EQ(heard, 1);
+  m_Desktop->HandleMouseWheelChanged(-3.0f);
+  EXPECT_EQ(Y(), 80.0f);
+  bar->SetSmallChange(50.0f);
+  m_Desktop->HandleMouseWheelChanged(-1.0f);
+  EXPECT_EQ(Y(), 130.0f);
+  m_Desktop->HandleMouseWheelChanged(-100.0f);
+  EXPECT_EQ(Y(), 700.0f);
+  m_Desktop->HandleMouseWheelChanged(100.0f);
+  EXPECT_EQ(Y(), 0.0f);
+
+  // A notch during a glide has the last word.
+  Drag(150, 350, {343, 330});
+  Release();
+  ASSERT_TRUE(m_Panel->IsGliding());
+  const float glided = Y();
+  m_Desktop->HandleMouseWheelChanged(-1.0f);
+  EXPECT_FALSE(m_Panel->IsGliding());
+  Frames(10);
+  EXPECT_EQ(Y(), glided + 50.0f);
+
+  // Across only, it scrolls across; a panel that scrolls nowhere lets the
+  // notch pass; one whose content fits takes it and moves nothing.
+  m_Panel->VScrollBegin();
+  m_Panel->SetCanVScroll(false);
+  m_Panel->SetCanHScroll(true);
+  Content(600, 1000);
+  EXPECT_EQ(m_Panel->GetInnerHScrollBar()->GetSmallChange(), 20.0f);
+  m_Desktop->HandleMouseWheelChanged(-1.0f);
+  EXPECT_EQ(m_Panel->GetInnerScrolledContainter()->GetContentOffsetPT(), Vector2(20, 0));
+  m_Panel->SetCanHScroll(false);
+  heard = 0;
+  EXPECT_FALSE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(heard, 1);
+  m_Panel->SetCanVScroll(true);
+  m_Panel->SetCanHScroll(true);
+  m_Panel->VScrollBegin();
+  Content(150, 100);
+  EXPECT_TRUE(m_Desktop->HandleMouseWheelChanged(-1.0f));
+  EXPECT_EQ(m_Panel->GetInnerScrolledContainter()->GetContentOffsetPT(), Vector2(0, 0));
+}
+
 TEST(TouchScrollPanelRange, AnEmptyUnsizedViewHasNoPage) {
   Glimmet::UISystem ui;
   RefPointer<TouchScrollPanel> panel(static_cast<TouchScrollPanel*>(ui.CreateControl("TouchScrollPanel")));

@@ -17,6 +17,7 @@
 #include "GlimmetCombinedElement.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetScrollBar.h"
+#include "GlimmetScrollablePanel.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetTreeView.h"
 #include "GlimmetUISystem.h"
@@ -380,13 +381,15 @@ TEST_F(Tree, BarsShowOnlyOnOverflowAndTheWheelMovesTheVerticalOne) {
   EXPECT_TRUE(hbar->IsVisible());
   EXPECT_EQ(vbar->GetMaximum(), 145.0f);
   EXPECT_EQ(vbar->GetSmallChange(), 20.0f);
-  const float before = vbar->GetValue();
+  const float before = At("A").y;
   m_Desktop->HandleMouseMove(150, 150);
   m_Desktop->HandleMouseWheelChanged(-1.0f);
-  EXPECT_EQ(vbar->GetValue(), before + 20.0f);
-  // The wheel moved the items up.
+  // The wheel moved the items up SmallChange pixels: the bar's Value, a
+  // share of the range (the content's 145), moved that much of the span.
   Frames();
-  EXPECT_LT(At("A").y, 0.0f);
+  EXPECT_FLOAT_EQ(At("A").y, before - 20.0f);
+  const float span = 145.0f - m_Tree->GetInnerScrolledContainer()->GetRenderSize().height;
+  EXPECT_FLOAT_EQ(vbar->GetValue(), 20.0f * 145.0f / span);
   // No horizontal bar without CanHScroll, however wide.
   m_Tree->SetCanHScroll(false);
   Frames();

@@ -290,15 +290,6 @@ void RichTextBox::OnScrollBarScrolled(UIEventArgs*) {
   container->SetContentOffsetPT(Vector2(0.0f, GetLogicChildrenCount() > 0 ? bar->GetValue() : 0.0f));
 }
 
-void RichTextBox::OnMouseWheel(UIMouseButtonEventArgs& args) {
-  const KeepAlive alive(*this);
-  TouchScrollPanel::OnMouseWheel(args);
-  args.m_bHandled = true;
-  const ScrollBar* bar = GetInnerVScrollBar();
-  if (bar && bar->GetVisibility() == Visibility::Visible)
-    SetBarValue(bar->GetValue() - bar->GetSmallChange() * args.m_WheelChange);
-}
-
 void RichTextBox::OnRenderSizeChanged(UIControlEventArgs& args) {
   TouchScrollPanel::OnRenderSizeChanged(args);
   m_Relayout = true;

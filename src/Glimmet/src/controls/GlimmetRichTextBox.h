@@ -114,8 +114,6 @@ class RichTextBox : public TouchScrollPanel {
   // The subscribers only: rows are made from content, which a layout gives
   // as paragraphs.
   void SaveSubscribersAndChildrenXML(TiXmlElement* element) override;
-  // Handled; the vertical bar, while Visible, moves SmallChange per notch.
-  void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // Every row is built again at the next arrange.
   void OnRenderSizeChanged(UIControlEventArgs& args) override;
   // The panel's parts, the trims, the new rows, the bar. Asked for from

@@ -140,6 +140,14 @@ void ScrollBar::SetLargeSmallChange(float largeChange, float smallChange) {
   SetSmallChange(smallChange);
 }
 
+void ScrollBar::SetScrolledSpan(float span) { m_ScrolledSpan = IsFinite(span) && span > 0.0f ? span : 0.0f; }
+
+float ScrollBar::ValueDistance(float distance) const {
+  const float range = m_Maximum - m_Minimum;
+  if (!(m_ScrolledSpan > 0.0f) || !(range > 0.0f) || !IsFinite(range)) return distance;
+  return distance * (range / m_ScrolledSpan);
+}
+
 void ScrollBar::SetBarAutoSize(bool autoSize) {
   if (autoSize == GetBarAutoSize()) return;
   const KeepAlive alive(*this);
@@ -277,8 +285,9 @@ void ScrollBar::PageTowards(bool vertical, UIMouseButtonEventArgs& args) {
   args.m_bHandled = true;
   const Vector2 at = args.GetPosition(this);
   if (!m_Bar || !IsFinite(at.x) || !IsFinite(at.y)) return;
-  if (Along(vertical, m_Bar->GetTranslate()) > Along(vertical, at)) SetValue(m_Value - m_LargeChange);
-  else SetValue(m_Value + m_LargeChange);
+  const float page = ValueDistance(m_LargeChange);
+  if (Along(vertical, m_Bar->GetTranslate()) > Along(vertical, at)) SetValue(m_Value - page);
+  else SetValue(m_Value + page);
 }
 
 void ScrollBar::PressBar(bool vertical, UIMouseButtonEventArgs& args) {
@@ -306,7 +315,8 @@ void ScrollBar::DragBar(bool vertical, UIMouseEventArgs& args) {
 void ScrollBar::Step(bool up, UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   args.m_bHandled = true;
-  const float value = up ? std::max(m_Value - m_SmallChange, m_Minimum) : std::min(m_Value + m_SmallChange, m_Maximum);
+  const float step = ValueDistance(m_SmallChange);
+  const float value = up ? std::max(m_Value - step, m_Minimum) : std::min(m_Value + step, m_Maximum);
   if (value != m_Value) SetValue(value);
 }
 

@@ -8,11 +8,15 @@
 // them out along their axis.
 //
 // SetValue clamps into [Minimum, Maximum] (Minimum wins when it is the
-// larger) and raises ScrolledEvent once per change; changing the range
-// leaves Value as it is until the next SetValue. A value that is no finite
-// number is refused. A range of zero width, or Minimum above Maximum, keeps
-// the bar where it is, inside its track. The raise holds the bar: a handler
-// may destroy the bar or its panel.
+// larger) and raises ScrolledEvent once per change; changing the range leaves
+// Value as it is until the next SetValue. The steps (SmallChange,
+// LargeChange) are distances in what the bar scrolls: the Value itself,
+// unless its owner says the whole range scrolls a span of its own (a scrolled
+// panel's bar, whose range is its content and whose span is what of the
+// content the view cannot show), when a step moves the content its own size
+// whatever the range. A value that is no finite number is refused. A range of
+// zero width, or Minimum above Maximum, keeps the bar where it is, inside its
+// track. The raise holds the bar: a handler may destroy the bar or its panel.
 #pragma once
 
 #include "GlimmetUIControl.h"
@@ -95,6 +99,14 @@ class ScrollBar : public UIControl {
   bool GetBarAutoSize() const { return HasFlag(FLAG_BAR_AUTO_SIZE); }
   void SetBarAutoSize(bool autoSize);
 
+  // The distance the whole range scrolls, for a bar whose Value is a
+  // share of its range; 0 (as made) when Value is itself the distance. A
+  // value that is no finite number, or below 0, is 0.
+  void SetScrolledSpan(float span);
+  // The change of Value that scrolls `distance` (a step, or a step times
+  // the wheel's notches).
+  float ValueDistance(float distance) const;
+
   Button* GetInnerUpButton() const { return m_UpButton.Get(); }
   Button* GetInnerDownButton() const { return m_DownButton.Get(); }
   Button* GetInnerBar() const { return m_Bar.Get(); }
@@ -108,7 +120,7 @@ class ScrollBar : public UIControl {
   void PageTowards(bool vertical, UIMouseButtonEventArgs& args);
   void PressBar(bool vertical, UIMouseButtonEventArgs& args);
   void DragBar(bool vertical, UIMouseEventArgs& args);
-  // The up (true) or down button's step by SmallChange, within the range.
+  // The up (true) or down button's step of SmallChange, within the range.
   void Step(bool up, UIMouseButtonEventArgs& args);
 
  private:
@@ -124,6 +136,7 @@ class ScrollBar : public UIControl {
   float m_LargeChange = 1.0f;
   float m_SmallChange = 0.1f;
   float m_Value = 0.0f;
+  float m_ScrolledSpan = 0.0f;
   // Held: a script may take a part out of the drawing list and keep it.
   Corvane::RefPointer<Button> m_UpButton;
   Corvane::RefPointer<Button> m_DownButton;
@@ -152,8 +165,8 @@ class HScrollBar : public ScrollBar {
   ~HScrollBar() override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
-  // A left press on the track pages towards the cursor: Value - LargeChange
-  // before the bar, + LargeChange at or past its start. Raises no
+  // A left press on the track pages towards the cursor: a LargeChange
+  // back before the bar, on at or past its start. Raises no
   // MouseDownEvent.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void UpdateBarPosition() override;
@@ -172,8 +185,8 @@ class VScrollBar : public ScrollBar {
   ~VScrollBar() override;
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
-  // A left press on the track pages towards the cursor: Value - LargeChange
-  // before the bar, + LargeChange at or past its start. Raises no
+  // A left press on the track pages towards the cursor: a LargeChange
+  // back before the bar, on at or past its start. Raises no
   // MouseDownEvent.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void UpdateBarPosition() override;

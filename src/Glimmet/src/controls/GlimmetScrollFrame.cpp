@@ -106,6 +106,8 @@ void ScrollFrame::Assemble(Bars bars) {
       bar->SetVisibility(Visibility::Hidden);
     } else {
       MakeDisplayOnly(*bar);
+      // Its Value is the offset: the wheel's notch.
+      bar->SetSmallChange(kSmallChange);
     }
     Visual::InsertChildAt(&m_Host, bar, true);
     if (scroll) bar->SubscribeEvent(ScrollBar::ScrolledEvent, {UIEventHandler(this, &ScrollFrame::OnBarScrolled)});
@@ -192,7 +194,7 @@ void ScrollFrame::OnMouseWheel(UIMouseButtonEventArgs& args) {
   if (!target && m_HBar && m_HBar->IsVisible()) target = m_HBar.Get();
   if (!target) return;
   const RefPointer<ScrollBar> held(target);
-  held->SetValue(held->GetValue() - held->GetSmallChange() * args.m_WheelChange);
+  held->SetValue(held->GetValue() - held->ValueDistance(held->GetSmallChange() * args.m_WheelChange));
 }
 
 // --- bars that scroll -------------------------------------------------------------------------------------
@@ -215,17 +217,22 @@ void ScrollFrame::Place(const Rect& content, const Size& own, bool canV, bool ca
   container->SetLayoutPoint(Vector2(at.x + border.left, at.y + border.top));
   container->SetRenderSize(Size(size.width - (border.left + border.right), size.height - (border.top + border.bottom)));
   const Size& viewSize = container->GetRenderSize();
+  // A bar's Value is a share of the content (its range), the span what of
+  // the content the view cannot show: its steps move the content their
+  // own length.
   if (vbar->IsVisible()) {
     vbar->SetMaximum(content.bottom);
     vbar->SetMinimum(content.top);
     vbar->SetLargeChange(viewSize.height);
     vbar->SetSmallChange(kSmallChange);
+    vbar->SetScrolledSpan(content.GetHeight() - viewSize.height);
   }
   if (hbar->IsVisible()) {
     hbar->SetMaximum(content.right);
     hbar->SetMinimum(content.left);
     hbar->SetLargeChange(viewSize.width);
     hbar->SetSmallChange(kSmallChange);
+    hbar->SetScrolledSpan(content.GetWidth() - viewSize.width);
   }
 }
 

@@ -104,7 +104,8 @@ class ScrollFrame {
   void SaveInnerControls(TiXmlElement* element, std::initializer_list<UIControl*> more = {});
   void CopyInnerControls(ScrollFrame& other);
   // Handled; the visible vertical bar (else the visible horizontal one)
-  // moves by SmallChange per unit of wheel change, up for a positive one.
+  // scrolls the content SmallChange per unit of wheel change (a notch), up
+  // for a positive one, whatever its Value stands for.
   void OnMouseWheel(UIMouseButtonEventArgs& args);
 
   // --- bars that scroll -------------------------------------------------------------------
@@ -113,8 +114,9 @@ class ScrollFrame {
   // that may scroll needs (content larger than the view) shown and placed,
   // each in the room the other leaves, the others shelved; the container
   // in the room left, inset by `border`; the shown bars' ranges from the
-  // content, their large step the container's size. Nothing without all
-  // three parts.
+  // content, their large step the container's size and their span what of
+  // the content the container cannot show. Nothing without all three
+  // parts.
   void Place(const Corvane::Rect& content, const Corvane::Size& own, bool canV, bool canH,
              const Corvane::Rect& border);
   // The container's offset the bars' values give over the content of the

@@ -12,10 +12,14 @@
 // The parts are the panel's scroll frame (GlimmetScrollFrame.h). The offset
 // along an axis is the content's start plus the bar's share of its range
 // times the part of the content the view cannot show, so the first value
-// shows the content's start (also one before 0) and the last its end. A bar whose range is empty leaves that axis where it is; an axis
-// whose bar is hidden rests at 0. A child's MovedEvent and the container's
-// layout arrange the panel again, so the bars follow the content. Handlers
-// of the bars' ScrolledEvent may destroy the panel: it holds itself.
+// shows the content's start (also one before 0) and the last its end. A bar
+// whose range is empty leaves that axis where it is; an axis whose bar is
+// hidden rests at 0. A bar's steps (SmallChange 20 for a button or a wheel
+// notch, LargeChange the view for the track) move the content their length in
+// pixels, not the Value: a list that overflows by a little moves as far a
+// notch as a long one. A child's MovedEvent and the container's layout
+// arrange the panel again, so the bars follow the content. Handlers of the
+// bars' ScrolledEvent may destroy the panel: it holds itself.
 #pragma once
 
 #include "GlimmetPanel.h"
@@ -109,8 +113,8 @@ class ScrollablePanel : public Panel {
   // and the left button is down, the whole panel follows the cursor.
   void OnMouseMove(UIMouseEventArgs& args) override;
   // Handled; the visible vertical bar (else the visible horizontal one)
-  // moves by SmallChange per unit of wheel change, up for a positive one.
-  // No MouseWheelEvent.
+  // scrolls the content SmallChange per unit of wheel change, up for a
+  // positive one. No MouseWheelEvent.
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // Content bounds, the bars each axis needs, the parts' places and the
   // shown bars' ranges; then the offset the bars give.

@@ -325,6 +325,35 @@ void TouchScrollPanel::OnMouseUp(UIMouseButtonEventArgs& args) {
   InvalidateUpdate(this);
 }
 
+void TouchScrollPanel::OnMouseWheel(UIMouseButtonEventArgs& args) {
+  const KeepAlive alive(*this);
+  UIControl::OnMouseWheel(args);
+  // A panel that scrolls nowhere lets the notch pass, as it does a press.
+  if (!(GetCanHScroll() || GetCanVScroll())) return;
+  args.m_bHandled = true;
+  const bool vertical = GetCanVScroll() && VBar() && VBar()->IsVisible();
+  const RefPointer<ScrollBar> bar = vertical ? VBar() : HBar();
+  if (!Container() || !bar || (!vertical && !(GetCanHScroll() && bar->IsVisible()))) return;
+  const float step = bar->GetSmallChange() * args.m_WheelChange;
+  if (!IsFiniteValue(step)) return;
+  Vector2 offset = Container()->GetContentOffsetPT();
+  // The wheel has the last word on its axis: a glide along it ends, a
+  // spring-back holds it where the notch left it (while a drag goes on,
+  // the two are the drag's limits instead).
+  if (vertical) {
+    offset.y = Clamp(Clamp(offset.y, m_Range.top, m_Range.bottom) - step, m_Range.top, m_Range.bottom);
+    m_GlideV = false;
+    m_Velocity.y = 0.0f;
+    if (m_Springing) m_Low.y = m_High.y = offset.y;
+  } else {
+    offset.x = Clamp(Clamp(offset.x, m_Range.left, m_Range.right) - step, m_Range.left, m_Range.right);
+    m_GlideH = false;
+    m_Velocity.x = 0.0f;
+    if (m_Springing) m_Low.x = m_High.x = offset.x;
+  }
+  ShowOffset(offset);
+}
+
 // --- glide and spring ------------------------------------------------------------------------------------------
 
 bool TouchScrollPanel::IsDragging() const {

@@ -9,13 +9,15 @@
 // time between the last two moves, to none 0.15 s later.
 //
 // The children live in an inner ScrolledContainer whose content offset does
-// the scrolling; two inner scroll bars only show the position and take no
-// input (the panel's scroll frame, GlimmetScrollFrame.h). The content's range is worked out whenever the container is laid
-// out. The glide's speed is in pixels per update, so its distance follows
-// the frame rate; the time the finger rests is the updates' (a dragging
-// panel asks for them); an idle panel asks for none. Children get the
-// pointer first: the panel acts on what reaches it unhandled. RichTextBox
-// derives from it.
+// the scrolling; two inner scroll bars only show the position (their Value is
+// the offset) and take no input (the panel's scroll frame,
+// GlimmetScrollFrame.h). A wheel notch over it moves the content the bar's
+// SmallChange (20 as made) along the axis it scrolls. The content's range is
+// worked out whenever the container is laid out. The glide's speed is in
+// pixels per update, so its distance follows the frame rate; the time the
+// finger rests is the updates' (a dragging panel asks for them); an idle
+// panel asks for none. Children get the pointer first: the panel acts on what
+// reaches it unhandled. RichTextBox derives from it.
 #pragma once
 
 #include "GlimmetScrollFrame.h"
@@ -98,6 +100,12 @@ class TouchScrollPanel : public UIControl {
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void OnMouseUp(UIMouseButtonEventArgs& args) override;
   void OnMouseMove(UIMouseEventArgs& args) override;
+  // After MouseWheelEvent, while an axis may scroll (then handled): the
+  // vertical axis when it may scroll and its content overflows (its bar
+  // shows), else the horizontal one so, moves its bar's SmallChange per
+  // unit of wheel change (towards the start for a positive one), within
+  // its range; a glide or a spring-back along it stops there.
+  void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // The bars over the whole panel, the container inside Border.
   void ArrangeChildren() override;
   void ArrangeChild(UIControl* child) override;

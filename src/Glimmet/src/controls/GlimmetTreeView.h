@@ -232,7 +232,7 @@ class TreeView : public UIControl {
   // is its container's, whose changes are not its own.
   PickReach ComputePickReach() override;
   // Handled; the visible vertical bar (else the visible horizontal one)
-  // moves by SmallChange per unit of wheel change.
+  // scrolls the rows SmallChange per unit of wheel change.
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;
   // Content bounds, the bars each axis needs, the parts' places, the shown
   // bars' ranges, then the offset the bars give.

@@ -408,6 +408,18 @@ class Desktop::Pass {
     }
     return route;
   }
+  // The route of the pointer's press, moves under it, release and wheel: a
+  // disabled control takes none of them, but the enabled controls above it
+  // hear them as a press on their bare part (a scroll panel drags and
+  // scrolls over its greyed buttons, a window comes to the front). So the
+  // enabled route of the first enabled control at or above it; for an
+  // enabled control, its own.
+  const Route& PointerRouteFrom(Visual* visual) {
+    Visual* from = visual;
+    for (; from; from = from->GetVisualParent())
+      if (const UIControl* control = UIControl::CastIfKindOf(from); control && control->GetEnable()) break;
+    return RouteFrom(from, true);
+  }
   // A key's route from a holder that hears it: the holder and the
   // controls above it that hear keys (KeyHearing). They all show, lie on
   // the desktop and (the desktop aside) inside a modal control with the
@@ -633,11 +645,11 @@ bool Desktop::HandleMouseMove(float x, float y) {
     return true;
   }
   if (UIControl* capture = pass.Hold(m_CaptureControl.Get())) {
-    // Up the enabled route, as the press and the release go: a control
-    // pressed while disabled (it keeps the capture) drags no thumb, no
-    // selection and no window.
+    // Up the route the press and the release take: a control pressed
+    // while disabled (it keeps the capture) drags no thumb, no selection
+    // and no window of its own, while a panel above it drags its content.
     auto args = RoutedArgs<UIMouseEventArgs>(capture);
-    pass.Bubble(pass.RouteFrom(capture, true), &UIControl::OnMouseMove, args);
+    pass.Bubble(pass.PointerRouteFrom(capture), &UIControl::OnMouseMove, args);
     // Only the left press that took the capture drags, while it is down.
     // The drag-start square is in desktop units, so is the point it is
     // tested with.
@@ -658,9 +670,10 @@ bool Desktop::HandleMouseMove(float x, float y) {
 
 UIControl* Desktop::DragSourceOf(Pass& pass, UIControl* pressed) {
   // A press on what a control shows inside it (a row's caption, a slot's
-  // icon) drags that control; along the enabled route only, so a control
-  // disabled before or during its press drags nothing.
-  for (UIControl* control : pass.RouteFrom(pressed, true))
+  // icon) drags that control; along the press's route only, so a control
+  // disabled before or during its press is not dragged (an enabled one
+  // above it, which heard the press, may be).
+  for (UIControl* control : pass.PointerRouteFrom(pressed))
     if (control != this && control->GetAllowDrag()) return control;
   return nullptr;
 }
@@ -731,7 +744,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
     entry.control = target;
   }
 
-  const Route& route = pass.RouteFrom(target, true);
+  const Route& route = pass.PointerRouteFrom(target);
   // The last element is normally the desktop: this raises its top-level
   // window that holds the target.
   if (GetIsClickBringToFront() && route.size() >= 2) route[route.size() - 2]->BringToFront();
@@ -741,8 +754,11 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   auto preview = RoutedArgs<UIMouseButtonEventArgs>(target);
   preview.m_MouseKey = button;
   if (pass.Tunnel(route, &UIControl::OnPreviewMouseDown, preview) || !ShowsPressed(target)) return true;
+  // Who is about to take the keys hears it along the target's own enabled
+  // route: a disabled target takes none, and the keys stay where they were.
   auto keyboard = RoutedArgs<UIControlEventArgs>(target);
-  const bool keepKeyboardFocus = pass.Tunnel(route, &UIControl::OnPreviewGotKeyboardFocus, keyboard);
+  const bool keepKeyboardFocus =
+      pass.Tunnel(pass.RouteFrom(target, true), &UIControl::OnPreviewGotKeyboardFocus, keyboard);
   if (!ShowsPressed(target)) return true;
   // The focus and the keys move as one: a handler that fails leaves both
   // whole, and its failure goes on once both are done, which ends the
@@ -772,11 +788,11 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   UIControlEventArgs capture(target);
   target->OnGotMouseCapture(capture);
   if (ShowsPressed(target)) {
-    // Over the enabled route as the handlers left it: a control they
-    // disabled hears no MouseDown, as one disabled before its press.
+    // Over the route as the handlers left it: a control they disabled
+    // hears no MouseDown, as one disabled before its press.
     auto down = RoutedArgs<UIMouseButtonEventArgs>(target);
     down.m_MouseKey = button;
-    pass.Bubble(pass.RouteFrom(target, true), &UIControl::OnMouseDown, down);
+    pass.Bubble(pass.PointerRouteFrom(target), &UIControl::OnMouseDown, down);
   }
   DropLeftPress(pass);
   entry.timeStamp = MouseClickTrackerImpl::Now();
@@ -791,13 +807,13 @@ bool Desktop::PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButto
   // wherever the pointer is, as the moves do: it moves neither the focus
   // nor the capture, starts no click and, with the drag under way, takes
   // nothing from it.
-  const Route& route = pass.RouteFrom(capture, true);
+  const Route& route = pass.PointerRouteFrom(capture);
   auto preview = RoutedArgs<UIMouseButtonEventArgs>(capture);
   preview.m_MouseKey = button;
   if (!pass.Tunnel(route, &UIControl::OnPreviewMouseDown, preview) && ShowsPressed(capture)) {
     auto down = RoutedArgs<UIMouseButtonEventArgs>(capture);
     down.m_MouseKey = button;
-    pass.Bubble(pass.RouteFrom(capture, true), &UIControl::OnMouseDown, down);
+    pass.Bubble(pass.PointerRouteFrom(capture), &UIControl::OnMouseDown, down);
   }
   DropLeftPress(pass);
   return true;
@@ -851,7 +867,7 @@ bool Desktop::HandleMouseUp(Mouse::MouseButton button) {
   if (!onCapture || Gone()) return IsHaveDoModal();
   m_CaptureButtons &= ~bit;
 
-  const Route& route = pass.RouteFrom(capture, true);
+  const Route& route = pass.PointerRouteFrom(capture);
   auto args = RoutedArgs<UIMouseButtonEventArgs>(target);
   args.m_MouseKey = button;
   // A handled PreviewMouseUp keeps the capture.
@@ -886,7 +902,7 @@ bool Desktop::HandleMouseWheelChanged(float delta) {
   Pass pass(*this);
   Visual* visual = pass.Hold(PickTopControl(PointerPosition()));
   if (!visual) return IsHaveDoModal();
-  const Route& route = pass.RouteFrom(visual, true);
+  const Route& route = pass.PointerRouteFrom(visual);
   auto args = RoutedArgs<UIMouseButtonEventArgs>(UIControl::CastIfKindOf(visual));
   args.m_MouseKey = Mouse::NoButton;
   args.m_WheelChange = delta;

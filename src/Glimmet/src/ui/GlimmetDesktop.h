@@ -417,8 +417,8 @@ class Desktop : public UIControl {
   void ChangeMouseOver(Pass& pass, UIControl* target);
   void DragOver(Pass& pass, UIControl* target);
   // The control a left press on `pressed` drags once the pointer moves
-  // away: the first on its enabled route that allows dragging (the desktop
-  // aside), or null.
+  // away: the first on the route its press took that allows dragging (the
+  // desktop aside), or null.
   UIControl* DragSourceOf(Pass& pass, UIControl* pressed);
   // The drop or cancel of a left release over `target`.
   void EndDragAt(Pass& pass, UIControl* target);
@@ -465,8 +465,8 @@ class Desktop : public UIControl {
   void TellGotFocus(Pass& pass, UIControl* control, UIControlEventArgs& got, Script::FailureHold& failures);
   void TellLostFocus(Pass& pass, UIControl* control, UIControlEventArgs& lost, Script::FailureHold& failures);
   // Whether `control` is `to` or one of its visual ancestors; with
-  // `enabledOnly`, on the route a press takes (up to the first disabled
-  // control, none when `to` is disabled).
+  // `enabledOnly`, on the route a press tells GotFocus along (up to the
+  // first disabled control, none when `to` is disabled).
   static bool Leads(const UIControl* control, const UIControl* to, bool enabledOnly);
   // The first control of the record, innermost first, that does not lead
   // to `to` (with `keep`; all of them without), or null.

@@ -185,7 +185,9 @@ local function Setup()
   settings.Visibility = Visibility.Hidden
 end
 
-local function bar(who) return c[who]:GetInnerVScrollBar().Value end
+-- Where a scrolled control's content starts on the desktop: its first row's top. A notch moves it
+-- SmallChange pixels (the bar's Value, a share of the content, moves by more).
+local function top(who) return c[who]:GetLogicChild(0):GetAbsTranslate().y end
 -- Whether the friends list, lifted, stood still for the last 10 updates (a glide moves it at every
 -- update until it stops).
 local function Resting()
@@ -257,13 +259,13 @@ local STEPS = {
     keep = function() return c.CHAT.Text end },
   { "a wheel notch towards the player over the bag scrolls it down a step of 20",
     function() wheel("ITEM2", 5) end,
-    function(want, before) want(bar("BAG") == before + 20, "the bag's bar went from " .. before .. " to " .. bar("BAG")) end,
-    keep = function() return bar("BAG") end },
+    function(want, before) want(math.abs(top("BAG") - (before - 20)) < 0.01, "the bag's rows went from " .. before .. " to " .. top("BAG")) end,
+    keep = function() return top("BAG") end },
   { "a wheel notch over the room tree scrolls it a step",
     function() wheel("ROOMS", 5) end,
     function(want, before) local step = c.ROOMS:GetInnerVScrollBar().SmallChange
-                           want(step > 0 and bar("ROOMS") == before + step, "the tree's bar went from " .. before .. " to " .. bar("ROOMS")) end,
-    keep = function() return bar("ROOMS") end },
+                           want(step > 0 and math.abs(top("ROOMS") - (before - step)) < 0.01, "the tree's rows went from " .. before .. " to " .. top("ROOMS")) end,
+    keep = function() return top("ROOMS") end },
   { "a wheel notch away from the player over the chat's log scrolls back a step",
     function() wheel("LOG", 4) end,
     function(want, before) local step = c.LOG:GetInnerVScrollBar().SmallChange
