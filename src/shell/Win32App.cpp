@@ -203,10 +203,11 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: {
-      // Client coordinates, each word read as an unsigned 16-bit number; the
+      // Client coordinates, each word a signed 16-bit number: held past the
+      // window's left or top edge, the pointer is left of or above it. The
       // left button is touch 0.
-      const float x = LoWord(static_cast<uintptr_t>(m.lParam));
-      const float y = HiWord(static_cast<uintptr_t>(m.lParam));
+      const float x = static_cast<float>(XOfLParam(m.lParam));
+      const float y = static_cast<float>(YOfLParam(m.lParam));
       const int id = 0;
       if (m.message == WM_MOUSEMOVE) {
         app->DispatchTouchMoved(x, y, id);

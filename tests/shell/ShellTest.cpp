@@ -21,6 +21,7 @@
 #include "GameClientMain.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetUISystem.h"
 #include "PlatformDesktop.h"
@@ -205,6 +206,30 @@ TEST_F(ShellTest, AClickReachesTheScriptAsTouchZero) {
   ASSERT_TRUE(Platform::Synthetic::PushClick(100, 200));
   RunFrames(3);
   EXPECT_EQ(Eval("table.concat(calls, ';')"), "began,0,100,200;ended,0,100,200");
+}
+
+// Held past the window's left and top edges (the window system keeps
+// reporting a drag there), the pointer is left of and above the window, as
+// the touch the script gets and as the interface's pointer: not 65536 less
+// the distance.
+TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
+  Start(kInputGame);
+  ASSERT_EQ(luaL_dostring(L(), "Moved = Report('moved') "
+                               "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved') "
+                               "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
+                               "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0)"),
+            0);
+  using namespace Platform;
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 100, 50));
+  ASSERT_TRUE(Synthetic::PushMouseMove(-40, -20));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, -40, -20));
+  // Without a button the move goes to the interface alone.
+  ASSERT_TRUE(Synthetic::PushMouseMove(-7, -3));
+  RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(calls, ';')"), "began,0,100,50;moved,0,-40,-20;ended,0,-40,-20");
+  const Vector2 pointer = Glimmet::UISystem::Instance()->GetMouseCursor()->GetAbsHotPoint();
+  EXPECT_NEAR(pointer.x, -7.0f, 1e-3);
+  EXPECT_NEAR(pointer.y, -3.0f, 1e-3);
 }
 
 TEST_F(ShellTest, ShiftF1AndShiftF2AreBackAndMenu) {
