@@ -40,6 +40,12 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   void SetClearColor(float red, float green, float blue, float alpha) override;
   void ClearFrame() override;
   void SetViewport(int x, int y, int width, int height) override;
+  // A camera's viewport (window pixels, y down) as OpenGL's, flipped
+  // against the window's height as the clip boxes are.
+  void ApplyViewport(const Corvane::Rect& viewport);
+  // The height OpenGL's rows count up from: the window's (the renderer's
+  // window size without a current one).
+  float DrawableHeight() const;
   ICamera* CreateCamera() override;
   ICamera* CreateUICamera() override;
   Corvane::Size GetMaxTextureSize() const override;
@@ -94,8 +100,8 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   // buffer's old store is orphaned, so a draw still reading it never stalls
   // the copy. Leaves the vertex buffer bound.
   void UploadVertices(int count);
-  // glUseProgram, the camera's matrix and the vertex attributes (in the
-  // bound vertex buffer).
+  // glUseProgram, the camera's viewport and matrix and the vertex
+  // attributes (in the bound vertex buffer).
   void BindProgram(const ShaderProgram& record);
   // u_UseTex, and the texture on unit 0 with its sampler states. False when
   // the texture has no OpenGL name yet.

@@ -143,6 +143,14 @@ void Window::GetScreenSize(int& width, int& height) {
   height = bounds.h;
 }
 
+bool Window::GetCurrentDrawableSize(int& width, int& height) {
+  width = height = 0;
+  SDL_Window* window = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GL_GetCurrentWindow() : nullptr;
+  if (!window) return false;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  return true;
+}
+
 void Window::SetTitle(const std::string& utf8) {
   if (m_Window) SDL_SetWindowTitle(m_Window, utf8.c_str());
 }

@@ -68,6 +68,9 @@ class Window {
   void GetClientPosition(int& x, int& y) const;
   // Size of the primary screen.
   static void GetScreenSize(int& width, int& height);
+  // Size of what the current OpenGL context draws into (the window it is
+  // current on), whose bottom row is OpenGL's y 0; false without one.
+  static bool GetCurrentDrawableSize(int& width, int& height);
 
   void SetTitle(const std::string& utf8);
   std::string GetTitle() const;

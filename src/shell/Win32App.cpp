@@ -13,10 +13,10 @@
 #include "CorvaneException.h"
 #include "CorvaneFightResultManager.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetUISystem.h"
 #include "PlatformEvents.h"
 #include "PlatformKeys.h"
-#include "GlimmetRenderer.h"
 #include "PlatformMessageBox.h"
 #include "PlatformMessages.h"
 #include "PlatformWindow.h"
@@ -35,6 +35,14 @@ namespace {
 const std::string kNoMainScript = "main.lua not found in ";
 const std::string kNoInitBefore = "main.lua in ";
 const std::string kNoInitAfter = " has no global function Init: the engine runs main.lua, then calls Init()";
+
+// A window size a script asked for that no window has: at least a pixel a
+// side, and no side longer than OpenGL draws (16384 pixels on the software
+// drivers, X11 itself ends at 32767), beyond which the display refuses to
+// show the window's pictures.
+constexpr int kLargestWindowSide = 16384;
+const std::string kNoSuchWindowSize = "ChangeWinSize(";
+const std::string kSizeKept = "): a window is 1 to 16384 pixels a side; the window keeps its size";
 
 // The report lines of the three context failures.
 constexpr int kGlewFailedLine = 434;
@@ -61,6 +69,18 @@ void FeedKey(const Platform::Message& m, bool down) {
   if (m.wParam == uintptr_t(Platform::VK_BACK)) return;
   if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance())
     ui->HandleMessage(down ? Platform::WM_KEYDOWN : Platform::WM_KEYUP, uint32_t(m.wParam), uint32_t(m.lParam));
+}
+
+// The size the window has, which the window system may have given it
+// otherwise than asked (or changed since): the framework, the renderer and
+// the cameras follow it. What the window reports is read when its message
+// comes, so a report that an earlier size sent late changes nothing.
+void FollowTheWindow(AppFramework& app) {
+  int width = 0, height = 0;
+  g_Window->GetClientSize(width, height);
+  if (width < 1 || height < 1) return;
+  if (width == AppFramework::GetScreenWidth() && height == AppFramework::GetScreenHeight()) return;
+  app.FollowWindowSize(width, height);
 }
 
 // "*" any run of characters, "?" one character; letters compare without
@@ -168,6 +188,7 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       if (!g_Window) return 0;
       if (m.wParam == SIZE_RESTORED) {
         app->OnEnterForeground();
+        FollowTheWindow(*app);
       } else if (m.wParam == SIZE_MINIMIZED) {
         app->OnEnterBackground();
       }
@@ -316,10 +337,16 @@ void Win32App::RegisterScriptBindings(lua_State* L) {
 // --- script functions ----------------------------------------------------------
 
 void Win32App::ChangeWinSize(int width, int height) {
-  SetScreenSize(width, height);
+  if (width < 1 || height < 1 || width > kLargestWindowSide || height > kLargestWindowSide) {
+    Warnings::WriteOnce(kNoSuchWindowSize + std::to_string(width) + ", " + std::to_string(height) + kSizeKept);
+    return;
+  }
   if (g_Window) g_Window->ResizeAndCenter(width, height);
-  if (Glimmet::IRenderer* renderer = AppFramework::Instance() ? AppFramework::Instance()->GetRenderer() : nullptr)
-    renderer->SetViewport(0, 0, width, height);
+  if (AppFramework* app = AppFramework::Instance()) {
+    app->FollowWindowSize(width, height);
+  } else {
+    SetScreenSize(width, height);
+  }
 }
 
 void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM) {

@@ -114,4 +114,75 @@ TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeAndEveryDesktopsViewportButNot
   m_UI->Resize(float(kWidth), float(kHeight));
 }
 
+// The window made smaller and larger under a 960 x 640 desktop, its new size
+// given to the renderer as the framework gives it, and no viewport reset by
+// anyone: the desktop fills the new window, a clipping panel's content
+// shows in its box alone (the box flipped against the new height), and the
+// pointer finds what is drawn under it. A size a script tells that the
+// window does not have (ui:Resize(800, 600) on the 960 x 640 window) keeps
+// them together too, the picture at the window's top left.
+TEST_F(UISystemRenderTest, AfterTheWindowChangesSizeDrawingClipsAndThePointerAgree) {
+  auto* desktop = static_cast<Desktop*>(m_UI->CreateControl("Desktop"));
+  desktop->SetSize(float(kWidth), float(kHeight));
+  m_UI->AddDesktop(desktop);
+  m_UI->SwitchToDesktop(0);
+  const auto panel = [&](UIControl* parent, const Rect& place, const char* colour) {
+    UIControl* made = m_UI->CreateControl("Panel");
+    made->SetMargin(Rect(place.left, place.top, 0, 0));
+    made->SetSize(place.right - place.left, place.bottom - place.top);
+    if (colour) made->SetPropertyValue("Background", colour);
+    parent->AddChild(made, true);
+    return made;
+  };
+  UIControl* red = panel(desktop, Rect(600, 400, 800, 600), "GlimmetSystem.Red");
+  UIControl* box = panel(desktop, Rect(100, 100, 300, 200), nullptr);
+  box->SetClip(true);
+  panel(box, Rect(0, 0, 400, 300), "GlimmetSystem.Blue");
+  const struct {
+    Corvane::Size window, told;
+  } sizes[] = {{{800, 600}, {800, 600}}, {{1200, 800}, {1200, 800}}, {{960, 640}, {800, 600}}};
+  for (const auto& size : sizes) {
+    const int width = int(size.window.width), height = int(size.window.height);
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " told " +
+                 std::to_string(int(size.told.width)) + " x " + std::to_string(int(size.told.height)));
+    m_Window.ResizeAndCenter(width, height);
+    int shown[2] = {0, 0};
+    m_Window.GetClientSize(shown[0], shown[1]);
+    ASSERT_EQ(shown[0], width);
+    ASSERT_EQ(shown[1], height);
+    m_Renderer->SetWinSize(size.told);
+    // The driver takes the window's new size at a swap, as the client's
+    // frames swap: a frame first, then the one looked at.
+    for (int frame = 0; frame < 2; ++frame) {
+      if (frame > 0) m_Window.Swap();
+      m_UI->Update(0.0f);
+      Clear();
+      m_UI->Render();
+    }
+    // Where the window shows a desktop point.
+    const auto shownAt = [&](float x, float y) {
+      return Corvane::Vector2(x * size.told.width / kWidth, y * size.told.height / kHeight);
+    };
+    const auto at = [&](float x, float y) {
+      const Corvane::Vector2 p = shownAt(x, y);
+      unsigned char rgba[4] = {0, 0, 0, 0};
+      glReadBuffer(GL_BACK);
+      glReadPixels(int(p.x), height - 1 - int(p.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      return Pixel{rgba[0], rgba[1], rgba[2]};
+    };
+    EXPECT_TRUE(PixelNear(at(700, 500), kRed));
+    EXPECT_TRUE(PixelNear(at(590, 500), kClear));
+    for (auto [x, y] : {std::pair{110.0f, 110.0f}, {290, 190}, {200, 150}})
+      EXPECT_TRUE(PixelNear(at(x, y), kBlue)) << x << "," << y;
+    for (auto [x, y] : {std::pair{350.0f, 150.0f}, {200, 250}, {90, 150}})
+      EXPECT_TRUE(PixelNear(at(x, y), kClear)) << x << "," << y;
+    // The pointer on the red panel as drawn, then beside it.
+    const Corvane::Vector2 onRed = shownAt(700, 500), beside = shownAt(590, 500);
+    m_UI->HandleMouseMove(onRed.x, onRed.y);
+    EXPECT_EQ(desktop->GetHaveMouseControl(), red);
+    m_UI->HandleMouseMove(beside.x, beside.y);
+    EXPECT_NE(desktop->GetHaveMouseControl(), red);
+  }
+}
+
 }  // namespace
