@@ -57,9 +57,8 @@ Window::~Window() { Destroy(); }
 bool Window::InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   ChooseDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   WatchDisplayConnection();
-  return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 bool Window::HasDisplay() {
@@ -72,9 +71,9 @@ std::string Window::LastError() { return SDL_GetError(); }
 bool Window::Create(const std::string& title, int width, int height, bool hidden) {
   Destroy();
   ChooseDriver();
+  WatchDisplayConnection();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   m_OwnsVideo = true;
-  WatchDisplayConnection();
   SetGLAttributes();
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);

@@ -106,6 +106,27 @@ TEST_F(WindowFixture, ResizeAndCenterKeepsTheWindowInTheMiddle) {
   ExpectClearReadsBack(800, 600, 0.0f, 0.0f, 1.0f);
 }
 
+// A request the display refuses (the pictures of a window far larger than
+// it takes) ends the process at once with a line and 1. Xlib's own handler
+// ended it through exit(), whose destructors closed the window and then
+// waited on the display for good.
+void DrawInAWindowTooLargeForTheDisplay() {
+  static Window window;  // destroyed at exit(), as the shell's window is
+  if (!window.Create("refused", 320, 200, false) || !window.CreateGLContext().contextCreated) std::exit(2);
+  window.ResizeAndCenter(40000, 40000);
+  for (int frame = 0; frame < 3; ++frame) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.Swap();
+  }
+  std::exit(0);
+}
+
+TEST_F(WindowFixture, ARequestTheDisplayRefusesEndsTheProcessWithALine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DrawInAWindowTooLargeForTheDisplay(), testing::ExitedWithCode(1),
+              "The display .* refused a request of the client \\(.*\\): the client ends\\.");
+}
+
 TEST_F(WindowFixture, TitleTakesUtf8AndTabs) {
   ASSERT_NO_FATAL_FAILURE(Open(320, 200, true));
   const std::string title = "\xE6\xB8\xB8\xE6\x88\x8F\tfps:58";
