@@ -61,9 +61,11 @@ bool Window::InitVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-bool Window::HasDisplay() {
+bool Window::HasDisplay() { return !DisplayName().empty(); }
+
+std::string Window::DisplayName() {
   const char* display = std::getenv("DISPLAY");
-  return display && *display;
+  return display ? display : "";
 }
 
 std::string Window::LastError() { return SDL_GetError(); }

@@ -41,6 +41,8 @@ class Window {
   // Whether an X display is configured ($DISPLAY); without one no window
   // can be made and no message box is shown.
   static bool HasDisplay();
+  // The display configured ($DISPLAY, ":0"); empty when none is.
+  static std::string DisplayName();
   // SDL's last error text.
   static std::string LastError();
 

@@ -44,6 +44,15 @@ constexpr int kLargestWindowSide = 16384;
 const std::string kNoSuchWindowSize = "ChangeWinSize(";
 const std::string kSizeKept = "): a window is 1 to 16384 pixels a side; the window keeps its size";
 
+// A client that cannot reach a display, in one line.
+const std::string kNoDisplaySet =
+    "No display to open the window on: DISPLAY is not set. Start an X server and set DISPLAY to it, or run the game "
+    "with scripts/run.sh, which starts a virtual one.";
+const std::string kDisplayUnreachable = "Cannot open the window on the display \"";
+const std::string kDisplayUnreachableAfter =
+    "\" (DISPLAY): no X server answers there. Start one there, or unset DISPLAY and run the game with "
+    "scripts/run.sh, which starts a virtual one.";
+
 // The report lines of the three context failures.
 constexpr int kGlewFailedLine = 434;
 constexpr int kNoShadersLine = 443;
@@ -126,9 +135,12 @@ Win32App::~Win32App() = default;
 
 void Win32App::CreateMainWindow(int width, int height) {
   g_Window.reset();
+  // Without a display there is no window, and no box to say so in: one
+  // line says which display it was and what to do.
   if (!Platform::Window::InitVideo()) {
-    Platform::ShowMessageBox(kProductTitle, "Failed to register window class.", Platform::MessageBoxIcon::Error);
-    return;
+    const std::string display = Platform::Window::DisplayName();
+    throw std::runtime_error(display.empty() ? kNoDisplaySet
+                                             : kDisplayUnreachable + display + kDisplayUnreachableAfter);
   }
   std::unique_ptr<Platform::Window> window(new Platform::Window());
   // The platform window is made centred with the client area asked for.

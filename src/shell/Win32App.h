@@ -25,8 +25,10 @@ class Win32App : public AppFramework {
 
   // The framework (managers, user interface, main Lua state), then the
   // window of the configured size, centred, and its OpenGL context. Without
-  // a window: the boxes, then std::runtime_error; a context that lacks what
-  // the renderer needs: Exception.
+  // a display: std::runtime_error, whose one line names the display (or
+  // says DISPLAY is unset) and what to do; without a window: the box, then
+  // std::runtime_error; a context that lacks what the renderer needs:
+  // Exception.
   Win32App();
   ~Win32App() override;
 

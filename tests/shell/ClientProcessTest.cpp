@@ -2676,4 +2676,37 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
 }
 
+// --- the window's size and the pointer's coordinates ------------------------------------------------
+
+// A client that cannot reach a display says so in one line: which display
+// it tried (or that DISPLAY is unset) and what to do, and ends with 1.
+TEST_F(ClientProcessTest, AClientThatCannotReachADisplaySaysWhichInOneLine) {
+  m_Game.Write("main.lua", "function Init() AppFramework.Instance():Terminate() end\n");
+  // A display number no server has taken (far above those virtual displays
+  // take), so that no test started meanwhile serves it.
+  int number = 60000;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+    ++number;
+  const std::string name = ":" + std::to_string(number);
+  const std::string runSh = "run the game with scripts/run.sh, which starts a virtual one.\n";
+  const struct {
+    std::string display;
+    std::string said;
+  } cases[] = {
+      {"DISPLAY", "No display to open the window on: DISPLAY is not set. Start an X server and set DISPLAY to it, or " +
+                      runSh},
+      {"DISPLAY=" + name, "Cannot open the window on the display \"" + name +
+                              "\" (DISPLAY): no X server answers there. Start one there, or unset DISPLAY and " + runSh},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    const ChildResult r =
+        RunChild({GAMECLIENT_PATH}, m_Game.Path(), {c.display, "ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 60000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace
