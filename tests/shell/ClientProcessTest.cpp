@@ -2678,6 +2678,18 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
 
 // --- the window's size and the pointer's coordinates ------------------------------------------------
 
+// After ChangeWinSize(800, 600) the interface is pressed where it is drawn
+// (the game photographs its window with ImageMagick and clicks it with
+// xdotool); the real pointer dragged past the window's left and top edges,
+// the button held, reads left of and above the window (the game starts
+// xdotool itself).
+const ReproGame kWindowSizeGames[] = {
+    {"resized-window-pointer-lands-beside-drawing", {{}}},
+    {"pointer-past-left-edge-wraps", {{}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowSize, RealInputGameTest, ::testing::ValuesIn(kWindowSizeGames), ReproTestName);
+
 // A client that cannot reach a display says so in one line: which display
 // it tried (or that DISPLAY is unset) and what to do, and ends with 1.
 TEST_F(ClientProcessTest, AClientThatCannotReachADisplaySaysWhichInOneLine) {
