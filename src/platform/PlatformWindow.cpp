@@ -11,6 +11,8 @@ namespace Platform {
 
 namespace {
 SDL_Window* g_MainWindow = nullptr;
+// The window whose context was made current last.
+Window* g_DrawingWindow = nullptr;
 
 // GLEW is linked against GLX, so SDL must not pick another driver (or EGL)
 // even when the environment asks for one.
@@ -106,6 +108,11 @@ GLSetup Window::CreateGLContext() {
     return setup;
   }
   setup.contextCreated = true;
+  g_DrawingWindow = this;
+  // The driver took the window's size as its picture's when the context was
+  // made current.
+  SDL_GL_GetDrawableSize(m_Window, &m_PictureWidth, &m_PictureHeight);
+  m_PictureDue = false;
   // Frames run as fast as the loop turns.
   SDL_GL_SetSwapInterval(0);
   const GLenum status = glewInit();
@@ -144,11 +151,19 @@ void Window::GetScreenSize(int& width, int& height) {
   height = bounds.h;
 }
 
-bool Window::GetCurrentDrawableSize(int& width, int& height) {
+bool Window::GetCurrentPictureSize(int& width, int& height, bool drawing) {
   width = height = 0;
-  SDL_Window* window = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GL_GetCurrentWindow() : nullptr;
-  if (!window) return false;
-  SDL_GL_GetDrawableSize(window, &width, &height);
+  Window* window = g_DrawingWindow;
+  if (!window || !window->m_Context || SDL_GL_GetCurrentContext() != window->m_Context) return false;
+  if (window->m_PictureDue) {
+    SDL_GL_GetDrawableSize(window->m_Window, &width, &height);
+    if (!drawing) return true;
+    window->m_PictureWidth = width;
+    window->m_PictureHeight = height;
+    window->m_PictureDue = false;
+  }
+  width = window->m_PictureWidth;
+  height = window->m_PictureHeight;
   return true;
 }
 
@@ -159,7 +174,9 @@ void Window::SetTitle(const std::string& utf8) {
 std::string Window::GetTitle() const { return m_Window ? SDL_GetWindowTitle(m_Window) : std::string(); }
 
 void Window::Swap() {
-  if (m_Window) SDL_GL_SwapWindow(m_Window);
+  if (!m_Window) return;
+  SDL_GL_SwapWindow(m_Window);
+  m_PictureDue = true;
 }
 
 void Window::Minimize() {
@@ -175,6 +192,7 @@ bool Window::IsMinimized() const {
 }
 
 void Window::Destroy() {
+  if (g_DrawingWindow == this) g_DrawingWindow = nullptr;
   if (m_Context) {
     SDL_GL_MakeCurrent(m_Window, nullptr);
     SDL_GL_DeleteContext(m_Context);

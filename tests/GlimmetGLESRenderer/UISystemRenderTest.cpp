@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "PlatformWindow.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetMouseCursor.h"
@@ -118,7 +119,8 @@ TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeAndEveryDesktopsViewportButNot
 // given to the renderer as the framework gives it, and no viewport reset by
 // anyone: the desktop fills the new window, a clipping panel's content
 // shows in its box alone (the box flipped against the new height), and the
-// pointer finds what is drawn under it. A size a script tells that the
+// pointer finds what is drawn under it, from the first frame after the
+// resize on. A size a script tells that the
 // window does not have (ui:Resize(800, 600) on the 960 x 640 window) keeps
 // them together too, the picture at the window's top left.
 TEST_F(UISystemRenderTest, AfterTheWindowChangesSizeDrawingClipsAndThePointerAgree) {
@@ -151,31 +153,39 @@ TEST_F(UISystemRenderTest, AfterTheWindowChangesSizeDrawingClipsAndThePointerAgr
     ASSERT_EQ(shown[0], width);
     ASSERT_EQ(shown[1], height);
     m_Renderer->SetWinSize(size.told);
-    // The driver takes the window's new size at a swap, as the client's
-    // frames swap: a frame first, then the one looked at.
-    for (int frame = 0; frame < 2; ++frame) {
-      if (frame > 0) m_Window.Swap();
-      m_UI->Update(0.0f);
-      Clear();
-      m_UI->Render();
-    }
     // Where the window shows a desktop point.
     const auto shownAt = [&](float x, float y) {
       return Corvane::Vector2(x * size.told.width / kWidth, y * size.told.height / kHeight);
     };
-    const auto at = [&](float x, float y) {
-      const Corvane::Vector2 p = shownAt(x, y);
-      unsigned char rgba[4] = {0, 0, 0, 0};
-      glReadBuffer(GL_BACK);
-      glReadPixels(int(p.x), height - 1 - int(p.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-      return Pixel{rgba[0], rgba[1], rgba[2]};
-    };
-    EXPECT_TRUE(PixelNear(at(700, 500), kRed));
-    EXPECT_TRUE(PixelNear(at(590, 500), kClear));
-    for (auto [x, y] : {std::pair{110.0f, 110.0f}, {290, 190}, {200, 150}})
-      EXPECT_TRUE(PixelNear(at(x, y), kBlue)) << x << "," << y;
-    for (auto [x, y] : {std::pair{350.0f, 150.0f}, {200, 250}, {90, 150}})
-      EXPECT_TRUE(PixelNear(at(x, y), kClear)) << x << "," << y;
+    // The first frame after the resize draws into the picture the driver
+    // took before it (the old size, the window's top rows first); the next,
+    // after a swap, into one of the new size. Each shows every point the
+    // picture reaches where the window shows it.
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame == 0 ? "the frame after the resize" : "the next frame");
+      if (frame > 0) m_Window.Swap();
+      m_UI->Update(0.0f);
+      Clear();
+      m_UI->Render();
+      int picture[2] = {0, 0};
+      ASSERT_TRUE(Platform::Window::GetCurrentPictureSize(picture[0], picture[1], true));
+      if (frame > 0) {
+        EXPECT_EQ(picture[0], width);
+        EXPECT_EQ(picture[1], height);
+      }
+      const auto expect = [&](float x, float y, const Pixel& colour) {
+        const Corvane::Vector2 p = shownAt(x, y);
+        if (p.x >= picture[0] || p.y >= picture[1]) return;
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadBuffer(GL_BACK);
+        glReadPixels(int(p.x), picture[1] - 1 - int(p.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_TRUE(PixelNear(Pixel{rgba[0], rgba[1], rgba[2]}, colour)) << x << "," << y;
+      };
+      expect(700, 500, kRed);
+      expect(590, 500, kClear);
+      for (auto [x, y] : {std::pair{110.0f, 110.0f}, {290, 190}, {200, 150}}) expect(x, y, kBlue);
+      for (auto [x, y] : {std::pair{350.0f, 150.0f}, {200, 250}, {90, 150}}) expect(x, y, kClear);
+    }
     // The pointer on the red panel as drawn, then beside it.
     const Corvane::Vector2 onRed = shownAt(700, 500), beside = shownAt(590, 500);
     m_UI->HandleMouseMove(onRed.x, onRed.y);
