@@ -2716,7 +2716,9 @@ TEST_F(ClientProcessTest, AClientThatCannotReachADisplaySaysWhichInOneLine) {
     const ChildResult r =
         RunChild({GAMECLIENT_PATH}, m_Game.Path(), {c.display, "ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 60000);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.said);
+    // The sanitized client's leak check may add its table of suppressions.
+    EXPECT_EQ(r.err.substr(0, r.err.find("-----------------------------------------------------\nSuppressions used:")),
+              c.said);
     EXPECT_EQ(r.out, "");
   }
 }
