@@ -27,7 +27,10 @@ bool ParseDocument(TiXmlDocument& document, const uint8_t* data, size_t size) {
 
 class FuzzCamera : public Camera {
  public:
-  void SetViewport(const Corvane::Rect& viewport) override { m_Viewport = viewport; }
+  void SetViewport(const Corvane::Rect& viewport) override { m_Viewport.Set(viewport, GetWindowSize()); }
+
+ protected:
+  Corvane::Size GetWindowSize() const override { return Corvane::Size(); }
 };
 
 // Every node of the tree brings its transform up to date and rebuilds its

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 cd "$ENGINE_ROOT"
 
-ensure_packages "${ENGINE_PACKAGES[@]}"
+ensure_packages "${ENGINE_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
 ensure_comma_locale
 
 jobs=$(build_jobs)

@@ -19,6 +19,8 @@ ENGINE_PACKAGES=(
 
 # What scripts/screenshot.sh needs besides the engine's own list: ImageMagick
 # takes the picture (xwininfo finds the game's window on the virtual screen).
+# The tests need it too: scripts/screenshot.sh's, and reproducer games that
+# photograph their own window.
 SCREENSHOT_PACKAGES=(imagemagick)
 
 # Installs, with apt-get, the packages of the list that are not installed yet.

@@ -544,6 +544,13 @@ void AppFramework::SetScreenSize(int width, int height) {
   ms_ScreenHeight = height;
 }
 
+void AppFramework::FollowWindowSize(int width, int height) {
+  SetScreenSize(width, height);
+  if (!m_Renderer) return;
+  m_Renderer->SetWinSize(static_cast<float>(width), static_cast<float>(height));
+  m_Renderer->SetViewport(0, 0, width, height);
+}
+
 void AppFramework::RegisterScriptBindings(lua_State* L) {
   if (L) Glimmet::RegisterFrameworkBindings(L);
 }

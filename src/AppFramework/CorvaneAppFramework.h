@@ -210,6 +210,12 @@ class AppFramework : public MemoryObject {
   static int GetScreenWidth() { return ms_ScreenWidth; }
   static int GetScreenHeight() { return ms_ScreenHeight; }
   static void SetScreenSize(int width, int height);
+  // The window's client area has this size now (the shell says so whenever
+  // it changes): the configured size and the renderer's window take it, and
+  // with the renderer's window every camera that shows the whole window,
+  // the clip boxes flipped against it and the pointer mapped through the
+  // desktops' cameras. A game lays itself out for the new size on its own.
+  void FollowWindowSize(int width, int height);
 
  protected:
   // The OpenGL state of the framework: depth test and writes off, culling

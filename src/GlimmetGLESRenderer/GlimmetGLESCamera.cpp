@@ -1,7 +1,5 @@
 #include "GlimmetGLESCamera.h"
 
-#include <GL/glew.h>
-
 #include "CorvaneMath.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetUIControl.h"
@@ -18,48 +16,30 @@ namespace {
 
 constexpr float kHalfTurn = 3.1415927f;
 
-float WindowHeight() {
+Size RendererWindow() {
   const GLESRenderer* renderer = GLESRenderer::Instance();
-  return renderer ? renderer->GetWinSize().height : 0.0f;
+  return renderer ? renderer->GetWinSize() : Size();
 }
 
-Rect CurrentGLViewport() {
-  GLint v[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, v);
-  // The rectangle runs from the viewport's top row down to its bottom row,
-  // so that setting it again gives the same OpenGL viewport.
-  const float height = WindowHeight();
-  return Rect(float(v[0]), height - float(v[1] + v[3]), float(v[0] + v[2]), height - float(v[1]));
-}
-
-// A script sets the viewport and the window size it is measured in: NaN
-// or vast corners are held to the int range (NaN as 0) rather than cast.
-void SetGLViewport(const Rect& r) {
-  using Corvane::Math;
-  glViewport(Math::ITrunc(r.left), Math::ITrunc(WindowHeight() - r.bottom), Math::ITrunc(r.right - r.left),
-             Math::ITrunc(r.bottom - r.top));
+void ApplyViewport(const Rect& viewport) {
+  if (GLESRenderer* renderer = GLESRenderer::Instance()) renderer->ApplyViewport(viewport);
 }
 
 }  // namespace
 
-GLESCamera::GLESCamera() { m_Viewport = CurrentGLViewport(); }
-
 void GLESCamera::SetViewport(const Rect& viewport) {
-  m_Viewport = viewport;
-  SetGLViewport(viewport);
+  m_Viewport.Set(viewport, GetWindowSize());
+  ApplyViewport(viewport);
 }
 
-GLESUICamera::GLESUICamera() { m_Viewport = CurrentGLViewport(); }
+Size GLESCamera::GetWindowSize() const { return RendererWindow(); }
 
 void GLESUICamera::SetViewport(const Rect& viewport) {
-  m_Viewport = viewport;
-  SetGLViewport(viewport);
+  m_Viewport.Set(viewport, GetWindowSize());
+  ApplyViewport(viewport);
 }
 
-Size GLESUICamera::GetWindowSize() const {
-  const GLESRenderer* renderer = GLESRenderer::Instance();
-  return renderer ? renderer->GetWinSize() : Size();
-}
+Size GLESUICamera::GetWindowSize() const { return RendererWindow(); }
 
 const Matrix4& GLESUICamera::GetViewPrjMatrix() const {
   if (!m_bDirty) return m_ViewPrjMatrix;
@@ -91,7 +71,7 @@ Rect GLESUICamera::GetShownRect() const {
 }
 
 Vector2 GLESUICamera::WorldToScreenPT(const Vector3& point) const {
-  return ProjectToViewport(GetViewPrjMatrix(), m_Viewport, point);
+  return ProjectToViewport(GetViewPrjMatrix(), GetViewport(), point);
 }
 
 }  // namespace Glimmet

@@ -13,6 +13,7 @@
 #include "CorvaneMemoryManager.h"
 #include "GlimmetGLESCamera.h"
 #include "GlimmetGLESTexture.h"
+#include "PlatformWindow.h"
 
 using Corvane::Rect;
 using Corvane::Size;
@@ -259,9 +260,33 @@ void GLESRenderer::SetClearColor(float red, float green, float blue, float alpha
   glClearColor(red, green, blue, alpha);
 }
 
-void GLESRenderer::ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+void GLESRenderer::ClearFrame() {
+  // The first drawing after a swap, where the driver takes the picture's size.
+  PictureHeight(true);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
 void GLESRenderer::SetViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+
+float GLESRenderer::PictureHeight(bool drawing) const {
+  // OpenGL's row 0 is the bottom of the picture it draws into, whose top row
+  // is the window's: its own height, whatever size a script told the
+  // renderer or the window took since the picture was made, keeps a
+  // viewport's top (and so the pointer mapped through it) at the window's.
+  int width = 0, height = 0;
+  if (Platform::Window::GetCurrentPictureSize(width, height, drawing)) return float(height);
+  return m_WinSize.height;
+}
+
+void GLESRenderer::ApplyViewport(const Rect& viewport) { SetGLViewport(viewport, false); }
+
+void GLESRenderer::SetGLViewport(const Rect& r, bool drawing) {
+  // A script sets the viewport and the window size it is measured in: NaN
+  // or vast corners are held to the int range (NaN as 0) rather than cast.
+  using Corvane::Math;
+  glViewport(Math::ITrunc(r.left), Math::ITrunc(PictureHeight(drawing) - r.bottom), Math::ITrunc(r.right - r.left),
+             Math::ITrunc(r.bottom - r.top));
+}
 
 ICamera* GLESRenderer::CreateCamera() { return new GLESCamera(); }
 
@@ -454,7 +479,8 @@ void GLESRenderer::EnableScissor(const Rect& rect) {
   GLsizei width = 0, height = 0;
   // The window's y runs up.
   ScissorSide(a.x, b.x, x, width);
-  ScissorSide(m_WinSize.height - a.y, m_WinSize.height - b.y, y, height);
+  const float bottom = PictureHeight(true);
+  ScissorSide(bottom - a.y, bottom - b.y, y, height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, width, height);
 }
@@ -484,8 +510,11 @@ void GLESRenderer::UploadVertices(int count) {
 
 void GLESRenderer::BindProgram(const ShaderProgram& record) {
   glUseProgram(record.program);
-  if (record.mvpMatrix >= 0)
-    glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &GetActiveCamera()->GetViewPrjMatrix().m[0][0]);
+  const ICamera* camera = GetActiveCamera();
+  // Its own, whatever camera set the last one: the viewport of a camera
+  // that follows the window changes with the window, unset.
+  SetGLViewport(camera->GetViewport(), true);
+  if (record.mvpMatrix >= 0) glUniformMatrix4fv(record.mvpMatrix, 1, GL_FALSE, &camera->GetViewPrjMatrix().m[0][0]);
   // Offsets into the bound vertex buffer, which GL takes in a pointer's
   // place (arithmetic on a null pointer would be undefined).
   if (record.position >= 0) {

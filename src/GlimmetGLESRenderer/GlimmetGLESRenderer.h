@@ -40,6 +40,9 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   void SetClearColor(float red, float green, float blue, float alpha) override;
   void ClearFrame() override;
   void SetViewport(int x, int y, int width, int height) override;
+  // A camera's viewport (window pixels, y down) as OpenGL's, flipped
+  // against the picture's height as the clip boxes are.
+  void ApplyViewport(const Corvane::Rect& viewport);
   ICamera* CreateCamera() override;
   ICamera* CreateUICamera() override;
   Corvane::Size GetMaxTextureSize() const override;
@@ -94,8 +97,13 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   // buffer's old store is orphaned, so a draw still reading it never stalls
   // the copy. Leaves the vertex buffer bound.
   void UploadVertices(int count);
-  // glUseProgram, the camera's matrix and the vertex attributes (in the
-  // bound vertex buffer).
+  // The height OpenGL's rows count up from: the picture's it draws into (the
+  // renderer's window size without a window of the platform's). `drawing`:
+  // the caller draws now, where the driver takes the picture's size.
+  float PictureHeight(bool drawing) const;
+  void SetGLViewport(const Corvane::Rect& viewport, bool drawing);
+  // glUseProgram, the camera's viewport and matrix and the vertex
+  // attributes (in the bound vertex buffer).
   void BindProgram(const ShaderProgram& record);
   // u_UseTex, and the texture on unit 0 with its sampler states. False when
   // the texture has no OpenGL name yet.

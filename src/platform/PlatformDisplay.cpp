@@ -2,7 +2,8 @@
 // Xlib calls its I/O error handler when the X server goes away under the
 // client (a virtual display killed, a session ended) and ends the process
 // when the handler returns; every later call into the window system would
-// fail the same way. And, for tests, the real pointer put out of the way.
+// fail the same way. A request the display refuses ends it too, at once.
+// And, for tests, the real pointer put out of the way.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -23,9 +24,26 @@ int OnDisplayLost(Display* display) {
   std::_Exit(1);
 }
 
+// A request the display refused outright (a window larger than it can hold
+// its pictures for), which no caller set its own handler for: Xlib's own
+// handler would end the process with exit(), whose static destructors then
+// close the window and wait on the display for good.
+int OnRequestRefused(Display* display, XErrorEvent* error) {
+  char reason[256] = "";
+  XGetErrorText(display, error->error_code, reason, sizeof(reason));
+  const char* name = display ? DisplayString(display) : nullptr;
+  std::fprintf(stderr, "The display %s refused a request of the client (%s, request %d.%d): the client ends.\n",
+               name ? name : "", reason, int(error->request_code), int(error->minor_code));
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
-void WatchDisplayConnection() { XSetIOErrorHandler(&OnDisplayLost); }
+void WatchDisplayConnection() {
+  XSetIOErrorHandler(&OnDisplayLost);
+  XSetErrorHandler(&OnRequestRefused);
+}
 
 namespace Synthetic {
 

@@ -73,8 +73,10 @@ constexpr int WHEEL_DELTA = 120;
 //                  or Enter gives none.
 //   mouse messages wParam's low word the MK_ bits after the event (the
 //                  wheel's high word the signed delta in WHEEL_DELTA units);
-//                  lParam x (low word) and y (high word) as 16-bit values,
-//                  client coordinates, except the wheels whose lParam holds
+//                  lParam x (low word) and y (high word) as signed 16-bit
+//                  values (XOfLParam, YOfLParam), client coordinates,
+//                  negative left of and above the window, except the
+//                  wheels whose lParam holds
 //                  screen coordinates, as on Windows. `x` and `y` always hold
 //                  the signed client coordinates.
 //   WM_DESTROY     the user closed the window (or the process was asked to
@@ -98,6 +100,12 @@ constexpr intptr_t MakeLParam(int low, int high) {
                                (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
 constexpr uintptr_t MakeWParam(int low, int high) { return static_cast<uintptr_t>(MakeLParam(low, high)); }
+// The client coordinates of a mouse message's lParam, each word a signed
+// 16-bit number as Windows' GET_X_LPARAM and GET_Y_LPARAM read them: a
+// pointer held past the window's left or top edge is left of or above it,
+// not 65536 less the distance. Sizes (WM_SIZE) are unsigned words.
+constexpr int XOfLParam(intptr_t lParam) { return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(lParam))); }
+constexpr int YOfLParam(intptr_t lParam) { return static_cast<int16_t>(HiWord(static_cast<uintptr_t>(lParam))); }
 // The signed wheel movement of a WM_MOUSEWHEEL/WM_MOUSEHWHEEL, in WHEEL_DELTA
 // units (one notch away from the user is +120).
 constexpr int WheelDelta(const Message& m) { return static_cast<int16_t>(HiWord(m.wParam)); }

@@ -11,6 +11,8 @@ namespace Platform {
 
 namespace {
 SDL_Window* g_MainWindow = nullptr;
+// The window whose context was made current last.
+Window* g_DrawingWindow = nullptr;
 
 // GLEW is linked against GLX, so SDL must not pick another driver (or EGL)
 // even when the environment asks for one.
@@ -57,14 +59,15 @@ Window::~Window() { Destroy(); }
 bool Window::InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   ChooseDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   WatchDisplayConnection();
-  return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-bool Window::HasDisplay() {
+bool Window::HasDisplay() { return !DisplayName().empty(); }
+
+std::string Window::DisplayName() {
   const char* display = std::getenv("DISPLAY");
-  return display && *display;
+  return display ? display : "";
 }
 
 std::string Window::LastError() { return SDL_GetError(); }
@@ -72,9 +75,9 @@ std::string Window::LastError() { return SDL_GetError(); }
 bool Window::Create(const std::string& title, int width, int height, bool hidden) {
   Destroy();
   ChooseDriver();
+  WatchDisplayConnection();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   m_OwnsVideo = true;
-  WatchDisplayConnection();
   SetGLAttributes();
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -105,6 +108,11 @@ GLSetup Window::CreateGLContext() {
     return setup;
   }
   setup.contextCreated = true;
+  g_DrawingWindow = this;
+  // The driver took the window's size as its picture's when the context was
+  // made current.
+  SDL_GL_GetDrawableSize(m_Window, &m_PictureWidth, &m_PictureHeight);
+  m_PictureDue = false;
   // Frames run as fast as the loop turns.
   SDL_GL_SetSwapInterval(0);
   const GLenum status = glewInit();
@@ -143,6 +151,22 @@ void Window::GetScreenSize(int& width, int& height) {
   height = bounds.h;
 }
 
+bool Window::GetCurrentPictureSize(int& width, int& height, bool drawing) {
+  width = height = 0;
+  Window* window = g_DrawingWindow;
+  if (!window || !window->m_Context || SDL_GL_GetCurrentContext() != window->m_Context) return false;
+  if (window->m_PictureDue) {
+    SDL_GL_GetDrawableSize(window->m_Window, &width, &height);
+    if (!drawing) return true;
+    window->m_PictureWidth = width;
+    window->m_PictureHeight = height;
+    window->m_PictureDue = false;
+  }
+  width = window->m_PictureWidth;
+  height = window->m_PictureHeight;
+  return true;
+}
+
 void Window::SetTitle(const std::string& utf8) {
   if (m_Window) SDL_SetWindowTitle(m_Window, utf8.c_str());
 }
@@ -150,7 +174,9 @@ void Window::SetTitle(const std::string& utf8) {
 std::string Window::GetTitle() const { return m_Window ? SDL_GetWindowTitle(m_Window) : std::string(); }
 
 void Window::Swap() {
-  if (m_Window) SDL_GL_SwapWindow(m_Window);
+  if (!m_Window) return;
+  SDL_GL_SwapWindow(m_Window);
+  m_PictureDue = true;
 }
 
 void Window::Minimize() {
@@ -166,6 +192,7 @@ bool Window::IsMinimized() const {
 }
 
 void Window::Destroy() {
+  if (g_DrawingWindow == this) g_DrawingWindow = nullptr;
   if (m_Context) {
     SDL_GL_MakeCurrent(m_Window, nullptr);
     SDL_GL_DeleteContext(m_Context);

@@ -41,6 +41,8 @@ class Window {
   // Whether an X display is configured ($DISPLAY); without one no window
   // can be made and no message box is shown.
   static bool HasDisplay();
+  // The display configured ($DISPLAY, ":0"); empty when none is.
+  static std::string DisplayName();
   // SDL's last error text.
   static std::string LastError();
 
@@ -68,6 +70,14 @@ class Window {
   void GetClientPosition(int& x, int& y) const;
   // Size of the primary screen.
   static void GetScreenSize(int& width, int& height);
+  // Size of the picture the current OpenGL context draws into, whose bottom
+  // row is OpenGL's y 0; false without a context made here. The driver takes
+  // the window's size for it when the context is made current and when it
+  // first draws after a swap, and keeps it until the next swap whatever the
+  // window does meanwhile (a window resized before its first swap shows its
+  // first frame in a picture of the old size, top rows first). A caller that
+  // draws now says so (`drawing`): the size is taken then, once a swap.
+  static bool GetCurrentPictureSize(int& width, int& height, bool drawing);
 
   void SetTitle(const std::string& utf8);
   std::string GetTitle() const;
@@ -89,6 +99,11 @@ class Window {
   SDL_Window* m_Window = nullptr;
   void* m_Context = nullptr;
   bool m_OwnsVideo = false;
+  // The size the driver took for the picture, and whether it takes it anew
+  // at the next drawing (after a swap).
+  int m_PictureWidth = 0;
+  int m_PictureHeight = 0;
+  bool m_PictureDue = true;
 };
 
 }  // namespace Platform

@@ -10,8 +10,9 @@ namespace Platform {
 SDL_Window* MainSdlWindow();
 void SetMainSdlWindow(SDL_Window* window);
 
-// From the start of the video on: a display connection that goes away ends
-// the process with a message and exit code 1.
+// Before the video starts: a display connection that goes away, or a request
+// the display refuses that no caller handles itself, ends the process with
+// a message and exit code 1 (SDL's own handler hands such errors on).
 void WatchDisplayConnection();
 
 }  // namespace Platform

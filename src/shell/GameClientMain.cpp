@@ -58,7 +58,8 @@ int GameClientMain(AppFramework::Factory factory) {
     // A finalizer that failed in the engine's own work, outside a script.
     ReportFatal(e.what());
   } catch (const std::exception& e) {
-    // The shell could not make its window: it has shown its own boxes.
+    // The shell could not make its window: it has said why (no display, or
+    // its own box).
     std::fprintf(stderr, "%s\n", e.what());
   }
   // A failure is never reported as success; nothing is shut down after one.

@@ -13,10 +13,10 @@
 #include "CorvaneException.h"
 #include "CorvaneFightResultManager.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvaneWarning.h"
 #include "GlimmetUISystem.h"
 #include "PlatformEvents.h"
 #include "PlatformKeys.h"
-#include "GlimmetRenderer.h"
 #include "PlatformMessageBox.h"
 #include "PlatformMessages.h"
 #include "PlatformWindow.h"
@@ -35,6 +35,23 @@ namespace {
 const std::string kNoMainScript = "main.lua not found in ";
 const std::string kNoInitBefore = "main.lua in ";
 const std::string kNoInitAfter = " has no global function Init: the engine runs main.lua, then calls Init()";
+
+// A window size a script asked for that no window has: at least a pixel a
+// side, and no side longer than OpenGL draws (16384 pixels on the software
+// drivers, X11 itself ends at 32767), beyond which the display refuses to
+// show the window's pictures.
+constexpr int kLargestWindowSide = 16384;
+const std::string kNoSuchWindowSize = "ChangeWinSize(";
+const std::string kSizeKept = "): a window is 1 to 16384 pixels a side; the window keeps its size";
+
+// A client that cannot reach a display, in one line.
+const std::string kNoDisplaySet =
+    "No display to open the window on: DISPLAY is not set. Start an X server and set DISPLAY to it, or run the game "
+    "with scripts/run.sh, which starts a virtual one.";
+const std::string kDisplayUnreachable = "Cannot open the window on the display \"";
+const std::string kDisplayUnreachableAfter =
+    "\" (DISPLAY): no X server answers there. Start one there, or unset DISPLAY and run the game with "
+    "scripts/run.sh, which starts a virtual one.";
 
 // The report lines of the three context failures.
 constexpr int kGlewFailedLine = 434;
@@ -61,6 +78,18 @@ void FeedKey(const Platform::Message& m, bool down) {
   if (m.wParam == uintptr_t(Platform::VK_BACK)) return;
   if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance())
     ui->HandleMessage(down ? Platform::WM_KEYDOWN : Platform::WM_KEYUP, uint32_t(m.wParam), uint32_t(m.lParam));
+}
+
+// The size the window has, which the window system may have given it
+// otherwise than asked (or changed since): the framework, the renderer and
+// the cameras follow it. What the window reports is read when its message
+// comes, so a report that an earlier size sent late changes nothing.
+void FollowTheWindow(AppFramework& app) {
+  int width = 0, height = 0;
+  g_Window->GetClientSize(width, height);
+  if (width < 1 || height < 1) return;
+  if (width == AppFramework::GetScreenWidth() && height == AppFramework::GetScreenHeight()) return;
+  app.FollowWindowSize(width, height);
 }
 
 // "*" any run of characters, "?" one character; letters compare without
@@ -106,9 +135,12 @@ Win32App::~Win32App() = default;
 
 void Win32App::CreateMainWindow(int width, int height) {
   g_Window.reset();
+  // Without a display there is no window, and no box to say so in: one
+  // line says which display it was and what to do.
   if (!Platform::Window::InitVideo()) {
-    Platform::ShowMessageBox(kProductTitle, "Failed to register window class.", Platform::MessageBoxIcon::Error);
-    return;
+    const std::string display = Platform::Window::DisplayName();
+    throw std::runtime_error(display.empty() ? kNoDisplaySet
+                                             : kDisplayUnreachable + display + kDisplayUnreachableAfter);
   }
   std::unique_ptr<Platform::Window> window(new Platform::Window());
   // The platform window is made centred with the client area asked for.
@@ -168,6 +200,7 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
       if (!g_Window) return 0;
       if (m.wParam == SIZE_RESTORED) {
         app->OnEnterForeground();
+        FollowTheWindow(*app);
       } else if (m.wParam == SIZE_MINIMIZED) {
         app->OnEnterBackground();
       }
@@ -203,10 +236,11 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: {
-      // Client coordinates, each word read as an unsigned 16-bit number; the
+      // Client coordinates, each word a signed 16-bit number: held past the
+      // window's left or top edge, the pointer is left of or above it. The
       // left button is touch 0.
-      const float x = LoWord(static_cast<uintptr_t>(m.lParam));
-      const float y = HiWord(static_cast<uintptr_t>(m.lParam));
+      const float x = static_cast<float>(XOfLParam(m.lParam));
+      const float y = static_cast<float>(YOfLParam(m.lParam));
       const int id = 0;
       if (m.message == WM_MOUSEMOVE) {
         app->DispatchTouchMoved(x, y, id);
@@ -315,10 +349,16 @@ void Win32App::RegisterScriptBindings(lua_State* L) {
 // --- script functions ----------------------------------------------------------
 
 void Win32App::ChangeWinSize(int width, int height) {
-  SetScreenSize(width, height);
+  if (width < 1 || height < 1 || width > kLargestWindowSide || height > kLargestWindowSide) {
+    Warnings::WriteOnce(kNoSuchWindowSize + std::to_string(width) + ", " + std::to_string(height) + kSizeKept);
+    return;
+  }
   if (g_Window) g_Window->ResizeAndCenter(width, height);
-  if (Glimmet::IRenderer* renderer = AppFramework::Instance() ? AppFramework::Instance()->GetRenderer() : nullptr)
-    renderer->SetViewport(0, 0, width, height);
+  if (AppFramework* app = AppFramework::Instance()) {
+    app->FollowWindowSize(width, height);
+  } else {
+    SetScreenSize(width, height);
+  }
 }
 
 void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM) {

@@ -25,8 +25,10 @@ class Win32App : public AppFramework {
 
   // The framework (managers, user interface, main Lua state), then the
   // window of the configured size, centred, and its OpenGL context. Without
-  // a window: the boxes, then std::runtime_error; a context that lacks what
-  // the renderer needs: Exception.
+  // a display: std::runtime_error, whose one line names the display (or
+  // says DISPLAY is unset) and what to do; without a window: the box, then
+  // std::runtime_error; a context that lacks what the renderer needs:
+  // Exception.
   Win32App();
   ~Win32App() override;
 
@@ -66,9 +68,11 @@ class Win32App : public AppFramework {
   // The process's one window (null before the first Win32App).
   static Platform::Window* GetWindow();
 
-  // Script functions: a new client size, resized and centred, with the GL
-  // viewport; every "*.lua" file below `path` run once (in the fight state
-  // when `toFightVM`).
+  // Script functions: a new client size, resized and centred, which the
+  // framework's size, the renderer and the cameras that show the whole
+  // window follow (a side shorter than 1 or longer than 16384 pixels is
+  // refused with a warning); every "*.lua" file below `path` run once (in
+  // the fight state when `toFightVM`).
   static void ChangeWinSize(int width, int height);
   static void RecursivelyLoadLuaScript(const std::string& path, bool toFightVM);
 

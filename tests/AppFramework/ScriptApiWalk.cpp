@@ -602,7 +602,8 @@ const std::map<std::string, std::string> kNotes = {
     {"ResourceGroup.end", "Raises \"Trying to use unregistered class\", as `begin`."},
     {"CenterStretchBrush.TailerLength", "Spelled so on purpose: scripts use this name."},
     {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
-    {"UISystem.Resize", "The window size the desktops' cameras draw in; 0 x 0, a NaN or an infinity is refused."},
+    {"UISystem.Resize", "The window size the desktops' cameras draw in, each desktop's viewport made the whole window; "
+                        "0 x 0, a NaN or an infinity is refused. `ChangeWinSize` tells it itself."},
     {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},
     {"UISystem.SetRadioButtonState", "Sets `Selected` of every enabled button of the group, in the order they joined "
                                      "it: false clears the group; true selects each in turn (each raising its "

@@ -127,7 +127,9 @@ TEST(ScriptApiWalk, EachChangeToTheManifestFailsNamingClassAndMember) {
        "TimerManager.CreateTimer"},
       {"a shell function missing",
        replace("function ChangeWinSize (int width, int height) -> nothing\n"
-               "  about Changes the size of the window's client area.\n",
+               "  about Changes the size of the window's client area, which ScreenWidth, ScreenHeight, the "
+               "renderer's WinSize and the cameras showing the whole window follow; the game lays its desktops "
+               "out for it.\n",
                ""),
        "ChangeWinSize"},
       {"a class out of order",

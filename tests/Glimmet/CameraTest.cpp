@@ -18,7 +18,10 @@ namespace {
 // A camera without the OpenGL side.
 class PlainCamera : public Camera {
  public:
-  void SetViewport(const Rect& viewport) override { m_Viewport = viewport; }
+  void SetViewport(const Rect& viewport) override { m_Viewport.Set(viewport, GetWindowSize()); }
+
+ protected:
+  Corvane::Size GetWindowSize() const override { return Corvane::Size(); }
 };
 
 constexpr uint32_t kCameraBits = Camera::FLAG_VIEW_DIRTY | Camera::FLAG_PRJ_DIRTY | Camera::FLAG_VIEWPRJ_DIRTY;

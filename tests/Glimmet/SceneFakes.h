@@ -21,7 +21,10 @@ namespace GlimmetTest {
 // A scene camera without the graphics library.
 class PlainCamera : public Glimmet::Camera {
  public:
-  void SetViewport(const Corvane::Rect& viewport) override { m_Viewport = viewport; }
+  void SetViewport(const Corvane::Rect& viewport) override { m_Viewport.Set(viewport, GetWindowSize()); }
+
+ protected:
+  Corvane::Size GetWindowSize() const override { return Corvane::Size(); }
 };
 
 class SceneRenderer : public RecordingRenderer {

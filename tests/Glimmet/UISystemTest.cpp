@@ -502,6 +502,7 @@ TEST(UISystemMessages, WindowMessagesReachTheEntryPoints) {
       {0x0102, 0xB0, 0, true, ""},
       {0x0102, 0xA1, 0, true, "char 21834"},         // 0xB0 0xA1 is U+554A
       {0x0200, 0, 0x00C80064, true, "move 100 200"},
+      {0x0200, 0, 0xFFECFFD8, true, "move -40 -20"},  // left of and above the window
       {0x0201, 0, 0, true, "press 0"},
       {0x0202, 0, 0, true, "release 0"},
       {0x0204, 0, 0, true, "press 1"},

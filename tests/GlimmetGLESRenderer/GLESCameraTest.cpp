@@ -111,14 +111,59 @@ TEST_F(Cameras, SetViewportFlipsIntoTheOpenGLViewport) {
   EXPECT_EQ(m_Camera->GetViewport(), Rect(0, 0, 960, 640));
 }
 
-TEST_F(Cameras, NewCamerasStartFromTheOpenGLViewport) {
+// A camera shows the whole window from its start (not what OpenGL drew
+// with last), and follows the window's size while it shows the whole
+// window: the rectangle, the mapping to and from the screen and the OpenGL
+// viewport its drawing gets. One given a rectangle of its own keeps it; the
+// whole window's again (ResetViewport, a custom draw putting the viewport
+// back) makes it follow again.
+TEST_F(Cameras, CamerasShowingTheWholeWindowFollowItsSize) {
   glViewport(10, 20, 300, 200);
-  std::unique_ptr<ICamera> ui(m_Renderer->CreateUICamera());
+  std::unique_ptr<UICamera> ui(static_cast<UICamera*>(m_Renderer->CreateUICamera()));
   std::unique_ptr<ICamera> scene(m_Renderer->CreateCamera());
-  for (ICamera* camera : {ui.get(), scene.get()}) EXPECT_EQ(camera->GetViewport(), Rect(10, 420, 310, 620));
-  GLint v[4];
-  glGetIntegerv(GL_VIEWPORT, v);
-  EXPECT_EQ(v[1], 20);  // read, not set
+  std::unique_ptr<ICamera> own(m_Renderer->CreateCamera());
+  own->SetViewport(Rect(100, 50, 400, 250));
+  for (ICamera* camera : {static_cast<ICamera*>(ui.get()), scene.get()})
+    EXPECT_EQ(camera->GetViewport(), Rect(0, 0, kWidth, kHeight));
+  ui->SetViewport(Rect(0, 0, 10, 10));
+  int drawnIn[4] = {0, 0, 0, 0};
+  static int* s_DrawnIn = nullptr;
+  s_DrawnIn = drawnIn;
+  for (const Corvane::Size& window : {Corvane::Size(800, 600), Corvane::Size(1200, 800)}) {
+    SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
+    m_Renderer->SetWinSize(window);
+    const Rect whole(0, 0, window.width, window.height);
+    EXPECT_EQ(scene->GetViewport(), whole);
+    EXPECT_EQ(m_Camera->GetViewport(), whole);
+    EXPECT_EQ(own->GetViewport(), Rect(100, 50, 400, 250));
+    EXPECT_EQ(ui->GetViewport(), Rect(0, 0, 10, 10));
+    // The desktop's corners land on the window's, and back.
+    const Vector2 corner = m_Camera->WorldToScreenPT(Vector3(kWidth, kHeight, 0));
+    EXPECT_NEAR(corner.x, window.width, 1e-3);
+    EXPECT_NEAR(corner.y, window.height, 1e-3);
+    const Vector2 back = m_Camera->ScreenToWorldPT(Vector2(window.width, window.height));
+    EXPECT_NEAR(back.x, kWidth, 1e-2);
+    EXPECT_NEAR(back.y, kHeight, 1e-2);
+    // Drawing through it sets the window's viewport, whatever set the last.
+    glViewport(10, 20, 300, 200);
+    m_Renderer->DrawColorQuad(Quad3D(Rect(0, 0, 10, 10), 0.0f), Corvane::QuadColor(Corvane::Color(0xFF0000FFu)),
+                              IRenderer::UI_NormalShader);
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    EXPECT_EQ(v[2], GLint(window.width));
+    EXPECT_EQ(v[3], GLint(window.height));
+    // A custom draw's own viewport, then the whole window's back.
+    m_Renderer->SetQueuingFlag(false);
+    m_Renderer->AddCustomDraw(Vector2(0, 0), 50, 40, [](int, int) { glGetIntegerv(GL_VIEWPORT, s_DrawnIn); });
+    m_Renderer->SetQueuingFlag(true);
+    EXPECT_EQ(drawnIn[2], 50);
+    EXPECT_EQ(drawnIn[3], 40);
+  }
+  EXPECT_EQ(m_Camera->GetViewport(), Rect(0, 0, 1200, 800));
+  ui->ResetViewport();
+  m_Renderer->SetWinSize(float(kWidth), float(kHeight));
+  for (ICamera* camera : {static_cast<ICamera*>(ui.get()), scene.get(), static_cast<ICamera*>(m_Camera.get())})
+    EXPECT_EQ(camera->GetViewport(), Rect(0, 0, kWidth, kHeight));
 }
 
 }  // namespace

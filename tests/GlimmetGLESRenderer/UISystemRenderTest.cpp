@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "PlatformWindow.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetMouseCursor.h"
@@ -112,6 +113,86 @@ TEST_F(UISystemRenderTest, ResizeSetsTheWindowSizeAndEveryDesktopsViewportButNot
   EXPECT_EQ(m_Renderer->GetWinSize(), Corvane::Size(800.0f, 600.0f));
   for (auto& desktop : desktops) EXPECT_EQ(desktop->GetCamera()->GetViewport(), Rect(0, 0, 800, 600));
   m_UI->Resize(float(kWidth), float(kHeight));
+}
+
+// The window made smaller and larger under a 960 x 640 desktop, its new size
+// given to the renderer as the framework gives it, and no viewport reset by
+// anyone: the desktop fills the new window, a clipping panel's content
+// shows in its box alone (the box flipped against the new height), and the
+// pointer finds what is drawn under it, from the first frame after the
+// resize on. A size a script tells that the
+// window does not have (ui:Resize(800, 600) on the 960 x 640 window) keeps
+// them together too, the picture at the window's top left.
+TEST_F(UISystemRenderTest, AfterTheWindowChangesSizeDrawingClipsAndThePointerAgree) {
+  auto* desktop = static_cast<Desktop*>(m_UI->CreateControl("Desktop"));
+  desktop->SetSize(float(kWidth), float(kHeight));
+  m_UI->AddDesktop(desktop);
+  m_UI->SwitchToDesktop(0);
+  const auto panel = [&](UIControl* parent, const Rect& place, const char* colour) {
+    UIControl* made = m_UI->CreateControl("Panel");
+    made->SetMargin(Rect(place.left, place.top, 0, 0));
+    made->SetSize(place.right - place.left, place.bottom - place.top);
+    if (colour) made->SetPropertyValue("Background", colour);
+    parent->AddChild(made, true);
+    return made;
+  };
+  UIControl* red = panel(desktop, Rect(600, 400, 800, 600), "GlimmetSystem.Red");
+  UIControl* box = panel(desktop, Rect(100, 100, 300, 200), nullptr);
+  box->SetClip(true);
+  panel(box, Rect(0, 0, 400, 300), "GlimmetSystem.Blue");
+  const struct {
+    Corvane::Size window, told;
+  } sizes[] = {{{800, 600}, {800, 600}}, {{1200, 800}, {1200, 800}}, {{960, 640}, {800, 600}}};
+  for (const auto& size : sizes) {
+    const int width = int(size.window.width), height = int(size.window.height);
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " told " +
+                 std::to_string(int(size.told.width)) + " x " + std::to_string(int(size.told.height)));
+    m_Window.ResizeAndCenter(width, height);
+    int shown[2] = {0, 0};
+    m_Window.GetClientSize(shown[0], shown[1]);
+    ASSERT_EQ(shown[0], width);
+    ASSERT_EQ(shown[1], height);
+    m_Renderer->SetWinSize(size.told);
+    // Where the window shows a desktop point.
+    const auto shownAt = [&](float x, float y) {
+      return Corvane::Vector2(x * size.told.width / kWidth, y * size.told.height / kHeight);
+    };
+    // The first frame after the resize draws into the picture the driver
+    // took before it (the old size, the window's top rows first); the next,
+    // after a swap, into one of the new size. Each shows every point the
+    // picture reaches where the window shows it.
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame == 0 ? "the frame after the resize" : "the next frame");
+      if (frame > 0) m_Window.Swap();
+      m_UI->Update(0.0f);
+      Clear();
+      m_UI->Render();
+      int picture[2] = {0, 0};
+      ASSERT_TRUE(Platform::Window::GetCurrentPictureSize(picture[0], picture[1], true));
+      if (frame > 0) {
+        EXPECT_EQ(picture[0], width);
+        EXPECT_EQ(picture[1], height);
+      }
+      const auto expect = [&](float x, float y, const Pixel& colour) {
+        const Corvane::Vector2 p = shownAt(x, y);
+        if (p.x >= picture[0] || p.y >= picture[1]) return;
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadBuffer(GL_BACK);
+        glReadPixels(int(p.x), picture[1] - 1 - int(p.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_TRUE(PixelNear(Pixel{rgba[0], rgba[1], rgba[2]}, colour)) << x << "," << y;
+      };
+      expect(700, 500, kRed);
+      expect(590, 500, kClear);
+      for (auto [x, y] : {std::pair{110.0f, 110.0f}, {290, 190}, {200, 150}}) expect(x, y, kBlue);
+      for (auto [x, y] : {std::pair{350.0f, 150.0f}, {200, 250}, {90, 150}}) expect(x, y, kClear);
+    }
+    // The pointer on the red panel as drawn, then beside it.
+    const Corvane::Vector2 onRed = shownAt(700, 500), beside = shownAt(590, 500);
+    m_UI->HandleMouseMove(onRed.x, onRed.y);
+    EXPECT_EQ(desktop->GetHaveMouseControl(), red);
+    m_UI->HandleMouseMove(beside.x, beside.y);
+    EXPECT_NE(desktop->GetHaveMouseControl(), red);
+  }
 }
 
 }  // namespace

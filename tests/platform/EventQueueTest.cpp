@@ -64,13 +64,15 @@ TEST_F(EventQueue, ClickGivesLeftButtonDownAndUpAtTheClientPoint) {
   EXPECT_EQ(got[3].y, 200);
   EXPECT_FALSE(IsKeyDown(VK_LBUTTON));
 
-  // A point left of the window packs as Windows packs it: the shell reads the
-  // low word unsigned.
-  ASSERT_TRUE(Synthetic::PushClick(-1, 3));
+  // A point left of and above the window packs as Windows packs it, and
+  // reads back as a signed word.
+  ASSERT_TRUE(Synthetic::PushClick(-40, -20));
   const auto outside = Take({WM_LBUTTONDOWN});
   ASSERT_EQ(outside.size(), 1u);
-  EXPECT_EQ(outside[0].x, -1);
-  EXPECT_EQ(LoWord(uintptr_t(outside[0].lParam)), 65535);
+  EXPECT_EQ(outside[0].x, -40);
+  EXPECT_EQ(LoWord(uintptr_t(outside[0].lParam)), 65496);
+  EXPECT_EQ(XOfLParam(outside[0].lParam), -40);
+  EXPECT_EQ(YOfLParam(outside[0].lParam), -20);
 }
 
 TEST_F(EventQueue, OtherButtonsAndTheWheel) {

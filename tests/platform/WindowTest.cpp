@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "PlatformDesktop.h"
@@ -104,6 +105,66 @@ TEST_F(WindowFixture, ResizeAndCenterKeepsTheWindowInTheMiddle) {
   EXPECT_EQ(x, (screenW - 800) / 2);
   EXPECT_EQ(y, (screenH - 600) / 2);
   ExpectClearReadsBack(800, 600, 0.0f, 0.0f, 1.0f);
+}
+
+// A request the display refuses (the pictures of a window far larger than
+// it takes) ends the process at once with a line and 1. Xlib's own handler
+// ended it through exit(), whose destructors closed the window and then
+// waited on the display for good.
+void DrawInAWindowTooLargeForTheDisplay() {
+  static Window window;  // destroyed at exit(), as the shell's window is
+  if (!window.Create("refused", 320, 200, false) || !window.CreateGLContext().contextCreated) std::exit(2);
+  window.ResizeAndCenter(40000, 40000);
+  for (int frame = 0; frame < 3; ++frame) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.Swap();
+  }
+  std::exit(0);
+}
+
+TEST_F(WindowFixture, ARequestTheDisplayRefusesEndsTheProcessWithALine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DrawInAWindowTooLargeForTheDisplay(), testing::ExitedWithCode(1),
+              "The display .* refused a request of the client \\(.*\\): the client ends\\.");
+}
+
+// The picture OpenGL draws into takes the window's size when the context is
+// made current and at the first drawing after each swap, and keeps it until
+// the next swap: the renderer flips its rows against it, so that a window
+// resized before its first swap (a game's Init) shows its first frame where
+// the pointer finds it.
+TEST_F(WindowFixture, ThePictureKeepsItsSizeUntilTheNextSwap) {
+  ASSERT_NO_FATAL_FAILURE(Open(320, 200, true));
+  const auto picture = [](bool drawing) {
+    int width = 0, height = 0;
+    EXPECT_TRUE(Window::GetCurrentPictureSize(width, height, drawing));
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  // OpenGL draws row `glRow` when the picture reaches it.
+  const auto drawsRow = [](int glRow) {
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(5, glRow, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return pixel[1] == 255;
+  };
+  m_Window.ResizeAndCenter(400, 300);
+  EXPECT_EQ(picture(false), "320x200");
+  EXPECT_EQ(picture(true), "320x200");
+  EXPECT_TRUE(drawsRow(199));
+  EXPECT_FALSE(drawsRow(250));
+  m_Window.Swap();
+  EXPECT_EQ(picture(false), "400x300");
+  EXPECT_EQ(picture(true), "400x300");
+  EXPECT_TRUE(drawsRow(299));
+  // Resized again after the frame's first drawing: the frame keeps its
+  // picture, the next one takes the new size.
+  m_Window.ResizeAndCenter(200, 100);
+  EXPECT_EQ(picture(true), "400x300");
+  EXPECT_TRUE(drawsRow(299));
+  m_Window.Swap();
+  EXPECT_EQ(picture(true), "200x100");
+  EXPECT_FALSE(drawsRow(150));
 }
 
 TEST_F(WindowFixture, TitleTakesUtf8AndTabs) {

@@ -2865,4 +2865,52 @@ TEST_P(ScrollGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Gam
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, ScrollGameTest, ::testing::ValuesIn(kScrollGames), ReproTestName);
 
+
+// --- the window's size and the pointer's coordinates ------------------------------------------------
+
+// After ChangeWinSize(800, 600) the interface is pressed where it is drawn
+// (the game photographs its window with ImageMagick and clicks it with
+// xdotool); the real pointer dragged past the window's left and top edges,
+// the button held, reads left of and above the window (the game starts
+// xdotool itself).
+const ReproGame kWindowSizeGames[] = {
+    {"resized-window-pointer-lands-beside-drawing", {{}}},
+    {"pointer-past-left-edge-wraps", {{}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowSize, RealInputGameTest, ::testing::ValuesIn(kWindowSizeGames), ReproTestName);
+
+// A client that cannot reach a display says so in one line: which display
+// it tried (or that DISPLAY is unset) and what to do, and ends with 1.
+TEST_F(ClientProcessTest, AClientThatCannotReachADisplaySaysWhichInOneLine) {
+  m_Game.Write("main.lua", "function Init() AppFramework.Instance():Terminate() end\n");
+  // A display number no server has taken (far above those virtual displays
+  // take), so that no test started meanwhile serves it.
+  int number = 60000;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+    ++number;
+  const std::string name = ":" + std::to_string(number);
+  const std::string runSh = "run the game with scripts/run.sh, which starts a virtual one.\n";
+  const struct {
+    std::string display;
+    std::string said;
+  } cases[] = {
+      {"DISPLAY", "No display to open the window on: DISPLAY is not set. Start an X server and set DISPLAY to it, or " +
+                      runSh},
+      {"DISPLAY=" + name, "Cannot open the window on the display \"" + name +
+                              "\" (DISPLAY): no X server answers there. Start one there, or unset DISPLAY and " + runSh},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    const ChildResult r =
+        RunChild({GAMECLIENT_PATH}, m_Game.Path(), {c.display, "ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 60000);
+    EXPECT_EQ(r.status, 1);
+    // The sanitized client's leak check may add its table of suppressions.
+    EXPECT_EQ(r.err.substr(0, r.err.find("-----------------------------------------------------\nSuppressions used:")),
+              c.said);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "GameClientMain.h"
 #include "GlimmetDesktop.h"
 #include "GlimmetLuaScriptVM.h"
+#include "GlimmetMouseCursor.h"
 #include "GlimmetTextBox.h"
 #include "GlimmetUISystem.h"
 #include "PlatformDesktop.h"
@@ -207,6 +208,30 @@ TEST_F(ShellTest, AClickReachesTheScriptAsTouchZero) {
   EXPECT_EQ(Eval("table.concat(calls, ';')"), "began,0,100,200;ended,0,100,200");
 }
 
+// Held past the window's left and top edges (the window system keeps
+// reporting a drag there), the pointer is left of and above the window, as
+// the touch the script gets and as the interface's pointer: not 65536 less
+// the distance.
+TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
+  Start(kInputGame);
+  ASSERT_EQ(luaL_dostring(L(), "Moved = Report('moved') "
+                               "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved') "
+                               "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
+                               "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0)"),
+            0);
+  using namespace Platform;
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 100, 50));
+  ASSERT_TRUE(Synthetic::PushMouseMove(-40, -20));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, -40, -20));
+  // Without a button the move goes to the interface alone.
+  ASSERT_TRUE(Synthetic::PushMouseMove(-7, -3));
+  RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(calls, ';')"), "began,0,100,50;moved,0,-40,-20;ended,0,-40,-20");
+  const Vector2 pointer = Glimmet::UISystem::Instance()->GetMouseCursor()->GetAbsHotPoint();
+  EXPECT_NEAR(pointer.x, -7.0f, 1e-3);
+  EXPECT_NEAR(pointer.y, -3.0f, 1e-3);
+}
+
 TEST_F(ShellTest, ShiftF1AndShiftF2AreBackAndMenu) {
   Start(kInputGame);
   using namespace Platform;
@@ -330,23 +355,82 @@ TEST_F(ShellTest, MinimisedTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
   EXPECT_LT(away, 1.5f);
 }
 
-TEST_F(ShellTest, ChangeWinSizeResizesAndCentresTheWindow) {
+// ChangeWinSize resizes and centres the window, and everything that keeps
+// the window's size follows it: the framework's size, the renderer's window,
+// the OpenGL viewport and every camera that showed the whole window (the
+// desktops' and the scenes'), so that drawing, clipping and the pointer
+// agree whether or not the game then calls ui:Resize. A camera given a
+// rectangle of its own keeps it. A size the window system gives the window
+// itself is followed the same way; a side below 1 or beyond 16384 pixels
+// (the display refused to show the window's pictures, and the client hung
+// on its way out) is refused, named at the script's line.
+TEST_F(ShellTest, ChangeWinSizeResizesTheWindowAndEverySizeFollowsIt) {
   Start(kEmptyGame);
   lua_State* state = L();
-  ASSERT_EQ(luaL_dostring(state, "ChangeWinSize(800, 600)"), 0);
-  int width = 0, height = 0, x = 0, y = 0, screenW = 0, screenH = 0;
-  Win32App::GetWindow()->GetClientSize(width, height);
-  Win32App::GetWindow()->GetClientPosition(x, y);
-  Platform::Window::GetScreenSize(screenW, screenH);
-  EXPECT_EQ(width, 800);
-  EXPECT_EQ(height, 600);
-  EXPECT_EQ(x, (screenW - 800) / 2);
-  EXPECT_EQ(y, (screenH - 600) / 2);
-  EXPECT_EQ(Eval("AppFramework.Instance().ScreenWidth .. 'x' .. AppFramework.Instance().ScreenHeight"), "800x600");
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[2], 800);
-  EXPECT_EQ(viewport[3], 600);
+  ASSERT_EQ(luaL_dostring(state, "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
+                                 "ui:AddDesktop(desktop) other = ui:CreateControl('Desktop') ui:AddDesktop(other) "
+                                 "other.Camera.Viewport = Rect(0, 0, 100, 50) "
+                                 "scene = SceneManager.Instance():CreateSceneNode('Scene') "
+                                 "function Sizes() "
+                                 "  local app, r = AppFramework.Instance(), ui:GetRenderer() "
+                                 "  local function rect(v) return v.Left .. ',' .. v.Top .. ',' .. v.Right .. ',' .. v.Bottom end "
+                                 "  return app.ScreenWidth .. 'x' .. app.ScreenHeight .. ' ' .. r.WinSize.width .. 'x' .. "
+                                 "    r.WinSize.height .. ' ' .. rect(desktop.Camera.Viewport) .. ' ' .. "
+                                 "    rect(scene.Camera.Viewport) .. ' ' .. rect(other.Camera.Viewport) "
+                                 "end"),
+            0)
+      << lua_tostring(state, -1);
+  EXPECT_EQ(Eval("Sizes()"), "960x640 960x640 0,0,960,640 0,0,960,640 0,0,100,50");
+  const struct {
+    const char* call;
+    int width, height;
+    const char* sizes;
+    const char* warning;
+  } cases[] = {
+      {"ChangeWinSize(800, 600)", 800, 600, "800x600 800x600 0,0,800,600 0,0,800,600 0,0,100,50", ""},
+      {"ChangeWinSize(1200, 800) ui:Resize(1200, 800)", 1200, 800,
+       "1200x800 1200x800 0,0,1200,800 0,0,1200,800 0,0,1200,800", ""},
+      {"ChangeWinSize(960, 640)", 960, 640, "960x640 960x640 0,0,960,640 0,0,960,640 0,0,960,640", ""},
+      {"ChangeWinSize(0, 600)", 960, 640, "960x640 960x640 0,0,960,640 0,0,960,640 0,0,960,640",
+       "[string \"ChangeWinSize(0, 600)\"]:1: warning: ChangeWinSize(0, 600): a window is 1 to 16384 pixels a "
+       "side; the window keeps its size\n"},
+      {"ChangeWinSize(700, -5)", 960, 640, "960x640 960x640 0,0,960,640 0,0,960,640 0,0,960,640",
+       "warning: ChangeWinSize(700, -5): "},
+      {"ChangeWinSize(100000, 600)", 960, 640, "960x640 960x640 0,0,960,640 0,0,960,640 0,0,960,640",
+       "warning: ChangeWinSize(100000, 600): "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    testing::internal::CaptureStderr();
+    const int failed = luaL_dostring(state, c.call);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(failed, 0) << lua_tostring(state, -1);
+    if (*c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    int width = 0, height = 0, x = 0, y = 0, screenW = 0, screenH = 0;
+    Win32App::GetWindow()->GetClientSize(width, height);
+    Win32App::GetWindow()->GetClientPosition(x, y);
+    Platform::Window::GetScreenSize(screenW, screenH);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(x, (screenW - c.width) / 2);
+    EXPECT_EQ(y, (screenH - c.height) / 2);
+    EXPECT_EQ(Eval("Sizes()"), c.sizes);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], c.width);
+    EXPECT_EQ(viewport[3], c.height);
+    RunFrames(2);
+    EXPECT_EQ(Eval("Sizes()"), c.sizes);
+  }
+  // The window sized otherwise than the script asked, as a window manager
+  // may: its report is followed.
+  Win32App::GetWindow()->ResizeAndCenter(700, 500);
+  RunFrames(2);
+  EXPECT_EQ(Eval("Sizes()"), "700x500 700x500 0,0,700,500 0,0,700,500 0,0,700,500");
 }
 
 TEST_F(ShellTest, ScriptFoldersRunEveryLuaFileOnceInListingOrder) {

@@ -20,6 +20,32 @@ class ICamera {
   virtual Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const = 0;
 };
 
+// Where a camera's picture lands in the window. A camera shows the whole
+// window until it is given a rectangle of its own, and while it shows the
+// whole window it follows the window's size: when the window changes size,
+// what the camera draws, the boxes it clips and the pointer mapped through
+// it all move to the new window together. The window is the renderer's
+// (`IRenderer::GetWinSize`, which the shell keeps the window's own).
+class CameraViewport {
+ public:
+  static Corvane::Rect WholeWindow(const Corvane::Size& window) {
+    return Corvane::Rect(0.0f, 0.0f, window.width, window.height);
+  }
+  const Corvane::Rect& Get(const Corvane::Size& window) const {
+    if (m_WholeWindow) m_Rect = WholeWindow(window);
+    return m_Rect;
+  }
+  // Given the whole window's rectangle, it follows the window again.
+  void Set(const Corvane::Rect& rect, const Corvane::Size& window) {
+    m_Rect = rect;
+    m_WholeWindow = rect == WholeWindow(window);
+  }
+
+ private:
+  mutable Corvane::Rect m_Rect;
+  bool m_WholeWindow = true;
+};
+
 // (p.x, p.y, p.z, 1) x viewProjection, mapped into the viewport without a
 // division by w (exact for the orthographic cameras).
 Corvane::Vector2 ProjectToViewport(const Corvane::Matrix4& viewProjection, const Corvane::Rect& viewport,

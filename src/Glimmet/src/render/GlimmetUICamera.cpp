@@ -1,15 +1,11 @@
 #include "GlimmetUICamera.h"
 
 using Corvane::Rect;
-using Corvane::Size;
 using Corvane::Vector2;
 
 namespace Glimmet {
 
-void UICamera::ResetViewport() {
-  const Size window = GetWindowSize();
-  SetViewport(Rect(0.0f, 0.0f, window.width, window.height));
-}
+void UICamera::ResetViewport() { SetViewport(CameraViewport::WholeWindow(GetWindowSize())); }
 
 Vector2 UICamera::ScreenToWorldPT(const Vector2& screen) {
   // Scaled by the ratio of the two rectangles rather than carried back
@@ -17,7 +13,7 @@ Vector2 UICamera::ScreenToWorldPT(const Vector2& screen) {
   // a pixel a rounding short: where the viewport is as large as what it
   // shows, the ratio is 1 and a window pixel is that point exactly.
   const Rect shown = GetShownRect();
-  const Rect& v = m_Viewport;
+  const Rect& v = GetViewport();
   const float scaleX = (shown.right - shown.left) / (v.right - v.left);
   const float scaleY = (shown.bottom - shown.top) / (v.bottom - v.top);
   return Vector2(shown.left + (screen.x - v.left) * scaleX, shown.top + (screen.y - v.top) * scaleY);

@@ -27,8 +27,8 @@ class UICamera : public Corvane::RefObject, public ICamera {
     m_bDirty = true;
   }
 
-  const Corvane::Rect& GetViewport() const override { return m_Viewport; }
-  // The viewport becomes the whole window.
+  const Corvane::Rect& GetViewport() const override { return m_Viewport.Get(GetWindowSize()); }
+  // The viewport becomes the whole window, and follows it.
   void ResetViewport();
   // A window point back into the owner's coordinates.
   Corvane::Vector2 ScreenToWorldPT(const Corvane::Vector2& screen);
@@ -43,7 +43,7 @@ class UICamera : public Corvane::RefObject, public ICamera {
   UIControl* m_pOwner = nullptr;
   float m_OrthographicSize = 0.0f;
   float m_Aspect = 0.0f;
-  Corvane::Rect m_Viewport;
+  CameraViewport m_Viewport;
   // The cached matrix and whether it must be recomputed.
   mutable bool m_bDirty = true;
   mutable Corvane::Matrix4 m_ViewPrjMatrix;

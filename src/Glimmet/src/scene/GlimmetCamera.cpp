@@ -138,12 +138,12 @@ Vector3 Camera::GetWorldRightVector() const {
 }
 
 Vector2 Camera::WorldToScreenPT(const Vector3& point) const {
-  return ProjectToViewport(GetViewPrjMatrix(), m_Viewport, point);
+  return ProjectToViewport(GetViewPrjMatrix(), GetViewport(), point);
 }
 
 bool Camera::ScreenPTToRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const {
   const Frustum& f = m_Frustum;
-  const Rect& v = m_Viewport;
+  const Rect& v = GetViewport();
   const float viewX = f.Left + (float(x) - v.left) / (v.right - v.left) * (f.Right - f.Left);
   const float viewY = f.Bottom + (float(y) - v.bottom) / (v.top - v.bottom) * (f.Top - f.Bottom);
   ViewPTToRay(viewX, viewY, origin, direction);

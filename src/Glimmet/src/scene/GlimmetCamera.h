@@ -62,7 +62,7 @@ class Camera : public SceneNode, public ICamera {
   Corvane::Vector3 GetWorldDirection() const;
   Corvane::Vector3 GetWorldUpVector() const;
   Corvane::Vector3 GetWorldRightVector() const;
-  const Corvane::Rect& GetViewport() const override { return m_Viewport; }
+  const Corvane::Rect& GetViewport() const override { return m_Viewport.Get(GetWindowSize()); }
   Corvane::Vector2 WorldToScreenPT(const Corvane::Vector3& point) const override;
   bool ScreenPTToRay(int32_t x, int32_t y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
   void ViewPTToRay(float x, float y, Corvane::Vector3& origin, Corvane::Vector3& direction) const;
@@ -70,8 +70,10 @@ class Camera : public SceneNode, public ICamera {
  protected:
   void UpdateViewMatrix() const;
   void UpdatePrjMatrix() const;
+  // The window the viewport is measured against.
+  virtual Corvane::Size GetWindowSize() const = 0;
 
-  Corvane::Rect m_Viewport;
+  CameraViewport m_Viewport;
 
  private:
   Frustum m_Frustum;

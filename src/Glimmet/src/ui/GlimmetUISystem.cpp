@@ -882,7 +882,9 @@ bool UISystem::HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
       return HandleKeyChar(unit);
     }
     case WM_MOUSEMOVE:
-      return HandleMouseMove(float(lParam & 0xFFFF), float(lParam >> 16));
+      // Each word a signed number: a pointer held past the window's left or
+      // top edge is left of or above it, not 65536 less the distance.
+      return HandleMouseMove(float(int16_t(lParam & 0xFFFF)), float(int16_t(lParam >> 16)));
     case WM_LBUTTONDOWN:
       return HandleMouseDown(Mouse::LeftButton);
     case WM_LBUTTONUP:
