@@ -2676,4 +2676,38 @@ TEST_F(ClientProcessTest, AGamePlayedWithRealInputGetsEachKeyClickDragAndNotchWh
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
 }
 
+// --- rich text rows, and what the engine hands the driver each frame ---------------------------------
+
+// A shown chat log at its cap takes a line a frame and its memory levels
+// off, where the driver once kept a vertex store of every flush (240 kB and
+// more for each line): with fewer lines kept, hidden, scrolled instead of
+// fed, without AutoScrollEnd, and in a longer run held to a tighter limit.
+// The sanitized client plays it with no quarantine, which would hold all
+// that is freed. A backlog fed a line a frame stacks its rows apart, in
+// both clients.
+const ReproGame kRichTextRowGames[] = {
+    {"shown-chat-log-memory-grows-per-line",
+     {{},
+      {"REPRO_MAX=300"},
+      {"REPRO_SHOWN=0"},
+      {"REPRO_HOW=scroll"},
+      {"REPRO_AUTOEND=0"},
+      {"REPRO_MAX=100", "REPRO_ADDS=600", "REPRO_LIMIT_MB=8"}},
+     Clients::Optimised},
+    {"shown-chat-log-memory-grows-per-line",
+     {{"ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:quarantine_size_mb=0"}},
+     Clients::Sanitized},
+    {"rich-text-rows-overlap-after-append", {{}}},
+};
+
+class RichTextRowGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(RichTextRowGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(kRichTextRowGames),
+                         [](const ::testing::TestParamInfo<ReproGame>& info) {
+                           return ReproTestName(info) +
+                                  (info.param.clients == Clients::Sanitized ? "_sanitized" : "");
+                         });
+
 }  // namespace
