@@ -694,6 +694,13 @@ const std::map<std::string, std::string> kNotes = {
     {"TreeView.SelectedItem", "Selects the row; does not scroll to it."},
     {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
                          "each frame (docs/THINGS_TO_KNOW.md)."},
+    {"TouchScrollPanel.GetInnerVScrollBar", "Shows where the view stands and takes no input: the player drags the "
+                                            "content or turns the wheel; a script sets `VScrollPos` "
+                                            "(docs/THINGS_TO_KNOW.md)."},
+    {"TouchScrollPanel.GetInnerHScrollBar", "Shows where the view stands and takes no input, as the vertical one."},
+    {"RichTextBox", "A touch scroll panel: its scroll bar shows where the view stands and takes no input. The player "
+                    "drags the rows or turns the wheel; a script calls `PageUp`, `PageDown`, `PageBegin`, `PageEnd` "
+                    "or sets `VScrollPos` (docs/THINGS_TO_KNOW.md)."},
     {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "
                   "in class 'TouchTail'\". Its controls need no cast."},
     {"SpriteUI", "Its global is the class object, with no constructor: `SpriteUI(control)` raises \"no constructor "
