@@ -201,8 +201,9 @@ GLESRenderer::~GLESRenderer() {
 void GLESRenderer::CreateBuffers() {
   glGenBuffers(1, &m_VertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * VERTEX_ARRAY_SIZE), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * kStreamVertices), nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  m_StreamNext = 0;
   constexpr int kQuads = VERTEX_ARRAY_SIZE / 4;
   static_assert(kQuads * 4 <= 65536, "quad indices are 16-bit");
   std::vector<GLushort> indices(size_t(kQuads) * 6);
@@ -501,14 +502,22 @@ bool GLESRenderer::LockVertexBuffer(Vertex*& vertices) {
   return vertices != nullptr;
 }
 
-void GLESRenderer::UploadVertices(int count) {
-  const GLsizeiptr capacity = GLsizeiptr(sizeof(Vertex) * VERTEX_ARRAY_SIZE);
+uintptr_t GLESRenderer::UploadVertices(int count) {
+  // The store is written where the last flush's vertices ended, and from
+  // its start again once the rest of it is too short: it is never given a
+  // new store. Re-specifying it (glBufferData) at each flush, as orphaning
+  // does, has a software driver allocate a fresh store of the buffer's size
+  // every time, and a frame flushes once per clipped control; the process's
+  // heap kept hundreds of kilobytes of them a frame for good.
+  if (m_StreamNext + count > kStreamVertices) m_StreamNext = 0;
+  const uintptr_t base = uintptr_t(m_StreamNext) * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Vertex) * size_t(count)), m_pVertices);
+  glBufferSubData(GL_ARRAY_BUFFER, GLintptr(base), GLsizeiptr(sizeof(Vertex) * size_t(count)), m_pVertices);
+  m_StreamNext += count;
+  return base;
 }
 
-void GLESRenderer::BindProgram(const ShaderProgram& record) {
+void GLESRenderer::BindProgram(const ShaderProgram& record, uintptr_t base) {
   glUseProgram(record.program);
   const ICamera* camera = GetActiveCamera();
   // Its own, whatever camera set the last one: the viewport of a camera
@@ -518,15 +527,15 @@ void GLESRenderer::BindProgram(const ShaderProgram& record) {
   // Offsets into the bound vertex buffer, which GL takes in a pointer's
   // place (arithmetic on a null pointer would be undefined).
   if (record.position >= 0) {
-    glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(0));
+    glVertexAttribPointer(GLuint(record.position), 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(base));
     glEnableVertexAttribArray(GLuint(record.position));
   }
   if (record.texCoord >= 0) {
-    glVertexAttribPointer(GLuint(record.texCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(12));
+    glVertexAttribPointer(GLuint(record.texCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(base + 12));
     glEnableVertexAttribArray(GLuint(record.texCoord));
   }
   if (record.diffuse >= 0) {
-    glVertexAttribPointer(GLuint(record.diffuse), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), BufferOffset(20));
+    glVertexAttribPointer(GLuint(record.diffuse), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), BufferOffset(base + 20));
     glEnableVertexAttribArray(GLuint(record.diffuse));
   }
 }
@@ -573,7 +582,7 @@ void GLESRenderer::FlushBatches() {
   }
   // Every batch of the flush lies in the first m_VertexCount vertices: one
   // copy hands them all over, whatever the number of draws.
-  UploadVertices(m_VertexCount);
+  const uintptr_t base = UploadVertices(m_VertexCount);
   int inUse = -1;
   bool indicesBound = false;
   // The texture state of the batch drawn last (a budget flush or a triangle
@@ -585,7 +594,7 @@ void GLESRenderer::FlushBatches() {
     if (batch.shaderType < 0 || batch.shaderType >= ShaderSize) continue;
     if (batch.shaderType != inUse) {
       if (inUse >= 0) glUseProgram(0);
-      BindProgram(m_Programs[batch.shaderType]);
+      BindProgram(m_Programs[batch.shaderType], base);
       inUse = batch.shaderType;
       bound = nullptr;
       boundDraws = false;
@@ -624,8 +633,7 @@ void GLESRenderer::DrawImmediate(int shaderType, ITexture* texture) {
   SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
   ResetSamplerState();
   const ShaderProgram& record = m_Programs[shaderType];
-  UploadVertices(m_VertexCount);
-  BindProgram(record);
+  BindProgram(record, UploadVertices(m_VertexCount));
   if (BindTexture(record, texture)) DrawArrays(0, m_VertexCount);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   m_VertexCount = 0;

@@ -1,10 +1,10 @@
 // The OpenGL 2.0 renderer: four shader programs (user interface or scene,
 // normal or grey), one vertex array the walk writes into, handed to OpenGL
-// once per flush through a streamed vertex buffer object and drawn with one
-// call per batch (the list's quads from four vertices each through one static
-// index buffer shared by all quads, triangles and immediate draws with
-// glDrawArrays), and caches of the blend pair and sampler states last handed
-// to OpenGL. Construct it only while the OpenGL context is current and GLEW
+// once per flush into a vertex buffer object whose store lasts, and drawn
+// with one call per batch (the list's quads from four vertices each through
+// one static index buffer shared by all quads, triangles and immediate draws
+// with glDrawArrays), and caches of the blend pair and sampler states last
+// handed to OpenGL. Construct it only while the OpenGL context is current and GLEW
 // is initialised; textures and cameras reach it through the singleton.
 #pragma once
 
@@ -88,23 +88,24 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
                         ITexture* texture) override;
 
  private:
-  // The vertex buffer (room for the whole array, filled anew at each flush)
-  // and the index buffer of every quad the array can hold: 0, 3, 1, 2, 3, 0
-  // over each four vertices.
+  // The vertex buffer (room for kStreamArrays whole arrays, its store made
+  // once) and the index buffer of every quad the array can hold: 0, 3, 1,
+  // 2, 3, 0 over each four vertices.
   void CreateBuffers();
   void DestroyBuffers();
-  // Hands the first `count` vertices of the array to OpenGL in one copy: the
-  // buffer's old store is orphaned, so a draw still reading it never stalls
-  // the copy. Leaves the vertex buffer bound.
-  void UploadVertices(int count);
+  // Hands the first `count` vertices of the array to OpenGL in one copy,
+  // into the part of the vertex buffer after the last flush's (a draw may
+  // still read those), and answers where in the buffer they begin, in
+  // bytes. Leaves the vertex buffer bound.
+  uintptr_t UploadVertices(int count);
   // The height OpenGL's rows count up from: the picture's it draws into (the
   // renderer's window size without a window of the platform's). `drawing`:
   // the caller draws now, where the driver takes the picture's size.
   float PictureHeight(bool drawing) const;
   void SetGLViewport(const Corvane::Rect& viewport, bool drawing);
   // glUseProgram, the camera's viewport and matrix and the vertex
-  // attributes (in the bound vertex buffer).
-  void BindProgram(const ShaderProgram& record);
+  // attributes (in the bound vertex buffer, from `base` bytes on).
+  void BindProgram(const ShaderProgram& record, uintptr_t base);
   // u_UseTex, and the texture on unit 0 with its sampler states. False when
   // the texture has no OpenGL name yet.
   bool BindTexture(const ShaderProgram& record, ITexture* texture);
@@ -112,10 +113,17 @@ class GLESRenderer : public IRenderer, public Corvane::Singleton<GLESRenderer> {
   // The quads of `count` vertices from `first` (a multiple of four).
   void DrawQuads(int first, int count);
 
+  // Flushes written one after another before the buffer is written from
+  // its start again.
+  static constexpr int kStreamArrays = 4;
+  static constexpr int kStreamVertices = kStreamArrays * VERTEX_ARRAY_SIZE;
+
   std::thread::id m_RenderThread = std::this_thread::get_id();
   int m_SamplerCache[4] = {2, 2, 2, 2};
   Vertex* m_pVertices = nullptr;
   unsigned int m_VertexBuffer = 0;
+  // The vertex in the buffer where the next flush's vertices go.
+  int m_StreamNext = 0;
   unsigned int m_QuadIndexBuffer = 0;
   int m_MaxTextureSize = 0;
   ShaderProgram m_Programs[ShaderSize];

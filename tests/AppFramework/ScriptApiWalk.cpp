@@ -762,6 +762,13 @@ const std::map<std::string, std::string> kNotes = {
                               "a rich text box's first row's height plus `LineSpace`."},
     {"ScrollBar.LargeChange", "The pixels a press on the track moves the content: a page (the view's height) in a "
                               "scrolled panel or a tree. With `BarAutoSize` it also sizes the bar."},
+    {"TouchScrollPanel.GetInnerVScrollBar", "Shows where the view stands and takes no input: the player drags the "
+                                            "content or turns the wheel; a script sets `VScrollPos` "
+                                            "(docs/THINGS_TO_KNOW.md)."},
+    {"TouchScrollPanel.GetInnerHScrollBar", "Shows where the view stands and takes no input, as the vertical one."},
+    {"RichTextBox", "A touch scroll panel: its scroll bar shows where the view stands and takes no input. The player "
+                    "drags the rows or turns the wheel; a script calls `PageUp`, `PageDown`, `PageBegin`, `PageEnd` "
+                    "or sets `VScrollPos` (docs/THINGS_TO_KNOW.md)."},
     {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "
                   "in class 'TouchTail'\". Its controls need no cast."},
     {"SpriteUI", "Its global is the class object, with no constructor: `SpriteUI(control)` raises \"no constructor "

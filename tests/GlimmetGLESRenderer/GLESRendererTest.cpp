@@ -314,6 +314,55 @@ TEST_F(RendererDrawing, VertexBudgetOverflowFlushesAndDrawsEveryQuad) {
   EXPECT_TRUE(PixelNear(ReadPixel(0 * 6 + 2, 55 * 6 + 2), kRedPixel));
 }
 
+// Frames that flush many times (a clip box per control) and write more
+// vertices than the vertex buffer holds: every flush writes into the
+// buffer's one store, made with the renderer, and the store is never made
+// again (a software driver allocates each new one, and the process kept
+// hundreds of kilobytes of them for every frame); what each flush wrote is
+// what it draws, before and after the writes come round to the store's
+// start.
+TEST_F(RendererDrawing, FlushesWriteIntoTheVertexBuffersOneStore) {
+  // 30 squares, each in a clip box of its own (a flush each), then 22,000
+  // 2 x 2 quads (88,000 vertices, more than the store's 81,924) in a grid,
+  // the last one blue, then a last clipped square.
+  constexpr int kClipped = 30, kGrid = 22000;
+  std::vector<RenderItem> clipped, grid;
+  for (int i = 0; i <= kClipped; ++i) {
+    const float x = float(10 + 20 * (i % 40)), y = float(400 + 20 * (i / 40));
+    clipped.push_back(ColorQuad(Rect(x, y, x + 15, y + 15), i % 2 ? kBlue : kRed));
+  }
+  for (int i = 0; i < kGrid; ++i) {
+    const float x = float((i % 300) * 3), y = float((i / 300) * 3);
+    grid.push_back(ColorQuad(Rect(x, y, x + 2, y + 2), i == kGrid - 1 ? kBlue : kRed));
+  }
+  const int lastX = ((kGrid - 1) % 300) * 3, lastY = ((kGrid - 1) / 300) * 3;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    Clear();
+    m_Renderer->ClearRenderList();
+    auto clip = [&](RenderItem& item) {
+      const Corvane::Vector3& lt = item.Quad.Corners[0];
+      m_Renderer->SetClipArea(Rect(lt.x, lt.y, lt.x + 15, lt.y + 15));
+      m_Renderer->AddRenderItem(&item);
+      m_Renderer->PopClipArea();
+    };
+    for (int i = 0; i < kClipped; ++i) clip(clipped[size_t(i)]);
+    for (RenderItem& item : grid) m_Renderer->AddRenderItem(&item);
+    clip(clipped.back());
+    m_Renderer->Render();
+    EXPECT_EQ(GLCalls::stores, 0);
+    for (int i = 0; i <= kClipped; ++i) {
+      const int x = 10 + 20 * (i % 40) + 7, y = 400 + 20 * (i / 40) + 7;
+      EXPECT_TRUE(PixelNear(ReadPixel(x, y), i % 2 ? kBluePixel : kRedPixel)) << i;
+    }
+    EXPECT_TRUE(PixelNear(ReadPixel(1, 1), kRedPixel));
+    EXPECT_TRUE(PixelNear(ReadPixel(lastX + 1, lastY + 1), kBluePixel));
+    EXPECT_TRUE(PixelNear(ReadPixel(lastX - 2, lastY + 1), kRedPixel));
+  }
+  EXPECT_GE(GLCalls::uploads, 3 * (kClipped + 2));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RendererDrawing, QuadsAfterATriangleKeepTheirCorners) {
   // A quad, a triangle (three vertices: the next quad starts past a gap),
   // then a quad: each covers what it should.

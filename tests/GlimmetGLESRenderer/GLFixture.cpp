@@ -34,6 +34,7 @@ int GLCalls::blendFunc = 0;
 int GLCalls::useProgram = 0;
 int GLCalls::useProgramZero = 0;
 int GLCalls::uploads = 0;
+int GLCalls::stores = 0;
 long long GLCalls::uploadedBytes = 0;
 
 namespace {
@@ -48,6 +49,11 @@ void GLAPIENTRY CountingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr
   ++GLCalls::uploads;
   GLCalls::uploadedBytes += size;
   g_RealBufferSubData(target, offset, size, data);
+}
+PFNGLBUFFERDATAPROC g_RealBufferData = nullptr;
+void GLAPIENTRY CountingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  ++GLCalls::stores;
+  g_RealBufferData(target, size, data, usage);
 }
 PFNGLUSEPROGRAMPROC g_RealUseProgram = nullptr;
 void GLAPIENTRY CountingUseProgram(GLuint program) {
@@ -85,6 +91,9 @@ void GLFixture::SetUp() {
   m_RealBufferSubData = __glewBufferSubData;
   g_RealBufferSubData = m_RealBufferSubData;
   __glewBufferSubData = &CountingBufferSubData;
+  m_RealBufferData = __glewBufferData;
+  g_RealBufferData = m_RealBufferData;
+  __glewBufferData = &CountingBufferData;
   m_Renderer = std::make_unique<GLESRenderer>();
   m_Renderer->SetWinSize(float(kWidth), float(kHeight));
   // The framework's drawing state.
@@ -108,6 +117,7 @@ void GLFixture::TearDown() {
   m_Renderer.reset();
   if (m_RealDrawRangeElements) __glewDrawRangeElements = m_RealDrawRangeElements;
   if (m_RealBufferSubData) __glewBufferSubData = m_RealBufferSubData;
+  if (m_RealBufferData) __glewBufferData = m_RealBufferData;
   if (!m_SavedWorkDir.empty()) {
     EXPECT_EQ(chdir(m_SavedWorkDir.c_str()), 0);
   }

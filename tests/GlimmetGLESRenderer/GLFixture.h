@@ -31,8 +31,11 @@ struct GLCalls {
   // Vertices handed over: glBufferSubData calls and their bytes.
   static int uploads;
   static long long uploadedBytes;
+  // Buffer stores made (glBufferData): a software driver allocates one for
+  // each.
+  static int stores;
   static void Reset() {
-    drawArrays = drawQuads = blendFunc = useProgram = useProgramZero = uploads = 0;
+    drawArrays = drawQuads = blendFunc = useProgram = useProgramZero = uploads = stores = 0;
     uploadedBytes = 0;
   }
   static int Draws() { return drawArrays + drawQuads; }
@@ -112,6 +115,7 @@ class GLFixture : public testing::Test {
   std::unique_ptr<Glimmet::GLESUICamera> m_Camera;
   PFNGLDRAWRANGEELEMENTSPROC m_RealDrawRangeElements = nullptr;
   PFNGLBUFFERSUBDATAPROC m_RealBufferSubData = nullptr;
+  PFNGLBUFFERDATAPROC m_RealBufferData = nullptr;
 };
 
 // The fixture with a user interface that draws with its renderer.

@@ -873,8 +873,7 @@ TEST_F(ClientProcessTest, ScriptsThatOnceBrokeTheClientEndWithScriptErrorsOnly) 
       // A clone a handler destroyed while it was made is not handed out; a
       // handler's refused DecRefCount is the clone's script error.
       {"clone-destroyed-by-global-handler", nullptr, "REPRO Clone: true nil\n"},
-      {"clone-destroyed-by-global-handler", "decref",
-       "REPRO Clone: false event handler 'Kill' of 'Label::TextChangedEvent' failed:\nmain.lua:line 20 "},
+      {"clone-destroyed-by-global-handler", "decref", "REPRO Clone: false std::exception: 'An exception"},
       // The save's stand-ins raise nothing, and the save holds what it walks.
       {"savescheme-tree-destroyed-by-handler", nullptr, "REPRO SaveSchemeXML: true true\n"},
       {"stopinput-desktop-destroyed-by-focus-handler", nullptr, "REPRO StopInput: true\n"},
@@ -2912,5 +2911,39 @@ TEST_F(ClientProcessTest, AClientThatCannotReachADisplaySaysWhichInOneLine) {
     EXPECT_EQ(r.out, "");
   }
 }
+
+// --- rich text rows, and what the engine hands the driver each frame ---------------------------------
+
+// A shown chat log at its cap takes a line a frame and its memory levels
+// off, where the driver once kept a vertex store of every flush (240 kB and
+// more for each line): with fewer lines kept, hidden, scrolled instead of
+// fed, without AutoScrollEnd, and in a longer run held to a tighter limit.
+// The sanitized client plays it with no quarantine, which would hold all
+// that is freed. A backlog fed a line a frame stacks its rows apart, in
+// both clients.
+const ReproGame kRichTextRowGames[] = {
+    {"shown-chat-log-memory-grows-per-line",
+     {{},
+      {"REPRO_MAX=300"},
+      {"REPRO_SHOWN=0"},
+      {"REPRO_HOW=scroll"},
+      {"REPRO_AUTOEND=0"},
+      {"REPRO_MAX=100", "REPRO_ADDS=600", "REPRO_LIMIT_MB=8"}},
+     Clients::Optimised},
+    {"shown-chat-log-memory-grows-per-line",
+     {{"ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:quarantine_size_mb=0"}},
+     Clients::Sanitized},
+    {"rich-text-rows-overlap-after-append", {{}}},
+};
+
+class RichTextRowGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(RichTextRowGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(kRichTextRowGames),
+                         [](const ::testing::TestParamInfo<ReproGame>& info) {
+                           return ReproTestName(info) +
+                                  (info.param.clients == Clients::Sanitized ? "_sanitized" : "");
+                         });
 
 }  // namespace

@@ -464,6 +464,144 @@ TEST_F(RichText, OnlyRowsBecomeChildrenAndControlsRideInRows) {
   EXPECT_EQ(button->GetLogicParent(), Row(0));
 }
 
+// A backlog that adds each line as text appended to the last row, then a
+// line break, one line per frame, stacks its rows as the same lines added
+// in one frame do: the row the text grew is placed again, and the rows
+// after it start below its new height.
+TEST_F(RichText, RowsGrownByAppendedTextMakeRoomWhateverFramesTheLinesComeIn) {
+  const char* const lines[] = {"Mei", "Ken", "Mei", "Ken"};
+  const std::vector<Rect> stacked = {{0, 0, 0, 20}, {0, 25, 0, 20}, {0, 50, 0, 20}, {0, 75, 0, 20}, {0, 100, 0, 4}};
+  for (const bool byFrame : {true, false}) {
+    SCOPED_TRACE(byFrame ? "a line a frame" : "all in one frame");
+    m_Box->Clear();
+    Frame();
+    for (const char* line : lines) {
+      m_Box->AppendText(line, QuadColor(), nullptr);
+      m_Box->AddNewLine(4);
+      if (byFrame) Frame();
+    }
+    EXPECT_EQ(Places(), stacked);
+    EXPECT_EQ(m_Box->GetContentBottom(), 109.0f);
+  }
+}
+
+// Where each row of the box shows, from the box's top (its place less the
+// scroll position and the content shift), and what it shows.
+std::vector<std::pair<float, std::string>> Shown(RichTextBox& box) {
+  std::vector<std::pair<float, std::string>> out;
+  const Glimmet::ScrolledContainer* container = box.GetInnerScrolledContainter();
+  for (int i = 0; i < box.GetLogicChildrenCount(); ++i) {
+    const UIControl* row = box.GetLogicChild(i);
+    auto* text = dynamic_cast<Glimmet::TextElement*>(row->GetLogicChild(0));
+    out.emplace_back(row->GetLayoutPoint().y - box.GetContentShift() - container->GetContentOffsetPT().y,
+                     text ? text->GetText() : "");
+  }
+  return out;
+}
+
+// A full log that takes a line drops its oldest row and keeps the others
+// where they stand: the content's start moves down instead, and the view
+// shows every row where a log given the same lines at once shows it. Once
+// the start moved further than the content is tall, the rows are placed
+// from the top again.
+TEST_F(RichText, AFullLogTakesALineWithoutMovingTheRowsItKeeps) {
+  m_Box->SetVisualMaxLine(5);
+  m_Box->SetLogicMaxLine(5);
+  const RefPointer<RichTextBox> fresh(static_cast<RichTextBox*>(m_UI.CreateControl("RichTextBox")));
+  fresh->SetSize(100, 50);
+  fresh->SetMargin(Rect(200, 0, 0, 0));
+  m_Desktop->AddChild(fresh.Get(), true);
+  for (int i = 0; i < 5; ++i) m_Box->AddText("L" + std::to_string(i), QuadColor(), nullptr);
+  Frame();
+  for (int n = 5; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<float> before;
+    for (int i = 1; i < 5; ++i) before.push_back(Row(i)->GetLayoutPoint().y);
+    const float shift = m_Box->GetContentShift();
+    m_Box->AddText("L" + std::to_string(n), QuadColor(), nullptr);
+    Frame();
+    ASSERT_EQ(m_Box->GetLogicChildrenCount(), 5);
+    if (m_Box->GetContentShift() > 0.0f) {
+      // Not one of the rows kept moved.
+      EXPECT_EQ(m_Box->GetContentShift(), shift + 25.0f);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(i)->GetLayoutPoint().y, before[size_t(i)]) << i;
+    } else {
+      // Placed from the top again once the start moved past the content's
+      // 125 pixels: every 6 lines here.
+      EXPECT_EQ(shift, 125.0f);
+      EXPECT_EQ(Row(0)->GetLayoutPoint().y, 0.0f);
+    }
+    fresh->Clear();
+    for (int i = n - 4; i <= n; ++i) fresh->AddText("L" + std::to_string(i), QuadColor(), nullptr);
+    Frame();
+    EXPECT_EQ(Shown(*m_Box), Shown(*fresh));
+    EXPECT_EQ(m_Box->GetContentBottom(), 125.0f);
+    EXPECT_EQ(Bar()->GetMaximum(), 75.0f);
+    EXPECT_EQ(Bar()->GetValue(), 75.0f);
+    EXPECT_EQ(Offset(), 75.0f);
+  }
+}
+
+// A clipping log keeps in its container only the rows near its view (the
+// others stay its rows, logic children of the box, and come back when the
+// view comes near them); a row that holds a control, the keys or the
+// pointer, and every row while a press is under way, stays; a log that
+// does not clip shows, and keeps, all its rows.
+TEST_F(RichText, RowsAwayFromAClippingViewLeaveTheContainerAndComeBack) {
+  m_Box->SetVisualMaxLine(100);
+  m_Box->SetClip(true);
+  for (int i = 0; i < 40; ++i) m_Box->AddText("L" + std::to_string(i), QuadColor(), nullptr);
+  Frame();
+  auto inContainer = [this] {
+    std::string out;
+    for (int i = 0; i < m_Box->GetLogicChildrenCount(); ++i) out += m_Box->IsRowInContainer(Row(i)) ? "#" : ".";
+    return out;
+  };
+  // The view shows rows 38 and 39 (at 950 to 1000, a margin of 6.25 more
+  // each way): rows 37 to 39.
+  ASSERT_EQ(Offset(), 950.0f);
+  EXPECT_EQ(inContainer(), std::string(37, '.') + "###");
+  EXPECT_EQ(m_Box->GetLogicChildrenCount(), 40);
+  m_Box->PageBegin();
+  EXPECT_EQ(inContainer(), "###" + std::string(37, '.'));
+  m_Box->SetVScrollPos(500.0f);
+  EXPECT_EQ(inContainer(), std::string(19, '.') + "####" + std::string(17, '.'));
+
+  // A log that does not clip keeps them all.
+  m_Box->SetClip(false);
+  m_Box->Render(1.0f);
+  EXPECT_EQ(inContainer(), std::string(40, '#'));
+  m_Box->SetClip(true);
+  m_Box->Render(1.0f);
+  EXPECT_EQ(inContainer(), std::string(19, '.') + "####" + std::string(17, '.'));
+
+  // A row whose element has the keys stays, and so does a row holding a
+  // control.
+  m_Box->PageBegin();
+  UIControl* text = Row(1)->GetLogicChild(0);
+  m_Desktop->SetKeyFocusControl(text);
+  ASSERT_EQ(m_Desktop->GetKeyFocusControl(), text);
+  RefPointer<UIControl> button(m_UI.CreateControl("Button"));
+  button->SetSize(30, 12);
+  m_Box->AddUIControl(button.Get());
+  Frame();
+  EXPECT_EQ(inContainer(), ".#" + std::string(36, '.') + "###");
+  m_Desktop->SetKeyFocusControl(nullptr);
+  m_Box->PageBegin();
+  EXPECT_EQ(inContainer(), "###" + std::string(37, '.') + "#");
+  EXPECT_TRUE(m_Box->IsRowInContainer(button->GetLogicParent()));
+
+  // While a press is under way no row leaves: a drag carries them.
+  m_Desktop->HandleMouseMove(50, 25);
+  m_Desktop->HandleMouseDown(Glimmet::Mouse::LeftButton);
+  m_Box->PageEnd();
+  EXPECT_EQ(inContainer(), "###" + std::string(35, '.') + "###");
+  m_Desktop->HandleMouseUp(Glimmet::Mouse::LeftButton);
+  m_Box->Render(1.0f);
+  EXPECT_EQ(inContainer(), std::string(38, '.') + "###");
+  EXPECT_EQ(m_Box->GetLogicChildrenCount(), 41);
+}
+
 // --- layout files ------------------------------------------------------------------------------------------
 
 RefPointer<RichTextBox> Loaded(Glimmet::UISystem& ui, const std::string& xml) {

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,11 +15,14 @@
 #include "GlimmetControlFont.h"
 #include "GlimmetControlManager.h"
 #include "GlimmetConverter.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetFont.h"
 #include "GlimmetImage.h"
+#include "GlimmetImageElement.h"
 #include "GlimmetPanel.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollablePanel.h"
+#include "GlimmetTextElement.h"
 #include "GlimmetUIDocument.h"
 #include "GlimmetUISystem.h"
 #include "GlimmetUIValue.h"
@@ -55,6 +59,10 @@ constexpr size_t kKeptReaderText = 16 * 1024;
 
 // A tag-text brush's side when the tag gives none.
 constexpr float kTagBrushSide = 32.0f;
+
+// How far beyond the view, as a share of its height, rows still stand in
+// the container: a row's text may reach a little past its band.
+constexpr float kNearViewMargin = 0.125f;
 
 const char kParagraphElement[] = "Paragraph";
 const char kPropertysElement[] = "Propertys";
@@ -254,6 +262,8 @@ void RichTextBox::Clear() {
     RemoveAllChildren();
     m_Arranging = arranging;
   }
+  m_Shift = 0.0f;
+  if (ScrolledContainer* container = GetInnerScrolledContainter()) container->SetContentShift(Vector2(0.0f, 0.0f));
   SetBarValue(0.0f);
   RequestRearrange();
 }
@@ -288,6 +298,7 @@ void RichTextBox::OnScrollBarScrolled(UIEventArgs*) {
   const ScrollBar* bar = GetInnerVScrollBar();
   if (!container || !bar) return;
   container->SetContentOffsetPT(Vector2(0.0f, GetLogicChildrenCount() > 0 ? bar->GetValue() : 0.0f));
+  KeepRowsNearView();
 }
 
 void RichTextBox::OnRenderSizeChanged(UIControlEventArgs& args) {
@@ -299,7 +310,19 @@ void RichTextBox::OnRenderSizeChanged(UIControlEventArgs& args) {
 
 void RichTextBox::InsertChild(Visual* child, bool front) {
   if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return;
-  TouchScrollPanel::InsertChild(child, front);
+  ScrolledContainer* container = GetInnerScrolledContainter();
+  if (child == m_OwnRow && container) {
+    // A row the box makes goes last among its rows, whatever its order
+    // among the container's children: the box adds to its last row, and
+    // places each row below the one before.
+    if (Visual::InsertChildAt(container, child, true)) {
+      AppendLogicChild(static_cast<UIControl*>(child), this);
+      container->RequestArrange();
+    }
+  } else {
+    TouchScrollPanel::InsertChild(child, front);
+    m_NearKnown = false;
+  }
   if (!m_Arranging) RequestRearrange();
 }
 
@@ -310,7 +333,12 @@ const Visual* RichTextBox::ChildHome(const Visual* child) const {
 
 void RichTextBox::DetachChild(Visual* child) {
   if (!CastIfKindOf(child, CombinedElement::GetStaticClassType())) return;
+  // A row waiting to leave the container leaves with the box.
+  const auto held = std::find_if(m_HeldRows.begin(), m_HeldRows.end(),
+                                 [child](const RefPointer<UIControl>& row) { return row.Get() == child; });
+  if (held != m_HeldRows.end()) m_HeldRows.erase(held);
   TouchScrollPanel::DetachChild(child);
+  if (child != m_OwnRow) m_NearKnown = false;
   if (!m_Arranging) RequestRearrange();
 }
 
@@ -320,8 +348,22 @@ CombinedElement* RichTextBox::NewRow() {
   auto* row = static_cast<CombinedElement*>(CastIfKindOf(made.Get(), CombinedElement::GetStaticClassType()));
   if (!row) return nullptr;
   row->SetAutoLayout(false);
+  const Visual* const was = m_OwnRow;
+  m_OwnRow = row;
   AddChild(row, true);
+  m_OwnRow = was;
   return row->GetLogicParent() == this ? row : nullptr;
+}
+
+void RichTextBox::RemoveOwnRow(UIControl* row) {
+  const Visual* const was = m_OwnRow;
+  m_OwnRow = row;
+  RemoveChild(row);
+  m_OwnRow = was;
+}
+
+void RichTextBox::DroppedFirstRows(size_t count) {
+  for (size_t* index : {&m_NearFirst, &m_NearEnd, &m_NewRowsFrom}) *index = *index > count ? *index - count : 0;
 }
 
 CombinedElement* RichTextBox::LastRow() const {
@@ -370,6 +412,7 @@ void RichTextBox::ArrangeChildren() {
     bar->SetSmallChange(GetLogicChild(0)->GetRenderSize().height + m_LineSpace);
   UpdateScrollBar();
   if (bar && GetAutoScrollEnd()) bar->SetValue(bar->GetMaximum());
+  KeepRowsNearView();
 }
 
 void RichTextBox::LayoutLines(float width) {
@@ -388,26 +431,54 @@ void RichTextBox::LayoutLines(float width) {
     m_LaidOut.push_back(std::move(element));
   }
 
+  // The rows laid out before this arrange that stay: they come first.
+  int old = std::min(before, GetLogicChildrenCount());
   const size_t kept = Kept(m_VisualMaxLine);
-  int start = 0;
-  float y = border.top;
   if (size_t(GetLogicChildrenCount()) > kept) {
-    while (size_t(GetLogicChildrenCount()) > kept) RemoveChild(GetLogicChild(0));
-  } else if (before > 0 && before <= GetLogicChildrenCount()) {
-    const UIControl* last = GetLogicChild(before - 1);
-    y = RoundHalfAway(last->GetRenderSize().height + last->GetLayoutPoint().y + m_LineSpace);
-    start = before;
+    const int dropped = GetLogicChildrenCount() - int(kept);
+    while (size_t(GetLogicChildrenCount()) > kept) RemoveOwnRow(GetLogicChild(0));
+    old = std::max(0, std::min(old - dropped, GetLogicChildrenCount()));
+    DroppedFirstRows(size_t(dropped));
+    // What stays keeps its place among the rows; the content's start moves
+    // down to the first of them instead, all rows at once (the view shows
+    // them where they would stand had each moved up).
+    if (old > 0) m_Shift = GetLogicChild(0)->GetLayoutPoint().y - border.top;
   }
+  // The new rows go below the last row laid out before, which is placed
+  // again first: text appended to it may have made it taller.
+  float y = border.top;
+  int start = 0;
+  if (old > 0) {
+    start = old - 1;
+    y = GetLogicChild(start)->GetLayoutPoint().y;
+  } else {
+    m_Shift = 0.0f;
+  }
+  y = PlaceRows(start, y);
+  // Once the content's start has moved further than the content is tall,
+  // every row is placed from the top again: the rows' places stay about as
+  // large as the content, and each row is placed once for as many adds as
+  // the box keeps rows.
+  if (m_Shift > y - m_Shift) {
+    m_Shift = 0.0f;
+    y = PlaceRows(0, border.top);
+  }
+  m_Bottom = y - m_Shift;
+  if (ScrolledContainer* container = GetInnerScrolledContainter()) container->SetContentShift(Vector2(0.0f, m_Shift));
+}
+
+float RichTextBox::PlaceRows(int start, float y) {
   // Held: the handlers of a row placed may take rows out of the box, or
   // clear it. A row no longer the box's takes no room.
-  const LogicChildList rows(GetLogicChildrenBegin() + start, GetLogicChildrenEnd());
+  const LogicChildList rows(GetLogicChildrenBegin() + std::min(start, GetLogicChildrenCount()),
+                            GetLogicChildrenEnd());
   for (const RefPointer<UIControl>& row : rows) {
     if (row->GetLogicParent() != this) continue;
     PlaceRow(static_cast<CombinedElement&>(*row), y);
     if (row->GetLogicParent() != this) continue;
     y += RoundHalfAway(row->GetRenderSize().height + m_LineSpace);
   }
-  m_Bottom = y;
+  return y;
 }
 
 void RichTextBox::LayoutElement(const LogicElement& element, float usable, TextLineLayout& line) {
@@ -525,6 +596,186 @@ size_t RichTextBox::FirstKeptPiece(const IFont& font, const WString& text, size_
     at += count;
   }
   return pieces <= kept ? from : starts[(pieces - kept) % starts.size()];
+}
+
+// --- rows near the view --------------------------------------------------------------------------------------------
+
+void RichTextBox::RenderClipped(float opacity, const Rect* clip) {
+  if (GetVisibility() == Visibility::Visible) {
+    const KeepAlive alive(*this);
+    KeepRowsNearView();
+  }
+  TouchScrollPanel::RenderClipped(opacity, clip);
+}
+
+bool RichTextBox::IsRowInContainer(const UIControl* row) const {
+  const ScrolledContainer* container = GetInnerScrolledContainter();
+  return row && container && row->GetVisualParent() == container;
+}
+
+namespace {
+
+// Where the view lies in the rows' own places, a margin added each way:
+// [low, high). False while the rows cannot be told apart by their places:
+// the box does not clip (it shows what lies outside it), rows may come
+// upwards (a negative LineSpace) or the numbers are none.
+bool NearBand(const ScrolledContainer* container, float shift, float lineSpace, float& low, float& high) {
+  if (!container || !container->GetClip() || !(lineSpace >= 0.0f)) return false;
+  const float height = container->GetRenderSize().height;
+  const float top = container->GetContentOffsetPT().y + shift;
+  const float margin = kNearViewMargin * height;
+  low = top - margin;
+  high = top + height + margin;
+  return std::isfinite(low) && std::isfinite(high) && height >= 0.0f;
+}
+
+bool Unmoved(const Visual& visual) {
+  return visual.GetTranslate() == Vector2(0.0f, 0.0f) && visual.GetScale() == Vector2(1.0f, 1.0f) &&
+         visual.GetSkew() == Vector2(0.0f, 0.0f) && !visual.GetStoryboardInstance();
+}
+
+bool IsOwnElement(const Visual& visual) {
+  const Corvane::ClassType* type = visual.GetClassType();
+  return type == TextElement::GetStaticClassType() || type == BrushElement::GetStaticClassType() ||
+         type == ImageElement::GetStaticClassType() || type == TabElement::GetStaticClassType();
+}
+
+}  // namespace
+
+bool RichTextBox::RowIsNearView(const UIControl& row) const {
+  float low = 0.0f, high = 0.0f;
+  if (!NearBand(GetInnerScrolledContainter(), m_Shift, m_LineSpace, low, high)) return true;
+  const float top = row.GetLayoutPoint().y;
+  const float bottom = top + row.GetRenderSize().height;
+  // A place that is no number is not known to lie away.
+  return !(bottom <= low) && !(top >= high);
+}
+
+void RichTextBox::RowsNearView(size_t& first, size_t& end) const {
+  const size_t count = size_t(GetLogicChildrenCount());
+  first = 0;
+  end = count;
+  float low = 0.0f, high = 0.0f;
+  if (!NearBand(GetInnerScrolledContainter(), m_Shift, m_LineSpace, low, high)) return;
+  // The box placed each row below the one before it: the rows that lie
+  // near the view are one run. Its ends are sought from where they were at
+  // the last look, in steps that double: a view that moved a row reads a
+  // few rows it just drew, not rows far off (cold, in a long log).
+  const auto search = [this](size_t from, size_t to, size_t hint, auto before) {
+    hint = std::clamp(hint, from, to);
+    size_t step = 1;
+    if (hint < to && before(*GetLogicChild(int(hint)))) {
+      from = hint + 1;
+      while (from < to && before(*GetLogicChild(int(std::min(to, hint + step) - 1)))) {
+        from = std::min(to, hint + step);
+        step *= 2;
+      }
+      to = std::min(to, hint + step);
+    } else {
+      to = hint;
+      while (to > from && !before(*GetLogicChild(int(to - std::min(to - from, step))))) {
+        to -= std::min(to - from, step);
+        step *= 2;
+      }
+      from = to - std::min(to - from, step);
+    }
+    while (from < to) {
+      const size_t middle = from + (to - from) / 2;
+      if (before(*GetLogicChild(int(middle)))) from = middle + 1;
+      else to = middle;
+    }
+    return from;
+  };
+  first = search(0, count, m_NearFirst, [low](const UIControl& row) {
+    return row.GetLayoutPoint().y + row.GetRenderSize().height <= low;
+  });
+  end = search(first, count, m_NearEnd, [high](const UIControl& row) { return !(row.GetLayoutPoint().y >= high); });
+}
+
+bool RichTextBox::MayLeaveView(const UIControl& row) const {
+  // A press under way may be dragging the rows, or hold one.
+  const UISystem* ui = UISystem::Instance();
+  if (ui && ui->GetLeftButtonDown()) return false;
+  if (row.GetClassType() != CombinedElement::GetStaticClassType() || !Unmoved(row)) return false;
+  for (auto child = row.GetVisualChildrenBegin(); child != row.GetVisualChildrenEnd(); ++child) {
+    const Visual& element = **child;
+    if (!IsOwnElement(element) || !Unmoved(element) || element.GetVisualChildrenBegin() != element.GetVisualChildrenEnd())
+      return false;
+  }
+  if (const Desktop* desktop = Desktop::Of(const_cast<RichTextBox*>(this))) {
+    for (const UIControl* control : {desktop->GetCaptureControl(), desktop->GetKeyFocusControl(),
+                                     desktop->GetFocusControl(), desktop->GetHaveMouseControl()}) {
+      if (control && (control == &row || control->GetVisualParent() == &row)) return false;
+    }
+  }
+  return true;
+}
+
+void RichTextBox::BringRowIn(UIControl& row) {
+  ScrolledContainer* container = GetInnerScrolledContainter();
+  if (container && row.GetVisualParent() != container) Visual::InsertChildAt(container, &row, true);
+}
+
+void RichTextBox::SendRowOut(UIControl& row) {
+  ScrolledContainer* container = GetInnerScrolledContainter();
+  const auto held = std::find(m_HeldRows.begin(), m_HeldRows.end(), &row);
+  if (!container || row.GetVisualParent() != container) {
+    if (held != m_HeldRows.end()) m_HeldRows.erase(held);
+    return;
+  }
+  if (MayLeaveView(row)) {
+    if (held != m_HeldRows.end()) m_HeldRows.erase(held);
+    Visual::RemoveChildAt(container, &row);
+    // Out of sight its drawing waits in memory for nothing: a log of
+    // thousands of rows keeps that of the few it shows.
+    row.ReleaseRenderCache();
+    for (auto child = row.GetVisualChildrenBegin(); child != row.GetVisualChildrenEnd(); ++child)
+      if (UIControl* element = CastIfKindOf(child->Get())) element->ReleaseRenderCache();
+  } else if (held == m_HeldRows.end()) {
+    m_HeldRows.emplace_back(&row);
+  }
+}
+
+void RichTextBox::KeepRowsNearView() {
+  if (!GetInnerScrolledContainter()) return;
+  // Taking a row out of the container or putting it back runs no handler:
+  // the rows stay as they are through the look.
+  const size_t count = size_t(GetLogicChildrenCount());
+  size_t first = 0, end = 0;
+  RowsNearView(first, end);
+  const auto near = [first, end](size_t i) { return i >= first && i < end; };
+  if (!m_NearKnown) {
+    m_HeldRows.clear();
+    for (size_t i = 0; i < count; ++i) {
+      UIControl& row = *GetLogicChild(int(i));
+      if (near(i)) BringRowIn(row);
+      else SendRowOut(row);
+    }
+  } else {
+    const size_t wasFirst = std::min(m_NearFirst, count), wasEnd = std::min(m_NearEnd, count);
+    const size_t newFrom = std::min(m_NewRowsFrom, count);
+    const auto stood = [wasFirst, wasEnd, newFrom](size_t i) { return (i >= wasFirst && i < wasEnd) || i >= newFrom; };
+    for (size_t i = wasFirst; i < wasEnd; ++i)
+      if (!near(i)) SendRowOut(*GetLogicChild(int(i)));
+    for (size_t i = newFrom; i < count; ++i)
+      if (!near(i) && !(i >= wasFirst && i < wasEnd)) SendRowOut(*GetLogicChild(int(i)));
+    for (size_t i = first; i < end; ++i)
+      if (!stood(i)) BringRowIn(*GetLogicChild(int(i)));
+    // Rows that could not leave before may now.
+    const std::vector<RefPointer<UIControl>> held(m_HeldRows);
+    for (const RefPointer<UIControl>& row : held) {
+      if (row->GetLogicParent() != this || RowIsNearView(*row)) {
+        const auto at = std::find(m_HeldRows.begin(), m_HeldRows.end(), row);
+        if (at != m_HeldRows.end()) m_HeldRows.erase(at);
+      } else {
+        SendRowOut(*row);
+      }
+    }
+  }
+  m_NearFirst = first;
+  m_NearEnd = end;
+  m_NewRowsFrom = count;
+  m_NearKnown = true;
 }
 
 void RichTextBox::UpdateScrollBar() {

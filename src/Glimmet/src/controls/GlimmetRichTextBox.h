@@ -18,6 +18,17 @@
 // the wheel moves it by SmallChange (the first row's height plus LineSpace)
 // per notch, and with AutoScrollEnd every arrange shows the last row.
 //
+// A log keeps many more rows than it shows, and a line added to a full one
+// costs what the new line costs, whatever the number kept: only new
+// elements are laid out; when the oldest rows go, the rows that stay keep
+// their places and the container's content shift moves them all up at once
+// (their places count from where the first row stood, until the shift
+// outgrows the content and every row is placed from Border.top again); and
+// while the box clips, a row of its own elements that lies away from the
+// view leaves the container (it stays a logic child of the box) and comes
+// back as the view nears it, so that drawing, updating and scrolling visit
+// the rows in view only.
+//
 // Tag text comes from servers and players: it is parsed under the interface
 // documents' size and nesting limits, and image files it names are read only
 // from below the working path.
@@ -90,7 +101,7 @@ class RichTextBox : public TouchScrollPanel {
     explicit LogicNewLineElement(float height) : LogicElement(kNewLine, false), lineHeight(height) {}
     float lineHeight;
   };
-  using LogicList = std::vector<std::unique_ptr<LogicElement>>;
+  using LogicList = std::deque<std::unique_ptr<LogicElement>>;
 
   RichTextBox();
   // The logic elements, then the rows, then the panel.
@@ -119,6 +130,8 @@ class RichTextBox : public TouchScrollPanel {
   // The panel's parts, the trims, the new rows, the bar. Asked for from
   // inside its own run (by a handler), it waits for the next update.
   void ArrangeChildren() override;
+  // The rows near the view brought into the container first.
+  void RenderClipped(float opacity, const Corvane::Rect* clip) override;
 
   // --- properties -------------------------------------------------------------------------
 
@@ -176,8 +189,14 @@ class RichTextBox : public TouchScrollPanel {
   size_t GetPendingCount() const { return m_Pending.size(); }
   size_t GetLaidOutCount() const { return m_LaidOut.size(); }
   const LogicList& GetLaidOut() const { return m_LaidOut; }
-  // The bottom of the content: the y below the last row and its LineSpace.
+  // The bottom of the content: the y below the last row and its LineSpace,
+  // as the view counts it (from the content's start).
   float GetContentBottom() const { return m_Bottom; }
+  // How far the rows' own places lie below the view's: the content's start
+  // moved down as old rows went.
+  float GetContentShift() const { return m_Shift; }
+  // Whether the row stands in the container, drawn and updated.
+  bool IsRowInContainer(const UIControl* row) const;
 
  private:
   void Push(std::unique_ptr<LogicElement> element);
@@ -199,6 +218,25 @@ class RichTextBox : public TouchScrollPanel {
   CombinedElement* NewRow();
   CombinedElement* LastRow() const;
   void PlaceRow(CombinedElement& row, float y);
+  // Places the rows from `start` on from y down; the y below the last.
+  float PlaceRows(int start, float y);
+  // Takes the box's first row out (the trim).
+  void RemoveOwnRow(UIControl* row);
+  // The rows' places in the logic children after the first `count` went.
+  void DroppedFirstRows(size_t count);
+  // Brings the rows near the view into the container and takes the others
+  // out, where they may leave it (MayLeaveView).
+  void KeepRowsNearView();
+  // The rows [first, end) of the logic children that lie near the view.
+  void RowsNearView(size_t& first, size_t& end) const;
+  bool RowIsNearView(const UIControl& row) const;
+  // Whether a row out of view may leave the container now: a plain row of
+  // the box's own elements (nothing moved, playing or holding children of
+  // its own), no part of a press under way, holding neither the pointer nor
+  // the keys: it draws nothing out of its band, and nothing needs it.
+  bool MayLeaveView(const UIControl& row) const;
+  void BringRowIn(UIControl& row);
+  void SendRowOut(UIControl& row);
   void UpdateScrollBar();
   void OnScrollBarScrolled(UIEventArgs* args);
   void SetBarValue(float value);
@@ -212,9 +250,26 @@ class RichTextBox : public TouchScrollPanel {
   int m_LogicMaxLine = 30;
   int m_VisualMaxLine = 30;
   float m_Bottom = 0.0f;
+  // The content shift: a row's place less it is where the view counts it.
+  float m_Shift = 0.0f;
   bool m_Relayout = true;
   // While the box itself arranges, adds or removes rows.
   bool m_Arranging = false;
+  // The logic children [m_NearFirst, m_NearEnd) lay near the view at the
+  // last look, and those from m_NewRowsFrom on were made since: these and
+  // m_HeldRows stand in the container, the others not. False after a
+  // change of the rows the box did not make itself (a script's): the next
+  // look goes over every row.
+  size_t m_NearFirst = 0;
+  size_t m_NearEnd = 0;
+  size_t m_NewRowsFrom = 0;
+  bool m_NearKnown = false;
+  // The row the box itself is making or taking out.
+  const Visual* m_OwnRow = nullptr;
+  // Rows away from the view that could not leave the container (see
+  // MayLeaveView): looked at again at each look.
+  std::vector<Corvane::RefPointer<UIControl>> m_HeldRows;
+  // The oldest leave from the front as new ones come at the back.
   LogicList m_LaidOut;
   // Taken from the front one by one as they are laid out: a long tag text
   // makes many.

@@ -88,7 +88,13 @@ ScrolledContainer::~ScrolledContainer() = default;
 void ScrolledContainer::SetContentOffsetPT(const Vector2& offset) {
   if (offset == m_ContentOffset || !IsFiniteValue(offset.x) || !IsFiniteValue(offset.y)) return;
   m_ContentOffset = offset;
-  InvalidateTransform();
+  InvalidateTransformCarryingChildren();
+}
+
+void ScrolledContainer::SetContentShift(const Vector2& shift) {
+  if (shift == m_ContentShift || !IsFiniteValue(shift.x) || !IsFiniteValue(shift.y)) return;
+  m_ContentShift = shift;
+  InvalidateTransformCarryingChildren();
 }
 
 void ScrolledContainer::RequestArrange() {
@@ -100,13 +106,15 @@ void ScrolledContainer::UpdateTransform() {
   if (!HasFlag(FLAG_TRANSFORM_DIRTY)) return;
   UIControl::UpdateTransform();
   Transform2& local = DataEx().localTransform;
-  local = Transform2::MakeTranslateTransform(-m_ContentOffset.x, -m_ContentOffset.y) * local;
+  const Vector2 origin = ViewOrigin();
+  local = Transform2::MakeTranslateTransform(-origin.x, -origin.y) * local;
 }
 
-PickReach ScrolledContainer::ComputePickReach() { return RectanglePickReach(m_ContentOffset, GetClip()); }
+PickReach ScrolledContainer::ComputePickReach() { return RectanglePickReach(ViewOrigin(), GetClip()); }
 
 bool ScrolledContainer::HitTest(const Vector2& point) {
-  const Vector2 shifted(point.x - m_ContentOffset.x, point.y - m_ContentOffset.y);
+  const Vector2 origin = ViewOrigin();
+  const Vector2 shifted(point.x - origin.x, point.y - origin.y);
   const Size& size = GetRenderSize();
   const bool inside = shifted.x >= 0.0f && shifted.x < size.width && shifted.y >= 0.0f && shifted.y < size.height;
   if (inside && GetAlphaHit()) return AlphaHitTest(shifted);

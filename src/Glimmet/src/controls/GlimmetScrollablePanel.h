@@ -50,18 +50,29 @@ class ScrolledContainer : public UIControl {
 
   const Corvane::Vector2& GetContentOffsetPT() const { return m_ContentOffset; }
   // An equal offset does nothing; else it is stored and the transform
-  // marked dirty. One that is no finite number is refused.
+  // marked dirty, the children carried along without an update each. One
+  // that is no finite number is refused.
   void SetContentOffsetPT(const Corvane::Vector2& offset);
+  // Where the children's own coordinates have the content's start: they
+  // stand `shift` further on than the offset counts (0 until the owner sets
+  // it). An owner that drops content from the start moves what stays this
+  // way, all at once, instead of every child. Set as the offset is.
+  const Corvane::Vector2& GetContentShift() const { return m_ContentShift; }
+  void SetContentShift(const Corvane::Vector2& shift);
   // The children are placed again at the next update (then LayoutEvent).
   void RequestArrange();
 
  protected:
   // With Clip the children show only within the viewport: the content from
   // the offset on, as far as the render size reaches.
-  Corvane::Vector2 GetClipOrigin() const override { return m_ContentOffset; }
+  Corvane::Vector2 GetClipOrigin() const override { return ViewOrigin(); }
 
  private:
+  // The children's point at the view's top-left corner.
+  Corvane::Vector2 ViewOrigin() const { return m_ContentOffset + m_ContentShift; }
+
   Corvane::Vector2 m_ContentOffset;
+  Corvane::Vector2 m_ContentShift;
 };
 
 class ScrollablePanel : public Panel {

@@ -222,6 +222,15 @@ RenderCache* UIControl::GetRenderCache() const {
   return m_pRenderCache;
 }
 
+void UIControl::ReleaseRenderCache() {
+  if (!m_pRenderCache) return;
+  const float depth = m_pRenderCache->GetDepth();
+  delete m_pRenderCache;
+  m_pRenderCache = nullptr;
+  if (depth != 0.0f) SetDepth(depth);
+  Flags() |= FLAG_LAYERS_DIRTY | FLAG_REDRAW;
+}
+
 void UIControl::RegisterProperties(UIPropertyTable* table) {
   if (table) UIClassRegistry::RegisterProperties(GetStaticClassType()->GetTypeName(), table);
 }
@@ -234,13 +243,20 @@ void UIControl::RegisterEvents(UIEventTable* table) {
 
 void UIControl::AddLogicChild(UIControl* child, UIControl* parent, bool front) {
   if (!child || !parent) return;
+  // The same order as the visual children.
+  InsertLogicChild(child, parent, OrderedInsertionPoint(parent->m_DataEx.logicChildren, child, front));
+}
+
+void UIControl::AppendLogicChild(UIControl* child, UIControl* parent) {
+  if (child && parent) InsertLogicChild(child, parent, parent->m_DataEx.logicChildren.size());
+}
+
+void UIControl::InsertLogicChild(UIControl* child, UIControl* parent, size_t at) {
   // A control is in one logic list at most.
   if (UIControl* old = child->m_DataEx.logicParent; old && old != parent) RemoveLogicChild(child, old);
   LogicChildList& list = parent->m_DataEx.logicChildren;
   if (list.capacity() == 0) list.reserve(kFirstChildSlots);
-  // The same order as the visual children.
-  const size_t at = OrderedInsertionPoint(list, child, front);
-  list.insert(list.begin() + ptrdiff_t(at), RefPointer<UIControl>(child));
+  list.insert(list.begin() + ptrdiff_t(std::min(at, list.size())), RefPointer<UIControl>(child));
   child->m_DataEx.logicParent = parent;
   InvalidateUpdate(parent);
 }

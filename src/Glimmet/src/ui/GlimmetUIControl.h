@@ -476,6 +476,9 @@ class UIControl : public Visual {
   void SetDepth(float depth);
   // Made on the first request.
   RenderCache* GetRenderCache() const;
+  // Gives the cached drawing's memory back (its depth stays): for a control
+  // that will not show for a while. Its next draw builds every layer again.
+  void ReleaseRenderCache();
 
   // Bits of the flag word, for the framework's focus handlers.
   uint64_t GetClassFlags() const { return GetFlags(); }
@@ -518,6 +521,10 @@ class UIControl : public Visual {
   // still listed under another logic parent leaves that list first.
   // RemoveLogicChild unlinks it and releases the list's reference.
   static void AddLogicChild(UIControl* child, UIControl* parent, bool front);
+  // AddLogicChild at the list's end, whatever the order rule says: for a
+  // parent whose children stand in the order it adds them (rich text's
+  // rows), which then need not read every child to find it.
+  static void AppendLogicChild(UIControl* child, UIControl* parent);
   static void RemoveLogicChild(UIControl* child, UIControl* parent);
   // Both links of a child that `parent` takes, or neither: the visual one
   // in `home` (the parent or a part of its own) first, which InsertChildAt
@@ -586,6 +593,8 @@ class UIControl : public Visual {
   // BringToFront's and BringToBack's move among the logic and the visual
   // siblings, told to the logic parent when the place changed.
   void MoveAmongSiblings(bool front);
+  // The link of AddLogicChild and AppendLogicChild, at `at` in the list.
+  static void InsertLogicChild(UIControl* child, UIControl* parent, size_t at);
   // The layout step of Update and ForceLayout: placed by the control
   // parent, or as a root.
   void PlaceSelf();

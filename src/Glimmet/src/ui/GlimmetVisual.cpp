@@ -286,6 +286,21 @@ void Visual::MarkAbsTransformDirty() {
   for (const RefPointer<Visual>& child : m_VisualDataEx.children) child->InvalidateAbsTransform();
 }
 
+void Visual::InvalidateTransformCarryingChildren() {
+  if (HasFlag(FLAG_TRANSFORM_DIRTY)) return;
+  MarkPickReachStale();
+  Flags() |= FLAG_TRANSFORM_DIRTY | FLAG_ABS_TRANSFORM_DIRTY;
+  InvalidateUpdate(this);
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children)
+    if (!child->HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) child->MarkCarriedAlong();
+}
+
+void Visual::MarkCarriedAlong() {
+  Flags() |= FLAG_PARENT_TRANSFORM_DIRTY;
+  for (const RefPointer<Visual>& child : m_VisualDataEx.children)
+    if (!child->HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) child->MarkCarriedAlong();
+}
+
 CORVANE_HOT_PATH
 void Visual::RebuildAbsTransform() {
   if (Visual* parent = m_VisualDataEx.parent) {

@@ -661,6 +661,12 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void InvalidateAbsTransform() {
     if (!HasFlag(FLAG_PARENT_TRANSFORM_DIRTY)) MarkAbsTransformDirty();
   }
+  // InvalidateTransform for a move that takes the descendants along and
+  // asks nothing else of them (a scrolled view's content): they are not
+  // updated for it, and rebuild their absolute transforms where those are
+  // read (drawing, picking, GetAbsTransform). A view of a thousand rows then
+  // scrolls without a thousand updates.
+  void InvalidateTransformCarryingChildren();
   void UpdateAbsTransform() {
     if (HasFlag(FLAG_ABS_TRANSFORM_DIRTY | FLAG_PARENT_TRANSFORM_DIRTY)) RebuildAbsTransform();
   }
@@ -803,6 +809,9 @@ class Visual : public Corvane::RefObject, public UIPropertySet, public UIEventSe
   void MarkUpdateUpward();
   // The rest of InvalidateAbsTransform and of UpdateAbsTransform.
   void MarkAbsTransformDirty();
+  // MarkAbsTransformDirty without the update: a descendant that is marked
+  // already has its own descendants marked too.
+  void MarkCarriedAlong();
   void RebuildAbsTransform();
   // PickAmongChildren of a visual that has children.
   Visual* PickAmongListedChildren(const Corvane::Vector2& point);
