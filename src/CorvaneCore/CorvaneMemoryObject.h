@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace Corvane {
 
@@ -212,6 +214,26 @@ class RefPointer {
 
   T* m_Object = nullptr;
 };
+
+// Takes the entry at `at` out of a list of RefPointers and hands it back.
+// The entries behind it move up as bytes: a RefPointer is its pointer alone
+// and a move neither takes nor drops a count, so a long list losing its
+// first entry (a chat log's oldest row) costs one memmove, not a count
+// check per entry.
+template <typename T>
+RefPointer<T> TakeOutOf(std::vector<RefPointer<T>>& list, size_t at) {
+  static_assert(sizeof(RefPointer<T>) == sizeof(T*), "a RefPointer moves as its pointer");
+  RefPointer<T> taken = std::move(list[at]);
+  RefPointer<T>* data = list.data();
+  const size_t count = list.size();
+  std::memmove(static_cast<void*>(data + at), static_cast<const void*>(data + at + 1),
+               (count - at - 1) * sizeof(RefPointer<T>));
+  // The last slot's pointer lives on in the slot before it: emptied without
+  // a release, it then goes as a null pointer.
+  new (static_cast<void*>(data + count - 1)) RefPointer<T>();
+  list.pop_back();
+  return taken;
+}
 
 template <typename T>
 class AutoPointer : public MemoryObject {

@@ -244,6 +244,33 @@ TEST(RefPointer, CopiesAssignsAndReleases) {
   CopyAssignAndRelease<CountedOnOneThread>();
 }
 
+TEST(RefPointer, TakeOutOfKeepsTheOrderAndEveryCount) {
+  // First, middle and last: the taken one is handed back still held, the
+  // others keep their places and their counts, and nothing is freed.
+  for (size_t at : {size_t(0), size_t(2), size_t(4)}) {
+    std::vector<RefPointer<Counted>> list;
+    for (int i = 0; i < 5; ++i) list.emplace_back(new Counted);
+    std::vector<Counted*> expected;
+    for (const auto& entry : list) expected.push_back(entry.Get());
+    Counted* const wanted = expected[at];
+    expected.erase(expected.begin() + std::ptrdiff_t(at));
+
+    RefPointer<Counted> taken = TakeOutOf(list, at);
+    EXPECT_EQ(taken.Get(), wanted);
+    EXPECT_EQ(taken->GetRefCount(), 1);
+    ASSERT_EQ(list.size(), 4u);
+    for (size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(list[i].Get(), expected[i]) << "at " << at << ", entry " << i;
+      EXPECT_EQ(list[i]->GetRefCount(), 1);
+    }
+    EXPECT_EQ(Counted::live, 5);
+    taken = nullptr;
+    EXPECT_EQ(Counted::live, 4);
+    list.clear();
+    EXPECT_EQ(Counted::live, 0);
+  }
+}
+
 TEST(AutoPointer, OwnsAndDeletes) {
   {
     AutoPointer<Counted> owner(new Counted);

@@ -268,8 +268,7 @@ void UIControl::RemoveLogicChild(UIControl* child, UIControl* parent) {
   auto found = std::find(list.begin(), list.end(), child);
   if (found == list.end()) return;
   // Out of the list before the reference goes: the release may delete it.
-  RefPointer<UIControl> released = std::move(*found);
-  list.erase(found);
+  const RefPointer<UIControl> released = Corvane::TakeOutOf(list, size_t(found - list.begin()));
 }
 
 CORVANE_HOT_PATH

@@ -547,8 +547,7 @@ void Visual::RemoveChildAt(Visual* parent, Visual* child) {
   auto found = std::find(list.begin(), list.end(), child);
   if (found == list.end()) return;
   // Out of the list before the reference goes: the release may delete it.
-  RefPointer<Visual> released = std::move(*found);
-  list.erase(found);
+  const RefPointer<Visual> released = Corvane::TakeOutOf(list, size_t(found - list.begin()));
 }
 
 CORVANE_HOT_PATH
