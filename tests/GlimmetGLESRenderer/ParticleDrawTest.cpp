@@ -65,7 +65,7 @@ class ParticleDrawing : public GLFixture {
   Scene* m_Scene = nullptr;
 };
 
-std::string StillRedParticles(const std::string& blendAdditive) {
+std::string StillRedParticles(const std::string& blendAdditive, bool factorsNamed = true) {
   std::string body;
   auto pair = [&body](const std::string& key, const std::string& value) {
     body += "<key>" + key + "</key><real>" + value + "</real>\n";
@@ -81,8 +81,10 @@ std::string StillRedParticles(const std::string& blendAdditive) {
     pair(std::string(when) + "ColorAlpha", "1");
   }
   pair("blendAdditive", blendAdditive);
-  pair("blendFuncSource", "770");
-  pair("blendFuncDestination", "1");
+  if (factorsNamed) {
+    pair("blendFuncSource", "770");
+    pair("blendFuncDestination", "1");
+  }
   body += "<key>textureFileName</key><string>white.png</string>\n";
   return "<plist version=\"1.0\"><dict>\n" + body + "</dict></plist>\n";
 }
@@ -92,13 +94,16 @@ std::string StillRedParticles(const std::string& blendAdditive) {
 TEST_F(ParticleDrawing, StillParticlesShowTheirColourAndTheAdditivePairAddsThem) {
   struct Case {
     const char* additive;
+    bool factorsNamed;
     Pixel centre;
   };
-  // Source alpha and one: the red is added to the clear colour.
-  const Case cases[] = {{"0", {255, 0, 0}}, {"1", {255, kClear.g, kClear.b}}};
+  // Source alpha and one: the red is added to the clear colour, also when
+  // the list names no factors (read as 0 each, they drew black squares).
+  const Case cases[] = {
+      {"0", true, {255, 0, 0}}, {"1", true, {255, kClear.g, kClear.b}}, {"1", false, {255, kClear.g, kClear.b}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.additive);
-    m_WorkDir.Write("red.plist", StillRedParticles(c.additive));
+    SCOPED_TRACE(std::string(c.additive) + (c.factorsNamed ? ", factors named" : ", no factors"));
+    m_WorkDir.Write("red.plist", StillRedParticles(c.additive, c.factorsNamed));
     RefPointer<ParticleSystem> system(new ParticleSystem());
     ASSERT_TRUE(system->LoadFromFile("red.plist"));
     m_Scene->AddChild(system.Get());

@@ -38,6 +38,9 @@ constexpr const char* kDuration = "duration";
 constexpr const char* kBlendAdditive = "blendAdditive";
 constexpr const char* kBlendFuncSource = "blendFuncSource";
 constexpr const char* kBlendFuncDestination = "blendFuncDestination";
+// The OpenGL values a list names its blend factors by.
+constexpr int kGLSourceAlpha = 0x0302;
+constexpr int kGLOne = 1;
 constexpr const char* kStartColor[4] = {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha"};
 constexpr const char* kStartColorVariance[4] = {"startColorVarianceRed", "startColorVarianceGreen",
                                                 "startColorVarianceBlue", "startColorVarianceAlpha"};
@@ -217,8 +220,14 @@ bool ParticleSystem::LoadFromDict(const PlistDict& dict) {
     Flags() |= FLAG_BLEND_ADDITIVE;
   else
     Flags() &= ~uint32_t(FLAG_BLEND_ADDITIVE);
-  m_BlendSource = ConvertBlendFactor(ReadInt(dict, kBlendFuncSource));
-  m_BlendDestination = ConvertBlendFactor(ReadInt(dict, kBlendFuncDestination));
+  // An additive list that names no factors adds the particles' light
+  // (source alpha, one): read as 0, both factors would be zero, and every
+  // particle would draw as a black square.
+  const auto factor = [&dict](const char* key, int unnamed) {
+    return ConvertBlendFactor(dict.count(key) != 0 ? ReadInt(dict, key) : unnamed);
+  };
+  m_BlendSource = factor(kBlendFuncSource, kGLSourceAlpha);
+  m_BlendDestination = factor(kBlendFuncDestination, kGLOne);
   for (int i = 0; i < 4; ++i) m_StartColor[i] = ReadFloat(dict, kStartColor[i]);
   for (int i = 0; i < 4; ++i) m_StartColorVar[i] = ReadFloat(dict, kStartColorVariance[i]);
   for (int i = 0; i < 4; ++i) m_EndColor[i] = ReadFloat(dict, kFinishColor[i]);
