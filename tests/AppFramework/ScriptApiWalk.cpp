@@ -602,6 +602,9 @@ const std::map<std::string, std::string> kNotes = {
     {"ResourceGroup.end", "Raises \"Trying to use unregistered class\", as `begin`."},
     {"CenterStretchBrush.TailerLength", "Spelled so on purpose: scripts use this name."},
     {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
+    {"SceneManager.CreateSceneNode", "Type names: `SceneNode` (a plain node that holds and moves others, as a world a "
+                                     "game scrolls), `Scene`, `Sprite`, `Armature`, `ParticleSystem` and "
+                                     "`TMXTiledMap`; any other name gives nil."},
     {"UISystem.Resize", "The window size the desktops' cameras draw in, each desktop's viewport made the whole window; "
                         "0 x 0, a NaN or an infinity is refused. `ChangeWinSize` tells it itself."},
     {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},
