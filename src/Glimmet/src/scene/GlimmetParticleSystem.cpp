@@ -113,6 +113,15 @@ Vector2 TextureSize(const Image* texture) {
   return Vector2(size.width, size.height);
 }
 
+// An item's picture: the whole of `texture`, `texSize` its TextureSize.
+void PointAtTexture(RenderItem& item, Image* texture, const Vector2& texSize) {
+  item.Image = texture;
+  item.TexCoords[0] = Vector2(0.0f, 0.0f);
+  item.TexCoords[1] = Vector2(0.0f, texSize.y);
+  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
+  item.TexCoords[3] = texSize;
+}
+
 const char* TextOf(const TiXmlElement* element) {
   const char* text = element->GetText();
   return text ? text : "";
@@ -352,24 +361,14 @@ void ParticleSystem::WriteItem(uint32_t i, const DrawFrame& frame, const Vector2
   }
   const uint32_t color = PackColor(p.color);
   for (int k = 0; k < 4; ++k) item.Colors[k] = color;
-  item.Image = m_pTexture;
-  item.TexCoords[0] = Vector2(0.0f, 0.0f);
-  item.TexCoords[1] = Vector2(0.0f, texSize.y);
-  item.TexCoords[2] = Vector2(texSize.x, 0.0f);
-  item.TexCoords[3] = texSize;
+  PointAtTexture(item, m_pTexture, texSize);
 }
 
 void ParticleSystem::RepointItems() {
-  const Corvane::Size size = m_pTexture ? m_pTexture->GetSize() : Corvane::Size(0.0f, 0.0f);
+  const Vector2 texSize = TextureSize(m_pTexture);
   // The dead particles' items too: the renderer's list may still hold them
   // from a draw before they died, and the old texture is gone.
-  for (RenderItem& item : m_RenderItems) {
-    item.Image = m_pTexture;
-    item.TexCoords[0] = Vector2(0.0f, 0.0f);
-    item.TexCoords[1] = Vector2(0.0f, size.height);
-    item.TexCoords[2] = Vector2(size.width, 0.0f);
-    item.TexCoords[3] = Vector2(size.width, size.height);
-  }
+  for (RenderItem& item : m_RenderItems) PointAtTexture(item, m_pTexture, texSize);
 }
 
 void ParticleSystem::InitParticle(Particle& p) {
