@@ -904,6 +904,39 @@ TEST_F(ShellTest, TheSampleGamesTabsPageLogsClicksAndDragsItsRows) {
   EXPECT_EQ(Eval("Hello.clicks"), "1");
 }
 
+TEST_F(ShellTest, TheSampleGamesDragRowsScrollByTheWheelAndFromALockedRow) {
+  StartSampleOn("Tabs");
+  const std::string find = "UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive";
+  const std::string touch = "TouchScrollPanel(" + find + "('Drag rows'))";
+  const std::string pos = "string.format('%.1f', " + touch + ".VScrollPos)";
+  ASSERT_TRUE(Platform::Synthetic::PushClick(186 + 70, 80));
+  RunFrames(2);
+  EXPECT_EQ(Eval("TabControl(" + find + "('Tabs')).ActiveTabPage.Name"), "Drag page");
+  // A notch down over the rows moves them 20 pixels.
+  namespace Synthetic = Platform::Synthetic;
+  ASSERT_TRUE(Synthetic::PushMouseMove(256, 300));
+  ASSERT_TRUE(Synthetic::PushWheel(-1, 256, 300));
+  RunFrames(2);
+  EXPECT_EQ(Eval(pos), "20.0");
+  // A drag that starts on a locked row, which takes no press, drags the
+  // rows.
+  const std::string row = find + "('Locked row 5')";
+  EXPECT_EQ(Eval("tostring(" + row + ".Enable)"), "false");
+  const int x = std::stoi(Eval("math.floor(" + row + ":GetAbsTranslate().x + 100)"));
+  const int y = std::stoi(Eval("math.floor(" + row + ":GetAbsTranslate().y + 22)"));
+  ASSERT_TRUE(Synthetic::PushMouseMove(x, y));
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, true, x, y));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseMove(x, y - 10));
+  RunFrames(1);
+  ASSERT_TRUE(Synthetic::PushMouseMove(x, y - 60));
+  RunFrames(1);
+  EXPECT_EQ(Eval(pos), "80.0");
+  ASSERT_TRUE(Synthetic::PushMouseButton(1, false, x, y - 60));
+  RunFrames(1);
+  EXPECT_EQ(Eval("Hello.clicks"), "0");
+}
+
 TEST_F(ShellTest, TheSampleGamesWidgetsPageUsesItemsAndWalksTheHero) {
   StartSampleOn("Widgets");
   const std::string cell = "ItemCell(UISystem.Instance():GetActiveDesktop():GetLogicChildRecursive('Item 1'))";

@@ -79,8 +79,8 @@ local function BuildClicks(ui, page)
 end
 
 local function BuildDrag(ui, page)
-  page:AddChild(Showcase.Label("Drag the rows: let go while moving and they glide; past an end they spring back.",
-                               16, 8, 620))
+  page:AddChild(Showcase.Label("Drag the rows, locked ones too, or turn the wheel: let go while moving and they glide.",
+                               16, 8, 640))
   local touch = TouchScrollPanel(ui:CreateControl("TouchScrollPanel"))
   touch.Name = "Drag rows"
   touch:SetSize(400, 360)
@@ -101,10 +101,19 @@ local function BuildDrag(ui, page)
     local row = ui:CreateControl("Label")
     row:SetSize(380, 44)
     row.Margin = Rect(10, (i - 1) * 50, 0, 0)
-    row.Text = "Row " .. i
     row.TextAlignStyle = TextFormat.MiddleCenter
-    row:SetPropertyValue("Background", shades[(i - 1) % #shades + 1])
-    row.Pick = false
+    if i % 5 == 0 then
+      -- A locked row takes no press itself: a drag or a notch that starts
+      -- on it scrolls the panel around it all the same.
+      row.Name = "Locked row " .. i
+      row.Text = "Row " .. i .. " (locked)"
+      row.Enable = false
+      row:SetPropertyValue("Background", "GlimmetSystem.DimGray")
+    else
+      row.Text = "Row " .. i
+      row:SetPropertyValue("Background", shades[(i - 1) % #shades + 1])
+      row.Pick = false
+    end
     touch:AddChild(row)
   end
   page:AddChild(touch)
