@@ -534,9 +534,21 @@ std::string AppFramework::GetAppFileContent(const std::string& path) const {
 }
 
 bool AppFramework::DoScriptFile(const std::string& path) {
+  // Known from before the run on, so that a file that runs itself, or a
+  // circle of files, runs once. A run that fails is no run: the path leaves
+  // the set, and the next call runs the file (a patch script that has
+  // arrived since, a module whose data has been mended).
   if (!m_LoadedScripts.insert(path).second) return true;
-  Glimmet::UISystem* ui = UI();
-  return ui && ui->DoScriptFile(path);
+  bool ran = false;
+  try {
+    Glimmet::UISystem* ui = UI();
+    ran = ui && ui->DoScriptFile(path);
+  } catch (...) {
+    m_LoadedScripts.erase(path);
+    throw;
+  }
+  if (!ran) m_LoadedScripts.erase(path);
+  return ran;
 }
 
 void AppFramework::SetScreenSize(int width, int height) {

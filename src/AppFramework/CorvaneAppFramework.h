@@ -158,7 +158,9 @@ class AppFramework : public MemoryObject {
   // Live user-interface visuals.
   int GetTotalControlCount() const;
 
-  // Runs a script file in the main state once per path text.
+  // Runs a script file in the main state once per path text: true, and
+  // nothing run, for a path that has run or is running. A failing run
+  // throws and does not count, so the next call runs the file again.
   bool DoScriptFile(const std::string& path);
 
   // Background copies. CopyAppFile copies the application folder's `source`
