@@ -523,13 +523,14 @@ void AppFramework::MergeFileSystem(const std::string& source, const std::string&
 }
 
 std::string AppFramework::GetAppFileContent(const std::string& path) const {
-  constexpr int kMaxLength = 9;
   FILE* file = OperationSystem::OpenFile(path, "rb");
   if (!file) return std::string();
   std::string line;
-  for (int c; static_cast<int>(line.size()) < kMaxLength && (c = std::fgetc(file)) != EOF && c != '\n';)
-    line.push_back(static_cast<char>(c));
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
   std::fclose(file);
+  // A line written on Windows ends in CR LF: its CR would make a version
+  // text equal no other.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
