@@ -135,7 +135,7 @@ bool LoadBox(XmlBox* box, const char* path, Source& source, size_t& size) {
 // values as the script passed), then the document becomes a table. A text
 // that is no whole document (a save cut short by a crash or a download)
 // still gives the table of what was read, and a second result that says
-// what is wrong and where, so that a game never takes it for a whole one.
+// what is wrong and where, so that a game can tell it from a whole one.
 int ParseToTable(lua_State* L, XmlBox* box, const char* text, size_t size, const char* source) {
   // luaL_checkstack in LuaXML_ParseNode fails once a C function's stack
   // would pass LUAI_MAXCSTACK; an element at depth d keeps the arguments,
