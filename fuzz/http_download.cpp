@@ -1,7 +1,7 @@
 // What the engine reads of an HTTP answer: the Content-Range value of a
 // resumed download, and the body in chunks of any size through the write
-// functions of a text request and of a download. URL escaping of the same
-// bytes rides along.
+// functions of a text request and of a download, which both keep every
+// byte. URL escaping of the same bytes rides along.
 //
 // Input: the whole input is the header value and the text to escape; as a
 // body it is cut into chunks whose sizes come from the input itself (each
@@ -56,5 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
   }
   if (body.m_Data != std::string(text, size)) std::abort();
+  // Every chunk reaches the file whole, whatever its bytes (a page is a file
+  // like any other); each was flushed as it came.
+  std::string onDisk;
+  if (FILE* file = std::fopen(DownloadPath().c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) onDisk.append(buffer, n);
+    std::fclose(file);
+  }
+  if (onDisk != body.m_Data) std::abort();
   return 0;
 }

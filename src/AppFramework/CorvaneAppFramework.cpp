@@ -523,20 +523,33 @@ void AppFramework::MergeFileSystem(const std::string& source, const std::string&
 }
 
 std::string AppFramework::GetAppFileContent(const std::string& path) const {
-  constexpr int kMaxLength = 9;
   FILE* file = OperationSystem::OpenFile(path, "rb");
   if (!file) return std::string();
   std::string line;
-  for (int c; static_cast<int>(line.size()) < kMaxLength && (c = std::fgetc(file)) != EOF && c != '\n';)
-    line.push_back(static_cast<char>(c));
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
   std::fclose(file);
+  // A line written on Windows ends in CR LF: its CR would make a version
+  // text equal no other.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
 bool AppFramework::DoScriptFile(const std::string& path) {
+  // Known from before the run on, so that a file that runs itself, or a
+  // circle of files, runs once. A run that fails is no run: the path leaves
+  // the set, and the next call runs the file (a patch script that has
+  // arrived since, a module whose data has been mended).
   if (!m_LoadedScripts.insert(path).second) return true;
-  Glimmet::UISystem* ui = UI();
-  return ui && ui->DoScriptFile(path);
+  bool ran = false;
+  try {
+    Glimmet::UISystem* ui = UI();
+    ran = ui && ui->DoScriptFile(path);
+  } catch (...) {
+    m_LoadedScripts.erase(path);
+    throw;
+  }
+  if (!ran) m_LoadedScripts.erase(path);
+  return ran;
 }
 
 void AppFramework::SetScreenSize(int width, int height) {

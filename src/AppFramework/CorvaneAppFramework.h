@@ -158,7 +158,9 @@ class AppFramework : public MemoryObject {
   // Live user-interface visuals.
   int GetTotalControlCount() const;
 
-  // Runs a script file in the main state once per path text.
+  // Runs a script file in the main state once per path text: true, and
+  // nothing run, for a path that has run or is running. A failing run
+  // throws and does not count, so the next call runs the file again.
   bool DoScriptFile(const std::string& path);
 
   // Background copies. CopyAppFile copies the application folder's `source`
@@ -169,8 +171,8 @@ class AppFramework : public MemoryObject {
   // existing destination package, and then removes the source.
   void CopyAppFile(const std::string& source, const std::string& destination);
   void MergeFileSystem(const std::string& source, const std::string& destination);
-  // Up to 9 characters of the file's first line (no newline translation);
-  // empty when the file does not open.
+  // The file's whole first line without its line end (LF or CR LF), read
+  // from the disk (never a package); empty when the file does not open.
   std::string GetAppFileContent(const std::string& path) const;
 
   // Render steps (priority 10, appended; the list is sorted again before the

@@ -13,8 +13,6 @@ namespace Corvane {
 
 namespace {
 
-const char kHtmlPrefix[] = "<html>";
-const size_t kHtmlPrefixLength = sizeof(kHtmlPrefix) - 1;
 const char kContentRange[] = "Content-Range";
 const char kBytesUnit[] = "bytes";
 const long kStatusOk = 200;
@@ -149,7 +147,9 @@ size_t HttpRequest::WriteFileChunk(char* data, size_t size, size_t count, void* 
     self->m_BodyStarted = true;
     if (!self->PrepareFileForBody()) return 0;  // libcurl ends the transfer with a write error
   }
-  if (bytes >= kHtmlPrefixLength && std::memcmp(data, kHtmlPrefix, kHtmlPrefixLength) == 0) return bytes;
+  // Every byte of the answer is the file's, whatever it begins with (a
+  // manual or a news page is HTML): an error page never gets here, since an
+  // error status fails the transfer before its body (CURLOPT_FAILONERROR).
   const size_t written = std::fwrite(data, 1, bytes, self->m_File);
   // The chunk is on disk only once flushed: one the system refuses (a full
   // disk) fails the transfer rather than completing a file that lacks it.

@@ -57,11 +57,11 @@ class HttpRequest : public MemoryObject {
 
   // libcurl's write function of text requests: every byte goes to m_Data.
   static size_t AppendBody(char* data, size_t size, size_t count, void* request);
-  // libcurl's write function of downloads. A chunk that starts with
-  // "<html>" is dropped (an error page in place of the file); the first
-  // chunk of a resumed download rewrites the file when the server sent the
-  // whole file (200) and stops the transfer when it sent another range. A
-  // chunk that does not reach the disk whole ends the transfer as failed.
+  // libcurl's write function of downloads: every chunk goes to the file,
+  // whatever its bytes. The first chunk of a resumed download rewrites the
+  // file when the server sent the whole file (200) and stops the transfer
+  // when it sent another range. A chunk that does not reach the disk whole
+  // ends the transfer as failed.
   static size_t WriteFileChunk(char* data, size_t size, size_t count, void* request);
   // Progress as fractions and totals, then the progress delegate.
   void OnProgress(double downloadTotal, double downloadNow, double uploadTotal, double uploadNow);

@@ -313,21 +313,30 @@ TEST_F(AsyncLoadTest, ThreadedFailedMergesOnPoolWorkersLeaveWholeLinesInTheHtmlL
   }
 }
 
-TEST_F(AsyncLoadTest, GetAppFileContentGivesTheStartOfTheFirstLine) {
+TEST_F(AsyncLoadTest, GetAppFileContentGivesTheWholeFirstLineWithoutItsEnd) {
   struct Case {
-    const char* bytes;
-    const char* content;
+    std::string bytes;
+    std::string content;
   };
+  const std::string longLine(100000, '7');
   const Case cases[] = {
-      {"1.0.123456\nnext", "1.0.12345"},
-      {"1.2.3\r\nnext", "1.2.3\r"},
+      {"1.0.123456\nnext", "1.0.123456"},
+      {"1.10.20000\n", "1.10.20000"},
+      {"1.2.3\r\nnext", "1.2.3"},
+      {"1.2.3\r", "1.2.3"},
+      {"a\rb\nc", "a\rb"},
       {"\nnext", ""},
+      {"\r\nnext", ""},
       {"", ""},
       {"short", "short"},
+      {std::string("a\0b\n", 4), std::string("a\0b", 3)},
+      {longLine + "\n2", longLine},
   };
   for (const Case& c : cases) {
     m_Dir.Write("version.txt", c.bytes);
-    EXPECT_EQ(m_App->GetAppFileContent(m_Dir.File("version.txt")), c.content) << c.bytes;
+    const std::string read = m_App->GetAppFileContent(m_Dir.File("version.txt"));
+    EXPECT_TRUE(read == c.content) << c.bytes.substr(0, 20) << " read as " << read.substr(0, 20) << " ("
+                                   << read.size() << " bytes)";
   }
   EXPECT_EQ(Eval("AppFramework.Instance():GetAppFileContent('" + m_Dir.File("nothing.txt") + "')"), "");
 }

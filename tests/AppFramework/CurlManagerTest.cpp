@@ -108,19 +108,22 @@ TEST(CurlManagerContentRange, ReadsTheFirstByteOfAWellFormedRangeOnly) {
   }
 }
 
-TEST(CurlManagerChunks, OnlyChunksThatBeginWithTheWholeHtmlTagAreDropped) {
+// A manual or a news page is HTML: every chunk reaches the file whole,
+// whatever it begins with.
+TEST(CurlManagerChunks, EveryChunkIsWrittenWholeWhateverItBeginsWith) {
   EngineTest::TempDir dir;
-  std::string written;
+  std::string sent;
   {
     Corvane::HttpRequest download;
     ASSERT_TRUE(download.SetupDownload("http://127.0.0.1:1/", dir.File("f"), nullptr, 0, nullptr));
     // Each chunk in a buffer of its own size: nothing may be read past it.
-    for (const std::string text : {"<ht", "<html>dropped", "<html", "ml>", "body"}) {
+    for (const std::string text : {"<html>", "<html><body>page</body></html>", "<ht", "ml>", "<HTML>", "body"}) {
       std::vector<char> chunk(text.begin(), text.end());
       EXPECT_EQ(Corvane::HttpRequest::WriteFileChunk(chunk.data(), 1, chunk.size(), &download), chunk.size());
+      sent += text;
     }
   }
-  EXPECT_EQ(dir.Read("f"), "<ht<htmlml>body");
+  EXPECT_EQ(dir.Read("f"), sent);
 }
 
 TEST_F(CurlManagerTest, GetAndPostReachTheServerWithEscapedParametersAndCompleteWithTheBody) {
@@ -222,34 +225,76 @@ TEST_F(CurlManagerTest, ADownloadOntoExistingBytesAsksForTheRestAndEndsEqualToTh
   EXPECT_TRUE(dir.Read("new.bin") == source);
 }
 
+// The progress handler runs in every update while its request is under
+// way, bytes or no bytes (the server waits before it answers), so that a
+// bar moves with the frames; after a resume its fields count the rest.
+TEST_F(CurlManagerTest, TheProgressHandlerRunsInEveryUpdateUntilTheAnswerHasEnded) {
+  const std::string source = Content(3000);
+  HttpTestServer server([&](const HttpExchange& r) {
+    HttpReply reply = HttpTestServer::ServeContent(r, source);
+    reply.delayMs = 300;
+    return reply;
+  });
+  EngineTest::TempDir dir;
+  dir.Write("patch.bin", source.substr(0, 1000));
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/patch.bin") + "', '" + dir.File("patch.bin") +
+                 "', 'OnDone', 10, 'OnProgress', 0)"),
+            "true");
+  int updates = 0, silent = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CurlManager::Instance()->GetRequestCount() != 0 && std::chrono::steady_clock::now() < end) {
+    const std::string before = Eval("progress");
+    CurlManager::Instance()->Update();
+    ++updates;
+    if (CurlManager::Instance()->GetRequestCount() != 0 && Eval("progress") == before) ++silent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(CurlManager::Instance()->GetRequestCount(), 0u);
+  EXPECT_EQ(silent, 0) << "of " << updates << " updates";
+  EXPECT_EQ(Calls(), "done,0,0,");
+  EXPECT_EQ(Eval("lastTotal"), "2000");
+  EXPECT_TRUE(dir.Read("patch.bin") == source);
+}
+
 TEST_F(CurlManagerTest, DownloadAnswersThatAreNoContinuationNeverCorruptTheFile) {
   const std::string source = Content(3000);
   const std::string prefix = source.substr(0, 1000);
+  const std::string page = "<html><head><title>How to play</title></head><body>" + std::string(40000, 'x') +
+                           "</body></html>";
+  const std::string pages = std::string(100, 'a') + page;  // the rest begins with "<html>"
+  const std::string errorPage = "<html><body>500 Internal Server Error</body></html>";
   const struct {
     const char* name;
+    std::string onDisk;
     std::function<HttpReply(const HttpExchange&)> answer;
     std::string expectedFile;
     std::string expectedCall;
   } cases[] = {
       // The server ignores the range: the file is rewritten, not appended to.
-      {"whole file", [&](const HttpExchange&) { return HttpReply{200, {}, source}; }, source, "done,0,0,"},
+      {"whole file", prefix, [&](const HttpExchange&) { return HttpReply{200, {}, source}; }, source, "done,0,0,"},
       // An error page is an error, and none of it reaches the file.
-      {"not found", [&](const HttpExchange&) { return HttpReply{404, {}, "missing"}; }, prefix,
+      {"not found", prefix, [&](const HttpExchange&) { return HttpReply{404, {}, "missing"}; }, prefix,
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR)},
+      {"html error page", prefix, [&](const HttpExchange&) { return HttpReply{500, {}, errorPage}; }, prefix,
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR)},
+      {"html error page, new file", "", [&](const HttpExchange&) { return HttpReply{503, {}, errorPage}; }, "",
        "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR)},
       // Another range than the one asked for stops the transfer.
-      {"wrong range",
+      {"wrong range", prefix,
        [&](const HttpExchange&) { return HttpReply{206, {{"Content-Range", "bytes 0-2999/3000"}}, source}; },
        prefix, "fail," + std::to_string(CURLE_WRITE_ERROR)},
-      // A page in place of the file is dropped.
-      {"html page", [&](const HttpExchange&) { return HttpReply{206, {{"Content-Range", "bytes 1000-1010/3000"}},
-                                                                  "<html>x</html>"}; },
-       prefix, "done,0,0,"},
+      // A file that is a page (a manual, a news page) arrives whole, from
+      // its start or resumed.
+      {"html file", "", [&](const HttpExchange& r) { return HttpTestServer::ServeContent(r, page); }, page,
+       "done,0,0,"},
+      {"html file resumed where a page begins", pages.substr(0, 100),
+       [&](const HttpExchange& r) { return HttpTestServer::ServeContent(r, pages); }, pages, "done,0,0,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HttpTestServer server(c.answer);
     EngineTest::TempDir dir;
-    dir.Write("f.bin", prefix);
+    if (!c.onDisk.empty()) dir.Write("f.bin", c.onDisk);
     ASSERT_EQ(Run("calls = {}"), "");
     EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/f") + "', '" + dir.File("f.bin") +
                    "', 'OnDone', 0)"),

@@ -215,7 +215,6 @@ TEST_F(FrameLoopTest, DoScriptFileRunsEachPathTextOnce) {
   MakeApp();
   EngineTest::TempDir dir;
   dir.Write("once.lua", "runs = (runs or 0) + 1");
-  dir.Write("bad.lua", "error('bad file')");
   const std::string path = dir.File("once.lua");
   EXPECT_TRUE(m_App->DoScriptFile(path));
   EXPECT_TRUE(m_App->DoScriptFile(path));
@@ -223,12 +222,46 @@ TEST_F(FrameLoopTest, DoScriptFileRunsEachPathTextOnce) {
   // Another text for the same file is another path.
   EXPECT_TRUE(m_App->DoScriptFile(dir.Path() + "/./once.lua"));
   EXPECT_EQ(Eval("runs"), "2");
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(m_App->DoScriptFile(dir.File("bad.lua")), Exception);
-  testing::internal::GetCapturedStderr();
-  // A failed path stays known.
-  EXPECT_TRUE(m_App->DoScriptFile(dir.File("bad.lua")));
   EXPECT_EQ(Eval("AppFramework.Instance():DoScriptFile('" + path + "')"), "true");
+  EXPECT_EQ(Eval("runs"), "2");
+}
+
+// A run that fails is no run: the next call runs the file again, until a
+// run succeeds (a patch script that has arrived, a module mended).
+TEST_F(FrameLoopTest, DoScriptFileRunsAFileAgainAfterAFailedRun) {
+  MakeApp();
+  EngineTest::TempDir dir;
+  const std::string path = dir.File("patch.lua");
+  const std::string call = "AppFramework.Instance():DoScriptFile('" + path + "')";
+  testing::internal::CaptureStderr();
+  // Not there yet, then there but failing, then mended.
+  EXPECT_THROW(m_App->DoScriptFile(path), Exception);
+  dir.Write("patch.lua", "tries = (tries or 0) + 1\nerror('data not ready')");
+  EXPECT_THROW(m_App->DoScriptFile(path), Exception);
+  EXPECT_NE(Eval("select(2, pcall(function() return " + call + " end))").find("data not ready"), std::string::npos);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Eval("tries"), "2");
+  dir.Write("patch.lua", "tries = tries + 1\npatched = true");
+  EXPECT_EQ(Eval(call), "true");
+  EXPECT_EQ(Eval(call), "true");
+  EXPECT_EQ(Eval("tostring(patched) .. ' ' .. tries"), "true 3");
+}
+
+// A file that runs itself, and two files that run each other, run once
+// each: the path counts from the start of its run.
+TEST_F(FrameLoopTest, DoScriptFileRunsAFileThatRunsItselfOnce) {
+  MakeApp();
+  EngineTest::TempDir dir;
+  const std::string self = dir.File("self.lua"), a = dir.File("a.lua"), b = dir.File("b.lua");
+  auto runs = [](const std::string& name, const std::string& next) {
+    return name + " = (" + name + " or 0) + 1\nAppFramework.Instance():DoScriptFile('" + next + "')\n";
+  };
+  dir.Write("self.lua", runs("selfRuns", self));
+  dir.Write("a.lua", runs("aRuns", b));
+  dir.Write("b.lua", runs("bRuns", a));
+  EXPECT_TRUE(m_App->DoScriptFile(self));
+  EXPECT_TRUE(m_App->DoScriptFile(a));
+  EXPECT_EQ(Eval("selfRuns .. ' ' .. aRuns .. ' ' .. bRuns"), "1 1 1");
 }
 
 // The game's lines (PrintLog) go to standard output, or to the HTML log

@@ -711,7 +711,13 @@ const std::map<std::string, std::string> kNotes = {
                            "(docs/LAYOUT_FILES.md); false when an `image` has no `value`."},
     {"RichTextBox.AddNewLine", "Starts a row that many pixels tall, or as tall as its content when that is taller (0: "
                                "as tall as its content); the next `Append...` goes on it, an `Add...` starts another."},
-    {"AppFramework.DoScriptFile", "Runs a file of the game's folder once per path; scripts have no `require`."},
+    {"AppFramework.DoScriptFile", "Runs a file of the game's folder (from the disk, never a package) once per path: "
+                                  "true, and nothing run, for a path that ran before. A run that fails raises an "
+                                  "error and does not count: the next call runs the file again. Scripts have no "
+                                  "`require`."},
+    {"AppFramework.GetAppFileContent", "The whole first line of a file of the game's folder, read from the disk "
+                                       "(never a package), without its line end (LF or CR LF); \"\" when the file is "
+                                       "not there (docs/THINGS_TO_KNOW.md, A patch)."},
     {"PlatformSDK", "On the desktop only `GetMacAddress`, `GetNetStatus` and `ShowMessage` do something; the other "
                     "calls are kept so that one script runs on every platform."},
     {"Desktop.DoModal", "Takes the control from its parent onto the desktop, over everything, and shows it; only it "

@@ -1873,7 +1873,7 @@ TEST_F(ClientProcessTest, TheNetworkPagesServerAndGameTalkAsThePageSays) {
 TEST_F(ClientProcessTest, TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays) {
   EngineTest::TempDir game;
   const PageGame made = ReadPageGame("docs/NETWORK.md", game);
-  ASSERT_EQ(made.games.size(), 1u);
+  ASSERT_EQ(made.games.size(), 2u);
   ASSERT_EQ(made.games[0].printed.size(), 3u);
   EngineTest::HttpTestServer server([](const EngineTest::HttpExchange& r) {
     if (r.target == "/scores?board=weekly") return EngineTest::HttpReply{200, {}, "[{\"name\":\"ada\",\"score\":40}]"};
@@ -2945,5 +2945,66 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(
                            return ReproTestName(info) +
                                   (info.param.clients == Clients::Sanitized ? "_sanitized" : "");
                          });
+
+// --- downloads, script files, XML texts and the version line ---------------------------------------
+
+// docs/NETWORK.md's download game against a web server on 127.0.0.1: the
+// first answer is cut short after 1,000 of its 3,000 bytes (18), the send
+// again asks for the rest and makes the file whole, and the next send of
+// the whole file gets 416, each as the page says.
+TEST_F(ClientProcessTest, TheNetworkPagesDownloadGameResumesACutFileAsThePageSays) {
+  EngineTest::TempDir game;
+  const PageGame made = ReadPageGame("docs/NETWORK.md", game);
+  ASSERT_EQ(made.games.size(), 2u);
+  ASSERT_EQ(made.games[1].printed.size(), 3u);
+  std::string patch(3000, '\0');
+  for (size_t i = 0; i < patch.size(); ++i) patch[i] = char('a' + i % 26);
+  EngineTest::HttpTestServer server([&patch](const EngineTest::HttpExchange& r) {
+    EngineTest::HttpReply reply = EngineTest::HttpTestServer::ServeContent(r, patch);
+    if (r.Header("range").empty()) reply.sentBytes = 1000;
+    return reply;
+  });
+  game.Write("main.lua", made.games[1].mainLua);
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1", "HTTP_PORT=" + std::to_string(server.Port())}, 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ExpectPrintedInOrder(made.games[1].printed, r);
+  std::vector<std::string> ranges;
+  for (const EngineTest::HttpExchange& asked : server.Requests()) ranges.push_back(asked.Header("range"));
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=1000-", "bytes=3000-"}));
+}
+
+// A downloaded page (a manual beginning with "<html>") arrives whole, in
+// both clients. The case's REPRO_URL names a server on 127.0.0.1 that
+// serves the folder's manual.html from memory: its run.sh serves the very
+// file the game downloads onto, which the download's own set-up empties.
+TEST_F(ClientProcessTest, ADownloadedFileThatBeginsWithHtmlArrivesWhole) {
+  const std::string manual = EngineTest::ReadFile(std::string(ENGINE_TEST_DATA_DIR) +
+                                                  "/script-faults/downloaded-html-file-loses-its-start/manual.html");
+  EngineTest::HttpTestServer server([&manual](const EngineTest::HttpExchange&) {
+    return EngineTest::HttpReply{200, {{"Content-Type", "text/html"}}, manual};
+  });
+  RunReproGame({"downloaded-html-file-loses-its-start", {{"REPRO_URL=" + server.Url("/manual.html")}}, Clients::Both,
+                "REPRO download: status 200, error 0, 136 bytes on disk, 136 sent"},
+               m_Game.Path());
+}
+
+// A script file whose run failed runs again at the next call; a cut XML
+// text, from a string or a file, gives a second result that names the
+// fault's place; a version file's whole first line comes back without its
+// carriage return. Both clients.
+const ReproGame kFileAnswerGames[] = {
+    {"failed-script-file-answers-true-after", {{}}, Clients::Both,
+     "REPRO failing then retried: first raised true, second true true, runs 2"},
+    {"xml-parse-of-cut-text-reports-nothing", {{}}, Clients::Both,
+     "REPRO file: table, second result cut_save.xml:1:36: not a well-formed XML text: Failed to read Element name"},
+    {"app-file-content-cut-at-nine-characters", {{}}, Clients::Both, "REPRO 1.2.3\\r\\n reads 1.2.3\n"},
+};
+
+class FileAnswerGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FileAnswerGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FileAnswerGameTest, ::testing::ValuesIn(kFileAnswerGames), ReproTestName);
 
 }  // namespace

@@ -47,8 +47,9 @@ const Claim kClaims[] = {
     {"docs/ASSETS.md", "lua", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/ASSETS.md", "text", "ClientProcessTest.ThePagesScriptsRunInTheClientAndPrintWhatTheySay"},
     {"docs/NETWORK.md", "lua",
-     "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays (its \"lua game\": "
-     "ClientProcessTest.TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays)"},
+     "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays (its \"lua game\"s: "
+     "ClientProcessTest.TheNetworkPagesHttpGameTellsEachAnswerFromAnErrorAsThePageSays and "
+     "ClientProcessTest.TheNetworkPagesDownloadGameResumesACutFileAsThePageSays)"},
     {"docs/NETWORK.md", "python", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
     {"docs/NETWORK.md", "text", "ClientProcessTest.TheNetworkPagesServerAndGameTalkAsThePageSays"},
     {"docs/LAYOUT_FILES.md", "xml", "LayoutFilesDocTest.* (test_Glimmet)"},

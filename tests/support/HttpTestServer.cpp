@@ -187,7 +187,7 @@ void HttpTestServer::Serve(int connection) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     for (const auto& header : reply.headers) out += header.first + ": " + header.second + "\r\n";
     out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += reply.body;
+    out += reply.body.substr(0, reply.sentBytes);
     SendAll(connection, out);
     ::shutdown(connection, SHUT_WR);
   }

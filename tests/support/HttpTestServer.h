@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +33,9 @@ struct HttpReply {
   std::string body;
   int delayMs = 0;        // wait before answering (ended early when the server stops)
   bool dropped = false;   // close the connection without an answer
+  // Bytes of the body sent before the connection closes, its whole length
+  // declared: fewer than the body's size is an answer cut short.
+  size_t sentBytes = SIZE_MAX;
 };
 
 class HttpTestServer {
