@@ -98,7 +98,15 @@ class FileSystemImp : public IFileSystemImp, public MemoryObject {
   FILEOPENINFO OpenPackageEntry(PathTreeNode* node, int mode, std::unique_lock<Mutex>& lock);
   FILEOPENINFO OpenDiskOrZip(const std::string& path, int mode, const std::string& appPath);
   void ReleasePackages();
-  std::string NumberedPackagePath(size_t number) const;
+  // Whether the loaded set may be replaced: not while an entry is open, and
+  // a writer's open entry throws as unloading would.
+  bool CanReplaceSet();
+  // Lets the loaded set go (with every flag, as an unload) and takes the
+  // new one.
+  void ReplaceSet(std::map<std::string, RefPointer<PackageFile>> packages, PackageFile* current,
+                  const std::string& rootPath, const std::string& packageName);
+  // The set's n-th numbered package: root + name + n + ".pkg".
+  static std::string NumberedPackagePath(const std::string& root, const std::string& name, size_t number);
   bool IsBusyPath(const std::string& path) const;
 
   std::string m_RootPath;

@@ -44,8 +44,22 @@ class PackageFile : public RefObject {
   // would leave them pointing at nothing.
   bool Create(bool keepExisting = false);
   bool CreateForVersion(const FileVersion& version);
+  // Reads the whole file (key, password, header, trees, free list) and
+  // takes it over, or throws, printing what failed. Nothing of this object
+  // changes when it does not read.
   bool Load();
   bool LoadVersion(const FileVersion& version);
+  // Why a file did not read: the line and the text Load throws with.
+  struct ReadFailure {
+    int m_Line = 0;
+    std::string m_Text;
+  };
+  // Load that neither throws nor prints: false with what failed, for a
+  // caller that says so in its own words.
+  bool TryLoad(ReadFailure& failure);
+  // After a load: makes the version's tree current (the newest for
+  // ms_InvalidFileVersion); false, with no current tree, when it has none.
+  bool SelectVersion(const FileVersion& version);
   bool Save();
 
   // READONLY: a memory stream owning the plain data. WRITEONLY: a window

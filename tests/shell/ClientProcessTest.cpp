@@ -2946,4 +2946,34 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(
                                   (info.param.clients == Clients::Sanitized ? "_sanitized" : "");
                          });
 
+// --- packages: a download cut short, and songs streamed from a package ---------------------------
+
+// A launcher loads a downloaded package cut short (at every length the
+// game tries) while it runs with its own: Load answers false with a line
+// that names the file and what is wrong, the package loaded before serves
+// on after every refusal, and a whole one then loads. Both clients: the
+// set's memory changes hands only once the new one has read.
+TEST_F(ClientProcessTest, ACutPackageIsRefusedAndThePackageLoadedBeforeServesOn) {
+  const std::string game = m_Game.Path() + "/cut-package-load-raises-and-unloads";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/cut-package-load-raises-and-unloads", game,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::vector<std::string>> variants = {
+      {}, {"REPRO_PCALL=1"}, {"REPRO_CUTS=0,3,4,20,24,91,92,95,227,228,4095,4096,7000,7724"}};
+  for (const std::vector<std::string>& variant : variants) {
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), variant.begin(), variant.end());
+    SCOPED_TRACE(variant.empty() ? "as it is" : variant[0]);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000);
+    const std::string said = r.out + r.err;
+    EXPECT_EQ(r.status, 0) << Tail(said);
+    EXPECT_NE(said.find("REPRO survived"), std::string::npos) << Tail(said);
+    EXPECT_EQ(said.find("still serves ui/game.xml: false"), std::string::npos) << Tail(said);
+    // Named where the game made the call.
+    EXPECT_NE(said.find(": warning: FileSystem:Load answers false: " + game + "/cut.pkg does not read (cannot "),
+              std::string::npos)
+        << Tail(said);
+    EXPECT_NE(said.find("\nmain.lua:"), std::string::npos) << Tail(said);
+  }
+}
+
 }  // namespace
