@@ -368,20 +368,25 @@ bool FileSystemImp::IsFileExist(const std::string& path) {
 FILEOPENINFO FileSystemImp::OpenFile(PathTreeNode* node, int mode) {
   std::unique_lock<Mutex> lock(m_Lock);
   if (!node) return FILEOPENINFO();
-  return OpenPackageEntry(node, mode, lock);
+  return OpenPackageEntry(node, mode, false, lock);
 }
 
-FILEOPENINFO FileSystemImp::OpenFile(const std::string& path, int mode) {
+FILEOPENINFO FileSystemImp::OpenFile(const std::string& path, int mode) { return Open(path, mode, false); }
+
+FILEOPENINFO FileSystemImp::OpenStreamed(const std::string& path) { return Open(path, READONLY, true); }
+
+FILEOPENINFO FileSystemImp::Open(const std::string& path, int mode, bool streamed) {
   std::string appPath;
   {
     std::unique_lock<Mutex> lock(m_Lock);
-    if (PathTreeNode* node = Find(path)) return OpenPackageEntry(node, mode, lock);
+    if (PathTreeNode* node = Find(path)) return OpenPackageEntry(node, mode, streamed, lock);
     appPath = m_AppPath;
   }
-  return OpenDiskOrZip(path, mode, appPath);
+  return OpenDiskOrZip(path, mode, streamed, appPath);
 }
 
-FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::unique_lock<Mutex>& lock) {
+FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, bool streamed,
+                                             std::unique_lock<Mutex>& lock) {
   FILEOPENINFO result;
   // A directory has no bytes to hand out.
   if (node->m_Type != PathTreeNode::File) return result;
@@ -398,17 +403,22 @@ FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::
     const int handle = ++m_HandleCounter;
     m_OpenFiles[handle] = {node, package};
     lock.unlock();
-    MallocBuffer plain;
+    // A streamed entry reads its bytes while it stays registered, so the
+    // same rule keeps them in place as long as the stream lives.
     try {
-      plain = PackageFile::ReadEntryData(path, info);
+      if (streamed) {
+        result.m_DataStream = PackageFile::OpenEntryStream(path, info);
+      } else {
+        MallocBuffer plain = PackageFile::ReadEntryData(path, info);
+        const int64_t size = int64_t(plain.Size());
+        result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
+      }
     } catch (...) {
       lock.lock();
       m_OpenFiles.erase(handle);
       throw;
     }
-    const int64_t size = int64_t(plain.Size());
     result.m_FileHandle = handle;
-    result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
     return result;
   }
   if (mode != WRITEONLY) return result;
@@ -431,7 +441,8 @@ FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::
   return result;
 }
 
-FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, const std::string& appPath) {
+FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, bool streamed,
+                                          const std::string& appPath) {
   FILEOPENINFO result;
   const std::string standard = Standardised(path);
   std::string resolved;
@@ -455,11 +466,14 @@ FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, con
   }
   if (appPath.empty()) return result;
   ZipFile zip(appPath);
-  size_t size = 0;
-  uint8_t* data = zip.ReadEntry(standard, size);
-  if (!data) return result;
-  result.m_FileHandle = -1;
-  result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(data, int64_t(size), true));
+  if (streamed && mode == READONLY) {
+    result.m_DataStream = zip.OpenEntryStream(standard);
+  } else {
+    size_t size = 0;
+    if (uint8_t* data = zip.ReadEntry(standard, size))
+      result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(data, int64_t(size), true));
+  }
+  if (result.m_DataStream) result.m_FileHandle = -1;
   return result;
 }
 

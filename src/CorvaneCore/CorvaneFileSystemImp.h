@@ -58,6 +58,7 @@ class FileSystemImp : public IFileSystemImp, public MemoryObject {
   bool IsFileExist(const std::string& path) override;
   FILEOPENINFO OpenFile(PathTreeNode* node, int mode) override;
   FILEOPENINFO OpenFile(const std::string& path, int mode) override;
+  FILEOPENINFO OpenStreamed(const std::string& path) override;
   void CloseFile(FILEOPENINFO& info) override;
   bool AddFile(const std::string& path, const FILEHEADINFO& info, const void* data, PathTreeNode*& node) override;
   FILEOPENINFO AddFile(const std::string& path, uint32_t storedSize, PathTreeNode*& node) override;
@@ -95,8 +96,9 @@ class FileSystemImp : public IFileSystemImp, public MemoryObject {
   bool IsReferenced(const PackageFile* package, const FILEHEADINFO& info) const;
   // Frees the bytes unless a tree still refers to them.
   void ReleaseBytes(PackageFile* package, const FILEHEADINFO& info);
-  FILEOPENINFO OpenPackageEntry(PathTreeNode* node, int mode, std::unique_lock<Mutex>& lock);
-  FILEOPENINFO OpenDiskOrZip(const std::string& path, int mode, const std::string& appPath);
+  FILEOPENINFO Open(const std::string& path, int mode, bool streamed);
+  FILEOPENINFO OpenPackageEntry(PathTreeNode* node, int mode, bool streamed, std::unique_lock<Mutex>& lock);
+  FILEOPENINFO OpenDiskOrZip(const std::string& path, int mode, bool streamed, const std::string& appPath);
   void ReleasePackages();
   // Whether the loaded set may be replaced: not while an entry is open, and
   // a writer's open entry throws as unloading would.

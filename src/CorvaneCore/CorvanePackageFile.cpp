@@ -13,6 +13,7 @@
 #include "CorvaneMutex.h"
 #include "CorvaneNeverDestroyed.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvanePackageEntryStream.h"
 #include "CorvaneRijndael.h"
 
 namespace Corvane {
@@ -82,6 +83,8 @@ class FileCloser {
   }
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
+  // The file goes to a new owner.
+  void Release() { m_File = nullptr; }
 
  private:
   FILE* m_File;
@@ -920,6 +923,29 @@ MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADI
   if (!UncompressBuffer(stored.Data(), stored.Size(), plain, plainLength, capacity))
     CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
   return MallocBuffer(plain, plainLength);
+}
+
+RefPointer<IDataStream> PackageFile::OpenEntryStream(const std::string& path, const FILEHEADINFO& info) {
+  if (info.m_Size == 0 || info.m_OriginalSize == 0) {
+    MallocBuffer plain = ReadEntryData(path, info);
+    const int64_t size = int64_t(plain.Size());
+    return RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
+  }
+  FILE* file = OperationSystem::OpenFile(path, "rb");
+  if (!file) CORVANE_THROW_AT(kLineOpenEntry, path + "文件读时打开失败！");
+  FileCloser closer(file);
+  FileReader in(file, OperationSystem::GetFileSize(file));
+  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
+  if (info.IsEnciphered()) {
+    // The stated length a whole read would refuse is refused here too.
+    uint8_t head[4] = {};
+    size_t length = 0;
+    if (info.m_Size < sizeof(head) || !in.ReadAt(info.m_Offset, head, sizeof(head)) ||
+        !EncipheredLength(head, info.m_Size, length))
+      CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
+  }
+  closer.Release();
+  return RefPointer<IDataStream>(new PackageEntryStream(file, info));
 }
 
 RefPointer<IDataStream> PackageFile::OpenEntry(PathTreeNode* node, int mode) {

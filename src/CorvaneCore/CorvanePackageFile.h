@@ -110,6 +110,14 @@ class PackageFile : public RefObject {
   // handle of its own, so any thread may call it. Throws for an entry whose
   // bytes are missing or damaged.
   static MallocBuffer ReadEntryData(const std::string& path, const FILEHEADINFO& info);
+  // The same entry as a stream that reads, deciphers and inflates its bytes
+  // as they are read (PackageEntryStream), with a file handle of its own:
+  // a long file starts at once. An entry whose plain size the tree does not
+  // record (one reserved by size and written by its writer) is read whole
+  // instead. Throws what ReadEntryData throws for a file that does not open
+  // or does not hold the stored bytes; damage behind that shows as reads
+  // that fail.
+  static RefPointer<IDataStream> OpenEntryStream(const std::string& path, const FILEHEADINFO& info);
   // Moves the node's stored bytes to newly placed space (a copy), so that
   // writing them in place cannot touch bytes a saved or another tree uses.
   // `old` receives the previous block.

@@ -619,3 +619,54 @@ TEST_F(FileSystemTest, APackageThatDoesNotReadIsRefusedAndTheLoadedSetServesOn) 
   EXPECT_FALSE(m_FileSystem->IsAutoReplace());
   EXPECT_EQ(Read("ui/game.xml"), "<game/>");
 }
+
+// A reader that goes through a long file a piece at a time opens it
+// streamed: the same lookup as OpenFile, a package entry inflated as it is
+// read and registered as open until it is closed (Save and Unload wait),
+// a zip entry inflated as it is read.
+TEST_F(FileSystemTest, StreamedOpensFindWhatOpenFileFindsAndHoldTheEntryUntilClosed) {
+  CreatePack();
+  const std::string song = SampleData(700000, 11);
+  ASSERT_TRUE(Add("music/song.wav", song, "pw"));
+  ASSERT_TRUE(Add("empty.txt", ""));
+  ASSERT_TRUE(m_FileSystem->Save());
+  m_Dir.Write("disk.txt", "from disk");
+  EngineTest::WriteZip(m_Root + "app.zip", {{"zipped/long.bin", song, true}});
+  m_FileSystem->SetAppPath(m_Root + "app.zip");
+
+  struct Case {
+    std::string path;
+    int handle;  // 1: a package handle
+    std::string data;
+  };
+  const Case cases[] = {
+      {"MUSIC/Song.wav", 1, song},  {"empty.txt", 1, ""},  {m_Root + "disk.txt", -1, "from disk"},
+      {"zipped/long.bin", -1, song}, {"none.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FILEOPENINFO info = m_FileSystem->OpenStreamed(c.path);
+    EXPECT_EQ(info.m_FileHandle > 0 ? 1 : info.m_FileHandle, c.handle);
+    if (c.handle == 0) continue;
+    ASSERT_TRUE(info.m_DataStream);
+    IDataStream* stream = info.m_DataStream.Get();
+    EXPECT_EQ(EngineTest::ReadAll(stream), c.data);
+    if (c.data.size() > 100000) {
+      // A loop starts again from the top; a decoder skips ahead.
+      std::string piece(1000, '\0');
+      ASSERT_TRUE(stream->Seek(0, IDataStream::kFromStart));
+      ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
+      EXPECT_TRUE(piece == c.data.substr(0, 1000));
+      ASSERT_TRUE(stream->Seek(600000, IDataStream::kFromStart));
+      ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
+      EXPECT_TRUE(piece == c.data.substr(600000, 1000));
+    }
+    if (c.handle > 0) {
+      EXPECT_FALSE(m_FileSystem->Save());
+      EXPECT_FALSE(m_FileSystem->Unload());
+    }
+    m_FileSystem->CloseFile(info);
+    EXPECT_EQ(info.m_FileHandle, 0);
+  }
+  EXPECT_TRUE(m_FileSystem->Unload());
+}

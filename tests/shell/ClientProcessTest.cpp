@@ -2976,4 +2976,23 @@ TEST_F(ClientProcessTest, ACutPackageIsRefusedAndThePackageLoadedBeforeServesOn)
   }
 }
 
+// A song select screen starts each of four 7 MB songs as a stream from the
+// game's package, which its run.sh packs with the pkgtool beside the
+// client: every start answers a source and the game ends well. How long a
+// start takes is the benchmark pair BM_StreamStartFromPackage's question,
+// not a test's; that the entry is read as it plays, SoundManagerTest's.
+TEST_F(ClientProcessTest, SongsStreamedFromTheGamesPackageStartEveryTime) {
+  if (!RunsHere(Clients::Optimised)) GTEST_SKIP() << "a question of the optimised client";
+  const std::string game = m_Game.Path() + "/stream-from-package-stalls-frame";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/stream-from-package-stalls-frame", game,
+                        std::filesystem::copy_options::recursive);
+  const ChildResult r = RunChild({"/bin/bash", game + "/run.sh", GAMECLIENT_PATH}, game, {}, 240000);
+  const std::string said = r.out + r.err;
+  EXPECT_EQ(r.status, 0) << Tail(said);
+  EXPECT_NE(said.find("REPRO PlaySound(stream) times (ms), each file twice: "), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("PlaySound answered nil"), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("the first run wrote no songs"), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("pkgtool could not pack"), std::string::npos) << Tail(said);
+}
+
 }  // namespace
