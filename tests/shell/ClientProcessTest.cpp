@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "CorvaneMemoryManager.h"
+#include "CorvanePackageFile.h"
+#include "CorvanePathTreeNode.h"
+#include "CorvaneRijndael.h"
 #include "HttpTestServer.h"
 #include "PngFiles.h"
 #include "PlatformWindow.h"
@@ -2283,6 +2287,24 @@ TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
   EXPECT_EQ(std::string(bytes, 10), "RIFF click");
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "missing", "out/game.pkg"}, dir.Path(), {}, 20000).status, 1);
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
+
+  // With the game's own key: its password block (after the 4-byte length
+  // and the 16-byte random key that enciphers it) holds that key, and the
+  // package loads as any other.
+  r = RunChild({PKGTOOL_PATH, "pack", "--key", "our own key", "assets", "out/keyed.pkg"}, dir.Path(), {}, 20000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string keyed = EngineTest::ReadFile(dir.Path() + "/out/keyed.pkg");
+  ASSERT_GT(keyed.size(), 24u);
+  const uint32_t blockLength = Corvane::LoadLE32(reinterpret_cast<const uint8_t*>(keyed.data()) + 20);
+  uint8_t* key = nullptr;
+  size_t keyLength = 0;
+  ASSERT_TRUE(Corvane::DecryptBuffer(keyed.data() + 4, 16, keyed.data() + 24, blockLength, nullptr, key, keyLength));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(key), keyLength), "our own key");
+  Corvane::MemoryManager::Free(key);
+  Corvane::RefPointer<Corvane::PackageFile> package(new Corvane::PackageFile(dir.Path() + "/out/keyed.pkg"));
+  ASSERT_TRUE(package->LoadVersion(Corvane::FileVersion::ms_InvalidFileVersion));
+  EXPECT_NE(package->GetCurRoot()->FindChild("ui"), nullptr);
+  EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "--key", "", "assets", "out/x.pkg"}, dir.Path(), {}, 20000).status, 1);
 }
 
 // Freed draw items, objects handed to scripts after they were freed, and
