@@ -1809,6 +1809,10 @@ void WritePageFiles(const std::string& page, EngineTest::TempDir& game) {
     game.Write("sounds/chime.wav", EngineTest::ReadFile(assets + "sounds/chime.wav"));  // 0.25 seconds
   } else if (page == "docs/ASSETS.md") {
     game.Write("images/tiles.png", EngineTest::ReadFile(assets + "images/worldmap.png"));  // 256 x 256
+    // sounds.pkg, holding music/theme.wav (the sample's chime), as pkgtool packs it.
+    game.Write("packed/music/theme.wav", EngineTest::ReadFile(assets + "sounds/chime.wav"));
+    EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "packed", "sounds.pkg"}, game.Path(), {}, 20000).status, 0);
+    std::filesystem::remove_all(game.Path() + "/packed");
     const std::vector<uint8_t> flag = EngineTest::MakePNG(64, 32, 8, 6, std::vector<uint8_t>(32 * (1 + 64 * 4), 0xC0));
     game.Write("armatures/flag/texture.png", std::string(flag.begin(), flag.end()));
   }
