@@ -53,7 +53,7 @@ PackageEntryStream::PackageEntryStream(FILE* file, const FILEHEADINFO& info)
     uint8_t head[kLengthField] = {};
     size_t length = 0;
     // The opener checked the stated length; a file changed since is damage.
-    if (m_Stored.Read(head, kLengthField) == kLengthField && EncipheredLength(head, info.m_Size, length))
+    if (m_Stored.Read(head, kLengthField) == kLengthField && EncipheredBufferLength(head, info.m_Size, length))
       m_DeflatedLength = length;
     else
       m_DeflatedLength = 0;

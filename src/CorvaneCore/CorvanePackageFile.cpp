@@ -941,7 +941,7 @@ RefPointer<IDataStream> PackageFile::OpenEntryStream(const std::string& path, co
     uint8_t head[4] = {};
     size_t length = 0;
     if (info.m_Size < sizeof(head) || !in.ReadAt(info.m_Offset, head, sizeof(head)) ||
-        !EncipheredLength(head, info.m_Size, length))
+        !EncipheredBufferLength(head, info.m_Size, length))
       CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
   }
   closer.Release();

@@ -387,7 +387,7 @@ void KeyBufferCipher(Rijndael& cipher, const void* key, size_t keyLength) {
   cipher.MakeKey(block);
 }
 
-bool EncipheredLength(const void* data, size_t length, size_t& plainLength) {
+bool EncipheredBufferLength(const void* data, size_t length, size_t& plainLength) {
   plainLength = 0;
   if (length < 4 || !data) return false;
   const uint8_t* in = static_cast<const uint8_t*>(data);
@@ -428,7 +428,7 @@ bool DecryptBuffer(const void* key, size_t keyLength, const void* data, size_t l
   result = nullptr;
   resultLength = 0;
   size_t stored = 0;
-  if (!EncipheredLength(data, length, stored)) return false;
+  if (!EncipheredBufferLength(data, length, stored)) return false;
   Rijndael local;
   Rijndael& used = cipher ? *cipher : local;
   KeyBufferCipher(used, key, keyLength);

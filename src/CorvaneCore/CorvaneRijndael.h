@@ -71,7 +71,7 @@ void KeyBufferCipher(Algorithm::Rijndael& cipher, const void* key, size_t keyLen
 // The plain length an enciphered buffer of `length` bytes states in its
 // first four; false for damage (fewer than four bytes, or a length its
 // blocks cannot hold), which DecryptBuffer refuses.
-bool EncipheredLength(const void* data, size_t length, size_t& plainLength);
+bool EncipheredBufferLength(const void* data, size_t length, size_t& plainLength);
 
 // Enciphered buffer: the plain length as 4 bytes little-endian, then the
 // plain bytes zero-padded to whole 32-byte blocks, each block enciphered on
