@@ -170,10 +170,12 @@ bool FileSystemImp::Load(const std::string& root, const std::string& name, const
   std::unique_lock<Mutex> lock(m_Lock);
   const bool loaded = (m_Flags.load() & kPackageOpen) != 0;
   // One line says why Load answers false, and that nothing loaded went;
-  // written with the lock let go, as no log line waits on the file system.
+  // every refusal writes its own (a download tried again is another event,
+  // not one mistake made again), with the lock let go, as no log line waits
+  // on the file system.
   const auto refuse = [loaded, &lock](const std::string& why) {
     lock.unlock();
-    Warnings::WriteOnce(kLoadRefused + why + (loaded ? kLoadKeeps : ""));
+    Warnings::Write(kLoadRefused + why + (loaded ? kLoadKeeps : ""));
     return false;
   };
   if (loaded && !CanReplaceSet()) return refuse(kEntryOpen);
@@ -254,14 +256,14 @@ std::string FileSystemImp::GetMaxFileVersion(const std::string& packagePath) {
   // missing one does, with a line that says why.
   FILE* file = OperationSystem::OpenFile(resolved, "rb");
   if (!file) {
-    Warnings::WriteOnce(kVersionRefused + UnreadableText(path, path + "文件读时打开失败！"));
+    Warnings::Write(kVersionRefused + UnreadableText(path, path + "文件读时打开失败！"));
     return std::string();
   }
   PackageFile::Lead lead;
   const PackageFile::LeadStep step = PackageFile::ReadLead(file, lead);
   std::fclose(file);
   if (step != PackageFile::LeadStep::None) {
-    Warnings::WriteOnce(kVersionRefused + UnreadableText(path, PackageFile::LeadFailureText(step, path)));
+    Warnings::Write(kVersionRefused + UnreadableText(path, PackageFile::LeadFailureText(step, path)));
     return std::string();
   }
   return lead.m_Header.m_Version.ToString();

@@ -582,6 +582,16 @@ TEST_F(FileSystemTest, APackageThatDoesNotReadIsRefusedAndTheLoadedSetServesOn) 
     EXPECT_TRUE(m_FileSystem->IsAutoReplace());
   }
 
+  // A download tried again is refused again, with its line again.
+  {
+    cut(100)();
+    LoggedLines logged;
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, "new", newest));
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, "new", newest));
+    EXPECT_EQ(logged.Lines().size(), 2u);
+  }
+  keep();
+
   // An open entry keeps the set as an unload's refusal kept it, and says so.
   FILEOPENINFO open = m_FileSystem->OpenFile("ui/game.xml", READONLY);
   {
