@@ -1,6 +1,8 @@
 // The sound manager's frame update against bare OpenAL state queries of as
-// many sources, and a music file decoded through the engine's file
-// callbacks out of a package against libsndfile reading the plain file.
+// many sources, a music file decoded through the engine's file callbacks
+// out of a package against libsndfile reading the plain file, and a long
+// song started as a stream out of a package against the same song started
+// from the game's folder.
 // Sound goes to OpenAL Soft's loopback output: no sound card needed.
 #include <AL/al.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +21,21 @@ using namespace Corvane;
 
 namespace {
 
+// The engine's file system with the package `name` made in `dir`, holding
+// `bytes` at `entry`, loaded.
+std::unique_ptr<FileSystem> PackageHolding(const EngineTest::TempDir& dir, const std::string& name,
+                                           const std::string& entry, const std::string& bytes) {
+  std::unique_ptr<FileSystem> files(new FileSystem());
+  files->Create(dir.Path() + "/", name, FileVersion(1, 0, 0, 0));
+  FILEHEADINFO info;
+  info.m_OriginalSize = uint32_t(bytes.size());
+  PathTreeNode* node = nullptr;
+  files->AddFile(entry, info, bytes.data(), node);
+  files->Save();
+  files->Load(dir.Path() + "/", name, FileVersion::ms_InvalidFileVersion);
+  return files;
+}
+
 // A started sound manager and a few sound files, on disk and in a package.
 struct SoundBench {
   SoundBench() {
@@ -30,15 +47,7 @@ struct SoundBench {
     music.channels = 2;
     music.seconds = 10.0;
     EngineTest::WriteTone(dir.File("music.ogg"), music);
-    files.reset(new FileSystem());
-    files->Create(dir.Path() + "/", "bench", FileVersion(1, 0, 0, 0));
-    const std::string bytes = EngineTest::ReadFile(dir.File("music.ogg"));
-    FILEHEADINFO info;
-    info.m_OriginalSize = uint32_t(bytes.size());
-    PathTreeNode* node = nullptr;
-    files->AddFile("music/theme.ogg", info, bytes.data(), node);
-    files->Save();
-    files->Load(dir.Path() + "/", "bench", FileVersion::ms_InvalidFileVersion);
+    files = PackageHolding(dir, "bench", "music/theme.ogg", EngineTest::ReadFile(dir.File("music.ogg")));
     sound.reset(new SoundManager());
     sound->Init(Platform::SoundSystem::Output::Loopback);
   }
@@ -104,5 +113,52 @@ void BM_DecodePackagedOgg_Baseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodePackagedOgg_Baseline)->Unit(benchmark::kMillisecond);
+
+// A 7 MB song (40 s of CD stereo) in the game's folder and in a package,
+// and a started sound manager.
+struct SongBench {
+  static constexpr const char* kEntry = "music/song.wav";
+
+  SongBench() {
+    EngineTest::Tone song;
+    song.channels = 2;
+    song.seconds = 40.0;
+    EngineTest::WriteTone(dir.File("song.wav"), song);
+    files = PackageHolding(dir, "songs", kEntry, EngineTest::ReadFile(dir.File("song.wav")));
+    sound.reset(new SoundManager());
+    sound->Init(Platform::SoundSystem::Output::Loopback);
+  }
+  ~SongBench() {
+    sound.reset();
+    files.reset();
+  }
+
+  // What a song select screen does when a song is hovered: the song starts
+  // as a stream (its first buffers queued); then it stops and goes.
+  void StartAndDrop(benchmark::State& state, const std::string& file) {
+    SoundSource* source = sound->PlaySound(file, SoundSourceType::MainScene, true, true, false);
+    if (!source) return state.SkipWithError("the song did not start");
+    sound->DestroySource(source);
+    sound->ReleaseUnusedSound();
+  }
+
+  EngineTest::TempDir dir;
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<SoundManager> sound;
+};
+
+void BM_StreamStartFromPackage(benchmark::State& state) {
+  SongBench bench;
+  bench.sound->SetUsePackageFile(true);
+  for (auto _ : state) bench.StartAndDrop(state, SongBench::kEntry);
+}
+BENCHMARK(BM_StreamStartFromPackage)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamStartFromPackage_Baseline(benchmark::State& state) {
+  SongBench bench;
+  const std::string path = bench.dir.File("song.wav");
+  for (auto _ : state) bench.StartAndDrop(state, path);
+}
+BENCHMARK(BM_StreamStartFromPackage_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +285,14 @@ void ReadEveryEntry(PackageFile* package) {
           stream->Seek(stream->GetSize() - 1, IDataStream::kFromStart);
           stream->Read(&last, 1);
         }
+      } catch (const Exception&) {
+      }
+      // And as a song reads it: streamed, its end first, then its start.
+      try {
+        RefPointer<IDataStream> stream = PackageFile::OpenEntryStream(package->GetLocalPath(), node->m_FileHeadInfo);
+        uint8_t bytes[2] = {};
+        if (stream && stream->GetSize() > 0 && stream->Seek(1, IDataStream::kFromEnd)) stream->Read(bytes, 1);
+        if (stream && stream->Seek(0, IDataStream::kFromStart)) stream->Read(bytes, std::min<int64_t>(2, stream->GetSize()));
       } catch (const Exception&) {
       }
     });

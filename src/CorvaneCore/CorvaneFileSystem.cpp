@@ -69,7 +69,7 @@ bool PFile::Open(const std::string& path) {
   if (!fileSystem) return false;
   if (m_Info.m_FileHandle != 0) fileSystem->CloseFile(m_Info);
   m_Path = path;
-  m_Info = fileSystem->OpenFile(path, READONLY);
+  m_Info = fileSystem->OpenStreamed(path);
   return m_Info.m_FileHandle != 0 && m_Info.m_DataStream;
 }
 

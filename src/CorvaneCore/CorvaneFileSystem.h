@@ -61,6 +61,7 @@ class IFileSystemImp {
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual bool ChangeFilePassward(const std::string& path, const void* password, int length) = 0;
   virtual PathTreeNode* GetRootNode() = 0;
+  virtual FILEOPENINFO OpenStreamed(const std::string& path) = 0;
 };
 
 class FileSystem : public MemoryObject, public Singleton<FileSystem> {
@@ -103,6 +104,12 @@ class FileSystem : public MemoryObject, public Singleton<FileSystem> {
   bool IsFileExist(const std::string& path) { return m_Imp->IsFileExist(path); }
   FILEOPENINFO OpenFile(PathTreeNode* node, int mode) { return m_Imp->OpenFile(node, mode); }
   FILEOPENINFO OpenFile(const std::string& path, int mode) { return m_Imp->OpenFile(path, mode); }
+  // OpenFile(path, READONLY) for a reader that goes through a long file a
+  // piece at a time (a song): an entry of a package or of the zip archive
+  // comes as a stream that reads and inflates its bytes as they are read,
+  // instead of whole before the call returns. Damage in such an entry shows
+  // as reads that fail rather than as an open that fails.
+  FILEOPENINFO OpenStreamed(const std::string& path) { return m_Imp->OpenStreamed(path); }
   void CloseFile(FILEOPENINFO& info) { m_Imp->CloseFile(info); }
   bool AddFile(const std::string& path, const FILEHEADINFO& info, const void* data, PathTreeNode*& node) {
     return m_Imp->AddFile(path, info, data, node);
@@ -138,7 +145,7 @@ class FileSystem : public MemoryObject, public Singleton<FileSystem> {
 };
 
 // One file opened for reading through the file system (the sound library's
-// file callbacks hold one per open sound file).
+// file callbacks hold one per open sound file), streamed (OpenStreamed).
 class PFile : public MemoryObject {
  public:
   PFile() = default;
@@ -147,8 +154,8 @@ class PFile : public MemoryObject {
   PFile(const PFile&) = delete;
   PFile& operator=(const PFile&) = delete;
 
-  // READONLY through FileSystem::OpenFile; true when handle and stream are
-  // both set.
+  // Through FileSystem::OpenStreamed; true when handle and stream are both
+  // set.
   bool Open(const std::string& path);
 
   const std::string& GetPath() const { return m_Path; }

@@ -7,9 +7,11 @@
 
 #include "CorvaneException.h"
 #include "CorvaneFileDataStream.h"
+#include "CorvaneGloss.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneStringUtil.h"
+#include "CorvaneWarning.h"
 #include "CorvaneZipFile.h"
 
 namespace Corvane {
@@ -18,7 +20,6 @@ namespace {
 
 // Lines that error reports of the file system have always named.
 constexpr int kLineUnloadWhileWriting = 240;
-constexpr int kLineOpenPackage = 413;
 constexpr int kLineAddDirectoryWhileWriting = 653;
 constexpr int kLineNotWritable = 760;
 constexpr int kLineNotReadable = 769;
@@ -26,6 +27,21 @@ constexpr int kLineUnknownOpenMode = 776;
 constexpr int kLineOpenFailed = 787;
 constexpr int kLineRemoveWhileWriting = 1026;
 constexpr int kLinePasswordWhileWriting = 1062;
+
+// The one line a call that refuses a package writes: what it answers, why,
+// and for Load that the packages loaded before stay loaded.
+constexpr char kLoadRefused[] = "FileSystem:Load answers false: ";
+constexpr char kLoadKeeps[] = "; the packages loaded before stay loaded";
+constexpr char kVersionRefused[] = "FileSystem:GetMaxFileVersion answers \"\": ";
+constexpr char kEntryOpen[] =
+    "a file of the loaded packages is open (a sound played as a stream holds its file until the sound is released; "
+    "a script closes what it opened with FileSystem:CloseFile)";
+constexpr char kNotAPackageName[] = "' is no package name: the name holds no folder, the folder is the first argument";
+constexpr char kNoPackageFile[] = "there is no package file ";
+constexpr char kBeingMerged[] = " is being merged";
+constexpr char kHoldsNoVersion[] = " holds no version";
+constexpr char kTwiceInTheSet[] = " is in the set twice";
+constexpr char kDoesNotRead[] = " does not read (";
 
 std::string Standardised(const std::string& path) {
   std::string text = path;
@@ -35,6 +51,11 @@ std::string Standardised(const std::string& path) {
 
 bool ResolveFile(const std::string& path, std::string& resolved) {
   return !path.empty() && OperationSystem::ResolvePath(path, resolved);
+}
+
+// "<path> does not read (<what failed, in English>)"
+std::string UnreadableText(const std::string& path, const std::string& failure) {
+  return path + kDoesNotRead + EnglishOf(failure) + ")";
 }
 
 }  // namespace
@@ -82,8 +103,8 @@ PathTreeNode* FileSystemImp::Find(const std::string& path) const {
   return node;
 }
 
-std::string FileSystemImp::NumberedPackagePath(size_t number) const {
-  return m_RootPath + m_PackageName + std::to_string(number) + ".pkg";
+std::string FileSystemImp::NumberedPackagePath(const std::string& root, const std::string& name, size_t number) {
+  return root + name + std::to_string(number) + ".pkg";
 }
 
 bool FileSystemImp::IsBusyPath(const std::string& path) const { return m_Merging.count(path) != 0; }
@@ -110,70 +131,93 @@ PackageFile* FileSystemImp::GetCurPackage() const {
 // Package sets
 
 bool FileSystemImp::Create(const std::string& root, const std::string& name, const FileVersion& version) {
-  if ((m_Flags.load() & kPackageOpen) && !Unload()) return false;
   ScopedLock lock(m_Lock);
+  // The set loaded now goes only once the new package exists.
+  if ((m_Flags.load() & kPackageOpen) && !CanReplaceSet()) return false;
   if (root.empty() || name.empty()) return false;
-  m_RootPath = Standardised(root);
-  if (m_RootPath.back() != '/') m_RootPath += '/';
-  m_PackageName = Standardised(name);
-  const std::string path = m_RootPath + m_PackageName + ".pkg";
-  if (m_Packages.count(path) || IsBusyPath(path)) return false;
+  std::string rootPath = Standardised(root);
+  if (rootPath.back() != '/') rootPath += '/';
+  const std::string packageName = Standardised(name);
+  const std::string path = rootPath + packageName + ".pkg";
+  if (IsBusyPath(path)) return false;
   RefPointer<PackageFile> package(new PackageFile(path));
   if (!package->CreateForVersion(version)) return false;
   package->SetSizeLimit(kCreateSizeLimit);
   package->SetSetNumber(0);
-  m_Packages[path] = package;
-  m_CurPackage = package.Get();
-  m_CurRoot = package->GetCurRoot();
-  m_Flags.fetch_or(kPackageOpen);
+  ReplaceSet({{path, package}}, package.Get(), rootPath, packageName);
   return true;
 }
 
+bool FileSystemImp::CanReplaceSet() {
+  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "文件正在被写，卸载失败！");
+  return m_OpenFiles.empty();
+}
+
+void FileSystemImp::ReplaceSet(std::map<std::string, RefPointer<PackageFile>> packages, PackageFile* current,
+                               const std::string& rootPath, const std::string& packageName) {
+  // What unloading the set before would have done: every flag goes.
+  if (m_Flags.load() & kPackageOpen) m_Flags = 0;
+  ReleasePackages();
+  m_Packages = std::move(packages);
+  m_CurPackage = current;
+  m_CurRoot = current->GetCurRoot();
+  m_RootPath = rootPath;
+  m_PackageName = packageName;
+  m_Flags.fetch_or(kPackageOpen);
+}
+
 bool FileSystemImp::Load(const std::string& root, const std::string& name, const FileVersion& version) {
-  if ((m_Flags.load() & kPackageOpen) && !Unload()) return false;
+  std::unique_lock<Mutex> lock(m_Lock);
+  const bool loaded = (m_Flags.load() & kPackageOpen) != 0;
+  // One line says why Load answers false, and that nothing loaded went;
+  // every refusal writes its own (a download tried again is another event,
+  // not one mistake made again), with the lock let go, as no log line waits
+  // on the file system.
+  const auto refuse = [loaded, &lock](const std::string& why) {
+    lock.unlock();
+    Warnings::Write(kLoadRefused + why + (loaded ? kLoadKeeps : ""));
+    return false;
+  };
+  if (loaded && !CanReplaceSet()) return refuse(kEntryOpen);
   const std::string standardName = Standardised(name);
-  if (standardName.empty() || standardName.find('/') != std::string::npos) return false;
+  if (standardName.empty() || standardName.find('/') != std::string::npos)
+    return refuse("'" + name + kNotAPackageName);
   const std::string baseName = standardName.substr(0, standardName.find('.'));
+  std::string rootPath = Standardised(root);
+  if (!rootPath.empty() && rootPath.back() != '/') rootPath += '/';
 
-  ScopedLock lock(m_Lock);
-  m_RootPath = Standardised(root);
-  if (!m_RootPath.empty() && m_RootPath.back() != '/') m_RootPath += '/';
-  m_PackageName = standardName;
-
+  // The new set is read whole before anything of the loaded one goes.
   std::string first;
-  if (!ResolveFile(m_RootPath + baseName + ".pkg", first) || IsBusyPath(first)) return false;
+  if (!ResolveFile(rootPath + baseName + ".pkg", first)) return refuse(kNoPackageFile + rootPath + baseName + ".pkg");
+  if (IsBusyPath(first)) return refuse(first + kBeingMerged);
+  std::map<std::string, RefPointer<PackageFile>> packages;
   std::vector<PackageFile*> bySetNumber;
-  try {
-    RefPointer<PackageFile> package(new PackageFile(first));
-    if (!package->LoadVersion(version)) return false;
-    package->SetSetNumber(0);
-    m_Packages[first] = package;
-    m_CurPackage = package.Get();
-    m_CurRoot = package->GetCurRoot();
-    bySetNumber.push_back(package.Get());
-    for (int i = 1; i <= kMaxNumberedPackages; ++i) {
-      std::string path;
-      if (!ResolveFile(NumberedPackagePath(size_t(i)), path)) break;
-      if (m_Packages.count(path) || IsBusyPath(path)) {
-        ReleasePackages();
-        return false;
-      }
-      RefPointer<PackageFile> numbered(new PackageFile(path));
-      numbered->Load();
-      numbered->SetSetNumber(uint32_t(i));
-      m_Packages[path] = numbered;
-      bySetNumber.push_back(numbered.Get());
-    }
-  } catch (...) {
-    ReleasePackages();
-    throw;
+  PackageFile::ReadFailure failure;
+  RefPointer<PackageFile> package(new PackageFile(first));
+  if (!package->TryLoad(failure)) return refuse(UnreadableText(first, failure.m_Text));
+  if (!package->SelectVersion(version))
+    return refuse(first + kHoldsNoVersion +
+                  (version == FileVersion::ms_InvalidFileVersion ? std::string() : " " + version.ToString()));
+  package->SetSetNumber(0);
+  packages[first] = package;
+  bySetNumber.push_back(package.Get());
+  for (int i = 1; i <= kMaxNumberedPackages; ++i) {
+    std::string path;
+    if (!ResolveFile(NumberedPackagePath(rootPath, standardName, size_t(i)), path)) break;
+    if (packages.count(path)) return refuse(path + kTwiceInTheSet);
+    if (IsBusyPath(path)) return refuse(path + kBeingMerged);
+    RefPointer<PackageFile> numbered(new PackageFile(path));
+    if (!numbered->TryLoad(failure)) return refuse(UnreadableText(path, failure.m_Text));
+    numbered->SetSetNumber(uint32_t(i));
+    packages[path] = numbered;
+    bySetNumber.push_back(numbered.Get());
   }
 
   // Entries moved to a numbered package of the set are bound to it; then
   // every file keeps clear of the bytes any tree uses.
   std::map<PackageFile*, std::vector<FreeBlock>> used;
-  for (PackageFile* package : bySetNumber) {
-    for (const auto& entry : package->GetVersions()) {
+  for (PackageFile* member : bySetNumber) {
+    for (const auto& entry : member->GetVersions()) {
       PathTreeNode::ForEachDescendant(entry.second, [&](PathTreeNode* node) {
         const uint32_t index = node->m_FileHeadInfo.m_PackageIndex;
         if (index != 0) node->SetPackageFile(index < bySetNumber.size() ? bySetNumber[index] : nullptr);
@@ -183,7 +227,7 @@ bool FileSystemImp::Load(const std::string& root, const std::string& name, const
     }
   }
   for (auto& entry : used) entry.first->ProtectRanges(std::move(entry.second));
-  m_Flags.fetch_or(kPackageOpen);
+  ReplaceSet(std::move(packages), package.Get(), rootPath, standardName);
   return true;
 }
 
@@ -208,13 +252,20 @@ std::string FileSystemImp::GetMaxFileVersion(const std::string& packagePath) {
   const std::string path = Standardised(packagePath);
   std::string resolved;
   if (!ResolveFile(path, resolved)) return std::string();
+  // A package that does not read (a download cut short) answers as a
+  // missing one does, with a line that says why.
   FILE* file = OperationSystem::OpenFile(resolved, "rb");
-  if (!file) CORVANE_THROW_AT(kLineOpenPackage, path + "文件读时打开失败！");
+  if (!file) {
+    Warnings::Write(kVersionRefused + UnreadableText(path, path + "文件读时打开失败！"));
+    return std::string();
+  }
   PackageFile::Lead lead;
   const PackageFile::LeadStep step = PackageFile::ReadLead(file, lead);
   std::fclose(file);
-  static const int kLines[] = {0, 428, 437, 446, 455, 465, 476, 485, 497};
-  if (step != PackageFile::LeadStep::None) CORVANE_THROW_AT(kLines[int(step)], PackageFile::LeadFailureText(step, path));
+  if (step != PackageFile::LeadStep::None) {
+    Warnings::Write(kVersionRefused + UnreadableText(path, PackageFile::LeadFailureText(step, path)));
+    return std::string();
+  }
   return lead.m_Header.m_Version.ToString();
 }
 
@@ -319,20 +370,25 @@ bool FileSystemImp::IsFileExist(const std::string& path) {
 FILEOPENINFO FileSystemImp::OpenFile(PathTreeNode* node, int mode) {
   std::unique_lock<Mutex> lock(m_Lock);
   if (!node) return FILEOPENINFO();
-  return OpenPackageEntry(node, mode, lock);
+  return OpenPackageEntry(node, mode, false, lock);
 }
 
-FILEOPENINFO FileSystemImp::OpenFile(const std::string& path, int mode) {
+FILEOPENINFO FileSystemImp::OpenFile(const std::string& path, int mode) { return Open(path, mode, false); }
+
+FILEOPENINFO FileSystemImp::OpenStreamed(const std::string& path) { return Open(path, READONLY, true); }
+
+FILEOPENINFO FileSystemImp::Open(const std::string& path, int mode, bool streamed) {
   std::string appPath;
   {
     std::unique_lock<Mutex> lock(m_Lock);
-    if (PathTreeNode* node = Find(path)) return OpenPackageEntry(node, mode, lock);
+    if (PathTreeNode* node = Find(path)) return OpenPackageEntry(node, mode, streamed, lock);
     appPath = m_AppPath;
   }
-  return OpenDiskOrZip(path, mode, appPath);
+  return OpenDiskOrZip(path, mode, streamed, appPath);
 }
 
-FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::unique_lock<Mutex>& lock) {
+FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, bool streamed,
+                                             std::unique_lock<Mutex>& lock) {
   FILEOPENINFO result;
   // A directory has no bytes to hand out.
   if (node->m_Type != PathTreeNode::File) return result;
@@ -349,17 +405,22 @@ FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::
     const int handle = ++m_HandleCounter;
     m_OpenFiles[handle] = {node, package};
     lock.unlock();
-    MallocBuffer plain;
+    // A streamed entry reads its bytes while it stays registered, so the
+    // same rule keeps them in place as long as the stream lives.
     try {
-      plain = PackageFile::ReadEntryData(path, info);
+      if (streamed) {
+        result.m_DataStream = PackageFile::OpenEntryStream(path, info);
+      } else {
+        MallocBuffer plain = PackageFile::ReadEntryData(path, info);
+        const int64_t size = int64_t(plain.Size());
+        result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
+      }
     } catch (...) {
       lock.lock();
       m_OpenFiles.erase(handle);
       throw;
     }
-    const int64_t size = int64_t(plain.Size());
     result.m_FileHandle = handle;
-    result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
     return result;
   }
   if (mode != WRITEONLY) return result;
@@ -382,7 +443,8 @@ FILEOPENINFO FileSystemImp::OpenPackageEntry(PathTreeNode* node, int mode, std::
   return result;
 }
 
-FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, const std::string& appPath) {
+FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, bool streamed,
+                                          const std::string& appPath) {
   FILEOPENINFO result;
   const std::string standard = Standardised(path);
   std::string resolved;
@@ -406,11 +468,14 @@ FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, con
   }
   if (appPath.empty()) return result;
   ZipFile zip(appPath);
-  size_t size = 0;
-  uint8_t* data = zip.ReadEntry(standard, size);
-  if (!data) return result;
-  result.m_FileHandle = -1;
-  result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(data, int64_t(size), true));
+  if (streamed && mode == READONLY) {
+    result.m_DataStream = zip.OpenEntryStream(standard);
+  } else {
+    size_t size = 0;
+    if (uint8_t* data = zip.ReadEntry(standard, size))
+      result.m_DataStream = RefPointer<IDataStream>(new InputMemoryDataStream(data, int64_t(size), true));
+  }
+  if (result.m_DataStream) result.m_FileHandle = -1;
   return result;
 }
 
@@ -466,7 +531,7 @@ PackageFile* FileSystemImp::ChoosePackage(uint64_t storedSize) {
   // A new numbered package. An existing file of that name (one this set
   // did not load) is never replaced.
   const size_t number = m_Packages.size();
-  const std::string path = NumberedPackagePath(number);
+  const std::string path = NumberedPackagePath(m_RootPath, m_PackageName, number);
   std::string existing;
   if (m_PackageName.empty() || m_Packages.count(path) || IsBusyPath(path) || ResolveFile(path, existing)) return nullptr;
   RefPointer<PackageFile> package(new PackageFile(path));

@@ -58,6 +58,7 @@ class FileSystemImp : public IFileSystemImp, public MemoryObject {
   bool IsFileExist(const std::string& path) override;
   FILEOPENINFO OpenFile(PathTreeNode* node, int mode) override;
   FILEOPENINFO OpenFile(const std::string& path, int mode) override;
+  FILEOPENINFO OpenStreamed(const std::string& path) override;
   void CloseFile(FILEOPENINFO& info) override;
   bool AddFile(const std::string& path, const FILEHEADINFO& info, const void* data, PathTreeNode*& node) override;
   FILEOPENINFO AddFile(const std::string& path, uint32_t storedSize, PathTreeNode*& node) override;
@@ -95,10 +96,19 @@ class FileSystemImp : public IFileSystemImp, public MemoryObject {
   bool IsReferenced(const PackageFile* package, const FILEHEADINFO& info) const;
   // Frees the bytes unless a tree still refers to them.
   void ReleaseBytes(PackageFile* package, const FILEHEADINFO& info);
-  FILEOPENINFO OpenPackageEntry(PathTreeNode* node, int mode, std::unique_lock<Mutex>& lock);
-  FILEOPENINFO OpenDiskOrZip(const std::string& path, int mode, const std::string& appPath);
+  FILEOPENINFO Open(const std::string& path, int mode, bool streamed);
+  FILEOPENINFO OpenPackageEntry(PathTreeNode* node, int mode, bool streamed, std::unique_lock<Mutex>& lock);
+  FILEOPENINFO OpenDiskOrZip(const std::string& path, int mode, bool streamed, const std::string& appPath);
   void ReleasePackages();
-  std::string NumberedPackagePath(size_t number) const;
+  // Whether the loaded set may be replaced: not while an entry is open, and
+  // a writer's open entry throws as unloading would.
+  bool CanReplaceSet();
+  // Lets the loaded set go (with every flag, as an unload) and takes the
+  // new one.
+  void ReplaceSet(std::map<std::string, RefPointer<PackageFile>> packages, PackageFile* current,
+                  const std::string& rootPath, const std::string& packageName);
+  // The set's n-th numbered package: root + name + n + ".pkg".
+  static std::string NumberedPackagePath(const std::string& root, const std::string& name, size_t number);
   bool IsBusyPath(const std::string& path) const;
 
   std::string m_RootPath;

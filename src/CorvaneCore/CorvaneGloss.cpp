@@ -237,6 +237,16 @@ std::string LineWithEnglish(std::string_view line) {
 
 }  // namespace
 
+std::string EnglishOf(const std::string& text) {
+  std::vector<std::string_view> names;
+  for (const Gloss& gloss : kGlosses) {
+    size_t begin = 0;
+    size_t end = 0;
+    if (Match(text, gloss.design, begin, end, names)) return Fill(gloss.english, names);
+  }
+  return text;
+}
+
 std::string WithEnglish(const std::string& text) {
   std::string out;
   size_t at = 0;

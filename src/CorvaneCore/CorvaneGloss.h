@@ -14,4 +14,9 @@ namespace Corvane {
 // none, or a warning (English already), is left as it is.
 std::string WithEnglish(const std::string& text);
 
+// The English alone of the first design text with a gloss in a one-line
+// `text` ("cannot open /g/a.pkg to read it"), for a line that says in
+// English what a design text reports; `text` itself when none has one.
+std::string EnglishOf(const std::string& text);
+
 }  // namespace Corvane

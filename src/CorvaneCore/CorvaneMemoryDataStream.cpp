@@ -6,10 +6,6 @@
 
 namespace Corvane {
 
-namespace {
-
-// Target of a seek on a stream whose window is [0, size); false when it
-// cannot be represented.
 bool MemorySeekTarget(int64_t position, int64_t size, int64_t offset, int origin, int64_t& target) {
   switch (origin) {
     case IDataStream::kFromStart: target = offset; return true;
@@ -18,8 +14,6 @@ bool MemorySeekTarget(int64_t position, int64_t size, int64_t offset, int origin
     default: target = 0; return true;
   }
 }
-
-}  // namespace
 
 FixedMemoryDataStream::FixedMemoryDataStream(void* buffer, int64_t size, bool owns)
     : m_Buffer(static_cast<uint8_t*>(buffer)), m_Size(buffer && size > 0 ? size : 0), m_Owns(owns) {}

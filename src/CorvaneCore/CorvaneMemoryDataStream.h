@@ -8,6 +8,11 @@
 
 namespace Corvane {
 
+// The target of a seek on a stream whose window is [0, size), as memory
+// streams and the streams that read like them take it; false when it
+// cannot be represented. The caller refuses a target outside its window.
+bool MemorySeekTarget(int64_t position, int64_t size, int64_t offset, int origin, int64_t& target);
+
 class MemoryDataStream : public IDataStream {
  public:
   // The bytes and their size (the written size for a growing stream). A

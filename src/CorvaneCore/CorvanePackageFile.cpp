@@ -13,6 +13,7 @@
 #include "CorvaneMutex.h"
 #include "CorvaneNeverDestroyed.h"
 #include "CorvaneOperationSystem.h"
+#include "CorvanePackageEntryStream.h"
 #include "CorvaneRijndael.h"
 
 namespace Corvane {
@@ -82,6 +83,8 @@ class FileCloser {
   }
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
+  // The file goes to a new owner.
+  void Release() { m_File = nullptr; }
 
  private:
   FILE* m_File;
@@ -422,36 +425,47 @@ std::string PackageFile::LeadFailureText(LeadStep step, const std::string& path)
 }
 
 bool PackageFile::Load() {
+  ReadFailure failure;
+  if (!TryLoad(failure)) CORVANE_THROW_AT(failure.m_Line, failure.m_Text);
+  return true;
+}
+
+bool PackageFile::TryLoad(ReadFailure& failure) {
+  const auto fail = [&failure](int line, std::string text) {
+    failure.m_Line = line;
+    failure.m_Text = std::move(text);
+    return false;
+  };
   const std::string& path = m_LocalPath;
-  if (path.empty()) CORVANE_THROW_AT(kLineNoLocalFile, "没有设定PackageFile对应的本地文件！");
+  if (path.empty()) return fail(kLineNoLocalFile, "没有设定PackageFile对应的本地文件！");
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW_AT(kLineOpenToLoad, "读打开" + path + "文件时出错！");
+  if (!file) return fail(kLineOpenToLoad, "读打开" + path + "文件时出错！");
   FileCloser closer(file);
   FileReader in(file, OperationSystem::GetFileSize(file));
   static const int kLines[] = {0, 146, 154, 162, 170, 179, 189, 197, 208};
   Lead lead;
   const LeadStep step = ReadLead(file, lead);
-  if (step != LeadStep::None) CORVANE_THROW_AT(kLines[int(step)], LeadFailureText(step, path));
+  if (step != LeadStep::None) return fail(kLines[int(step)], LeadFailureText(step, path));
   std::vector<uint8_t>& key = lead.m_Key;
   std::vector<uint8_t>& password = lead.m_Password;
   PackageHeader header = lead.m_Header;
   // A data area that starts inside the leading blocks, or ends beyond what
   // 32-bit offsets reach, would have later writes land on the header.
   if (header.m_DataStart < lead.m_End || header.DataEnd() > kMaxOffset)
-    CORVANE_THROW_AT(kLineHeader, "读取" + path + "文件解密文件头时失败！");
+    return fail(kLineHeader, "读取" + path + "文件解密文件头时失败！");
 
   // The trees.
   PackageFile::VersionMap versions;
   {
     std::vector<uint8_t> treeBlock(0);
-    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
+    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) return fail(kLineTree, "解密目录树失败！");
     treeBlock.resize(header.m_TreeSize);
-    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
+    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) return fail(kLineTree, "解密目录树失败！");
     MallocBuffer plainTree;
     if (!Unseal(password.data(), password.size(), treeBlock.data(), treeBlock.size(), plainTree))
-      CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
+      return fail(kLineTree, "解密目录树失败！");
     TreeParser parser(plainTree.Data(), plainTree.Size(), this);
-    if (!parser.Parse()) CORVANE_THROW_AT(kLineTree, "解密目录树失败！");
+    if (!parser.Parse()) return fail(kLineTree, "解密目录树失败！");
     versions = parser.Take();
   }
   struct TreesGuard {
@@ -466,10 +480,10 @@ bool PackageFile::Load() {
   std::vector<FreeBlock> blocks;
   if (header.m_FreeListCount != 0) {
     const uint64_t bytes = uint64_t(header.m_FreeListCount) * FreeBlock::kByteSize;
-    if (!in.Fits(header.m_FreeListOffset, bytes)) CORVANE_THROW_AT(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
+    if (!in.Fits(header.m_FreeListOffset, bytes)) return fail(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
     std::vector<uint8_t> raw(size_t(bytes), 0);
     if (!in.ReadAt(header.m_FreeListOffset, raw.data(), raw.size()))
-      CORVANE_THROW_AT(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
+      return fail(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
     blocks.resize(header.m_FreeListCount);
     for (size_t i = 0; i < blocks.size(); ++i) {
       blocks[i].m_Offset = LoadLE32(raw.data() + i * 8);
@@ -480,7 +494,7 @@ bool PackageFile::Load() {
   // Bytes past the end of the file are damage, never space: a save puts its
   // tree at the end of the data area, so a damaged size would grow the file
   // by it. A data area starting there was never written by a save.
-  if (header.m_DataStart > in.Size()) CORVANE_THROW_AT(kLineHeader, "读取" + path + "文件解密文件头时失败！");
+  if (header.m_DataStart > in.Size()) return fail(kLineHeader, "读取" + path + "文件解密文件头时失败！");
   if (header.DataEnd() > in.Size()) header.m_DataSize = uint32_t(in.Size() - header.m_DataStart);
 
   // Everything read: replace the state.
@@ -534,6 +548,10 @@ bool PackageFile::Load() {
 
 bool PackageFile::LoadVersion(const FileVersion& version) {
   Load();
+  return SelectVersion(version);
+}
+
+bool PackageFile::SelectVersion(const FileVersion& version) {
   if (m_Versions.empty()) return false;
   if (version == FileVersion::ms_InvalidFileVersion) {
     m_CurRoot = m_Versions.rbegin()->second;
@@ -905,6 +923,29 @@ MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADI
   if (!UncompressBuffer(stored.Data(), stored.Size(), plain, plainLength, capacity))
     CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
   return MallocBuffer(plain, plainLength);
+}
+
+RefPointer<IDataStream> PackageFile::OpenEntryStream(const std::string& path, const FILEHEADINFO& info) {
+  if (info.m_Size == 0 || info.m_OriginalSize == 0) {
+    MallocBuffer plain = ReadEntryData(path, info);
+    const int64_t size = int64_t(plain.Size());
+    return RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
+  }
+  FILE* file = OperationSystem::OpenFile(path, "rb");
+  if (!file) CORVANE_THROW_AT(kLineOpenEntry, path + "文件读时打开失败！");
+  FileCloser closer(file);
+  FileReader in(file, OperationSystem::GetFileSize(file));
+  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
+  if (info.IsEnciphered()) {
+    // The stated length a whole read would refuse is refused here too.
+    uint8_t head[4] = {};
+    size_t length = 0;
+    if (info.m_Size < sizeof(head) || !in.ReadAt(info.m_Offset, head, sizeof(head)) ||
+        !EncipheredBufferLength(head, info.m_Size, length))
+      CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
+  }
+  closer.Release();
+  return RefPointer<IDataStream>(new PackageEntryStream(file, info));
 }
 
 RefPointer<IDataStream> PackageFile::OpenEntry(PathTreeNode* node, int mode) {

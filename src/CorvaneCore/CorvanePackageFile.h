@@ -44,8 +44,22 @@ class PackageFile : public RefObject {
   // would leave them pointing at nothing.
   bool Create(bool keepExisting = false);
   bool CreateForVersion(const FileVersion& version);
+  // Reads the whole file (key, password, header, trees, free list) and
+  // takes it over, or throws, printing what failed. Nothing of this object
+  // changes when it does not read.
   bool Load();
   bool LoadVersion(const FileVersion& version);
+  // Why a file did not read: the line and the text Load throws with.
+  struct ReadFailure {
+    int m_Line = 0;
+    std::string m_Text;
+  };
+  // Load that neither throws nor prints: false with what failed, for a
+  // caller that says so in its own words.
+  bool TryLoad(ReadFailure& failure);
+  // After a load: makes the version's tree current (the newest for
+  // ms_InvalidFileVersion); false, with no current tree, when it has none.
+  bool SelectVersion(const FileVersion& version);
   bool Save();
 
   // READONLY: a memory stream owning the plain data. WRITEONLY: a window
@@ -96,6 +110,14 @@ class PackageFile : public RefObject {
   // handle of its own, so any thread may call it. Throws for an entry whose
   // bytes are missing or damaged.
   static MallocBuffer ReadEntryData(const std::string& path, const FILEHEADINFO& info);
+  // The same entry as a stream that reads, deciphers and inflates its bytes
+  // as they are read (PackageEntryStream), with a file handle of its own:
+  // a long file starts at once. An entry whose plain size the tree does not
+  // record (one reserved by size and written by its writer) is read whole
+  // instead. Throws what ReadEntryData throws for a file that does not open
+  // or does not hold the stored bytes; damage behind that shows as reads
+  // that fail.
+  static RefPointer<IDataStream> OpenEntryStream(const std::string& path, const FILEHEADINFO& info);
   // Moves the node's stored bytes to newly placed space (a copy), so that
   // writing them in place cannot touch bytes a saved or another tree uses.
   // `old` receives the previous block.

@@ -359,13 +359,6 @@ namespace {
 using Algorithm::Rijndael;
 
 // The cipher key is the first 32 bytes of the given key, zero-padded.
-void KeyCipher(Rijndael& cipher, const void* key, size_t keyLength) {
-  uint8_t block[Rijndael::kKeyLength] = {};
-  if (key && keyLength > 0)
-    std::memcpy(block, key, keyLength < sizeof(block) ? keyLength : sizeof(block));
-  cipher.MakeKey(block);
-}
-
 // Runs `whole` over the whole blocks of `n` bytes and the zero-padded tail
 // block; `out` has room for n rounded up to whole blocks.
 template <typename Whole>
@@ -387,6 +380,24 @@ size_t PaddedLength(size_t n) {
 
 }  // namespace
 
+void KeyBufferCipher(Rijndael& cipher, const void* key, size_t keyLength) {
+  uint8_t block[Rijndael::kKeyLength] = {};
+  if (key && keyLength > 0)
+    std::memcpy(block, key, keyLength < sizeof(block) ? keyLength : sizeof(block));
+  cipher.MakeKey(block);
+}
+
+bool EncipheredBufferLength(const void* data, size_t length, size_t& plainLength) {
+  plainLength = 0;
+  if (length < 4 || !data) return false;
+  const uint8_t* in = static_cast<const uint8_t*>(data);
+  // Writers never store a length with the top bit set: that is damage.
+  const uint32_t stored = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+  if (stored > uint32_t(INT32_MAX) || stored > PaddedLength(length - 4)) return false;
+  plainLength = stored;
+  return true;
+}
+
 bool EncryptBuffer(const void* key, size_t keyLength, const void* data, size_t length, Rijndael* cipher,
                    uint8_t*& result, size_t& resultLength) {
   result = nullptr;
@@ -395,7 +406,7 @@ bool EncryptBuffer(const void* key, size_t keyLength, const void* data, size_t l
   if (length > size_t(INT32_MAX) || (length && !data)) return false;
   Rijndael local;
   Rijndael& used = cipher ? *cipher : local;
-  KeyCipher(used, key, keyLength);
+  KeyBufferCipher(used, key, keyLength);
 
   const size_t total = 4 + PaddedLength(length);
   uint8_t* out = static_cast<uint8_t*>(MemoryManager::Malloc(total));
@@ -416,17 +427,15 @@ bool DecryptBuffer(const void* key, size_t keyLength, const void* data, size_t l
                    uint8_t*& result, size_t& resultLength) {
   result = nullptr;
   resultLength = 0;
-  if (length < 4 || !data) return false;
+  size_t stored = 0;
+  if (!EncipheredBufferLength(data, length, stored)) return false;
   Rijndael local;
   Rijndael& used = cipher ? *cipher : local;
-  KeyCipher(used, key, keyLength);
+  KeyBufferCipher(used, key, keyLength);
 
   const uint8_t* in = static_cast<const uint8_t*>(data);
   const size_t n = length - 4;
   const size_t capacity = PaddedLength(n);
-  // Writers never store a length with the top bit set: that is damage.
-  const uint32_t stored = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
-  if (stored > uint32_t(INT32_MAX) || stored > capacity) return false;
 
   uint8_t* out = static_cast<uint8_t*>(MemoryManager::Malloc(capacity));
   if (!out) return false;

@@ -65,6 +65,14 @@ class Rijndael : public MemoryObject {
 
 }  // namespace Algorithm
 
+// Keys `cipher` as the buffer wrappers below do: with the first 32 bytes of
+// `key`, zero-padded.
+void KeyBufferCipher(Algorithm::Rijndael& cipher, const void* key, size_t keyLength);
+// The plain length an enciphered buffer of `length` bytes states in its
+// first four; false for damage (fewer than four bytes, or a length its
+// blocks cannot hold), which DecryptBuffer refuses.
+bool EncipheredBufferLength(const void* data, size_t length, size_t& plainLength);
+
 // Enciphered buffer: the plain length as 4 bytes little-endian, then the
 // plain bytes zero-padded to whole 32-byte blocks, each block enciphered on
 // its own. The key is the first 32 bytes of `key`, zero-padded. `cipher` is

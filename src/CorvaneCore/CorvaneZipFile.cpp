@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "CorvaneMemoryDataStream.h"
 #include "CorvaneMemoryManager.h"
 
 namespace Corvane {
@@ -39,7 +40,8 @@ class ZipFilePrivate : public MemoryObject {
     unsigned long method;
   };
 
-  explicit ZipFilePrivate(const std::string& path) : m_Archive(unzOpen64(path.c_str())), m_Length(FileLength(path)) {
+  explicit ZipFilePrivate(const std::string& path)
+      : m_Path(path), m_Archive(unzOpen64(path.c_str())), m_Length(FileLength(path)) {
     BuildIndex();
   }
   ~ZipFilePrivate() override {
@@ -51,6 +53,7 @@ class ZipFilePrivate : public MemoryObject {
   bool Plausible(const Entry& entry) const;
   uint8_t* Read(const Entry& entry);
 
+  std::string m_Path;
   unzFile m_Archive;
   int64_t m_Length;
   std::map<std::string, Entry> m_Index;
@@ -117,6 +120,91 @@ uint8_t* ZipFilePrivate::Read(const Entry& entry) {
   return buffer;
 }
 
+namespace {
+
+// A zip entry inflated as it is read, through a handle of its own on the
+// archive. Reading back starts the entry again; reading ahead inflates up
+// to the target.
+class ZipEntryStream : public IDataStream {
+ public:
+  ZipEntryStream(unzFile archive, const unz64_file_pos& position, uint64_t size)
+      : m_Archive(archive), m_Entry(position), m_Size(int64_t(size)) {
+    m_Open = Restart();
+  }
+  ~ZipEntryStream() override { Close(); }
+  ZipEntryStream(const ZipEntryStream&) = delete;
+  ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+  bool IsOpen() const { return m_Open; }
+
+  void Close() override {
+    if (m_Archive) {
+      if (m_Open) unzCloseCurrentFile(m_Archive);
+      unzClose(m_Archive);
+    }
+    m_Archive = nullptr;
+    m_Open = false;
+    m_Size = m_Position = m_ReadAt = 0;
+  }
+  void Flush() override {}
+  bool IsEOF() const override { return m_Position >= m_Size; }
+  int64_t GetSize() const override { return m_Size; }
+  int64_t Tell() const override { return m_Position; }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int WriteByte(uint8_t) override { return 0; }
+  bool ReadByte(uint8_t& byte) override { return Read(&byte, 1) == 1; }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    if (count <= 0 || !buffer || !m_Archive || count > m_Size - m_Position) return 0;
+    if (m_ReadAt > m_Position && !Restart()) return 0;
+    uint8_t skipped[16 * 1024];
+    while (m_ReadAt < m_Position)
+      if (!Inflate(skipped, std::min<int64_t>(int64_t(sizeof(skipped)), m_Position - m_ReadAt))) return 0;
+    if (!Inflate(static_cast<uint8_t*>(buffer), count)) return 0;
+    m_Position += count;
+    return count;
+  }
+
+  bool Seek(int64_t offset, int origin) override {
+    int64_t target = 0;
+    if (!MemorySeekTarget(m_Position, m_Size, offset, origin, target) || target < 0 || target > m_Size) return false;
+    m_Position = target;
+    return true;
+  }
+
+ private:
+  bool Restart() {
+    if (!m_Archive) return false;
+    if (m_Open) unzCloseCurrentFile(m_Archive);
+    m_ReadAt = 0;
+    unz64_file_pos position = m_Entry;
+    m_Open = unzGoToFilePos64(m_Archive, &position) == UNZ_OK && unzOpenCurrentFile(m_Archive) == UNZ_OK;
+    return m_Open;
+  }
+
+  // Exactly `count` more bytes of the entry, else false.
+  bool Inflate(uint8_t* out, int64_t count) {
+    if (!m_Open) return false;
+    for (int64_t done = 0; done < count;) {
+      const int got = unzReadCurrentFile(m_Archive, out + done, unsigned(std::min<int64_t>(count - done, kMaxChunk)));
+      if (got <= 0) return false;
+      done += got;
+      m_ReadAt += got;
+    }
+    return true;
+  }
+
+  unzFile m_Archive;
+  unz64_file_pos m_Entry;
+  bool m_Open = false;
+  int64_t m_Size;
+  int64_t m_Position = 0;
+  // Where the entry's inflation stands.
+  int64_t m_ReadAt = 0;
+};
+
+}  // namespace
+
 ZipFile::ZipFile(const std::string& path) : m_Private(new ZipFilePrivate(path)) {}
 
 ZipFile::~ZipFile() { delete m_Private; }
@@ -138,6 +226,19 @@ uint8_t* ZipFile::ReadEntry(const std::string& name, size_t& size) {
   uint8_t* buffer = m_Private->Read(found->second);
   if (buffer) size = size_t(found->second.size);
   return buffer;
+}
+
+RefPointer<IDataStream> ZipFile::OpenEntryStream(const std::string& name) {
+  if (!m_Private->m_Archive || name.empty()) return nullptr;
+  const auto found = m_Private->m_Index.find(name);
+  if (found == m_Private->m_Index.end()) return nullptr;
+  const ZipFilePrivate::Entry& entry = found->second;
+  if (entry.size > uint64_t(INT64_MAX) || !m_Private->Plausible(entry)) return nullptr;
+  unzFile archive = unzOpen64(m_Private->m_Path.c_str());
+  if (!archive) return nullptr;
+  RefPointer<ZipEntryStream> stream(new ZipEntryStream(archive, entry.position, entry.size));
+  if (!stream->IsOpen()) return nullptr;
+  return RefPointer<IDataStream>(stream.Get());
 }
 
 }  // namespace Corvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneDataStream.h"
 #include "CorvaneMemoryObject.h"
 
 namespace Corvane {
@@ -27,6 +28,12 @@ class ZipFile : public MemoryObject {
   // entry), with `size` its length. Null with size 0 when there is no such
   // entry or it cannot be read whole with a matching checksum.
   uint8_t* ReadEntry(const std::string& name, size_t& size);
+  // The same entry as a stream that inflates as it is read, over a handle
+  // of its own on the archive (this object may go first): a long file
+  // starts at once. Its size is the one the directory declares; reads past
+  // what the entry really gives fail, and its checksum is not checked.
+  // Null when there is no such entry or the archive cannot hold it.
+  RefPointer<IDataStream> OpenEntryStream(const std::string& name);
 
   bool IsOpen() const;
   // Names in byte-wise order.

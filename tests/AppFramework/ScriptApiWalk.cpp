@@ -699,7 +699,18 @@ const std::map<std::string, std::string> kNotes = {
     {"TimerManager.CreateTimer", "Calls the handler with `userValue` every `interval` seconds of real time (the time "
                                  "scale does not apply) until `DestroyTimer`, or once when `once` is true; gives the "
                                  "timer's id."},
-    {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends."},
+    {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends. A "
+                               "stream from a package reads its entry as it plays and holds its package file until "
+                               "`ReleaseUnusedSound` lets the sound go: `FileSystem:Load`, `Unload` and `Save` answer "
+                               "false meanwhile."},
+    {"FileSystem.Load", "Reads `root .. name .. \".pkg\"` (the name up to its first dot) and its numbered parts "
+                        "`name1.pkg`, ... A package that does not read (cut, damaged, missing, without the version) "
+                        "answers false with one warning line naming the file and what is wrong, and the packages "
+                        "loaded before stay; so does a call while a file of them is open (a stream's sound)."},
+    {"FileSystem.GetMaxFileVersion", "By path: \"\" for a missing package file, and, with a warning line, for one "
+                                     "that does not read. By header bytes: \"\" for 103 bytes or fewer."},
+    {"FileSystem.SetPassward", "The key the loaded packages are enciphered with at their next `Save` (pkgtool packs "
+                               "with its `--key`). `Load` needs no key: a package carries its own."},
     {"SoundSource", "No `IsPlaying`, no length and no event at its end: a game that waits for a sound knows its length "
                     "and sets a timer (docs/THINGS_TO_KNOW.md, What the engine does not give). An auto-released source "
                     "goes when it ends: a reference kept to it then raises \"Trying to use a destroyed object\"."},

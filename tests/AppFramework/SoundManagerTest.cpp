@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "CorvanePathTreeNode.h"
 #include "CorvaneSoundManager.h"
 #include "FrameworkFixture.h"
 #include "SoundFiles.h"
@@ -254,6 +255,56 @@ TEST_F(SoundManagerTest, StreamsAndSoundsInAPackagePlayThroughTheFileSystem) {
   ASSERT_NE(stream, nullptr);
   EXPECT_GT(Level(), 0.05);
   EXPECT_FALSE(files->Unload());
+  m_Sound->Clear();
+  EXPECT_TRUE(files->Unload());
+}
+
+// A stream from a package reads its entry as it plays, not whole before
+// the first buffer: a song whose stored bytes are damaged behind its start
+// plays that start (read whole, it would not even open), and a short one
+// loops by reading its entry again from the top.
+TEST_F(SoundManagerTest, AStreamFromAPackageReadsItsEntryAsItPlays) {
+  std::unique_ptr<FileSystem> files(new FileSystem());
+  ASSERT_TRUE(files->Create(m_Dir.Path() + "/", "songs", FileVersion(1, 0, 0, 0)));
+  // Full-scale noise: deflate keeps it in stored blocks, so that a block
+  // header read from the damage is one there is no type of.
+  std::vector<int32_t> noise(48000);
+  uint32_t x = 7;
+  for (int32_t& sample : noise) {
+    x = x * 1103515245u + 12345u;
+    sample = int32_t(int16_t(x >> 16));
+  }
+  const std::string song = EngineTest::PcmBytes(EngineTest::PcmContainer::Wav, 16, noise);
+  Tone beep;
+  beep.seconds = 0.2;
+  const std::string loop = EngineTest::ToneBytes(beep);
+  for (const auto& [path, bytes] : {std::pair<std::string, std::string>{"music/song.wav", song}, {"sfx/loop.wav", loop}}) {
+    FILEHEADINFO info;
+    info.m_OriginalSize = uint32_t(bytes.size());
+    PathTreeNode* node = nullptr;
+    ASSERT_TRUE(files->AddFile(path, info, bytes.data(), node));
+  }
+  ASSERT_TRUE(files->Save());
+  const FILEHEADINFO stored = files->GetPathTreeNode("music/song.wav")->m_FileHeadInfo;
+  ASSERT_TRUE(files->Unload());
+  std::string package = EngineTest::ReadFile(File("songs.pkg"));
+  std::fill(package.begin() + long(stored.m_Offset + stored.m_Size / 2),
+            package.begin() + long(stored.m_Offset + stored.m_Size), '\xFF');
+  m_Dir.Write("songs.pkg", package);
+  ASSERT_TRUE(files->Load(m_Dir.Path() + "/", "songs", FileVersion::ms_InvalidFileVersion));
+  m_Sound->SetUsePackageFile(true);
+
+  SoundSource* damaged = m_Sound->PlaySound("music/song.wav", SoundSourceType::MainScene, false, true, false);
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_GT(Level(), 0.1);
+  m_Sound->DestroySource(damaged);
+
+  SoundSource* looping = m_Sound->PlaySound("sfx/loop.wav", SoundSourceType::UI, true, true, false);
+  ASSERT_NE(looping, nullptr);
+  for (int pass = 0; pass < 6; ++pass) {
+    m_Sound->Update();
+    EXPECT_GT(Level(), 0.05) << "pass " << pass;
+  }
   m_Sound->Clear();
   EXPECT_TRUE(files->Unload());
 }

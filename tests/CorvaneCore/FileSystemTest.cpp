@@ -9,12 +9,15 @@
 #include <chrono>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "CorvaneCore.h"
+#include "CorvaneLog.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneThreadPool.h"
+#include "CorvaneWarning.h"
 #include "PackageFixture.h"
 #include "ZipFixture.h"
 
@@ -79,8 +82,7 @@ TEST_F(FileSystemTest, SettingsAndVersionTexts) {
   EXPECT_EQ(m_FileSystem->GetMaxFileVersion(m_Root + "missing.pkg"), "");
   EXPECT_EQ(m_FileSystem->GetMaxFileVersion(""), "");
   m_Dir.Write("short.pkg", std::string("\x10\x00\x00\x00", 4));
-  EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->GetMaxFileVersion(m_Root + "short.pkg"); }, 437,
-                       "读取" + m_Root + "short.pkg文件随机数据时出错！"));
+  EXPECT_EQ(m_FileSystem->GetMaxFileVersion(m_Root + "short.pkg"), "");
   uint8_t header[104] = {};
   FileVersion(3, 2, 1, 7).Write(header + 32);
   EXPECT_EQ(m_FileSystem->GetMaxFileVersion(header, 104), "3.2.1.7");
@@ -492,4 +494,189 @@ TEST_F(FileSystemTest, ThreadedReadersWhileTheMainThreadOpensAndCloses) {
   stop = true;
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(mismatches.load(), 0);
+}
+
+namespace {
+
+// The log front's lines while it lives, with the warnings written before
+// forgotten.
+std::vector<std::string> g_Logged;
+
+class LoggedLines {
+ public:
+  LoggedLines() {
+    g_Logged.clear();
+    Warnings::Forget();
+    LogFront::SetSink([](const std::string& line) { g_Logged.push_back(line); });
+  }
+  ~LoggedLines() {
+    LogFront::SetSink(nullptr);
+    Warnings::Forget();
+  }
+  const std::vector<std::string>& Lines() const { return g_Logged; }
+};
+
+}  // namespace
+
+// A launcher checks a freshly downloaded package while it runs with the
+// one loaded: a package that does not read (cut short, damaged, missing, a
+// numbered part of its set cut, without the version asked for) is refused
+// with one line that names it and says what is wrong, Load answers false,
+// and the set loaded before serves on with its settings. A whole one then
+// replaces it as an unload and load would.
+TEST_F(FileSystemTest, APackageThatDoesNotReadIsRefusedAndTheLoadedSetServesOn) {
+  CreatePack("game");
+  ASSERT_TRUE(Add("ui/game.xml", "<game/>"));
+  ASSERT_TRUE(Add("images/hero.png", SampleData(30000, 7), "pw"));
+  ASSERT_TRUE(m_FileSystem->Save());
+  {
+    RefPointer<PackageFile> numbered(new PackageFile(m_Root + "game1.pkg"));
+    ASSERT_TRUE(numbered->CreateForVersion(kV1));
+    ASSERT_TRUE(numbered->Save());
+  }
+  ASSERT_TRUE(m_FileSystem->Load(m_Root, "game", FileVersion::ms_InvalidFileVersion));
+  m_FileSystem->SetAutoReplace(true);
+  const std::string whole = EngineTest::ReadFile(m_Root + "game.pkg");
+  const std::string newPath = m_Root + "new.pkg";
+
+  struct Case {
+    std::string what;
+    std::function<void()> make;  // writes the package the launcher loads
+    std::string name;
+    FileVersion version;
+    std::string said;  // what the one line says after "answers false: "
+  };
+  const auto cut = [&](size_t length) { return [&, length] { m_Dir.Write("new.pkg", whole.substr(0, length)); }; };
+  const auto keep = [&] { m_Dir.Write("new.pkg", whole); };
+  const FileVersion newest = FileVersion::ms_InvalidFileVersion;
+  std::vector<Case> cases = {
+      {"empty", cut(0), "new", newest,
+       newPath + " does not read (cannot read the length of the random data of " + newPath + ")"},
+      {"one byte", cut(1), "new", newest,
+       newPath + " does not read (cannot read the length of the random data of " + newPath + ")"},
+      {"inside the key", cut(16), "new", newest, newPath + " does not read (cannot read the random data of " + newPath + ")"},
+      {"inside the header", cut(200), "new", newest, newPath + " does not read (cannot read the header of " + newPath + ")"},
+      {"inside the data", cut(whole.size() / 2), "new", newest,
+       newPath + " does not read (cannot decipher the directory tree)"},
+      {"one byte short", cut(whole.size() - 1), "new", newest,
+       newPath + " does not read (cannot decipher the directory tree)"},
+      {"missing", [&] { std::remove(newPath.c_str()); }, "new", newest, "there is no package file " + newPath},
+      {"a numbered part cut", [&] { keep(); m_Dir.Write("new1.pkg", whole.substr(0, 300)); }, "new", newest,
+       m_Root + "new1.pkg does not read (cannot decipher the directory tree)"},
+      {"no such version", [&] { std::remove((m_Root + "new1.pkg").c_str()); keep(); }, "new", FileVersion(9, 0, 0, 0),
+       newPath + " holds no version 9.0.0.0"},
+      {"a folder in the name", keep, "sub/new", newest,
+       "'sub/new' is no package name: the name holds no folder, the folder is the first argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    LoggedLines logged;
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, c.name, c.version));
+    EXPECT_EQ(logged.Lines(),
+              std::vector<std::string>{"warning: FileSystem:Load answers false: " + c.said +
+                                       "; the packages loaded before stay loaded"});
+    EXPECT_EQ(Read("UI/Game.xml"), "<game/>");
+    EXPECT_EQ(Read("images/hero.png"), SampleData(30000, 7));
+    EXPECT_EQ(Imp().GetPackages().size(), 2u);
+    EXPECT_TRUE(m_FileSystem->IsAutoReplace());
+  }
+
+  // A download tried again is refused again, with its line again.
+  {
+    cut(100)();
+    LoggedLines logged;
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, "new", newest));
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, "new", newest));
+    EXPECT_EQ(logged.Lines().size(), 2u);
+  }
+  keep();
+
+  // An open entry keeps the set as an unload's refusal kept it, and says so.
+  FILEOPENINFO open = m_FileSystem->OpenFile("ui/game.xml", READONLY);
+  {
+    LoggedLines logged;
+    EXPECT_FALSE(m_FileSystem->Load(m_Root, "new", newest));
+    ASSERT_EQ(logged.Lines().size(), 1u);
+    EXPECT_NE(logged.Lines()[0].find("a file of the loaded packages is open"), std::string::npos) << logged.Lines()[0];
+  }
+  m_FileSystem->CloseFile(open);
+
+  // A launcher that reads the version first is told the same way.
+  m_Dir.Write("cut.pkg", whole.substr(0, 100));
+  {
+    LoggedLines logged;
+    EXPECT_EQ(m_FileSystem->GetMaxFileVersion(m_Root + "cut.pkg"), "");
+    EXPECT_EQ(logged.Lines(), std::vector<std::string>{"warning: FileSystem:GetMaxFileVersion answers \"\": " + m_Root +
+                                                       "cut.pkg does not read (cannot read the header of " + m_Root +
+                                                       "cut.pkg)"});
+  }
+  EXPECT_EQ(m_FileSystem->GetMaxFileVersion(newPath), "1.0.0.0");
+
+  // Create refuses before anything goes, and a package it cannot make
+  // leaves the set loaded too.
+  EXPECT_FALSE(m_FileSystem->Create("", "other", kV1));
+  EXPECT_FALSE(EngineTest::ThrownReport([&] { m_FileSystem->Create(m_Root + "no/such/folder/", "other", kV1); }).empty());
+  EXPECT_EQ(Read("ui/game.xml"), "<game/>");
+  EXPECT_TRUE(m_FileSystem->IsAutoReplace());
+
+  {
+    LoggedLines logged;
+    ASSERT_TRUE(m_FileSystem->Load(m_Root, "new", newest));
+    EXPECT_TRUE(logged.Lines().empty());
+  }
+  EXPECT_EQ(Imp().GetPackages().size(), 1u);
+  EXPECT_FALSE(m_FileSystem->IsAutoReplace());
+  EXPECT_EQ(Read("ui/game.xml"), "<game/>");
+}
+
+// A reader that goes through a long file a piece at a time opens it
+// streamed: the same lookup as OpenFile, a package entry inflated as it is
+// read and registered as open until it is closed (Save and Unload wait),
+// a zip entry inflated as it is read.
+TEST_F(FileSystemTest, StreamedOpensFindWhatOpenFileFindsAndHoldTheEntryUntilClosed) {
+  CreatePack();
+  const std::string song = SampleData(700000, 11);
+  ASSERT_TRUE(Add("music/song.wav", song, "pw"));
+  ASSERT_TRUE(Add("empty.txt", ""));
+  ASSERT_TRUE(m_FileSystem->Save());
+  m_Dir.Write("disk.txt", "from disk");
+  EngineTest::WriteZip(m_Root + "app.zip", {{"zipped/long.bin", song, true}});
+  m_FileSystem->SetAppPath(m_Root + "app.zip");
+
+  struct Case {
+    std::string path;
+    int handle;  // 1: a package handle
+    std::string data;
+  };
+  const Case cases[] = {
+      {"MUSIC/Song.wav", 1, song},  {"empty.txt", 1, ""},  {m_Root + "disk.txt", -1, "from disk"},
+      {"zipped/long.bin", -1, song}, {"none.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FILEOPENINFO info = m_FileSystem->OpenStreamed(c.path);
+    EXPECT_EQ(info.m_FileHandle > 0 ? 1 : info.m_FileHandle, c.handle);
+    if (c.handle == 0) continue;
+    ASSERT_TRUE(info.m_DataStream);
+    IDataStream* stream = info.m_DataStream.Get();
+    EXPECT_EQ(EngineTest::ReadAll(stream), c.data);
+    if (c.data.size() > 100000) {
+      // A loop starts again from the top; a decoder skips ahead.
+      std::string piece(1000, '\0');
+      ASSERT_TRUE(stream->Seek(0, IDataStream::kFromStart));
+      ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
+      EXPECT_TRUE(piece == c.data.substr(0, 1000));
+      ASSERT_TRUE(stream->Seek(600000, IDataStream::kFromStart));
+      ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
+      EXPECT_TRUE(piece == c.data.substr(600000, 1000));
+    }
+    if (c.handle > 0) {
+      EXPECT_FALSE(m_FileSystem->Save());
+      EXPECT_FALSE(m_FileSystem->Unload());
+    }
+    m_FileSystem->CloseFile(info);
+    EXPECT_EQ(info.m_FileHandle, 0);
+  }
+  EXPECT_TRUE(m_FileSystem->Unload());
 }

@@ -12,6 +12,7 @@
 #include "CorvaneCompress.h"
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
+#include "CorvanePackageFile.h"
 #include "CorvaneRijndael.h"
 #include "CorvaneZipFile.h"
 #include "Mutator.h"
@@ -224,4 +225,82 @@ TEST(InputFuzz, PackageLoadingSurvivesMutatedFiles) {
     readable += LoadAndReadAll(path) > 0;
   }
   EXPECT_GT(readable, 20);
+}
+
+// An entry streamed as it is read over mutated stored bytes, plain and
+// enciphered, with now and then a recorded plain size that is not the
+// bytes' own: reads in any order stay inside what the stream holds, an
+// open the stream refuses a whole read refuses too, and where a whole read
+// of the same bytes succeeds the stream gives those bytes, up to the
+// recorded size.
+TEST(InputFuzz, StreamedPackageEntriesSurviveMutatedStoredBytes) {
+  EngineTest::TempDir dir;
+  const std::string path = dir.File("entry.bin");
+  const std::string text = EngineTest::SampleData(150000, 3);
+  const Bytes plain(text.begin(), text.end());
+  Mutator mutate(9001);
+  int agreed = 0;
+  for (const std::string password : {"", "key"}) {
+    FILEHEADINFO info;
+    info.m_OriginalSize = uint32_t(plain.size());
+    if (!password.empty()) {
+      info.m_Flags = FILEHEADINFO::kEnciphered;
+      info.m_PasswordLength = uint32_t(password.size());
+      std::memcpy(info.m_Password, password.data(), password.size());
+    }
+    MallocBuffer storedForm;
+    ASSERT_TRUE(PackageFile::MakeStoredForm(info, plain.data(), plain.size(), 8, storedForm));
+    const Bytes stored(storedForm.Data(), storedForm.Data() + storedForm.Size());
+    for (int i = 0; i < 200; ++i) {
+      const Bytes bytes = mutate.Mutate(stored);
+      dir.Write("entry.bin", std::string(16, 'x') + std::string(bytes.begin(), bytes.end()));
+      FILEHEADINFO at = info;
+      at.m_Offset = 16;
+      at.m_Size = uint32_t(bytes.size());
+      if (i % 5 == 0) at.m_OriginalSize = uint32_t(mutate.Below(plain.size() * 2));
+      std::string whole;
+      bool wholeRead = true;
+      try {
+        MallocBuffer data = PackageFile::ReadEntryData(path, at);
+        whole.assign(reinterpret_cast<const char*>(data.Data()), data.Size());
+      } catch (const Exception&) {
+        wholeRead = false;
+      }
+      RefPointer<IDataStream> stream;
+      try {
+        stream = PackageFile::OpenEntryStream(path, at);
+      } catch (const Exception&) {
+        ASSERT_FALSE(wholeRead) << "a streamed open refused bytes a whole read takes, round " << i;
+        continue;
+      }
+      ASSERT_TRUE(stream);
+      const int64_t size = stream->GetSize();
+      ASSERT_GE(size, 0);
+      // Forward in uneven steps, with a step back now and then.
+      std::string streamed;
+      std::string piece;
+      while (int64_t(streamed.size()) < size) {
+        if (mutate.Below(8) == 0 && !streamed.empty()) {
+          const size_t back = mutate.Below(streamed.size());
+          piece.assign(streamed.size() - back, '\0');
+          ASSERT_TRUE(stream->Seek(int64_t(back), IDataStream::kFromStart));
+          if (stream->Read(piece.data(), int64_t(piece.size())) != int64_t(piece.size())) break;
+          ASSERT_TRUE(piece == streamed.substr(back)) << "round " << i;
+        }
+        piece.assign(size_t(std::min<int64_t>(size - int64_t(streamed.size()), 1 + int64_t(mutate.Below(90000)))), '\0');
+        if (stream->Read(piece.data(), int64_t(piece.size())) != int64_t(piece.size())) break;
+        streamed += piece;
+      }
+      if (!wholeRead) continue;
+      // A read that reaches past what the bytes give fails whole, so the
+      // stream may stop short of them by less than that read.
+      ASSERT_LE(streamed.size(), whole.size()) << "round " << i;
+      ASSERT_TRUE(streamed.compare(0, streamed.size(), whole, 0, streamed.size()) == 0) << "round " << i;
+      if (whole.size() >= size_t(size)) {
+        ASSERT_EQ(streamed.size(), size_t(size)) << "round " << i;
+      }
+      ++agreed;
+    }
+  }
+  EXPECT_GT(agreed, 20);  // the mutations left many entries readable
 }

@@ -1,11 +1,14 @@
-// The ".pkg" format and PackageFile: layout, trees, versions, placement and
-// every way a damaged file is refused.
+// The ".pkg" format and PackageFile: layout, trees, versions, placement,
+// every way a damaged file is refused, and entries streamed as they are
+// read.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "CorvaneMemoryManager.h"
+#include "CorvanePackageEntryStream.h"
 #include "CorvaneRijndael.h"
 #include "PackageFixture.h"
 
@@ -389,4 +392,183 @@ TEST(PackageFile, PasswordsAreBoundedByTheFormat) {
   ASSERT_TRUE(fresh->Save());
   const std::string again = EngineTest::ReadFile(dir.File("d.pkg"));
   EXPECT_EQ(Decrypt(again.substr(4, 16), again.substr(24, U32At(again, 20))).size(), 36u);
+}
+
+namespace {
+
+// A package of one entry stored from `data`, enciphered with `password`
+// when it is not empty; the node comes back through `node`.
+RefPointer<PackageFile> OneEntryPackage(const std::string& path, const std::string& data, const std::string& password,
+                                        PathTreeNode*& node) {
+  RefPointer<PackageFile> package(new PackageFile(path));
+  EXPECT_TRUE(package->CreateForVersion(FileVersion(1, 0, 0, 0)));
+  node = AddNode(package->GetCurRoot(), "entry", PathTreeNode::File, package.Get());
+  FILEHEADINFO& info = node->m_FileHeadInfo;
+  info.m_OriginalSize = uint32_t(data.size());
+  if (!password.empty()) {
+    info.m_Flags = FILEHEADINFO::kEnciphered;
+    info.m_PasswordLength = uint32_t(password.size());
+    std::memcpy(info.m_Password, password.data(), password.size());
+  }
+  EXPECT_TRUE(package->StoreEntry(node, data.data()));
+  EXPECT_TRUE(package->Save());
+  return package;
+}
+
+// Bytes no deflate shrinks, so that a megabyte of them fills many stored
+// pieces.
+std::string Noise(size_t size, unsigned seed) {
+  std::string data(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : data) {
+    x = x * 1103515245u + 12345u;
+    c = char(x >> 24);
+  }
+  return data;
+}
+
+// Reads [at, at + n) of the stream after a seek there; "<fail>" when the
+// seek or the read is refused.
+std::string ReadAt(IDataStream* stream, int64_t at, int64_t n) {
+  std::string out(size_t(n), '\0');
+  if (!stream->Seek(at, IDataStream::kFromStart) || stream->Read(out.data(), n) != n) return "<fail>";
+  return out;
+}
+
+}  // namespace
+
+// An entry streamed as it is read gives what a whole read gives, plain or
+// enciphered, across the pieces it is stored and inflated in, whatever
+// order the reader goes in; a seek outside it is refused as a memory
+// stream refuses it.
+TEST(PackageEntryStream, GivesTheBytesOfAWholeReadInAnyOrder) {
+  TempDir dir;
+  struct Case {
+    size_t size;
+    std::string password;
+    bool noise;
+  };
+  const Case cases[] = {
+      {1, "", false},         {31, "pw", false},          {32, "0123456789abcdef", false},
+      {33, "pw", true},       {65536, "", true},          {65537, "pw", true},
+      {300000, "", false},    {1 << 20, "longer key", true}, {200000, "pw", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, password '" + c.password + "'");
+    const std::string data = c.noise ? Noise(c.size, unsigned(c.size)) : SampleData(c.size, unsigned(c.size));
+    PathTreeNode* node = nullptr;
+    RefPointer<PackageFile> package = OneEntryPackage(dir.File("s.pkg"), data, c.password, node);
+    RefPointer<IDataStream> stream = PackageFile::OpenEntryStream(dir.File("s.pkg"), node->m_FileHeadInfo);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->GetSize(), int64_t(c.size));
+    // In small and large steps, from the start.
+    std::string read;
+    for (int64_t step = 1; read.size() < c.size; step = step * 7 + 3) {
+      std::string piece(size_t(std::min<int64_t>(step, int64_t(c.size - read.size()))), '\0');
+      ASSERT_EQ(stream->Read(piece.data(), int64_t(piece.size())), int64_t(piece.size())) << "at " << read.size();
+      read += piece;
+    }
+    EXPECT_TRUE(read == data);
+    EXPECT_TRUE(stream->IsEOF());
+    uint8_t byte = 0;
+    EXPECT_FALSE(stream->ReadByte(byte));
+    // Back, ahead, back again, and to the last byte.
+    const int64_t size = int64_t(c.size);
+    for (int64_t at : {size / 2, int64_t(0), size - 1, size / 3, size / 2 + 1}) {
+      const int64_t n = std::min<int64_t>(size - at, 70000);
+      EXPECT_EQ(ReadAt(stream.Get(), at, n), data.substr(size_t(at), size_t(n))) << "at " << at;
+    }
+    EXPECT_TRUE(stream->Seek(1, IDataStream::kFromEnd));
+    EXPECT_EQ(stream->Tell(), size - 1);
+    EXPECT_FALSE(stream->Seek(-1, IDataStream::kFromStart));
+    EXPECT_FALSE(stream->Seek(size + 1, IDataStream::kFromStart));
+    EXPECT_EQ(stream->Tell(), size - 1);
+    EXPECT_EQ(stream->Write("x", 1), 0);
+    stream->Close();
+    EXPECT_EQ(stream->GetSize(), 0);
+    EXPECT_EQ(stream->Read(&byte, 1), 0);
+  }
+}
+
+// The stored bytes are outside input. What a whole read refuses at the
+// open (the file does not hold them, an enciphered entry states a length
+// its blocks cannot hold) a streamed open refuses with the same text;
+// damage further in shows only where the reader gets to it, and what came
+// before reads. A recorded plain size is the stream's end, whatever the
+// bytes inflate to.
+TEST(PackageEntryStream, DamageShowsWhereTheReaderGetsToIt) {
+  TempDir dir;
+  const std::string path = dir.File("d.pkg");
+  const std::string data = Noise(1 << 20, 3);
+  PathTreeNode* node = nullptr;
+  RefPointer<PackageFile> package = OneEntryPackage(path, data, "", node);
+  FILEHEADINFO info = node->m_FileHeadInfo;
+
+  // Ones over the last half of the stored bytes (deflate keeps noise in
+  // stored blocks: the next block header reads as a type there is none
+  // of). A whole read fails at the open, a streamed one at the reads that
+  // reach the damage.
+  std::string bytes = EngineTest::ReadFile(path);
+  const size_t junkAt = info.m_Offset + info.m_Size / 2;
+  std::fill(bytes.begin() + long(junkAt), bytes.begin() + long(info.m_Offset + info.m_Size), '\xFF');
+  dir.Write("d.pkg", bytes);
+  EXPECT_TRUE(ThrowsAt([&] { PackageFile::ReadEntryData(path, info); }, 456, path + "文件读解压时失败！"));
+  RefPointer<IDataStream> stream = PackageFile::OpenEntryStream(path, info);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(ReadAt(stream.Get(), 0, 100000), data.substr(0, 100000));
+  EXPECT_EQ(ReadAt(stream.Get(), int64_t(data.size()) - 10, 10), "<fail>");
+  EXPECT_TRUE(static_cast<PackageEntryStream*>(stream.Get())->IsDamaged());
+  EXPECT_EQ(ReadAt(stream.Get(), 5, 100), data.substr(5, 100));
+
+  // The checks at the open, on an enciphered entry.
+  package = OneEntryPackage(path, data, "pw", node);
+  info = node->m_FileHeadInfo;
+
+  // What the open refuses, with the texts of a whole read.
+  struct Refused {
+    const char* what;
+    std::function<void(std::string&, FILEHEADINFO&)> damage;
+    int line;
+    std::string text;
+  };
+  const std::vector<Refused> refused = {
+      {"the file cut inside the entry", [&](std::string& b, FILEHEADINFO&) { b.resize(info.m_Offset + 100); }, 440,
+       path + "文件读取数据时失败！"},
+      {"an entry past the end", [](std::string&, FILEHEADINFO& i) { i.m_Offset = 1u << 30; }, 440,
+       path + "文件读取数据时失败！"},
+      {"a stated length its blocks cannot hold",
+       [&](std::string& b, FILEHEADINFO&) { StoreLE32(reinterpret_cast<uint8_t*>(&b[info.m_Offset]), 0x7FFFFFF0u); },
+       448, path + "文件读解密时失败！"},
+      {"an enciphered entry of three bytes", [](std::string&, FILEHEADINFO& i) { i.m_Size = 3; }, 448,
+       path + "文件读解密时失败！"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    std::string file = EngineTest::ReadFile(path);
+    FILEHEADINFO damaged = info;
+    r.damage(file, damaged);
+    dir.Write("d2.pkg", file);
+    const std::string copy = dir.File("d2.pkg");
+    const std::string text = r.text.substr(0, r.text.find(path)) + copy + r.text.substr(r.text.find(path) + path.size());
+    EXPECT_TRUE(ThrowsAt([&] { PackageFile::OpenEntryStream(copy, damaged); }, r.line, text));
+  }
+
+  // The recorded size ends the stream: beyond what the bytes give, reads
+  // fail; short of it, the rest is not part of the entry.
+  const std::string small = SampleData(5000, 9);
+  RefPointer<PackageFile> plain = OneEntryPackage(dir.File("p.pkg"), small, "", node);
+  FILEHEADINFO sized = node->m_FileHeadInfo;
+  sized.m_OriginalSize = 6000;
+  stream = PackageFile::OpenEntryStream(dir.File("p.pkg"), sized);
+  EXPECT_EQ(ReadAt(stream.Get(), 4000, 1000), small.substr(4000));
+  EXPECT_EQ(ReadAt(stream.Get(), 4000, 1001), "<fail>");
+  sized.m_OriginalSize = 3000;
+  stream = PackageFile::OpenEntryStream(dir.File("p.pkg"), sized);
+  EXPECT_EQ(stream->GetSize(), 3000);
+  EXPECT_EQ(EngineTest::ReadAll(stream.Get()), small.substr(0, 3000));
+  // A size the tree does not record (an entry reserved by size) is read
+  // whole, as an open for reading reads it.
+  sized.m_OriginalSize = 0;
+  stream = PackageFile::OpenEntryStream(dir.File("p.pkg"), sized);
+  EXPECT_EQ(EngineTest::ReadAll(stream.Get()), small);
 }

@@ -26,6 +26,21 @@ std::string Read(ZipFile& zip, const std::string& name, bool& found) {
   return bytes;
 }
 
+// The entry through a stream that inflates as it is read: read whole, then
+// its start again; "<refused>" when it does not open, "<short>" when a read
+// fails.
+std::string Streamed(ZipFile& zip, const std::string& name) {
+  RefPointer<IDataStream> stream = zip.OpenEntryStream(name);
+  if (!stream) return "<refused>";
+  std::string bytes(size_t(stream->GetSize()), '\0');
+  if (!bytes.empty() && stream->Read(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size())) return "<short>";
+  std::string start(std::min<size_t>(bytes.size(), 10), '\0');
+  if (!stream->Seek(0, IDataStream::kFromStart) || (!start.empty() && stream->Read(start.data(), int64_t(start.size())) != int64_t(start.size())) ||
+      bytes.compare(0, start.size(), start) != 0)
+    return "<no restart>";
+  return bytes;
+}
+
 }  // namespace
 
 TEST(ZipFile, EntriesReadBackByteIdentical) {
@@ -39,6 +54,7 @@ TEST(ZipFile, EntriesReadBackByteIdentical) {
     bool found = false;
     EXPECT_EQ(Read(zip, entry.name, found), entry.data) << entry.name;
     EXPECT_TRUE(found) << entry.name;
+    EXPECT_EQ(Streamed(zip, entry.name), entry.data) << entry.name;
     names.push_back(entry.name);
   }
   std::sort(names.begin(), names.end());
@@ -49,6 +65,7 @@ TEST(ZipFile, EntriesReadBackByteIdentical) {
     bool found = true;
     Read(zip, missing, found);
     EXPECT_FALSE(found) << missing;
+    EXPECT_EQ(Streamed(zip, missing), "<refused>") << missing;
   }
 }
 
@@ -124,6 +141,7 @@ TEST(ZipFile, DeclaredSizesAreBoundedByWhatTheArchiveHolds) {
   bool found = false;
   EXPECT_EQ(Read(zip, "large.txt", found), large);
   EXPECT_TRUE(found);
+  EXPECT_TRUE(Streamed(zip, "large.txt") == large);
 
   // The directory record of data/a.txt with its declared size changed.
   const std::string bytes = dir.Read("large.zip");
@@ -137,5 +155,8 @@ TEST(ZipFile, DeclaredSizesAreBoundedByWhatTheArchiveHolds) {
     ZipFile damaged(dir.File("patched.zip"));
     Read(damaged, "data/a.txt", found);
     EXPECT_FALSE(found) << declared;
+    // A stream of it is refused, or its reads stop where the data does.
+    const std::string streamed = Streamed(damaged, "data/a.txt");
+    EXPECT_TRUE(streamed == "<refused>" || streamed == "<short>") << declared << ": " << streamed;
   }
 }

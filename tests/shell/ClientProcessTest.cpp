@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "CorvaneFileSystem.h"
+#include "CorvaneMemoryManager.h"
+#include "CorvanePackageFile.h"
+#include "CorvanePathTreeNode.h"
+#include "CorvaneRijndael.h"
 #include "HttpTestServer.h"
 #include "PngFiles.h"
 #include "PlatformWindow.h"
@@ -1805,6 +1809,10 @@ void WritePageFiles(const std::string& page, EngineTest::TempDir& game) {
     game.Write("sounds/chime.wav", EngineTest::ReadFile(assets + "sounds/chime.wav"));  // 0.25 seconds
   } else if (page == "docs/ASSETS.md") {
     game.Write("images/tiles.png", EngineTest::ReadFile(assets + "images/worldmap.png"));  // 256 x 256
+    // sounds.pkg, holding music/theme.wav (the sample's chime), as pkgtool packs it.
+    game.Write("packed/music/theme.wav", EngineTest::ReadFile(assets + "sounds/chime.wav"));
+    EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "packed", "sounds.pkg"}, game.Path(), {}, 20000).status, 0);
+    std::filesystem::remove_all(game.Path() + "/packed");
     const std::vector<uint8_t> flag = EngineTest::MakePNG(64, 32, 8, 6, std::vector<uint8_t>(32 * (1 + 64 * 4), 0xC0));
     game.Write("armatures/flag/texture.png", std::string(flag.begin(), flag.end()));
   }
@@ -2283,6 +2291,24 @@ TEST(Pkgtool, PacksAFolderThatTheFileSystemReads) {
   EXPECT_EQ(std::string(bytes, 10), "RIFF click");
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "missing", "out/game.pkg"}, dir.Path(), {}, 20000).status, 1);
   EXPECT_EQ(RunChild({PKGTOOL_PATH, "frobnicate"}, dir.Path(), {}, 20000).status, 2);
+
+  // With the game's own key: its password block (after the 4-byte length
+  // and the 16-byte random key that enciphers it) holds that key, and the
+  // package loads as any other.
+  r = RunChild({PKGTOOL_PATH, "pack", "--key", "our own key", "assets", "out/keyed.pkg"}, dir.Path(), {}, 20000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string keyed = EngineTest::ReadFile(dir.Path() + "/out/keyed.pkg");
+  ASSERT_GT(keyed.size(), 24u);
+  const uint32_t blockLength = Corvane::LoadLE32(reinterpret_cast<const uint8_t*>(keyed.data()) + 20);
+  uint8_t* key = nullptr;
+  size_t keyLength = 0;
+  ASSERT_TRUE(Corvane::DecryptBuffer(keyed.data() + 4, 16, keyed.data() + 24, blockLength, nullptr, key, keyLength));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(key), keyLength), "our own key");
+  Corvane::MemoryManager::Free(key);
+  Corvane::RefPointer<Corvane::PackageFile> package(new Corvane::PackageFile(dir.Path() + "/out/keyed.pkg"));
+  ASSERT_TRUE(package->LoadVersion(Corvane::FileVersion::ms_InvalidFileVersion));
+  EXPECT_NE(package->GetCurRoot()->FindChild("ui"), nullptr);
+  EXPECT_EQ(RunChild({PKGTOOL_PATH, "pack", "--key", "", "assets", "out/x.pkg"}, dir.Path(), {}, 20000).status, 1);
 }
 
 // Freed draw items, objects handed to scripts after they were freed, and
@@ -3006,5 +3032,54 @@ class FileAnswerGameTest : public ClientProcessTest, public ::testing::WithParam
 TEST_P(FileAnswerGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, FileAnswerGameTest, ::testing::ValuesIn(kFileAnswerGames), ReproTestName);
+
+// --- packages: a download cut short, and songs streamed from a package ---------------------------
+
+// A launcher loads a downloaded package cut short (at every length the
+// game tries) while it runs with its own: Load answers false with a line
+// that names the file and what is wrong, the package loaded before serves
+// on after every refusal, and a whole one then loads. Both clients: the
+// set's memory changes hands only once the new one has read.
+TEST_F(ClientProcessTest, ACutPackageIsRefusedAndThePackageLoadedBeforeServesOn) {
+  const std::string game = m_Game.Path() + "/cut-package-load-raises-and-unloads";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/cut-package-load-raises-and-unloads", game,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::vector<std::string>> variants = {
+      {}, {"REPRO_PCALL=1"}, {"REPRO_CUTS=0,3,4,20,24,91,92,95,227,228,4095,4096,7000,7724"}};
+  for (const std::vector<std::string>& variant : variants) {
+    std::vector<std::string> environment = {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"};
+    environment.insert(environment.end(), variant.begin(), variant.end());
+    SCOPED_TRACE(variant.empty() ? "as it is" : variant[0]);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, environment, 120000);
+    const std::string said = r.out + r.err;
+    EXPECT_EQ(r.status, 0) << Tail(said);
+    EXPECT_NE(said.find("REPRO survived"), std::string::npos) << Tail(said);
+    EXPECT_EQ(said.find("still serves ui/game.xml: false"), std::string::npos) << Tail(said);
+    // Named where the game made the call.
+    EXPECT_NE(said.find(": warning: FileSystem:Load answers false: " + game + "/cut.pkg does not read (cannot "),
+              std::string::npos)
+        << Tail(said);
+    EXPECT_NE(said.find("\nmain.lua:"), std::string::npos) << Tail(said);
+  }
+}
+
+// A song select screen starts each of four 7 MB songs as a stream from the
+// game's package, which its run.sh packs with the pkgtool beside the
+// client: every start answers a source and the game ends well. How long a
+// start takes is the benchmark pair BM_StreamStartFromPackage's question,
+// not a test's; that the entry is read as it plays, SoundManagerTest's.
+TEST_F(ClientProcessTest, SongsStreamedFromTheGamesPackageStartEveryTime) {
+  if (!RunsHere(Clients::Optimised)) GTEST_SKIP() << "a question of the optimised client";
+  const std::string game = m_Game.Path() + "/stream-from-package-stalls-frame";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/stream-from-package-stalls-frame", game,
+                        std::filesystem::copy_options::recursive);
+  const ChildResult r = RunChild({"/bin/bash", game + "/run.sh", GAMECLIENT_PATH}, game, {}, 240000);
+  const std::string said = r.out + r.err;
+  EXPECT_EQ(r.status, 0) << Tail(said);
+  EXPECT_NE(said.find("REPRO PlaySound(stream) times (ms), each file twice: "), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("PlaySound answered nil"), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("the first run wrote no songs"), std::string::npos) << Tail(said);
+  EXPECT_EQ(said.find("pkgtool could not pack"), std::string::npos) << Tail(said);
+}
 
 }  // namespace

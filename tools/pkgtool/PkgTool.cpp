@@ -1,11 +1,17 @@
 // pkgtool: makes and reads the engine's ".pkg" packages from the command
 // line, through the engine's own file system.
 //
-//   pkgtool pack FOLDER OUTPUT.pkg [VERSION]   every file below FOLDER, by
-//                                              its path relative to FOLDER
-//   pkgtool list PACKAGE.pkg                   path and size of every entry
+//   pkgtool pack [--key KEY] FOLDER OUTPUT.pkg [VERSION]
+//                                   every file below FOLDER, by its path
+//                                   relative to FOLDER
+//   pkgtool list PACKAGE.pkg        path and size of every entry
 //
-// VERSION is major.minor.compatible.build (default 1.0.0.0). Files and
+// KEY is the key the package's header and directory tree are enciphered
+// with (default: the engine's own). A game loads the package without it:
+// the key travels in the package, enciphered with the package's random
+// key, so it makes a game's package bytes its own but keeps nobody who has
+// the engine out. VERSION is major.minor.compatible.build (default
+// 1.0.0.0). Files and
 // folders whose names start with "." are left out. Paths inside a package
 // are lower case, as the file system stores them. The package is written
 // beside OUTPUT under a temporary name and renamed into place, so a reader
@@ -25,7 +31,7 @@ using namespace Corvane;
 namespace {
 
 const char* const kUsage =
-    "usage: pkgtool pack FOLDER OUTPUT.pkg [MAJOR.MINOR.COMPATIBLE.BUILD]\n"
+    "usage: pkgtool pack [--key KEY] FOLDER OUTPUT.pkg [MAJOR.MINOR.COMPATIBLE.BUILD]\n"
     "       pkgtool list PACKAGE.pkg\n";
 
 int Fail(const std::string& text) {
@@ -82,7 +88,7 @@ bool SplitPackagePath(const std::string& path, std::string& folder, std::string&
   return name.find('.') == std::string::npos;
 }
 
-int Pack(std::string folder, const std::string& output, const FileVersion& version) {
+int Pack(std::string folder, const std::string& output, const FileVersion& version, const std::string& key) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   std::string outFolder, name;
   if (!SplitPackagePath(output, outFolder, name)) return Fail(output + ": the output must be NAME.pkg, NAME without dots");
@@ -117,6 +123,8 @@ int Pack(std::string folder, const std::string& output, const FileVersion& versi
         Fail(files[i] + ": cannot add to the package");
       }
     }
+    if (ok && !key.empty() && !fileSystem.SetPassward(key, int(key.size())))
+      ok = (Fail("the key is longer than a package holds"), false);
     if (ok && !fileSystem.Save()) ok = (Fail(name + ".pkg: cannot save"), false);
   }
   if (ok && std::rename((work + name + ".pkg").c_str(), output.c_str()) != 0) ok = (Fail(output + ": cannot write"), false);
@@ -148,12 +156,18 @@ int List(const std::string& package) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    std::string key;
+    if (args.size() >= 3 && args[0] == "pack" && args[1] == "--key") {
+      key = args[2];
+      if (key.empty()) return Fail("--key takes a key of one character or more");
+      args.erase(args.begin() + 1, args.begin() + 3);
+    }
     if (args.size() >= 3 && args.size() <= 4 && args[0] == "pack") {
       FileVersion version(1, 0, 0, 0);
       if (args.size() == 4 && !ParseVersion(args[3], version)) return Fail(args[3] + ": not a version");
-      return Pack(args[1], args[2], version);
+      return Pack(args[1], args[2], version, key);
     }
     if (args.size() == 2 && args[0] == "list") return List(args[1]);
   } catch (const Exception& e) {

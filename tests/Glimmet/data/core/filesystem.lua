@@ -91,7 +91,8 @@ expect {
   {"fs:GetMaxFileVersion(root .. 'pack.pkg')", matches("^%d+%.0%.0%.0$")},
   {"fs:GetMaxFileVersion('')", ""},
   {"fs:GetMaxFileVersion(root .. 'missing.pkg')", ""},
-  {"fs:GetMaxFileVersion(root .. 'disk.txt')", err_start("读取" .. root .. "disk.txt文件随机数据时出错！")},
+  -- A file that does not read as a package answers as a missing one.
+  {"fs:GetMaxFileVersion(root .. 'disk.txt')", ""},
   {"fs:GetMaxFileVersion(header, 104)", "3.2.1.7"},
   {"fs:GetMaxFileVersion(header, 103)", ""},
   {"fs:GetMaxFileVersion(header:sub(1, 40), 100000)", ""},
