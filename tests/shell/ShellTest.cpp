@@ -212,12 +212,17 @@ TEST_F(ShellTest, AClickReachesTheScriptAsTouchZero) {
 // reporting a drag there), the pointer is left of and above the window, as
 // the touch the script gets and as the interface's pointer: not 65536 less
 // the distance.
+// The globals ui and desktop: a desktop as large as the window, shown.
+const char* const kShownDesktop =
+    "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
+    "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0) ";
+
 TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
   Start(kInputGame);
-  ASSERT_EQ(luaL_dostring(L(), "Moved = Report('moved') "
-                               "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved') "
-                               "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
-                               "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0)"),
+  ASSERT_EQ(luaL_dostring(L(), (std::string(kShownDesktop) +
+                                "Moved = Report('moved') "
+                                "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved')")
+                                   .c_str()),
             0);
   using namespace Platform;
   ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 100, 50));
@@ -240,12 +245,7 @@ TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
 // middle drag).
 TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
   Start(kEmptyGame);
-  ASSERT_EQ(luaL_dostring(L(), R"(
-    ui = UISystem.Instance()
-    desktop = ui:CreateControl('Desktop')
-    desktop:SetSize(960, 640)
-    ui:AddDesktop(desktop)
-    ui:SwitchToDesktop(0)
+  ASSERT_EQ(luaL_dostring(L(), (std::string(kShownDesktop) + R"(
     local pad = ui:CreateControl('Panel')
     pad:SetSize(200, 200)
     pad.Margin = Rect(100, 100, 0, 0)
@@ -255,7 +255,7 @@ TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
     function OnUp(args) heard[#heard + 1] = 'up' .. args.m_MouseKey end
     pad:SubscribeScriptedEvent('UIControl::MouseDownEvent', 'OnDown')
     pad:SubscribeScriptedEvent('UIControl::MouseUpEvent', 'OnUp')
-  )"),
+  )").c_str()),
             0);
   namespace Synthetic = Platform::Synthetic;
   const struct {
