@@ -570,8 +570,12 @@ void AppFramework::RegisterScriptBindings(lua_State* L) {
 
 // --- input -----------------------------------------------------------------
 
-void AppFramework::OfferTouch(int slot, float x, float y, TouchHandler handler) {
+void AppFramework::OfferTouch(int slot, float fromX, float fromY, float x, float y, TouchHandler handler) {
+  // Each dispatch makes its touch anew: the first fill stands for where the
+  // touch was, so that a handler panning by the difference moves by the
+  // finger's step, not by its whole position.
   Glimmet::Touch touch;
+  touch.SetTouchInfo(slot, fromX, fromY);
   touch.SetTouchInfo(slot, x, y);
   StepWalk walk(this);
   // Steps created meanwhile join the next touch.
@@ -600,23 +604,36 @@ void AppFramework::DispatchTouchBegan(int count, const int* ids, const float* xs
         break;
       }
     }
-    m_Touches[id] = slot;
-    OfferTouch(slot, xs[k], ys[k], &RenderStep::TouchBegan);
+    // At its press a touch has been nowhere else.
+    m_Touches[id] = TouchDown{slot, xs[k], ys[k]};
+    OfferTouch(slot, xs[k], ys[k], xs[k], ys[k], &RenderStep::TouchBegan);
   }
+}
+
+AppFramework::TouchDown AppFramework::MoveTouch(TouchDown& down, float x, float y) {
+  const TouchDown before = down;
+  down.lastX = x;
+  down.lastY = y;
+  return before;
 }
 
 void AppFramework::DispatchTouchMoved(const float& x, const float& y, const int& id) {
   RecordTouch(kRecordTouchMoved, x, y);
   auto found = m_Touches.find(id);
-  if (found != m_Touches.end()) OfferTouch(found->second, x, y, &RenderStep::TouchMoved);
+  if (found == m_Touches.end()) return;
+  // Noted before the handlers run: one of them may end the touch, or move
+  // it again.
+  const TouchDown before = MoveTouch(found->second, x, y);
+  OfferTouch(before.slot, before.lastX, before.lastY, x, y, &RenderStep::TouchMoved);
 }
 
 void AppFramework::DispatchTouchEnded(const float& x, const float& y, const int& id) {
   RecordTouch(kRecordTouchEnded, x, y);
   auto found = m_Touches.find(id);
   if (found == m_Touches.end()) return;
-  const int slot = found->second;
-  OfferTouch(slot, x, y, &RenderStep::TouchEnded);
+  const TouchDown before = MoveTouch(found->second, x, y);
+  const int slot = before.slot;
+  OfferTouch(slot, before.lastX, before.lastY, x, y, &RenderStep::TouchEnded);
   if (slot >= 0 && slot < kTouchSlotCount) g_TouchSlots &= ~(1u << slot);
   m_Touches.erase(id);
 }

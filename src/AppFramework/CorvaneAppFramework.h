@@ -232,10 +232,19 @@ class AppFramework : public MemoryObject {
   void DrainFinishedJobs();
   void SortRenderSteps();
   void CallScriptGlobal(const char* name);
-  // A new touch (slot, x, y) offered to the steps' `handler` from the last
-  // step to the first, until one takes it.
+  // A touch that is down: its slot, and where it was at its last dispatch.
+  struct TouchDown {
+    int slot = -1;
+    float lastX = 0.0f;
+    float lastY = 0.0f;
+  };
+  // A new touch in the slot, at (x, y), that was at (fromX, fromY) at its
+  // previous dispatch, offered to the steps' `handler` from the last step
+  // to the first, until one takes it.
   using TouchHandler = bool (RenderStep::*)(Glimmet::Touch*, Glimmet::TouchEvent*);
-  void OfferTouch(int slot, float x, float y, TouchHandler handler);
+  void OfferTouch(int slot, float fromX, float fromY, float x, float y, TouchHandler handler);
+  // The touch's move to (x, y): where it was before, and its slot.
+  static TouchDown MoveTouch(TouchDown& down, float x, float y);
   // type: 2 began, 3 ended, 4 moved.
   void RecordTouch(int type, float x, float y);
   // One pass over the step list: steps removed meanwhile stay alive until
@@ -256,7 +265,7 @@ class AppFramework : public MemoryObject {
   AutoPointer<HtmlLogSystem> m_HtmlLogSystem;
   AutoPointer<SoundManager> m_SoundManager;
   AutoPointer<Glimmet::IRenderer> m_Renderer;
-  std::map<int, int> m_Touches;
+  std::map<int, TouchDown> m_Touches;
   Color m_ClearColor{0xFF000000u};
   float m_TimeScale = 1.0f;
   int64_t m_LastFrameTime = 0;

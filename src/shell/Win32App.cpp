@@ -259,10 +259,15 @@ intptr_t Win32App::WndProc(const Platform::Message& m) {
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      // The right button is no touch: it goes to the user interface, whose
-      // active desktop presses and releases it where the message says (a
-      // move without a touch reaches no one, so the cursor goes there
-      // first). Context menus open on it.
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+      // Every button but the left one is no touch: it goes to the user
+      // interface, whose active desktop presses and releases it where the
+      // message says (a move without a touch reaches no one, so the cursor
+      // goes there first). Context menus open on the right one; an editor
+      // pans its map with the middle one.
       if (Glimmet::UISystem* ui = Glimmet::UISystem::Instance()) {
         ui->HandleMessage(WM_MOUSEMOVE, 0, uint32_t(m.lParam));
         ui->HandleMessage(m.message, uint32_t(m.wParam), uint32_t(m.lParam));

@@ -85,7 +85,41 @@ TEST_F(InputTest, ScriptsGetTheirOwnCopyOfATouch) {
   Began(1, 30, 40);
   m_App->DispatchTouchEnded(50, 60, 1);
   // Read after the dispatch that handed it over has ended.
-  EXPECT_EQ(Eval("kept.ID .. ' ' .. kept:LocationInView().x .. ' ' .. kept:PreviousLocationInView().y"), "0 30 0");
+  EXPECT_EQ(Eval("kept.ID .. ' ' .. kept:LocationInView().x .. ' ' .. kept:PreviousLocationInView().y"), "0 30 40");
+}
+
+// A touch's previous location is where the same touch was at its previous
+// dispatch: its press's point at the press itself, then each move's, so a
+// map panned by the difference in the moved handler follows the finger.
+// Two fingers keep their own, and a touch that goes down again starts anew.
+TEST_F(InputTest, ATouchsPreviousLocationIsWhereItWasAtItsPreviousDispatch) {
+  ASSERT_EQ(Run(R"(
+    function Trail(kind) return function(v, touch)
+      local p, q = touch:LocationInView(), touch:PreviousLocationInView()
+      rec(kind, touch.ID, p.x, p.y, q.x, q.y)
+      return true
+    end end
+    local step = AppFramework.Instance():CreateScriptRenderStep('trail')
+    step:SetTouchBeganFunc(nil, 'TrailBegan')
+    step:SetTouchMovedFunc(nil, 'TrailMoved')
+    step:SetTouchEndedFunc(nil, 'TrailEnded')
+    TrailBegan, TrailMoved, TrailEnded = Trail('began'), Trail('moved'), Trail('ended')
+  )"), "");
+  Began(7, 300, 200);
+  m_App->DispatchTouchMoved(310, 205, 7);
+  Began(8, 50, 60);  // a second finger between the first one's moves
+  m_App->DispatchTouchMoved(55, 66, 8);
+  m_App->DispatchTouchMoved(330, 215, 7);
+  m_App->DispatchTouchMoved(9, 9, 99);  // no such touch: nothing, and nothing kept
+  m_App->DispatchTouchEnded(331, 216, 7);
+  m_App->DispatchTouchEnded(56, 67, 8);
+  Began(7, 500, 400);  // down again: nothing of its last trail
+  m_App->DispatchTouchEnded(501, 401, 7);
+  EXPECT_EQ(Calls(),
+            "began,0,300,200,300,200;moved,0,310,205,300,200;"
+            "began,1,50,60,50,60;moved,1,55,66,50,60;"
+            "moved,0,330,215,310,205;ended,0,331,216,330,215;ended,1,56,67,55,66;"
+            "began,0,500,400,500,400;ended,0,501,401,500,400");
 }
 
 TEST_F(InputTest, SetTouchInfoKeepsThePreviousLocation) {

@@ -634,8 +634,19 @@ const std::map<std::string, std::string> kNotes = {
                                       "the control they began on through its parents, each of which hears them."},
     {"UIControlEventArgs.m_pOriginalControl", "The control the event began on: under the pointer, or holding the "
                                               "keys."},
+    {"Key", "A class object, not a table: `pairs(Key)` fails (\"table expected, got userdata\"). The rows below are "
+            "every name with its code; a game names the key pressed from a table of its own, made from the names it "
+            "offers (docs/THINGS_TO_KNOW.md, Keys)."},
+    {"Touch.PreviousLocationInView", "Where the same touch was when it last reached the steps: at its press its own "
+                                     "point, then the last move's. A map pans by `LocationInView()` minus this."},
+    {"Desktop.CancelDragDrop", "Ends the drag under way with `Desktop::DragDropCancelEvent`; with no drag under way it "
+                               "does nothing, so a game may call it whenever a window that drags closes."},
+    {"TrackBar", "A press on it sets the value where it lands (the thumb jumps there); a drag moves the value only "
+                 "from the thumb, `GetInnerButton()`, 10 x 10 until the game sizes it (docs/THINGS_TO_KNOW.md)."},
     {"UIKeyEventArgs", "A held key raises its KeyDown again and again, and one KeyUp: nothing here tells a repeat from "
-                       "a press (docs/THINGS_TO_KNOW.md, Keys)."},
+                       "a press. Nor is there a time: the handlers run when the input is handled between two frames, "
+                       "up to a frame after the press, and a rhythm game judges the press there with "
+                       "`GetRunningTime()` (docs/THINGS_TO_KNOW.md, Keys)."},
     {"MenuBase.VSpace", "The gap below each item of a pop-up menu (between the rows of a bar), 5 in a new menu: a "
                         "press in it lands on the menu, which stays open and takes the keys. 0 leaves no gap."},
     {"UIComboboxSelectChangedEventArgs", "Spelled so on purpose (lower-case b in Combobox)."},
@@ -757,7 +768,9 @@ const std::map<std::string, std::string> kNotes = {
     {"NormalTooltip.AddText", "Starts a row (`AppendText` goes on in the last one); a line feed in the text breaks "
                               "nothing."},
     {"Button", "A state brush not given draws nothing in its state: without `CoverBrush` or `PressBrush` the button "
-               "has no background under the pointer or pressed. Give it all three (docs/LAYOUT_FILES.md)."},
+               "has no background under the pointer or pressed. Give it all three (docs/LAYOUT_FILES.md). A second "
+               "press within 0.33 s raises `Button::DoubleClickEvent`, not a second `Button::ClickEvent`: a handler "
+               "that counts every press is subscribed to both (docs/THINGS_TO_KNOW.md)."},
     {"TabPage.TabItem", "The page's header: a check box that starts at 10 x 10 whatever its text. Size it (and give "
                         "it its brushes) when the page is made (docs/THINGS_TO_KNOW.md)."},
     {"TabControl.ActiveTabPageIndex", "-1, and no page shows, until the game sets it (`ActivePageIndex` in a layout); "
@@ -766,7 +779,8 @@ const std::map<std::string, std::string> kNotes = {
                  "and sets the scroll bar's `Value` (docs/THINGS_TO_KNOW.md, Trees)."},
     {"TreeView.SelectedItem", "Selects the row; does not scroll to it."},
     {"TreeViewItem", "Measured to its caption, with the expander's room before it: `SetSize` changes nothing, and a "
-                     "press beside the caption selects nothing."},
+                     "press beside the caption selects nothing, beside a child's caption under an open row too, "
+                     "where a double click folds nothing."},
     {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
                          "each frame (docs/THINGS_TO_KNOW.md). A wheel notch moves it its bar's `SmallChange` (20) "
                          "along the axis it scrolls."},

@@ -183,10 +183,38 @@ TEST(DesktopDrag, NoMouseMoveWhileDraggingButHoverGoesOnAndTheDragOverControlSta
   f.Run("up 0");
   EXPECT_FALSE(f.desktop->IsDragging());
   EXPECT_EQ(f.desktop->GetDragUIControl(), f.window);
-  // A script's cancel without a drag still raises, with the old arguments.
-  f.log.Clear();
-  f.desktop->CancelDragDrop();
-  EXPECT_EQ(f.log.Lines(), Strings({"DragDropCancel src other des window"}));
+}
+
+// A script's cancel ends the drag under way, once; with none under way it
+// raises nothing, so a game that cancels "whatever may still be dragged"
+// (a shop that closes) never replays the last drop's source and target.
+TEST(DesktopDrag, CancelDragDropEndsTheDragUnderWayAndDoesNothingWithoutOne) {
+  const DragCase cases[] = {
+      {"a desktop that never dragged", {}, {}, "-"},
+      {"after a drop", {"move 420 120", "down 0", "move 430 130", "move 215 125", "up 0"}, {}, "-"},
+      {"after a drop on nothing", {"move 420 120", "down 0", "move 430 130", "move 2000 2000", "up 0"}, {}, "-"},
+      {"during a drag", {"move 420 120", "down 0", "move 430 130"}, {"DragDropCancel src other des -"}, "-"},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    f.other->SetAllowDrag(true);
+    f.window->SetAllowDrop(true);
+    f.RunAll(c.inputs);
+    f.log.Clear();
+    f.desktop->CancelDragDrop();
+    // A second cancel finds the drag over.
+    f.desktop->CancelDragDrop();
+    Strings drag;
+    for (const std::string& line : f.log.Lines())
+      if (line.rfind("Drag", 0) == 0) drag.push_back(line);
+    EXPECT_EQ(drag, c.dragEvents);
+    EXPECT_FALSE(f.desktop->IsDragging());
+    // The release after a cancelled drag drops nothing.
+    f.log.Clear();
+    f.Run("up 0");
+    for (const std::string& line : f.log.Lines()) EXPECT_NE(line.rfind("Drag", 0), 0u) << line;
+  }
 }
 
 TEST(DesktopDrag, TheHotPointStaysOnThePointerWhateverTheStartHandlersDo) {

@@ -509,6 +509,11 @@ TEST(UISystemMessages, WindowMessagesReachTheEntryPoints) {
       {0x0205, 0, 0, true, "release 1"},
       {0x0207, 0, 0, true, "press 2"},
       {0x0208, 0, 0, true, "release 2"},
+      {0x020B, 0x00010020, 0, true, "press 3"},   // the side buttons: which one in the high word
+      {0x020C, 0x00010000, 0, true, "release 3"},
+      {0x020B, 0x00020040, 0, true, "press 4"},
+      {0x020C, 0x00020000, 0, true, "release 4"},
+      {0x020B, 0x00030000, 0, false, ""},         // no such side button
       {0x020A, 0xFF880000, 0, true, "wheel -1.000000"},  // -120
       {0x020A, 0x00780000, 0, true, "wheel 1.000000"},
       {0x0203, 0, 0, false, ""},  // double clicks are not translated

@@ -3083,3 +3083,33 @@ TEST_F(ClientProcessTest, SongsStreamedFromTheGamesPackageStartEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- the mouse's other buttons, a touch's trail, drag cancels and tree rows --------------------------
+
+// The middle button pressed and let go over a panel with real X input
+// reaches it as the other buttons do, and reads held meanwhile; a real
+// drag's touches read where they were at their previous dispatch (both
+// games start xdotool themselves, on a display of their own).
+const ReproGame kPointerRoadRealInputGames[] = {
+    {"middle-button-never-reaches-the-interface", {{}}},
+    {"touch-previous-location-reads-origin", {{}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PointerRoads, RealInputGameTest, ::testing::ValuesIn(kPointerRoadRealInputGames),
+                         ReproTestName);
+
+// A cancel with no drag under way raises nothing (a shop that closes
+// builds no second tower); a press or a double click beside a short tree
+// row's caption selects and folds no row around it, and one on the caption
+// selects that row.
+const ReproGame kPointerRoadGames[] = {
+    {"cancel-drag-without-drag-replays-last-drop", {{}}},
+    {"press-beside-short-tree-row-selects-its-group",
+     {{}, {"REPRO_CLICKS=2"}, {"REPRO_AT=caption"}, {"REPRO_AT=caption", "REPRO_CLICKS=2"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PointerRoads, PointerGameTest, ::testing::ValuesIn(kPointerRoadGames), ReproTestName);
+
+}  // namespace

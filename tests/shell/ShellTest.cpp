@@ -212,12 +212,17 @@ TEST_F(ShellTest, AClickReachesTheScriptAsTouchZero) {
 // reporting a drag there), the pointer is left of and above the window, as
 // the touch the script gets and as the interface's pointer: not 65536 less
 // the distance.
+// The globals ui and desktop: a desktop as large as the window, shown.
+const char* const kShownDesktop =
+    "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
+    "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0) ";
+
 TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
   Start(kInputGame);
-  ASSERT_EQ(luaL_dostring(L(), "Moved = Report('moved') "
-                               "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved') "
-                               "ui = UISystem.Instance() desktop = ui:CreateControl('Desktop') "
-                               "desktop:SetSize(960, 640) ui:AddDesktop(desktop) ui:SwitchToDesktop(0)"),
+  ASSERT_EQ(luaL_dostring(L(), (std::string(kShownDesktop) +
+                                "Moved = Report('moved') "
+                                "AppFramework.Instance():CreateScriptRenderStep('moves'):SetTouchMovedFunc(nil, 'Moved')")
+                                   .c_str()),
             0);
   using namespace Platform;
   ASSERT_TRUE(Synthetic::PushMouseButton(1, true, 100, 50));
@@ -230,6 +235,62 @@ TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
   const Vector2 pointer = Glimmet::UISystem::Instance()->GetMouseCursor()->GetAbsHotPoint();
   EXPECT_NEAR(pointer.x, -7.0f, 1e-3);
   EXPECT_NEAR(pointer.y, -3.0f, 1e-3);
+}
+
+// Every button of the mouse reaches the user interface as the right one
+// does: its press over a control and its release there (the capture: the
+// release goes to the pressed control wherever it is let go), with the
+// button's number in the arguments, and its state read as held from the
+// press to the release, over the world too (an editor pans its map with a
+// middle drag).
+TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
+  Start(kEmptyGame);
+  ASSERT_EQ(luaL_dostring(L(), (std::string(kShownDesktop) + R"(
+    local pad = ui:CreateControl('Panel')
+    pad:SetSize(200, 200)
+    pad.Margin = Rect(100, 100, 0, 0)
+    desktop:AddChild(pad)
+    heard = {}
+    function OnDown(args) heard[#heard + 1] = 'down' .. args.m_MouseKey end
+    function OnUp(args) heard[#heard + 1] = 'up' .. args.m_MouseKey end
+    pad:SubscribeScriptedEvent('UIControl::MouseDownEvent', 'OnDown')
+    pad:SubscribeScriptedEvent('UIControl::MouseUpEvent', 'OnUp')
+  )").c_str()),
+            0);
+  namespace Synthetic = Platform::Synthetic;
+  const struct {
+    const char* what;
+    int sdlButton;
+    const char* held;  // the script's reading of the button
+    const char* heard;
+  } buttons[] = {
+      {"right", 3, "ui.RightButtonDown", "down1 up1"},
+      {"middle", 2, "ui.MiddleButtonDown", "down2 up2"},
+      {"first side button", 4, "bit.band(ui.SystemKeys, SystemKey.X1Mouse) ~= 0", "down3 up3"},
+      {"second side button", 5, "bit.band(ui.SystemKeys, SystemKey.X2Mouse) ~= 0", "down4 up4"},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.what);
+    ASSERT_EQ(luaL_dostring(L(), "heard = {}"), 0);
+    // Pressed on the panel, dragged off it and let go on the world.
+    ASSERT_TRUE(Synthetic::PushMouseMove(150, 150));
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, true, 150, 150));
+    RunFrames(2);
+    EXPECT_EQ(Eval(b.held), "true");
+    ASSERT_TRUE(Synthetic::PushMouseMove(500, 500));
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
+    RunFrames(2);
+    EXPECT_EQ(Eval(b.held), "false");
+    EXPECT_EQ(Eval("table.concat(heard, ' ')"), b.heard);
+    // Held over the world, where no control hears it.
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, true, 500, 500));
+    RunFrames(2);
+    EXPECT_EQ(Eval(b.held), "true");
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
+    RunFrames(2);
+    EXPECT_EQ(Eval(b.held), "false");
+    EXPECT_EQ(Eval("table.concat(heard, ' ')"), b.heard);
+  }
 }
 
 TEST_F(ShellTest, ShiftF1AndShiftF2AreBackAndMenu) {

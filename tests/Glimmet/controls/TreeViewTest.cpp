@@ -266,6 +266,65 @@ TEST_F(Tree, PressesCtrlPressesAndDoubleClicksOnThreeLevels) {
   EXPECT_EQ(At("B"), Vector2(0, 100));
 }
 
+// An open item's box reaches over its children's rows and out to its
+// widest child, but only its own row is the item's: a press or a double
+// click beside a caption, anywhere in that box, lands where a press beside
+// a row without children lands, on a part of the tree that is no row. It
+// selects nothing, folds nothing and leaves the keys there. (A's row is 85
+// wide and 20 high; A2's caption ends at x 110 while A's box reaches 135.)
+TEST_F(Tree, APressOrDoubleClickBesideACaptionSelectsAndFoldsNoRowAroundIt) {
+  const struct {
+    const char* where;
+    float x, y;  // in the tree
+    int clicks;
+    const char* selection;
+    const char* greyed = nullptr;
+  } cases[] = {
+      {"right of A2's caption, inside A's box", 120, 85, 1, " sel=-"},
+      {"the same, double-clicked", 120, 85, 2, " sel=-"},
+      {"right of A's own caption", 100, 10, 2, " sel=-"},
+      {"in the line space under A's row", 40, 22, 2, " sel=-"},
+      {"in A1's indent, beside A1a", 35, 55, 2, " sel=-"},
+      // A greyed row takes no press; the rows around it, whose bare part it
+      // is not, take none either.
+      {"on A2's caption, A2 greyed", 55, 80, 2, " sel=-", "A2"},
+      // Its own row, between the expander and the caption: the row itself.
+      {"between A's expander and its caption", 20, 10, 1, "A sel=A"},
+  };
+  // Where a press beside the caption of B, a row with no children, leaves
+  // the keys: a part of the tree that is no row.
+  const Vector2 tree = m_Tree->GetAbsTranslate();
+  m_Desktop->HandleMouseMove(tree.x + 100, tree.y + 110);
+  m_Desktop->HandleMouseDown(Mouse::LeftButton);
+  m_Desktop->HandleMouseUp(Mouse::LeftButton);
+  FakeClock::now += 1000;
+  const UIControl* besideARow = m_Desktop->GetKeyFocusControl();
+  ASSERT_NE(besideARow, nullptr);
+  ASSERT_EQ(dynamic_cast<const TreeViewItem*>(besideARow), nullptr);
+  ASSERT_EQ(NameOf(m_Tree->GetSelectedItem()), "-");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    m_Tree->CancelSelectedItem();
+    m_Tree->SetSpreadAll(true);
+    Frames();
+    m_Log.Take();
+    for (const auto& item : m_Items) item.second->SetEnable(!c.greyed || item.first != c.greyed, true);
+    m_Desktop->HandleMouseMove(tree.x + c.x, tree.y + c.y);
+    for (int i = 0; i < c.clicks; ++i) {
+      m_Desktop->HandleMouseDown(Mouse::LeftButton);
+      m_Desktop->HandleMouseUp(Mouse::LeftButton);
+      FakeClock::now += 100;
+    }
+    FakeClock::now += 1000;
+    Frames();
+    EXPECT_EQ(Selection(), c.selection);
+    for (const char* open : {"A", "A1"}) EXPECT_TRUE(m_Items[open]->GetSpread()) << open;
+    if (std::string(c.selection) == " sel=-") EXPECT_EQ(m_Log.Take(), "");
+    if (std::string(c.selection) == " sel=-" && !c.greyed)
+      EXPECT_EQ(m_Desktop->GetKeyFocusControl(), besideARow);
+  }
+}
+
 TEST_F(Tree, RemovingTheSelectedTopItemSelectsItsNeighbourAndOthersKeepTheSelection) {
   m_Tree->SetSelectedItem(m_Items["B"].Get());
   m_Log.Take();

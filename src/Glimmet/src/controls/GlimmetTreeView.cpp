@@ -265,10 +265,41 @@ void TreeViewItem::DetachChild(Visual* child) {
 
 // --- TreeViewItem: input ---------------------------------------------------------------------------------------
 
+bool TreeViewItem::OnOwnRow(const Vector2& point) const {
+  return point.x >= 0.0f && point.x < m_Row.width && point.y >= 0.0f && point.y < m_Row.height;
+}
+
+// An open item's box reaches over its children's rows and out to the widest
+// of them: a press beside a short child's caption would select the item and
+// a double click there fold it. Only the item's own row is the item's: a
+// press anywhere else in its box lands where it lands beside any row, on the
+// tree's bare stack. UIControl's pick reach, the whole box, still holds all
+// this answers.
+Visual* TreeViewItem::GetVisualChildAtPositionRecursive(const Vector2& point) {
+  Visual* found = UIControl::GetVisualChildAtPositionRecursive(point);
+  if (found && found == m_Children.Get()) return nullptr;
+  if (found != this || OnOwnRow(TransformPointToLocal(GetTransform(), point))) return found;
+  return nullptr;
+}
+
+UIControl* TreeViewItem::GetLogicChildAtPositionRecursive(const Vector2& point) {
+  UIControl* found = UIControl::GetLogicChildAtPositionRecursive(point);
+  if (found != this || OnOwnRow(TransformPointToLocal(GetTransform(), point))) return found;
+  return nullptr;
+}
+
+bool TreeViewItem::FromChildRow(const UIControlEventArgs& args) const {
+  for (const Visual* at = args.m_pOriginalControl; at && at != this; at = at->GetVisualParent())
+    if (at == m_Children.Get()) return true;
+  return false;
+}
+
 void TreeViewItem::OnMouseDown(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseDown(args);
-  if (args.m_MouseKey != Mouse::LeftButton) return;
+  // A press a child row did not take (a greyed one) is no press on this
+  // row: it rises on to the tree.
+  if (args.m_MouseKey != Mouse::LeftButton || FromChildRow(args)) return;
   args.m_bHandled = true;
   UIControlEventArgs selection(this);
   RaiseRoutedEvent(this, SelectedChangEvent, &selection);
@@ -276,6 +307,7 @@ void TreeViewItem::OnMouseDown(UIMouseButtonEventArgs& args) {
 
 void TreeViewItem::OnMouseDoubleClick(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
+  if (FromChildRow(args)) return UIControl::OnMouseDoubleClick(args);
   if (!GetSelected() && args.m_MouseKey == Mouse::LeftButton) {
     UIControlEventArgs selection(this);
     RaiseRoutedEvent(this, SelectedChangEvent, &selection);
@@ -293,7 +325,7 @@ bool TreeViewItem::HasVisibleChild() const {
   return false;
 }
 
-Size TreeViewItem::Measure(float& rowHeight) {
+Size TreeViewItem::Measure(Size& row) {
   // Showing or hiding the expander runs its handlers, which may destroy
   // this item: it stays whole to the end, and one they destroyed measures
   // no further.
@@ -307,12 +339,13 @@ Size TreeViewItem::Measure(float& rowHeight) {
   Size caption;
   if (m_Caption) m_Caption->CalculateChildLayout(room, at, caption);
   const Size expander = m_Expander ? m_Expander->GetSize() : Size();
-  rowHeight = std::max(expander.height, caption.height);
+  const float rowHeight = std::max(expander.height, caption.height);
   const bool showsExpander = HasVisibleChild();
   if (m_Expander) m_Expander->SetVisibility(showsExpander ? Visibility::Visible : Visibility::Hidden);
   const float rowWidth = expander.width + innerSpace;
+  row = Size(rowWidth + caption.width, rowHeight);
   if (IsReleasedDuringWalk() || !showsExpander || !m_Expander || !m_Expander->GetChecked() || !m_Children)
-    return Size(rowWidth + caption.width, rowHeight);
+    return row;
   Size stack;
   m_Children->CalculateChildLayout(room, at, stack);
   // The stack is as wide as its widest item: its own Size says nothing.
@@ -322,8 +355,8 @@ Size TreeViewItem::Measure(float& rowHeight) {
 }
 
 void TreeViewItem::CalculateChildLayout(const Rect&, Vector2& position, Size& size) {
-  float rowHeight = 0.0f;
-  size = Measure(rowHeight);
+  Size row;
+  size = Measure(row);
   position = Vector2(0.0f, 0.0f);
 }
 
@@ -341,9 +374,11 @@ void TreeViewItem::ArrangeChildren() {
   const float lineSpace = tree ? tree->GetLineSpace() : kDefaultLineSpace;
   // The child items stacked first: the stack's size is part of the item's.
   if (children) children->ArrangeChildren();
-  float r = 0.0f;
-  const Size desired = Measure(r);
+  Size row;
+  const Size desired = Measure(row);
   if (IsReleasedDuringWalk()) return;
+  m_Row = row;
+  const float r = row.height;
   const Size& own = GetRenderSize();
   const Rect room(0.0f, 0.0f, own.width, own.height);
   Vector2 at;

@@ -97,7 +97,15 @@ class TreeViewItem : public UIControl {
   // The child (and its subtree) loses the tree, which forgets it as a
   // selected item; the last child gone collapses the expander.
   void DetachChild(Visual* child) override;
-  // Left: handled, and the routed SelectedChangEvent from the item.
+  // The item itself only on its own row (expander, the space after it and
+  // the caption); its parts and child items as ever. Elsewhere in its box,
+  // beside a child's caption or below its own row, it answers nothing, and
+  // neither does its children stack: what lies under the item answers.
+  Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // Left: handled, and the routed SelectedChangEvent from the item. Both
+  // only for a press on the item's own row: one that rose from a child row
+  // (a greyed one takes none) is raised and goes on rising.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   // Left on an unselected item selects it first; then the expander flips;
   // then MouseDoubleClickEvent, handled.
@@ -162,11 +170,17 @@ class TreeViewItem : public UIControl {
   void ArrangeOnInner(UIEventArgs* args);
   // Whether a logic child is Visible: the expander shows then.
   bool HasVisibleChild() const;
-  // The item's measure: the row height and the desired size.
-  Corvane::Size Measure(float& rowHeight);
+  // The item's measure: its own row's size and the desired size.
+  Corvane::Size Measure(Corvane::Size& row);
   void RequestArrange();
+  // Whether a point in the item's space lies on its own row.
+  bool OnOwnRow(const Corvane::Vector2& point) const;
+  // Whether the event began in the rows of the item's children.
+  bool FromChildRow(const UIControlEventArgs& args) const;
 
   Alignment::TYPE m_Alignment = Alignment::Center;
+  // Its own row as last arranged, from its origin.
+  Corvane::Size m_Row;
   // Not counted: a tree clears it over its items before it goes.
   TreeView* m_OwnerTree = nullptr;
   Corvane::RefPointer<CheckBox> m_Expander;

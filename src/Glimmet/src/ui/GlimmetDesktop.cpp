@@ -1654,6 +1654,9 @@ void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
 }
 
 void Desktop::CancelDragDrop() {
+  // The arguments keep the last drag's source and target: raised with no
+  // drag under way, they would replay a drop that is over.
+  if (!m_Dragging) return;
   m_Dragging = false;
   OnCancelDragDrop(DragArgs());
 }

@@ -304,7 +304,8 @@ class Desktop : public UIControl {
   // caller's: "DragStartEvent", then the mouse cursor is put back on the
   // pointer. Nothing for a control that holds the desktop.
   void DoDragDropWithData(UIControl* control, void* userData);
-  // Ends the drag with "DragDropCancelEvent" (also when none runs).
+  // Ends the drag under way with "DragDropCancelEvent"; with none under
+  // way it does nothing.
   void CancelDragDrop();
   bool IsDragging() const { return m_Dragging; }
   // The control the drag is over (kept after the drag ends).

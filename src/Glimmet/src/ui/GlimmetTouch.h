@@ -1,7 +1,8 @@
 // One touch point as the framework hands it to render steps and the user
 // interface: the slot the touch holds (0 to 5, -1 beyond six), where it is
-// and where it was before the last update. The framework builds a new one for
-// every dispatch; receivers use it only for the duration of the call.
+// and where it was at its previous dispatch (at its press, where it went
+// down). The framework builds a new one for every dispatch; receivers use
+// it only for the duration of the call.
 #pragma once
 
 #include "CorvaneMemoryObject.h"
@@ -11,8 +12,7 @@ namespace Glimmet {
 
 class Touch : public Corvane::MemoryObject {
  public:
-  // A new touch stands at the origin, so the previous location of a freshly
-  // dispatched touch reads (0, 0).
+  // A new touch stands at the origin until it is filled.
   Touch() = default;
 
   int GetID() const { return m_ID; }

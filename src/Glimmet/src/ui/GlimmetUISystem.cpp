@@ -83,7 +83,12 @@ enum : uint32_t {
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
   WM_MOUSEWHEEL = 0x020A,
+  WM_XBUTTONDOWN = 0x020B,
+  WM_XBUTTONUP = 0x020C,
 };
+// The high word of a side button's wParam: which of the two it is.
+constexpr uint32_t kXButton1 = 1;
+constexpr uint32_t kXButton2 = 2;
 constexpr uint32_t kExtendedKeyBit = 1u << 24;
 constexpr uint32_t kExtendedKeyOffset = 128;
 // One notch of the wheel is 120 units.
@@ -899,6 +904,13 @@ bool UISystem::HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
       return HandleMouseUp(Mouse::MiddleButton);
     case WM_MOUSEWHEEL:
       return HandleMouseWheelChanged(float(int16_t(wParam >> 16)) * kWheelNotch);
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP: {
+      const uint32_t which = wParam >> 16;
+      if (which != kXButton1 && which != kXButton2) return false;
+      const int button = which == kXButton1 ? Mouse::X1Button : Mouse::X2Button;
+      return message == WM_XBUTTONDOWN ? HandleMouseDown(button) : HandleMouseUp(button);
+    }
     default:
       return false;
   }

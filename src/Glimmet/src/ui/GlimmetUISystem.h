@@ -370,8 +370,8 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // --- Input ---
   // A window message: keys (scan code, 128 higher for extended keys),
   // characters (a byte above 127 waits for the second byte of a GBK pair),
-  // mouse moves (signed client coordinates), buttons and the wheel (in
-  // notches). False for the others.
+  // mouse moves (signed client coordinates), the five buttons and the
+  // wheel (in notches). False for the others.
   bool HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
   // Mouse input for the active desktop; false without one. A move first
   // places the cursor's hot point there; a move onto where it stands
