@@ -1,11 +1,15 @@
 // UTF-8 of any bytes to UTF-16, the way tooltip, rich and control texts are
 // read: converted afresh and into a string that held the last input, the
 // two agree with each other and with DecodeUtf8 read code by code, and never
-// give more units than the input has bytes.
+// give more units than the input has bytes. The converter the controls'
+// setters use reads the same up to the first zero byte, and a GBK reading
+// of the bytes gives no more units than they have bytes either.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "CorvaneConverter.h"
 #include "CorvaneStringUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,5 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (kept != fresh || fresh != expected || fresh.size() > size) std::abort();
+  using Corvane::Converter;
+  const std::string bytes(text, size);
+  const size_t end = size_t(std::find(text, text + size, '\0') - text);
+  if (Converter::String2WString(bytes, Converter::CP_UTF8) != StringUtil::Utf8ToUtf16(text, end)) std::abort();
+  if (Converter::String2WString(bytes, Converter::CP_GBK).size() > end) std::abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "CorvaneStringUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -286,27 +287,12 @@ std::string Converter::ToUtf8(const std::string& text, int codePage, size_t* rep
 }
 
 WString Converter::String2WString(const std::string& text, int codePage) {
-  if (text.empty()) return WString();
-  // Every code page here yields at most one UTF-16 unit per input byte.
-  WString result(text.size(), u'\0');
-  size_t units = 0;
-  // ASCII is the same in every supported code page: copy it straight.
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != '\0') {
-    result[i] = char16_t(text[i]);
-    ++i;
-  }
-  units = i;
-  if (i < n && text[i] != '\0') {
-    size_t more = 0;
-    MultiByteToUcs2(codePage, text.data() + i, n - i, result.data() + i, result.size() - i, &more);
-    units += more;
-  }
-  result.resize(units);
-  const size_t zero = result.find(u'\0');
-  if (zero != WString::npos) result.resize(zero);
-  return result;
+  // The text ends at its first zero byte, as the C strings it once was did.
+  const size_t n = std::min(text.find('\0'), text.size());
+  // A byte that begins no sequence becomes U+FFFD and the rest is read on:
+  // a name cut inside a character keeps what follows the cut.
+  if (codePage != CP_GBK && codePage != CP_GB2312) return StringUtil::Utf8ToUtf16(text.data(), n);
+  return StringUtil::Utf8ToUtf16(ToUtf8(text.substr(0, n), codePage));
 }
 
 std::string Converter::WString2String(const WString& text, int codePage) {

@@ -57,8 +57,11 @@ class Converter {
   // "0x%x" when the four corners are equal, else "LT:0x%x LB:0x%x RT:0x%x RB:0x%x".
   static std::string QuadColor2String(const QuadColor& value);
 
-  // Byte text in a code page to wide text and back. A sequence that cannot be
-  // converted ends the result: what came before it is returned.
+  // Byte text in a code page to wide text and back. String2WString reads the
+  // text up to its first zero byte; each byte that begins no sequence the
+  // code page knows becomes U+FFFD, as ToUtf8 reads it, and what follows it
+  // is kept. In WString2String a unit the code page cannot write ends the
+  // result: what came before it is returned.
   static WString String2WString(const std::string& text, int codePage);
   static std::string WString2String(const WString& text, int codePage);
 

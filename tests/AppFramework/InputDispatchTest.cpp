@@ -145,7 +145,7 @@ TEST_F(InputTest, TypedTextReachesTheUserInterfaceAsUtf16Units) {
       {std::string("ab\0cd", 5), 5, u"ab"},            // a zero byte ends the text
       {"\xE4\xB8\xAD\xE6\x96\x87", 6, u"\u4E2D\u6587"},  // CJK
       {"\xF0\x9F\x98\x80", 4, u"\xD83D\xDE00"},       // beyond the BMP: a surrogate pair
-      {"ok\xFF", 3, u"ok"},                            // a broken sequence ends the text
+      {"ok\xFF" "ab", 5, u"ok\uFFFDab"},              // a broken byte is U+FFFD, as in a paste
       {"x", 0, u""},
   };
   for (const Case& c : cases) {

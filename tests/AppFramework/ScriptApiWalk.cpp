@@ -677,6 +677,13 @@ const std::map<std::string, std::string> kNotes = {
                                "A NaN or an infinity is refused with a warning: the scale stays."},
     {"AppFramework.GetStringLengthOfUtf8", "The summed width is truncated to an int: a sum that is no number gives 0, "
                                            "an infinite or vast one stops at the int range."},
+    {"AppFramework.SubStringLengthOfUtf8", "The leading part narrower than `maxWidth`: the bytes before the "
+                                           "character that brings the width to `maxWidth`. A text that stays "
+                                           "narrower answers \"\" (not the whole text): ask "
+                                           "`GetStringLengthOfUtf8(text, wideWidth) < maxWidth` first "
+                                           "(docs/THINGS_TO_KNOW.md, Cutting a text to a width)."},
+    {"ScriptAddressData.Address", "The value shown by `DDXType`: nil shows no text; false shows \"false\" under "
+                                  "`DDX_BOOL` and no text under any other type."},
     {"AppFramework.LogFlag", "True: `PrintLog` writes to log.html in the game's folder instead of standard output, "
                              "and the engine's lines (warnings, errors) go to log.html as well as to standard error."},
     {"AppFramework.GetAppPath", "The game's folder, the client's working directory, ending in \"/\"."},

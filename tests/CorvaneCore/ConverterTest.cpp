@@ -114,20 +114,26 @@ TEST(Converter, WideConversionsAgreeWithIconv) {
   EXPECT_EQ(Converter::WString2String(fromGbk, 65001), "\xE4\xB8\xAD\xE6\x96\x87 text");
 }
 
-TEST(Converter, BrokenInputGivesThePartBeforeTheFault) {
+// A byte that begins no sequence is U+FFFD and the text goes on after it: a
+// name cut inside a character and given a suffix keeps the suffix.
+TEST(Converter, BrokenInputKeepsWhatFollowsTheFault) {
   struct Case {
     std::string bytes;
     int codePage;
     WString expected;
   };
   const Case cases[] = {
-      {"\xE4\xB8\xAD", 65001, u"\u4E2D"},                 // one CJK character
-      {"a\xE4\xB8", 65001, u"a"},                         // truncated tail
-      {"ab\xFF" "cd", 65001, u"ab"},                      // invalid byte
-      {"\xF0\x9F\x98\x80!", 65001, u"\U0001F600!"},       // beyond the BMP: a surrogate pair
-      {"\xC0\xAF", 65001, u""},                           // overlong form
-      {"x\xD6", 936, u"x"},                               // half a GBK character
-      {std::string("a\0b", 3), 65001, u"a"},              // stops at a zero byte
+      {"\xE4\xB8\xAD", 65001, u"\u4E2D"},                          // one CJK character
+      {"a\xE4\xB8", 65001, u"a\uFFFD\uFFFD"},                      // truncated tail
+      {"ab\xFF" "cd", 65001, u"ab\uFFFDcd"},                        // invalid byte
+      {"ab\xE4\xB8\xAD\xE6\x96" "cd", 65001, u"ab\u4E2D\uFFFD\uFFFDcd"},  // cut inside the second character
+      {"\xF0\x9F\x98\x80!", 65001, u"\U0001F600!"},                // beyond the BMP: a surrogate pair
+      {"\xC0\xAF", 65001, u"\uFFFD\uFFFD"},                        // overlong form
+      {"\xED\xA0\x80z", 12345, u"\uFFFD\uFFFD\uFFFDz"},           // a surrogate's code, any other page
+      {"x\xD6", 936, u"x\uFFFD"},                                   // half a GBK character
+      {"\xD6\xD0\xFF\xCE\xC4", 20936, u"\u4E2D\uFFFD\u6587"},     // a byte GB2312 leaves unused
+      {std::string("a\0b", 3), 65001, u"a"},                         // stops at a zero byte
+      {std::string("\xD6\xD0\0\xCE\xC4", 5), 936, u"\u4E2D"},
       {"", 65001, u""},
   };
   for (const Case& c : cases) EXPECT_EQ(Converter::String2WString(c.bytes, c.codePage), c.expected) << c.bytes;

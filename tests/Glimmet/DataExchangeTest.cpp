@@ -96,10 +96,63 @@ TEST_F(DataExchangeTest, ClientValuesGoOutAtOnceAndComeInOnUpdate) {
   ui.UpdateDataBind();
   EXPECT_EQ(a->GetPropertyValue("Opacity"), "0.25");
   EXPECT_EQ(a->GetPropertyValue("Tag"), "7");
-  opacity = 1.5f;  // the property keeps 1.00, and its change comes back out
+  opacity = 1.5f;  // the property keeps 1.00; the client's value stays its own
   ui.UpdateDataBind();
   EXPECT_EQ(a->GetPropertyValue("Opacity"), "1.00");
-  EXPECT_EQ(opacity, 1.0f);
+  EXPECT_EQ(opacity, 1.5f);
+}
+
+// Showing a value never changes it: a property set from a client variable
+// or a script field holds it in its own form (two decimals, clamped,
+// repaired text), which does not go back over the value it came from. A
+// change of the property by anyone else still goes out, to every binding.
+TEST_F(DataExchangeTest, AnUpdateNeverWritesBackTheValueItShows) {
+  UIControlManager::Instance()->RegisterFactory("UIControl", []() -> UIControl* { return new UIControl; });
+  lua_State* L = ui.GetLuaState();
+  const struct {
+    const char* what;
+    const char* bind;   // makes `c` and binds `t.v`
+    const char* value;  // t.v
+    const char* shown;  // the property's text after one update
+  } cases[] = {
+      {"a float with more decimals", "c = ui:CreateControl('Label') p = 'Opacity' "
+                                     "ok = ui:Bind(DDXTYPE.DDX_FLOAT, t, 'v', c, p)",
+       "0.125", "0.12"},
+      {"a float the property clamps", "c = ui:CreateControl('Label') p = 'Opacity' "
+                                      "ok = ui:Bind(DDXTYPE.DDX_FLOAT, t, 'v', c, p)",
+       "2.5", "1.00"},
+      {"an int the property clamps", "c = ui:CreateControl('ProgressBar') c.MaxValue = 100 p = 'CurValue' "
+                                     "ok = ui:Bind(DDXTYPE.DDX_INT, t, 'v', c, p)",
+       "150", "100"},
+      {"a text with a bad byte", "c = ui:CreateControl('Label') p = 'Text' "
+                                 "ok = ui:Bind(DDXTYPE.DDX_STRING, t, 'v', c, p)",
+       "'ab\\228\\184cd'", "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd"},
+      {"a flag shown as text", "c = ui:CreateControl('Label') p = 'Text' "
+                               "ok = ui:Bind(DDXTYPE.DDX_BOOL, t, 'v', c, p)",
+       "false", "false"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.UnBindAll();
+    ASSERT_EQ(RunChunk(L, std::string("ui = UISystem.Instance() t = {v = ") + c.value + "} " + c.bind), "");
+    ASSERT_EQ(ResultOf(L, "__result = tostring(ok)"), "true");
+    const std::string before = ResultOf(L, "__result = string.format('%q', tostring(t.v))");
+    ui.UpdateDataBind();
+    ui.UpdateDataBind();
+    EXPECT_EQ(ResultOf(L, "__result = c:GetPropertyValue(p)"), c.shown);
+    EXPECT_EQ(ResultOf(L, "__result = string.format('%q', tostring(t.v))"), before);
+  }
+  // What is shown reaches the property's other bindings, and a change by
+  // anyone else (here through the other control) still goes out.
+  ASSERT_EQ(RunChunk(L, "ui:UnBindAll() t = {v = 0.125}\n"
+                        "c, d = ui:CreateControl('Label'), ui:CreateControl('Label')\n"
+                        "ui:Bind(DDXTYPE.DDX_FLOAT, t, 'v', c, 'Opacity')\n"
+                        "ui:Bind(c, 'Opacity', d, 'Opacity')\n"
+                        "ui:UpdateDataBind()"),
+            "");
+  EXPECT_EQ(ResultOf(L, "__result = string.format('%g %s', t.v, d:GetPropertyValue('Opacity'))"), "0.125 0.12");
+  ASSERT_EQ(RunChunk(L, "d.Opacity = 0.25"), "");
+  EXPECT_EQ(ResultOf(L, "__result = string.format('%g', t.v)"), "0.25");
 }
 
 TEST_F(DataExchangeTest, ACharBindingIsSkipped) {

@@ -178,7 +178,8 @@ std::vector<Case> Cases() {
       ComboCase("puts an item in front",
                 "local l = ui:CreateControl('Label'); l.Text = 'new'; box:AddChild(l); l:BringToBack()",
                 "2 item 2 [item 2] -1>2;"),
-      ComboCase("takes the item out", "box:RemoveChild(box:GetLogicChild(1))", "-1 nil [item 2] "),
+      // The item it took out is not shown as chosen.
+      ComboCase("takes the item out", "box:RemoveChild(box:GetLogicChild(1))", "-1 nil [] "),
       ModalCase("destroys the dialog", "ui:DestroyControl(dlg)"),
       ModalCase("destroys the dialog's panel", "ui:DestroyControl(panel)"),
       {"UndoModal, whose Visibility handler makes the dialog modal again",

@@ -3111,5 +3111,26 @@ const ReproGame kPointerRoadGames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PointerRoads, PointerGameTest, ::testing::ValuesIn(kPointerRoadGames), ReproTestName);
+// --- text, shown values, data binding, combo boxes, ranges, masked boxes ------------------------------
+
+// A control's text keeps what follows a byte that is no UTF-8 (a label and
+// a text box); showing a bound float leaves the game's field as it was; a
+// masked box copies and cuts nothing; a combo box shows no removed choice
+// and tells a refill's drop; a shrunk range brings its value inside (a
+// scroll bar and a track bar); a flag shown by DDX_BOOL reads "false".
+const ReproGame kShownValueGames[] = {
+    {"label-text-lost-after-a-bad-byte", {{}, {"REPRO_CLASS=TextBox"}}},
+    {"data-bind-update-rounds-the-games-own-number", {{}}},
+    {"masked-text-box-copies-the-plain-password", {{}}},
+    {"combo-box-shows-a-removed-choice", {{}}},
+    {"range-shrink-leaves-value-outside", {{}}},
+    {"script-value-text-shows-nothing-for-false", {{}}},
+};
+
+class ShownValueGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(ShownValueGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, ShownValueGameTest, ::testing::ValuesIn(kShownValueGames), ReproTestName);
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(AddressData, AValueInMemoryShowsByItsType) {
   EXPECT_EQ(shown->FormatValue(), "héllo");
 }
 
-TEST_F(AddressData, AScriptValueShowsByItsTypeAndFalseShowsNothing) {
+TEST_F(AddressData, AScriptValueShowsByItsTypeAndFalseAsAFlagOnly) {
   struct Case {
     const char* value;
     int type;
@@ -161,6 +161,8 @@ TEST_F(AddressData, AScriptValueShowsByItsTypeAndFalseShowsNothing) {
       {"2.5", DDXTYPE::DDX_FLOAT, "2.50"},
       {"Size(3, 4)", DDXTYPE::DDX_SIZE, "W:3.000000 H:4.000000"},
       {"nil", DDXTYPE::DDX_INT, ""},
+      {"nil", DDXTYPE::DDX_BOOL, ""},
+      {"false", DDXTYPE::DDX_BOOL, "false"},  // a setting that is off reads so
       {"7", 9, ""},
       {"'5'", DDXTYPE::DDX_INT, nullptr},
       {"1", DDXTYPE::DDX_BOOL, nullptr},
@@ -173,11 +175,11 @@ TEST_F(AddressData, AScriptValueShowsByItsTypeAndFalseShowsNothing) {
     if (c.shows) EXPECT_EQ(shown->FormatValue(), c.shows) << c.value;
     else EXPECT_THROW(shown->FormatValue(), Glimmet::Script::CastError) << c.value;
   }
-  // Held false is the empty text under every type.
+  // Under any other type false stands for no value: the empty text.
   shown->SetAddress(Value("false"));
   for (int type = DDXTYPE::DDX_CHAR; type <= DDXTYPE::DDX_SIZE; ++type) {
     shown->SetDDXType(DDXTYPE::TYPE(type));
-    EXPECT_EQ(shown->FormatValue(), "") << type;
+    EXPECT_EQ(shown->FormatValue(), type == DDXTYPE::DDX_BOOL ? "false" : "") << type;
   }
 }
 

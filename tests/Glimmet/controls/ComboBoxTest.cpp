@@ -97,6 +97,12 @@ class ComboBoxInput : public testing::Test {
     FakeClock::now += 500;
     Settle();
   }
+  // The three items again, none chosen.
+  void Refill() {
+    m_Box->RemoveAllChildren();
+    m_Box->SetSelectedIndex(-1);
+    for (const char* text : {"zero", "one", "two"}) m_Box->AddChild(MakeItem(text), true);
+  }
   // The centre of item `i` of the open list, in desktop coordinates.
   Vector2 ItemPoint(int i) {
     return m_Box->GetLogicChild(i)->GetAbsTransform().TransformPoint(Vector2(100, 15));
@@ -203,19 +209,110 @@ TEST_F(ComboBoxInput, RemovingItemsKeepsTheSelectionOnItsItem) {
   m_Box->RemoveChild(m_Box->GetLogicChild(2));
   EXPECT_EQ(m_Box->GetSelectedIndex(), 1);
   EXPECT_EQ(m_Changes.seen, Log());
-  // The selected item itself: -1 is told, the text stays.
+  // The selected item itself: -1 is told and its text leaves the box (a
+  // server gone from the list is not shown as chosen).
   m_Box->RemoveChild(m_Box->GetSelectedItem());
   EXPECT_EQ(m_Changes.seen, Log{"1>-1"});
-  EXPECT_EQ(m_Box->GetText(), "two");
+  EXPECT_EQ(m_Box->GetText(), "");
   EXPECT_EQ(m_Box->GetLogicChildrenCount(), 1);
   EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 1);
-  // Everything at once: no event.
+  // Everything at once (a list refilled): the same.
   m_Box->SetSelectedIndex(0);
   m_Changes.seen.clear();
   m_Box->RemoveAllChildren();
+  m_Box->AddChild(MakeItem("new"), true);
   EXPECT_EQ(m_Box->GetSelectedIndex(), -1);
+  EXPECT_EQ(m_Box->GetText(), "");
+  EXPECT_EQ(m_Changes.seen, Log{"0>-1"});
+  EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 1);
+  // With nothing chosen nothing is told, and a text the game wrote stays.
+  m_Box->SetText("pick one");
+  m_Changes.seen.clear();
+  m_Box->RemoveAllChildren();
   EXPECT_EQ(m_Changes.seen, Log());
+  EXPECT_EQ(m_Box->GetText(), "pick one");
   EXPECT_EQ(m_Box->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
+}
+
+// A handler of the change that a removal tells sees the box showing no
+// choice, and may choose again: a choice of an item still in the list
+// stands, one of an item about to leave goes with it (told again).
+TEST_F(ComboBoxInput, AHandlerOfTheRemovalsChangeSeesNoChoiceAndMayChooseAgain) {
+  struct Chooser {
+    ComboBox* box;
+    std::string textSeen = "unset";
+    bool chosen = false;
+    void OnChange(UIEventArgs* args) {
+      if (chosen || static_cast<UIComboboxSelectChangedEventArgs*>(args)->m_NewValue != -1) return;
+      chosen = true;
+      textSeen = box->GetText();
+      box->SetSelectedIndex(0);
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> remove;
+    const char* text;
+    int index;
+    Log changes;
+  } cases[] = {
+      {"the chosen item", [&] { m_Box->RemoveChild(m_Box->GetLogicChild(1)); }, "zero", 0, {"1>-1", "-1>0"}},
+      {"every item", [&] { m_Box->RemoveAllChildren(); }, "", -1, {"1>-1", "-1>0", "0>-1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Refill();
+    m_Box->SetSelectedIndex(1);
+    m_Changes.seen.clear();
+    Chooser chooser{m_Box};
+    m_Box->SubscribeEvent(ComboBox::SelectedChangeEvent, {UIEventHandler(&chooser, &Chooser::OnChange)});
+    c.remove();
+    m_Box->UnsubscribeEvent({UIEventHandler(&chooser, &Chooser::OnChange)}, ComboBox::SelectedChangeEvent);
+    EXPECT_EQ(chooser.textSeen, "");
+    EXPECT_EQ(m_Box->GetText(), c.text);
+    EXPECT_EQ(m_Box->GetSelectedIndex(), c.index);
+    EXPECT_EQ(m_Changes.seen, c.changes);
+  }
+}
+
+// A handler of the text a choice sets may take items out: the one being
+// chosen (the box then shows no choice), or the one chosen before (the new
+// choice's text stays).
+TEST_F(ComboBoxInput, ATextHandlerThatTakesItemsOutLeavesTheBoxShowingItsChoice) {
+  struct Remover {
+    ComboBox* box;
+    UIControl* victim = nullptr;
+    void OnText(UIEventArgs*) {
+      if (UIControl* item = victim) {
+        victim = nullptr;
+        box->RemoveChild(item);
+      }
+    }
+  };
+  const struct {
+    const char* what;
+    int victim;
+    const char* text;
+    int index;
+    Log changes;
+  } cases[] = {
+      {"the item being chosen", 2, "", -1, {"1>-1"}},
+      {"the item chosen before", 1, "two", 1, {"1>-1", "-1>1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Refill();
+    m_Box->SetSelectedIndex(1);
+    m_Changes.seen.clear();
+    Remover remover{m_Box, m_Box->GetLogicChild(c.victim)};
+    Glimmet::TextBox* text = m_Box->GetInnerTextBox();
+    text->SubscribeEvent(Glimmet::Label::TextChangedEvent, {UIEventHandler(&remover, &Remover::OnText)});
+    m_Box->SetSelectedIndex(2);
+    text->UnsubscribeEvent({UIEventHandler(&remover, &Remover::OnText)}, Glimmet::Label::TextChangedEvent);
+    EXPECT_EQ(m_Box->GetText(), c.text);
+    EXPECT_EQ(m_Box->GetSelectedIndex(), c.index);
+    EXPECT_EQ(m_Changes.seen, c.changes);
+  }
 }
 
 // The selection is its item's: wherever the items move (to the front or

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "GlimmetFont.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "ScriptCall.h"
@@ -88,6 +89,68 @@ TEST(LabelScript, AFontNameOfNoFontLeavesNoFontAndIsNamed) {
             "HScrollText sans>nil ItemCell sans>nil ItemCell sans>nil");
   // Once for the line that names it, however many controls pass there.
   EXPECT_EQ(err, "test:16: warning: no font 'Sans Bold'; the default font stands in\n");
+}
+
+// A text a script hands the engine that holds bytes which are no UTF-8 (a
+// name cut by bytes, then given a suffix) keeps what follows them, each bad
+// byte shown as U+FFFD, whichever setter takes it; a font measures it as it
+// draws it.
+TEST(LabelScript, EveryTextSetterKeepsWhatFollowsABadByte) {
+  Glimmet::UISystem ui;
+  Glimmet::IFont* font = ui.CreateFreeTypeFont("sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, true, 16);
+  ASSERT_NE(font, nullptr);
+  font->Load();
+  lua_State* L = ui.GetLuaState();
+  EXPECT_EQ(ResultOf(L, R"(
+    local ui = UISystem.Instance()
+    local desktop = ui:CreateControl('Desktop')  -- holds what it makes
+    ui:AddDesktop(desktop)
+    local cut = 'ab' .. ('\228\184\173\230\150\135'):sub(1, 4) .. 'cd'
+    local function made(class)
+      local control = ui:CreateControl(class)
+      desktop:AddChild(control)
+      return control
+    end
+    local function property(class, name)
+      return function()
+        local control = made(class)
+        control[name] = cut
+        return control[name]
+      end
+    end
+    local setters = {
+      {'Label.Text', property('Label', 'Text')},
+      {'Button.Text', property('Button', 'Text')},
+      {'TextBox.Text', property('TextBox', 'Text')},
+      {'Label.TextMask', property('Label', 'TextMask')},
+      {'TextElement.Text', property('TextElement', 'Text')},
+      {'HScrollText.Text', property('HScrollText', 'Text')},
+      {'ItemCell.Text', property('ItemCell', 'Text')},
+      {'ComboBox.Text', property('ComboBox', 'Text')},
+      {'TabPage.TabItemText', property('TabPage', 'TabItemText')},
+      {'UIControl.ToolTipText', property('Panel', 'ToolTipText')},
+      {'SetPropertyValue', function()
+        local control = made('Label')
+        control:SetPropertyValue('Text', cut)
+        return control:GetPropertyValue('Text')
+      end},
+      {'CombinedElement:AddText', function()
+        return CombinedElement(made('CombinedElement')):AddText(cut, QuadColor(), nil).Text
+      end},
+    }
+    local seen = {}
+    for _, s in ipairs(setters) do
+      local got = s[2]()
+      if got ~= 'ab\228\184\173\239\191\189cd' then
+        seen[#seen + 1] = string.format('%s reads %q', s[1], got)
+      end
+    end
+    __result = table.concat(seen, '; ')
+  )"),
+            "");
+  const std::string cut = "ab\xE4\xB8\xAD\xE6\x96" "cd";
+  EXPECT_EQ(font->GetTextExtent(cut, 1.0f), font->GetTextExtent(u"ab\u4E2D\uFFFD\uFFFDcd", 1.0f));
+  EXPECT_GT(font->GetTextExtent(cut, 1.0f), font->GetTextExtent(std::string("ab\xE4\xB8\xAD"), 1.0f));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(ProgressBarValue, ClampedAndSteppedOverTheWholeIntRange) {
       {"max 100, value 150", [](ProgressBar& b) { b.SetMaxValue(100); b.SetCurValue(150); }, 100, 1.0f},
       {"retreat", [](ProgressBar& b) { b.RetreatStep(); }, 95, 0.95f},
       {"below the minimum", [](ProgressBar& b) { b.SetCurValue(-7); }, 0, 0.0f},
-      {"the range only moves", [](ProgressBar& b) { b.SetMinValue(50); }, 0, 0.0f},
+      {"a higher minimum takes the value along", [](ProgressBar& b) { b.SetMinValue(50); }, 50, 0.0f},
       {"a range of no length", [](ProgressBar& b) { b.SetMaxValue(50); b.SetCurValue(50); }, 50, 1.0f},
       {"the minimum wins", [](ProgressBar& b) { b.SetMaxValue(10); b.SetCurValue(30); }, 50, 1.0f},
       {"the whole range", [](ProgressBar& b) { b.SetMinValue(INT_MIN); b.SetMaxValue(INT_MAX); b.SetCurValue(0); }, 0,
@@ -71,11 +71,34 @@ TEST(ProgressBarValue, ClampedAndSteppedOverTheWholeIntRange) {
     EXPECT_EQ(bar->GetCurValue(), step.value) << step.what;
     EXPECT_NEAR(bar->GetRatio(), step.ratio, 1e-6) << step.what;
   }
-  EXPECT_EQ(log.seen, (Events{"0>100", "100>95", "95>0", "0>50", "50>0", "0>2147483645", "2147483645>2147483647",
-                              "2147483647>-1", "-1>-2147483648", "-2147483648>0"}));
+  // The whole range comes by a lower minimum first: the value meets the
+  // maximum of 10 on its way.
+  EXPECT_EQ(log.seen, (Events{"0>100", "100>95", "95>0", "0>50", "50>10", "10>0", "0>2147483645",
+                              "2147483645>2147483647", "2147483647>-1", "-1>-2147483648", "-2147483648>0"}));
   EXPECT_EQ(bar->GetText(), "0/2147483647");
   bar->SetShowText(false);
   EXPECT_EQ(bar->GetText(), "");
+}
+
+// A lower maximum brings a value above it down, announced and written, on
+// both bars (the trail of one with an effect falls from where it stood).
+TEST(ProgressBarValue, ALowerMaximumBringsTheValueDown) {
+  Glimmet::UISystem ui;
+  ValueLog log;
+  for (const char* type : {"ProgressBar", "EffectProgressBar"}) {
+    SCOPED_TRACE(type);
+    log.seen.clear();
+    RefPointer<ProgressBar> bar = Make<ProgressBar>(ui, type, log);
+    bar->SetMaxValue(100);
+    bar->SetCurValue(80);
+    bar->SetMaxValue(50);
+    EXPECT_EQ(bar->GetCurValue(), 50);
+    EXPECT_EQ(bar->GetText(), "50/50");
+    EXPECT_EQ(bar->GetPropertyValue("CurValue"), "50");
+    bar->SetMaxValue(70);  // raised again: the value stays where it is
+    EXPECT_EQ(log.seen, (Events{"0>80", "80>50"}));
+    EXPECT_EQ(bar->GetText(), "50/70");
+  }
 }
 
 TEST(ProgressBarValue, ALayoutsValueIsAnnouncedOnceLoadingEnds) {

@@ -125,10 +125,39 @@ TEST_F(VScrollBarInput, SetValueClampsAndRaisesOncePerChange) {
   m_Bar->SetMaximum(std::numeric_limits<float>::infinity());
   EXPECT_EQ(m_Scrolls.seen, (std::vector<std::pair<float, float>>{{0, 10}, {10, 0}}));
   EXPECT_EQ(m_Bar->GetMaximum(), 10.0f);
-  // A lower Maximum leaves Value until the next SetValue.
-  m_Bar->SetValue(8);
-  m_Bar->SetMaximum(6);
-  EXPECT_EQ(m_Bar->GetValue(), 8.0f);
+}
+
+// A range that no longer holds the value (a list that got shorter) brings
+// it to the nearer end with the usual event, and the bar back into its
+// track; both ends set together move it once.
+TEST_F(VScrollBarInput, ANewRangeBringsTheValueInsideIt) {
+  using Seen = std::vector<std::pair<float, float>>;
+  const struct {
+    const char* what;
+    void (*change)(ScrollBar&);
+    float value;
+    Seen seen;
+  } cases[] = {
+      {"a lower Maximum", [](ScrollBar& b) { b.SetMaximum(50); }, 50, {{80, 50}}},
+      {"a higher Minimum", [](ScrollBar& b) { b.SetMinimum(90); }, 90, {{80, 90}}},
+      {"a range still holding it", [](ScrollBar& b) { b.SetMaximum(80); }, 80, {}},
+      {"both ends at once", [](ScrollBar& b) { b.SetMaxMinimum(-10, -40); }, -10, {{80, -10}}},
+      {"Minimum above Maximum", [](ScrollBar& b) { b.SetMaxMinimum(10, 20); }, 20, {{80, 20}}},
+      {"a step size only", [](ScrollBar& b) { b.SetLargeChange(200); }, 80, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Bar->SetMaxMinimum(100, 0);
+    m_Bar->SetLargeChange(10);
+    m_Bar->SetValue(80);
+    m_Scrolls.seen.clear();
+    c.change(*m_Bar);
+    m_Desktop->Update(0.0f);
+    EXPECT_EQ(m_Bar->GetValue(), c.value);
+    EXPECT_EQ(m_Scrolls.seen, c.seen);
+    EXPECT_GE(BarTop(), 20.0f);
+    EXPECT_LE(BarTop() + BarLength(), 80.0f);
+  }
 }
 
 TEST_F(VScrollBarInput, TheButtonsStepAndTheTrackPagesTowardsTheCursor) {

@@ -142,6 +142,26 @@ TEST_F(Tabs, RemovingTheActivePageActivatesItsNeighbour) {
   EXPECT_EQ(m_Log.seen, (std::vector<std::string>{"blue>green", "green>-"}));
 }
 
+// Every page removed at once (tabs refilled from elsewhere) tells that
+// none is active, as the last page leaving by itself does; with none
+// active nothing is told.
+TEST_F(Tabs, RemovingEveryPageTellsThatNoneIsActive) {
+  RefPointer<TabPage> green(Page(1));
+  m_Tabs->RemoveAllChildren();
+  EXPECT_EQ(Active(), "-");
+  EXPECT_EQ(m_Tabs->GetActiveTabPageIndex(), -1);
+  EXPECT_EQ(m_Tabs->GetPropertyValue("ActivePageIndex"), "-1");
+  EXPECT_EQ(m_Log.seen, std::vector<std::string>{"green>-"});
+  EXPECT_EQ(m_Tabs->GetLogicChildrenCount(), 0);
+  EXPECT_EQ(m_Tabs->GetInnerStackPanel()->GetVisualChildrenCount(), 0);
+  // The page left as an inactive one: hidden, its header free again.
+  EXPECT_EQ(green->GetVisibility(), Glimmet::Visibility::Hidden);
+  EXPECT_TRUE(green->GetTabItem()->GetEnable());
+  m_Log.seen.clear();
+  m_Tabs->RemoveAllChildren();
+  EXPECT_TRUE(m_Log.seen.empty());
+}
+
 // The active index is the active page's place, wherever the pages move:
 // brought to the front or the back, always on top, or a page inserted
 // before it; none of it changes the page or raises the event.

@@ -495,6 +495,32 @@ TEST_F(TextBoxInput, CopyCutAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(m_Chars.size(), 2u);
 }
 
+// A masked box (a password) hands nothing to the clipboard, which keeps
+// what it held: Ctrl+C copies nothing and Ctrl+X neither copies nor
+// deletes. Pasting into it, and everything once the mask is gone, works
+// as in any box.
+TEST_F(TextBoxInput, AMaskedBoxCopiesAndCutsNothing) {
+  Focus();
+  m_Box->SetTextMask("*");
+  m_Box->SetText("hunter2");
+  TestClipboard::text = "held";
+  Key(36, true);  // all
+  ASSERT_EQ(m_Box->GetSelectedText(), "hunter2");
+  for (const char16_t key : {u'\x03', u'\x18'}) {
+    Type(std::u16string(1, key));
+    EXPECT_EQ(TestClipboard::text, "held") << int(key);
+    EXPECT_EQ(Text(), u"hunter2") << int(key);
+  }
+  Type(u"\x16");
+  EXPECT_EQ(Text(), u"held");
+  m_Box->SetTextMask("");
+  TestClipboard::text = "other";
+  Key(36, true);
+  Type(u"\x18");
+  EXPECT_EQ(TestClipboard::text, "held");
+  EXPECT_EQ(Text(), u"");
+}
+
 TEST_F(TextBoxInput, AReadOnlyBoxRaisesKeyEventsButEditsNothing) {
   std::vector<std::string> raised;
   struct Recorder {

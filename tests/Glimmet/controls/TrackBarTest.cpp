@@ -75,11 +75,11 @@ TEST_F(TrackBarInput, APressPutsTheThumbsCentreWhereItWas) {
   EXPECT_EQ(ThumbX(), 180.0f);
   m_Bar->SetMinValue(10);
   m_Bar->SetMaxValue(20);
-  EXPECT_EQ(m_Bar->GetCurValue(), 100);  // a new range clamps nothing
+  EXPECT_EQ(m_Bar->GetCurValue(), 20);  // a new range brings the value inside
   m_Bar->SetCurValue(10);
   Press(100);
   EXPECT_EQ(m_Bar->GetCurValue(), 15);
-  EXPECT_EQ(m_Log.seen, (Events{"0>50", "50>0", "0>100", "100>10", "10>15"}));
+  EXPECT_EQ(m_Log.seen, (Events{"0>50", "50>0", "0>100", "100>20", "20>10", "10>15"}));
   // A range of no length keeps the thumb at the far end.
   m_Bar->SetMaxValue(10);
   m_Desktop->Update(0.0f);
@@ -139,17 +139,61 @@ TEST_F(TrackBarInput, ATrackNoLongerThanItsThumbIgnoresInput) {
   EXPECT_EQ(m_Log.seen, Events());
 }
 
-TEST(TrackBarLayout, TheValueComesAfterTheRangeAndTheThumbFromItsElement) {
-  Glimmet::UISystem ui;
-  ValueLog log;
+// A range that leaves the value out (a volume scale made shorter) brings
+// it to the nearer end with the usual event and the thumb along; a layout's
+// range waits for the layout's end.
+TEST_F(TrackBarInput, ANewRangeBringsTheValueInsideIt) {
+  const struct {
+    const char* what;
+    void (*change)(TrackBar&);
+    int value;
+    Events seen;
+    float thumb;
+  } cases[] = {
+      {"a lower MaxValue", [](TrackBar& b) { b.SetMaxValue(50); }, 50, {"80>50"}, 180},
+      {"a higher MinValue", [](TrackBar& b) { b.SetMinValue(90); }, 90, {"80>90"}, 0},
+      {"a range still holding it", [](TrackBar& b) { b.SetMaxValue(80); }, 80, {}, 180},
+      {"MinValue above MaxValue", [](TrackBar& b) { b.SetMaxValue(-5); }, 0, {"80>0"}, 180},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Bar->SetMinValue(0);
+    m_Bar->SetMaxValue(100);
+    m_Bar->SetCurValue(80);
+    m_Log.seen.clear();
+    c.change(*m_Bar);
+    m_Desktop->Update(0.0f);
+    EXPECT_EQ(m_Bar->GetCurValue(), c.value);
+    EXPECT_EQ(m_Log.seen, c.seen);
+    EXPECT_EQ(ThumbX(), c.thumb);
+  }
+}
+
+// A track bar loaded from `xml`, its value changes told to `log`.
+RefPointer<TrackBar> LoadedBar(Glimmet::UISystem& ui, ValueLog& log, const char* xml) {
   RefPointer<TrackBar> bar(static_cast<TrackBar*>(ui.CreateControl("TrackBar")));
   bar->SubscribeEvent(TrackBar::ValueChangedEvent, {UIEventHandler(&log, &ValueLog::OnChanged)});
   TiXmlDocument doc;
-  doc.Parse(R"(<TrackBar CurValue="150" MaxValue="200" Size="W:200 H:40">
+  doc.Parse(xml);
+  bar->LoadXML(doc.RootElement());
+  return bar;
+}
+
+TEST(TrackBarLayout, ARangeWithoutAValueTakesTheOldValueInsideOnceLoaded) {
+  Glimmet::UISystem ui;
+  ValueLog log;
+  const RefPointer<TrackBar> bar = LoadedBar(ui, log, R"(<TrackBar MinValue="20" MaxValue="40" Size="W:200 H:40"/>)");
+  EXPECT_EQ(bar->GetCurValue(), 20);
+  EXPECT_EQ(log.seen, Events{"0>20"});
+}
+
+TEST(TrackBarLayout, TheValueComesAfterTheRangeAndTheThumbFromItsElement) {
+  Glimmet::UISystem ui;
+  ValueLog log;
+  const RefPointer<TrackBar> bar = LoadedBar(ui, log, R"(<TrackBar CurValue="150" MaxValue="200" Size="W:200 H:40">
                  <InnerControl><!-- the thumb --><Button Size="W:20 H:40" Text="||"/></InnerControl>
                  <Label Name="caption"/>
                </TrackBar>)");
-  bar->LoadXML(doc.RootElement());
   EXPECT_EQ(bar->GetCurValue(), 150);
   EXPECT_EQ(log.seen, Events{"0>150"});
   EXPECT_EQ(bar->GetInnerButton()->GetText(), "||");

@@ -118,7 +118,11 @@ void ScriptAddressData::Update(float dt) {
 
 std::string ScriptAddressData::FormatValue() const {
   const int type = m_Address.Type();
-  if (type == LUA_TNONE || type == LUA_TNIL || (type == LUA_TBOOLEAN && !m_Address.As<bool>())) return std::string();
+  // No value shows nothing. A flag shown as one reads "false" when off,
+  // where a line gone blank would say nothing; under any other type false
+  // stands for no value.
+  if (type == LUA_TNONE || type == LUA_TNIL) return std::string();
+  if (type == LUA_TBOOLEAN && !m_Address.As<bool>() && m_Refresh.type != DDXTYPE::DDX_BOOL) return std::string();
   switch (m_Refresh.type) {
     case DDXTYPE::DDX_CHAR:
     case DDXTYPE::DDX_SHORT:

@@ -97,9 +97,10 @@ class ScriptAddressData : public TextElement {
   Script::ScriptObject GetAddress() const { return m_Address; }
   void SetAddress(const Script::ScriptObject& value) { m_Address = value; }
 
-  // The held value as text by the type: empty for none, nil or false, or a
-  // type outside the table. Throws Script::CastError when the value does
-  // not convert to the type.
+  // The held value as text by the type: empty for none or nil, for false
+  // under any type but DDX_BOOL (which shows "false"), and for a type
+  // outside the table. Throws Script::CastError when the value does not
+  // convert to the type.
   std::string FormatValue() const;
 
  private:

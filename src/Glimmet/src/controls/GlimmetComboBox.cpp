@@ -27,6 +27,15 @@ namespace {
 // The list's gap to the box.
 constexpr float kDropDownGap = 1.0f;
 
+// Up while a choice sets the text box's text (nested choices included).
+struct ChoosingText {
+  explicit ChoosingText(int& depth) : m_Depth(depth) { ++m_Depth; }
+  ~ChoosingText() { --m_Depth; }
+  ChoosingText(const ChoosingText&) = delete;
+  ChoosingText& operator=(const ChoosingText&) = delete;
+  int& m_Depth;
+};
+
 // What a part's element starts from: the defaults a layout writes against,
 // not the box's own settings of the part.
 void ResetButton(UIControl& button) { button.SetHorizontal(ControlLayout::H_LEFT); }
@@ -146,27 +155,36 @@ void ComboBox::DetachChild(Visual* child) {
   // Held until both lists let it go: either release may be the last.
   const RefPointer<UIControl> item(static_cast<UIControl*>(child));
   item->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
-  if (item == m_SelectedItem) {
-    UIComboboxSelectChangedEventArgs args;
-    args.m_pControl = this;
-    args.m_OldValue = m_SelectedIndex;
-    args.m_NewValue = -1;
-    m_SelectedIndex = -1;
-    m_SelectedItem.Reset();
-    RaiseSelectedChangeEvent(args);
-    // A handler may have taken the item elsewhere already.
-    if (!IsLogicChild(item.Get())) return;
-  }
+  const bool chosen = item == m_SelectedItem;
   RemoveLogicChild(item.Get(), this);
-  // The selection stays with its item.
-  FollowSelectedItem();
   if (item->GetVisualParent() == m_ItemStack.Get()) RemoveChildAt(m_ItemStack.Get(), item.Get());
   m_ItemStack->RequestArrange();
+  // Any other selection stays with its item.
+  if (!chosen) return FollowSelectedItem();
+  if (!m_ChoosingText) {
+    // The chosen one goes with its item as any choice of none goes: its
+    // text leaves the box, and the handlers, told once the item is out of
+    // both lists, cannot choose it again.
+    SetSelectedIndex(-1);
+    return;
+  }
+  // A Text handler of a choice under way took the old choice out: the
+  // choice under way gives the text.
+  UIComboboxSelectChangedEventArgs args;
+  args.m_pControl = this;
+  args.m_OldValue = m_SelectedIndex;
+  args.m_NewValue = -1;
+  m_SelectedIndex = -1;
+  m_SelectedItem.Reset();
+  RaiseSelectedChangeEvent(args);
 }
 
 void ComboBox::RemoveAllChildren() {
-  m_SelectedIndex = -1;
-  m_SelectedItem.Reset();
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  // A list refilled from elsewhere must not go on showing the old choice.
+  SetSelectedIndex(-1);
+  if (IsReleasedDuringWalk()) return;
   UIControl::RemoveAllChildren();
 }
 
@@ -187,6 +205,7 @@ void ComboBox::SetSelectedIndex(int index) {
   // The text box's Text handlers may take the item out, free it or the box.
   const RefPointer<UIControl> item = GetLogicChild(index);
   if (const RefPointer<TextBox> box = m_TextBox) {
+    const ChoosingText choosing(m_ChoosingText);
     // An item without a text (any control may be one) shows none.
     const UIProperty* text = item ? item->FindProperty("Text") : nullptr;
     if (text) box->SetText(text->Get(item.Get()));
@@ -203,6 +222,11 @@ void ComboBox::SetSelectedIndex(int index) {
   m_SelectedIndex = index;
   m_SelectedItem = item;
   FollowSelectedItem();
+  // An item they took out is not shown as chosen.
+  if (item && !m_SelectedItem) {
+    if (const RefPointer<TextBox> box = m_TextBox) box->SetWideText(Corvane::WString());
+    if (IsReleasedDuringWalk()) return;
+  }
   args.m_NewValue = m_SelectedIndex;
   if (args.m_NewValue != args.m_OldValue) RaiseSelectedChangeEvent(args);
 }

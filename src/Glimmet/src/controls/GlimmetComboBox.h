@@ -16,7 +16,8 @@
 // (the text is then cleared and no item is selected). The selection is its
 // item's: an item inserted or removed before it, or any item brought to
 // the front or back, moves the index with the item, without an event.
-// Removing the selected item raises the event with -1 and keeps the text.
+// Removing the selected item, or every item, selects -1 as SetSelectedIndex
+// does: the text is cleared and the event raised.
 // Handlers may destroy the box or its items: the box holds itself while
 // they run.
 #pragma once
@@ -51,7 +52,7 @@ class ComboBox : public UIControl {
 
   // --- Visual's and UIControl's operations --------------------------------------------
 
-  // The selection goes without an event, then every item.
+  // SetSelectedIndex(-1), then every item.
   void RemoveAllChildren() override;
   // A control becomes an item: a logic child here, shown in the item stack,
   // its left clicks selecting it.
@@ -131,6 +132,9 @@ class ComboBox : public UIControl {
 
   ItemDirection::TYPE m_ItemDirection = ItemDirection::Auto;
   int m_SelectedIndex = -1;
+  // How many choices are setting the text box's text: a chosen item that
+  // leaves meanwhile does not clear the text they set.
+  int m_ChoosingText = 0;
   // The item the index named when it was chosen, held while it is chosen.
   Corvane::RefPointer<UIControl> m_SelectedItem;
   // Held: a script may take a part out of the drawing list and keep it.

@@ -125,7 +125,8 @@ void ProgressBar::SetMaxValue(int value) {
   m_MaxValue = value;
   NotifyPropertyObservers(ProgressBarProperty::MaxValue);
   Flags() |= FLAG_BACKGROUND_DIRTY;
-  UpdateText();
+  KeepValueInRange();
+  if (!IsReleasedDuringWalk()) UpdateText();
 }
 
 void ProgressBar::SetMinValue(int value) {
@@ -139,6 +140,13 @@ void ProgressBar::SetMinValue(int value) {
   m_MinValue = value;
   NotifyPropertyObservers(ProgressBarProperty::MinValue);
   Flags() |= FLAG_BACKGROUND_DIRTY;
+  KeepValueInRange();
+}
+
+void ProgressBar::KeepValueInRange() {
+  // A value the new range leaves out goes to its nearer end, announced (and
+  // trailed, on a bar with an effect) as any change.
+  if (!IsReleasedDuringWalk()) SetCurValue(m_CurValue);
 }
 
 void ProgressBar::SetStepValue(int value) {

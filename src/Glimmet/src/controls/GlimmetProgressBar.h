@@ -10,8 +10,8 @@
 // EffectSpeed units per second, whatever the frame rate.
 //
 // Values are any ints: ranges, sums and ratios are worked out in 64 bits
-// and clamped before they are stored. Changing the range does not clamp the
-// value again. Brushes are held by count, like the background brush.
+// and clamped before they are stored. A new range brings a value outside it
+// inside, through SetCurValue (announced as any change). Brushes are held by count, like the background brush.
 #pragma once
 
 #include "GlimmetLabel.h"
@@ -64,7 +64,8 @@ class ProgressBar : public Label {
 
   // --- properties ----------------------------------------------------------------
   // A change tells the property's observers and redraws the background; the
-  // range's ends only store while loading.
+  // range's ends only store while loading, and otherwise bring the value
+  // into the new range.
 
   bool GetShowText() const { return HasFlag(FLAG_SHOW_TEXT); }
   void SetShowText(bool show);
@@ -98,6 +99,8 @@ class ProgressBar : public Label {
  private:
   // `brush` over the pie of `ratio` swept from six o'clock.
   void DrawPie(Brush& brush, float ratio);
+  // SetCurValue of the value as it stands, after a change of the range.
+  void KeepValueInRange();
 
   Corvane::RefPointer<Brush> m_ForwardBrush;
   int m_MaxValue = 2147483647;

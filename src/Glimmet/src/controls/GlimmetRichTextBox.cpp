@@ -782,11 +782,10 @@ void RichTextBox::UpdateScrollBar() {
   ShowContentRange(Rect(0.0f, 0.0f, 0.0f, m_Bottom));
   const RefPointer<ScrollBar> bar(GetInnerVScrollBar());
   if (!bar) return;
-  // Content that fits scrolls nowhere: its bar's range is 0 alone. The
-  // position stays inside the range, or rows would sit out of sight with
+  // Content that fits scrolls nowhere: its bar's range is 0 alone, and the
+  // bar brings its position back to it, or rows would sit out of sight with
   // no bar to bring them back.
   if (bar->GetVisibility() != Visibility::Visible) bar->SetMaxMinimum(0.0f, 0.0f);
-  bar->SetValue(bar->GetValue());
 }
 
 // --- tag text -----------------------------------------------------------------------------------------------------

@@ -123,15 +123,36 @@ void ScrollBar::StoreRange(float& stored, float value, UIProperty& row) {
   InvalidateUpdate(this);
 }
 
-void ScrollBar::SetMaximum(float maximum) { StoreRange(m_Maximum, maximum, ScrollBarProperty::Maximum); }
-void ScrollBar::SetMinimum(float minimum) { StoreRange(m_Minimum, minimum, ScrollBarProperty::Minimum); }
+void ScrollBar::SetMaximum(float maximum) {
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  StoreRange(m_Maximum, maximum, ScrollBarProperty::Maximum);
+  KeepValueInRange();
+}
+
+void ScrollBar::SetMinimum(float minimum) {
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  StoreRange(m_Minimum, minimum, ScrollBarProperty::Minimum);
+  KeepValueInRange();
+}
+
+void ScrollBar::KeepValueInRange() {
+  // A list that got shorter must not leave its position past the end, read
+  // by the game and drawn past the track.
+  if (!IsReleasedDuringWalk()) SetValue(m_Value);
+}
 void ScrollBar::SetLargeChange(float change) { StoreRange(m_LargeChange, change, ScrollBarProperty::LargeChange); }
 void ScrollBar::SetSmallChange(float change) { StoreRange(m_SmallChange, change, ScrollBarProperty::SmallChange); }
 
 void ScrollBar::SetMaxMinimum(float maximum, float minimum) {
   const KeepAlive alive(*this);
-  SetMaximum(maximum);
-  SetMinimum(minimum);
+  const Script::FailureHold failures;
+  // The value is brought into the new range once, not into the half-made
+  // one between the two.
+  StoreRange(m_Maximum, maximum, ScrollBarProperty::Maximum);
+  StoreRange(m_Minimum, minimum, ScrollBarProperty::Minimum);
+  KeepValueInRange();
 }
 
 void ScrollBar::SetLargeSmallChange(float largeChange, float smallChange) {

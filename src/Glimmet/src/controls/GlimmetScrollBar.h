@@ -8,8 +8,8 @@
 // them out along their axis.
 //
 // SetValue clamps into [Minimum, Maximum] (Minimum wins when it is the
-// larger) and raises ScrolledEvent once per change; changing the range leaves
-// Value as it is until the next SetValue. The steps (SmallChange,
+// larger) and raises ScrolledEvent once per change; a new range brings a
+// Value outside it inside the same way. The steps (SmallChange,
 // LargeChange) are distances in what the bar scrolls: the Value itself,
 // unless its owner says the whole range scrolls a span of its own (a scrolled
 // panel's bar, whose range is its content and whose span is what of the
@@ -86,7 +86,7 @@ class ScrollBar : public UIControl {
   void SetMaximum(float maximum);
   float GetMinimum() const { return m_Minimum; }
   void SetMinimum(float minimum);
-  // SetMaximum, then SetMinimum.
+  // Both bounds, then the value into the new range (one event at most).
   void SetMaxMinimum(float maximum, float minimum);
   float GetLargeChange() const { return m_LargeChange; }
   void SetLargeChange(float change);
@@ -125,6 +125,8 @@ class ScrollBar : public UIControl {
 
  private:
   void StoreRange(float& stored, float value, UIProperty& row);
+  // SetValue of the value as it stands, after a change of the range.
+  void KeepValueInRange();
   // The handlers subscribed on the parts; each calls the operation above.
   void HandleBarMouseDown(UIEventArgs* args);
   void HandleBarMouseMove(UIEventArgs* args);

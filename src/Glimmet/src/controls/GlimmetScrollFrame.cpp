@@ -221,15 +221,13 @@ void ScrollFrame::Place(const Rect& content, const Size& own, bool canV, bool ca
   // the content the view cannot show: its steps move the content their
   // own length.
   if (vbar->IsVisible()) {
-    vbar->SetMaximum(content.bottom);
-    vbar->SetMinimum(content.top);
+    vbar->SetMaxMinimum(content.bottom, content.top);
     vbar->SetLargeChange(viewSize.height);
     vbar->SetSmallChange(kSmallChange);
     vbar->SetScrolledSpan(content.GetHeight() - viewSize.height);
   }
   if (hbar->IsVisible()) {
-    hbar->SetMaximum(content.right);
-    hbar->SetMinimum(content.left);
+    hbar->SetMaxMinimum(content.right, content.left);
     hbar->SetLargeChange(viewSize.width);
     hbar->SetSmallChange(kSmallChange);
     hbar->SetScrolledSpan(content.GetWidth() - viewSize.width);

@@ -9,6 +9,7 @@
 #include "GlimmetScrollBar.h"
 #include "GlimmetStackPanel.h"
 #include "GlimmetUIValue.h"
+#include "ScriptFailureHold.h"
 
 namespace Glimmet {
 
@@ -192,8 +193,12 @@ void TabControl::ArrangeChildren() {
 }
 
 void TabControl::RemoveAllChildren() {
-  m_ActivePageIndex = -1;
-  m_ActivePage.Reset();
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  // The pages refilled from elsewhere: the game hears that none is active,
+  // as when the last page leaves by itself.
+  SetActiveTabPage(nullptr);
+  if (IsReleasedDuringWalk()) return;
   UIControl::RemoveAllChildren();
 }
 

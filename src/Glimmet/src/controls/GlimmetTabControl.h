@@ -87,7 +87,8 @@ class TabControl : public UIControl {
   void RenderClipped(float opacity, const Corvane::Rect* clip) override;
   // The header panel and the active page.
   bool ShowsChild(const Visual* child) const override;
-  // No page active (without an event), then every page removed.
+  // No page active (SetActiveTabPage(nullptr), told as any change), then
+  // every page removed.
   void RemoveAllChildren() override;
   // The active page, then the header panel, then the control itself.
   Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;

@@ -565,15 +565,19 @@ void TextBox::TypeCharacter(uint32_t codePoint, UIKeyEventArgs& args) {
 
 // --- clipboard -------------------------------------------------------------------------------------------------
 
+bool TextBox::MayCopySelection() const {
+  // A masked box (a password) shows stars: its text must not reach the
+  // clipboard, where any other box would paste it in plain.
+  return HasSelection() && ms_ClipboardSetter && GetWideTextMask().empty();
+}
+
 void TextBox::CopyToClipboard() {
-  if (!HasSelection() || !ms_ClipboardSetter) return;
-  ms_ClipboardSetter(GetSelectedText());
+  if (MayCopySelection()) ms_ClipboardSetter(GetSelectedText());
 }
 
 void TextBox::CutToClipboard() {
   // The selection goes only once the clipboard holds it.
-  if (!HasSelection() || !ms_ClipboardSetter) return;
-  if (ms_ClipboardSetter(GetSelectedText())) DeleteSelection();
+  if (MayCopySelection() && ms_ClipboardSetter(GetSelectedText())) DeleteSelection();
 }
 
 // --- input -----------------------------------------------------------------------------------------------------

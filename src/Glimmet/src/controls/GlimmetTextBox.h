@@ -1,6 +1,7 @@
 // A box of editable text: a label whose text the user changes with the
 // keyboard, with a blinking caret, a selection made by mouse drags or Shift
-// with the caret keys, the clipboard (Ctrl+C, Ctrl+X, Ctrl+V) and CharEvent,
+// with the caret keys, the clipboard (Ctrl+C, Ctrl+X, Ctrl+V; a box with a
+// TextMask copies and cuts nothing, pastes as any other) and CharEvent,
 // through which a handler may veto each typed character or pasted text.
 // The text scrolls sideways to keep the caret in view.
 //
@@ -206,6 +207,9 @@ class TextBox : public Label {
   void HandleBackspace();
   void HandleDelete();
   void HandleTab();
+  // A selection, a clipboard, and no TextMask: a masked box copies and
+  // cuts nothing.
+  bool MayCopySelection() const;
   void CopyToClipboard();
   void CutToClipboard();
   // `text` offered through CharEvent and, unless vetoed, put in place of

@@ -82,8 +82,7 @@ float ArrangeAxis(ScrollBar* bar, float start, float end, float view, bool fits,
   const float maximum = end - view;
   if (bar) {
     bar->SetVisibility(Visibility::Visible);
-    bar->SetMaximum(maximum);
-    bar->SetMinimum(start);
+    bar->SetMaxMinimum(maximum, start);
     // An empty, unsized view has no page to show, not 0 / 0.
     bar->SetLargeChange(content > 0.0f ? view / content * std::min(maximum, view) : 0.0f);
   }

@@ -98,6 +98,9 @@ void TrackBar::OnLoaded(UIVisualEventArgs& args) {
     const int loaded = m_CurValue;
     m_CurValue = 0;
     SetCurValue(loaded);
+  } else {
+    // The range the layout gave may leave out the value it had.
+    KeepValueInRange();
   }
   UIControl::OnLoaded(args);
 }
@@ -121,8 +124,24 @@ void TrackBar::StoreShape(int& stored, int value, UIProperty& descriptor) {
   InvalidateThumb();
 }
 
-void TrackBar::SetMaxValue(int value) { StoreShape(m_MaxValue, value, TrackBarProperty::MaxValue); }
-void TrackBar::SetMinValue(int value) { StoreShape(m_MinValue, value, TrackBarProperty::MinValue); }
+void TrackBar::SetMaxValue(int value) {
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  StoreShape(m_MaxValue, value, TrackBarProperty::MaxValue);
+  KeepValueInRange();
+}
+
+void TrackBar::SetMinValue(int value) {
+  const KeepAlive alive(*this);
+  const Script::FailureHold failures;
+  StoreShape(m_MinValue, value, TrackBarProperty::MinValue);
+  KeepValueInRange();
+}
+
+void TrackBar::KeepValueInRange() {
+  // A layout's value waits for its whole range (OnLoaded).
+  if (!IsLoading() && !IsReleasedDuringWalk()) SetCurValue(m_CurValue);
+}
 
 void TrackBar::SetOrientation(Orientation::TYPE orientation) {
   if (orientation == m_Orientation) return;

@@ -8,7 +8,8 @@
 // it; a layout reaches it through the "InnerControl" element (one "Button").
 // Values are any ints: ranges and steps are worked out in 64 bits and
 // clamped. A value a layout gives is applied once the whole layout has
-// loaded, against the range it gave. A track no longer than its thumb
+// loaded, against the range it gave; a new range brings the value inside
+// it (announced as any change). A track no longer than its thumb
 // ignores presses and drags.
 #pragma once
 
@@ -93,6 +94,9 @@ class TrackBar : public UIControl {
   // Stores a changed range or orientation value: observers, background,
   // the thumb placed again.
   void StoreShape(int& stored, int value, UIProperty& descriptor);
+  // SetCurValue of the value as it stands, after a change of the range
+  // (none while loading).
+  void KeepValueInRange();
   void InvalidateThumb();
   // The value of a point along the track, in the track bar's coordinates;
   // false for a track no longer than the thumb.

@@ -110,8 +110,15 @@ class DDXManager::Observer : public Corvane::MemoryObject {
   std::string Text() const { return m_Control.Get()->GetPropertyValueByProperty(*m_Property); }
 
   void Notify(UIPropertySet*, UIProperty*) {
-    if (IsAlive()) Write(Text());
+    if (IsAlive() && !*m_Showing) Write(Text());
   }
+
+  // While the flag is held up, the property is being set from this
+  // binding's own outside value: the property shows that value in its own
+  // form (rounded, clamped, repaired), which must not go back out over the
+  // value it came from. Shared: the setter's handlers may drop the binding
+  // before the flag comes down.
+  std::shared_ptr<bool> ShowingFlag() const { return m_Showing; }
 
  protected:
   virtual void Write(const std::string& text) = 0;
@@ -122,6 +129,7 @@ class DDXManager::Observer : public Corvane::MemoryObject {
   // A binding names its control without owning it.
   WatchedPointer<UIControl> m_Control;
   UIProperty* m_Property;
+  std::shared_ptr<bool> m_Showing = std::make_shared<bool>(false);
 };
 
 namespace {
@@ -463,8 +471,17 @@ void UpdatePass(const std::vector<Binding*>& list, const std::vector<Binding*>& 
     UIControl* control = observer.GetControl();
     if (!control) continue;
     const std::string text = observer.Read();
-    if (control->GetPropertyValueByProperty(*observer.GetProperty()) != text)
-      CarryValue(*control, *observer.GetProperty(), text);
+    if (control->GetPropertyValueByProperty(*observer.GetProperty()) == text) continue;
+    // Showing the outside value never writes it back: a game's 0.125 stays
+    // 0.125 though the property holds it with two decimals. Other bindings
+    // of the property are told as of any change.
+    const std::shared_ptr<bool> showing = observer.ShowingFlag();
+    *showing = true;
+    struct Lower {
+      bool& flag;
+      ~Lower() { flag = false; }
+    } lower{*showing};
+    CarryValue(*control, *observer.GetProperty(), text);
   }
 }
 

@@ -67,7 +67,10 @@ class DDXManager : public Corvane::Singleton<DDXManager>, public Corvane::Memory
 
   // Inward passes, in list order. A DDX_CHAR binding is skipped. A script
   // field that does not read as its binding's type throws
-  // Script::CastError; the bindings before it have been updated.
+  // Script::CastError; the bindings before it have been updated. A
+  // property set from a binding's value does not write back into that
+  // value (the property's form of it may be rounded or clamped); the
+  // property's other bindings are written as on any change.
   void UpdateClientBindings();
   void UpdateScriptBindings();
 
