@@ -2946,4 +2946,25 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(
                                   (info.param.clients == Clients::Sanitized ? "_sanitized" : "");
                          });
 
+
+// --- the frame loop: timers, the first step, render step order, the frame rate ---------------------
+
+// A timer an earlier timer's handler destroys in the same update fires no
+// more (once and repeating); the first frame's step starts when Init has
+// returned, not before main.lua loaded; a raised Priority orders the steps
+// from the next frame; FPS counts the frames of a real second in slow
+// motion. Both clients.
+const ReproGame kFrameLoopGames[] = {
+    {"timer-destroyed-by-earlier-timer-still-fires", {{}, {"REPRO_ONCE=0"}}},
+    {"first-frame-step-counts-start-up", {{}}},
+    {"render-step-priority-change-ignored", {{}}, Clients::Both, "the steps run: ui,world"},
+    {"frame-rate-counted-in-scaled-time", {{}}},
+};
+
+class FrameLoopGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FrameLoopGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FrameLoopGameTest, ::testing::ValuesIn(kFrameLoopGames), ReproTestName);
+
 }  // namespace
