@@ -31,7 +31,6 @@ class Timer : public MemoryObject {
   int32_t GetUserValue() const { return m_UserValue; }
   void SetFireDelegate(const FireDelegate& fire) { m_Fire = fire; }
   // Destroyed while it waits for its removal: it fires no more.
-  bool IsCancelled() const { return m_Cancelled; }
   void Cancel() { m_Cancelled = true; }
 
   // Adds the frame time; at the interval fires once and keeps the rest
