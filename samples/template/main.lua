@@ -75,10 +75,14 @@ function Game:OnButtonClick(args)
   PrintLog("template: click " .. self.clicks)
 end
 
--- The render step: every frame, Update then Render.
+-- The render step: every frame, Update then Render. dt is the frame's
+-- step in seconds; a frame may be long (a big texture's first upload, a
+-- busy machine), and the game moves a tenth of a second at most in one,
+-- so that nothing that moves by its step jumps.
 function Game:Update(dt)
-  scenes:Update(dt)
-  ui:Update(dt)
+  local step = math.min(dt, 0.1)
+  scenes:Update(step)
+  ui:Update(step)
 end
 
 function Game:Render()

@@ -182,10 +182,17 @@ bool AppFramework::Init() {
   const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   Math::Srand(seed);
   m_EventRecordManager->SetRandomSeed(seed);
-  m_LastFrameTime = TimeSystem::GetMilliseconds();
   SetLimitsFPS(40.0f);
   if (ThreadPool* pool = ThreadPool::Instance()) pool->SetSingleThread();
-  return LoadMainScript();
+  const bool loaded = LoadMainScript();
+  StartFrameClock();
+  return loaded;
+}
+
+void AppFramework::StartFrameClock() {
+  // Loading is no game time: a game that moves by its step would have its
+  // first frame jump by all of main.lua's and Init's work.
+  m_LastFrameTime = TimeSystem::GetMilliseconds();
 }
 
 void AppFramework::Shutdown() {
@@ -233,9 +240,14 @@ void AppFramework::SetTimeScale(float scale) {
   m_TimeScale = scale > 0.0f ? scale : 0.0f;
 }
 
-float AppFramework::ComputeDeltaTime(int64_t& now) const {
+float AppFramework::ComputeDeltaTime(int64_t& now) const { return RealFrameTime(now) * m_TimeScale; }
+
+float AppFramework::RealFrameTime(int64_t& now) const {
   now = TimeSystem::GetMilliseconds();
-  return static_cast<float>(now - m_LastFrameTime) * 0.001f * m_TimeScale;
+  // A clock a script started again (TimeSystem.Reset) stands behind the
+  // last frame: that frame took no time, not minus the whole run, which
+  // would hold every timer back by as long.
+  return static_cast<float>(std::max<int64_t>(now - m_LastFrameTime, 0)) * 0.001f;
 }
 
 void AppFramework::OnAsyncLoaderFinished(AsyncLoader* loader) {
@@ -274,10 +286,14 @@ void AppFramework::DrainFinishedJobs() {
 }
 
 void AppFramework::SortRenderSteps() {
-  std::stable_sort(m_RenderSteps.begin(), m_RenderSteps.end(),
-                   [](const RefPointer<RenderStep>& a, const RefPointer<RenderStep>& b) {
-                     return a->GetPriority() < b->GetPriority();
-                   });
+  const auto before = [](const RefPointer<RenderStep>& a, const RefPointer<RenderStep>& b) {
+    if (a->GetPriority() != b->GetPriority()) return a->GetPriority() < b->GetPriority();
+    return a->GetCreationIndex() < b->GetCreationIndex();
+  };
+  // The list is in order at nearly every frame, and a look over a few steps
+  // costs next to nothing.
+  if (!std::is_sorted(m_RenderSteps.begin(), m_RenderSteps.end(), before))
+    std::sort(m_RenderSteps.begin(), m_RenderSteps.end(), before);
 }
 
 class AppFramework::StepWalk {
@@ -309,18 +325,20 @@ void AppFramework::RunFrame() {
   Glimmet::Script::FailureHold failures;
 
   int64_t now = 0;
-  const float dt = ComputeDeltaTime(now);
+  const float realDt = RealFrameTime(now);
+  const float dt = realDt * m_TimeScale;
   if (m_CurlManager) m_CurlManager->Update();
   if (m_NetworkManager) m_NetworkManager->Update();
-  // Timers run on unscaled time, computed directly so that a time scale of
-  // 0 gives them the real frame time rather than 0 / 0.
-  if (m_TimerManager) m_TimerManager->Update(static_cast<float>(now - m_LastFrameTime) * 0.001f);
+  // Timers run on unscaled time, taken before the scale so that a time
+  // scale of 0 gives them the real frame time rather than 0 / 0.
+  if (m_TimerManager) m_TimerManager->Update(realDt);
   if (Glimmet::UISystem* ui = UI()) ui->PreUpdate(dt);
 
-  if (m_Flags & kSortRenderSteps) {
-    SortRenderSteps();
-    m_Flags &= ~kSortRenderSteps;
-  }
+  // Besides a step made since the last frame, a step's Priority set since
+  // then (a cut-scene raising the world over the interface) puts the list
+  // out of order: either way it is sorted before this frame's passes.
+  SortRenderSteps();
+  m_Flags &= ~kSortRenderSteps;
   {
     // Steps created during the frame join from the next one: a step that
     // makes steps every update cannot keep the frame from ending.
@@ -346,8 +364,9 @@ void AppFramework::RunFrame() {
     }
   }
 
+  // Frames a real second shows: slow motion does not make more of them.
   ++m_FrameCount;
-  m_FrameTimeAccumulator += dt;
+  m_FrameTimeAccumulator += realDt;
   if (m_FrameTimeAccumulator >= 1.0f) {
     m_FPS = m_FrameCount;
     m_FrameCount = 0;
@@ -373,9 +392,9 @@ void AppFramework::DoReset() {
   if (ui) ui->Reset();
   SubscribeFocusHandlers();
   if (ui) RegisterScriptBindings(ui->GetLuaState());
-  m_LastFrameTime = TimeSystem::GetMilliseconds();
   ApplyGLState();
   LoadMainScript();
+  StartFrameClock();
 }
 
 // --- render steps ----------------------------------------------------------
@@ -467,7 +486,12 @@ void AppFramework::OnEnterForeground() {
 float AppFramework::GetAllRunningTime() const { return static_cast<float>(TimeSystem::GetMilliseconds()) * 0.001f; }
 
 float AppFramework::GetRunningTime() const {
-  return static_cast<float>(TimeSystem::GetMilliseconds() - m_BackgroundTotal / 1000) * 0.001f;
+  // While the window is away this clock stands still, and it takes up from
+  // there when the window comes back: counting on meanwhile would make it
+  // jump back at the return, and a game's intervals come out negative.
+  int64_t away = m_BackgroundTotal;
+  if (IsInBackground() && m_BackgroundStart != 0) away += TimeSystem::GetMicroseconds() - m_BackgroundStart;
+  return static_cast<float>((TimeSystem::GetMicroseconds() - away) / 1000) * 0.001f;
 }
 
 double AppFramework::GetOSTime() const { return static_cast<double>(TimeSystem::GetMicroseconds()); }

@@ -51,7 +51,7 @@ class AppFramework : public MemoryObject {
 
   // Bits of the flag word.
   enum Flag : uint32_t {
-    kSortRenderSteps = 0x01,  // sort the steps before the next update pass
+    kSortRenderSteps = 0x01,  // a step was made since the last update pass
     kInBackground = 0x02,
     kSavedAsyncLoad = 0x04,   // the renderer's async-load flag when the background began
     kResetRequested = 0x10,
@@ -146,7 +146,8 @@ class AppFramework : public MemoryObject {
   uint32_t GetFlags() const { return m_Flags; }
 
   // Seconds since core start-up, with and without the time spent in the
-  // background; microseconds since core start-up.
+  // background (standing still while there); microseconds since core
+  // start-up.
   float GetAllRunningTime() const;
   float GetRunningTime() const;
   double GetOSTime() const;
@@ -175,8 +176,9 @@ class AppFramework : public MemoryObject {
   // from the disk (never a package); empty when the file does not open.
   std::string GetAppFileContent(const std::string& path) const;
 
-  // Render steps (priority 10, appended; the list is sorted again before the
-  // next update pass). Destroy removes the first step of that name.
+  // Render steps (priority 10, appended; before each update pass the list
+  // is put in order of priority, then of creation). Destroy removes the
+  // first step of that name.
   RenderStep* CreateRenderStep(const std::string& name);
   ScriptRenderStep* CreateScriptRenderStep(const std::string& name);
   void DestroyRenderStep(const std::string& name);
@@ -185,7 +187,8 @@ class AppFramework : public MemoryObject {
   // The target of the finished-job hook: any thread.
   void OnAsyncLoaderFinished(AsyncLoader* loader);
 
-  // Scaled frame time in seconds since the last complete frame, and now in
+  // Scaled frame time in seconds since the last complete frame (or since
+  // Init and a reset's main script returned), never below 0, and now in
   // whole milliseconds since core start-up.
   float ComputeDeltaTime(int64_t& now) const;
 
@@ -228,6 +231,10 @@ class AppFramework : public MemoryObject {
 
  private:
   void ClearRenderSteps();
+  // ComputeDeltaTime before the time scale.
+  float RealFrameTime(int64_t& now) const;
+  // The next frame's step counts from now.
+  void StartFrameClock();
   void SubscribeFocusHandlers();
   void DrainFinishedJobs();
   void SortRenderSteps();

@@ -249,13 +249,19 @@ void EffectScriptManager::DestroyEffectScript(EffectScript* effect) {
   if (effect) QueueDestruction(effect);
 }
 
-void EffectScriptManager::DestroyEffectScript(uint32_t id) { m_PendingDestructions.push_back(id); }
+void EffectScriptManager::DestroyEffectScript(uint32_t id) {
+  // Only an effect that exists is queued: an id handed out later must not
+  // find a destruction waiting for it.
+  if (EffectScript* effect = GetEffectScript(id)) QueueDestruction(effect);
+}
 
 void EffectScriptManager::QueueDestruction(const EffectScript* effect) {
   // A removed effect kept alive by a script must not take a newer effect
   // that reuses its id with it.
   auto it = m_Effects.find(effect->GetID());
-  if (it != m_Effects.end() && it->second.Get() == effect) m_PendingDestructions.push_back(effect->GetID());
+  if (it == m_Effects.end() || it->second.Get() != effect) return;
+  it->second->MarkQueued();
+  m_PendingDestructions.push_back(effect->GetID());
 }
 
 void EffectScriptManager::DestroyAllEffectScript() {
@@ -303,15 +309,16 @@ void EffectScriptManager::Update(float dt) {
   }
 
   // By id rather than by iterator: event functions may create effects (a
-  // higher id is walked in this same update) and queue destructions. The
-  // walked effect is held, so a DestroyAll from its own event cannot delete
-  // it under the call; such a DestroyAll ends the walk.
+  // higher id is walked in this same update) and queue destructions, and
+  // one an earlier event destroyed is passed over. The walked effect is
+  // held, so a DestroyAll from its own event cannot delete it under the
+  // call; such a DestroyAll ends the walk.
   const uint32_t generation = m_Generation;
   auto it = m_Effects.begin();
   while (it != m_Effects.end()) {
     const uint32_t id = it->first;
     RefPointer<EffectScript> effect = it->second;
-    effect->Update(ticks);
+    if (!effect->IsQueued()) effect->Update(ticks);
     if (m_Generation != generation) break;
     it = m_Effects.upper_bound(id);
   }

@@ -76,6 +76,10 @@ class EffectScript : public RefObject {
   // The manager has let go of the effect: no further updates, and an event
   // loop under way stops after the running event.
   void Detach() { m_Detached = true; }
+  // Queued for destruction: the manager walks it no more, this update's
+  // walk included (its own events under way run on).
+  void MarkQueued() { m_Queued = true; }
+  bool IsQueued() const { return m_Queued; }
 
  private:
   struct Event {
@@ -104,6 +108,7 @@ class EffectScript : public RefObject {
   size_t m_DueEnd = 0;
   int32_t m_Elapsed = 0;
   bool m_Detached = false;
+  bool m_Queued = false;
   bool m_Walking = false;
   bool m_Cleaned = false;
 };
@@ -122,7 +127,9 @@ class EffectScriptManager : public Singleton<EffectScriptManager>, public Memory
   Glimmet::Script::HeldResult<EffectScript> CreateEffectScript(const std::string& name);
   // The effect of that id, or null.
   EffectScript* GetEffectScript(uint32_t id) const;
-  // Queue for destruction at the next update that yields a tick.
+  // Queue for destruction at the next update that yields a tick; the
+  // effect's events fire no more from now on, also later in a walk under
+  // way. An id no effect has is ignored.
   void DestroyEffectScript(EffectScript* effect);
   void DestroyEffectScript(uint32_t id);
   // Releases every effect now. From an event function it also ends that

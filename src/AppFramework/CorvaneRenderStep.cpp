@@ -40,6 +40,11 @@ const char* const kSlotNames[] = {"update", "render", "touch-began", "touch-move
 
 }  // namespace
 
+uint64_t RenderStep::NextCreationIndex() {
+  static uint64_t made = 0;  // steps are made on the main thread only
+  return ++made;
+}
+
 void RenderStep::ClearAllHandler() {
   m_Update.Clear();
   m_Render.Clear();

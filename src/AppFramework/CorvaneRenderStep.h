@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 
 #include "CorvaneDelegate.h"
@@ -57,15 +58,22 @@ class RenderStep : public RefObject {
   void SetTouchEndedDelegate(const TouchDelegate& d) { m_TouchEnded = d; }
   void SetTouchCancelledDelegate(const TouchDelegate& d) { m_TouchCancelled = d; }
 
-  // A changed priority takes effect at the framework's next sort, which
-  // follows the next step creation.
+  // A changed priority orders the framework's steps from its next frame
+  // (touches too, from then on).
   int GetPriority() const { return m_Priority; }
   void SetPriority(int priority) { m_Priority = priority; }
+  // Counts the steps made: of equal priorities the one made first runs
+  // first, however the priorities were changed before, so that a priority
+  // set back puts a step back where it was.
+  uint64_t GetCreationIndex() const { return m_CreationIndex; }
   const std::string& GetName() const { return m_Name; }
   void SetName(const std::string& name) { m_Name = name; }
 
  private:
+  static uint64_t NextCreationIndex();
+
   int m_Priority = kDefaultPriority;
+  uint64_t m_CreationIndex = NextCreationIndex();
   std::string m_Name;
   UpdateDelegate m_Update;
   RenderDelegate m_Render;

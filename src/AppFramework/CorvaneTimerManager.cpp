@@ -1,5 +1,6 @@
 #include "CorvaneTimerManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CorvaneScriptCalls.h"
@@ -42,7 +43,23 @@ int32_t TimerManager::CreateNativeTimer(float interval, const Timer::FireDelegat
   return id;
 }
 
-void TimerManager::DestroyTimer(int32_t id) { m_PendingRemovals.push_back(id); }
+void TimerManager::DestroyTimer(int32_t id) {
+  // Only a timer that exists is queued: an id handed out later must not
+  // find a removal waiting for it.
+  Timer* timer = Find(id);
+  if (!timer) return;
+  timer->Cancel();
+  m_PendingRemovals.push_back(id);
+}
+
+Timer* TimerManager::Find(int32_t id) const {
+  auto it = m_Timers.find(id);
+  if (it != m_Timers.end()) return it->second;
+  // Pending timers wait in creation order, so by ascending id.
+  auto pending = std::lower_bound(m_PendingAdditions.begin(), m_PendingAdditions.end(), id,
+                                  [](const Timer* timer, int32_t wanted) { return timer->GetId() < wanted; });
+  return pending != m_PendingAdditions.end() && (*pending)->GetId() == id ? *pending : nullptr;
+}
 
 void TimerManager::Update(float dt) {
   // A frame time that is no number (a broken clock, a scale of 0 divided

@@ -1,7 +1,8 @@
 // Timers that call script handlers on unscaled frame time. Creation and
 // destruction only queue: the queues are applied at the start of the next
 // update, so a handler may create or destroy timers, itself included, while
-// the timers are walked.
+// the timers are walked. A destroyed timer fires no more from the moment
+// DestroyTimer returns, though it stays in the map until that update.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,14 @@ class Timer : public MemoryObject {
   bool IsOnce() const { return m_Once; }
   int32_t GetUserValue() const { return m_UserValue; }
   void SetFireDelegate(const FireDelegate& fire) { m_Fire = fire; }
+  // Destroyed while it waits for its removal: it fires no more.
+  void Cancel() { m_Cancelled = true; }
 
   // Adds the frame time; at the interval fires once and keeps the rest
   // (a repeating timer catches up over the following updates). True when
   // it fired.
   bool Advance(float seconds) {
+    if (m_Cancelled) return false;
     m_Elapsed += seconds;
     if (!(m_Elapsed >= m_Interval)) return false;
     m_Fire(m_UserValue);
@@ -46,6 +50,7 @@ class Timer : public MemoryObject {
   float m_Interval;
   float m_Elapsed = 0.0f;
   bool m_Once;
+  bool m_Cancelled = false;
   FireDelegate m_Fire;
   int32_t m_UserValue;
 };
@@ -73,7 +78,9 @@ class TimerManager : public Singleton<TimerManager>, public MemoryObject {
   int32_t CreateTimer(float interval, const std::string& handler, int32_t userValue, bool once);
   // A timer that calls engine code, queued like a script timer.
   int32_t CreateNativeTimer(float interval, const Timer::FireDelegate& fire, int32_t userValue, bool once);
-  // Queues the id for removal; an id no timer has is ignored.
+  // Queues the id for removal; the timer fires no more, also later in a
+  // walk under way (a handler ending a round cancels the round's tick). An
+  // id no timer has is ignored.
   void DestroyTimer(int32_t id);
 
   // dt: the frame time in seconds, before the time scale.
@@ -88,6 +95,8 @@ class TimerManager : public Singleton<TimerManager>, public MemoryObject {
  private:
   using TimerMap = std::map<int32_t, Timer*>;
   static void DeleteAll(TimerMap& timers);
+  // The timer of that id, running or pending, or null.
+  Timer* Find(int32_t id) const;
 
   int32_t m_IdCounter = 0;
   TimerMap m_Timers;

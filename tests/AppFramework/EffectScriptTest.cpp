@@ -390,6 +390,35 @@ TEST_F(EffectTest, EventFunctionsMayCreateDestroyAndReleaseEffects) {
   EXPECT_EQ(m_Effects->GetEffectCount(), 1u);
 }
 
+// An effect destroyed by an earlier effect's event in the same update fires
+// no more events, whichever form names it; its own events under way run on,
+// and an id no effect has yet leaves the effect later given it alone.
+TEST_F(EffectTest, AnEffectDestroyedByAnEarlierEventOfTheSameUpdateFiresNoMore) {
+  ASSERT_EQ(Run("Fx.Kill = function(e) rec('kill') fx:DestroyEffectScript(victim) end"), "");
+  struct Case {
+    const char* victim;  // how Kill names b
+    const char* steps;
+  } const cases[] = {
+      {"b", "init,1;init,2|kill;A,1|clean,2;clean,1"},
+      {"b.ID", "init,1;init,2|kill;A,1|clean,2;clean,1"},
+      {"a", "init,1;init,2|kill;A,1;B,2|clean,1;clean,2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.victim);
+    EXPECT_EQ(Steps(std::string(R"(
+      fx:Reset()
+      a = fx:CreateEffectScript('Fx') a:RegisterEvent(1, 'A') a:RegisterEvent(1, 'Kill')
+      b = fx:CreateEffectScript('Fx') b:RegisterEvent(1, 'B')
+      victim = )") + c.victim, {1, 1}),
+              c.steps);
+    EXPECT_EQ(m_Effects->GetEffectCount(), 0u);
+  }
+  EXPECT_EQ(Steps("fx:DestroyEffectScript(fx:CreateEffectScript('Fx').ID + 1) n = fx:CreateEffectScript('Fx') "
+                  "n:RegisterEvent(1, 'B')",
+                  {1}),
+            "init,3;init,4|B,4");
+}
+
 // A call into an effect's script that releases every effect (DestroyAll or
 // Reset), or gives back the last count of one the manager let go, and then
 // fails: the effect lasts until the call is done, the failure is reported

@@ -155,6 +155,91 @@ TEST_F(FrameLoopTest, AResetAskedForByAStepEndsTheFrameAndHappensAtTheNextOne) {
   EXPECT_EQ(Eval("AppFramework.Instance():GetPKGFileName()"), "package");
 }
 
+// A game's loading (main.lua and its Init) is no game time: the first
+// frame's step counts from when the main script returned, at start-up and
+// after a reset alike, while a slow frame later keeps its real length. The
+// script reads the clock the engine reads, in microseconds; the engine's
+// step is in whole milliseconds, so it may be up to one more.
+TEST_F(FrameLoopTest, TheFirstFramesStepStartsWhenTheMainScriptHasReturned) {
+  MakeAppWithWindow(false, R"(
+    local app = AppFramework.Instance()
+    local function work(us) local t = app:GetOSTime() while app:GetOSTime() - t < us do end end
+    work(60000)  -- loading the level
+    loadedAt = app:GetOSTime()
+    steps = {}
+    function Step(v, dt)
+      steps[#steps + 1] = { dt = dt, at = app:GetOSTime() }
+      if #steps == 1 then work(60000) end  -- a slow first frame
+    end
+    app:CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Step')
+  )");
+  if (IsSkipped()) return;
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "after a reset" : "at start-up");
+    if (reset) m_App->Reset();
+    m_App->RunFrame();
+    m_App->RunFrame();
+    const double first = std::stod(Eval("steps[1].dt"));
+    const double sinceLoaded = std::stod(Eval("(steps[1].at - loadedAt) / 1e6"));
+    EXPECT_LE(first, sinceLoaded + 0.0011);
+    EXPECT_GE(std::stod(Eval("steps[2].dt")), 0.0589);
+  }
+}
+
+// The frame rate counts the frames of a real second, whatever the time
+// scale: in slow motion it once read four times the frames shown, and in a
+// pause it never changed. The engine's own steps (in whole milliseconds,
+// the scale a power of two) sum to the second it counted.
+TEST_F(FrameLoopTest, TheFrameRateCountsTheFramesOfARealSecondWhateverTheTimeScale) {
+  for (const char* scale : {"0.25", "0"}) {
+    SCOPED_TRACE(scale);
+    MakeAppWithWindow(false, std::string("AppFramework.Instance().TimeScale = ") + scale + R"(
+      steps = {}
+      function Step(v, dt) steps[#steps + 1] = dt end
+      AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Step')
+    )");
+    if (IsSkipped()) return;
+    // Until the first count, however slowly a busy machine runs the frames.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_App->GetFPS() == 0 && std::chrono::steady_clock::now() < limit) m_App->RunFrame();
+    ASSERT_GT(m_App->GetFPS(), 0);
+    EXPECT_EQ(Eval("#steps"), std::to_string(m_App->GetFPS()));
+    if (std::string(scale) != "0") {
+      const double realBeforeLast = std::stod(Eval("(function() local s = 0 for i = 1, #steps - 1 do s = s + steps[i] "
+                                                   "end return s end)() / " + std::string(scale)));
+      const double realWithLast = std::stod(Eval("(function() local s = 0 for i = 1, #steps do s = s + steps[i] "
+                                                 "end return s end)() / " + std::string(scale)));
+      EXPECT_LT(realBeforeLast, 1.0001);
+      EXPECT_GE(realWithLast, 0.9999);
+    }
+    Corvane::AppFramework::DestroyInstance();
+    m_Window.reset();
+  }
+}
+
+// A script that starts the clock again (TimeSystem.Reset, a level's
+// stopwatch) puts it behind the last frame: that frame took no time. A step
+// of minus the whole run once skipped the steps' updates and held every
+// timer back by as long as the game had run.
+TEST_F(FrameLoopTest, AClockAScriptStartsAgainGivesAFrameOfNoTime) {
+  MakeApp();
+  ASSERT_EQ(Run(R"(
+    function Tick(v) rec('tick') end
+    function Up(v, dt) rec(dt >= 0 and 'up' or 'up ' .. dt) end
+    TimerManager.Instance():CreateTimer(0, 'Tick', 0)
+    AppFramework.Instance():CreateScriptRenderStep('s'):SetUpdateFunc(nil, 'Up')
+  )"), "");
+  // Far enough into the run that the clock started again stands behind the
+  // last frame.
+  do {
+    m_App->RunFrame();
+  } while (TimeSystem::GetMilliseconds() < 1000);
+  ASSERT_EQ(Run("calls = {} TimeSystem.Reset()"), "");
+  m_App->RunFrame();
+  m_App->RunFrame();
+  EXPECT_EQ(Calls(), "tick;up;tick;up");
+}
+
 // A negative scale stops game time: the steps go on updating every frame,
 // with dt 0. A negative dt would skip them on every frame but those shorter
 // than a millisecond (dt -0), and a game's updates would all but stop.
@@ -400,21 +485,31 @@ TEST_F(FrameLoopTest, BackgroundTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) 
   )"), "");
   m_App->RunFrame();
   const float before = m_App->GetAllRunningTime() - m_App->GetRunningTime();
+  const auto leaving = std::chrono::steady_clock::now();
   m_App->OnEnterBackground();
+  const auto left = std::chrono::steady_clock::now();
+  const float leftAt = m_App->GetRunningTime();
   EXPECT_EQ(Eval("AppFramework.Instance():IsInBackground()"), "true");
   EXPECT_TRUE(m_App->GetRenderer()->GetAsyncLoadFlag());
   EXPECT_EQ(m_App->GetTargetFPS(), 10.0f);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  const auto until = left + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < until) m_App->RunFrame();
   EXPECT_EQ(Eval("draws"), "1");
+  // Away, the running time stands still, and it takes up from there: it
+  // once ran on and then jumped back at the return.
+  EXPECT_NEAR(m_App->GetRunningTime(), leftAt, 0.0015f);
   m_App->OnEnterForeground();
+  const auto back = std::chrono::steady_clock::now();
+  EXPECT_NEAR(m_App->GetRunningTime(), leftAt, 0.0015f);
   EXPECT_FALSE(m_App->GetRenderer()->GetAsyncLoadFlag());
   EXPECT_EQ(m_App->GetTargetFPS(), 60.0f);
   m_App->RunFrame();
   EXPECT_EQ(Eval("draws"), "2");
+  // As long as the window was away: no less than the wait, no more than the
+  // time from before it left to after it came back.
   const float away = m_App->GetAllRunningTime() - m_App->GetRunningTime() - before;
-  EXPECT_GE(away, 0.295f);
-  EXPECT_LT(away, 1.0f);
+  EXPECT_GE(away, 0.298f);
+  EXPECT_LE(away, std::chrono::duration<float>(back - leaving).count() + 0.002f);
 }
 
 }  // namespace

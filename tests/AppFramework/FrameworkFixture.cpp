@@ -77,7 +77,7 @@ void Fixture::MakeApp(bool recordingUI) {
   ASSERT_EQ(Run(kHelpers), "");
 }
 
-void Fixture::MakeAppWithWindow(bool recordingUI) {
+void Fixture::MakeAppWithWindow(bool recordingUI, const std::string& mainScript) {
   if (!Platform::Window::HasDisplay()) GTEST_SKIP() << "no X display";
   if (recordingUI) m_UI = new RecordingUISystem();
   m_Window.reset(new Platform::Window());
@@ -85,6 +85,7 @@ void Fixture::MakeAppWithWindow(bool recordingUI) {
   ASSERT_TRUE(m_Window->CreateGLContext().version20);
   Corvane::AppFramework::SetFactory(&MakeTestApp);
   m_App = static_cast<TestApp*>(Corvane::AppFramework::Instance());
+  m_App->m_MainScript = mainScript;
   m_App->Init();
   ASSERT_EQ(Run(kHelpers), "");
 }

@@ -95,8 +95,9 @@ class Fixture : public ::testing::Test {
 
   // Makes the application (with a recording user interface when asked).
   void MakeApp(bool recordingUI = false);
-  // A window with an OpenGL context, then Init. Skips without a display.
-  void MakeAppWithWindow(bool recordingUI = false);
+  // A window with an OpenGL context, then Init, which runs `mainScript` as
+  // the game's main script. Skips without a display.
+  void MakeAppWithWindow(bool recordingUI = false, const std::string& mainScript = std::string());
 
   lua_State* L() const;
   // Runs script text in the main state; "" or the error text.

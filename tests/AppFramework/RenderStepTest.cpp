@@ -109,6 +109,49 @@ TEST_F(RenderStepTest, UpdateOrderFollowsPriorityStablyAndTouchesGoFromTheTopDow
   EXPECT_EQ(Calls(), "up2;up2;up1;up3");
 }
 
+// A step's new Priority orders the steps from the next frame, with no step
+// made meanwhile: the world raised over the interface for a cut-scene
+// updates and draws after it and hears the touches first, and set back it
+// goes back under the interface, where it was made.
+TEST_F(RenderStepTest, ANewPriorityOrdersTheStepsFromTheNextFrame) {
+  ASSERT_EQ(Run(R"(
+    local app = AppFramework.Instance()
+    for _, name in ipairs({'world', 'ui'}) do
+      _G[name .. 'Up'] = function() rec('up ' .. name) end
+      _G[name .. 'Draw'] = function() rec('draw ' .. name) end
+      _G[name .. 'Began'] = function() rec('touch ' .. name) end
+      local step = app:CreateScriptRenderStep(name)
+      step:SetUpdateFunc(nil, name .. 'Up')
+      step:SetRenderFunc(nil, name .. 'Draw')
+      step:SetTouchBeganFunc(nil, name .. 'Began')
+      _G[name] = step
+    end
+  )"), "");
+  const struct {
+    const char* set;
+    const char* first;  // updated and drawn first, touched last
+    const char* second;
+  } cases[] = {
+      {"", "world", "ui"},
+      {"world.Priority = 50", "ui", "world"},
+      {"world.Priority = 10", "world", "ui"},
+      {"ui.Priority = 9", "ui", "world"},
+      {"ui.Priority = 10 world.Priority = 10", "world", "ui"},
+  };
+  int touch = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    ASSERT_EQ(Run(std::string("calls = {} ") + c.set), "");
+    m_App->RunFrame();
+    const float x = 1, y = 2;
+    ++touch;
+    m_App->DispatchTouchBegan(1, &touch, &x, &y);
+    m_App->DispatchTouchEnded(x, y, touch);
+    const std::string a = c.first, b = c.second;
+    EXPECT_EQ(Calls(), "up " + a + ";up " + b + ";draw " + a + ";draw " + b + ";touch " + b + ";touch " + a);
+  }
+}
+
 TEST_F(RenderStepTest, ScriptErrorsBecomeExceptionsWithTheHandlersLines) {
   ASSERT_EQ(Run(R"(
     function Fail() error('broken step') end

@@ -716,7 +716,35 @@ const std::map<std::string, std::string> kNotes = {
     {"ResTableManager.GetRowNum", "-1 when no table has that id."},
     {"TimerManager.CreateTimer", "Calls the handler with `userValue` every `interval` seconds of real time (the time "
                                  "scale does not apply) until `DestroyTimer`, or once when `once` is true; gives the "
-                                 "timer's id."},
+                                 "timer's id. It is first due in the frame after the one that made it, and fires at "
+                                 "most once a frame (after a long frame it catches up over the next ones)."},
+    {"TimerManager.DestroyTimer", "Stops the timer at once: one that a handler run before it in the same frame "
+                                  "destroys does not fire in that frame either (docs/THINGS_TO_KNOW.md, Time)."},
+    {"EffectScriptManager.DestroyEffectScript", "The effect's events fire no more from now on, also when an earlier "
+                                                "effect's event destroys it in the same tick; its `clean` runs at the "
+                                                "next tick."},
+    {"AppFramework.SetLimitsFPS", "Stores the rate and limits nothing on the desktop: the client draws as fast as the "
+                                  "machine lets it and keeps a core busy (docs/THINGS_TO_KNOW.md, Time)."},
+    {"AppFramework.FPS", "The frames shown in the last real second, whatever `TimeScale`; 0 before the first second "
+                         "is over."},
+    {"AppFramework.GetOSTime", "Microseconds since the engine started: the clock to measure a time with, as the "
+                               "difference of two readings."},
+    {"AppFramework.GetRunningTime", "Seconds since the engine started, leaving out the time the window was minimised "
+                                    "(it stands still then). A float: after hours of play it steps by milliseconds."},
+    {"AppFramework.GetAllRunningTime", "Seconds since the engine started, the minimised time included. A float, as "
+                                       "`GetRunningTime`."},
+    {"TimeSystem.GetMilliseconds", "Whole milliseconds since the engine started, as a number: the clock of "
+                                   "`AppFramework:GetOSTime`."},
+    {"TimeSystem.GetMicroseconds", "Whole microseconds since the engine started, as a number (exact for 285 years)."},
+    {"TimeSystem.Reset", "Starts the engine's clock again from 0, for the whole game: `GetOSTime`, the running times "
+                         "and these counts. A stopwatch keeps its own start instead (docs/THINGS_TO_KNOW.md, Time)."},
+    {"FileAttribute.m_CreateTime", "Seconds since 1970-01-01 UTC: when the file was made where the file system keeps "
+                                   "it, else its last change of status."},
+    {"FileAttribute.m_ModifyTime", "Seconds since 1970-01-01 UTC."},
+    {"FileAttribute.m_AccessTime", "Seconds since 1970-01-01 UTC."},
+    {"RenderStep.Priority", "Steps update and draw in ascending priority (the last drawn lies on top) and hear touches "
+                            "from the highest down; equal priorities go in the order the steps were made. A new value "
+                            "orders the steps from the next frame."},
     {"SoundManager.PlaySound", "Nil when the file does not load; `autoRelease` frees the source when it ends. A "
                                "stream from a package reads its entry as it plays and holds its package file until "
                                "`ReleaseUnusedSound` lets the sound go: `FileSystem:Load`, `Unload` and `Save` answer "

@@ -88,7 +88,7 @@ TEST_F(TimerTest, HandlersMayCreateDestroyAndClearDuringTheWalk) {
     function First(v)
       rec('first')
       timers:DestroyTimer(first)    -- itself: gone by the next update
-      timers:DestroyTimer(second)   -- still fires in this walk
+      timers:DestroyTimer(second)   -- later in this walk: fires no more
       timers:CreateTimer(0, 'Late', 0)
     end
     function Second(v) rec('second') end
@@ -96,7 +96,7 @@ TEST_F(TimerTest, HandlersMayCreateDestroyAndClearDuringTheWalk) {
     first = timers:CreateTimer(0, 'First', 0)
     second = timers:CreateTimer(0, 'Second', 0)
   )"), "");
-  EXPECT_EQ(Frames({0.1f, 0.1f, 0.1f}), "first;second|late|late");
+  EXPECT_EQ(Frames({0.1f, 0.1f, 0.1f}), "first|late|late");
 
   // A Reset from a handler ends the walk with that handler.
   ASSERT_EQ(Run(R"(
@@ -108,6 +108,50 @@ TEST_F(TimerTest, HandlersMayCreateDestroyAndClearDuringTheWalk) {
   )"), "");
   EXPECT_EQ(Frames({0.1f, 0.1f}), "late;clearing|late");
   EXPECT_EQ(m_Timers->GetTimerCount(), 1u);
+}
+
+// A round's timeout ends the round and cancels its tick, due in the same
+// update: the tick fires until DestroyTimer, not after it, whichever kind
+// either timer is and wherever the destroyed one stands.
+TEST_F(TimerTest, ATimerDestroyedByAnEarlierHandlerOfTheSameWalkDoesNotFire) {
+  struct Case {
+    const char* what;
+    const char* make;  // makes `timeout` (whose handler destroys `tick`) and `tick`
+    const char* fired;
+  } const cases[] = {
+      {"two once timers", "timeout = timers:CreateTimer(0, 'Timeout', 0, true) tick = timers:CreateTimer(0, 'Tick', 0, true)",
+       "timeout|"},
+      {"two repeating timers", "timeout = timers:CreateTimer(0, 'Timeout', 0) tick = timers:CreateTimer(0, 'Tick', 0)",
+       "timeout|timeout"},
+      {"the tick walked first: it fired before its end",
+       "tick = timers:CreateTimer(0, 'Tick', 0) timeout = timers:CreateTimer(0, 'Timeout', 0)", "tick;timeout|timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(std::string(R"(
+      timers = TimerManager.Instance()
+      timers:Reset()
+      function Timeout(v) rec('timeout') timers:DestroyTimer(tick) end
+      function Tick(v) rec('tick') end
+    )") + c.make), "");
+    EXPECT_EQ(Frames({0.1f, 0.1f}), c.fired);
+  }
+
+  // Destroyed by a handler before it waited a whole update: never fires.
+  ASSERT_EQ(Run(R"(
+    timers:Reset()
+    function Timeout(v) rec('timeout') tick = timers:CreateTimer(0, 'Tick', 0) timers:DestroyTimer(tick) end
+    timers:CreateTimer(0, 'Timeout', 0, true)
+  )"), "");
+  EXPECT_EQ(Frames({0.1f, 0.1f}), "timeout|");
+  EXPECT_EQ(m_Timers->GetTimerCount() + m_Timers->GetPendingCount(), 0u);
+
+  // An id no timer has yet leaves the timer later given it alone.
+  ASSERT_EQ(Run(R"(
+    timers:DestroyTimer(timers:CreateTimer(1, 'Tick', 0) + 1)
+    timers:CreateTimer(0, 'Tick', 0, true)
+  )"), "");
+  EXPECT_EQ(Frames({0.1f}), "tick");
 }
 
 TEST_F(TimerTest, HandlerFailuresAreLoggedAndTheWalkGoesOn) {

@@ -3133,4 +3133,42 @@ TEST_P(ShownValueGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m
 
 INSTANTIATE_TEST_SUITE_P(ScriptFaults, ShownValueGameTest, ::testing::ValuesIn(kShownValueGames), ReproTestName);
 
+
+// --- the frame loop: timers, the first step, render step order, the frame rate ---------------------
+
+// A timer an earlier timer's handler destroys in the same update fires no
+// more (once and repeating); the first frame's step starts when Init has
+// returned, not before main.lua loaded; a raised Priority orders the steps
+// from the next frame; FPS counts the frames of a real second in slow
+// motion, in a pause and fast forward. Both clients.
+const ReproGame kFrameLoopGames[] = {
+    {"timer-destroyed-by-earlier-timer-still-fires", {{}, {"REPRO_ONCE=0"}}},
+    {"first-frame-step-counts-start-up", {{}}},
+    {"render-step-priority-change-ignored", {{}}, Clients::Both, "the steps run: ui,world"},
+    {"frame-rate-counted-in-scaled-time", {{}, {"REPRO_SCALE=0"}, {"REPRO_SCALE=4"}}},
+};
+
+class FrameLoopGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(FrameLoopGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, FrameLoopGameTest, ::testing::ValuesIn(kFrameLoopGames), ReproTestName);
+
+// A busy machine delivers real input late: a drag whose release comes 15 s
+// after its moves still ends sound. The game once gave up at 12 s of game
+// time ("no drag arrived"); it waits for the release itself, by the wall
+// clock. An xdotool that holds its lone release back stands in for the
+// load.
+TEST_F(ClientProcessTest, ARealDragWhoseReleaseComesLateStillEndsSound) {
+  m_Game.Write("slow-xdotool/xdotool", "#!/bin/sh\n[ \"$*\" = \"mouseup 1\" ] && sleep 15\nexec /usr/bin/xdotool \"$@\"\n");
+  const std::string bin = m_Game.Path() + "/slow-xdotool";
+  std::filesystem::permissions(bin + "/xdotool", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  RunReproGameOnItsDisplay({"pointer-past-left-edge-wraps",
+                            {{"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")}},
+                            Clients::Optimised,
+                            "REPRO survived (released at"},
+                           m_Game.Path());
+}
+
 }  // namespace

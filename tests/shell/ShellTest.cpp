@@ -175,7 +175,9 @@ TEST_F(ShellTest, TheWindowIs960By640WithTheFrameRateInItsTitleAndTheDefaultClea
   EXPECT_EQ(pixel[1], 0x9E);
   EXPECT_EQ(pixel[2], 0xA0);
 
-  RunFor(1100);
+  // The first count comes after a second of frames, however few a busy
+  // machine runs in it.
+  RunUntil("AppFramework.Instance().FPS > 0", "true");
   ASSERT_GT(m_App->GetFPS(), 0);
   EXPECT_EQ(window->GetTitle(), std::string(Win32App::kProductTitle) + "\tfps:" + std::to_string(m_App->GetFPS()));
 }
@@ -401,6 +403,7 @@ TEST_F(ShellTest, MinimisedTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
   Start(kInputGame);
   RunFrames(2);
   const float before = m_App->GetAllRunningTime() - m_App->GetRunningTime();
+  const auto minimising = std::chrono::steady_clock::now();
   ASSERT_TRUE(Platform::Synthetic::PushMinimize());
   RunFrames(1);
   ASSERT_TRUE(m_App->IsInBackground());
@@ -409,11 +412,15 @@ TEST_F(ShellTest, MinimisedTimeIsLeftOutOfTheRunningTimeAndNothingIsDrawn) {
   EXPECT_EQ(Eval("draws"), draws);
   ASSERT_TRUE(Platform::Synthetic::PushRestore());
   RunFrames(2);
+  const auto restored = std::chrono::steady_clock::now();
   EXPECT_FALSE(m_App->IsInBackground());
   EXPECT_NE(Eval("draws"), draws);
+  // No less than the wait while minimised, no more than the time from
+  // before the minimise to after the restore, however long a busy machine
+  // took around them.
   const float away = m_App->GetAllRunningTime() - m_App->GetRunningTime() - before;
-  EXPECT_GE(away, 0.49f);
-  EXPECT_LT(away, 1.5f);
+  EXPECT_GE(away, 0.498f);
+  EXPECT_LE(away, std::chrono::duration<float>(restored - minimising).count() + 0.002f);
 }
 
 // ChangeWinSize resizes and centres the window, and everything that keeps

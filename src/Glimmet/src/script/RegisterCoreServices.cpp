@@ -1,9 +1,9 @@
 // Script classes of the core services: StringUtil, FileAttribute and
 // OperationSystem, TimeSystem, MemoryManager and ThreadPool. Engine functions
-// that answer through string or number references, take raw addresses or
-// give 64-bit values keep their script names, but scripts cannot call them:
-// their parameters match no script value and their 64-bit results raise the
-// unregistered-class error.
+// that answer through string or number references or take raw addresses
+// keep their script names, but scripts cannot call them: their parameters
+// match no script value. The 64-bit times answer numbers, as every 64-bit
+// value does: a Lua number holds microseconds exactly for 285 years.
 #include "CorvaneMemoryManager.h"
 #include "CorvaneOperationSystem.h"
 #include "CorvaneStringUtil.h"
@@ -22,7 +22,6 @@ namespace {
 
 using Address = Unconvertible<void*>;
 using ConstAddress = Unconvertible<const void*>;
-using Time64 = Unconvertible<int64_t>;
 
 int MemoryCopyBounded(Address to, size_t size, ConstAddress from, size_t count) {
   return OperationSystem::MemoryCPY(to.value, size, from.value, count);
@@ -34,12 +33,6 @@ int MemoryMove(Address to, size_t size, ConstAddress from, size_t count) {
   return OperationSystem::MemoryMove(to.value, size, from.value, count);
 }
 void MemorySet(Address to, int value, size_t count) { OperationSystem::MemorySet(to.value, value, count); }
-
-Time64 Milliseconds() { return Time64{TimeSystem::GetMilliseconds()}; }
-Time64 Microseconds() { return Time64{TimeSystem::GetMicroseconds()}; }
-Time64 CreateTime(const FileAttribute& a) { return Time64{a.m_CreateTime}; }
-Time64 ModifyTime(const FileAttribute& a) { return Time64{a.m_ModifyTime}; }
-Time64 AccessTime(const FileAttribute& a) { return Time64{a.m_AccessTime}; }
 
 }  // namespace
 
@@ -65,9 +58,9 @@ void RegisterOperationSystem(lua_State* L) {
       .ReadOnlyField("m_Size", &FileAttribute::m_Size)
       .ReadOnlyField("m_CanRead", &FileAttribute::m_CanRead)
       .ReadOnlyField("m_CanWrite", &FileAttribute::m_CanWrite)
-      .Property("m_CreateTime", &CreateTime)
-      .Property("m_ModifyTime", &ModifyTime)
-      .Property("m_AccessTime", &AccessTime);
+      .ReadOnlyField("m_CreateTime", &FileAttribute::m_CreateTime)
+      .ReadOnlyField("m_ModifyTime", &FileAttribute::m_ModifyTime)
+      .ReadOnlyField("m_AccessTime", &FileAttribute::m_AccessTime);
 
   using OS = OperationSystem;
   Class<OS>(L, "OperationSystem")
@@ -104,8 +97,8 @@ void RegisterOperationSystem(lua_State* L) {
 void RegisterTimeSystem(lua_State* L) {
   Class<TimeSystem>(L, "TimeSystem")
       .Static("Reset", &TimeSystem::Reset)
-      .Static("GetMilliseconds", &Milliseconds)
-      .Static("GetMicroseconds", &Microseconds)
+      .Static("GetMilliseconds", &TimeSystem::GetMilliseconds)
+      .Static("GetMicroseconds", &TimeSystem::GetMicroseconds)
       .Static("GetSystemData", static_cast<std::string (*)()>(&TimeSystem::GetSystemData))
       .Static("GetSystemTime", static_cast<std::string (*)()>(&TimeSystem::GetSystemTime));
 }

@@ -7,6 +7,7 @@ local function write(name, bytes)
   file:write(bytes)
   file:close()
 end
+WRITTEN_AT = os.time()
 write("data.bin", "0123456789")
 
 expect {
@@ -34,9 +35,13 @@ expect {
    is("FileAttribute", {m_Type = 2, m_Size = 10, m_CanRead = true, m_CanWrite = true})},
   {"local a = FileAttribute(); OperationSystem.GetFileAttribute(TEST_DIR, a); return a.m_Type", 1},
   {"local a = FileAttribute(); return OperationSystem.GetFileAttribute(TEST_DIR .. '/none', a)", false},
-  {"local a = FileAttribute(); OperationSystem.GetFileAttribute(TEST_DIR .. '/data.bin', a); return a.m_CreateTime", UNREGISTERED},
-  {"FileAttribute().m_ModifyTime", UNREGISTERED},
-  {"FileAttribute().m_AccessTime", UNREGISTERED},
+  -- The times are seconds since 1970 (the file system's clock runs a tick
+  -- behind the system's at most).
+  {"local a = FileAttribute(); OperationSystem.GetFileAttribute(TEST_DIR .. '/data.bin', a) "
+   .. "return a.m_ModifyTime >= WRITTEN_AT - 1 and a.m_ModifyTime <= os.time() + 1 "
+   .. "and a.m_CreateTime <= a.m_ModifyTime + 1 and a.m_AccessTime >= WRITTEN_AT - 1", true},
+  {"FileAttribute().m_CreateTime", 0},
+  {"FileAttribute().m_ModifyTime = 5", read_only("m_ModifyTime")},
   {"FileAttribute().m_Size = 5", read_only("m_Size")},
   {"FileAttribute().m_Type = 5", read_only("m_Type")},
   {"OperationSystem.GetFileAttribute(TEST_DIR, {})", NO_MATCH},
@@ -86,8 +91,9 @@ expect {
   {"OperationSystem.MemoryMove(nil, 0, nil, 0)", NO_MATCH},
   {"OperationSystem.MemorySet(nil, 0, 0)", no_match("void MemorySet(void*, int, uint64)")},
 
-  {"TimeSystem.GetMilliseconds()", UNREGISTERED},
-  {"TimeSystem.GetMicroseconds()", UNREGISTERED},
+  -- Whole numbers of one clock, read in turn.
+  {"local ms, us, later = TimeSystem.GetMilliseconds(), TimeSystem.GetMicroseconds(), TimeSystem.GetMilliseconds() "
+   .. "return ms * 1000 <= us and us < (later + 1) * 1000 and us % 1 == 0 and ms % 1 == 0", true},
   {"TimeSystem.GetSystemData()", matches("^%d%d%d%d%-%d%d%-%d%d$")},
   {"TimeSystem.GetSystemTime()", matches("^%d%d:%d%d:%d%d$")},
 

@@ -290,9 +290,10 @@ local STEPS = {
 }
 
 -- Frames a step's input takes to reach the game once xdotool returned (its events are queued by then),
--- and the most a step may wait for what it waits for.
-local SETTLE, LIMIT = 4, 3000
-local frames, at, started, before = 0, 1, nil, nil
+-- and the most a step may wait for what it waits for, in seconds of the wall clock: a gesture played in
+-- the background (the finger's swipes) ends when a busy machine gets to it, in many frames or few.
+local SETTLE, LIMIT = 4, 40
+local frames, at, started, startedAt, before = 0, 1, nil, nil, nil
 local wrongs = 0
 
 local function Check(step)
@@ -331,11 +332,12 @@ function Frame(_, dt)
     before = step.keep and step.keep()
     local ok, err = pcall(step[2])
     if not ok then print("PLAY WRONG: " .. step[1] .. ": " .. tostring(err)) end
-    started = frames
+    started, startedAt = frames, app:GetOSTime()
     return
   end
   local waited = frames - started
-  if waited < SETTLE or (step.until_ and not step.until_() and waited < LIMIT) then return end
+  local inTime = app:GetOSTime() - startedAt < LIMIT * 1e6
+  if waited < SETTLE or (step.until_ and not step.until_() and inTime) then return end
   Check(step)
   at, started = at + 1, nil
 end
