@@ -23,12 +23,18 @@ SceneNode* MakeNode() {
 }  // namespace
 
 SceneManager::SceneManager() : m_Factories(8) {
-  m_Factories.emplace("SceneNode", &MakeNode<SceneNode>);
-  m_Factories.emplace("Scene", &MakeNode<Scene>);
-  m_Factories.emplace("Sprite", &MakeNode<Sprite>);
-  m_Factories.emplace("Armature", &MakeNode<Armature>);
-  m_Factories.emplace("ParticleSystem", &MakeNode<ParticleSystem>);
-  m_Factories.emplace("TMXTiledMap", &MakeNode<TMXTiledMap>);
+  const std::pair<const char*, NodeFactory> factories[] = {
+      {"SceneNode", &MakeNode<SceneNode>},
+      {"Scene", &MakeNode<Scene>},
+      {"Sprite", &MakeNode<Sprite>},
+      {"Armature", &MakeNode<Armature>},
+      {"ParticleSystem", &MakeNode<ParticleSystem>},
+      {"TMXTiledMap", &MakeNode<TMXTiledMap>},
+  };
+  for (const auto& factory : factories) {
+    m_Factories.emplace(factory.first, factory.second);
+    m_TypeNames.emplace_back(factory.first);
+  }
 }
 
 SceneManager::~SceneManager() {
