@@ -323,7 +323,8 @@ TEST_F(TextureFileTest, GreyCopiesOfAnAtlasCellShowTheCellsOwnPixels) {
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(y, 0.0f);
-    EXPECT_EQ(Pixels(texture), (std::vector<uint8_t>{76, 76, 76, 255, 255, 255, 255, 255, 150, 150, 150, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(Pixels(texture),
+              (std::vector<uint8_t>{76, 76, 76, 255, 255, 255, 255, 255, 150, 150, 150, 255, 0, 0, 0, 255}));
     EXPECT_TRUE(grey->AlphaHit(Corvane::Vector2(0.5f, 0.5f)));
     std::vector<uint8_t> read(16, 0);
     grey->LoadToMemory(PF_A8B8G8R8, read.data(), 2, 2);
