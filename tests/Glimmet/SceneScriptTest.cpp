@@ -64,6 +64,21 @@ TEST_F(SceneScript, ATypeNameThatNamesNothingIsNamedAtTheScriptsLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ResultOf(L(), "__result = SceneManager.Instance():CreateSceneNode('TMXTiledMap').Width"), "0");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // A scene's name the same way: the active scene stays.
+  Corvane::RefPointer<Scene> level(new Scene());
+  level->SetName("Level1");
+  SceneManager::Instance()->AddScene(level.Get());
+  SceneManager::Instance()->SetActiveScene(level.Get());
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResultOf(L(), "local m = SceneManager.Instance()\n"
+                          "__result = tostring(m:SetActiveScene('Levl1')) .. ' ' .. m.ActiveScene.Name"),
+            "false Level1");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "test:2: warning: no scene 'Levl1' (did you mean 'Level1'?); SetActiveScene answers false; the active "
+            "scene stays\n");
+  SceneManager::Instance()->RemoveScene(level.Get());
 }
 
 TEST_F(SceneScript, RotationWritesIntoTheObjectsPassed) {

@@ -1,5 +1,6 @@
 #include "GlimmetSceneManager.h"
 
+#include "CorvaneWarning.h"
 #include "GlimmetArmature.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetParticleSystem.h"
@@ -101,7 +102,14 @@ bool SceneManager::SetActiveScene(Scene* scene) {
 
 bool SceneManager::SetActiveScene(const std::string& name) {
   Scene* scene = GetScene(name);
-  return scene ? SetActiveScene(scene) : false;
+  if (scene) return SetActiveScene(scene);
+  // A misspelt name leaves the old scene showing, far from the mistake.
+  Corvane::NameWarning warning("scene", name);
+  if (warning.IsDue()) {
+    for (const RefPointer<Scene>& listed : m_Scenes) warning.Offer(listed->GetName());
+    warning.Write("SetActiveScene answers false; the active scene stays");
+  }
+  return false;
 }
 
 void SceneManager::ForgetScene(Scene* scene) {
