@@ -59,7 +59,7 @@ function Game:MakeInterface()
   ui:SwitchToDesktop(0)
   ui:CreateFileImage("Button", "images/button.png")
   local button = ui:CreateControl("ImageElement")
-  button:SetImage("Button")
+  button:SetImage("Button")  -- AutoSize is on: the button takes the picture's 160 x 48
   button.Horizontal = ControlLayout.H_CENTER
   button.Vertical = ControlLayout.V_BOTTOM
   button.Margin = Rect(0, 0, 0, 40)

@@ -8,6 +8,7 @@
 
 #include "CorvaneException.h"
 #include "CorvaneMemoryManager.h"
+#include "CorvaneOperationSystem.h"
 #include "CorvaneWarning.h"
 #include "GlimmetGLESRenderer.h"
 #include "GlimmetPixelFormat.h"
@@ -61,12 +62,26 @@ std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
 }
 
-// The design's text of a missing texture file, and the line the log gets:
-// the file named in English, placed at the script that asked for it.
+// The design's text of a missing texture file: the exception's, which
+// scripts and the error box may read.
 std::string MissingFileText(const std::string& fileName) { return kCreatingTexture + fileName + kFileMissing; }
+
+// What the game writer reads of a missing file, after its name: where it
+// was looked for and what stands in. A name is read from the game's folder
+// (the working directory, its packages first), never from beside the file
+// that named it (a particle list, a map), which the folder shows.
+std::string MissingFileConsequence(const std::string& fileName) {
+  const char* const standsIn = "the empty image stands in";
+  std::string folder;
+  const bool fromFolder = !fileName.empty() && fileName[0] != '/' && fileName[0] != '\\';
+  if (!fromFolder || !Corvane::OperationSystem::GetWorkingPath(folder)) return standsIn;
+  return "looked for from the game's folder " + folder + " (its packages first); " + standsIn;
+}
+
+// The line the log gets: in English, placed at the script that asked.
 void WarnMissingFile(const std::string& fileName) {
   Corvane::NameWarning warning("image file", fileName);
-  if (warning.IsDue()) warning.Write("the empty image stands in (" + MissingFileText(fileName) + ")");
+  if (warning.IsDue()) warning.Write(MissingFileConsequence(fileName));
 }
 
 // The text after the name's last point; empty without one.
@@ -553,8 +568,7 @@ void GLESTexture::GLESAsyncLoader::Load() {
       m_Message = kNoExtension;
       return;
     case OpenResult::Missing:
-      m_Message =
-          "warning: no image file '" + m_FileName + "'; the empty image stands in (" + MissingFileText(m_FileName) + ")";
+      m_Message = "warning: no image file '" + m_FileName + "'; " + MissingFileConsequence(m_FileName);
       return;
     case OpenResult::Opened:
       break;

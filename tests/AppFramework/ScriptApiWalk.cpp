@@ -604,7 +604,15 @@ const std::map<std::string, std::string> kNotes = {
     {"Visual.SetUIStoryBoard", "Spelled so on purpose (capital B)."},
     {"SceneManager.CreateSceneNode", "Type names: `SceneNode` (a plain node that holds and moves others, as a world a "
                                      "game scrolls), `Scene`, `Sprite`, `Armature`, `ParticleSystem` and "
-                                     "`TMXTiledMap`; any other name gives nil."},
+                                     "`TMXTiledMap`; any other name gives nil, with a warning at the script's "
+                                     "line naming it and the type meant."},
+    {"ParticleSystem.LoadFromFile", "Reads a particle list (docs/ASSETS.md, Particle lists): `textureFileName` is a "
+                                    "path from the game's folder, not the list's; `blendFuncSource` and "
+                                    "`blendFuncDestination` are read only with `blendAdditive` 1."},
+    {"ImageElement.AutoSize", "On from the start: `SetImage` and `Image` give the element its picture's size, so a "
+                              "size set before the picture is lost. Turn it off first to stretch the picture over "
+                              "the size you give."},
+    {"ImageElement.SetImage", "Resizes the element to the picture while `AutoSize` is on, as it is from the start."},
     {"UISystem.Resize", "The window size the desktops' cameras draw in, each desktop's viewport made the whole window; "
                         "0 x 0, a NaN or an infinity is refused. `ChangeWinSize` tells it itself."},
     {"UISystem.RenameResrouceGroup", "Spelled so on purpose: there is no `RenameResourceGroup`."},

@@ -1,6 +1,7 @@
 // What only the scene's script binding shows: results written into the
 // objects passed, the down-casts over the class names, members without a
 // script type, the frustum's field order and refused assignments.
+#include "CorvaneWarning.h"
 #include "GlimmetScene.h"
 #include "ScriptCall.h"
 #include "LuaTestSupport.h"
@@ -32,6 +33,52 @@ TEST_F(SceneScript, NodesAnswerAsTheirOwnClassAndTheCastsHandThemBack) {
     __result = child.Opacity .. " " .. cast.Name .. " " .. tostring(Scene(s)) .. " "
       .. tostring(m:CreateSceneNode("sprite")) .. " " .. scene:GetChild(0).Name)"),
             "0.5 s nil nil eye");
+}
+
+// A type name that names nothing gives nil and one line at the script's
+// line, with the type meant when one is near; once per place, however often
+// the line runs.
+TEST_F(SceneScript, ATypeNameThatNamesNothingIsNamedAtTheScriptsLine) {
+  const struct {
+    const char* name;
+    const char* meant;
+  } cases[] = {
+      {"Sprit", " (did you mean 'Sprite'?)"},
+      {"sprite", " (did you mean 'Sprite'?)"},
+      {"ParticleSytem", " (did you mean 'ParticleSystem'?)"},
+      {"Particles", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Corvane::Warnings::Forget();
+    testing::internal::CaptureStderr();
+    const std::string made = ResultOf(L(), std::string("local m = SceneManager.Instance()\n"
+                                                       "for i = 1, 3 do __result = tostring(m:CreateSceneNode('") +
+                                               c.name + "')) end");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("test:2: warning: no scene node type '") + c.name + "'" + c.meant +
+                  "; CreateSceneNode answers nil\n");
+    EXPECT_EQ(made, "nil");
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResultOf(L(), "__result = SceneManager.Instance():CreateSceneNode('TMXTiledMap').Width"), "0");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // A scene's name the same way: the active scene stays.
+  Corvane::RefPointer<Scene> level(new Scene());
+  level->SetName("Level1");
+  SceneManager::Instance()->AddScene(level.Get());
+  SceneManager::Instance()->SetActiveScene(level.Get());
+  Corvane::Warnings::Forget();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResultOf(L(), "local m = SceneManager.Instance()\n"
+                          "__result = tostring(m:SetActiveScene('Levl1')) .. ' ' .. m.ActiveScene.Name"),
+            "false Level1");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "test:2: warning: no scene 'Levl1' (did you mean 'Level1'?); SetActiveScene answers false; the active "
+            "scene stays\n");
+  SceneManager::Instance()->RemoveScene(level.Get());
 }
 
 TEST_F(SceneScript, RotationWritesIntoTheObjectsPassed) {

@@ -298,24 +298,51 @@ std::string KeyX(int keyTime, float x, const char* kind = "None", const char* po
 TEST_F(PlaybackTest, NoneHoldsUntilTheKeyFrameIsReachedAtItsTime) {
   Add("Jump", KeyX(0, 0) + KeyX(48, 100));
   Start("Jump");
-  EXPECT_EQ(log.Text(), "k0");  // raised by Play
+  EXPECT_EQ(log.Text(), "k0");  // reached by Play
   Step(1.5f);
-  EXPECT_EQ(log.Text(), "k0 k0");  // and again by the first update
+  EXPECT_EQ(log.Text(), "k0");  // and not again by the first update
   EXPECT_EQ(X(), 0.0f);
   Step(0.25f);
   EXPECT_EQ(X(), 0.0f);
   Step(0.25f);  // 2 s: 48 frames at 24 per second
   EXPECT_EQ(X(), 100.0f);
-  EXPECT_EQ(log.Text(), "k0 k0 k48");
+  EXPECT_EQ(log.Text(), "k0 k48");
   // The next update finds the end: the instance stops and is told at the
   // end of that manager update, still registered.
   Step(0.1f);
-  EXPECT_EQ(log.Text(), "k0 k0 k48 f48");
+  EXPECT_EQ(log.Text(), "k0 k48 f48");
   StoryboardInstance* instance = visual->GetStoryboardInstance();
   EXPECT_FALSE(instance->IsPlaying());
   EXPECT_TRUE(StoryboardInstanceManager::Instance()->HasInstance(instance));
   Step(1.0f);
-  EXPECT_EQ(log.Text(), "k0 k0 k48 f48");
+  EXPECT_EQ(log.Text(), "k0 k48 f48");
+}
+
+// A handler that plays a sound or counts rounds hears each key frame once
+// per pass: a replay after the end, a restart in the middle and every new
+// round of a cycle reach the key frame at 0 once, however the frames fall.
+TEST_F(PlaybackTest, EachPassRaisesEachKeyFrameOnce) {
+  const std::string frames = KeyX(0, 0) + KeyX(12, 5);
+  Add("Hit", frames);
+  StoryboardInstance* hit = Start("Hit");
+  for (int i = 0; i < 12; ++i) Step(0.1f);
+  hit->Play();  // the next hit, after the end
+  Step(0.1f);
+  hit->Play();  // and one in the middle
+  Step(1.0f);
+  EXPECT_EQ(log.Text(), "k0 k12 f12 k0 k0 k12 f12");
+
+  log = EventLog();
+  Add("Blink", frames, true);
+  Start("Blink");
+  for (int i = 0; i < 6; ++i) Step(0.3f);  // each round: 12 frames, then the end restarts it
+  EXPECT_EQ(log.Text(), "k0 k12 k0 k12 k0 k12 k0");
+  // With one key frame only, each round is its key frame alone.
+  log = EventLog();
+  Add("Pulse", KeyX(0, 3), true);
+  Start("Pulse");
+  for (int i = 0; i < 3; ++i) Step(0.1f);
+  EXPECT_EQ(log.Text(), "k0 k0 k0 k0");
 }
 
 TEST_F(PlaybackTest, ASplineBlendsInWholeFramesThroughItsEasing) {
@@ -354,7 +381,7 @@ TEST_F(PlaybackTest, OneLongUpdatePassesKeyFramesInOrderAndACycleDropsTheRest) {
   Start("Once");
   Step(5.0f);
   // The end too: it is told at the end of the same manager update.
-  EXPECT_EQ(log.Text(), "k0 k0 k12 k24 f24");
+  EXPECT_EQ(log.Text(), "k0 k12 k24 f24");
   EXPECT_EQ(X(), 9.0f);
 
   log = EventLog();
@@ -363,7 +390,7 @@ TEST_F(PlaybackTest, OneLongUpdatePassesKeyFramesInOrderAndACycleDropsTheRest) {
   Step(5.0f);
   // The end restarts it: the first key frame at 0 is applied by the
   // restart and the rest of the five seconds is dropped.
-  EXPECT_EQ(log.Text(), "k0 k0 k12 k24 k0");
+  EXPECT_EQ(log.Text(), "k0 k12 k24 k0");
   EXPECT_EQ(loop->GetElapsed(), 0.0f);
   EXPECT_EQ(X(), 0.0f);
   EXPECT_TRUE(loop->IsPlaying());
@@ -385,9 +412,9 @@ TEST_F(PlaybackTest, GotoRestsPausedAtAFrame) {
   walk->Goto(30);
   EXPECT_EQ(X(), 24.0f);
   EXPECT_FALSE(walk->IsPlaying());
-  EXPECT_EQ(log.Text(), "k0 k0 k24");
+  EXPECT_EQ(log.Text(), "k0 k24");
   Step(0.1f);
-  EXPECT_EQ(log.Text(), "k0 k0 k24 f24");
+  EXPECT_EQ(log.Text(), "k0 k24 f24");
 }
 
 TEST_F(PlaybackTest, PropertiesTheTargetLacksAreSkippedAndNoKeyFramesEndAtTheNextUpdate) {
@@ -410,8 +437,8 @@ TEST_F(PlaybackTest, PropertiesTheTargetLacksAreSkippedAndNoKeyFramesEndAtTheNex
   loose->Play();
   loose->Update(1.0f);
   ui.PreUpdate(0.1f);
-  EXPECT_EQ(log.Text(), "k0 k0 f0");
-  EXPECT_EQ(log.targets, std::vector<Glimmet::Visual*>(3, nullptr));
+  EXPECT_EQ(log.Text(), "k0 f0");
+  EXPECT_EQ(log.targets, std::vector<Glimmet::Visual*>(2, nullptr));
 }
 
 TEST_F(PlaybackTest, AStoryboardOutlivesItsGroupWhileItPlays) {
@@ -444,13 +471,13 @@ TEST_F(PlaybackTest, AVisualDestroyedByAHandlerEndsItsUpdateAndFinishesWithoutAT
   Meddler meddler{&visual, {}};
   instance->SubscribeEvent(StoryboardInstance::KeyFrameEvent, {UIEventHandler(&meddler, &Meddler::DropVisual)});
   const int before = Glimmet::Visual::GetTotalCount();
-  Step(5.0f);  // the first key frame's handler releases the last reference
+  Step(5.0f);  // the next key frame's handler releases the last reference
   EXPECT_EQ(meddler.calls, 1);
   EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 1);
-  EXPECT_EQ(log.Text(), "k0 k0");
+  EXPECT_EQ(log.Text(), "k0 k12");
   EXPECT_EQ(StoryboardInstanceManager::Instance()->GetInstanceCount(), 0u);
   Step(1.0f);
-  EXPECT_EQ(log.Text(), "k0 k0");
+  EXPECT_EQ(log.Text(), "k0 k12");
 
   // Finished while its visual lived, told after the visual went: the
   // finished list keeps the instance, and the event names no target.
@@ -460,7 +487,7 @@ TEST_F(PlaybackTest, AVisualDestroyedByAHandlerEndsItsUpdateAndFinishesWithoutAT
   Start("Short")->Goto(5);
   visual = nullptr;
   Step(0.1f);
-  EXPECT_EQ(log.Text(), "k0 k0 k0 f0");
+  EXPECT_EQ(log.Text(), "k0 k0 f0");
   EXPECT_EQ(log.targets.back(), nullptr);
 }
 
@@ -548,7 +575,9 @@ TEST_F(StoryboardScriptTest, HandlersLogFrameNumbersAndTheFinish) {
   Step(0.6f);
   Step(0.6f);
   Step(0.1f);
-  EXPECT_EQ(ResultOf(L, "__result = log"), "k0 k12 k24 f24:v");
+  // Subscribed after the visual's Play reached key frame 0: the updates
+  // raise the key frames after it.
+  EXPECT_EQ(ResultOf(L, "__result = log"), "k12 k24 f24:v");
   EXPECT_EQ(raw->GetTranslateX(), 9.0f);
   ASSERT_EQ(RunChunk(L, "visual:DecRefCount()"), "");
 }
@@ -599,10 +628,10 @@ TEST_F(StoryboardScriptTest, AHandlerMayRestartOrDestroyTheVisual) {
   )"),
             "");
   const int before = Glimmet::Visual::GetTotalCount();
-  Step(0.6f);  // reaches 12: restarts with Other, whose first update destroys the visual
+  Step(0.6f);  // reaches 12: restarts with Other, whose key frame at 48 destroys the visual
   Step(3.0f);
   Step(1.0f);
-  EXPECT_EQ(ResultOf(L, "__result = log"), "r0 r12 d0 ");
+  EXPECT_EQ(ResultOf(L, "__result = log"), "r12 d48 ");
   EXPECT_EQ(Glimmet::Visual::GetTotalCount(), before - 1);
   EXPECT_EQ(StoryboardInstanceManager::Instance()->GetInstanceCount(), 0u);
   // The script's reference to the destroyed visual raises a script error.

@@ -7,11 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "CorvaneAsyncLoader.h"
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
+#include "CorvaneOperationSystem.h"
 #include "CorvaneThreadPool.h"
+#include "CorvaneWarning.h"
 #include "GLFixture.h"
 #include "GlimmetImageManager.h"
 #include "GlimmetSprite.h"
@@ -77,6 +81,12 @@ class TextureFileTest : public GLFixture {
     std::vector<uint8_t> out(size_t(texture->Width()) * texture->Height() * 4, 0);
     texture->LoadPartToMemory(0, 0, PF_A8B8G8R8, out.data(), texture->Width(), texture->Height());
     return out;
+  }
+  // The client's working directory, from which relative names are read.
+  static std::string GameFolder() {
+    std::string folder;
+    EXPECT_TRUE(Corvane::OperationSystem::GetWorkingPath(folder));
+    return folder;
   }
   static std::string Utf8(const std::string& gbk) {
     return Corvane::Converter::WString2String(Corvane::Converter::String2WString(gbk, Corvane::Converter::CP_GBK),
@@ -171,6 +181,40 @@ TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {
   }
 }
 
+// What a game writer reads of a picture that is not there: one English
+// line naming the folder a name is read from (the game's, not that of the
+// list or map that named it), or the path alone when it is one; the
+// exception keeps its own text for scripts and the error box.
+TEST_F(TextureFileTest, AMissingFilesWarningIsEnglishAndNamesTheFolderItWasLookedIn) {
+  const struct {
+    std::string name;
+    std::string line;
+  } cases[] = {
+      {"particles/spark.png", "warning: no image file 'particles/spark.png'; looked for from the game's folder " +
+                                  GameFolder() + " (its packages first); the empty image stands in\n"},
+      {"../images/tiles.png", "warning: no image file '../images/tiles.png'; looked for from the game's folder " +
+                                  GameFolder() + " (its packages first); the empty image stands in\n"},
+      {m_WorkDir.File("gone.png"),
+       "warning: no image file '" + m_WorkDir.File("gone.png") + "'; the empty image stands in\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Corvane::Warnings::Forget();
+    std::unique_ptr<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->NewTexture()));
+    testing::internal::CaptureStderr();
+    std::string thrown;
+    try {
+      texture->LoadFromFile(c.name);
+    } catch (const Corvane::Exception& e) {
+      thrown = e.GetDescription();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    // "创建纹理时<name>文件不存在！"
+    EXPECT_EQ(thrown, "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6" + c.name +
+                          "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81");
+  }
+}
+
 // Pictures of 16 bits a channel (RGB and RGBA PNGs) show on screen as
 // their 8-bit values, within one step.
 TEST_F(TextureFileTest, SixteenBitPicturesShowTheirEightBitValues) {
@@ -241,6 +285,70 @@ TEST_F(TextureFileTest, GreyCopiesWeighTheChannels) {
   EXPECT_TRUE(none.Load());
 }
 
+// A locked skill greyed from an icon sheet: the icon is one quadrant of a
+// 4 x 4 sheet, away from the corner where the sheet starts. The grey copy,
+// made from the icon by name or from the file and the icon's area, holds
+// the icon's own pixels from its texture's corner and is drawn and hit
+// tested there; it stays no "full image", so a saved resource file keeps
+// its Area.
+TEST_F(TextureFileTest, GreyCopiesOfAnAtlasCellShowTheCellsOwnPixels) {
+  // Rows bottom first: the icon's quadrant is opaque (red, white, green,
+  // black); the others are transparent blue, which greys to a clear 28.
+  const std::vector<uint8_t> clear = {0, 0, 255, 0, 0, 0, 255, 0};
+  std::vector<uint8_t> sheet;
+  const auto row = [&](const std::vector<uint8_t>& left, const std::vector<uint8_t>& right) {
+    sheet.insert(sheet.end(), left.begin(), left.end());
+    sheet.insert(sheet.end(), right.begin(), right.end());
+  };
+  row(clear, {255, 0, 0, 255, 255, 255, 255, 255});
+  row(clear, {0, 255, 0, 255, 0, 0, 0, 255});
+  row(clear, clear);
+  row(clear, clear);
+  WriteImage("sheet.png", 4, 4, sheet);
+  const Rect icon(2, 2, 4, 4);
+
+  UISystem ui;
+  ui.GetImageGroup()->AddResource(new FileImage(icon, "icon", "sheet.png"));
+  auto* fromName = new GrayImage("fromName", "icon");
+  auto* fromArea = new GrayImage(icon, "fromArea", "sheet.png");
+  ui.GetImageGroup()->AddResource(fromName);
+  ui.GetImageGroup()->AddResource(fromArea);
+  for (GrayImage* grey : {fromName, fromArea}) {
+    SCOPED_TRACE(grey->GetName());
+    ASSERT_TRUE(grey->Load());
+    EXPECT_EQ(grey->GetSize(), Corvane::Size(2, 2));
+    ITexture* texture = nullptr;
+    float x = -1, y = -1;
+    grey->GetTexture(texture, x, y);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(Pixels(texture),
+              (std::vector<uint8_t>{76, 76, 76, 255, 255, 255, 255, 255, 150, 150, 150, 255, 0, 0, 0, 255}));
+    EXPECT_TRUE(grey->AlphaHit(Corvane::Vector2(0.5f, 0.5f)));
+    std::vector<uint8_t> read(16, 0);
+    grey->LoadToMemory(PF_A8B8G8R8, read.data(), 2, 2);
+    EXPECT_EQ(read, Pixels(texture));
+    EXPECT_FALSE(grey->GetFullImage());
+  }
+  EXPECT_EQ(fromArea->GetArea(), icon);
+
+  TiXmlElement saved("Resource");
+  ASSERT_TRUE(ui.SaveSystemResourceToNode(&saved));
+  const TiXmlElement* written = nullptr;
+  for (const TiXmlElement* e = saved.FirstChildElement("Images")->FirstChildElement("GrayImage"); e;
+       e = e->NextSiblingElement("GrayImage"))
+    if (std::string(e->Attribute("Name")) == "fromArea") written = e;
+  ASSERT_NE(written, nullptr);
+  ASSERT_NE(written->Attribute("Area"), nullptr);
+  EXPECT_EQ(Corvane::Converter::String2Rect(written->Attribute("Area")), icon);
+
+  // A copy of the whole sheet is one.
+  GrayImage whole(Rect(0, 0, 0, 0), "whole", "sheet.png");
+  ASSERT_TRUE(whole.Load());
+  EXPECT_TRUE(whole.GetFullImage());
+}
+
 class AsyncTextureTest : public TextureFileTest {
  protected:
   void SetUp() override {
@@ -305,11 +413,9 @@ TEST_F(AsyncTextureTest, ATextureReleasedWhileDecodingIsNeverUploaded) {
 TEST_F(AsyncTextureTest, AFailedBackgroundLoadIsReportedAndLeavesTheTextureLoadable) {
   m_WorkDir.Write("broken.png", "\x89PNG\r\n\x1a\n not really");
   RefPointer<GLESTexture> texture(static_cast<GLESTexture*>(m_Renderer->CreateTexture(std::string("missing.png"))));
-  // In English, beside "创建纹理时missing.png文件不存在！".
-  EXPECT_EQ(Drain(m_Finished.WaitOne()),
-            "warning: no image file 'missing.png'; the empty image stands in ("
-            "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6missing.png"
-            "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81)");
+  // In English alone, naming the folder it was looked for in.
+  EXPECT_EQ(Drain(m_Finished.WaitOne()), "warning: no image file 'missing.png'; looked for from the game's folder " +
+                                             GameFolder() + " (its packages first); the empty image stands in");
   EXPECT_FALSE(texture->IsLoading());
 
   texture->LoadFromFile("broken.png");

@@ -730,15 +730,16 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  local bar = ui:CreateControl('ProgressBar'); bar.MaxValue = 100\n"                        // 20
          "  bar.MaxValue = 3e12\n"                                                                   // 21
          "  NetworkManager.Instance():SendMsg(70000, 'hi')\n"                                         // 22
+         "  print('node', SceneManager.Instance():CreateSceneNode('Sprit'))\n"                         // 23
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
-       0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\n",
+       0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\nnode\tnil\n",
        {"`CreateControl('MenuIten')`", "`SetPropertyValue('Txet', ...)`",
         "`SubscribeScriptedEvent('Button::ClickEvnt', ...)`", "`SetImage('NoSuchImage')`", "`SwitchToDesktop('NoSuch')`",
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there", "a font file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
-        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`"}},
+        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`", "`CreateSceneNode('Sprit')`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
@@ -1791,11 +1792,15 @@ void ExpectPrintedInOrder(const std::vector<std::string>& said, const ChildResul
   }
 }
 
-void ExpectEngineLines(const PageGame& made, const std::string& printed) {
+// `/path/to/game/` in a page's line stands for the game's folder.
+void ExpectEngineLines(const PageGame& made, const std::string& printed, const std::string& folder) {
   const std::vector<std::string> lines = OutputLines(printed);
-  for (const std::string& line : made.engineLines)
+  for (std::string line : made.engineLines) {
+    const size_t at = line.find("/path/to/game/");
+    if (at != std::string::npos) line.replace(at, 14, folder + "/");
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end())
         << "the engine did not print: " << line << "\n---\n" << printed;
+  }
 }
 
 // Files the pages' games read that a page cannot show as text: the
@@ -1845,7 +1850,7 @@ TEST_F(ClientProcessTest, ThePagesScriptsRunInTheClientAndPrintWhatTheySay) {
       ExpectPrintedInOrder(whole.printed, r);
       printed += r.out + r.err;
     }
-    ExpectEngineLines(made, printed);
+    ExpectEngineLines(made, printed, game.Path());
   }
 }
 
@@ -1868,7 +1873,7 @@ TEST_F(ClientProcessTest, TheNetworkPagesServerAndGameTalkAsThePageSays) {
                                  60000);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   ExpectPrintedInOrder(made.printed, r);
-  ExpectEngineLines(made, r.out + r.err);
+  ExpectEngineLines(made, r.out + r.err, game.Path());
   const std::string said = server.Finish(20000);
   EXPECT_EQ(server.Status(), 0) << said;
   EXPECT_EQ(said, "server: message 2 hero\nserver: message 5 bye\n");
@@ -3169,6 +3174,42 @@ TEST_F(ClientProcessTest, ARealDragWhoseReleaseComesLateStillEndsSound) {
                             Clients::Optimised,
                             "REPRO survived (released at"},
                            m_Game.Path());
+
+// --- grey copies of atlas cells, storyboard key frames, scene node type names -----------------------
+
+// A grey copy of an icon cut from a sheet, away from its corner, shows the
+// icon's own pixels (from the icon's name and from the file and the area
+// alike); a storyboard's key frame at time 0 is heard once per play and
+// once per round of a cycle.
+const ReproGame kVisualsGames[] = {
+    {"grey-copy-of-an-atlas-cell-greys-the-wrong-picture", {{}}, Clients::Both,
+     "REPRO at the icon's centre (Image.AlphaHit): Icon opaque, GreyFromSource opaque, GreyFromArea opaque"},
+    {"storyboard-first-key-frame-event-twice", {{}}, Clients::Both, "REPRO blinking key frames heard: 12 0 12 0 12 0"},
+};
+
+class VisualsGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};
+
+TEST_P(VisualsGameTest, EndsSoundInEveryVariant) { RunReproGame(GetParam(), m_Game.Path()); }
+
+INSTANTIATE_TEST_SUITE_P(ScriptFaults, VisualsGameTest, ::testing::ValuesIn(kVisualsGames), ReproTestName);
+
+// CreateSceneNode("Sprit") answers nil and says so on standard error, at
+// main.lua's line, with the type meant: the game's run.sh starts its own
+// virtual display and judges what the client wrote.
+TEST_F(ClientProcessTest, AnUnknownSceneNodeTypeIsNamedWithTheTypeMeant) {
+  const std::string game = m_Game.Path() + "/unknown-scene-node-type-silent";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/unknown-scene-node-type-silent", game,
+                        std::filesystem::copy_options::recursive);
+  const ChildResult r = RunChild({"/bin/bash", game + "/run.sh", GAMECLIENT_PATH}, game, {"DISPLAY"}, 120000);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "REPRO survived\n") << r.err;
+  const std::string said = EngineTest::ReadFile(game + "/err.txt");
+  EXPECT_NE(said.find("MARK-1\nmain.lua:9: warning: no scene node type 'Sprit' (did you mean 'Sprite'?); "
+                      "CreateSceneNode answers nil\nMARK-2\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+  EXPECT_EQ(EngineTest::ReadFile(game + "/out.txt"), "node\tnil\n");
 }
 
 }  // namespace

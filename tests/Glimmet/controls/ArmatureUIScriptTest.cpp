@@ -11,7 +11,9 @@
 #include "../RenderFakes.h"
 #include "CorvaneException.h"
 #include "CorvaneWarning.h"
+#include "GlimmetArmature.h"
 #include "GlimmetArmatureUI.h"
+#include "GlimmetSceneManager.h"
 #include "GlimmetUISystem.h"
 #include "LuaTestSupport.h"
 #include "ScriptCall.h"
@@ -159,6 +161,45 @@ TEST_F(ArmatureUIScript, APathWithoutItsSlashSaysWhatItLacks) {
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
   }
+}
+
+// An armature or an animation that names nothing changes nothing and says
+// so at the script's line, with the name meant, for the control and the
+// scene's node alike; once per place, however often the line runs.
+TEST_F(ArmatureUIScript, NamesThatNameNothingAreNamedWithTheNameMeant) {
+  Glimmet::UISystem ui;
+  Glimmet::SceneManager scenes;
+  ASSERT_TRUE(m_Manager->LoadFile(m_Folder));
+  lua_State* L = ui.GetLuaState();
+  ASSERT_EQ(RunChunk(L, "control = ArmatureUI(UISystem.Instance():CreateControl('ArmatureUI'))\n"
+                        "node = Armature(SceneManager.Instance():CreateSceneNode('Armature'))"),
+            "");
+  const struct {
+    const char* call;
+    const char* result;  // after the call
+    const char* said;
+  } cases[] = {
+      {"loaded = control:LoadArmature('heor')", "tostring(loaded)",
+       "no armature 'heor' (did you mean 'hero'?); LoadArmature answers false"},
+      {"loaded = node:LoadArmature('Hero')", "tostring(loaded)",
+       "no armature 'Hero' (did you mean 'hero'?); LoadArmature answers false"},
+      {"control:LoadArmature('hero') control:SetAnimation('rnu')", "tostring(control:IsPlaying())",
+       "no animation 'rnu' in armature 'hero' (did you mean 'run'?); the animation playing plays on"},
+      {"node:LoadArmature('fx') node:SetAnimation('blast', 1)", "tostring(node:IsPlaying())",
+       "no animation 'blast' in armature 'fx'; the animation playing plays on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    Corvane::Warnings::Forget();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ResultOf(L, std::string("for i = 1, 2 do ") + c.call + " end __result = " + c.result), "false");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("test:1: warning: ") + c.said + "\n");
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResultOf(L, "control:SetAnimation('run') node:SetAnimation('burst') "
+                        "__result = tostring(control:IsPlaying()) .. tostring(node:IsPlaying())"),
+            "truetrue");
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("warning:"), std::string::npos);
 }
 
 }  // namespace

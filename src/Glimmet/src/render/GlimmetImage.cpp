@@ -140,9 +140,12 @@ bool GrayImage::Load() {
   IRenderer* renderer = GraphicsContext::GetRenderer();
   if (!renderer) return false;
 
-  // The source texture and the size of the copy.
+  // The source texture, the copy's size and where the copy is read from:
+  // the source image's own origin in its texture, or the area's in the
+  // file. An atlas cell sits anywhere on its sheet.
   Corvane::RefPointer<ImageFile> source;
   unsigned width = 0, height = 0;
+  float fromX = 0.0f, fromY = 0.0f;
   if (m_bUseSrcImageName) {
     Image* image = GraphicsContext::FindImage(m_SrcImageName);
     if (!image) {
@@ -157,6 +160,8 @@ bool GrayImage::Load() {
     const float sourceWidth = fileImage->GetWidth(), sourceHeight = fileImage->GetHeight();
     width = ToTexel(std::trunc(sourceWidth));
     height = ToTexel(std::trunc(sourceHeight));
+    fromX = fileImage->GetArea().left;
+    fromY = fileImage->GetArea().top;
     m_Area = Rect(m_Area.left, m_Area.top, m_Area.left + sourceWidth, m_Area.top + sourceHeight);
   } else {
     ImageManager* manager = ImageManager::Instance();
@@ -164,16 +169,18 @@ bool GrayImage::Load() {
     WidenToTexture(m_Area, source->GetTexture());
     width = ToTexel(std::trunc(m_Area.right - m_Area.left));
     height = ToTexel(std::trunc(m_Area.bottom - m_Area.top));
+    fromX = m_Area.left;
+    fromY = m_Area.top;
   }
   ITexture* sourceTexture = source->GetTexture();
   // A copy larger than any texture is refused by the renderer below; no
   // buffer of a size it cannot take is made for it.
   const Corvane::Size maxSize = renderer->GetMaxTextureSize();
   if (!sourceTexture || width > unsigned(maxSize.width) || height > unsigned(maxSize.height)) return false;
+  m_SourceTextureSize = Corvane::Size(float(sourceTexture->Width()), float(sourceTexture->Height()));
 
   std::vector<uint8_t> pixels(size_t(width) * height * 4, 0);
-  const unsigned x = ToTexel(m_Area.left), y = ToTexel(m_Area.top);
-  sourceTexture->LoadPartToMemory(x, y, PF_R8G8B8A8, pixels.data(), width, height);
+  sourceTexture->LoadPartToMemory(ToTexel(fromX), ToTexel(fromY), PF_R8G8B8A8, pixels.data(), width, height);
   for (size_t i = 0; i < pixels.size(); i += 4) {
     const uint32_t v = uint32_t(pixels[i]) | (uint32_t(pixels[i + 1]) << 8) | (uint32_t(pixels[i + 2]) << 16) |
                        (uint32_t(pixels[i + 3]) << 24);
@@ -182,8 +189,10 @@ bool GrayImage::Load() {
     pixels[i] = pixels[i + 1] = pixels[i + 2] = grey;
     pixels[i + 3] = uint8_t(alpha);
   }
+  // The texture is the copy's size and holds it from its corner: drawing,
+  // hit tests and the memory reads and writes all start there.
   m_Texture = renderer->CreateTexture(width, height, PF_A8B8G8R8);
-  if (m_Texture) m_Texture->LoadPartFromMemory(pixels.data(), width, height, PF_R8G8B8A8, x, y);
+  if (m_Texture) m_Texture->LoadPartFromMemory(pixels.data(), width, height, PF_R8G8B8A8, 0, 0);
   SetLoaded(true);
   return true;
 }
@@ -196,8 +205,8 @@ void GrayImage::UnLoad() {
 
 void GrayImage::GetTexture(ITexture*& texture, float& x, float& y) {
   texture = m_Texture.Get();
-  x = m_Area.left;
-  y = m_Area.top;
+  x = 0.0f;
+  y = 0.0f;
 }
 
 void GrayImage::LoadFromMemory(const void* data, unsigned width, unsigned height, PixelFormat format) {
@@ -208,9 +217,19 @@ void GrayImage::LoadToMemory(PixelFormat format, void* destination, unsigned wid
   if (m_Texture) m_Texture->LoadPartToMemory(0, 0, format, destination, width, height);
 }
 
-bool GrayImage::AlphaHit(const Vector2& point) { return AlphaHitArea(m_Texture.Get(), m_Area, point); }
+bool GrayImage::AlphaHit(const Vector2& point) {
+  const Corvane::Size size = GetSize();
+  return AlphaHitArea(m_Texture.Get(), Rect(0.0f, 0.0f, size.width, size.height), point);
+}
 
-bool GrayImage::GetFullImage() const { return CoversTexture(m_Area, m_Texture.Get()); }
+bool GrayImage::GetFullImage() const {
+  // Against the texture the copy was read from: the own texture is always
+  // the area's size, and a saved resource file would lose an atlas cell's
+  // Area if the copy were asked.
+  if (!m_Texture) return false;
+  return std::trunc(m_Area.right - m_Area.left) == m_SourceTextureSize.width &&
+         std::trunc(m_Area.bottom - m_Area.top) == m_SourceTextureSize.height;
+}
 
 // --- RefImage --------------------------------------------------------------
 

@@ -133,10 +133,14 @@ class GrayImage : public Image {
   const std::string& GetTextureFileName() const { return m_TextureFileName; }
   bool IsUseSrcImageName() const { return m_bUseSrcImageName; }
   const std::string& GetSrcImageName() const { return m_SrcImageName; }
+  // True when the area covers the whole texture the copy was read from.
   bool GetFullImage() const;
 
  private:
+  // Holds the grey copy from its corner (0, 0), whatever the area's origin
+  // in the source.
   Corvane::RefPointer<ITexture> m_Texture;
+  Corvane::Size m_SourceTextureSize{0.0f, 0.0f};
   bool m_bUseSrcImageName;
   std::string m_SrcImageName;
   std::string m_TextureFileName;

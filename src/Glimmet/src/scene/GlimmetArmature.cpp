@@ -118,7 +118,10 @@ bool Armature::LoadArmature(const std::string& name) {
   ArmatureManager* manager = ArmatureManager::Instance();
   if (!manager) return false;
   RefPointer<ArmatureData> armature = manager->GetArmatureData(name);
-  if (!armature) return false;
+  if (!armature) {
+    manager->WarnNoArmature(name);
+    return false;
+  }
   if (armature == m_ArmatureData) return true;
   RefPointer<ArmatureAnimationData> animation = manager->GetAnimationData(name);
   if (!animation) return false;
@@ -152,7 +155,10 @@ void Armature::LinkBone(ArmatureBone* bone, const ArmatureBoneData& data) {
 void Armature::SetAnimation(const std::string& name, float speed) {
   if (!m_AnimationData) return;
   const ArmatureMovementData* movement = m_AnimationData->FindMovement(name);
-  if (!movement) return;
+  if (!movement) {
+    ArmatureManager::WarnNoAnimation(*m_AnimationData, name);
+    return;
+  }
   m_pMovement = movement;
   m_MovementOwner = m_AnimationData;
   Flags() |= FLAG_PLAYING;

@@ -8,6 +8,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneException.h"
 #include "CorvaneFileSystem.h"
+#include "CorvaneWarning.h"
 #include "XmlGuard.h"
 
 namespace Glimmet {
@@ -360,6 +361,20 @@ std::vector<std::string> ArmatureManager::GetArmatures() {
   names.reserve(m_Animations.size());
   for (const auto& entry : m_Animations) names.push_back(entry.first);
   return names;
+}
+
+void ArmatureManager::WarnNoArmature(const std::string& name) {
+  Corvane::NameWarning warning("armature", name);
+  if (!warning.IsDue()) return;
+  for (const std::string& known : GetArmatures()) warning.Offer(known);
+  warning.Write("LoadArmature answers false");
+}
+
+void ArmatureManager::WarnNoAnimation(const ArmatureAnimationData& animations, const std::string& name) {
+  Corvane::NameWarning warning("animation", name, "in armature '" + animations.GetName() + "'");
+  if (!warning.IsDue()) return;
+  for (const auto& movement : animations.GetMovements()) warning.Offer(movement.first);
+  warning.Write("the animation playing plays on");
 }
 
 Corvane::RefPointer<ArmatureData> ArmatureManager::GetArmatureData(const std::string& name) {

@@ -75,6 +75,11 @@ class ArmatureManager : public Corvane::Singleton<ArmatureManager>, public Corva
 
   // The names of the loaded animation sets, byte-wise ascending.
   std::vector<std::string> GetArmatures();
+  // A game's name of an armature no loaded folder has, or of an animation
+  // its armature lacks: one warning where the name was given, with the
+  // name meant. The call then changes nothing, far from the mistake.
+  void WarnNoArmature(const std::string& name);
+  static void WarnNoAnimation(const ArmatureAnimationData& animations, const std::string& name);
   // The record of that name, or null.
   Corvane::RefPointer<ArmatureData> GetArmatureData(const std::string& name);
   Corvane::RefPointer<ArmatureAnimationData> GetAnimationData(const std::string& name);

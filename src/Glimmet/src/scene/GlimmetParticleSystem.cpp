@@ -122,6 +122,92 @@ void PointAtTexture(RenderItem& item, Image* texture, const Vector2& texSize) {
   item.TexCoords[3] = texSize;
 }
 
+// What every item of one pass is placed from, worked out once a pass from
+// the parent's world transform and the emitter's translate: the parent's
+// axes in the world (plain when they are the world's own, as when no
+// parent turns or scales, so that the common square needs no product),
+// where the parent puts the emitter's depth (a Relative particle starts
+// from there, its spawn translate along the axes) and the emitter itself
+// (where Free particles start).
+struct Placing {
+  Vector3 axes[2];
+  bool plain;
+  Vector3 base;
+  Vector3 emitter;
+};
+
+bool IsPlain(const Vector3& ax, const Vector3& ay) {
+  return ax.x == 1.0f && ax.y == 0.0f && ax.z == 0.0f && ay.x == 0.0f && ay.y == 1.0f && ay.z == 0.0f;
+}
+
+Placing PlacingOf(const Transform3& parent, const Vector3& translate) {
+  Placing placing;
+  placing.axes[0] = Vector3(parent.r[0][0], parent.r[0][1], parent.r[0][2]);
+  placing.axes[1] = Vector3(parent.r[1][0], parent.r[1][1], parent.r[1][2]);
+  placing.plain = IsPlain(placing.axes[0], placing.axes[1]);
+  placing.base = parent.MapRowPoint(0.0f, 0.0f, translate.z);
+  placing.emitter = parent.MapRowPoint(translate.x, translate.y, translate.z);
+  return placing;
+}
+
+// The particle's item: a square of its size around its position, turned by
+// -spin (a positive spin turns clockwise on the y-up screen), its offsets
+// run from `origin` along `axes` (null: the world's own), in its colour.
+inline void WriteSquare(RenderItem& item, const ParticleSystem::Particle& p, const Vector3& origin,
+                        const Vector3* axes, Image* image, const Vector2& texSize) {
+  const float h = p.size * 0.5f;
+  Vector3* corners = item.Quad.Corners;
+  if (p.spin == 0.0f && !axes) {
+    // The usual square: upright, in the world's own axes.
+    const float left = origin.x + (p.position.x - h), right = origin.x + (p.position.x + h);
+    const float top = origin.y + (p.position.y + h), bottom = origin.y + (p.position.y - h);
+    corners[0] = Vector3(left, top, origin.z);
+    corners[1] = Vector3(left, bottom, origin.z);
+    corners[2] = Vector3(right, top, origin.z);
+    corners[3] = Vector3(right, bottom, origin.z);
+  } else {
+    float c = 1.0f, s = 0.0f;
+    if (p.spin != 0.0f) {
+      const float r = -p.spin * kDegreesToRadians;
+      c = std::cos(r);
+      s = std::sin(r);
+    }
+    const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
+    for (int k = 0; k < 4; ++k) {
+      const float dx = offsets[k][0], dy = offsets[k][1];
+      const float x = p.position.x + dx * c - dy * s, y = p.position.y + dx * s + dy * c;
+      corners[k] = axes ? origin + axes[0] * x + axes[1] * y : Vector3(origin.x + x, origin.y + y, origin.z);
+    }
+  }
+  item.Kind = RenderItem::KIND_TEXTURED_QUAD;
+  item.ShaderType = IRenderer::Scene_NormalShader;
+  const uint32_t color = PackColor(p.color);
+  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
+  PointAtTexture(item, image, texSize);
+}
+
+// Places the particle's square in the frame it stays with: World the one it
+// was born in, Relative the parent now from its spawn translate, Free the
+// emitter now.
+inline void PlaceItem(RenderItem& item, const ParticleSystem::Particle& p, ParticlePosType::TYPE type,
+                      const Placing& placing, Image* image, const Vector2& texSize) {
+  if (type == ParticlePosType::World) {
+    const Vector3 origin(p.startPosition.x, p.startPosition.y, p.startDepth);
+    WriteSquare(item, p, origin, p.startPlain ? nullptr : p.startAxes, image, texSize);
+  } else if (type == ParticlePosType::Relative) {
+    const Vector2& at = p.startPosition;
+    if (placing.plain) {
+      WriteSquare(item, p, Vector3(at.x + placing.base.x, at.y + placing.base.y, placing.base.z), nullptr, image,
+                  texSize);
+    } else {
+      WriteSquare(item, p, placing.base + placing.axes[0] * at.x + placing.axes[1] * at.y, placing.axes, image,
+                  texSize);
+    }
+  } else {
+    WriteSquare(item, p, placing.emitter, placing.plain ? nullptr : placing.axes, image, texSize);
+  }
+}
+
 const char* TextOf(const TiXmlElement* element) {
   const char* text = element->GetText();
   return text ? text : "";
@@ -178,11 +264,7 @@ void ParticleSystem::Draw() {
   // update, or while the system is stopped or paused and nothing writes
   // them): they follow it now.
   const DrawFrame frame = CurrentFrame();
-  if (!(frame == m_ItemsFrame)) {
-    const Vector2 texSize = TextureSize(m_pTexture);
-    for (uint32_t i = 0; i < m_ParticleCount; ++i) WriteItem(i, frame, texSize);
-    m_ItemsFrame = frame;
-  }
+  if (!(frame == m_ItemsFrame)) WriteItems(frame);
   const bool blend = (GetFlags() & FLAG_BLEND_ADDITIVE) != 0;
   if (blend) renderer->PushBlendFunc(m_BlendSource, m_BlendDestination);
   for (uint32_t i = 0; i < m_ParticleCount; ++i) renderer->AddRenderItem(&m_RenderItems[i]);
@@ -324,44 +406,16 @@ ParticleSystem::DrawFrame ParticleSystem::CurrentFrame() const {
   return frame;
 }
 
-void ParticleSystem::WriteItem(uint32_t i, const DrawFrame& frame, const Vector2& texSize) {
-  const Particle& p = m_Particles[i];
-  RenderItem& item = m_RenderItems[i];
-  // The particle's offsets run from `origin` along `ax` and `ay`, in the
-  // world: the frame it stays with.
-  Vector3 origin, ax, ay;
-  if (m_PositionType == ParticlePosType::World) {
-    origin = Vector3(p.startPosition.x, p.startPosition.y, p.startDepth);
-    ax = p.startAxes[0];
-    ay = p.startAxes[1];
-  } else {
-    const Transform3& parent = frame.parent;
-    const Vector3& at = frame.translate;
-    origin = m_PositionType == ParticlePosType::Relative ? parent.MapRowPoint(p.startPosition.x, p.startPosition.y, at.z)
-                                                         : parent.MapRowPoint(at.x, at.y, at.z);
-    ax = Vector3(parent.r[0][0], parent.r[0][1], parent.r[0][2]);
-    ay = Vector3(parent.r[1][0], parent.r[1][1], parent.r[1][2]);
-  }
-  item.Kind = RenderItem::KIND_TEXTURED_QUAD;
-  item.ShaderType = IRenderer::Scene_NormalShader;
-  // A square of the particle's size, turned by -spin (a positive spin turns
-  // clockwise on the y-up screen).
-  const float h = p.size * 0.5f;
-  const float offsets[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
-  float c = 1.0f, s = 0.0f;
-  if (p.spin != 0.0f) {
-    const float r = -p.spin * kDegreesToRadians;
-    c = std::cos(r);
-    s = std::sin(r);
-  }
-  for (int k = 0; k < 4; ++k) {
-    const float dx = offsets[k][0], dy = offsets[k][1];
-    const float x = p.position.x + dx * c - dy * s, y = p.position.y + dx * s + dy * c;
-    item.Quad.Corners[k] = origin + ax * x + ay * y;
-  }
-  const uint32_t color = PackColor(p.color);
-  for (int k = 0; k < 4; ++k) item.Colors[k] = color;
-  PointAtTexture(item, m_pTexture, texSize);
+void ParticleSystem::WriteItems(const DrawFrame& frame) {
+  const Placing placing = PlacingOf(frame.parent, frame.translate);
+  const Vector2 texSize = TextureSize(m_pTexture);
+  Image* const image = m_pTexture;
+  const ParticlePosType::TYPE type = m_PositionType;
+  const Particle* const particles = m_Particles.data();
+  RenderItem* const items = m_RenderItems.data();
+  const uint32_t count = m_ParticleCount;
+  for (uint32_t i = 0; i < count; ++i) PlaceItem(items[i], particles[i], type, placing, image, texSize);
+  m_ItemsFrame = frame;
 }
 
 void ParticleSystem::RepointItems() {
@@ -371,7 +425,9 @@ void ParticleSystem::RepointItems() {
   for (RenderItem& item : m_RenderItems) PointAtTexture(item, m_pTexture, texSize);
 }
 
-void ParticleSystem::InitParticle(Particle& p) {
+void ParticleSystem::InitParticle(Particle& p) { InitParticle(p, CurrentFrame()); }
+
+void ParticleSystem::InitParticle(Particle& p, const DrawFrame& frame) {
   // The order of the random terms is part of the behaviour: a recorded seed
   // must replay the same particles.
   p.timeToLive = PositiveOrZero(Vary(m_Life, m_LifeVar));
@@ -402,12 +458,12 @@ void ParticleSystem::InitParticle(Particle& p) {
   p.deltaSpin = (endSpin - startSpin) / p.timeToLive;
 
   // The emitter's frame at spawn: a World particle keeps it for good.
-  const DrawFrame frame = CurrentFrame();
   const Vector3& translate = frame.translate;
   const Vector3 origin = frame.parent.MapRowPoint(translate.x, translate.y, translate.z);
   p.startDepth = origin.z;
   p.startAxes[0] = Vector3(frame.parent.r[0][0], frame.parent.r[0][1], frame.parent.r[0][2]);
   p.startAxes[1] = Vector3(frame.parent.r[1][0], frame.parent.r[1][1], frame.parent.r[1][2]);
+  p.startPlain = IsPlain(p.startAxes[0], p.startAxes[1]);
   if (m_PositionType == ParticlePosType::World) {
     p.startPosition = Vector2(origin.x, origin.y);
   } else if (m_PositionType == ParticlePosType::Relative) {
@@ -431,6 +487,8 @@ void ParticleSystem::InitParticle(Particle& p) {
 }
 
 void ParticleSystem::UpdateEmitter(float dt) {
+  // The frame math of the whole pass, spawns included, once.
+  const DrawFrame frame = CurrentFrame();
   if (m_bEmitting) {
     const float rate = 1.0f / m_EmissionRate;
     if (m_ParticleCount < m_MaxParticles) {
@@ -441,7 +499,7 @@ void ParticleSystem::UpdateEmitter(float dt) {
           m_Particles.emplace_back();
           m_RenderItems.emplace_back();
         }
-        InitParticle(m_Particles[m_ParticleCount]);
+        InitParticle(m_Particles[m_ParticleCount], frame);
         ++m_ParticleCount;
         m_EmitCounter -= rate;
       }
@@ -450,13 +508,16 @@ void ParticleSystem::UpdateEmitter(float dt) {
     if (m_Duration != kKeep && m_Elapsed > m_Duration) m_bEmitting = false;
   }
 
-  const DrawFrame frame = CurrentFrame();
   m_ItemsFrame = frame;
+  const Placing placing = PlacingOf(frame.parent, frame.translate);
   const bool gravityMode = m_EmitterType == kGravityMode;
   const Vector2 texSize = TextureSize(m_pTexture);
   const Vector2 gravity = m_Gravity;
   // Locals, so that writing the items cannot make the loop reread them.
+  Image* const image = m_pTexture;
+  const ParticlePosType::TYPE type = m_PositionType;
   Particle* const particles = m_Particles.data();
+  RenderItem* const items = m_RenderItems.data();
   uint32_t count = m_ParticleCount;
 
   for (uint32_t i = 0; i < count;) {
@@ -490,7 +551,7 @@ void ParticleSystem::UpdateEmitter(float dt) {
       for (int c = 0; c < 4; ++c) p.color[c] += p.deltaColor[c] * dt;
       p.size = PositiveOrZero(p.size + p.deltaSize * dt);
       p.spin += p.deltaSpin * dt;
-      WriteItem(i, frame, texSize);
+      PlaceItem(items[i], p, type, placing, image, texSize);
       ++i;
       continue;
     }

@@ -78,8 +78,11 @@ class ParticleSystem : public SceneNode {
     // Relative: its translate in the parent's space; Free: not written.
     Corvane::Vector2 startPosition;
     // World: the depth of that origin, and where the parent's x and y
-    // axes pointed in the world then; the particle keeps them.
+    // axes pointed in the world then; the particle keeps them. Plain: they
+    // were the world's own (no parent turned or scaled), and the square is
+    // placed without them.
     float startDepth;
+    bool startPlain;
     Corvane::Vector3 startAxes[2];
     float color[4];
     float deltaColor[4];
@@ -166,8 +169,10 @@ class ParticleSystem : public SceneNode {
     }
   };
   DrawFrame CurrentFrame() const;
-  // Writes live particle i's item in the world, from the frame.
-  void WriteItem(uint32_t i, const DrawFrame& frame, const Corvane::Vector2& texSize);
+  // Writes every live particle's item in the world, from the frame.
+  void WriteItems(const DrawFrame& frame);
+  // A World particle keeps the frame's place and axes for good.
+  void InitParticle(Particle& particle, const DrawFrame& frame);
 
   void ReleaseTexture();
   // Points every particle's item, live or dead, at the current texture.

@@ -1,5 +1,6 @@
 #include "GlimmetSceneManager.h"
 
+#include "CorvaneWarning.h"
 #include "GlimmetArmature.h"
 #include "GlimmetGraphicsContext.h"
 #include "GlimmetParticleSystem.h"
@@ -23,12 +24,18 @@ SceneNode* MakeNode() {
 }  // namespace
 
 SceneManager::SceneManager() : m_Factories(8) {
-  m_Factories.emplace("SceneNode", &MakeNode<SceneNode>);
-  m_Factories.emplace("Scene", &MakeNode<Scene>);
-  m_Factories.emplace("Sprite", &MakeNode<Sprite>);
-  m_Factories.emplace("Armature", &MakeNode<Armature>);
-  m_Factories.emplace("ParticleSystem", &MakeNode<ParticleSystem>);
-  m_Factories.emplace("TMXTiledMap", &MakeNode<TMXTiledMap>);
+  const std::pair<const char*, NodeFactory> factories[] = {
+      {"SceneNode", &MakeNode<SceneNode>},
+      {"Scene", &MakeNode<Scene>},
+      {"Sprite", &MakeNode<Sprite>},
+      {"Armature", &MakeNode<Armature>},
+      {"ParticleSystem", &MakeNode<ParticleSystem>},
+      {"TMXTiledMap", &MakeNode<TMXTiledMap>},
+  };
+  for (const auto& factory : factories) {
+    m_Factories.emplace(factory.first, factory.second);
+    m_TypeNames.emplace_back(factory.first);
+  }
 }
 
 SceneManager::~SceneManager() {
@@ -95,7 +102,14 @@ bool SceneManager::SetActiveScene(Scene* scene) {
 
 bool SceneManager::SetActiveScene(const std::string& name) {
   Scene* scene = GetScene(name);
-  return scene ? SetActiveScene(scene) : false;
+  if (scene) return SetActiveScene(scene);
+  // A misspelt name leaves the old scene showing, far from the mistake.
+  Corvane::NameWarning warning("scene", name);
+  if (warning.IsDue()) {
+    for (const RefPointer<Scene>& listed : m_Scenes) warning.Offer(listed->GetName());
+    warning.Write("SetActiveScene answers false; the active scene stays");
+  }
+  return false;
 }
 
 void SceneManager::ForgetScene(Scene* scene) {

@@ -34,6 +34,8 @@ class SceneManager : public Corvane::Singleton<SceneManager>, public Corvane::Me
 
   // Null when no factory has exactly that name.
   SceneNode* CreateSceneNode(const std::string& typeName);
+  // The names CreateSceneNode knows, in the order they were registered.
+  const std::vector<std::string>& GetNodeTypeNames() const { return m_TypeNames; }
 
   // Lists the scene (the same one may be listed twice); it does not become
   // active.
@@ -73,6 +75,7 @@ class SceneManager : public Corvane::Singleton<SceneManager>, public Corvane::Me
   using NodeList = std::vector<Corvane::RefPointer<SceneNode>>;
 
   std::unordered_map<std::string, NodeFactory> m_Factories;
+  std::vector<std::string> m_TypeNames;
   std::vector<Corvane::RefPointer<Scene>> m_Scenes;
   Scene* m_pActiveScene = nullptr;
   NodeList m_FinishedNodes;

@@ -1,3 +1,4 @@
+#include "CorvaneWarning.h"
 #include "GlimmetArmature.h"
 #include "GlimmetCamera.h"
 #include "GlimmetParticleSystem.h"
@@ -48,9 +49,18 @@ namespace {
 
 // A node a script makes is the script's: its reference holds the one count,
 // so a node never added is freed when the script drops it, and one added
-// lives on in its parent.
+// lives on in its parent. A misspelt type name is named at the script's
+// line: the nil it gives fails only at the node's first use, far away.
 Corvane::RefPointer<SceneNode> CreateNodeForScript(SceneManager& manager, const std::string& typeName) {
-  return Corvane::RefPointer<SceneNode>(manager.CreateSceneNode(typeName));
+  Corvane::RefPointer<SceneNode> node(manager.CreateSceneNode(typeName));
+  if (!node) {
+    Corvane::NameWarning warning("scene node type", typeName);
+    if (warning.IsDue()) {
+      for (const std::string& known : manager.GetNodeTypeNames()) warning.Offer(known);
+      warning.Write("CreateSceneNode answers nil");
+    }
+  }
+  return node;
 }
 
 }  // namespace

@@ -65,8 +65,10 @@ void StoryboardInstance::Play() {
   const HandlerWalkScope<UIPropertySet> target(m_TargetProperties);
   const Script::FailureHold failures;
   const Run run{m_TargetProperties, m_Run};
-  // The key frame stays the next one: the first update reaches it again.
-  if (Apply(frames.front(), run)) RaiseKeyFrameEvent(KeyFrameEvent, 0);
+  // Reached here, once: the first update goes on from the key frame after
+  // it, so that a handler that plays a sound or counts rounds hears it once
+  // per play and once per new round of a cycle.
+  Reach(frames, run);
 }
 
 void StoryboardInstance::Pause() { m_Paused = true; }
@@ -123,18 +125,22 @@ void StoryboardInstance::Update(float seconds) {
     }
     seconds = m_Elapsed + seconds - keySeconds;
     m_Elapsed = keySeconds;
-    const StoryboardKeyFrame& reached = frames[m_NextKeyFrame++];
-    if (!Apply(reached, run)) return;
-    m_Spline.SetControlPoints(reached.p1, reached.p2);
-    m_Segment.clear();
-    m_SegmentTarget = nullptr;
-    // The segment blends from what the target holds now: the values just
-    // set, and the current ones of properties this key frame left alone.
-    if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target)
-      BeginSegment(frames[m_NextKeyFrame], run.target);
-    RaiseKeyFrameEvent(KeyFrameEvent, reached.keyTime);
-    if (!GoesOn(run) || !(seconds >= Corvane::Math::INFINITESIMAL)) return;
+    if (!Reach(frames, run) || !(seconds >= Corvane::Math::INFINITESIMAL)) return;
   }
+}
+
+bool StoryboardInstance::Reach(const Storyboard::KeyFrameList& frames, const Run& run) {
+  const StoryboardKeyFrame& reached = frames[m_NextKeyFrame++];
+  if (!Apply(reached, run)) return false;
+  m_Spline.SetControlPoints(reached.p1, reached.p2);
+  m_Segment.clear();
+  m_SegmentTarget = nullptr;
+  // The segment blends from what the target holds now: the values just
+  // set, and the current ones of properties this key frame left alone.
+  if (reached.interpolation == InterpolationType::Spline && m_NextKeyFrame < frames.size() && run.target)
+    BeginSegment(frames[m_NextKeyFrame], run.target);
+  RaiseKeyFrameEvent(KeyFrameEvent, reached.keyTime);
+  return GoesOn(run);
 }
 
 bool StoryboardInstance::GoesOn(const Run& run) const {

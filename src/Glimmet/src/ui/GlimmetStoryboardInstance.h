@@ -49,8 +49,8 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
   // paused, or for less than 1e-6).
   virtual void Update(float seconds);
   // Starts from the beginning: time 0, not paused. A first key frame at
-  // time 0 is applied and its "KeyFrameEvent" raised at once (and again by
-  // the first update, which reaches it).
+  // time 0 is reached at once (applied, its "KeyFrameEvent" raised), and
+  // the first update goes on from the key frame after it.
   virtual void Play();
   // Freezes the instance until Play or Stop.
   virtual void Pause();
@@ -111,6 +111,9 @@ class StoryboardInstance : public UIEventSet, public Corvane::RefObject {
     uint64_t id;
   };
   bool GoesOn(const Run& run) const;
+  // Reaches the next key frame: sets its values, starts the segment after
+  // it and raises its "KeyFrameEvent"; false when a handler ended the walk.
+  bool Reach(const Storyboard::KeyFrameList& frames, const Run& run);
   // Sets every property of the key frame on the target; false when a
   // handler ended the walk.
   bool Apply(const StoryboardKeyFrame& frame, const Run& run);
