@@ -3174,6 +3174,7 @@ TEST_F(ClientProcessTest, ARealDragWhoseReleaseComesLateStillEndsSound) {
                             Clients::Optimised,
                             "REPRO survived (released at"},
                            m_Game.Path());
+}
 
 // --- grey copies of atlas cells, storyboard key frames, scene node type names -----------------------
 
