@@ -189,6 +189,9 @@ bool AppFramework::Init() {
 }
 
 void AppFramework::Shutdown() {
+  // A fight may never end, and it reads the tables deleted below: it is
+  // stopped first, before the pool's jobs (it may have posted some).
+  if (m_FightResultManager) m_FightResultManager->StopFights();
   // Jobs on the pool use the managers deleted below.
   if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
   m_CurlManager.Reset();

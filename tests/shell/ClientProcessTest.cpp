@@ -2947,3 +2947,42 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(
                          });
 
 }  // namespace
+
+// --- fights off the main thread: a fight that fails, and one that never returns ---------------------
+
+namespace {
+
+// A fight whose script fails reads as failed, with an empty result, and not
+// as the good fight before it; its error is on standard error with its file
+// and line.
+TEST_F(ClientProcessTest, AFightThatFailsReadsFailedWithAnEmptyResult) {
+  RunReproGame({"failed-fight-reads-success-and-last-result", {{}}, Clients::Both,
+                "fight/fight.lua:2: no unit u99 in the table, in the fight's GenerateFightResult\n"
+                "first fight: winner 1 after 1 hits; failing fight: success=false result=''"},
+               m_Game.Path());
+}
+
+// A fight that never returns: closing the window (SIGTERM) ends the client
+// within a few seconds, the fight stopped where it ran; loading the fight
+// scripts again while it runs (REPRO_LOAD=1) stops no frame. The client is
+// closed once its 40th frame came.
+TEST_F(ClientProcessTest, AFightThatNeverReturnsHoldsNeitherTheFramesNorTheClose) {
+  const std::string game = m_Game.Path() + "/endless-fight-keeps-client-after-close";
+  CopyTree(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/endless-fight-keeps-client-after-close", game);
+  for (const char* load : {"REPRO_LOAD=0", "REPRO_LOAD=1"}) {
+    SCOPED_TRACE(load);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", load},
+                                   120000, SignalAfter("REPRO frame 40", SIGTERM));
+    EXPECT_EQ(r.status, 0) << Tail(r.err);
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, 3.0 + kExitAllowance) << Tail(r.err);
+    EXPECT_NE(r.err.find("fight/fight.lua:3: the fight was stopped: the game is closing, in the fight's "
+                         "GenerateFightResult"),
+              std::string::npos)
+        << Tail(r.err);
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+  }
+}
+
+}  // namespace
