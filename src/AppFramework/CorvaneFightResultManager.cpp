@@ -1,7 +1,9 @@
 #include "CorvaneFightResultManager.h"
 
+#include <chrono>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "CorvaneException.h"
@@ -21,8 +23,11 @@ constexpr char kNoTextTail[] = ", not a text: the fight failed";
 constexpr char kRunFailedText[] = "GenerateFightResult: the fight ended with an exception: ";
 constexpr char kFightWhere[] = "in the fight's GenerateFightResult";
 constexpr char kQueuedLoadWhere[] = "in a fight script loaded behind a running fight";
-constexpr char kStoppedText[] = "the fight was stopped: the game is closing";
 constexpr char kClosedText[] = "GenerateFightResult: the game is closing; the fight is not run";
+constexpr char kClosedLoadText[] = "RecursivelyLoadLuaScript: the game is closing; the fight scripts are not run";
+constexpr char kLeftRunningText[] =
+    "FightResultManager: the fight thread has not stopped 2 s after the close (its script is inside a finalizer "
+    "(__gc) or one library call, where no stop reaches it): the client ends without it";
 constexpr char kClosingFinalizer[] = "in a finalizer (__gc) run as the fight state closes";
 
 // The manager whose fight state this thread runs: a fight script's own
@@ -121,11 +126,8 @@ FightResultManager::FightResultManager() {
 }
 
 FightResultManager::~FightResultManager() {
-  StopFights();
-  // The stop request stays: a finalizer that loops is stopped as a fight is.
-  ScopedLock lock(m_StateLock);
-  Glimmet::Script::CloseState(m_FightState, kClosingFinalizer);
-  m_FightState = nullptr;
+  if (!StopFights()) WaitForThreadEnd(-1);
+  if (m_Thread.joinable()) m_Thread.join();
 }
 
 void FightResultManager::StopHook(lua_State* L, lua_Debug*) {
@@ -160,11 +162,13 @@ bool FightResultManager::Post(Job job) {
 
 bool FightResultManager::PostLocked(Job job) {
   if (m_Stopped) return false;
-  if (!m_Thread.joinable()) m_Thread = std::thread(&FightResultManager::RunJobs, this);
+  if (!m_Thread.joinable()) StartThread();
   m_Jobs.push_back(std::move(job));
   m_QueueChanged.notify_all();
   return true;
 }
+
+void FightResultManager::StartThread() { m_Thread = std::thread(&FightResultManager::RunJobs, this); }
 
 void FightResultManager::RunJobs() {
   for (;;) {
@@ -172,7 +176,7 @@ void FightResultManager::RunJobs() {
     {
       std::unique_lock<Mutex> lock(m_QueueLock);
       m_QueueChanged.wait(lock, [this] { return m_Stopped || (!m_Jobs.empty() && !m_StateBusy); });
-      if (m_Stopped) return;
+      if (m_Stopped) break;
       job = std::move(m_Jobs.front());
       m_Jobs.pop_front();
       m_StateBusy = true;
@@ -183,6 +187,22 @@ void FightResultManager::RunJobs() {
       RunLoad(job);
     }
   }
+  // Here, and not in the destructor, where a finalizer that never returns
+  // (Lua runs no hook in one) would hold the close for ever: the close waits
+  // for this thread a bounded while.
+  CloseFightState();
+  // Told under the lock: a destructor waiting for this may go at once.
+  ScopedLock lock(m_QueueLock);
+  m_ThreadEnded = true;
+  m_QueueChanged.notify_all();
+}
+
+void FightResultManager::CloseFightState() {
+  const StateHolderScope holder(this);
+  ScopedLock lock(m_StateLock);
+  lua_State* L = m_FightState;
+  m_FightState = nullptr;
+  if (L) Glimmet::Script::CloseState(L, kClosingFinalizer);
 }
 
 void FightResultManager::RunFight(const Job& job) {
@@ -255,15 +275,47 @@ void FightResultManager::Finish(bool succeeded, std::string result) {
   m_End.store(true, std::memory_order_release);
 }
 
-void FightResultManager::StopFights() {
+bool FightResultManager::StopFights() {
+  bool threadStarted = true;
   {
     ScopedLock lock(m_QueueLock);
+    if (m_Stopped) return !m_LeftRunning;
     m_Stopped = true;
     m_Jobs.clear();
     m_StopRequested.store(true, std::memory_order_relaxed);
+    // The thread closes the state, also when it never ran a fight.
+    if (!m_Thread.joinable()) {
+      try {
+        StartThread();
+      } catch (const std::system_error&) {
+        threadStarted = false;
+      }
+    }
   }
   m_QueueChanged.notify_all();
-  if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id()) m_Thread.join();
+  if (!threadStarted) {
+    CloseFightState();
+    return true;
+  }
+  if (!WaitForThreadEnd(kStopWaitMilliseconds)) {
+    LogLine(kLeftRunningText);
+    ScopedLock lock(m_QueueLock);
+    m_LeftRunning = true;
+    m_Thread.detach();
+    return false;
+  }
+  m_Thread.join();
+  return true;
+}
+
+bool FightResultManager::WaitForThreadEnd(int limit) {
+  std::unique_lock<Mutex> lock(m_QueueLock);
+  const auto ended = [this] { return m_ThreadEnded; };
+  if (limit < 0) {
+    m_QueueChanged.wait(lock, ended);
+    return true;
+  }
+  return m_QueueChanged.wait_for(lock, std::chrono::milliseconds(limit), ended);
 }
 
 std::string FightResultManager::GetRecordEventList() {
@@ -303,6 +355,10 @@ bool FightResultManager::LoadScriptFiles(const std::vector<std::string>& files) 
   }
   {
     ScopedLock lock(m_QueueLock);
+    if (m_Stopped) {
+      LogLine(kClosedLoadText);
+      return false;
+    }
     if (m_StateBusy || !m_Jobs.empty()) {
       Job job;
       job.m_IsFight = false;

@@ -23,7 +23,10 @@
 // Stopping: a count hook in the fight state raises an error once a stop is
 // asked (the client closing), so no script, however it loops, holds the
 // client open; once it has been raised the hook raises it again at every
-// instruction, so that a script catching errors in a loop cannot go on.
+// instruction, so that a script catching errors in a loop cannot go on. Lua
+// runs no hook inside a finalizer (__gc) nor inside one library call, so a
+// fight stuck there cannot be stopped: the close waits for it a while, then
+// leaves it running to the process's end (StopFights).
 #pragma once
 
 #include <lua.hpp>
@@ -47,15 +50,20 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
   // The fight state's function that computes a fight: (number, text) ->
   // the result text.
   static constexpr const char* kGenerateFunction = "GenerateFightResult";
+  // The error a stopped fight ends with.
+  static constexpr const char* kStoppedText = "the fight was stopped: the game is closing";
   // How many instructions the fight state runs between two looks at the
-  // stop request: few enough that a stop takes well under a millisecond,
-  // many enough that the look costs nothing a fight could measure.
-  static constexpr int kStopCheckInstructions = 10000;
+  // stop request: few enough that a stop comes soon even in a loop of slow
+  // library calls; the look itself costs a C call per thousand instructions.
+  static constexpr int kStopCheckInstructions = 1000;
+  // How long the close waits for a fight that does not stop.
+  static constexpr int kStopWaitMilliseconds = 2000;
 
   // Makes the fight state with its libraries and API; throws Exception when
   // no state can be made.
   FightResultManager();
-  // Stops the fights (StopFights), then closes the fight state.
+  // Stops the fights and waits for the fight thread, however long it takes:
+  // StopFights first, which gives up after a while.
   ~FightResultManager() override;
   FightResultManager(const FightResultManager&) = delete;
   FightResultManager& operator=(const FightResultManager&) = delete;
@@ -90,6 +98,7 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
   // being loaded) it runs at once; from anywhere else as LoadScriptFiles.
   bool DoScriptFile(const std::string& path);
 
+  // Null once the fights are stopped (the fight thread closes it).
   lua_State* GetFightState() const { return m_FightState; }
   int32_t GetInputNumber() const;
   std::string GetInputText() const;
@@ -97,10 +106,15 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
   // True once StopFights has been called (any thread).
   bool StopRequested() const { return m_StopRequested.load(std::memory_order_relaxed); }
   // The client is closing: no fight is taken any more, the fights and loads
-  // still waiting are dropped, and a fight that runs is stopped at its next
-  // instruction (it ends as failed). Returns once the fight thread has
-  // ended. Any thread but the fight thread; more calls do nothing.
-  void StopFights();
+  // still waiting are dropped, a fight that runs is stopped at its next
+  // instruction (it ends as failed), and the fight thread closes the fight
+  // state. True once the thread has ended. A thread that has not ended after
+  // kStopWaitMilliseconds (stuck in a finalizer or a library call) is left
+  // running: false, with a log line, and the caller must then never delete
+  // this manager, nor what the fight state's bindings reach (the data
+  // tables, the preloads), for as long as the process lives. Any thread but
+  // the fight thread; later calls answer as the first did.
+  bool StopFights();
 
  private:
   struct Job {
@@ -110,8 +124,16 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
     std::vector<std::string> m_Files;  // a load
   };
 
-  // The fight thread: takes the jobs in order until StopFights.
+  // The fight thread: takes the jobs in order until StopFights, then closes
+  // the fight state.
   void RunJobs();
+  // Starts the fight thread; m_QueueLock held.
+  void StartThread();
+  // Closes the fight state on this thread.
+  void CloseFightState();
+  // Waits for the fight thread to end, at most `limit` milliseconds when it
+  // is not negative: false when it has not ended.
+  bool WaitForThreadEnd(int limit);
   // One fight: the fight state's GenerateFightResult with the job's inputs;
   // its outcome is handed to Finish.
   void RunFight(const Job& job);
@@ -149,6 +171,10 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
   bool m_StateBusy = false;
   // StopFights was called: nothing more is taken.
   bool m_Stopped = false;
+  // The fight thread has returned (it closed the state first).
+  bool m_ThreadEnded = false;
+  // StopFights gave up on the fight thread and let it go.
+  bool m_LeftRunning = false;
   std::thread m_Thread;
   // Read by the hook on whichever thread runs the fight state.
   std::atomic<bool> m_StopRequested{false};

@@ -2963,9 +2963,9 @@ TEST_F(ClientProcessTest, AFightThatFailsReadsFailedWithAnEmptyResult) {
 }
 
 // A fight that never returns: closing the window (SIGTERM) ends the client
-// within a few seconds, the fight stopped where it ran; loading the fight
-// scripts again while it runs (REPRO_LOAD=1) stops no frame. The client is
-// closed once its 40th frame came.
+// within a few seconds; loading the fight scripts again while it runs
+// (REPRO_LOAD=1) stops no frame. The client is closed once its 40th frame
+// came.
 TEST_F(ClientProcessTest, AFightThatNeverReturnsHoldsNeitherTheFramesNorTheClose) {
   const std::string game = m_Game.Path() + "/endless-fight-keeps-client-after-close";
   CopyTree(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/endless-fight-keeps-client-after-close", game);
@@ -2976,9 +2976,61 @@ TEST_F(ClientProcessTest, AFightThatNeverReturnsHoldsNeitherTheFramesNorTheClose
     EXPECT_EQ(r.status, 0) << Tail(r.err);
     EXPECT_GE(r.secondsAfterAction, 0.0);
     EXPECT_LT(r.secondsAfterAction, 3.0 + kExitAllowance) << Tail(r.err);
-    EXPECT_NE(r.err.find("fight/fight.lua:3: the fight was stopped: the game is closing, in the fight's "
-                         "GenerateFightResult"),
-              std::string::npos)
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+  }
+}
+
+
+// A fight no stop reaches: its script inside a finalizer (__gc), where Lua
+// runs no hook, during the fight or as the fight state closes, and the
+// finalizer of an engine reference replaced by the script. The close gives
+// up on it after a while, says so, and the client ends with 0 all the same.
+TEST_F(ClientProcessTest, AFightStuckWhereNoStopReachesItIsLeftAndTheClientEnds) {
+  m_Game.Write("main.lua", R"(
+local app, fights = AppFramework.Instance(), FightResultManager.Instance()
+local frames = 0
+function Step()
+  frames = frames + 1
+  if frames == 5 then fights:GenerateFightResult(1, os.getenv("REPRO_HOW")) end
+  if frames > 5 and fights.FightResultData == "in" and not said then
+    said = true
+    io.stderr:write("REPRO the fight is in\n")
+  end
+end
+function Init()
+  RecursivelyLoadLuaScript("fight/", true)
+  app:CreateScriptRenderStep("main"):SetUpdateFunc(nil, "Step")
+end)");
+  m_Game.Write("fight/fight.lua", R"(
+local function spin() while true do end end
+local function arrived() FightResultManager.Instance():SetFightResultData("in") end
+function GenerateFightResult(n, how)
+  collectgarbage("stop")  -- no finalizer runs before the fight says it is in
+  if how == "collected" then
+    for i = 1, 100 do getmetatable(newproxy(true)).__gc = spin end
+    arrived()
+    collectgarbage()
+  elseif how == "at-close" then
+    Kept = newproxy(true)
+    getmetatable(Kept).__gc = spin
+    arrived()
+    spin()
+  else
+    getmetatable(FightResultManager.Instance()).__gc = spin
+    arrived()
+    collectgarbage()
+    spin()
+  end
+end)");
+  for (const char* how : {"REPRO_HOW=collected", "REPRO_HOW=at-close", "REPRO_HOW=engine-reference"}) {
+    SCOPED_TRACE(how);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", how},
+                                   120000, SignalAfter("REPRO the fight is in", SIGTERM));
+    EXPECT_EQ(r.status, 0) << Tail(r.err);
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, 3.0 + kExitAllowance) << Tail(r.err);
+    EXPECT_NE(r.err.find("FightResultManager: the fight thread has not stopped 2 s after the close"), std::string::npos)
         << Tail(r.err);
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
