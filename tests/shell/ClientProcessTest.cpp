@@ -1715,9 +1715,9 @@ TEST_F(ClientProcessTest, ANegativeTimeScaleUpdatesTheStepsAsOftenAsScaleOne) {
 }
 
 // A page of docs/ as games: every block named by a path ("text <path>",
-// "python <path>") is that file of the games, the Lua blocks in page order
-// are the main.lua of one game, and each "lua game" block is the whole
-// main.lua of a game of its own. A Lua line ending in "--> text" says what
+// "python <path>", "lua <path>") is that file of the games, the other Lua
+// blocks in page order are the main.lua of one game, and each "lua game"
+// block is the whole main.lua of a game of its own. A Lua line ending in "--> text" says what
 // its game prints there; a "text output" block holds lines the engine
 // prints, in one of the page's games.
 struct PageGame {
@@ -1753,7 +1753,7 @@ PageGame ReadPageGame(const std::string& page, EngineTest::TempDir& game) {
       for (std::string line; std::getline(lines, line);) made.engineLines.push_back(line);
     } else if (snippet.language == "lua" && snippet.info == "game") {
       made.games.push_back({snippet.line, snippet.text, SaidLines(snippet.text)});
-    } else if (snippet.language == "lua") {
+    } else if (snippet.language == "lua" && snippet.info.empty()) {
       ++made.scripts;
       made.mainLua += "-- " + page + " line " + std::to_string(snippet.line) + "\n" + snippet.text;
       for (const std::string& said : SaidLines(snippet.text)) made.printed.push_back(said);
