@@ -1,6 +1,6 @@
 // A fight's script in the fight state, whose count hook looks for a stop
-// request every few thousand instructions, against the same script in a
-// plain state with no hook.
+// request every thousand instructions, against the same script in a plain
+// state with no hook.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 

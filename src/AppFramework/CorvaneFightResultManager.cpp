@@ -25,9 +25,11 @@ constexpr char kFightWhere[] = "in the fight's GenerateFightResult";
 constexpr char kQueuedLoadWhere[] = "in a fight script loaded behind a running fight";
 constexpr char kClosedText[] = "GenerateFightResult: the game is closing; the fight is not run";
 constexpr char kClosedLoadText[] = "RecursivelyLoadLuaScript: the game is closing; the fight scripts are not run";
-constexpr char kLeftRunningText[] =
-    "FightResultManager: the fight thread has not stopped 2 s after the close (its script is inside a finalizer "
-    "(__gc) or one library call, where no stop reaches it): the client ends without it";
+// "... has not stopped <n> s after the close ..."
+constexpr char kLeftRunningHead[] = "FightResultManager: the fight thread has not stopped ";
+constexpr char kLeftRunningTail[] =
+    " s after the close (its script is inside a finalizer (__gc) or one library call, where no stop reaches it): "
+    "the client ends without it";
 constexpr char kClosingFinalizer[] = "in a finalizer (__gc) run as the fight state closes";
 
 // The manager whose fight state this thread runs: a fight script's own
@@ -298,7 +300,7 @@ bool FightResultManager::StopFights() {
     return true;
   }
   if (!WaitForThreadEnd(kStopWaitMilliseconds)) {
-    LogLine(kLeftRunningText);
+    LogLine(kLeftRunningHead + std::to_string(kStopWaitMilliseconds / 1000) + kLeftRunningTail);
     ScopedLock lock(m_QueueLock);
     m_LeftRunning = true;
     m_Thread.detach();
