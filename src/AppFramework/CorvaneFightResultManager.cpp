@@ -202,9 +202,9 @@ void FightResultManager::RunJobs() {
 void FightResultManager::CloseFightState() {
   const StateHolderScope holder(this);
   ScopedLock lock(m_StateLock);
-  lua_State* L = m_FightState;
+  // A finalizer may still run a file in the state while it closes.
+  if (m_FightState) Glimmet::Script::CloseState(m_FightState, kClosingFinalizer);
   m_FightState = nullptr;
-  if (L) Glimmet::Script::CloseState(L, kClosingFinalizer);
 }
 
 void FightResultManager::RunFight(const Job& job) {

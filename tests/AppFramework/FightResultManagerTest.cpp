@@ -326,8 +326,13 @@ TEST_F(FightTest, ThreadedAFightThatNeverReturnsIsStoppedWhenTheGameCloses) {
     EndsOrTheProgramDoes("the close", [] { AppFramework::DestroyInstance(); });
     MakeApp();
   }
-  // A fight that runs when the game closes, with nothing stopped before.
-  LoadFightScript("endless.lua", "function GenerateFightResult() FightResultManager.Instance():SetFightResultData('in')"
+  // A fight that runs when the game closes, with nothing stopped before; a
+  // finalizer run as the state closes runs a file in it.
+  m_Dir.Write("fight/last.lua", "last = true");
+  LoadFightScript("endless.lua", "Kept = newproxy(true)\n"
+                                 "getmetatable(Kept).__gc = function() FightResultManager.Instance():DoScriptFile('" +
+                                     m_Dir.File("fight/last.lua") + "') end\n"
+                                 "function GenerateFightResult() FightResultManager.Instance():SetFightResultData('in')"
                                  " while true do end end");
   ASSERT_EQ(Run("FightResultManager.Instance():GenerateFightResult(1, '')"), "");
   ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in"; }));
