@@ -154,6 +154,9 @@ void FightResultManager::GenerateFightResult(int32_t number, const std::string& 
   Job job;
   job.m_Number = number;
   job.m_Text = text;
+  // A new wait starts: an end left unread from the fight before would read
+  // as this one's. Cleared before the fight can end.
+  m_End.store(false, std::memory_order_release);
   if (!Post(std::move(job))) LogLine(kClosedText);
 }
 

@@ -69,10 +69,12 @@ class FightResultManager : public Singleton<FightResultManager>, public MemoryOb
   FightResultManager& operator=(const FightResultManager&) = delete;
 
   // --- the main script's side
-  // Keeps the inputs and queues the fight; returns at once. Fights asked
-  // while one runs follow it in order, each with its inputs.
+  // Keeps the inputs, clears the end flag and queues the fight; returns at
+  // once. Fights asked while one runs follow it in order, each with its
+  // inputs, and each end sets the end flag.
   void GenerateFightResult(int32_t number, const std::string& text);
-  // True from the end of a fight until RecordEventList is read.
+  // True from the end of a fight until RecordEventList is read or another
+  // fight is asked.
   bool IsGenerateEnd() const { return m_End.load(std::memory_order_acquire); }
   // The outcome of the fight that ended last: true when its function gave a
   // text. Reading the result leaves it as it is.

@@ -172,6 +172,15 @@ TEST_F(FightTest, EachFightEndTellsItsOwnOutcome) {
     EXPECT_EQ(Eval("fight.IsGenerateEnd"), "false");
     EXPECT_EQ(Eval("fight.IsGenerateSuccess"), step.success);
   }
+  // A fight asked while the end of the one before is still unread: its own
+  // end is waited for.
+  LoadFightScript("unread.lua", "function GenerateFightResult(n) if n == 2 then error('no unit') end return 'won' end");
+  ASSERT_EQ(Run("fight:GenerateFightResult(1, '')"), "");
+  ASSERT_TRUE(RunUntilEnd());
+  ASSERT_EQ(Run("fight:GenerateFightResult(2, '')"), "");
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("fight.IsGenerateSuccess"), "false");
+  EXPECT_EQ(Eval("fight.RecordEventList"), "");
 }
 
 TEST_F(FightTest, TheFightStateHasItsOwnSmallScriptApi) {

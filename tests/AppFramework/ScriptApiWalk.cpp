@@ -835,10 +835,12 @@ const std::map<std::string, std::string> kNotes = {
                                "`ValueChangedEvent` before the call returns (docs/LAYOUT_FILES.md)."},
     {"FightResultManager", "The fight scripts, their state and the whole round of a fight, with a game that runs: "
                            "docs/THINGS_TO_KNOW.md, Fights off the main thread."},
-    {"FightResultManager.GenerateFightResult", "Returns at once; the fight state's `GenerateFightResult(number, "
-                                               "text)` computes the fight on a thread of its own. Fights asked before "
-                                               "the last one is read share one end flag and one result."},
-    {"FightResultManager.IsGenerateEnd", "True once a fight has ended, until `RecordEventList` is read."},
+    {"FightResultManager.GenerateFightResult", "Returns at once, with `IsGenerateEnd` false; the fight state's "
+                                               "`GenerateFightResult(number, text)` computes the fight on a thread of "
+                                               "its own. Fights asked while one runs or waits share one end flag and "
+                                               "one result."},
+    {"FightResultManager.IsGenerateEnd", "True once a fight has ended, until `RecordEventList` is read or another "
+                                         "fight is asked."},
     {"FightResultManager.IsGenerateSuccess", "Whether the fight that ended last gave a text: false for one that "
                                              "raised an error, had no `GenerateFightResult` or returned nil or a "
                                              "table (its error is on standard error with its file and line). Reading "
