@@ -338,8 +338,9 @@ TEST_F(FightTest, ThreadedAFightThatNeverReturnsIsStoppedWhenTheGameCloses) {
   // A fight that runs when the game closes, with nothing stopped before; a
   // finalizer run as the state closes runs a file in it.
   m_Dir.Write("fight/last.lua", "last = true");
-  LoadFightScript("endless.lua", "Kept = newproxy(true)\n"
-                                 "getmetatable(Kept).__gc = function() FightResultManager.Instance():DoScriptFile('" +
+  LoadFightScript("endless.lua", "local fights = FightResultManager.Instance()\n"
+                                 "Kept = newproxy(true)\n"
+                                 "getmetatable(Kept).__gc = function() fights:DoScriptFile('" +
                                      m_Dir.File("fight/last.lua") + "') end\n"
                                  "function GenerateFightResult() FightResultManager.Instance():SetFightResultData('in')"
                                  " while true do end end");
