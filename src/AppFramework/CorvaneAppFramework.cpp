@@ -101,6 +101,10 @@ class FrameworkTouchSink : public TouchSink {
 
 FrameworkTouchSink g_TouchSink;
 
+// The managers a fight that could not be stopped may still use, never
+// deleted: held here for the process's life.
+MemoryObject* g_KeptForARunningFight[3] = {};
+
 }  // namespace
 
 // --- the application object ------------------------------------------------
@@ -196,6 +200,15 @@ void AppFramework::StartFrameClock() {
 }
 
 void AppFramework::Shutdown() {
+  // A fight may never end, and it reads the tables deleted below: it is
+  // stopped first, before the pool's jobs (it may have posted some). One
+  // that cannot be stopped runs on to the process's end with what its
+  // bindings reach.
+  if (m_FightResultManager && !m_FightResultManager->StopFights()) {
+    g_KeptForARunningFight[0] = m_FightResultManager.Release();
+    g_KeptForARunningFight[1] = m_ResTableManager.Release();
+    g_KeptForARunningFight[2] = m_AsyncLoadManager.Release();
+  }
   // Jobs on the pool use the managers deleted below.
   if (ThreadPool* pool = ThreadPool::Instance()) pool->WaitAllFinished();
   m_CurlManager.Reset();

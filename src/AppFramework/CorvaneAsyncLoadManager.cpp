@@ -139,7 +139,9 @@ void FileWinCopyer::Copy(const std::string& partial) {
       return Fail(partial, kCopyWriteFailed);
     }
     copied += static_cast<double>(read);
-    if (size > 0) m_Progress(static_cast<int>(std::min(100.0, copied * 100.0 / static_cast<double>(size))));
+    // 100 is told once the copy is whole and has its name: a game that
+    // reads the copy when it sees 100 must find it there.
+    if (size > 0) m_Progress(static_cast<int>(std::min(99.0, copied * 100.0 / static_cast<double>(size))));
   }
   // Buffered bytes reach the file only now: a full disk shows here.
   if (std::fclose(destination.release()) != 0) return Fail(partial, kCopyWriteFailed);

@@ -76,7 +76,7 @@ class FileCopyer : public MemoryObject {
 };
 
 // CopyAppFile: copies in chunks of 2 MiB and reports after each chunk the
-// percent copied so far, then 100 once the copy is whole. Every failure (a
+// percent copied so far (99 at most), then 100 once the copy is whole. Every failure (a
 // source that is not there or does not open or read, a copy that cannot be
 // made or written) keeps the source and whatever the destination held,
 // leaves no partial copy, reports kCopyFailed and writes a warning naming

@@ -1,8 +1,8 @@
 // Background work: a FIFO queue of tasks and worker threads created on demand
 // between a minimum and a maximum. Texture and armature decoding, sound
-// loading, file copies, log lines and the fight computation run here; the
-// framework narrows the pool to one worker so that they run one at a time in
-// submission order.
+// loading, file copies and log lines run here (fights, which may run for
+// long, have a thread of their own); the framework narrows the pool to one
+// worker so that they run one at a time in submission order.
 #pragma once
 
 #include <pthread.h>

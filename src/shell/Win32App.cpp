@@ -369,7 +369,15 @@ void Win32App::ChangeWinSize(int width, int height) {
 void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM) {
   if (toFightVM) {
     FightResultManager* fight = FightResultManager::Instance();
-    if (fight) ScanScriptFolder(path + "*", [fight](const std::string& file) { return fight->DoScriptFile(file); });
+    if (!fight) return;
+    // Handed over as one list: while a fight runs they load together,
+    // behind it, and the frame goes on.
+    std::vector<std::string> files;
+    ScanScriptFolder(path + "*", [&files](const std::string& file) {
+      files.push_back(file);
+      return true;
+    });
+    fight->LoadScriptFiles(files);
     return;
   }
   AppFramework* app = AppFramework::Instance();

@@ -155,8 +155,8 @@ TEST_F(AsyncLoadTest, CopyAppFileReportsEachChunkThenTheEnd) {
     std::vector<int> progress;
   };
   const Case cases[] = {
-      {"five.bin", 5 * kMiB, {40, 80, 100, 100}},
-      {"four.bin", 4 * kMiB, {50, 100, 100}},
+      {"five.bin", 5 * kMiB, {40, 80, 99, 100}},
+      {"four.bin", 4 * kMiB, {50, 99, 100}},
       {"empty.bin", 0, {100}},
   };
   for (const Case& c : cases) {

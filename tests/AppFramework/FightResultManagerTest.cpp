@@ -1,10 +1,14 @@
 // The fight computation: script files loaded into the fight state, fights
-// posted from the main script, run on the thread pool and polled frame by
+// posted from the main script, run on the fight thread and polled frame by
 // frame, with the data tables shared between both states.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -12,6 +16,7 @@
 #include "CorvaneFightResultManager.h"
 #include "CorvaneRandom.h"
 #include "CorvaneResTableManager.h"
+#include "CorvaneThreadPool.h"
 #include "FrameworkFixture.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
@@ -20,7 +25,36 @@ using namespace Corvane;
 
 namespace {
 
-constexpr int kMaxFrames = 5000;
+// How long a test waits for something that a sound engine does at once (a
+// fight stopped, a load queued): a limit that only a hang reaches.
+constexpr auto kHangLimit = std::chrono::seconds(60);
+
+// Runs `work` and returns once it has ended. Work that hangs would hold the
+// test program for ever (a join or a lock no time-out reaches): past the
+// limit the program ends, naming `what`.
+void EndsOrTheProgramDoes(const std::string& what, const std::function<void()>& work) {
+  std::promise<void> ended;
+  std::future<void> done = ended.get_future();
+  std::thread watch([&done, what] {
+    if (done.wait_for(kHangLimit) == std::future_status::ready) return;
+    std::fprintf(stderr, "FAILED: %s did not end within %lld s\n", what.c_str(),
+                 static_cast<long long>(kHangLimit.count()));
+    std::_Exit(1);
+  });
+  work();
+  ended.set_value();
+  watch.join();
+}
+
+// Waits until `ready` answers true; false when the limit passes first.
+bool WaitUntil(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 const char* const kTable =
     "string\tnumber\tarray\n"
@@ -53,14 +87,12 @@ class FightTest : public FrameworkTest::Fixture {
   }
 
   // Runs frames until the main script sees the fight ended; false when it
-  // does not within kMaxFrames.
+  // does not within the hang limit.
   bool RunUntilEnd() {
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
+    return WaitUntil([this] {
       m_App->RunFrame();
-      if (Eval("FightResultManager.Instance().IsGenerateEnd") == "true") return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
+      return Eval("FightResultManager.Instance().IsGenerateEnd") == "true";
+    });
   }
 
   bool Logged(const std::string& part) const {
@@ -73,7 +105,7 @@ class FightTest : public FrameworkTest::Fixture {
   EngineTest::TempDir m_Dir;
 };
 
-TEST_F(FightTest, AFightRunsOnThePoolAndItsResultReachesTheMainScript) {
+TEST_F(FightTest, AFightRunsOffTheMainThreadAndItsResultReachesTheMainScript) {
   m_Dir.Write("loot.txt", "number\tstring\nid\titem\n1\tsword\n");
   LoadFightScript("helpers.lua", "function Double(n) return n * 2 end");
   LoadFightScript("fight.lua", R"(
@@ -101,37 +133,54 @@ TEST_F(FightTest, AFightRunsOnThePoolAndItsResultReachesTheMainScript) {
   EXPECT_NE(Run("fight.IsGenerateEnd = true").find("read only"), std::string::npos);
 }
 
-// A failed run ends with the end flag, logs its error and leaves the
-// success flag as it was; the result text stays the last good one.
-TEST_F(FightTest, FailedRunsAreLoggedAndKeepTheSuccessFlag) {
+// Each fight's end tells that fight's outcome: one that fails (an error, no
+// function, no text back) reads not successful with an empty result, whatever
+// the fight before it gave, and its error is logged with its file and line.
+TEST_F(FightTest, EachFightEndTellsItsOwnOutcome) {
   ASSERT_EQ(Run("fight = FightResultManager.Instance()"), "");
   struct Step {
-    const char* script;
+    const char* script;  // the fight script's file, fight/step<i>.lua
     const char* logged;  // null: a successful run
     const char* success;
+    const char* result;
   };
   const Step steps[] = {
-      {"GenerateFightResult = nil", "", "false"},
-      {"function GenerateFightResult(n) error('boom ' .. n) end", "boom 3", "false"},
-      {"function GenerateFightResult(n) return {} end", "no result text", "false"},
-      {"function GenerateFightResult(n) return 'won ' .. n end", nullptr, "true"},
-      {"function GenerateFightResult(n) error('again') end", "again", "true"},
+      {"GenerateFightResult = nil", "GenerateFightResult", "false", ""},
+      {"function GenerateFightResult(n) return 'won ' .. n end", nullptr, "true", "won 3"},
+      {"function GenerateFightResult(n)\n  error('boom ' .. n)\nend", "step2.lua:2: boom 3, in the fight's", "false", ""},
+      {"function GenerateFightResult(n) return n * 14 end", nullptr, "true", "42"},
+      {"\nfunction GenerateFightResult(n) return {} end",
+       "step4.lua:2: GenerateFightResult returned a table, not a text: the fight failed", "false", ""},
+      {"function GenerateFightResult(n) return 'won again' end", nullptr, "true", "won again"},
+      {"function GenerateFightResult(n) end", "step6.lua:1: GenerateFightResult returned nil, not a text", "false", ""},
+      {"function GenerateFightResult(n) local units = {} return units.u99.hp end",
+       "step7.lua:1: attempt to index field 'u99' (a nil value), in the fight's GenerateFightResult", "false", ""},
   };
-  int run = 0;
+  int index = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.script);
-    ASSERT_EQ(FightRun(step.script), "");
+    LoadFightScript("step" + std::to_string(index++) + ".lua", step.script);
     m_App->m_Logs.clear();
     ASSERT_EQ(Run("fight:GenerateFightResult(3, '')"), "");
     ASSERT_TRUE(RunUntilEnd());
-    ++run;
     EXPECT_EQ(Eval("fight.IsGenerateSuccess"), step.success);
-    if (step.logged) EXPECT_TRUE(Logged(step.logged)) << (m_App->m_Logs.empty() ? "" : m_App->m_Logs[0]);
-    else EXPECT_TRUE(m_App->m_Logs.empty());
-    // Until it is read, the end flag stays.
+    if (step.logged) EXPECT_TRUE(Logged(step.logged)) << (m_App->m_Logs.empty() ? "" : m_App->m_Logs.back());
+    else EXPECT_TRUE(m_App->m_Logs.empty()) << m_App->m_Logs[0];
+    // Until it is read, the end flag stays; reading leaves the outcome.
     EXPECT_EQ(Eval("fight.IsGenerateEnd"), "true");
-    EXPECT_EQ(Eval("fight.RecordEventList"), run >= 4 ? "won 3" : "");
+    EXPECT_EQ(Eval("fight.RecordEventList"), step.result);
+    EXPECT_EQ(Eval("fight.IsGenerateEnd"), "false");
+    EXPECT_EQ(Eval("fight.IsGenerateSuccess"), step.success);
   }
+  // A fight asked while the end of the one before is still unread: its own
+  // end is waited for.
+  LoadFightScript("unread.lua", "function GenerateFightResult(n) if n == 2 then error('no unit') end return 'won' end");
+  ASSERT_EQ(Run("fight:GenerateFightResult(1, '')"), "");
+  ASSERT_TRUE(RunUntilEnd());
+  ASSERT_EQ(Run("fight:GenerateFightResult(2, '')"), "");
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("fight.IsGenerateSuccess"), "false");
+  EXPECT_EQ(Eval("fight.RecordEventList"), "");
 }
 
 TEST_F(FightTest, TheFightStateHasItsOwnSmallScriptApi) {
@@ -233,14 +282,152 @@ TEST_F(FightTest, ThreadedTablesAreSharedWithARunningFight) {
                                file + "', 'key'); T:RemoveTable(2000 + (i + 2) % 5); local d = fight.FightResultData end";
   for (int fight = 0; fight < 3; ++fight) {
     ASSERT_EQ(Run("fight:GenerateFightResult(300, '" + file + "')"), "");
-    int frames = 0;
-    while (Eval("fight.IsGenerateEnd") != "true" && frames++ < kMaxFrames) {
-      ASSERT_EQ(Run(mainLoop), "");
+    ASSERT_TRUE(WaitUntil([&] {
+      EXPECT_EQ(Run(mainLoop), "");
       m_App->RunFrame();
-    }
+      return Eval("fight.IsGenerateEnd") == "true";
+    }));
     ASSERT_EQ(Eval("fight.RecordEventList"), "19500");
     EXPECT_EQ(Eval("fight.FightResultData"), "300");
   }
+}
+
+// A fight that never returns, however it loops, is stopped when the game
+// closes: the close ends, the fight reads as failed, and its log line names
+// where it was stopped. A script that catches errors in a loop, in a
+// coroutine, in an error handler or in a library callback does not keep it
+// going.
+TEST_F(FightTest, ThreadedAFightThatNeverReturnsIsStoppedWhenTheGameCloses) {
+  struct Case {
+    const char* what;
+    const char* loop;  // the body of GenerateFightResult after it says it runs
+  };
+  const Case cases[] = {
+      {"a loop", "local hp = 100\n  while hp > 0 do hp = hp - 1 + 1 end"},
+      {"pcall in a loop", "while true do pcall(function() while true do end end) end"},
+      {"a coroutine", "local co = coroutine.wrap(function() while true do end end)\n  co()"},
+      {"resumes in a loop", "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+      {"xpcall whose handler loops", "xpcall(function() while true do end end, function() while true do end end)"},
+      {"a sort comparator", "local t = {3, 2, 1}\n  table.sort(t, function(a, b) while true do end end)"},
+      {"a gsub callback under pcall",
+       "string.gsub(string.rep('x', 100), 'x', function() pcall(function() while true do end end) end)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadFightScript("endless.lua", std::string("function GenerateFightResult(n, text)\n"
+                                               "  FightResultManager.Instance():SetFightResultData('in')\n  ") +
+                                       c.loop + "\nend\n");
+    ASSERT_EQ(Run("fight = FightResultManager.Instance(); fight:GenerateFightResult(1, 'forever')"), "");
+    ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in"; }));
+    EXPECT_EQ(Eval("fight.IsGenerateEnd"), "false");
+    // What the game's close does first.
+    EndsOrTheProgramDoes(std::string("stopping ") + c.what, [this] { Fight()->StopFights(); });
+    EXPECT_EQ(Eval("fight.IsGenerateEnd"), "true");
+    EXPECT_EQ(Eval("fight.IsGenerateSuccess"), "false");
+    EXPECT_EQ(Eval("fight.RecordEventList"), "");
+    EXPECT_TRUE(Logged("endless.lua:")) << (m_App->m_Logs.empty() ? "" : m_App->m_Logs.back());
+    EXPECT_TRUE(Logged(": the fight was stopped: the game is closing, in the fight's GenerateFightResult"));
+    // A stopped manager runs no more fights.
+    m_App->m_Logs.clear();
+    ASSERT_EQ(Run("fight:GenerateFightResult(2, '')"), "");
+    EXPECT_TRUE(Logged("the game is closing; the fight is not run"));
+    // The close itself, and a fresh game for the next case.
+    EndsOrTheProgramDoes("the close", [] { AppFramework::DestroyInstance(); });
+    MakeApp();
+  }
+  // A fight that runs when the game closes, with nothing stopped before; a
+  // finalizer run as the state closes runs a file in it.
+  m_Dir.Write("fight/last.lua", "last = true");
+  LoadFightScript("endless.lua", "local fights = FightResultManager.Instance()\n"
+                                 "Kept = newproxy(true)\n"
+                                 "getmetatable(Kept).__gc = function() fights:DoScriptFile('" +
+                                     m_Dir.File("fight/last.lua") + "') end\n"
+                                 "function GenerateFightResult() FightResultManager.Instance():SetFightResultData('in')"
+                                 " while true do end end");
+  ASSERT_EQ(Run("FightResultManager.Instance():GenerateFightResult(1, '')"), "");
+  ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in"; }));
+  EndsOrTheProgramDoes("the close during a fight", [] { AppFramework::DestroyInstance(); });
+}
+
+// Script files loaded while a fight runs or waits wait for no fight: the load
+// is queued behind the fights asked before it and comes before those asked
+// after it; a file that fails there is logged, not raised. Once every fight
+// has ended, a load runs at once again and raises its failure.
+TEST_F(FightTest, ThreadedALoadDuringAFightWaitsForNoFight) {
+  // Each fight holds until the main script loads the table its number names.
+  LoadFightScript("rules.lua", R"(
+    Rule = 'old'
+    function GenerateFightResult(n)
+      local m = FightResultManager.Instance()
+      m:SetFightResultData('in ' .. n)
+      while m:GetRowValue(n, 0) == nil do end
+      return Rule .. ' ' .. n
+    end)");
+  m_Dir.Write("fight2/rules.lua", "Rule = 'new'");
+  m_Dir.Write("fight2/broken.lua", "Rule = 'broken'\nerror('no unit u99')");
+  m_Dir.Write("release.txt", "number\tstring\nid\tword\n1\tgo\n");
+  const auto release = [this](int fight) {
+    ASSERT_TRUE(ResTableManager::Instance()->LoadTable(fight, m_Dir.File("release.txt"), ""));
+  };
+  ASSERT_EQ(Run("fight = FightResultManager.Instance(); fight:GenerateFightResult(11, '')"), "");
+  ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in 11"; }));
+  bool ranAtOnce = true;
+  EndsOrTheProgramDoes("a load during a fight", [&] { ranAtOnce = Fight()->DoScriptFile(m_Dir.File("fight2/rules.lua")); });
+  EXPECT_FALSE(ranAtOnce);
+  ASSERT_EQ(Run("fight:GenerateFightResult(12, '')"), "");
+  EndsOrTheProgramDoes("a failing load during a fight",
+                       [&] { ranAtOnce = Fight()->DoScriptFile(m_Dir.File("fight2/broken.lua")); });
+  EXPECT_FALSE(ranAtOnce);
+  ASSERT_EQ(Run("fight:GenerateFightResult(13, '')"), "");
+
+  release(11);
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("fight.RecordEventList"), "old 11");
+  ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in 12"; }));
+  release(12);
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("fight.RecordEventList"), "new 12");
+  ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in 13"; }));
+  // The broken file ran up to its error, and said where.
+  EXPECT_TRUE(Logged("broken.lua:2: no unit u99")) << (m_App->m_Logs.empty() ? "" : m_App->m_Logs.back());
+  release(13);
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("fight.RecordEventList"), "broken 13");
+
+  // Every fight has ended: loads run here and now.
+  EXPECT_TRUE(Fight()->DoScriptFile(m_Dir.File("fight2/rules.lua")));
+  EXPECT_EQ(FightEval("Rule"), "new");
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(Fight()->DoScriptFile(m_Dir.File("fight2/broken.lua")), Exception);
+  testing::internal::GetCapturedStderr();
+}
+
+// The pool's one worker does not wait behind a long fight: a file copy asked
+// while a fight runs is done before the fight ends, and a reset of the game,
+// which waits for the pool's jobs, does not wait for the fight.
+TEST_F(FightTest, ThreadedPoolJobsDoNotWaitBehindAFight) {
+  ThreadPool::Instance()->SetSingleThread();  // as the framework's Init leaves it
+  m_App->m_AppPath = m_Dir.Path() + "/";
+  m_Dir.Write("save.txt", "level 3");
+  m_Dir.Write("release.txt", "number\tstring\nid\tword\n1\tgo\n");
+  LoadFightScript("long.lua", R"(
+    function GenerateFightResult(n)
+      local m = FightResultManager.Instance()
+      m:SetFightResultData('in')
+      while m:GetRowValue(n, 0) == nil do end
+      return 'done'
+    end)");
+  ASSERT_EQ(Run("fight = FightResultManager.Instance(); fight:GenerateFightResult(21, '')"), "");
+  ASSERT_TRUE(WaitUntil([this] { return Fight()->GetFightResultData() == "in"; }));
+  m_App->CopyAppFile("save.txt", m_Dir.File("save-copy.txt"));
+  EXPECT_TRUE(WaitUntil([this] { return m_App->GetProgress() == 100; }));
+  EXPECT_EQ(m_Dir.Read("save-copy.txt"), "level 3");
+  m_App->Reset();
+  EndsOrTheProgramDoes("a reset during a fight", [this] { m_App->RunFrame(); });
+  EXPECT_EQ(Eval("FightResultManager.Instance().IsGenerateEnd"), "false");
+  ASSERT_TRUE(ResTableManager::Instance()->LoadTable(21, m_Dir.File("release.txt"), ""));
+  ASSERT_TRUE(RunUntilEnd());
+  EXPECT_EQ(Eval("FightResultManager.Instance().RecordEventList"), "done");
 }
 
 }  // namespace

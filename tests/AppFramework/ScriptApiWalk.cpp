@@ -907,6 +907,21 @@ const std::map<std::string, std::string> kNotes = {
                                        "it (docs/NETWORK.md)."},
     {"UISystem.LoadSchemeXML", "Handlers the file names may run during the load: a `CurValue` raises its "
                                "`ValueChangedEvent` before the call returns (docs/LAYOUT_FILES.md)."},
+    {"FightResultManager", "The fight scripts, their state and the whole round of a fight, with a game that runs: "
+                           "docs/THINGS_TO_KNOW.md, Fights off the main thread."},
+    {"FightResultManager.GenerateFightResult", "Returns at once, with `IsGenerateEnd` false; the fight state's "
+                                               "`GenerateFightResult(number, text)` computes the fight on a thread of "
+                                               "its own. Fights asked while one runs or waits share one end flag and "
+                                               "one result."},
+    {"FightResultManager.IsGenerateEnd", "True once a fight has ended, until `RecordEventList` is read or another "
+                                         "fight is asked."},
+    {"FightResultManager.IsGenerateSuccess", "Whether the fight that ended last gave a text: false for one that "
+                                             "raised an error, had no `GenerateFightResult` or returned nil or a "
+                                             "table (its error is on standard error with its file and line). Reading "
+                                             "`RecordEventList` leaves it as it is."},
+    {"FightResultManager.RecordEventList", "The result of the fight that ended last, \"\" for a failed one; reading "
+                                           "it sets `IsGenerateEnd` back to false."},
+    {"FightResultManager.FightResultData", "The text a fight script last gave `SetFightResultData`."},
 };
 
 std::string Escape(std::string text) {

@@ -1720,9 +1720,9 @@ TEST_F(ClientProcessTest, ANegativeTimeScaleUpdatesTheStepsAsOftenAsScaleOne) {
 }
 
 // A page of docs/ as games: every block named by a path ("text <path>",
-// "python <path>") is that file of the games, the Lua blocks in page order
-// are the main.lua of one game, and each "lua game" block is the whole
-// main.lua of a game of its own. A Lua line ending in "--> text" says what
+// "python <path>", "lua <path>") is that file of the games, the other Lua
+// blocks in page order are the main.lua of one game, and each "lua game"
+// block is the whole main.lua of a game of its own. A Lua line ending in "--> text" says what
 // its game prints there; a "text output" block holds lines the engine
 // prints, in one of the page's games.
 struct PageGame {
@@ -1758,7 +1758,7 @@ PageGame ReadPageGame(const std::string& page, EngineTest::TempDir& game) {
       for (std::string line; std::getline(lines, line);) made.engineLines.push_back(line);
     } else if (snippet.language == "lua" && snippet.info == "game") {
       made.games.push_back({snippet.line, snippet.text, SaidLines(snippet.text)});
-    } else if (snippet.language == "lua") {
+    } else if (snippet.language == "lua" && snippet.info.empty()) {
       ++made.scripts;
       made.mainLua += "-- " + page + " line " + std::to_string(snippet.line) + "\n" + snippet.text;
       for (const std::string& said : SaidLines(snippet.text)) made.printed.push_back(said);
@@ -3211,6 +3211,97 @@ TEST_F(ClientProcessTest, AnUnknownSceneNodeTypeIsNamedWithTheTypeMeant) {
       << said;
   EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
   EXPECT_EQ(EngineTest::ReadFile(game + "/out.txt"), "node\tnil\n");
+}
+
+}  // namespace
+
+// --- fights off the main thread: a fight that fails, and one that never returns ---------------------
+
+namespace {
+
+// A fight whose script fails reads as failed, with an empty result, and not
+// as the good fight before it; its error is on standard error with its file
+// and line.
+TEST_F(ClientProcessTest, AFightThatFailsReadsFailedWithAnEmptyResult) {
+  RunReproGame({"failed-fight-reads-success-and-last-result", {{}}, Clients::Both,
+                "fight/fight.lua:2: no unit u99 in the table, in the fight's GenerateFightResult\n"
+                "first fight: winner 1 after 1 hits; failing fight: success=false result=''"},
+               m_Game.Path());
+}
+
+// A fight that never returns: closing the window (SIGTERM) ends the client
+// within a few seconds; loading the fight scripts again while it runs
+// (REPRO_LOAD=1) stops no frame. The client is closed once its 40th frame
+// came.
+TEST_F(ClientProcessTest, AFightThatNeverReturnsHoldsNeitherTheFramesNorTheClose) {
+  const std::string game = m_Game.Path() + "/endless-fight-keeps-client-after-close";
+  CopyTree(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/endless-fight-keeps-client-after-close", game);
+  for (const char* load : {"REPRO_LOAD=0", "REPRO_LOAD=1"}) {
+    SCOPED_TRACE(load);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game, {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", load},
+                                   120000, SignalAfter("REPRO frame 40", SIGTERM));
+    EXPECT_EQ(r.status, 0) << Tail(r.err);
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, 3.0 + kExitAllowance) << Tail(r.err);
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+  }
+}
+
+
+// A fight no stop reaches: its script inside a finalizer (__gc), where Lua
+// runs no hook, during the fight or as the fight state closes, and the
+// finalizer of an engine reference replaced by the script. The close gives
+// up on it after a while, says so, and the client ends with 0 all the same.
+TEST_F(ClientProcessTest, AFightStuckWhereNoStopReachesItIsLeftAndTheClientEnds) {
+  m_Game.Write("main.lua", R"(
+local app, fights = AppFramework.Instance(), FightResultManager.Instance()
+local frames = 0
+function Step()
+  frames = frames + 1
+  if frames == 5 then fights:GenerateFightResult(1, os.getenv("REPRO_HOW")) end
+  if frames > 5 and fights.FightResultData == "in" and not said then
+    said = true
+    io.stderr:write("REPRO the fight is in\n")
+  end
+end
+function Init()
+  RecursivelyLoadLuaScript("fight/", true)
+  app:CreateScriptRenderStep("main"):SetUpdateFunc(nil, "Step")
+end)");
+  m_Game.Write("fight/fight.lua", R"(
+local function spin() while true do end end
+local function arrived() FightResultManager.Instance():SetFightResultData("in") end
+function GenerateFightResult(n, how)
+  collectgarbage("stop")  -- no finalizer runs before the fight says it is in
+  if how == "collected" then
+    for i = 1, 100 do getmetatable(newproxy(true)).__gc = spin end
+    arrived()
+    collectgarbage()
+  elseif how == "at-close" then
+    Kept = newproxy(true)
+    getmetatable(Kept).__gc = spin
+    arrived()
+    spin()
+  else
+    getmetatable(FightResultManager.Instance()).__gc = spin
+    arrived()
+    collectgarbage()
+    spin()
+  end
+end)");
+  for (const char* how : {"REPRO_HOW=collected", "REPRO_HOW=at-close", "REPRO_HOW=engine-reference"}) {
+    SCOPED_TRACE(how);
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(), {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", how},
+                                   120000, SignalAfter("REPRO the fight is in", SIGTERM));
+    EXPECT_EQ(r.status, 0) << Tail(r.err);
+    EXPECT_GE(r.secondsAfterAction, 0.0);
+    EXPECT_LT(r.secondsAfterAction, 3.0 + kExitAllowance) << Tail(r.err);
+    EXPECT_NE(r.err.find("FightResultManager: the fight thread has not stopped 2 s after the close"), std::string::npos)
+        << Tail(r.err);
+    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
+  }
 }
 
 }  // namespace
