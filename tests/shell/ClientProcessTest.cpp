@@ -578,14 +578,17 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
        {"stack traceback:\n\t[C]: in function 'error'\n\tmain.lua:3: in function <main.lua:1>\n"
         "main.lua:3: the timer broke, in the timer handler 'Tick'\n"},
        0, "main.lua:3: the timer broke, in the timer handler 'Tick'"},
+      // Load answers false with one line, placed at the line of Init that
+      // loads it, and the game goes on without the package.
       {"a damaged package",
        {{"game.pkg", std::string(4096, 'x')},
-        {"main.lua", "function Init()\n  FileSystem.Instance():Load(AppFramework.Instance():GetAppPath(), 'game',\n"
-                     "                             FileVersion.ms_InvalidFileVersion)\nend\n"}},
-       // "读取<path>game.pkg文件随机数据时出错！", placed at the line of Init that
-       // loads it
-       {"stack traceback:\n\t[C]: in function 'Load'\n\tmain.lua:2: in function <main.lua:1>\n"
-        "main.lua:2: \xE8\xAF\xBB\xE5\x8F\x96{dir}game.pkg"}},
+        {"main.lua", "function Init()\n  local ok = FileSystem.Instance():Load(AppFramework.Instance():GetAppPath(), 'game',\n"
+                     "                                        FileVersion.ms_InvalidFileVersion)\n"
+                     "  io.write('loaded\\t', tostring(ok), '\\nrunning\\n')\n  io.flush()\nend\n"}},
+       {"main.lua:2: warning: FileSystem:Load answers false: {dir}game.pkg does not read (cannot read the random "
+        "data of {dir}game.pkg)",
+        "loaded\tfalse\n"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -595,8 +598,8 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
                                    c.status == 0 ? SignalAfter("running", SIGTERM) : OutputWatch());
     EXPECT_EQ(r.status, c.status) << r.err;
     for (std::string text : c.said) {
-      const size_t at = text.find("{dir}");
-      if (at != std::string::npos) text.replace(at, 5, game.Path() + "/");
+      for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+        text.replace(at, 5, game.Path() + "/");
       EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n---\n" << r.out << r.err;
     }
     if (c.logged) {
