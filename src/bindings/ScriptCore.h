@@ -150,6 +150,21 @@ struct ClassRep {
   FunctionEntry* (*downCast)(StateData* state) = nullptr;
   const std::type_info* downCastFrom = nullptr;  // the cast's argument type
 
+  // Names scripts write on the class's objects by mistake, taken from
+  // another family (a scene node's `Visible` on a control): the property
+  // meant and a word on its form. The bases' come first.
+  struct MistakenName {
+    std::string name;
+    std::string meant;
+    std::string note;
+  };
+  std::vector<MistakenName> mistakenNames;
+  // The names of script fields written on its objects that were judged
+  // already (JudgeFieldName): a table in the registry, LUA_NOREF until the
+  // first, and how many names it holds.
+  int judgedFieldsRef = LUA_NOREF;
+  int judgedFields = 0;
+
   // Script classes (`class 'X'`).
   bool isScript = false;
   ClassRep* scriptBase = nullptr;
@@ -235,6 +250,8 @@ lua_State* CallingState();
 // "file:line" of the innermost script function of the calling state that
 // has a line; empty when no script is calling.
 std::string CallingScriptPlace();
+// The same of L's.
+std::string ScriptPlaceOf(lua_State* L);
 // Makes `L` the calling state while it lives. It also starts the call's
 // own holding of failures (see FailureHold): the holds of the engine's work
 // around the call, and a failure they hold, are not the call's.
