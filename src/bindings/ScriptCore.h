@@ -164,6 +164,7 @@ struct ClassRep {
   // first, and how many names it holds.
   int judgedFieldsRef = LUA_NOREF;
   int judgedFields = 0;
+  uint32_t judgedTables = 0;  // how many such tables were made
 
   // Script classes (`class 'X'`).
   bool isScript = false;
@@ -191,8 +192,20 @@ struct ClassRep {
     return slot.name == name ? slot.entry : nullptr;
   }
   void CacheProperty(const char* name, PropertyEntry* entry) { propertyCache[CacheSlot(name)] = {name, entry}; }
+  // The names of fields of the scripts' own its objects' writes found and
+  // judged (JudgeFieldName), kept the same way: a write that finds its name
+  // here goes straight to the object's table. The table of judged names
+  // keeps each text alive, and the cache is forgotten when that table is
+  // replaced, as well as with the properties.
+  const char* ownFieldCache[kPropertyCacheSize] = {};
+  bool IsCachedOwnField(const char* name) const { return ownFieldCache[CacheSlot(name)] == name; }
+  void CacheOwnField(const char* name) { ownFieldCache[CacheSlot(name)] = name; }
+  void ForgetCachedOwnFields() {
+    for (const char*& slot : ownFieldCache) slot = nullptr;
+  }
   void ForgetCachedProperties() {
     for (CachedProperty& slot : propertyCache) slot = CachedProperty{};
+    ForgetCachedOwnFields();
   }
 };
 

@@ -185,8 +185,9 @@ void WarnOfFieldName(lua_State* L, const ClassRep* rep, const char* name, bool m
 // or a name of another family the class lists) is most likely a property
 // meant, and a method's name a field that no read reaches (reads find the
 // method): those are named once per class and name, at the script's line.
-// Each name is judged once, so a game's own field written every frame
-// costs one look-up. Holds no C++ object: Lua errors may unwind it.
+// Each name is judged once, and cached: a game's own field written every
+// frame costs less than a look-up in the members table. Holds no C++
+// object: Lua errors may unwind it.
 void JudgeFieldName(lua_State* L, ClassRep* rep, const char* name, bool method) {
   if (rep->judgedFieldsRef != LUA_NOREF) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
@@ -194,7 +195,10 @@ void JudgeFieldName(lua_State* L, ClassRep* rep, const char* name, bool method) 
     lua_rawget(L, -2);
     const bool judged = lua_toboolean(L, -1);
     lua_pop(L, 2);
-    if (judged) return;
+    if (judged) {
+      rep->CacheOwnField(name);
+      return;
+    }
   }
   WarnOfFieldName(L, rep, name, method);
   // A game that makes names without end (keys built from ids) is judged
@@ -205,13 +209,50 @@ void JudgeFieldName(lua_State* L, ClassRep* rep, const char* name, bool method) 
     luaL_unref(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
     rep->judgedFieldsRef = fresh;
     rep->judgedFields = 0;
+    // The texts the cache names may go with the old table.
+    rep->ForgetCachedOwnFields();
+    ++rep->judgedTables;
   }
+  // An allocation may run a finalizer that writes a field too, and replace
+  // the table meanwhile: the name is cached only while its table stands.
+  const uint32_t table = rep->judgedTables;
   lua_rawgeti(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
   lua_pushvalue(L, 2);
   lua_pushboolean(L, 1);
   lua_rawset(L, -3);
   lua_pop(L, 1);
   ++rep->judgedFields;
+  if (rep->judgedTables == table) rep->CacheOwnField(name);
+}
+
+// A property's write: stack (object, key, value).
+int WriteNamedProperty(lua_State* L, ClassRep* rep, const char* name, PropertyEntry* property) {
+  lua_replace(L, 2);  // (object, value)
+  rep->state->assignedName = name;
+  return WriteProperty(L, property);
+}
+
+// InstanceNewIndex's write of a key its class's property cache does not
+// hold: a property found in the members table, or the object's own field.
+// Kept out of line, so that a cached property's write stays as short as it
+// was.
+[[gnu::noinline]] int WriteUncachedKey(lua_State* L, ClassRep* rep, const char* name) {
+  if (!name || !rep->IsCachedOwnField(name)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const int type = lua_type(L, -1);
+    if (type == LUA_TLIGHTUSERDATA) {
+      auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
+      if (name) rep->CacheProperty(name, property);
+      lua_settop(L, 3);
+      return WriteNamedProperty(L, rep, name, property);
+    }
+    lua_settop(L, 3);
+    if (!ToObject(L, 1)) return 0;
+    if (name) JudgeFieldName(L, rep, name, type == LUA_TFUNCTION);
+  }
+  ObjectHeader* header = ToObject(L, 1);
+  return header ? StoreInObjectTable(L, header) : 0;
 }
 
 }  // namespace
@@ -223,27 +264,8 @@ int InstanceNewIndex(lua_State* L) {
   auto* rep = static_cast<ClassRep*>(lua_touserdata(L, lua_upvalueindex(2)));
   const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, nullptr) : nullptr;
   PropertyEntry* property = name ? rep->CachedPropertyNamed(name) : nullptr;
-  bool method = false;
-  if (!property) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const int type = lua_type(L, -1);
-    if (type == LUA_TLIGHTUSERDATA) {
-      property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
-      if (name) rep->CacheProperty(name, property);
-    }
-    method = type == LUA_TFUNCTION;
-    lua_settop(L, 3);
-  }
-  if (property) {
-    lua_replace(L, 2);  // (object, value)
-    rep->state->assignedName = name;
-    return WriteProperty(L, property);
-  }
-  ObjectHeader* header = ToObject(L, 1);
-  if (!header) return 0;
-  if (name) JudgeFieldName(L, rep, name, method);
-  return StoreInObjectTable(L, header);
+  if (!property) return WriteUncachedKey(L, rep, name);
+  return WriteNamedProperty(L, rep, name, property);
 }
 
 // The metamethods of every script object, one closure per operator shared

@@ -182,12 +182,13 @@ TEST_F(FieldNameTest, NamesWithoutEndAreNotKeptForGood) {
             "");
   // 55,000 names kept would be some megabytes.
   EXPECT_LT(std::stod(Eval("grown")), 512.0);
+  // Property writes among them still reach the engine.
   const auto [result, said] = Play(
       "e.Txet = 1\n"
-      "for i = 1, 5000 do e['j' .. i] = i end\n"
+      "for i = 1, 5000 do e['j' .. i] = i; e.Text = 'text ' .. i end\n"
       "e.Txet = 2\n"
-      "__result = e.Txet");
-  EXPECT_EQ(result, "2");
+      "__result = e.Txet .. ' ' .. e.Text .. ' ' .. e.j4999");
+  EXPECT_EQ(result, "2 text 5000 4999");
   EXPECT_EQ(said, std::string("game.lua:1: warning: no property 'Txet' in Element (did you mean 'Text'?)") + kKept +
                       "Element does not read\n");
 }
