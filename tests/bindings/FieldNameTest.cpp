@@ -65,20 +65,6 @@ class FieldNameTest : public ScriptTest {
     Corvane::Warnings::Forget();
     ScriptTest::TearDown();
   }
-
-  // Runs `code` as game.lua, which sets __result: its text (or "error:
-  // ...") and what standard error got meanwhile.
-  std::pair<std::string, std::string> Play(const std::string& code) {
-    testing::internal::CaptureStderr();
-    std::string result;
-    if (luaL_loadbuffer(L, code.data(), code.size(), "@game.lua") || lua_pcall(L, 0, 0, 0)) {
-      result = std::string("error: ") + lua_tostring(L, -1);
-      lua_pop(L, 1);
-    } else {
-      result = Eval("__result");
-    }
-    return {result, testing::internal::GetCapturedStderr()};
-  }
 };
 
 }  // namespace
@@ -141,7 +127,7 @@ TEST_F(FieldNameTest, ASlipIsNamedWhereItIsMadeAndTheGamesOwnNamesAreNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.write);
     Corvane::Warnings::Forget();
-    const auto [result, said] = Play(std::string(c.write) + "\n__result = " + c.result);
+    const auto [result, said] = PlayGame(std::string(c.write) + "\n__result = " + c.result);
     EXPECT_EQ(said, c.said);
     EXPECT_EQ(result.rfind("error:", 0), std::string::npos) << result;
   }
@@ -152,7 +138,7 @@ TEST_F(FieldNameTest, ASlipIsNamedWhereItIsMadeAndTheGamesOwnNamesAreNot) {
 // A slip made in a loop, on other lines and on other objects of the class
 // is named once; in another class once more.
 TEST_F(FieldNameTest, ASlipIsNamedOncePerClassAndName) {
-  const auto [result, said] = Play(
+  const auto [result, said] = PlayGame(
       "for i = 1, 3 do e.Txet = i end\n"
       "local other = Element()\n"
       "other.Txet = 4\n"
@@ -183,7 +169,7 @@ TEST_F(FieldNameTest, NamesWithoutEndAreNotKeptForGood) {
   // 55,000 names kept would be some megabytes.
   EXPECT_LT(std::stod(Eval("grown")), 512.0);
   // Property writes among them still reach the engine.
-  const auto [result, said] = Play(
+  const auto [result, said] = PlayGame(
       "e.Txet = 1\n"
       "for i = 1, 5000 do e['j' .. i] = i; e.Text = 'text ' .. i end\n"
       "e.Txet = 2\n"
