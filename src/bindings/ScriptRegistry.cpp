@@ -150,17 +150,25 @@ std::string FieldNameWarning(const ClassRep* rep, const char* name, bool method)
     if (method)
       return quoted + " is a method of " + rep->name + ", not a property: " + kKeptAsField + rep->name +
              kKeptAsFieldEnd + ", and reading " + quoted + " gives the method";
+    // A name of another family the class lists, in any case; else a slip
+    // of a property's name; else a slip of such a name.
     std::string meant;
     const std::string lowered = Lowered(name);
+    Corvane::NearName nearMistaken(name, Corvane::NearName::Reach::kSlip);
     for (const ClassRep::MistakenName& mistaken : rep->mistakenNames) {
       if (Lowered(mistaken.name) == lowered) meant = "'" + mistaken.meant + "'? " + mistaken.note;
+      nearMistaken.Offer(mistaken.name);
     }
     if (meant.empty()) {
       Corvane::NearName near(name, Corvane::NearName::Reach::kSlip);
       for (const std::string& attribute : rep->attributes) near.Offer(attribute);
-      if (near.Best().empty()) return std::string();
-      meant = "'" + near.Best() + "'?";
+      if (!near.Best().empty()) meant = "'" + near.Best() + "'?";
     }
+    for (const ClassRep::MistakenName& mistaken : rep->mistakenNames) {
+      if (meant.empty() && mistaken.name == nearMistaken.Best())
+        meant = "'" + mistaken.meant + "'? " + mistaken.note;
+    }
+    if (meant.empty()) return std::string();
     return "no property " + quoted + " in " + rep->name + " (did you mean " + meant + "); " + kKeptAsField +
            rep->name + kKeptAsFieldEnd;
   } catch (...) {

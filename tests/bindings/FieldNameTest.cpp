@@ -94,6 +94,10 @@ TEST_F(FieldNameTest, ASlipIsNamedWhereItIsMadeAndTheGamesOwnNamesAreNot) {
        std::string("game.lua:1: warning: no property 'VISIBLE' in Element (did you mean 'Visibility'? Visible is "
                    "a node's; an element takes 0, 1 or 2)") +
            kKept + "Element does not read\n"},
+      {"e.Visble = false", "tostring(e.Visble)",
+       std::string("game.lua:1: warning: no property 'Visble' in Element (did you mean 'Visibility'? Visible is "
+                   "a node's; an element takes 0, 1 or 2)") +
+           kKept + "Element does not read\n"},
       // A derived class takes its bases' properties and mistaken names.
       {"c.Visible = false", "tostring(c.Visible)",
        std::string("game.lua:1: warning: no property 'Visible' in Caption (did you mean 'Visibility'? Visible is "
