@@ -1,6 +1,7 @@
 // The binding layer against the raw Lua C API doing the same work: a bound
-// method call, a property read and write, overload resolution and a handler
-// call by name. Each iteration runs a Lua loop of kScriptCalls calls.
+// method call, a property read and write, a game's own field written,
+// overload resolution and a handler call by name. Each iteration runs a Lua
+// loop of kScriptCalls calls.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -74,6 +75,15 @@ int RawIndex(lua_State* L) {
   else lua_pushnil(L);
   return 1;
 }
+// A game's own field kept the hand-written way: in the userdata's
+// environment table.
+int RawStoreField(lua_State* L) {
+  lua_getfenv(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, -3);
+  return 0;
+}
 int RawNewIndex(lua_State* L) {
   auto* v = static_cast<Vec2*>(lua_touserdata(L, 1));
   const char* key = lua_tostring(L, 2);
@@ -126,6 +136,19 @@ lua_State* NewState() {
     return 1;
   });
   lua_setglobal(L, "RawVec2Fields");
+  luaL_newmetatable(L, "RawVec2Own");
+  lua_pushcfunction(L, RawStoreField);
+  lua_setfield(L, -2, "__newindex");
+  lua_pop(L, 1);
+  lua_pushcfunction(L, [](lua_State* S) {
+    RawNew(S);
+    lua_newtable(S);
+    lua_setfenv(S, -2);
+    luaL_getmetatable(S, "RawVec2Own");
+    lua_setmetatable(S, -2);
+    return 1;
+  });
+  lua_setglobal(L, "RawVec2Own");
 
   luaL_dostring(L, R"(
     Handlers = {}
@@ -169,6 +192,12 @@ void BM_PropertyRead_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2
 // A set that runs no handler: the setter's work and nothing else.
 void BM_PropertyWrite(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v.x = i"); }
 void BM_PropertyWrite_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2Fields(3, 4)", "v.x = i"); }
+
+// A game's own field written on an object (`slot.itemId = 7`, a name no
+// property has), against the hand-written store into the userdata's own
+// table.
+void BM_OwnFieldWrite(benchmark::State& state) { RunLoop(state, "Vec2(3, 4)", "v.itemId = i"); }
+void BM_OwnFieldWrite_Baseline(benchmark::State& state) { RunLoop(state, "RawVec2Own(3, 4)", "v.itemId = i"); }
 
 // What the failure hold costs such a set: the same set without it.
 void BM_SetterHold(benchmark::State& state) {
@@ -224,6 +253,8 @@ BENCHMARK(BM_PropertyRead);
 BENCHMARK(BM_PropertyRead_Baseline);
 BENCHMARK(BM_PropertyWrite);
 BENCHMARK(BM_PropertyWrite_Baseline);
+BENCHMARK(BM_OwnFieldWrite);
+BENCHMARK(BM_OwnFieldWrite_Baseline);
 BENCHMARK(BM_SetterHold);
 BENCHMARK(BM_SetterHold_Baseline);
 BENCHMARK(BM_WholeNumberArgument);

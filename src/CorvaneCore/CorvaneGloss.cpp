@@ -94,7 +94,7 @@ const Gloss kGlosses[] = {
     {"无法识别的画刷类型", "an unknown kind of brush"},
     {"无法识别的资源类型", "an unknown kind of resource"},
     {"无法识别的UISystem子节点", "a child element UISystem does not know"},
-    {"加载资源文件时失败，某Style出错", "a Style of the resource file is wrong"},
+    {"加载资源文件时失败，某Style出错", "loading the resource file stopped at a Style"},
     {"Style加载时期望的Style关键字没有出现！", "a style file holds something other than Style elements"},
     {"事件的Name属性没有找到", "an Event without Name"},
     {"事件的Subscriber属性没有找到", "an Event without Subscriber"},

@@ -21,23 +21,39 @@ std::string Lowered(std::string_view text) {
   return out;
 }
 
-// Whether one text is made from the other by one edit: a character added, dropped or
-// changed, or two neighbours swapped.
-bool OneEditApart(const std::string& a, const std::string& b) {
+enum class Edit { kNone, kChanged, kSwapped, kAddedOrDropped };
+
+// How one text is made from the other by one edit: a character added,
+// dropped or changed, or two neighbours swapped; kNone when it is not (or
+// the texts are equal). `first` gets where the texts part.
+Edit OneEdit(const std::string& a, const std::string& b, size_t& first) {
+  first = 0;
   if (a.size() == b.size()) {
-    size_t first = 0;
     while (first < a.size() && a[first] == b[first]) ++first;
-    if (first == a.size()) return false;  // equal
-    if (a.compare(first + 1, std::string::npos, b, first + 1, std::string::npos) == 0) return true;
-    return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
-           a.compare(first + 2, std::string::npos, b, first + 2, std::string::npos) == 0;
+    if (first == a.size()) return Edit::kNone;  // equal
+    if (a.compare(first + 1, std::string::npos, b, first + 1, std::string::npos) == 0) return Edit::kChanged;
+    const bool swapped = first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
+                         a.compare(first + 2, std::string::npos, b, first + 2, std::string::npos) == 0;
+    return swapped ? Edit::kSwapped : Edit::kNone;
   }
   const std::string& shorter = a.size() < b.size() ? a : b;
   const std::string& longer = a.size() < b.size() ? b : a;
-  if (longer.size() != shorter.size() + 1) return false;
-  size_t first = 0;
+  if (longer.size() != shorter.size() + 1) return Edit::kNone;
   while (first < shorter.size() && shorter[first] == longer[first]) ++first;
-  return shorter.compare(first, std::string::npos, longer, first + 1, std::string::npos) == 0;
+  return shorter.compare(first, std::string::npos, longer, first + 1, std::string::npos) == 0 ? Edit::kAddedOrDropped
+                                                                                              : Edit::kNone;
+}
+
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether `edit` of the known name (both lowered), parting at `first`, is
+// a plain slip (NearName::Reach::kSlip). A digit or a mark in the edit
+// ("text2", "Name_") is a name of the game's own.
+bool IsSlip(Edit edit, size_t first, const std::string& known, const std::string& wanted) {
+  if (edit == Edit::kNone || first == 0 || known.size() < 4) return false;
+  if (edit == Edit::kChanged && known.size() < 5) return false;
+  if (edit == Edit::kAddedOrDropped) return IsLetter((known.size() < wanted.size() ? wanted : known)[first]);
+  return IsLetter(known[first]) && IsLetter(wanted[first]);
 }
 
 struct WrittenLines {
@@ -69,8 +85,13 @@ void NearName::Offer(std::string_view known) {
   const std::string lowered = Lowered(known);
   const std::string wanted = Lowered(m_Wanted);
   int rank = 0;
-  if (lowered == wanted) rank = 2;
-  else if (OneEditApart(lowered, wanted)) rank = 1;
+  if (lowered == wanted) {
+    rank = 2;
+  } else {
+    size_t first = 0;
+    const Edit edit = OneEdit(lowered, wanted, first);
+    if (m_Reach == Reach::kEdit ? edit != Edit::kNone : IsSlip(edit, first, lowered, wanted)) rank = 1;
+  }
   if (rank > m_BestRank) {
     m_BestRank = rank;
     m_Best = std::string(known);

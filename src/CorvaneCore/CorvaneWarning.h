@@ -25,13 +25,27 @@ namespace Corvane {
 // empty name.
 class NearName {
  public:
-  explicit NearName(std::string_view wanted) : m_Wanted(wanted) {}
+  enum class Reach {
+    // The case alone or one edit: for a name that must name something (a
+    // class, a property asked for by name, a file).
+    kEdit,
+    // For a name that may well be the game's own (a field a script keeps on
+    // an engine object) and is a slip only when it is plainly one: the case
+    // alone, or one edit of letters that keeps the first letter, a changed
+    // letter only in a known name of five letters or more, and nothing but
+    // the case for a known name under four. English words one letter apart
+    // ("next" and "Text", "order" and "Border", "tick" and "Pick") and a
+    // name with a digit more ("text2") stay apart.
+    kSlip,
+  };
+  explicit NearName(std::string_view wanted, Reach reach = Reach::kEdit) : m_Wanted(wanted), m_Reach(reach) {}
   void Offer(std::string_view known);
   // Empty when no offer was near.
   const std::string& Best() const { return m_Best; }
 
  private:
   std::string m_Wanted;
+  Reach m_Reach;
   std::string m_Best;
   int m_BestRank = 0;  // 0 none, 1 an edit away, 2 the case alone
 };

@@ -253,6 +253,17 @@ class Class {
     for (const Constant& constant : list) Enum(constant.name, constant.value);
     return *this;
   }
+  // A name scripts write on this class's objects by mistake, taken from
+  // another family, and the property they mean, with a word on its form:
+  // .MistakenName("Visible", "Visibility", "...") on controls, which a scene
+  // node's `Visible` does not hide. Such a write (in any letter case) is
+  // named once per class, as a slip of a property's spelling is, and kept
+  // as the script's own field as any other name. Classes derived later
+  // take it too.
+  Class& MistakenName(const char* name, const char* meant, const char* note) {
+    m_Rep->mistakenNames.push_back({name, meant, note});
+    return *this;
+  }
   // A copy of `value` taken now, kept in the class object (Vector2.ZERO).
   template <typename V>
   Class& StaticValue(const char* name, const V& value) {

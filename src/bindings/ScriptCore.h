@@ -150,6 +150,22 @@ struct ClassRep {
   FunctionEntry* (*downCast)(StateData* state) = nullptr;
   const std::type_info* downCastFrom = nullptr;  // the cast's argument type
 
+  // Names scripts write on the class's objects by mistake, taken from
+  // another family (a scene node's `Visible` on a control): the property
+  // meant and a word on its form. The bases' come first.
+  struct MistakenName {
+    std::string name;
+    std::string meant;
+    std::string note;
+  };
+  std::vector<MistakenName> mistakenNames;
+  // The names of script fields written on its objects that were judged
+  // already (JudgeFieldName): a table in the registry, LUA_NOREF until the
+  // first, and how many names it holds.
+  int judgedFieldsRef = LUA_NOREF;
+  int judgedFields = 0;
+  uint32_t judgedTables = 0;  // how many such tables were made
+
   // Script classes (`class 'X'`).
   bool isScript = false;
   ClassRep* scriptBase = nullptr;
@@ -176,8 +192,20 @@ struct ClassRep {
     return slot.name == name ? slot.entry : nullptr;
   }
   void CacheProperty(const char* name, PropertyEntry* entry) { propertyCache[CacheSlot(name)] = {name, entry}; }
+  // The names of fields of the scripts' own its objects' writes found and
+  // judged (JudgeFieldName), kept the same way: a write that finds its name
+  // here goes straight to the object's table. The table of judged names
+  // keeps each text alive, and the cache is forgotten when that table is
+  // replaced, as well as with the properties.
+  const char* ownFieldCache[kPropertyCacheSize] = {};
+  bool IsCachedOwnField(const char* name) const { return ownFieldCache[CacheSlot(name)] == name; }
+  void CacheOwnField(const char* name) { ownFieldCache[CacheSlot(name)] = name; }
+  void ForgetCachedOwnFields() {
+    for (const char*& slot : ownFieldCache) slot = nullptr;
+  }
   void ForgetCachedProperties() {
     for (CachedProperty& slot : propertyCache) slot = CachedProperty{};
+    ForgetCachedOwnFields();
   }
 };
 
@@ -235,6 +263,8 @@ lua_State* CallingState();
 // "file:line" of the innermost script function of the calling state that
 // has a line; empty when no script is calling.
 std::string CallingScriptPlace();
+// The same of L's.
+std::string ScriptPlaceOf(lua_State* L);
 // Makes `L` the calling state while it lives. It also starts the call's
 // own holding of failures (see FailureHold): the holds of the engine's work
 // around the call, and a failure they hold, are not the call's.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "CorvaneException.h"
+#include "CorvaneStringUtil.h"
 #include "CorvaneWarning.h"
 #include "ScriptClass.h"
 #include "ScriptErrorReport.h"
@@ -131,6 +132,137 @@ int InstanceIndex(lua_State* L) {
   return 1;
 }
 
+constexpr int kJudgedFieldsKept = 1024;
+constexpr char kFieldWarningKey[] = "script field\n";
+constexpr char kKeptAsField[] = "the value is kept as a field of the script's own, which ";
+constexpr char kKeptAsFieldEnd[] = " does not read";
+
+std::string Lowered(std::string text) {
+  Corvane::StringUtil::ToLower(text);
+  return text;
+}
+
+// What a script's write of `name`, which the class has no property of, is
+// told (empty: nothing, a field of the game's own). Never throws.
+std::string FieldNameWarning(const ClassRep* rep, const char* name, bool method) noexcept {
+  try {
+    const std::string quoted = std::string("'") + name + "'";
+    if (method)
+      return quoted + " is a method of " + rep->name + ", not a property: " + kKeptAsField + rep->name +
+             kKeptAsFieldEnd + ", and reading " + quoted + " gives the method";
+    // A name of another family the class lists, in any case; else a slip
+    // of a property's name; else a slip of such a name.
+    std::string meant;
+    const std::string lowered = Lowered(name);
+    Corvane::NearName nearMistaken(name, Corvane::NearName::Reach::kSlip);
+    for (const ClassRep::MistakenName& mistaken : rep->mistakenNames) {
+      if (Lowered(mistaken.name) == lowered) meant = "'" + mistaken.meant + "'? " + mistaken.note;
+      nearMistaken.Offer(mistaken.name);
+    }
+    if (meant.empty()) {
+      Corvane::NearName near(name, Corvane::NearName::Reach::kSlip);
+      for (const std::string& attribute : rep->attributes) near.Offer(attribute);
+      if (!near.Best().empty()) meant = "'" + near.Best() + "'?";
+    }
+    for (const ClassRep::MistakenName& mistaken : rep->mistakenNames) {
+      if (meant.empty() && mistaken.name == nearMistaken.Best())
+        meant = "'" + mistaken.meant + "'? " + mistaken.note;
+    }
+    if (meant.empty()) return std::string();
+    return "no property " + quoted + " in " + rep->name + " (did you mean " + meant + "); " + kKeptAsField +
+           rep->name + kKeptAsFieldEnd;
+  } catch (...) {
+    return std::string();
+  }
+}
+
+// Writes the warning of a field name once per class and name, at L's
+// script line. Never throws.
+void WarnOfFieldName(lua_State* L, const ClassRep* rep, const char* name, bool method) noexcept {
+  try {
+    const std::string text = FieldNameWarning(rep, name, method);
+    if (text.empty() || !Corvane::Warnings::IsDue(kFieldWarningKey + rep->name + '\n' + name)) return;
+    Corvane::Warnings::WriteAt(ScriptPlaceOf(L), text);
+  } catch (...) {
+  }
+}
+
+// A write of a string key (at 2) that names no property of the class keeps
+// the value as the object's own field, as games rightly do (`slot.itemId =
+// 7`). A name near one of the class's properties (a case or typing slip,
+// or a name of another family the class lists) is most likely a property
+// meant, and a method's name a field that no read reaches (reads find the
+// method): those are named once per class and name, at the script's line.
+// Each name is judged once, and cached: a game's own field written every
+// frame costs less than a look-up in the members table. Holds no C++
+// object: Lua errors may unwind it.
+void JudgeFieldName(lua_State* L, ClassRep* rep, const char* name, bool method) {
+  if (rep->judgedFieldsRef != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const bool judged = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    if (judged) {
+      rep->CacheOwnField(name);
+      return;
+    }
+  }
+  WarnOfFieldName(L, rep, name, method);
+  // A game that makes names without end (keys built from ids) is judged
+  // afresh now and then rather than kept in memory.
+  if (rep->judgedFieldsRef == LUA_NOREF || rep->judgedFields >= kJudgedFieldsKept) {
+    lua_newtable(L);
+    const int fresh = luaL_ref(L, LUA_REGISTRYINDEX);
+    luaL_unref(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
+    rep->judgedFieldsRef = fresh;
+    rep->judgedFields = 0;
+    // The texts the cache names may go with the old table.
+    rep->ForgetCachedOwnFields();
+    ++rep->judgedTables;
+  }
+  // An allocation may run a finalizer that writes a field too, and replace
+  // the table meanwhile: the name is cached only while its table stands.
+  const uint32_t table = rep->judgedTables;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, rep->judgedFieldsRef);
+  lua_pushvalue(L, 2);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  ++rep->judgedFields;
+  if (rep->judgedTables == table) rep->CacheOwnField(name);
+}
+
+// A property's write: stack (object, key, value).
+int WriteNamedProperty(lua_State* L, ClassRep* rep, const char* name, PropertyEntry* property) {
+  lua_replace(L, 2);  // (object, value)
+  rep->state->assignedName = name;
+  return WriteProperty(L, property);
+}
+
+// InstanceNewIndex's write of a key its class's property cache does not
+// hold: a property found in the members table, or the object's own field.
+// Kept out of line, so that a cached property's write stays as short as it
+// was.
+[[gnu::noinline]] int WriteUncachedKey(lua_State* L, ClassRep* rep, const char* name) {
+  if (!name || !rep->IsCachedOwnField(name)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    const int type = lua_type(L, -1);
+    if (type == LUA_TLIGHTUSERDATA) {
+      auto* property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
+      if (name) rep->CacheProperty(name, property);
+      lua_settop(L, 3);
+      return WriteNamedProperty(L, rep, name, property);
+    }
+    lua_settop(L, 3);
+    if (!ToObject(L, 1)) return 0;
+    if (name) JudgeFieldName(L, rep, name, type == LUA_TFUNCTION);
+  }
+  ObjectHeader* header = ToObject(L, 1);
+  return header ? StoreInObjectTable(L, header) : 0;
+}
+
 }  // namespace
 
 // __newindex of engine objects: property setters; other keys go into the
@@ -140,22 +272,8 @@ int InstanceNewIndex(lua_State* L) {
   auto* rep = static_cast<ClassRep*>(lua_touserdata(L, lua_upvalueindex(2)));
   const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, nullptr) : nullptr;
   PropertyEntry* property = name ? rep->CachedPropertyNamed(name) : nullptr;
-  if (!property) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
-      property = static_cast<PropertyEntry*>(lua_touserdata(L, -1));
-      if (name) rep->CacheProperty(name, property);
-    }
-    lua_settop(L, 3);
-  }
-  if (property) {
-    lua_replace(L, 2);  // (object, value)
-    rep->state->assignedName = name;
-    return WriteProperty(L, property);
-  }
-  ObjectHeader* header = ToObject(L, 1);
-  return header ? StoreInObjectTable(L, header) : 0;
+  if (!property) return WriteUncachedKey(L, rep, name);
+  return WriteNamedProperty(L, rep, name, property);
 }
 
 // The metamethods of every script object, one closure per operator shared
@@ -541,8 +659,9 @@ CallingStateScope::~CallingStateScope() {
   if (m_SetAside || FailureHold::ms_Holder != m_OuterHolder) FailureHold::PutBackAfterCall(m_SetAside);
 }
 
-std::string CallingScriptPlace() {
-  lua_State* L = t_CallingState;
+std::string CallingScriptPlace() { return ScriptPlaceOf(t_CallingState); }
+
+std::string ScriptPlaceOf(lua_State* L) {
   if (!L) return std::string();
   lua_Debug record;
   for (int level = 0; lua_getstack(L, level, &record); ++level) {
@@ -949,6 +1068,7 @@ ClassRep* CreateClass(lua_State* L, const char* name, int index, const std::type
     }
     lua_pop(L, 1);
     for (const std::string& attribute : base.rep->attributes) rep->attributes.push_back(attribute);
+    for (const ClassRep::MistakenName& mistaken : base.rep->mistakenNames) rep->mistakenNames.push_back(mistaken);
     for (int op = 0; op < kOperatorCount; ++op)
       if (!rep->ops[op]) rep->ops[op] = base.rep->ops[op];
   }

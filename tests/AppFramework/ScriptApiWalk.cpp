@@ -838,7 +838,25 @@ const std::map<std::string, std::string> kNotes = {
                               "for: 20 in a scrolled panel, a tree (set at each layout) and a touch scroll panel, "
                               "a rich text box's first row's height plus `LineSpace`."},
     {"ScrollBar.LargeChange", "The pixels a press on the track moves the content: a page (the view's height) in a "
-                              "scrolled panel or a tree. With `BarAutoSize` it also sizes the bar."},
+                              "scrolled panel or a tree. With `BarAutoSize` it also sizes the bar. In a "
+                              "`TouchScrollPanel` and a `RichTextBox`, whose bars take no press, it only sizes the "
+                              "bar: the view's height times the view's share of the content (40.4 for a view 200 "
+                              "high over 990 pixels), not a page."},
+    {"ScrollablePanel", "Clips nothing as it is made: its children draw, and take presses, outside its box until "
+                        "`Clip = true` (docs/THINGS_TO_KNOW.md, Scroll bars)."},
+    {"RichTextBox.AutoScrollEnd", "On as the box is made, so it opens at its end: every layout of its rows shows the "
+                                  "last one. Off, the view stays where the player or a script put it."},
+    {"RichTextBox.LineSpace", "The pixels between rows, 5 as made. The bar's `SmallChange`, what a wheel notch "
+                              "moves, is the first row's height plus `LineSpace`: 27 with the default font."},
+    {"UISystem.FindControl", "The control whose `UID` is `uid` (a name the game gives a control: `control.UID = "
+                             "\"Shop.buy\"`), else nil. `Name` is not read: `desktop:GetLogicChildRecursive(name)` "
+                             "finds a control by its name (docs/THINGS_TO_KNOW.md)."},
+    {"UIControl.UID", "A name to find the control by from anywhere (`UISystem:FindControl`); one control at a time "
+                      "holds it, and giving a control one another holds raises an error."},
+    {"Visual.Visibility", "`Visibility.Visible`, `Visibility.Hidden` or `Visibility.Collapsed`. A control has no "
+                          "bool `Visible` (a scene node's): `control.Visible = false` hides nothing, and is named in "
+                          "a warning."},
+    {"SceneNode.Visible", "A bool. A control takes `Visibility` instead (docs/THINGS_TO_KNOW.md)."},
     {"TouchScrollPanel.GetInnerVScrollBar", "Shows where the view stands and takes no input: the player drags the "
                                             "content or turns the wheel; a script sets `VScrollPos` "
                                             "(docs/THINGS_TO_KNOW.md)."},
@@ -1055,8 +1073,11 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "  `ResourceGroup.begin`) raise \"Trying to use unregistered class\"; walk children by count and index.\n"
       "- **Spellings.** Names are kept exactly as scripts have always used them, misspellings included\n"
       "  (`RemoveResouce`, `RenameResrouceGroup`, `GetInnerScrolledContainter`, `IsinCooling`, ...).\n"
-      "- **Unknown members.** Assigning a name the class does not have (`label.TextColour = ...`) raises\n"
-      "  nothing: it stores a Lua field on that one reference, and the engine never sees it.\n"
+      "- **A game's own fields.** Assigning a name the class does not have (`slot.itemId = 7`) raises\n"
+      "  nothing: it stores a Lua field on that one reference, which the engine never reads and another\n"
+      "  reference to the object does not see. A name that looks like a slip of a property\n"
+      "  (`label.TextColour`, `label.text`, a scene node's `Visible` on a control) is stored the same way and\n"
+      "  named once in a warning at the script's line, with the property meant.\n"
       "- **Event arguments** live only during their handler: keep what they hold, not them.\n"
       "- **Render steps** call a global function with the value given first: `SetUpdateFunc(nil, \"Tick\")` calls\n"
       "  `Tick(nil, dt)`; a method, `\"Game:Update\"`, is called `Game.Update(Game, dt)`.\n\n"

@@ -64,6 +64,44 @@ TEST(NearName, OffersBackOnlyWhatIsACaseOrOneEditAway) {
   }
 }
 
+// A name that may be the game's own is offered back a known name only when
+// it is plainly a slip of it: the case, or an edit of letters past the
+// first one; a changed letter only in a long name, a short name only by
+// its case.
+TEST(NearName, ASlipIsOfferedBackAndAWordOfTheGamesOwnIsNot) {
+  struct Case {
+    const char* wanted;
+    const char* known;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"Txet", "Text", true},               // neighbours swapped
+      {"visibility", "Visibility", true},   // the case
+      {"name", "Name", true},
+      {"tag", "Tag", true},                 // a short name by its case
+      {"TextColour", "TextColor", true},    // a letter added
+      {"Visibilty", "Visibility", true},    // a letter dropped
+      {"Opacitu", "Opacity", true},         // a letter changed in a long name
+      {"enabled", "Enable", true},
+      {"next", "Text", false},              // the first letter changed
+      {"order", "Border", false},           // the first letter dropped
+      {"tick", "Pick", false},
+      {"Test", "Text", false},              // a letter changed in a short name
+      {"text2", "Text", false},             // a digit added
+      {"Text_", "Text", false},
+      {"ids", "ID", false},                 // a short name only by its case
+      {"z", "x", false},
+      {"itemId", "ItemNum", false},
+      {"data", "Date", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.wanted) + " / " + c.known);
+    NearName near(c.wanted, NearName::Reach::kSlip);
+    near.Offer(c.known);
+    EXPECT_EQ(near.Best(), c.offered ? c.known : "");
+  }
+}
+
 // One line per place, kind and name, placed at the innermost file being read
 // (a row and column of it when one is given), else at the calling script's
 // line, else nowhere.

@@ -121,6 +121,65 @@ TEST_F(UIResourceFileTest, AGroupNameLoadsTheImagesAndOnlyThatGroup) {
   EXPECT_EQ(ui->GetResourceGroup("A"), nullptr);
 }
 
+// A resource file loaded a second time stops before it loads anything, at
+// the first part the first load made, and says that the file is loaded
+// already and what lets go of each kind of part it makes; once that is
+// done, it loads again. A style name another file took is named as taken.
+TEST_F(UIResourceFileTest, AFileLoadedAgainIsNamedAsLoadedWithWhatLetsGoOfItsParts) {
+  const std::string head = "the resource file 'res.xml' is already loaded: its ";
+  const std::string once = " is there. A resource file loads once; to load it again, let go of what it made first: ";
+  const std::string styles = "its styles go only with a reset of the game, AppFramework.Instance():Reset()";
+  const struct {
+    const char* text;
+    std::string caught;
+  } cases[] = {
+      {"<Resource>\n  <Styles>\n    <Style Name='Title' TargetType='Label'/>\n  </Styles>\n"
+       "  <Group Name='Shop'><SolidColorBrush Name='Back' Color='0xff000000'/></Group>\n</Resource>\n",
+       "res.xml:3:5: " + head + "style 'Title'" + once +
+           "UISystem:DestroyAllResourceAndResourceGroup() lets go of its groups; " + styles},
+      {"<Resource>\n  <Group Name='Shop'><SolidColorBrush Name='Back' Color='0xff000000'/></Group>\n"
+       "  <Images><Image Name='icon' File='icon.png'/></Images>\n  <Fonts><ArtFont Name='Digits'/></Fonts>\n"
+       "</Resource>\n",
+       "res.xml:2:22: " + head + "resource of the group Shop 'Back'" + once +
+           "UISystem:DestroyAllResourceAndResourceGroup() lets go of its images and groups; "
+           "UISystem:DestroyAllFont() of its fonts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FreshInterface();
+    dir.Write("res.xml", c.text);
+    ASSERT_TRUE(ui->LoadResourceXML("res.xml"));
+    const int images = ui->GetImageGroup()->GetResourceCount();
+    testing::internal::CaptureStderr();
+    const std::string caught = ResultOf(ui->GetLuaState(),
+                                        "local ok, message = pcall(UISystem.Instance().LoadResourceXML, "
+                                        "UISystem.Instance(), 'res.xml')\n"
+                                        "__result = tostring(ok) .. ' ' .. message");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.caught + "\n");
+    EXPECT_EQ(caught, "false " + c.caught);
+    EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), images);
+  }
+  // The second file's parts let go of, it loads again, and again by group.
+  ui->DestroyAllResourceAndResourceGroup();
+  ui->DestroyAllFont();
+  EXPECT_TRUE(ui->LoadResourceXML("res.xml"));
+  dir.Write("groups.xml", "<Resource><Group Name='A'/><Group Name='B'><SolidColorBrush Name='x' Color='0x1'/>"
+                          "</Group></Resource>");
+  EXPECT_TRUE(ui->LoadResourceXML("groups.xml", "A"));
+  EXPECT_TRUE(ui->LoadResourceXML("groups.xml", "B"));
+  // The first file's style goes with the interface's reset.
+  FreshInterface();
+  dir.Write("res.xml", cases[0].text);
+  ASSERT_TRUE(ui->LoadResourceXML("res.xml"));
+  ui->Reset();
+  ui->SetWorkingPath(dir.Path() + "/");
+  EXPECT_TRUE(ui->LoadResourceXML("res.xml"));
+  // Another file that names the same style.
+  dir.Write("other.xml", "<Resource>\n  <Styles><Style Name='Title' TargetType='Button'/></Styles>\n</Resource>\n");
+  EXPECT_EQ(Thrown([&] { ui->LoadResourceXML("other.xml"); }),
+            "加载资源文件时失败，某Style出错: the style 'Title' is loaded already");
+}
+
 TEST_F(UIResourceFileTest, AResourceFileInAPackageLoads) {
   Corvane::FileSystem* files = Corvane::FileSystem::Instance();
   const std::string root = dir.Path() + "/";
@@ -325,7 +384,7 @@ TEST_F(UISchemeFileTest, ALoadThatStopsTellsTheScriptWhereAndWhichElement) {
       {"LoadResourceXML",
        "<Resource>\n  <Styles>\n    <!-- a comment -->\n    <Styel Name=\"s\" TargetType=\"Button\"/>\n  </Styles>\n"
        "</Resource>\n",
-       "f.xml:4:5: 加载资源文件时失败，某Style出错 (a Style of the resource file is wrong): 'Styel' (did you mean "
+       "f.xml:4:5: 加载资源文件时失败，某Style出错 (loading the resource file stopped at a Style): 'Styel' (did you mean "
        "'Style'?)"},
       {"LoadStyleXML", "<Styles>\n  <!-- a comment -->\n  <Stlye Name=\"s\" TargetType=\"Button\"/>\n</Styles>\n",
        "f.xml:3:3: Style加载时期望的Style关键字没有出现！ (a style file holds something other than Style "

@@ -57,19 +57,10 @@ class ScriptArgumentNotesTest : public ScriptTest {
               "");
   }
 
-  // Runs `code` as line 1 of game.lua, which sets __result: its text (or
-  // "error: ...") and what standard error got meanwhile.
+  // Runs `code` as line 1 of game.lua, every warning due again.
   std::pair<std::string, std::string> Play(const std::string& code) {
     Corvane::Warnings::Forget();
-    testing::internal::CaptureStderr();
-    std::string result;
-    if (luaL_loadbuffer(L, code.data(), code.size(), "@game.lua") || lua_pcall(L, 0, 0, 0)) {
-      result = std::string("error: ") + lua_tostring(L, -1);
-      lua_pop(L, 1);
-    } else {
-      result = Eval("__result");
-    }
-    return {result, testing::internal::GetCapturedStderr()};
+    return PlayGame(code);
   }
 };
 

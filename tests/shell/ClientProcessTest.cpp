@@ -734,6 +734,8 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
          "  bar.MaxValue = 3e12\n"                                                                   // 21
          "  NetworkManager.Instance():SendMsg(70000, 'hi')\n"                                         // 22
          "  print('node', SceneManager.Instance():CreateSceneNode('Sprit'))\n"                         // 23
+         "  button.Txet = 'Buy'\n"                                                                   // 24
+         "  picture.Visible = false\n"                                                               // 25
          "  AppFramework.Instance():Terminate()\n"
          "end\n"}},
        0, "menu\tnil\nlayout\tfalse\ntable\tfalse\nsound\tnil\nnode\tnil\n",
@@ -742,7 +744,8 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         "`SetFont('Aral')`", "a sprite's picture that is not there", "a layout file that is not there",
         "a table file that is not there", "a sound file that is not there", "a font file that is not there",
         "`SetPropertyValue('Opacity', 'half')`", "`SetPropertyValue('Opacity', 'nan')`", "`picture.Opacity = 0/0`",
-        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`", "`CreateSceneNode('Sprit')`"}},
+        "`bar.MaxValue = 3e12`", "`net:SendMsg(70000, 'hi')`", "`CreateSceneNode('Sprit')`", "`button.Txet = 'Buy'`",
+        "`picture.Visible = false`"}},
       {"files with mistakes",
        {{"ui/shop.xml", kShopLayout},
         {"tables/items.txt", "string\tstring\tnumber\nid\tname\tprice\nsword\tSword\t120\nshield\tShield\tfree\n"},
@@ -769,6 +772,14 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
        "mean 'Desktop'?)\n",
        {"a misspelt element in a scheme file, `LoadSchemeXML('ui/main.xml')` in `Init` (a `pcall` around the load gets "
         "the same line, from `ui/main.xml:2:3` on, as its error)"}},
+      {"a resource file loaded twice",
+       {{"ui/res.xml", "<Resource>\n  <Styles>\n    <Style Name=\"Title\" TargetType=\"Label\"/>\n  </Styles>\n"
+                       "  <Group Name=\"Shop\"><SolidColorBrush Name=\"Back\" Color=\"0xff000000\"/></Group>\n"
+                       "</Resource>\n"},
+        {"main.lua", "function Init()\n  local ui = UISystem.Instance()\n  ui:LoadResourceXML('ui/res.xml')\n"
+                     "  ui:LoadResourceXML('ui/res.xml')\nend\n"}},
+       1, "",
+       {"a resource file loaded a second time: `ui:LoadResourceXML('ui/res.xml')` twice in `Init`"}},
       {"nothing wrong", {{"main.lua", "function Init()\n  print('ready')\n  AppFramework.Instance():Terminate()\nend\n"}},
        0, "ready\n", {"a computer without a sound card"}},
   };
@@ -3305,6 +3316,24 @@ end)");
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << Tail(r.err);
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Tail(r.err);
   }
+}
+
+// --- a name a game writes on an engine object that its class lacks ----------------------------------
+
+// A control's property misspelt (`label.Txet`) or taken from the scene
+// nodes (`cell.Visible`) is named at the script's line with the property
+// meant, and a game's own field (`slot.itemId`) is kept without a word: the
+// game's run.sh plays it on a display of its own and reads the client's
+// standard error between the game's marks. In both clients.
+TEST_F(ClientProcessTest, AMisspeltPropertyIsNamedWhereItIsWrittenAndAGamesOwnFieldIsNot) {
+  const std::string game = m_Game.Path() + "/misspelt-property-stored-silently";
+  std::filesystem::copy(std::string(ENGINE_TEST_DATA_DIR) + "/script-faults/misspelt-property-stored-silently", game,
+                        std::filesystem::copy_options::recursive);
+  const ChildResult r = RunChild({"/bin/bash", game + "/run.sh", GAMECLIENT_PATH}, game, {}, 180000);
+  const std::string said = EngineTest::ReadFile(game + "/err.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("REPRO survived"), std::string::npos) << r.out << said;
+  EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
 }
 
 }  // namespace

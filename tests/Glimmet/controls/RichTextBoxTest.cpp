@@ -741,4 +741,53 @@ TEST_F(RichText, HandlersOfTheRowsItPlacesNeitherReenterTheLayoutNorPullARowFrom
   }
 }
 
+// A full log asks ahead for the memory of the rows a line will push out,
+// step by step while it lays the line out; a handler that runs in between
+// (an element of the new row resized) may take rows away or clear the box:
+// each step looks at the rows that are the box's then, and the log keeps
+// what it keeps without them.
+TEST_F(RichText, AFullLogsHandlersMayTakeTheRowsItWillDropAway) {
+  struct Case {
+    const char* name;
+    std::function<void(RichTextBox& box)> meddle;
+    const char* rows;  // after the next update
+  };
+  const Case cases[] = {
+      {"takes the oldest row away", [](RichTextBox& box) { box.RemoveChild(box.GetLogicChild(0)); }, "B / C / D,E"},
+      {"takes every old row away",
+       [](RichTextBox& box) {
+         while (box.GetLogicChildrenCount() > 1) box.RemoveChild(box.GetLogicChild(0));
+       },
+       "D,E"},
+      {"clears the box", [](RichTextBox& box) { box.Clear(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Box->Clear();
+    m_Box->SetVisualMaxLine(3);
+    for (const char* t : {"A", "B", "C"}) m_Box->AddText(t, QuadColor(), nullptr);
+    Frame();
+    ASSERT_EQ(Rows(), "A / B / C");
+    struct Meddler {
+      RichTextBox* box;
+      const Case* c;
+      bool done = false;
+      void OnResized(UIEventArgs* args) {
+        UIControl* control = static_cast<UIControlEventArgs*>(args)->m_pControl;
+        if (done || !control || !dynamic_cast<Glimmet::TextElement*>(control)) return;
+        done = true;
+        c->meddle(*box);
+      }
+    } meddler{m_Box, &c};
+    const UIEventHandler handler(&meddler, &Meddler::OnResized);
+    m_UI.SubscribeGlobalEvent("UIControl::RenderSizeChangedEvent", handler);
+    m_Box->AddText("D", QuadColor(), nullptr);
+    m_Box->AppendText("E", QuadColor(), nullptr);
+    Frame();
+    m_UI.UnSubscribeGlobalEventHandler("UIControl::RenderSizeChangedEvent", {handler});
+    EXPECT_TRUE(meddler.done);
+    EXPECT_EQ(Rows(), c.rows);
+  }
+}
+
 }  // namespace

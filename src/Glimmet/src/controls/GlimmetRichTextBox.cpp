@@ -77,6 +77,31 @@ const char kIllegalChild[] = "RichTextBox子节点非法！";
 
 Size FiniteSize(const Size& size) { return Size(FiniteOrZero(size.width), FiniteOrZero(size.height)); }
 
+// A full log drops its oldest row for each row it makes: a row made as many
+// lines ago as the log keeps, whose memory has long left the processor's
+// caches (a row of three elements is some fifty cache lines). The
+// destructors of its objects read that memory line after line, each read
+// waiting for the one before, and at a thousand rows kept those waits were
+// most of what a line added cost beyond the line itself. The arrange asks
+// for those lines ahead, in steps that each read only what the step before
+// asked for (the rows, then their lists of elements, then the elements),
+// so that they come in while the new rows are laid out and nothing waits.
+// A prefetch changes nothing and never faults: a span may reach into a
+// neighbour's memory, and a row a handler changed meanwhile costs the asks
+// alone.
+constexpr size_t kCacheLine = 64;
+// The allocator's header in front of each object, which its release reads.
+constexpr size_t kBlockHeader = 16;
+// The largest object a row of the box's own holds.
+constexpr size_t kRowObjectSpan = std::max({sizeof(CombinedElement), sizeof(TextElement), sizeof(BrushElement),
+                                            sizeof(ImageElement), sizeof(TabElement)});
+
+void PrefetchObject(const void* object) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(object) - kBlockHeader;
+  for (uintptr_t at = 0; at < kRowObjectSpan + kBlockHeader; at += kCacheLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(start + at));
+}
+
 // A count limit as the trims use it: below 0 keeps nothing, as 0 does.
 size_t Kept(int limit) { return limit > 0 ? size_t(limit) : 0; }
 
@@ -393,7 +418,9 @@ void RichTextBox::ArrangeChildren() {
     bool& m_Flag;
     bool m_Was;
   } arranging(m_Arranging);
+  PrefetchDroppedRows(DropStep::kRows);
   TouchScrollPanel::ArrangeChildren();
+  PrefetchDroppedRows(DropStep::kLists);
 
   const size_t logicKept = Kept(m_LogicMaxLine);
   if (m_LaidOut.size() > logicKept)
@@ -424,11 +451,14 @@ void RichTextBox::LayoutLines(float width) {
   // texts are laid out into one line, which keeps its room from piece to
   // piece.
   TextLineLayout line;
+  bool first = true;
   while (!m_Pending.empty()) {
     std::unique_ptr<LogicElement> element = std::move(m_Pending.front());
     m_Pending.pop_front();
     LayoutElement(*element, usable, line);
     m_LaidOut.push_back(std::move(element));
+    if (first) PrefetchDroppedRows(DropStep::kElements);
+    first = false;
   }
 
   // The rows laid out before this arrange that stay: they come first.
@@ -465,6 +495,35 @@ void RichTextBox::LayoutLines(float width) {
   }
   m_Bottom = y - m_Shift;
   if (ScrolledContainer* container = GetInnerScrolledContainter()) container->SetContentShift(Vector2(0.0f, m_Shift));
+}
+
+void RichTextBox::PrefetchDroppedRows(DropStep step) {
+  if (step == DropStep::kRows) {
+    m_DroppedRows = 0;
+    if (m_Relayout || m_Pending.empty()) return;
+    // Each element that does not go on in the last row starts one at least.
+    size_t made = 0;
+    for (const auto& element : m_Pending)
+      if (!element->continues && ++made == kPrefetchedRows) break;
+    const size_t rows = size_t(GetLogicChildrenCount());
+    const size_t kept = Kept(m_VisualMaxLine);
+    m_DroppedRows = rows + made > kept ? std::min({rows, rows + made - kept, kPrefetchedRows}) : 0;
+  }
+  // The rows read again at each step: a handler may have taken some out.
+  const size_t rows = std::min(m_DroppedRows, size_t(GetLogicChildrenCount()));
+  for (size_t i = 0; i < rows; ++i) {
+    const UIControl& row = *GetLogicChild(int(i));
+    if (step == DropStep::kRows) {
+      PrefetchObject(&row);
+      continue;
+    }
+    const auto begin = row.GetVisualChildrenBegin(), end = row.GetVisualChildrenEnd();
+    if (step == DropStep::kLists) {
+      if (begin != end) __builtin_prefetch(&*begin);
+    } else {
+      for (auto child = begin; child != end; ++child) PrefetchObject(child->Get());
+    }
+  }
 }
 
 float RichTextBox::PlaceRows(int start, float y) {

@@ -218,6 +218,12 @@ class RichTextBox : public TouchScrollPanel {
   CombinedElement* NewRow();
   CombinedElement* LastRow() const;
   void PlaceRow(CombinedElement& row, float y);
+  // Asks the processor for the memory the teardown of the rows the pending
+  // elements will push out of a full box reads, a step at a time: the rows
+  // as the arrange starts, their lists of elements once the rows came, the
+  // elements once the lists came.
+  enum class DropStep { kRows, kLists, kElements };
+  void PrefetchDroppedRows(DropStep step);
   // Places the rows from `start` on from y down; the y below the last.
   float PlaceRows(int start, float y);
   // Takes the box's first row out (the trim).
@@ -266,6 +272,10 @@ class RichTextBox : public TouchScrollPanel {
   bool m_NearKnown = false;
   // The row the box itself is making or taking out.
   const Visual* m_OwnRow = nullptr;
+  // How many of the first rows the arrange under way will drop, and asks
+  // for ahead (PrefetchDroppedRows), at most kPrefetchedRows.
+  size_t m_DroppedRows = 0;
+  static constexpr size_t kPrefetchedRows = 4;
   // Rows away from the view that could not leave the container (see
   // MayLeaveView): looked at again at each look.
   std::vector<Corvane::RefPointer<UIControl>> m_HeldRows;

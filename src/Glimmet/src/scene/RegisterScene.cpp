@@ -74,6 +74,7 @@ void RegisterSceneNode(lua_State* L) {
       .CountedByScripts()
       .Property("Name", &Node::GetName, &Node::SetName)
       .Property("Visible", &Node::GetVisible, &Node::SetVisible)
+      .MistakenName("Visibility", "Visible", "Visibility is a control's; a scene node's Visible is true or false")
       .Property("Pick", &Node::GetPick, &Node::SetPick)
       .Property("Translate", &Node::GetTranslate, static_cast<void (Node::*)(const Vector3&)>(&Node::SetTranslate))
       .Method("SetTranslate", static_cast<void (Node::*)(float, float, float)>(&Node::SetTranslate))

@@ -277,6 +277,7 @@ void UISystem::DestroyAll() {
   if (m_ResourceGroupManager) m_ResourceGroupManager->DestroyAllResourceGroup();
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
+  m_LoadedResourceFiles.clear();
   if (m_ScriptVM) m_ScriptVM->SetLuaState(nullptr);
   GraphicsContext::SetRenderer(nullptr);
   m_DefaultFont.Reset(nullptr);
@@ -304,6 +305,7 @@ void UISystem::Reset() {
   ClearFonts();
   m_ImageGroup.DestroyAllResource();
   if (m_StyleManager) m_StyleManager->GetStyleGroup().DestroyAllResource();
+  m_LoadedResourceFiles.clear();
   GraphicsContext::SetWorkingPath(std::string());
   // The font manager's own default font outlives a reset.
   m_DefaultFont.Reset(nullptr);
@@ -1082,6 +1084,10 @@ const char* const kDesktopElement = "Desktop";
 const char* const kMouseCursorElement = "MouseCursor";
 const char* const kUserControlElement = "UserControl";
 const char* const kUnknownSchemeChild = "无法识别的UISystem子节点";
+const char* const kFreeTypeFontElement = "FreeTypeFont";
+const char* const kArtFontElement = "ArtFont";
+const char* const kStyleTakenBefore = ": the style '";
+const char* const kStyleTakenAfter = "' is loaded already";
 // An area only when the image is a part of its texture: an image never
 // loaded still holds the empty area that stands for the whole texture.
 template <typename T>
@@ -1127,7 +1133,85 @@ bool UISystem::LoadResourceXML(const std::string& file, const std::string& group
   TiXmlDocument document;
   const TiXmlElement* root = ParseUIDocument(document, text.c_str(), text.size(), file);
   if (!root) return false;
+  std::string path = GetWorkingPath() + file;
+  Corvane::OperationSystem::StandardizePath(path);
+  if (!m_LoadedResourceFiles.insert(path).second) RefuseLoadingAgain(root, groupName, file);
   return LoadResourceDocument(root, groupName);
+}
+
+namespace {
+
+// The first child of `parent` of one of the element names whose "Name" is
+// `taken` (in document order); null when none.
+template <typename Taken>
+const TiXmlElement* FirstTakenChild(const TiXmlElement* parent, std::initializer_list<const char*> names,
+                                    Taken taken) {
+  for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Attribute(kNameAttribute);
+    for (const char* element : names)
+      if (name && child->ValueStr() == element && taken(name)) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void UISystem::RefuseLoadingAgain(const TiXmlElement* root, const std::string& groupName, const std::string& file) {
+  // The first part the document makes whose name the first load took, and
+  // what kinds of parts it makes.
+  const TiXmlElement* taken = nullptr;
+  std::string what;
+  bool images = false;
+  bool fonts = false;
+  bool styles = false;
+  bool groups = false;
+  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string& kind = child->ValueStr();
+    const TiXmlElement* found = nullptr;
+    std::string part;
+    if (kind == kImagesElement) {
+      images = true;
+      found = FirstTakenChild(child, {kImageElement, kGrayImageElement},
+                              [this](const char* name) { return m_ImageGroup.GetResource(name) != nullptr; });
+      part = "image";
+    } else if (kind == kFontsElement) {
+      fonts = true;
+      found = FirstTakenChild(child, {kFreeTypeFontElement, kArtFontElement},
+                              [this](const char* name) { return m_FontManager && m_FontManager->GetFont(name); });
+      part = "font";
+    } else if (kind == kStylesElement) {
+      styles = true;
+      found = FirstTakenChild(child, {kStyleElement},
+                              [this](const char* name) { return m_StyleManager && m_StyleManager->FindStyle(name); });
+      part = "style";
+    } else if (kind == kGroupElement) {
+      const char* name = child->Attribute(kNameAttribute);
+      if (!name || (!groupName.empty() && groupName != name)) continue;
+      groups = true;
+      const Corvane::ResourceGroup* group = GetResourceGroup(name);
+      for (const TiXmlElement* e = child->FirstChildElement(); group && e && !found; e = e->NextSiblingElement()) {
+        const char* partName = e->Attribute(kNameAttribute);
+        if (partName && group->GetResource(partName)) found = e;
+      }
+      part = std::string("resource of the group ") + name;
+    }
+    if (found && !taken) {
+      taken = found;
+      what = part + " '" + found->Attribute(kNameAttribute) + "'";
+    }
+  }
+  // Loaded before, and let go of since: it loads again.
+  if (!taken) return;
+  std::string remedy;
+  auto add = [&remedy](const std::string& text) { remedy += (remedy.empty() ? "" : "; ") + text; };
+  if (images || groups)
+    add(std::string("UISystem:DestroyAllResourceAndResourceGroup() lets go of its ") +
+        (images && groups ? "images and groups" : images ? "images" : "groups"));
+  if (fonts) add("UISystem:DestroyAllFont() of its fonts");
+  if (styles) add("its styles go only with a reset of the game, AppFramework.Instance():Reset()");
+  const XmlWarningPlace at(taken);
+  CORVANE_THROW("the resource file '" + file + "' is already loaded: its " + what +
+                " is there. A resource file loads once; to load it again, let go of what it made first: " + remedy);
 }
 
 bool UISystem::LoadResourceXMLFromMemory(const char* text, const std::string& groupName) {
@@ -1212,9 +1296,12 @@ bool UISystem::LoadResourceDocument(const TiXmlElement* root, const std::string&
         // An element of another name, or a Style whose name is taken.
         const XmlWarningPlace at(failed);
         const TiXmlElement* element = failed ? failed->ToElement() : nullptr;
-        CORVANE_THROW(element && element->ValueStr() != kStyleElement
-                          ? UnknownElementText(kStyleLoadFailed, element, {kStyleElement})
-                          : std::string(kStyleLoadFailed));
+        if (element && element->ValueStr() != kStyleElement)
+          CORVANE_THROW(UnknownElementText(kStyleLoadFailed, element, {kStyleElement}));
+        // A Style element is turned away for its name alone.
+        const char* name = element ? element->Attribute(kNameAttribute) : nullptr;
+        CORVANE_THROW(name ? std::string(kStyleLoadFailed) + kStyleTakenBefore + name + kStyleTakenAfter
+                           : std::string(kStyleLoadFailed));
       }
     } else if (kind == kGroupElement) {
       WarnUnknownAttributes(child, {kNameAttribute});

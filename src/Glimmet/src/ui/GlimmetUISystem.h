@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,12 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
 
   // --- Storyboards and resource files ---------------------------------------
   bool LoadResourceDocument(const TiXmlElement* root, const std::string& groupName);
+  // A resource file loaded before (`file`, its document `root`) whose
+  // parts are still there stops before it loads anything: a load would
+  // stop at the first of them with the message of a wrong part. Throws an
+  // Exception that names the file as loaded already and what lets go of
+  // its parts; returns when none is there.
+  void RefuseLoadingAgain(const TiXmlElement* root, const std::string& groupName, const std::string& file);
   void LoadImages(const TiXmlElement* images);
   // `origin` names the text (its file) in the warnings of its templates.
   bool LoadSchemeDocument(const TiXmlElement* root, const std::string& origin);
@@ -542,6 +549,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool m_Focusable = true;
   Corvane::ResourceGroup m_SystemGroup;
   Corvane::ResourceGroup m_ImageGroup;
+  // The resource files loaded since the interface was last emptied, by
+  // path.
+  std::set<std::string> m_LoadedResourceFiles;
 };
 
 // Used by controls: HandlePostedEvent runs at the next PreUpdate.

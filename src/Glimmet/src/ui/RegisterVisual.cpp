@@ -42,6 +42,9 @@ void RegisterVisual(lua_State* L) {
       .Property(UIVisualProperty::Name)
       .Method("IsVisible", &Visual::IsVisible)
       .Property(UIVisualProperty::Visibility)
+      .MistakenName("Visible", "Visibility",
+                    "Visible is a scene node's; a control takes Visibility.Visible, Visibility.Hidden or "
+                    "Visibility.Collapsed")
       .Property(UIVisualProperty::AlwaysOnTop)
       .Property(UIVisualProperty::Pick)
       .Property(UIVisualProperty::AlphaHit)
