@@ -3336,4 +3336,21 @@ TEST_F(ClientProcessTest, AMisspeltPropertyIsNamedWhereItIsWrittenAndAGamesOwnFi
   EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
 }
 
+// A game played on the sanitized client with leaks on, and no suppressions
+// given as the suite gives them, ends without a leak report: the system
+// libraries' leaks (D-Bus's buffers, opened beneath the window) are passed
+// over by the client itself, and the engine's own would still be told.
+TEST_F(ClientProcessTest, TheSanitizedClientPassesOverTheSystemLibrariesLeaksByItself) {
+  if (!RunsHere(Clients::Sanitized)) GTEST_SKIP() << "a question of the sanitized client";
+  m_Game.Write("main.lua", "function Init() print('ran') AppFramework.Instance():Terminate() end\n");
+  const ChildResult r = RunChild({GAMECLIENT_PATH}, m_Game.Path(),
+                                 {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS",
+                                  "ASAN_OPTIONS=detect_leaks=1"},
+                                 60000);
+  EXPECT_EQ(r.status, 0) << Tail(r.err);
+  EXPECT_NE(r.out.find("ran"), std::string::npos) << Tail(r.err);
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << Tail(r.err);
+  EXPECT_EQ(r.err.find("Suppressions used"), std::string::npos) << Tail(r.err);
+}
+
 }  // namespace
