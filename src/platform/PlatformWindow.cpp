@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(ENGINE_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "PlatformWindowRegistry.h"
 
 namespace Platform {
@@ -35,6 +39,28 @@ void SetGLAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
+// D-Bus, which SDL opens beneath the video and text input services, keeps a
+// buffer of its own for the life of the process. The leak check at exit would
+// find it and symbolize its stack to match the system libraries'
+// suppressions, a quarter of a second of every start of the sanitized client:
+// what the system library allocates here is not the engine's to report.
+class SystemAllocations {
+ public:
+#if defined(ENGINE_ASAN)
+  SystemAllocations() { __lsan_disable(); }
+  ~SystemAllocations() { __lsan_enable(); }
+#else
+  SystemAllocations() = default;
+#endif
+  SystemAllocations(const SystemAllocations&) = delete;
+  SystemAllocations& operator=(const SystemAllocations&) = delete;
+};
+
+bool InitVideoSubsystem() {
+  [[maybe_unused]] SystemAllocations system;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 // Puts the window's outer rectangle in the middle of the primary screen.
 // Without a window manager X11 reports no borders and the client area is the
 // outer rectangle.
@@ -60,7 +86,7 @@ bool Window::InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   ChooseDriver();
   WatchDisplayConnection();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return InitVideoSubsystem();
 }
 
 bool Window::HasDisplay() { return !DisplayName().empty(); }
@@ -76,7 +102,7 @@ bool Window::Create(const std::string& title, int width, int height, bool hidden
   Destroy();
   ChooseDriver();
   WatchDisplayConnection();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!InitVideoSubsystem()) return false;
   m_OwnsVideo = true;
   SetGLAttributes();
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -87,7 +113,10 @@ bool Window::Create(const std::string& title, int width, int height, bool hidden
   }
   Center(m_Window);
   // Typed text arrives as SDL text input (WM_CHAR), whatever SDL's default.
-  SDL_StartTextInput();
+  {
+    [[maybe_unused]] SystemAllocations system;
+    SDL_StartTextInput();
+  }
   g_MainWindow = m_Window;
   return true;
 }

@@ -36,7 +36,6 @@ const char kLibraryFailed[] = "初始化FreeType库失败！";
 const char kReadPrefix[] = "读取字体文件";
 const char kNotAFile[] = "时发现不是文件！";
 const char kOpenFailed[] = "文件打开失败！";
-const char kShortRead[] = "时出错，大小没有读够！";
 const char kNoUnicodeMap[] = "字体文件不包含或无法使用一个Unicode字形映射表！";
 const char kPixelMode[] = "不支持的像素模式(pixel mode)！";
 
@@ -220,22 +219,33 @@ FreeTypeFontFamily::~FreeTypeFontFamily() {
   if (m_Library) FT_Done_FreeType(m_Library);
 }
 
+struct FreeTypeFontFamily::DiskStream {
+  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, std::fclose};
+  FT_StreamRec stream = {};
+
+  // FreeType's read: count 0 is a seek, answered 0 when it succeeds.
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    FILE* file = static_cast<FILE*>(stream->descriptor.pointer);
+    if (offset > stream->size || fseeko(file, off_t(offset), SEEK_SET) != 0) return count == 0 ? 1 : 0;
+    return count == 0 ? 0 : std::fread(buffer, 1, count, file);
+  }
+};
+
 bool FreeTypeFontFamily::ReadFromDisk(const std::string& path) {
   Corvane::FileAttribute attribute;
   // A missing file is a font without a face of its own, not an error.
   if (!Corvane::OperationSystem::GetFileAttribute(path, attribute)) return false;
   m_FileFound = true;
   if (attribute.m_Type != Corvane::FileAttribute::File) CORVANE_THROW(kReadPrefix + path + kNotAFile);
-  FILE* file = Corvane::OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW(path + kOpenFailed);
-  std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
-  const int64_t size = Corvane::OperationSystem::GetFileSize(file);
-  if (size < 0 || size > kMaxFontFileBytes) return false;
-  m_FileData.assign(size_t(size) + 1, 0);
-  if (std::fread(m_FileData.data(), 1, size_t(size), file) != size_t(size)) {
-    m_FileData.clear();
-    CORVANE_THROW(kReadPrefix + path + kShortRead);
-  }
+  auto disk = std::make_unique<DiskStream>();
+  disk->file.reset(Corvane::OperationSystem::OpenFile(path, "rb"));
+  if (!disk->file) CORVANE_THROW(path + kOpenFailed);
+  const int64_t size = Corvane::OperationSystem::GetFileSize(disk->file.get());
+  if (size < 2 || size > kMaxFontFileBytes) return false;
+  disk->stream.size = static_cast<unsigned long>(size);
+  disk->stream.descriptor.pointer = disk->file.get();
+  disk->stream.read = &DiskStream::Read;
+  m_DiskStream = std::move(disk);
   return true;
 }
 
@@ -270,19 +280,26 @@ bool FreeTypeFontFamily::LoadFontFile() {
   } else {
     read = ReadThroughFileSystem(GraphicsContext::GetWorkingPath() + m_FileName);
   }
-  if (!read || m_FileData.size() < 2) {
-    m_FileData.clear();
-    return false;
+  FT_Open_Args args = {};
+  if (m_DiskStream) {
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &m_DiskStream->stream;
+  } else if (read && m_FileData.size() >= 2) {
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = m_FileData.data();
+    args.memory_size = FT_Long(m_FileData.size() - 1);
   }
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(m_Library, m_FileData.data(), FT_Long(m_FileData.size() - 1), 0, &face)) {
+  if (!read || args.flags == 0 || FT_Open_Face(m_Library, &args, 0, &face)) {
     m_FileData.clear();
+    m_DiskStream.reset();
     return false;
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   if (!face->charmap) {
     FT_Done_Face(face);
     m_FileData.clear();
+    m_DiskStream.reset();
     CORVANE_THROW(kNoUnicodeMap);
   }
   m_Face = face;

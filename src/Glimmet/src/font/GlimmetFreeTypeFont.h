@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,12 +63,18 @@ class FreeTypeFontFamily : public FontFamily {
   bool ReadFromDisk(const std::string& path);
   bool ReadThroughFileSystem(const std::string& path);
 
+  // A file on disk, which the face reads from as it needs (a font file is
+  // megabytes, of which a game shows a few hundred glyphs).
+  struct DiskStream;
+
   FT_LibraryRec_* m_Library = nullptr;
   FT_FaceRec_* m_Face = nullptr;
   std::string m_FileName;
   bool m_FileFound = false;
-  // The face reads from these bytes for its whole life.
+  // The face reads from one of these for its whole life: a file read through
+  // the file system (a package's entry) is held whole.
   std::vector<uint8_t> m_FileData;
+  std::unique_ptr<DiskStream> m_DiskStream;
 };
 
 // The glyph pages of one cell size. Page i is named "FontImageSet" + cell
