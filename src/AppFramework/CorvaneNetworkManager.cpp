@@ -196,7 +196,7 @@ void NetworkManager::UpdateReplay() {
   EventRecordManager* recorder = EventRecordManager::Instance();
   if (!recorder) return;
   Walk walk(this);
-  // The recording goes on whether or not the replaying game connects again
+  // The replay goes on whether or not the replaying game connects again
   // after an end, or disconnects: what came live after it (frames of the
   // connection the live game opened again, touches) comes all the same.
   // Every event that is due comes in this update, as it came in one live.
