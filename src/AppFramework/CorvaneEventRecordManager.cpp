@@ -1,5 +1,6 @@
 #include "CorvaneEventRecordManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,11 +20,14 @@ constexpr const char* kCannotOpenForWriting = "configure.bat can not be opened!"
 constexpr const char* kCannotOpenForReading = "can not be opened!";
 constexpr const char* kDamagedFile = "log.bin: %s; replay stops there";
 constexpr const char* kTooLarge = "log.bin: the file is larger than 1 GiB; nothing is replayed";
-constexpr const char* kNoSeed = "log.bin: the first record is not the random seed; the generator keeps its seed";
+constexpr const char* kNoSeed =
+    "log.bin: the first record is not the random seed; the generator keeps its seed and the records' times count "
+    "from the recording run's start";
 constexpr const char* kFrameTooLarge = "log.bin: a recorded frame does not fit the replay buffer and is dropped";
 
 constexpr const char* kShortHeader = "record %zu at byte %zu: the header is cut short";
 constexpr const char* kShortData = "record %zu at byte %zu: the data is cut short";
+constexpr const char* kBadTime = "record %zu at byte %zu: its time is not a finite number of seconds";
 constexpr const char* kBadLength = "record %zu at byte %zu: length %d does not suit type %d";
 constexpr const char* kBadFrame = "record %zu at byte %zu: the frame's header disagrees with the record's length";
 
@@ -63,9 +67,9 @@ class EventRecordManager::WriteObject : public MemoryObject {
       StoreLE32(bytes.data() + 8, uint32_t(m_Type));
       if (m_Type == EventRecord::kFrame) {
         bytes.insert(bytes.end(), m_Frame.begin(), m_Frame.end());
-      } else if (m_Type == EventRecord::kRandomSeed) {
+      } else if (m_Type >= EventRecord::kRandomSeed) {
         bytes.resize(bytes.size() + 4);
-        StoreLE32(bytes.data() + EventRecord::kHeaderSize, m_Seed);
+        StoreLE32(bytes.data() + EventRecord::kHeaderSize, m_Value);
       } else {
         bytes.resize(bytes.size() + 8);
         StoreLEFloat(bytes.data() + EventRecord::kHeaderSize, m_X);
@@ -82,7 +86,7 @@ class EventRecordManager::WriteObject : public MemoryObject {
   int32_t m_Type = 0;
   std::vector<uint8_t> m_Frame;
   float m_X = 0.0f, m_Y = 0.0f;
-  uint32_t m_Seed = 0;
+  uint32_t m_Value = 0;  // types 5 to 7
   std::string m_RecordFile;
 };
 
@@ -149,13 +153,25 @@ void EventRecordManager::RecordTouch(float time, int type, float x, float y) {
   Post(write);
 }
 
-void EventRecordManager::SaveRandomSeedInfo() {
+void EventRecordManager::PostValue(float time, int32_t type, uint32_t value) {
   WriteObject* write = new WriteObject(WriteObject::kAppend, m_RecordFile);
-  write->m_Time = RunningTime();
-  write->m_Type = EventRecord::kRandomSeed;
-  write->m_Seed = m_RandomSeed;
+  write->m_Time = time;
+  write->m_Type = type;
+  write->m_Value = value;
   Post(write);
 }
+
+void EventRecordManager::RecordConnect(float time, bool connected) {
+  PostValue(time, EventRecord::kConnected, connected ? 1u : 0u);
+}
+
+void EventRecordManager::RecordConnectionEnd(float time, int code) {
+  PostValue(time, EventRecord::kConnectionEnded, uint32_t(code));
+}
+
+// The seed's record is also the recording's start: a replay times every
+// record from it.
+void EventRecordManager::SaveRandomSeedInfo() { PostValue(RunningTime(), EventRecord::kRandomSeed, m_RandomSeed); }
 
 void EventRecordManager::CleanFile() { Post(new WriteObject(WriteObject::kTruncate, m_RecordFile)); }
 
@@ -174,6 +190,10 @@ bool EventRecordManager::ParseRecords(const uint8_t* data, size_t size, std::deq
     record.time = LoadLEFloat(data + at);
     record.length = int32_t(LoadLE32(data + at + 4));
     record.type = int32_t(LoadLE32(data + at + 8));
+    if (!std::isfinite(record.time)) {
+      error = Format(kBadTime, index, start);
+      return false;
+    }
     at += EventRecord::kHeaderSize;
     const size_t left = size - at;
     const uint8_t* body = data + at;
@@ -199,18 +219,23 @@ bool EventRecordManager::ParseRecords(const uint8_t* data, size_t size, std::deq
       case EventRecord::kTouchBegan:
       case EventRecord::kTouchEnded:
       case EventRecord::kTouchMoved:
-      case EventRecord::kRandomSeed: {
+      case EventRecord::kRandomSeed:
+      case EventRecord::kConnectionEnded:
+      case EventRecord::kConnected: {
         if (record.length != EventRecord::kValueLength) {
           error = Format(kBadLength, index, start, record.length, record.type);
           return false;
         }
-        const size_t need = record.type == EventRecord::kRandomSeed ? 4 : 8;
+        const bool touch = record.type <= EventRecord::kTouchMoved;
+        const size_t need = touch ? 8 : 4;
         if (left < need) {
           error = Format(kShortData, index, start);
           return false;
         }
         if (record.type == EventRecord::kRandomSeed) {
           record.seed = LoadLE32(body);
+        } else if (!touch) {
+          record.code = int32_t(LoadLE32(body));
         } else {
           record.x = LoadLEFloat(body);
           record.y = LoadLEFloat(body + 4);
@@ -248,19 +273,33 @@ void EventRecordManager::readEventInfo() {
   std::deque<EventRecord> records;
   std::string error;
   if (!ParseRecords(data.data(), got, records, error)) Log(Format(kDamagedFile, error.c_str()));
+  Replay(std::move(records));
+}
+
+void EventRecordManager::Replay(std::deque<EventRecord> records) {
+  // The replay's clock starts now, the recording's at its seed: a recording
+  // begun at a match, or a replay whose start-up is slower, keeps every
+  // record as far from its start as it was live. Files whose times count
+  // from their run's start (all of them, so far) are read the same way.
+  const double now = RunningTime();
+  double start = 0.0;
   if (!records.empty() && records.front().type == EventRecord::kRandomSeed) {
     Math::Srand(records.front().seed);
+    start = records.front().time;
     records.pop_front();
   } else {
     Log(kNoSeed);
   }
-  for (EventRecord& record : records) m_PlayBack.push_back(std::move(record));
+  for (EventRecord& record : records) {
+    record.due = now + (double(record.time) - start);
+    m_PlayBack.push_back(std::move(record));
+  }
 }
 
 float EventRecordManager::RunningTime() const { return m_TouchSink ? m_TouchSink->GetRunningTime() : 0.0f; }
 
-bool EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& length) {
-  if (m_PlayBack.empty() || m_PlayBack.front().time > RunningTime()) return false;
+EventRecordManager::Played EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& value) {
+  if (m_PlayBack.empty() || m_PlayBack.front().due > double(RunningTime())) return kNothingDue;
   // Taken off the list first: a touch's handlers may read the file again.
   EventRecord event = std::move(m_PlayBack.front());
   m_PlayBack.pop_front();
@@ -271,26 +310,42 @@ bool EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& 
       const size_t size = event.frame.size();
       if (!destination || size + 1 > capacity) {
         Log(kFrameTooLarge);
-        return false;
+        return kPlayedNothing;
       }
       uint8_t* out = static_cast<uint8_t*>(destination);
       std::memcpy(out, event.frame.data(), size);
       out[size] = 0;
-      length = int(size);
-      return true;
+      value = int(size);
+      return kPlayedFrame;
     }
     case EventRecord::kTouchBegan:
       if (sink) sink->TouchBegan(event.x, event.y, touch);
-      return false;
+      return kPlayedTouch;
     case EventRecord::kTouchEnded:
       if (sink) sink->TouchEnded(event.x, event.y, touch);
-      return false;
+      return kPlayedTouch;
     case EventRecord::kTouchMoved:
       if (sink) sink->TouchMoved(event.x, event.y, touch);
-      return false;
+      return kPlayedTouch;
+    case EventRecord::kConnectionEnded:
+      value = event.code;
+      return kPlayedEnd;
+    case EventRecord::kConnected:
+      value = event.code != 0 ? 1 : 0;
+      return kPlayedConnect;
     default:
-      return false;
+      return kPlayedNothing;
   }
+}
+
+bool EventRecordManager::TakeConnectAnswer(bool& connected) {
+  for (auto at = m_PlayBack.begin(); at != m_PlayBack.end(); ++at) {
+    if (at->type != EventRecord::kConnected) continue;
+    connected = at->code != 0;
+    m_PlayBack.erase(at);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace Corvane

@@ -74,11 +74,17 @@ bool NetworkManager::Connect(const std::string& ip, int port) {
   DropSocket();
   EventRecordManager* recorder = EventRecordManager::Instance();
   if (recorder && recorder->GetPlayBackEnable() && recorder->GetPlayBackOpen()) {
-    m_Socket = new gz_socket_t();
-  } else {
-    m_Socket = new ys_socket_t();
+    // The answer the live game got; a recording that holds none (made
+    // before Connects were recorded) connects.
+    bool connected = true;
+    recorder->TakeConnectAnswer(connected);
+    m_Socket = new gz_socket_t(connected);
+    m_Connected = connected;
+    return m_Connected;
   }
+  m_Socket = new ys_socket_t();
   m_Connected = m_Socket->Connect(ip.c_str(), port);
+  if (recorder && recorder->IsRecording()) recorder->RecordConnect(RunningTime(), m_Connected);
   return m_Connected;
 }
 
@@ -144,35 +150,78 @@ void NetworkManager::EndUpdate() {
   for (socket_t* socket : retired) delete socket;
 }
 
+// Handlers run inside this walk and may connect, disconnect or send: the
+// socket in use outlives the walk, and the walk ends once it is no longer the
+// connection.
+struct NetworkManager::Walk {
+  explicit Walk(NetworkManager* manager) : m_Manager(manager) { ++m_Manager->m_UpdateDepth; }
+  ~Walk() { m_Manager->EndUpdate(); }
+  NetworkManager* m_Manager;
+};
+
 void NetworkManager::Update() {
-  if (!m_Connected || !m_Socket) return;
-  // Handlers run inside this walk and may connect, disconnect or send: the
-  // socket in use outlives the walk, and the walk ends once it is no longer
-  // the connection.
-  struct Walk {
-    explicit Walk(NetworkManager* manager) : m_Manager(manager) { ++m_Manager->m_UpdateDepth; }
-    ~Walk() { m_Manager->EndUpdate(); }
-    NetworkManager* m_Manager;
-  } walk(this);
+  if (!m_Socket) return;
+  if (m_Socket->IsReplay()) {
+    UpdateReplay();
+    return;
+  }
+  if (!m_Connected) return;
+  Walk walk(this);
 
   socket_t* socket = m_Socket;
+  EventRecordManager* recorder = EventRecordManager::Instance();
   if (!socket->IsAlive()) {
     int code = 0;
     const bool report = socket->IsError(code);
     // Before the handler: a handler that connects again keeps its
     // connection.
     m_Connected = false;
-    if (report) m_ErrorDelegate(code);
+    if (!report) return;
+    // Before the handler too: the Connect it may call comes after the end.
+    if (recorder && recorder->IsRecording()) recorder->RecordConnectionEnd(RunningTime(), code);
+    m_ErrorDelegate(code);
     return;
   }
   socket->Flush();
   int length = 0;
   while (m_Connected && m_Socket == socket &&
          socket->Receive(m_MessageBuffer, m_MessageBuffer ? kMessageBufferSize : 0, length)) {
-    EventRecordManager* recorder = EventRecordManager::Instance();
     if (recorder && recorder->IsRecording())
       recorder->RecordNetworkFrame(RunningTime(), m_MessageBuffer, size_t(length));
     m_MessageDelegate(m_MessageBuffer, size_t(length));
+  }
+}
+
+void NetworkManager::UpdateReplay() {
+  EventRecordManager* recorder = EventRecordManager::Instance();
+  if (!recorder) return;
+  Walk walk(this);
+  // The replay goes on whether or not the replaying game connects again
+  // after an end, or disconnects: what came live after it (frames of the
+  // connection the live game opened again, touches) comes all the same.
+  // Every event that is due comes in this update, as it came in one live.
+  socket_t* socket = m_Socket;
+  while (m_Socket == socket) {
+    int value = 0;
+    switch (recorder->PlayNextEvent(m_MessageBuffer, m_MessageBuffer ? kMessageBufferSize : 0, value)) {
+      case EventRecordManager::kNothingDue:
+        return;
+      case EventRecordManager::kPlayedFrame:
+        m_MessageDelegate(m_MessageBuffer, size_t(value));
+        break;
+      case EventRecordManager::kPlayedEnd:
+        static_cast<gz_socket_t*>(socket)->SetAlive(false);
+        m_Connected = false;
+        m_ErrorDelegate(value);
+        break;
+      case EventRecordManager::kPlayedConnect:
+        // The live game connected again where this one did not call Connect.
+        static_cast<gz_socket_t*>(socket)->SetAlive(value != 0);
+        m_Connected = value != 0;
+        break;
+      default:
+        break;
+    }
   }
 }
 

@@ -37,8 +37,9 @@ class NetworkManager : public Singleton<NetworkManager>, public MemoryObject {
   NetworkManager(const NetworkManager&) = delete;
   NetworkManager& operator=(const NetworkManager&) = delete;
 
-  // Starts afresh: the replay socket while the event recorder replays, else
-  // a TCP connection to a dotted IPv4 address (blocks up to 10 seconds).
+  // Starts afresh: the replay socket while the event recorder replays (it
+  // answers what the live Connect answered), else a TCP connection to a
+  // dotted IPv4 address (blocks up to 10 seconds).
   bool Connect(const std::string& ip, int port);
   // Closes the socket; the object stays until the next Connect or Reset.
   void Disconnet();
@@ -56,7 +57,8 @@ class NetworkManager : public Singleton<NetworkManager>, public MemoryObject {
   // text; anything else counts as 0).
   void GenerateDeckey(const std::string& seed);
 
-  // Once per frame.
+  // Once per frame: live, the frames that came and the connection's end;
+  // during a replay, every recorded event that is due.
   void Update();
   // Forgets the connection and the handlers; the key stays.
   void Reset();
@@ -87,7 +89,9 @@ class NetworkManager : public Singleton<NetworkManager>, public MemoryObject {
   // Closes the socket and deletes it, or keeps it until Update's walk ends
   // when Update is using it.
   void DropSocket();
+  struct Walk;
   void EndUpdate();
+  void UpdateReplay();
 
   std::string m_Host;
   int m_Port = 0;

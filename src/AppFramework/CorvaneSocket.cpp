@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "CorvaneByteOrder.h"
-#include "CorvaneEventRecordManager.h"
 #include "CorvaneMemoryManager.h"
 #include "CorvaneTimeSystem.h"
 
@@ -321,13 +320,6 @@ void ys_socket_t::Close() {
   m_Socket = -1;
   m_SendCount = 0;
   m_Receive.Clear();
-}
-
-// --- replay ----------------------------------------------------------------
-
-bool gz_socket_t::Receive(void* destination, size_t capacity, int& length) {
-  EventRecordManager* recorder = EventRecordManager::Instance();
-  return recorder && destination && recorder->PlayNextEvent(destination, capacity, length);
 }
 
 }  // namespace Corvane

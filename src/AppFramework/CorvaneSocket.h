@@ -1,8 +1,8 @@
 // The sockets behind the game-server connection: socket_t, the interface the
 // network manager talks through; ys_socket_t, a non-blocking TCP client with
 // a fixed send queue and a receive buffer that cuts whole frames out of the
-// byte stream; gz_socket_t, the replay socket that serves recorded events
-// instead of the network.
+// byte stream; gz_socket_t, the replay socket, which stands for the recorded
+// connection while the network manager gives the recorded events back.
 //
 // A frame is an 8-byte little-endian header (payload length u32, message id
 // u16, flags u16) followed by its payload. Errors are not reported as text:
@@ -99,6 +99,8 @@ class socket_t : public MemoryObject {
   virtual void Close() = 0;
   // The system's socket handle (-1 without one; 0 for the replay socket).
   virtual intptr_t GetSocket() = 0;
+  // True for the replay socket: its events come from the event recorder.
+  virtual bool IsReplay() const { return false; }
 };
 
 class ys_socket_t : public socket_t {
@@ -149,19 +151,33 @@ class ys_socket_t : public socket_t {
   int m_LastError = SocketError::kNone;
 };
 
-// Replay: no network. Receive hands over to the event recorder, which
-// delivers recorded frames (and dispatches recorded touches) once their time
-// has come.
+// Replay: no network. The network manager takes the recorded events from
+// the event recorder itself; this socket only stands for the recorded
+// connection, so that the game's own calls (IsConnectSuccess, SendMsg) are
+// answered as they were live: alive from a connected Connect until the
+// recorded end, a Connect that failed, or Close.
 class gz_socket_t : public socket_t {
  public:
-  bool Connect(const char*, int) override { return true; }
-  bool Send(const void*, int) override { return true; }
+  explicit gz_socket_t(bool alive = true) : m_Alive(alive) {}
+  bool Connect(const char*, int) override { return m_Alive; }
+  // The frames go nowhere; one the live socket would refuse (larger than
+  // its send queue) is refused too, and the recording holds the end that
+  // followed it.
+  bool Send(const void* bytes, int count) override {
+    return m_Alive && bytes && count >= 1 && size_t(count) <= ys_socket_t::kSendBufferSize;
+  }
   bool Flush() override { return true; }
-  bool Receive(void* destination, size_t capacity, int& length) override;
-  bool IsAlive() override { return true; }
+  bool Receive(void*, size_t, int&) override { return false; }
+  bool IsAlive() override { return m_Alive; }
   bool IsError(int&) override { return false; }
-  void Close() override {}
+  void Close() override { m_Alive = false; }
   intptr_t GetSocket() override { return 0; }
+  bool IsReplay() const override { return true; }
+  // A recorded Connect answer or end.
+  void SetAlive(bool alive) { m_Alive = alive; }
+
+ private:
+  bool m_Alive;
 };
 
 }  // namespace Corvane

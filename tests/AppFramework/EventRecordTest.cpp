@@ -1,11 +1,13 @@
-// Recording a session to "log.bin" and replaying it: frames from a real
-// server on 127.0.0.1, touches through the framework's dispatch, the random
-// seed; then the record read back without a network.
+// Recording a session to "log.bin" and replaying it: frames, Connect answers
+// and the connection's ends from a real server on 127.0.0.1, touches through
+// the framework's dispatch, the random seed; then the record read back
+// without a network.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -36,7 +38,7 @@ std::string Le32(uint32_t value) {
   return bytes;
 }
 
-std::string SeedRecord(uint32_t seed) { return Record(0, 4, EventRecord::kRandomSeed, Le32(seed)); }
+std::string SeedRecord(uint32_t seed, float time = 0) { return Record(time, 4, EventRecord::kRandomSeed, Le32(seed)); }
 
 std::string TouchRecord(int type, float x, float y) {
   std::string xy(8, '\0');
@@ -103,9 +105,10 @@ TEST_F(EventRecordTest, ARecordedSessionReplaysWithoutTheNetwork) {
   ASSERT_EQ(Run("net:Disconnet()"), "");
   Recorder()->WaitForWrites();
 
-  // Seed 16 bytes, frames 12 + 8 + 3 each, touches 20 each.
+  // Seed and Connect's answer 16 bytes each, frames 12 + 8 + 3 each,
+  // touches 20 each.
   const std::string recording = FileBytes();
-  EXPECT_EQ(recording.size(), 16u + 2 * 23u + 3 * 20u);
+  EXPECT_EQ(recording.size(), 2 * 16u + 2 * 23u + 3 * 20u);
   struct stat info {};
   ASSERT_EQ(stat(m_Dir.File("log.bin").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -119,7 +122,7 @@ TEST_F(EventRecordTest, ARecordedSessionReplaysWithoutTheNetwork) {
                 "replayed = table.concat(rolls, ' ')"),
             "");
   EXPECT_EQ(Eval("replayed"), Eval("recorded"));
-  EXPECT_EQ(Recorder()->GetPendingEventCount(), 5u);
+  EXPECT_EQ(Recorder()->GetPendingEventCount(), 6u);
   EXPECT_EQ(Eval("net:Connect('127.0.0.1', 1)"), "true");
   EXPECT_EQ(Pump(5), "msg,1,one;msg,2,two;began,0,12.5,30;moved,0,14,31;ended,0,15,32");
   EXPECT_EQ(Recorder()->GetPendingEventCount(), 0u);
@@ -129,15 +132,81 @@ TEST_F(EventRecordTest, ARecordedSessionReplaysWithoutTheNetwork) {
   EXPECT_EQ(FileBytes(), recording);
 }
 
-TEST_F(EventRecordTest, RecordedFramesWaitForTheirTime) {
-  const float due = m_App->GetRunningTime() + 0.25f;
-  m_Dir.Write("log.bin", SeedRecord(5) + FrameRecord(due, LoopbackServer::Frame(4, 0, "later")));
-  ASSERT_EQ(Run("recorder.PlayBackEnable = true\nrecorder.PlayBackOpen = true\nrecorder:readEventInfo()"), "");
-  ASSERT_EQ(Eval("net:Connect('127.0.0.1', 1)"), "true");
-  Net()->Update();
-  EXPECT_EQ(CallCount(), 0);
-  EXPECT_EQ(Pump(1), "msg,4,later");
-  EXPECT_GE(m_App->GetRunningTime(), due);
+// A record comes as long after the replay's start (readEventInfo) as it came
+// after the recording's start (the seed) live, whenever either run began
+// them: a recording begun at a match long after start-up, and one begun at
+// start-up replayed by a run that is further on.
+TEST_F(EventRecordTest, RecordedFramesComeAsLongAfterTheReplaysStartAsAfterTheRecordings) {
+  const float now = m_App->GetRunningTime();
+  for (const float start : {now + 100.0f, 0.0f}) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(Run("calls = {}"), "");
+    m_Dir.Write("log.bin", SeedRecord(5, start) + FrameRecord(start + 0.25f, LoopbackServer::Frame(4, 0, "later")));
+    ASSERT_EQ(Run("recorder.PlayBackEnable = true\nrecorder.PlayBackOpen = true\nrecorder:readEventInfo()"), "");
+    const float replayed = m_App->GetRunningTime();
+    ASSERT_EQ(Eval("net:Connect('127.0.0.1', 1)"), "true");
+    Net()->Update();
+    EXPECT_EQ(CallCount(), 0);
+    EXPECT_EQ(Pump(1), "msg,4,later");
+    const float after = m_App->GetRunningTime() - replayed;
+    EXPECT_GE(after, 0.25f);
+    EXPECT_LT(after, 1.0f);
+  }
+}
+
+// What the live game's calls gave it, the replay gives back in the same
+// order: the frames, the connection's end through the error handler, the
+// frames of the connection opened again, and each Connect's answer (a
+// refused one too), to a replaying game that connects again in its error
+// handler as live and to one that does not. The game's own calls
+// (IsConnectSuccess, SendMsg) answer as they did live.
+TEST_F(EventRecordTest, AReplayGivesBackTheConnectionsEndsAndConnectAnswers) {
+  EngineTest::ClosedPort refused;
+  ASSERT_EQ(Run("function OnErr(code) rec('err', code) if Again then Again() end end\n"
+                "function Answers() return tostring(net:IsConnectSuccess()) .. ' ' .. tostring(net:SendMsg(1, 'x')) "
+                ".. ' ' .. tostring(net:SendMsg(1, string.rep('x', 9000))) end\n"
+                "recorder.PlayBackEnable = true\nrecorder:CleanFile()\nrecorder:SaveRandomSeedInfo()"),
+            "");
+  Connect(m_Server);
+  EXPECT_EQ(Eval("tostring(net:IsConnectSuccess())"), "true");
+  ASSERT_TRUE(m_Server.Write(LoopbackServer::Frame(1, 0, "first")));
+  m_Server.CloseClient();
+  ASSERT_EQ(Run("Again = function() rec('again', net:Connect('127.0.0.1', " + std::to_string(m_Server.Port()) +
+                ")) end"),
+            "");
+  ASSERT_EQ(Pump(3), "msg,1,first;err,0;again,true");
+  ASSERT_TRUE(m_Server.Accept());
+  ASSERT_TRUE(m_Server.Write(LoopbackServer::Frame(2, 0, "second")));
+  ASSERT_EQ(Pump(4), "msg,1,first;err,0;again,true;msg,2,second");
+  EXPECT_EQ(Eval("net:Connect('127.0.0.1', " + std::to_string(refused.Port()) + ")"), "false");
+  const std::string live = Eval("Answers()");
+  EXPECT_EQ(live, "false false false");
+  Recorder()->WaitForWrites();
+
+  struct Case {
+    const char* what;
+    const char* again;  // the replaying game's error handler's Connect
+    int count;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"connects again", "function() rec('again', net:Connect('0.0.0.0', 0)) end", 4,
+       "msg,1,first;err,0;again,true;msg,2,second"},
+      {"does not connect again", "nil", 3, "msg,1,first;err,0;msg,2,second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(std::string("calls = {}\nAgain = ") + c.again +
+                  "\nrecorder.PlayBackOpen = true\nrecorder:readEventInfo()"),
+              "");
+    EXPECT_EQ(Eval("net:Connect('0.0.0.0', 0)"), "true");
+    EXPECT_EQ(Eval("tostring(net:IsConnectSuccess())"), "true");
+    EXPECT_EQ(Pump(c.count), c.calls);
+    EXPECT_EQ(Eval("net:Connect('0.0.0.0', 0)"), "false");
+    EXPECT_EQ(Eval("Answers()"), live);
+    EXPECT_EQ(Recorder()->GetPendingEventCount(), 0u);
+    Net()->Disconnet();
+  }
 }
 
 TEST_F(EventRecordTest, CleanFileWaitsForTheWritesQueuedBeforeIt) {
@@ -185,12 +254,13 @@ TEST(EventRecordReplay, TouchesGoToTheTouchSinkWhenTheirTimeComes) {
   ASSERT_EQ(recorder.GetPendingEventCount(), 3u);
   Sink sink;
   int length = 0;
-  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // no sink: its clock reads 0
+  // No sink: its clock reads 0.
+  EXPECT_EQ(recorder.PlayNextEvent(nullptr, 0, length), EventRecordManager::kNothingDue);
   recorder.SetTouchSink(&sink);
   EXPECT_EQ(recorder.GetPendingEventCount(), 3u);
   sink.now = 0.75f;
-  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // the touch began goes to the sink
-  EXPECT_FALSE(recorder.PlayNextEvent(nullptr, 0, length));  // the next is not due yet
+  EXPECT_EQ(recorder.PlayNextEvent(nullptr, 0, length), EventRecordManager::kPlayedTouch);
+  EXPECT_EQ(recorder.PlayNextEvent(nullptr, 0, length), EventRecordManager::kNothingDue);
   EXPECT_EQ(sink.seen, "began 1,2,0;");
   EXPECT_EQ(recorder.GetPendingEventCount(), 2u);
   sink.now = 2.0f;
@@ -208,7 +278,14 @@ TEST_F(EventRecordTest, ReadingStopsAtTheFirstDamagedRecord) {
   };
   const std::string frame = LoopbackServer::Frame(3, 0, "abcde");
   const Case cases[] = {
-      {"intact", FrameRecord(0, frame) + Record(0, 999, 42, "") + TouchRecord(EventRecord::kTouchEnded, 3, 4), 2, ""},
+      {"intact",
+       FrameRecord(0, frame) + Record(0, 999, 42, "") + TouchRecord(EventRecord::kTouchEnded, 3, 4) +
+           Record(0, 4, EventRecord::kConnectionEnded, Le32(10054)) + Record(0, 4, EventRecord::kConnected, Le32(1)),
+       4, ""},
+      {"end length", Record(0, 8, EventRecord::kConnectionEnded, Le32(0) + Le32(0)), 0, "does not suit type 6"},
+      {"short connect", Record(0, 4, EventRecord::kConnected, "\x01"), 0, "data is cut short"},
+      {"infinite time", Record(INFINITY, 4, EventRecord::kTouchMoved, std::string(8, '\0')), 0, "not a finite"},
+      {"no number", Record(NAN, 0, 42, ""), 0, "not a finite"},
       {"short header", std::string(11, '\0'), 0, "header is cut short"},
       {"touch length", Record(0, 8, EventRecord::kTouchMoved, std::string(16, '\0')), 0, "does not suit type 4"},
       {"seed length", Record(0, 0, EventRecord::kRandomSeed, ""), 0, "does not suit type 5"},
@@ -234,6 +311,11 @@ TEST_F(EventRecordTest, ReadingStopsAtTheFirstDamagedRecord) {
     ASSERT_EQ(records.size(), 2 + c.records + (intact ? 1 : 0));
     EXPECT_EQ(records[0].seed, 1u);
     EXPECT_EQ(records[1].x, 1.0f);
+    if (intact) {
+      EXPECT_EQ(records[4].code, 10054);
+      EXPECT_EQ(records[5].type, EventRecord::kConnected);
+      EXPECT_EQ(records[5].code, 1);
+    }
   }
 
   // Through the file: the records before the damage are replayed and the

@@ -905,24 +905,29 @@ const std::map<std::string, std::string> kNotes = {
                             "stroke's ends (docs/THINGS_TO_KNOW.md, Gestures)."},
     {"GeometricRecognizer.addTemplate", "Answers 0, always."},
     {"EventRecordManager", "Records to log.bin in the game's folder and replays it; nothing replays until the game "
-                           "calls `NetworkManager:Connect`. Typed keys are not recorded (docs/THINGS_TO_KNOW.md, "
-                           "Recording and replaying a session)."},
+                           "calls `NetworkManager:Connect`. A replay gives back the frames, the connection's ends "
+                           "and the Connect answers, each as long after `readEventInfo` as it came after "
+                           "`SaveRandomSeedInfo` live. Typed keys are not recorded, and nothing tells that a replay "
+                           "has ended (docs/THINGS_TO_KNOW.md, Recording and replaying a session)."},
     {"EventRecordManager.PlayBackEnable", "True: the recorder records (with `PlayBackOpen` false) or replays (with it "
                                           "true)."},
     {"EventRecordManager.PlayBackOpen", "True, with `PlayBackEnable`: replay; false: record."},
     {"EventRecordManager.readEventInfo", "Reads log.bin for a replay and seeds the random generator with the recorded "
-                                         "seed: call it before any random number is drawn."},
+                                         "seed: call it before any random number is drawn. The replay's clock starts "
+                                         "here."},
     {"EventRecordManager.SaveRandomSeedInfo", "Writes the seed the engine started the random generator with: the "
-                                              "first record, before any random number is drawn."},
+                                              "first record, before any random number is drawn. The recording's clock "
+                                              "starts here."},
     {"EventRecordManager.CleanFile", "Empties log.bin, at the start of a recording."},
     {"NetworkManager", "The frames, the handlers' arguments, the error codes and a server to start from are in "
                        "docs/NETWORK.md."},
     {"NetworkManager.Connect", "A dotted IPv4 address; waits up to 10 seconds; false (and no error handler call) when "
-                               "it fails. During a replay it connects to the recording and answers true."},
+                               "it fails. During a replay it connects to the recording and answers what the live "
+                               "Connect answered (true when the recording holds no more answers)."},
     {"NetworkManager.SetMsgHandler", "The handler gets the message id and the payload's text, inflated when "
                                      "compressed, up to its first zero byte."},
     {"NetworkManager.SetErrorHandler", "The handler gets a code once the connection ended: 0 when the server closed "
-                                       "it (docs/NETWORK.md)."},
+                                       "it (docs/NETWORK.md). A replay calls it where the live session did."},
     {"UISystem.LoadSchemeXML", "Handlers the file names may run during the load: a `CurValue` raises its "
                                "`ValueChangedEvent` before the call returns (docs/LAYOUT_FILES.md)."},
     {"FightResultManager", "The fight scripts, their state and the whole round of a fight, with a game that runs: "
