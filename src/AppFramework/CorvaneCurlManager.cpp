@@ -1,9 +1,14 @@
 #include "CorvaneCurlManager.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "CorvaneConverter.h"
 #include "CorvaneScriptCalls.h"
@@ -17,6 +22,12 @@ const char kContentRange[] = "Content-Range";
 const char kBytesUnit[] = "bytes";
 const long kStatusOk = 200;
 const long kStatusPartialContent = 206;
+// Enough for a mirror that hands on to a content network; a loop ends here
+// with CURLE_TOO_MANY_REDIRECTS.
+const long kMaxRedirects = 10;
+// A redirect never leads a request off the web: to a file of this machine,
+// say, or to another protocol the game did not ask for.
+const char kRedirectSchemes[] = "http,https";
 
 // CURLOPT_XFERINFOFUNCTION: libcurl's counts as the doubles scripts read.
 int TransferInfo(void* request, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
@@ -28,6 +39,15 @@ int TransferInfo(void* request, curl_off_t downloadTotal, curl_off_t downloadNow
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsSuccess(long status) { return status >= 200 && status <= 299; }
+
+// The answer came over HTTP (or HTTPS): its status says what its body is.
+bool IsHttpTransfer(CURL* easy) {
+  char* scheme = nullptr;
+  if (!easy || curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
+  return curl_strequal(scheme, "http") || curl_strequal(scheme, "https");
+}
 
 // Calls a script handler with the request; a script error (or a state
 // without the request's class) is logged and the frame goes on.
@@ -49,13 +69,21 @@ void CallRequestHandler(const std::string& handler, HttpRequest* request) {
 // --- HttpRequest -----------------------------------------------------------
 
 HttpRequest::~HttpRequest() {
-  CloseFile();
+  // A transfer that never concluded (a reset, the manager's end) is failed.
+  Abandon();
   if (m_EasyHandle) curl_easy_cleanup(m_EasyHandle);
 }
 
 bool HttpRequest::MakeEasyHandle() {
   m_EasyHandle = curl_easy_init();
-  return m_EasyHandle != nullptr;
+  if (!m_EasyHandle) return false;
+  curl_easy_setopt(m_EasyHandle, CURLOPT_NOSIGNAL, 1L);
+  // A moved file is fetched from where it went: the game gets the final
+  // answer, never a redirect's own page.
+  curl_easy_setopt(m_EasyHandle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(m_EasyHandle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(m_EasyHandle, CURLOPT_REDIR_PROTOCOLS_STR, kRedirectSchemes);
+  return true;
 }
 
 bool HttpRequest::Setup(const std::string& url, const HttpDelegate* complete, int32_t timeOut, const std::string& post,
@@ -67,7 +95,6 @@ bool HttpRequest::Setup(const std::string& url, const HttpDelegate* complete, in
   curl_easy_setopt(m_EasyHandle, CURLOPT_WRITEFUNCTION, &HttpRequest::AppendBody);
   curl_easy_setopt(m_EasyHandle, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(m_EasyHandle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(CurlManager::ms_ConnectionTimeOut));
-  curl_easy_setopt(m_EasyHandle, CURLOPT_NOSIGNAL, 1L);
   m_CompleteDelegate = complete ? *complete : HttpDelegate();
   m_TimeOut = timeOut;
   if (m_TimeOut > 0) curl_easy_setopt(m_EasyHandle, CURLOPT_TIMEOUT, static_cast<long>(m_TimeOut));
@@ -81,7 +108,14 @@ bool HttpRequest::SetupDownload(const std::string& url, const std::string& local
   m_Url = url;
   m_LocalFile = localFile;
   m_Tag = 0;
-  m_File = std::fopen(m_LocalFile.c_str(), "a+b");
+  // Made exclusively, so that a failure knows the path was free and leaves
+  // it so; a file already there is appended to.
+  m_File = std::fopen(m_LocalFile.c_str(), "wbx");
+  if (m_File) {
+    m_MadeFile = true;
+  } else if (errno == EEXIST) {
+    m_File = std::fopen(m_LocalFile.c_str(), "a+b");
+  }
   if (!m_File) return false;
   if (std::fseek(m_File, 0, SEEK_END) != 0) return false;
   const long size = std::ftell(m_File);
@@ -92,9 +126,9 @@ bool HttpRequest::SetupDownload(const std::string& url, const std::string& local
   curl_easy_setopt(m_EasyHandle, CURLOPT_URL, m_Url.c_str());
   curl_easy_setopt(m_EasyHandle, CURLOPT_WRITEFUNCTION, &HttpRequest::WriteFileChunk);
   curl_easy_setopt(m_EasyHandle, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(m_EasyHandle, CURLOPT_NOSIGNAL, 1L);
   // An error page is no part of the file: a status of 400 or above fails the
-  // transfer before any of its body is written.
+  // transfer before any of its body is written (other statuses outside 2xx,
+  // in PrepareFileForBody).
   curl_easy_setopt(m_EasyHandle, CURLOPT_FAILONERROR, 1L);
   if (m_ResumeFrom != 0) {
     const std::string range = Converter::Int642String(m_ResumeFrom) + "-";
@@ -148,25 +182,37 @@ size_t HttpRequest::WriteFileChunk(char* data, size_t size, size_t count, void* 
     if (!self->PrepareFileForBody()) return 0;  // libcurl ends the transfer with a write error
   }
   // Every byte of the answer is the file's, whatever it begins with (a
-  // manual or a news page is HTML): an error page never gets here, since an
-  // error status fails the transfer before its body (CURLOPT_FAILONERROR).
+  // manual or a news page is HTML): an error page never gets here, since a
+  // status outside 2xx fails the transfer before its body, and libcurl
+  // skips the body of a redirect it follows.
   const size_t written = std::fwrite(data, 1, bytes, self->m_File);
   // The chunk is on disk only once flushed: one the system refuses (a full
   // disk) fails the transfer rather than completing a file that lacks it.
   if (std::fflush(self->m_File) != 0) return 0;
+  if (written != 0 && self->m_RestartFile.empty()) self->m_WroteFile = true;
   return written;
 }
 
-bool HttpRequest::PrepareFileForBody() {
-  if (m_ResumeFrom == 0 || !m_EasyHandle) return true;
+bool HttpRequest::AnswerMayBeTheFile() const {
+  if (!IsHttpTransfer(m_EasyHandle)) return true;
   long status = 0;
   curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status);
-  if (status == kStatusOk) {
-    // The server ignored the range and sends the whole file from its start.
-    m_File = std::freopen(m_LocalFile.c_str(), "wb", m_File);
-    m_ResumeFrom = 0;
-    return m_File != nullptr;
+  return IsSuccess(status);
+}
+
+bool HttpRequest::PrepareFileForBody() {
+  if (!m_EasyHandle) return true;
+  if (!AnswerMayBeTheFile()) {
+    // A redirect libcurl could not follow (no Location) or any other answer
+    // that is not the file: its page stays out of the file.
+    m_NotTheFile = true;
+    return false;
   }
+  if (m_ResumeFrom == 0) return true;
+  long status = 0;
+  curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status);
+  // The server ignored the range and sends the whole file from its start.
+  if (status == kStatusOk && IsHttpTransfer(m_EasyHandle)) return StartRestart();
   if (status != kStatusPartialContent) return true;
   curl_header* header = nullptr;
   if (curl_easy_header(m_EasyHandle, kContentRange, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header ||
@@ -220,15 +266,75 @@ void HttpRequest::OnProgress(double downloadTotal, double downloadNow, double up
   progress(this);
 }
 
-void HttpRequest::Complete() {
-  if (m_File && !m_BodyStarted) {
-    // An empty whole-file answer to a range request still empties the file.
-    m_BodyStarted = true;
-    PrepareFileForBody();
+bool HttpRequest::StartRestart() {
+  // The part on disk stays until the whole answer has come: a restart cut
+  // short leaves the file as it was. The sibling lives in the same folder,
+  // so that putting it in place is a rename.
+  std::vector<char> name(m_LocalFile.begin(), m_LocalFile.end());
+  for (const char c : std::string(".part-XXXXXX")) name.push_back(c);
+  name.push_back('\0');
+  const int descriptor = ::mkstemp(name.data());
+  if (descriptor < 0) return false;
+  m_RestartFile = name.data();
+  // The file that replaces the part keeps the part's permissions.
+  struct stat held;
+  if (::fstat(::fileno(m_File), &held) == 0) ::fchmod(descriptor, held.st_mode & 07777);
+  FILE* sibling = ::fdopen(descriptor, "wb");
+  if (!sibling) {
+    ::close(descriptor);
+    return false;
   }
+  CloseFile();
+  m_File = sibling;
+  m_ResumeFrom = 0;
+  return true;
+}
+
+bool HttpRequest::Conclude() {
+  if (!m_LocalFile.empty()) {
+    if (m_ErrorCode == CURLE_OK && !m_BodyStarted && m_File) {
+      // An answer without a body: the file (or, for a whole-file answer to a
+      // range request, its empty replacement) if it is one.
+      m_BodyStarted = true;
+      if (!PrepareFileForBody()) m_ErrorCode = m_NotTheFile ? CURLE_HTTP_RETURNED_ERROR : CURLE_WRITE_ERROR;
+    }
+    // The write function refused the answer's body as no part of the file.
+    if (m_NotTheFile) m_ErrorCode = CURLE_HTTP_RETURNED_ERROR;
+    if (m_ErrorCode == CURLE_OK) {
+      const bool closed = !m_File || std::fclose(m_File) == 0;
+      m_File = nullptr;
+      bool placed = closed;
+      if (!m_RestartFile.empty())
+        placed = closed && std::rename(m_RestartFile.c_str(), m_LocalFile.c_str()) == 0;
+      if (placed) {
+        // The file is whole and in place: nothing of it is taken back.
+        m_RestartFile.clear();
+        m_MadeFile = false;
+      } else {
+        m_ErrorCode = CURLE_WRITE_ERROR;
+      }
+    }
+    if (m_ErrorCode != CURLE_OK) Abandon();
+  }
+  return m_ErrorCode == CURLE_OK;
+}
+
+void HttpRequest::Complete() {
   CloseFile();
   const HttpDelegate complete = m_CompleteDelegate;
   complete(this);
+}
+
+void HttpRequest::Abandon() {
+  CloseFile();
+  if (!m_RestartFile.empty()) {
+    std::remove(m_RestartFile.c_str());
+    m_RestartFile.clear();
+  }
+  // Only the file this run made, and only while it holds nothing: bytes of
+  // the file that came are kept for the send that resumes it.
+  if (m_MadeFile && !m_WroteFile) std::remove(m_LocalFile.c_str());
+  m_MadeFile = false;
 }
 
 void HttpRequest::Detach() {
@@ -466,7 +572,7 @@ void CurlManager::Update() {
     HttpRequest* request = it->second;
     request->m_ErrorCode = static_cast<int32_t>(done.result);
     request->ReadStatus();
-    if (done.result == CURLE_OK) {
+    if (request->Conclude()) {
       request->Complete();
     } else {
       const HttpDelegate onError = m_ErrorDelegate;

@@ -7,7 +7,8 @@
 // ended transfer to its completion handler (success) or to the manager's
 // error handler (failure), then deletes the request. Text requests keep the
 // body in memory; downloads append to a local file and resume a partial one
-// with a byte range.
+// with a byte range. Both follow redirects (http and https only, a few hops)
+// to the final answer, whose status and body alone they report.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,8 @@ class HttpRequest : public MemoryObject {
              const HttpDelegate* progress);
   // A download appended to `localFile` (opened, or made, at once: false when
   // it cannot be). A file that already holds n bytes asks for the range
-  // from byte n on. HTTP statuses of 400 and above fail the transfer.
+  // from byte n on. Only a 2xx answer's body is the file: any other final
+  // status fails the transfer before its body is written.
   bool SetupDownload(const std::string& url, const std::string& localFile, const HttpDelegate* complete,
                      int32_t timeOut, const HttpDelegate* progress);
   void SetProgressDelegate(const HttpDelegate* progress);
@@ -58,8 +60,9 @@ class HttpRequest : public MemoryObject {
   // libcurl's write function of text requests: every byte goes to m_Data.
   static size_t AppendBody(char* data, size_t size, size_t count, void* request);
   // libcurl's write function of downloads: every chunk goes to the file,
-  // whatever its bytes. The first chunk of a resumed download rewrites the
-  // file when the server sent the whole file (200) and stops the transfer
+  // whatever its bytes. The first chunk of a resumed download sends the
+  // rest to a fresh sibling of the file when the server sent the whole file
+  // (200), which replaces the file once complete, and stops the transfer
   // when it sent another range. A chunk that does not reach the disk whole
   // ends the transfer as failed.
   static size_t WriteFileChunk(char* data, size_t size, size_t count, void* request);
@@ -70,8 +73,15 @@ class HttpRequest : public MemoryObject {
   // false for any other text.
   static bool ParseContentRangeStart(const char* value, size_t length, int64_t& first);
 
-  // Called by the manager when the transfer ended well: the download is
-  // finished and closed, then the completion delegate runs.
+  // Called by the manager when libcurl has ended the transfer, with
+  // m_ErrorCode and m_StatusCode read: settles the download's file and
+  // answers whether the transfer succeeded. A download whose final answer
+  // is no file fails with CURLE_HTTP_RETURNED_ERROR; a file that cannot be
+  // put in place, with CURLE_WRITE_ERROR. A failed download leaves the disk
+  // as it found it, but for the bytes of the file that came (kept for a
+  // resume).
+  bool Conclude();
+  // The completion delegate, after a Conclude that succeeded.
   void Complete();
   // The manager retires a request that a reset removed while libcurl still
   // holds it: from then on no handler of it runs.
@@ -91,9 +101,18 @@ class HttpRequest : public MemoryObject {
  private:
   bool MakeEasyHandle();
   // Once per download, before its first byte is written (or at its end when
-  // no byte came): rewrites the file for a whole-file answer to a range
-  // request; false when the answer is a range other than the one asked for.
+  // no byte came): false when the answer is not the file (a status outside
+  // 2xx) or is a range other than the one asked for; a whole-file answer to
+  // a range request goes to a sibling (StartRestart).
   bool PrepareFileForBody();
+  bool StartRestart();
+  // Whether the final answer, as far as it has come, may be the file: any
+  // 2xx of HTTP, and whatever another scheme (or no transfer yet) gives.
+  bool AnswerMayBeTheFile() const;
+  // Closes the file and takes back what this run added to the disk without
+  // a byte of the file in it: the sibling of a restart, and the file at the
+  // path when this run made it and wrote nothing.
+  void Abandon();
   void CloseFile();
 
   CURL* m_EasyHandle = nullptr;
@@ -104,11 +123,12 @@ class HttpRequest : public MemoryObject {
   std::string m_Post;
   std::string m_LocalFile;
   // libcurl's result of the ended transfer: 0 when an answer came, whatever
-  // its status.
+  // its status; for a download, 0 only when the answer was the file (22 for
+  // a final status outside 2xx).
   int32_t m_ErrorCode = 0;
-  // The HTTP status of the answer (200, 404, 500...) once its head came; 0
-  // while none came, and in the error handler of a transfer no server
-  // answered.
+  // The HTTP status of the answer (200, 404, 500...) once its head came,
+  // the final one's after redirects; 0 while none came, and in the error
+  // handler of a transfer no server answered.
   int32_t m_StatusCode = 0;
 
  private:
@@ -125,6 +145,14 @@ class HttpRequest : public MemoryObject {
  private:
   int64_t m_ResumeFrom = 0;
   bool m_BodyStarted = false;
+  // The path was free and this download made the file there.
+  bool m_MadeFile = false;
+  // A byte of the answer reached the file at the path.
+  bool m_WroteFile = false;
+  // The answer's body was refused as no part of the file.
+  bool m_NotTheFile = false;
+  // The sibling a whole-file answer to a range request is written to.
+  std::string m_RestartFile;
 };
 
 // A request whose handlers are script functions named by text.

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <curl/curl.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -303,6 +307,216 @@ TEST_F(CurlManagerTest, DownloadAnswersThatAreNoContinuationNeverCorruptTheFile)
     EXPECT_TRUE(dir.Read("f.bin") == c.expectedFile);
     EXPECT_EQ(Calls(), c.expectedCall);
   }
+}
+
+// What a download leaves at its path: every file in the folder and its
+// bytes, so that a stray sibling shows as well as a wrong file.
+std::string FolderShows(const EngineTest::TempDir& dir) {
+  std::vector<std::string> seen;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    seen.push_back(entry.path().filename().string() + "=" + dir.Read(entry.path().filename().string()));
+  std::sort(seen.begin(), seen.end());
+  std::string shown;
+  for (const std::string& file : seen) shown += file + ";";
+  return shown;
+}
+
+const char* const kStatusHandlers = R"(
+function Got(r) rec("done", r.m_ErrorCode, r.m_StatusCode, r.m_Data) end
+function Lost(r) rec("fail", r.m_ErrorCode, r.m_StatusCode) end
+curl:SetHttpScriptRequestErrorHandler("Lost")
+)";
+
+// A file moved by its server (301, 302, 307) to another path or to another
+// host of a content network: the request follows to the final answer, whose
+// bytes alone reach the file, with its status; a resume carries its range
+// along. The redirect's own page once was the file, completed with 302.
+TEST_F(CurlManagerTest, ARedirectIsFollowedAndOnlyTheFinalAnswerReachesTheFile) {
+  const std::string source = Content(3000);
+  HttpTestServer mirror([&](const HttpExchange& r) { return HttpTestServer::ServeContent(r, source); });
+  HttpTestServer origin([&](const HttpExchange& r) {
+    if (r.target.rfind("/files/", 0) == 0) return HttpTestServer::ServeContent(r, source);
+    // /moved/CODE/path or /moved/CODE/port
+    const int code = std::stoi(r.target.substr(7, 3));
+    const std::string to = r.target.substr(11) == "port" ? mirror.Url("/files/f") : "/files/f";
+    return HttpReply{code, {{"Location", to}}, "<html><body>Moved to <a href='" + to + "'>here</a></body></html>"};
+  });
+  ASSERT_EQ(Run(kStatusHandlers), "");
+  const struct {
+    const char* code;
+    const char* to;
+    bool resume;
+  } cases[] = {{"301", "path", false}, {"302", "path", false}, {"307", "path", false}, {"301", "port", false},
+               {"302", "port", false}, {"307", "port", false}, {"302", "path", true},  {"307", "port", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " to " + c.to + (c.resume ? ", resumed" : ""));
+    EngineTest::TempDir dir;
+    if (c.resume) dir.Write("f.bin", source.substr(0, 1000));
+    ASSERT_EQ(Run("calls = {}"), "");
+    EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + origin.Url(std::string("/moved/") + c.code + "/" + c.to) +
+                   "', '" + dir.File("f.bin") + "', 'Got', 10, 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(Calls(), c.resume ? "done,0,206," : "done,0,200,");
+    EXPECT_TRUE(FolderShows(dir) == "f.bin=" + source + ";");
+    const std::vector<HttpExchange> answered = (std::string(c.to) == "port" ? mirror : origin).Requests();
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered.back().Header("range"), c.resume ? "bytes=1000-" : "");
+  }
+  // A text request gets the final answer too.
+  ASSERT_EQ(Run("calls = {}; function Text(r) rec(r.m_ErrorCode, r.m_StatusCode, #r.m_Data, r.m_Data == source) end"),
+            "");
+  ASSERT_EQ(Run("source = ''; for i = 0, 2999 do source = source .. string.char((i * 7 + math.floor(i / 251)) % 256) end"),
+            "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + origin.Url("/moved/302/port") + "', '', 'Text', 10, 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "0,200,3000,true");
+  // A POST moved by 302 is asked again as a GET, as browsers do; by 307,
+  // as the same POST.
+  for (const char* code : {"302", "307"}) {
+    EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + origin.Url(std::string("/moved/") + code + "/path") +
+                   "', '', 'Got', 10, 'k=v', '', 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    const HttpExchange moved = origin.Requests().back();
+    EXPECT_EQ(moved.target, "/files/f");
+    EXPECT_EQ(moved.method + " " + moved.body, std::string(code) == "302" ? "GET " : "POST k=v");
+  }
+}
+
+// A redirect that leads nowhere a download may go fails with a code that
+// says why and writes nothing: a loop (too many hops: 47), a scheme other
+// than http or https (a file of this machine: 1), a redirect status with no
+// Location (its page is no file: 22). A resume's part stays as it was.
+TEST_F(CurlManagerTest, ARedirectThatLeadsNowhereFailsAndLeavesTheDiskAsItWas) {
+  EngineTest::TempDir outside;
+  outside.Write("secret.txt", "not for the network");
+  HttpTestServer server([&](const HttpExchange& r) {
+    const std::string page = "<html><body>Moved</body></html>";
+    if (r.target == "/loop") return HttpReply{302, {{"Location", "/loop"}}, page};
+    if (r.target == "/local") return HttpReply{301, {{"Location", "file://" + outside.File("secret.txt")}}, page};
+    return HttpReply{300, {}, page};  // /choices: a choice of places, none to follow
+  });
+  ASSERT_EQ(Run(kStatusHandlers), "");
+  const std::string part(1000, 'p');
+  const struct {
+    const char* path;
+    bool resume;
+    std::string call;
+  } cases[] = {
+      {"/loop", false, "fail," + std::to_string(CURLE_TOO_MANY_REDIRECTS) + ",302"},
+      {"/loop", true, "fail," + std::to_string(CURLE_TOO_MANY_REDIRECTS) + ",302"},
+      {"/local", false, "fail," + std::to_string(CURLE_UNSUPPORTED_PROTOCOL) + ",301"},
+      {"/local", true, "fail," + std::to_string(CURLE_UNSUPPORTED_PROTOCOL) + ",301"},
+      {"/choices", false, "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",300"},
+      {"/choices", true, "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.resume ? ", resumed" : ""));
+    EngineTest::TempDir dir;
+    if (c.resume) dir.Write("f.bin", part);
+    ASSERT_EQ(Run("calls = {}"), "");
+    EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url(c.path) + "', '" + dir.File("f.bin") +
+                   "', 'Got', 10, 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(Calls(), c.call);
+    EXPECT_EQ(FolderShows(dir), c.resume ? "f.bin=" + part + ";" : "");
+  }
+  // A text request stops at the same places: a loop is no answer.
+  ASSERT_EQ(Run("calls = {}"), "");
+  EXPECT_EQ(Send("curl:SendHttpScriptRequest('" + server.Url("/loop") + "', '', 'Got', 10, 0)"), "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_TOO_MANY_REDIRECTS) + ",302");
+}
+
+// A download that fails leaves its path as it found it: no file where
+// there was none (one used to stay, empty, and looked like a finished
+// download), a file that was there unchanged, a restart of a partial file
+// by a server that ignores ranges cut short leaves the part as it was. The
+// bytes of the file that came are kept, for the send that resumes them. A
+// file the download replaces keeps its permissions.
+TEST_F(CurlManagerTest, AFailedDownloadLeavesThePathAsItFoundIt) {
+  const std::string source = Content(3000);
+  const std::string old(1000, 'o');
+  ASSERT_EQ(Run(kStatusHandlers), "");
+  // The whole source, its length declared, cut off after `sent` bytes.
+  const auto cutAfter = [&source](size_t sent) {
+    return [&source, sent](const HttpExchange&) {
+      HttpReply reply{200, {}, source};
+      reply.sentBytes = sent;
+      return reply;
+    };
+  };
+  const struct {
+    const char* name;
+    const char* onDisk;  // nullptr: no file
+    std::function<HttpReply(const HttpExchange&)> answer;
+    std::string call;
+    std::string left;  // what FolderShows gives after
+  } cases[] = {
+      {"not found", nullptr, [](const HttpExchange&) { return HttpReply{404, {}, "<html>404</html>"}; },
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",404", ""},
+      {"dropped before the body", nullptr, cutAfter(0), "fail," + std::to_string(CURLE_PARTIAL_FILE) + ",200", ""},
+      {"no answer", nullptr,
+       [](const HttpExchange&) {
+         HttpReply reply;
+         reply.dropped = true;
+         return reply;
+       },
+       "fail," + std::to_string(CURLE_GOT_NOTHING) + ",0", ""},
+      {"cut short after 1000 bytes", nullptr, cutAfter(1000), "fail," + std::to_string(CURLE_PARTIAL_FILE) + ",200", "f.bin=" + source.substr(0, 1000) + ";"},
+      {"empty file, not found", "", [](const HttpExchange&) { return HttpReply{404, {}, "<html>404</html>"}; },
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",404", "f.bin=;"},
+      {"part, server error", old.c_str(), [](const HttpExchange&) { return HttpReply{500, {}, "<html>500</html>"}; },
+       "fail," + std::to_string(CURLE_HTTP_RETURNED_ERROR) + ",500", "f.bin=" + old + ";"},
+      {"part, restarted whole and cut short", old.c_str(), cutAfter(500), "fail," + std::to_string(CURLE_PARTIAL_FILE) + ",200", "f.bin=" + old + ";"},
+      {"part, restarted whole", old.c_str(), cutAfter(SIZE_MAX), "done,0,200,", "f.bin=" + source + ";"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer server(c.answer);
+    EngineTest::TempDir dir;
+    if (c.onDisk) {
+      dir.Write("f.bin", c.onDisk);
+      ASSERT_EQ(::chmod(dir.File("f.bin").c_str(), 0640), 0);
+    }
+    ASSERT_EQ(Run("calls = {}"), "");
+    EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + server.Url("/f") + "', '" + dir.File("f.bin") +
+                   "', 'Got', 10, 0)"),
+              "true");
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(Calls(), c.call);
+    EXPECT_TRUE(FolderShows(dir) == c.left) << FolderShows(dir).substr(0, 200);
+    struct stat status {};
+    if (c.onDisk && ::stat(dir.File("f.bin").c_str(), &status) == 0) {
+      EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+  }
+
+  // Nobody listening.
+  EngineTest::TempDir dir;
+  ASSERT_EQ(Run("calls = {}"), "");
+  const std::string closed = "http://127.0.0.1:" + std::to_string(HttpTestServer::UnusedPort()) + "/f";
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + closed + "', '" + dir.File("f.bin") + "', 'Got', 10, 0)"),
+            "true");
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_COULDNT_CONNECT) + ",0");
+  EXPECT_EQ(FolderShows(dir), "");
+
+  // Ended by Reset before any byte came: no handler runs, and no file stays.
+  HttpTestServer slow([&](const HttpExchange&) {
+    HttpReply reply{200, {}, source};
+    reply.delayMs = 30000;
+    return reply;
+  });
+  EXPECT_EQ(Send("curl:SendHttpScriptDownloadFile('" + slow.Url("/f") + "', '" + dir.File("g.bin") +
+                 "', 'Got', 0)"),
+            "true");
+  ASSERT_TRUE(PumpUntil([&] { return !slow.Requests().empty(); }));
+  ASSERT_EQ(Run("curl:Reset()"), "");
+  EXPECT_EQ(FolderShows(dir), "");
+  EXPECT_EQ(Calls(), "fail," + std::to_string(CURLE_COULDNT_CONNECT) + ",0");
 }
 
 TEST_F(CurlManagerTest, FailedTransfersReachTheErrorHandlerOnlyWithLibcurlsCode) {

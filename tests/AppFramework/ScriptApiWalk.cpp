@@ -708,14 +708,21 @@ const std::map<std::string, std::string> kNotes = {
                     "`HttpScriptRequest`; the last number of every send has no effect, and a delegate parameter takes "
                     "only nil (docs/NETWORK.md, HTTP requests)."},
     {"CurlManager.SendHttpScriptRequest", "Asks `url` followed by `param` escaped (docs/NETWORK.md). Every answer, "
-                                          "whatever its status, goes to `handler`; no answer, to the error handler."},
+                                          "whatever its status, goes to `handler`; no answer, to the error handler. "
+                                          "Redirects are followed to the final answer (http and https, at most 10)."},
+    {"CurlManager.SendHttpScriptDownloadFile", "Writes the answer into `localFile`, resuming the bytes it holds; "
+                                               "redirects are followed, and only a 2xx answer's body is the file. "
+                                               "A failure leaves the disk as it was, but for bytes of the file that "
+                                               "came, kept for the send that resumes (docs/NETWORK.md, Downloads)."},
     {"CurlManager.SetHttpScriptRequestErrorHandler", "The one handler of every request no server answered (and of a "
-                                                     "download answered with an error status)."},
+                                                     "download whose final answer is not a 2xx)."},
     {"HttpRequest.m_ErrorCode", "libcurl's result: 0 when an answer came, whatever its status; else why none came "
-                                "(6 no such host, 7 nobody listening, 28 timed out; a download: 22 an error status, "
-                                "23 its file not written)."},
-    {"HttpRequest.m_StatusCode", "The HTTP status of the answer (200, 404, 500...); 0 while no answer has begun. "
-                                 "Check it before trusting `m_Data`."},
+                                "(6 no such host, 7 nobody listening, 28 timed out, 47 a redirect loop or more than 10 "
+                                "redirects, 1 a redirect to a scheme other than http or https; a download: 22 a final "
+                                "status outside 2xx, 23 its file not written)."},
+    {"HttpRequest.m_StatusCode", "The HTTP status of the final answer, after redirects (200, 404, 500...); 0 while no "
+                                 "answer has begun. Check it before trusting `m_Data`. In a download's progress "
+                                 "handler, 206 is the rest of a resumed file, 200 the whole file from its start."},
     {"HttpRequest.m_Data", "The body of a text request's answer, an error status's body too."},
     {"ResTableManager.GetValue", "A number as the row picks the numbered form, a string the keyed form; nil when the "
                                  "table, row or column does not match (docs/TABLES.md)."},

@@ -2996,7 +2996,10 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, RichTextRowGameTest, ::testing::ValuesIn(
 // docs/NETWORK.md's download game against a web server on 127.0.0.1: the
 // first answer is cut short after 1,000 of its 3,000 bytes (18), the send
 // again asks for the rest and makes the file whole, and the next send of
-// the whole file gets 416, each as the page says.
+// the whole file gets 416, each as the page says. Then the same game
+// against a server that answers the send for the rest with the whole file
+// (200): its bar shows the file's 3,000 bytes, not the 1,000 held on top
+// of them.
 TEST_F(ClientProcessTest, TheNetworkPagesDownloadGameResumesACutFileAsThePageSays) {
   EngineTest::TempDir game;
   const PageGame made = ReadPageGame("docs/NETWORK.md", game);
@@ -3004,19 +3007,25 @@ TEST_F(ClientProcessTest, TheNetworkPagesDownloadGameResumesACutFileAsThePageSay
   ASSERT_EQ(made.games[1].printed.size(), 3u);
   std::string patch(3000, '\0');
   for (size_t i = 0; i < patch.size(); ++i) patch[i] = char('a' + i % 26);
-  EngineTest::HttpTestServer server([&patch](const EngineTest::HttpExchange& r) {
-    EngineTest::HttpReply reply = EngineTest::HttpTestServer::ServeContent(r, patch);
-    if (r.Header("range").empty()) reply.sentBytes = 1000;
-    return reply;
-  });
   game.Write("main.lua", made.games[1].mainLua);
-  const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
-                                 {"ENGINE_NO_MESSAGE_BOX=1", "HTTP_PORT=" + std::to_string(server.Port())}, 60000);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  ExpectPrintedInOrder(made.games[1].printed, r);
-  std::vector<std::string> ranges;
-  for (const EngineTest::HttpExchange& asked : server.Requests()) ranges.push_back(asked.Header("range"));
-  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=1000-", "bytes=3000-"}));
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges ? "the rest sent as asked" : "the whole file sent again");
+    EngineTest::HttpTestServer server([&patch, ranges](const EngineTest::HttpExchange& r) {
+      EngineTest::HttpReply reply = EngineTest::HttpTestServer::ServeContent(r, patch);
+      if (r.Header("range").empty()) reply.sentBytes = 1000;
+      if (!ranges && r.Header("range") == "bytes=1000-") reply = EngineTest::HttpReply{200, {}, patch};
+      return reply;
+    });
+    const ChildResult r = RunChild({GAMECLIENT_PATH}, game.Path(),
+                                   {"ENGINE_NO_MESSAGE_BOX=1", "HTTP_PORT=" + std::to_string(server.Port())}, 60000);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> printed = made.games[1].printed;
+    if (!ranges) printed[1] = "whole: 3000 bytes, 3000 in this send";
+    ExpectPrintedInOrder(printed, r);
+    std::vector<std::string> asked;
+    for (const EngineTest::HttpExchange& request : server.Requests()) asked.push_back(request.Header("range"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "bytes=1000-", "bytes=3000-"}));
+  }
 }
 
 // A downloaded page (a manual beginning with "<html>") arrives whole, in
@@ -3031,6 +3040,57 @@ TEST_F(ClientProcessTest, ADownloadedFileThatBeginsWithHtmlArrivesWhole) {
   });
   RunReproGame({"downloaded-html-file-loses-its-start", {{"REPRO_URL=" + server.Url("/manual.html")}}, Clients::Both,
                 "REPRO download: status 200, error 0, 136 bytes on disk, 136 sent"},
+               m_Game.Path());
+}
+
+// The launcher cases' site (their server.py): /files/NAME the file, ranges
+// honoured; /moved/CODE/NAME and /movedport/CODE/NAME a redirect with an
+// HTML page to the file here or on `otherPort`; /drop/NAME the file's head
+// and no byte of it; anything else a 404 page.
+EngineTest::HttpReply LauncherSite(const EngineTest::HttpExchange& r, const std::string& file, int otherPort) {
+  std::vector<std::string> parts;
+  std::istringstream path(r.target);
+  for (std::string part; std::getline(path, part, '/');)
+    if (!part.empty()) parts.push_back(part);
+  const std::string kind = parts.empty() ? "" : parts[0];
+  const std::string name = parts.empty() ? "" : parts.back();
+  if ((kind == "moved" || kind == "movedport") && parts.size() == 3) {
+    const std::string to = (kind == "movedport" ? "http://127.0.0.1:" + std::to_string(otherPort) : "") + "/files/" + name;
+    return {std::stoi(parts[1]), {{"Location", to}}, "<html><body>Moved to <a href='" + to + "'>" + to + "</a></body></html>\n"};
+  }
+  if (kind == "files") return EngineTest::HttpTestServer::ServeContent(r, file);
+  if (kind == "drop") {
+    EngineTest::HttpReply reply{200, {}, file};
+    reply.sentBytes = 0;
+    return reply;
+  }
+  return {404, {}, "<html><body>404 no such file: " + name + "</body></html>\n"};
+}
+
+// A download moved by its server (to another path, or to another host of a
+// content network, resumed) holds the final answer's bytes alone, and a new
+// download that fails before any byte leaves no file. Both clients.
+TEST_F(ClientProcessTest, ADownloadFollowsItsRedirectAndAFailedOneLeavesNoFile) {
+  std::string file;
+  for (int i = 1; i <= 125; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "line %05d of the patch\n", i);
+    file += line;
+  }
+  EngineTest::HttpTestServer mirror([&file](const EngineTest::HttpExchange& r) { return LauncherSite(r, file, 0); });
+  EngineTest::HttpTestServer site(
+      [&file, &mirror](const EngineTest::HttpExchange& r) { return LauncherSite(r, file, mirror.Port()); });
+  const std::vector<std::string> where = {"REPRO_BASE=" + site.Url(""), "REPRO_PORT2=" + std::to_string(mirror.Port()),
+                                          "REPRO_DEAD=http://127.0.0.1:" +
+                                              std::to_string(EngineTest::HttpTestServer::UnusedPort())};
+  const auto with = [&where](std::vector<std::string> variant) {
+    variant.insert(variant.end(), where.begin(), where.end());
+    return variant;
+  };
+  RunReproGame({"redirect-body-written-into-download",
+                {with({"REPRO_CODE=302", "REPRO_TO=path"}), with({"REPRO_CODE=307", "REPRO_TO=port", "REPRO_RESUME=1"})}},
+               m_Game.Path());
+  RunReproGame({"failed-new-download-leaves-empty-file", {with({"REPRO_HOW=404"}), with({"REPRO_HOW=noserver"})}},
                m_Game.Path());
 }
 
