@@ -565,6 +565,7 @@ std::string AppFramework::GetAppFileContent(const std::string& path) const {
   std::string line;
   for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
   std::fclose(file);
+  line.erase(0, StringUtil::ByteOrderMarkLength(line));
   // A line written on Windows ends in CR LF: its CR would make a version
   // text equal no other.
   if (!line.empty() && line.back() == '\r') line.pop_back();

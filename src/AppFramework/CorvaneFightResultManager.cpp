@@ -79,6 +79,7 @@ void OpenFightLibraries(lua_State* L, uint32_t* randomState) {
   luaopen_base(L);
   lua_settop(L, 0);
   lua_register(L, "xpcall", &StoppableXpcall);
+  Glimmet::OpenFileLoaders(L);
   Glimmet::OpenMath(L, randomState);
   lua_settop(L, 0);
   luaopen_string(L);

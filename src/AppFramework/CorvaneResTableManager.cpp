@@ -8,6 +8,7 @@
 #include "CorvaneConverter.h"
 #include "CorvaneFileSystem.h"
 #include "CorvaneLog.h"
+#include "CorvaneStringUtil.h"
 #include "CorvaneWarning.h"
 
 namespace Corvane {
@@ -433,13 +434,16 @@ bool ResTableManager::LoadTable(int32_t id, const std::string& file, const std::
   FileSystem* files = FileSystem::Instance();
   std::string text;
   int64_t size = -1;
-  if (!files || !files->ReadWholeFile(file, text, TableData::kMaxTextSize, &size) || text.empty()) {
+  if (!files || !files->ReadWholeFile(file, text, TableData::kMaxTextSize, &size)) {
     if (files && size < 0) {
       NameWarning warning("table file", file);
       if (warning.IsDue()) warning.Write("LoadTable answers false");
     }
     return false;
   }
+  // A mark would be part of the first column's type.
+  text.erase(0, StringUtil::ByteOrderMarkLength(text));
+  if (text.empty()) return false;
   RefPointer<TableData> table = keyColumn.empty() ? TableData::ParseIndexed(std::move(text), file)
                                                   : TableData::ParseKeyed(std::move(text), keyColumn, file);
   if (!table) return false;

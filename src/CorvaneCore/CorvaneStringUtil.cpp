@@ -67,6 +67,10 @@ void StringUtil::ToUpper(std::string& text) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 }
 
+size_t StringUtil::ByteOrderMarkLength(const char* text, size_t size) {
+  return text && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 namespace {
 inline uint32_t SignedByte(char c) { return uint32_t(int32_t(static_cast<signed char>(c))); }
 }  // namespace

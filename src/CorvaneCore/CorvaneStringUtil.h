@@ -73,6 +73,14 @@ class StringUtil {
   // Whether the text holds no malformed sequence: RepairUtf8 would give it
   // back as it stands. Reads it without a copy.
   static bool IsValidUtf8(const std::string& text);
+
+  // The bytes of the UTF-8 byte-order mark (EF BB BF) at the start of
+  // `text`: 3, or 0 without one. Windows editors put it in front of what
+  // they save; every reader of a game's text file (scripts, tables, layout
+  // and data files) steps over it, so that a file reads the same with or
+  // without it.
+  static size_t ByteOrderMarkLength(const char* text, size_t size);
+  static size_t ByteOrderMarkLength(const std::string& text) { return ByteOrderMarkLength(text.data(), text.size()); }
 };
 
 }  // namespace Corvane

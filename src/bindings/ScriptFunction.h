@@ -84,10 +84,15 @@ class OverloadSet {
   OverloadSet(const OverloadSet&) = delete;
   OverloadSet& operator=(const OverloadSet&) = delete;
 
+  // Takes `entry` over. Throws std::logic_error when an entry of the set
+  // already takes the same script arguments (the same conversion at every
+  // place, a lua_State* aside): the two would tie at every call, and each
+  // call would raise "Ambiguous".
   void Add(FunctionEntry* entry) {
     m_Entries.push_back(entry);
     m_ScoredByKind = m_ScoredByKind && entry->scoredByKind;
     m_Last = Resolution();
+    RefuseTwin(entry);
   }
   // Resolves and calls with the arguments from `base` to the top. Returns
   // the number of results, or kFailed with the error text in the state.
@@ -110,6 +115,7 @@ class OverloadSet {
   // Fills the state's error text with `head` and the candidates (only those
   // scoring `tiedScore` when it is not negative); kFailed.
   int Fail(lua_State* L, const char* head, int base, int count, int tiedScore) const;
+  void RefuseTwin(const FunctionEntry* added) const;
 
   StateData* m_State;
   std::string m_Name;

@@ -460,6 +460,39 @@ OverloadSet::~OverloadSet() {
   for (FunctionEntry* entry : m_Entries) delete entry;
 }
 
+namespace {
+
+// Whether every script argument of the two is converted, and so scored, by
+// the same function: a lua_State* parameter takes none, wherever it stands.
+bool TakesTheSameArguments(const FunctionEntry* a, const FunctionEntry* b) {
+  const Signature* x = a->signature;
+  const Signature* y = b->signature;
+  if (a->arity != b->arity || !x || !y || !x->takesSlot || !y->takesSlot || !x->scores || !y->scores) return false;
+  int i = 0;
+  int j = 0;
+  for (;;) {
+    while (i < x->count && !x->takesSlot[i]) ++i;
+    while (j < y->count && !y->takesSlot[j]) ++j;
+    if (i == x->count || j == y->count) return i == x->count && j == y->count;
+    if (x->scores[i] != y->scores[j]) return false;
+    ++i;
+    ++j;
+  }
+}
+
+}  // namespace
+
+void OverloadSet::RefuseTwin(const FunctionEntry* added) const {
+  for (const FunctionEntry* entry : m_Entries) {
+    if (entry == added || !TakesTheSameArguments(entry, added)) continue;
+    std::string text = "two overloads take the same script arguments, so no call could choose between them: ";
+    DescribeEntry(entry, m_Name.c_str(), text);
+    text += " and ";
+    DescribeEntry(added, m_Name.c_str(), text);
+    throw std::logic_error(text);
+  }
+}
+
 StateData::StateData() : alive(std::make_shared<int>(0)) {
   for (int& ref : operatorRefs) ref = LUA_NOREF;
   g_StateEpoch.fetch_add(1, std::memory_order_relaxed);

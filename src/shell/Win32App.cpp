@@ -373,25 +373,47 @@ void Win32App::RecursivelyLoadLuaScript(const std::string& path, bool toFightVM)
     // Handed over as one list: while a fight runs they load together,
     // behind it, and the frame goes on.
     std::vector<std::string> files;
-    ScanScriptFolder(path + "*", [&files](const std::string& file) {
+    const bool found = ScanScriptFolder(path + "*", [&files](const std::string& file) {
       files.push_back(file);
       return true;
     });
+    if (!found) WarnNoScriptFolder(path, "no fight script is loaded");
     fight->LoadScriptFiles(files);
     return;
   }
   AppFramework* app = AppFramework::Instance();
-  if (app) ScanScriptFolder(path + "*", [app](const std::string& file) { return app->DoScriptFile(file); });
+  if (app && !ScanScriptFolder(path + "*", [app](const std::string& file) { return app->DoScriptFile(file); }))
+    WarnNoScriptFolder(path, "no script is run");
 }
 
-void Win32App::ScanScriptFolder(const std::string& pattern, const ScriptTarget& target) {
+void Win32App::WarnNoScriptFolder(const std::string& path, const char* consequence) {
+  // A slip in a folder's name would run nothing and say nothing: the game
+  // would fail later, at a global the folder's scripts never made.
+  NameWarning warning("script folder", path);
+  if (!warning.IsDue()) return;
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const size_t slash = folder.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  const std::string tail = folder.size() < path.size() ? "/" : "";
+  std::vector<OperationSystem::DirectoryEntry> entries;
+  if (OperationSystem::ListDirectory(parent.empty() ? std::string(".") : parent, entries)) {
+    for (const OperationSystem::DirectoryEntry& entry : entries)
+      if (entry.m_IsDirectory && entry.m_Name[0] != '.') warning.Offer(parent + entry.m_Name + tail);
+  }
+  warning.Write(consequence);
+}
+
+bool Win32App::ScanScriptFolder(const std::string& pattern, const ScriptTarget& target) {
   const size_t slash = pattern.find_last_of('/');
   const std::string prefix = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = pattern.substr(prefix.size());
   std::vector<OperationSystem::DirectoryEntry> entries;
-  if (!OperationSystem::ListDirectory(prefix.empty() ? std::string(".") : prefix, entries)) return;
+  if (!OperationSystem::ListDirectory(prefix.empty() ? std::string(".") : prefix, entries)) return false;
+  bool named = namePattern == "*";
   for (const OperationSystem::DirectoryEntry& entry : entries) {
     if (!MatchesPattern(namePattern.c_str(), entry.m_Name.c_str())) continue;
+    named = true;
     if (entry.m_IsDirectory) {
       if (entry.m_Name[0] == '.') continue;
       ScanScriptFolder(prefix + entry.m_Name + "/*", target);
@@ -401,6 +423,7 @@ void Win32App::ScanScriptFolder(const std::string& pattern, const ScriptTarget& 
     if (dot == std::string::npos || entry.m_Name.compare(dot + 1, std::string::npos, "lua") != 0) continue;
     target(prefix + entry.m_Name);
   }
+  return named;
 }
 
 }  // namespace Corvane

@@ -79,8 +79,14 @@ class Win32App : public AppFramework {
   // Hands each file that `pattern` (a folder prefix and a name with "*" and
   // "?") finds to `target`: files whose extension is exactly "lua", folders
   // walked depth-first in listing order, folders starting with "." skipped.
+  // False when the pattern names nothing: its folder is not there, or no
+  // name in it fits a name pattern other than "*" (an empty folder is
+  // there).
   using ScriptTarget = std::function<bool(const std::string&)>;
-  static void ScanScriptFolder(const std::string& pattern, const ScriptTarget& target);
+  static bool ScanScriptFolder(const std::string& pattern, const ScriptTarget& target);
+  // The warning of a RecursivelyLoadLuaScript whose folder is not there,
+  // at the calling script's line, offering a folder of a near name.
+  static void WarnNoScriptFolder(const std::string& path, const char* consequence);
 
   // Raises the Exception of a context that lacks GLEW, the ARB shaders or
   // OpenGL 2.0 (the text is written to standard output first).

@@ -787,6 +787,11 @@ const std::map<std::string, std::string> kNotes = {
                                   "true, and nothing run, for a path that ran before. A run that fails raises an "
                                   "error and does not count: the next call runs the file again. Scripts have no "
                                   "`require`."},
+    {"UISystem.DoScriptFile", "Runs a file of the game's folder (from the disk) in the calling script's state, at "
+                              "every call: true; a file that is not there or fails raises an error. "
+                              "`AppFramework:DoScriptFile` runs a path once."},
+    {"UISystem.DoScriptString", "Runs a text as a script in the calling script's state: true; a text that does not "
+                                "load or fails raises an error."},
     {"AppFramework.GetAppFileContent", "The whole first line of a file of the game's folder, read from the disk "
                                        "(never a package), without its line end (LF or CR LF); \"\" when the file is "
                                        "not there (docs/THINGS_TO_KNOW.md, A patch)."},

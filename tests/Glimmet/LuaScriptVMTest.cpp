@@ -123,6 +123,63 @@ TEST_F(LuaScriptVMTest, FailingChunksAndFilesThrowWithThePrefix) {
             Report(136, "LuaScriptVM::DoString时出错，内容为：error({}) 错误原因为："));
 }
 
+// What loading a file gives: its results or the load's error, the file's
+// path read as "F".
+std::string LoadedAs(lua_State* L, int status, const std::string& path) {
+  if (status == 0) status = lua_pcall(L, 0, 1, 0);
+  std::string text = (status == 0 ? "ok " : "error " + std::to_string(status) + " ") + Glimmet::Script::ValueText(L, -1);
+  lua_pop(L, 1);
+  for (size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "F");
+  return text;
+}
+
+// LoadFile loads a file as luaL_loadfile does, and a file with a UTF-8
+// byte-order mark in front as the same file without it: its rows keep their
+// numbers, a '#' first line after the mark is skipped, a precompiled chunk
+// after it loads.
+TEST_F(LuaScriptVMTest, AFileLoadsAsLuaLoadsItAndTheSameBehindAByteOrderMark) {
+  ASSERT_EQ(luaL_dostring(L, "dumped = string.dump(function() return 7 end)"), 0);
+  lua_getglobal(L, "dumped");
+  const std::string precompiled(lua_tostring(L, -1), lua_objlen(L, -1));
+  lua_pop(L, 1);
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a chunk", "return 1 + 1"},
+      {"an empty file", ""},
+      {"one byte", "x"},
+      {"a row's number", "\n\nerror('on the third row')"},
+      {"a syntax error", "local t = {\nreturn t"},
+      {"a '#' first line", "#!/usr/bin/env lua\nreturn debug.getinfo(1, 'l').currentline"},
+      {"a '#' line alone", "# nothing else"},
+      {"a precompiled chunk", precompiled},
+      {"the mark's first bytes only", "\xEF\xBB"},
+      {"a mark after a space", " \xEF\xBB\xBFreturn 1"},
+  };
+  EngineTest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("plain.lua", c.text);
+    dir.Write("marked.lua", "\xEF\xBB\xBF" + c.text);
+    const std::string plain = dir.File("plain.lua");
+    const std::string marked = dir.File("marked.lua");
+    const std::string lua = LoadedAs(L, luaL_loadfile(L, plain.c_str()), plain);
+    EXPECT_EQ(LoadedAs(L, LuaScriptVM::LoadFile(L, plain.c_str()), plain), lua);
+    EXPECT_EQ(LoadedAs(L, LuaScriptVM::LoadFile(L, marked.c_str()), marked), lua);
+    EXPECT_EQ(lua_gettop(L), 0);
+  }
+  const std::string missing = dir.File("missing.lua");
+  EXPECT_EQ(LoadedAs(L, LuaScriptVM::LoadFile(L, missing.c_str()), missing),
+            LoadedAs(L, luaL_loadfile(L, missing.c_str()), missing));
+  // The base library's loaders of the state load the same way.
+  dir.Write("marked.lua", "\xEF\xBB\xBF" "return ..., 'read'");
+  const std::string code = "local f = loadfile('" + dir.File("marked.lua") + "') __result = f('x') .. ' ' .. "
+                           "select(2, dofile('" + dir.File("marked.lua") + "'))";
+  ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+  EXPECT_EQ(Global("__result"), "x read");
+}
+
 TEST_F(LuaScriptVMTest, EventHandlersFollowTheNameRule) {
   ASSERT_TRUE(LuaScriptVM::DoString(L, R"(
     seen = ''

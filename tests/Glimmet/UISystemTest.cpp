@@ -77,9 +77,19 @@ TEST_F(UISystemTest, SettingsFromScripts) {
        "ui:CreateSolidColorBrush('GlimmetSystem', 'Mine', QuadColor())\n"
        "__result = tostring(ok) .. ' ' .. ui:GetSystemResourceGroup():GetResourceCount()",
        "false 176"},
-      {"local ok, message = pcall(function() UISystem.Instance():DoScriptString('x = 1') end)\n"
-       "__result = tostring(ok) .. ' ' .. tostring(message:find('Ambiguous, candidates:', 1, true) ~= nil)",
-       "false true"},
+      // Run in the calling script's state: here a coroutine's.
+      {"local ui = UISystem.Instance()\n"
+       "local path = os.tmpname()\n"
+       "local f = io.open(path, 'w'); f:write('fromFile = coroutine.running()'); f:close()\n"
+       "local co = coroutine.create(function()\n"
+       "  local a = ui:DoScriptString('fromText = coroutine.running()')\n"
+       "  local b = ui:DoScriptFile(path)\n"
+       "  return a, b, fromText == coroutine.running(), fromFile == coroutine.running()\n"
+       "end)\n"
+       "local _, a, b, c, d = coroutine.resume(co)\n"
+       "os.remove(path)\n"
+       "__result = tostring(a) .. ' ' .. tostring(b) .. ' ' .. tostring(c) .. ' ' .. tostring(d)",
+       "true true true true"},
       {"local ui = UISystem.Instance()\n"
        "local ok = pcall(function() ui:CreateRefImage('r', 5, 1, 1) end)\n"
        "local r = ui:CreateRefImage('r', nil, 2, 3)\n"

@@ -1,6 +1,8 @@
 // Calls through the binding layer: members of every kind, overload
 // resolution and every error text scripts can see.
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "ScriptClass.h"
 #include "ScriptTestSupport.h"
@@ -123,6 +125,47 @@ TEST_F(ScriptTest, EveryCallIsResolvedForItsOwnArguments) {
   ASSERT_EQ(Run("Gadget.Destroy(g)"), "");
   EXPECT_EQ(Eval("Probe(g)"), "error: Trying to use a destroyed object of class 'Gadget'");
   EXPECT_EQ(Eval("Probe('x')"), "-1");
+}
+
+namespace {
+
+struct Tally {
+  int Count(const std::string&) { return 1; }
+};
+int CountInState(Tally&, lua_State*, const std::string&) { return 2; }
+
+// The registration's refusal, or "" when it was taken.
+template <typename Register>
+std::string Refusal(Register doRegister) {
+  try {
+    doRegister();
+  } catch (const std::logic_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+// The calling state is the layer's to pass: a form with it and one without
+// take the same script arguments, and every call of the two would raise
+// "Ambiguous". Such a pair is refused where it is registered, method or
+// function, wherever the state stands; arguments of other conversions, or
+// another count of them, tell a pair apart.
+TEST_F(ScriptTest, OverloadsThatTakeTheSameScriptArgumentsAreRefused) {
+  using namespace Glimmet::Script;
+  EXPECT_EQ(Refusal([this] {
+              Class<Tally>(L, "Tally").Method("Count", &Tally::Count).Method("Count", &CountInState);
+            }),
+            "two overloads take the same script arguments, so no call could choose between them: "
+            "int Count(Tally&, std::string) and int Count(Tally&, lua_State*, std::string)");
+  Function(L, "Twin", +[](int, const char*) { return 1; });
+  EXPECT_NE(Refusal([this] { Function(L, "Twin", +[](int, const char*, lua_State*) { return 2; }); }), "");
+  EXPECT_NE(Refusal([this] { Function(L, "Twin", +[](int, const char*) { return 3; }); }), "");
+  Function(L, "Told", +[](lua_State*, int) { return 1; });
+  EXPECT_EQ(Refusal([this] { Function(L, "Told", +[](lua_State*, const char*) { return 2; }); }), "");
+  EXPECT_EQ(Refusal([this] { Function(L, "Told", +[](int, int) { return 3; }); }), "");
+  EXPECT_EQ(Eval("Told(5) .. Told('a') .. Told(1, 2)"), "123");
 }
 
 TEST_F(ScriptTest, AMutableObjectPrefersTheOverloadTakingItMutably) {

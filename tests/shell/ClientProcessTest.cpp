@@ -3097,13 +3097,17 @@ TEST_F(ClientProcessTest, ADownloadFollowsItsRedirectAndAFailedOneLeavesNoFile) 
 // A script file whose run failed runs again at the next call; a cut XML
 // text, from a string or a file, gives a second result that names the
 // fault's place; a version file's whole first line comes back without its
-// carriage return. Both clients.
+// carriage return; every text file, main.lua first, reads the same with a
+// byte-order mark in front, and a script folder's slipped name is told.
+// Both clients.
 const ReproGame kFileAnswerGames[] = {
     {"failed-script-file-answers-true-after", {{}}, Clients::Both,
      "REPRO failing then retried: first raised true, second true true, runs 2"},
     {"xml-parse-of-cut-text-reports-nothing", {{}}, Clients::Both,
      "REPRO file: table, second result cut_save.xml:1:36: not a well-formed XML text: Failed to read Element name"},
     {"app-file-content-cut-at-nine-characters", {{}}, Clients::Both, "REPRO 1.2.3\\r\\n reads 1.2.3\n"},
+    {"byte-order-mark-text-files", {{}}, Clients::Both,
+     "main.lua:77: warning: no script folder 'shops/' (did you mean 'shop/'?); no script is run\n"},
 };
 
 class FileAnswerGameTest : public ClientProcessTest, public ::testing::WithParamInterface<ReproGame> {};

@@ -532,10 +532,27 @@ TEST_F(ShellTest, ScriptFoldersRunEveryLuaFileOnceInListingOrder) {
   lua_pop(fight, 1);
   EXPECT_EQ(Eval("runs"), "nil");
   // A pattern that lists nothing runs nothing.
-  Win32App::ScanScriptFolder("missing/*", [&](const std::string& path) {
+  EXPECT_FALSE(Win32App::ScanScriptFolder("missing/*", [&](const std::string& path) {
     ADD_FAILURE() << path;
     return true;
-  });
+  }));
+  // A slip in a folder's name is told at the script's line, with the folder
+  // meant when one is near; a folder that is there, empty, says nothing.
+  std::filesystem::create_directories(m_Dir.Path() + "/empty");
+  m_Dir.Write("slips.lua",
+              "RecursivelyLoadLuaScript('script/', false)\n"
+              "RecursivelyLoadLuaScript('figth/', true)\n"
+              "RecursivelyLoadLuaScript('scripts/nothing/', false)\n"
+              "RecursivelyLoadLuaScript('empty/', false)\n"
+              "RecursivelyLoadLuaScript('empty/', true)\n");
+  testing::internal::CaptureStderr();
+  const int failed = luaL_dofile(state, "slips.lua");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(failed, 0) << lua_tostring(state, -1);
+  EXPECT_EQ(err,
+            "slips.lua:1: warning: no script folder 'script/' (did you mean 'scripts/'?); no script is run\n"
+            "slips.lua:2: warning: no script folder 'figth/' (did you mean 'fight/'?); no fight script is loaded\n"
+            "slips.lua:3: warning: no script folder 'scripts/nothing/'; no script is run\n");
 }
 
 TEST_F(ShellTest, PathsAndPlatformOperations) {

@@ -69,12 +69,12 @@ ResourceGroup* GetSystemResourceGroup(UISystem& ui) { return ui.GetSystemResourc
 bool LoadStyleXMLFromMemory(UISystem& ui, const char* text) { return ui.LoadStyleXMLFromMemory(text); }
 
 // --- Scripts ---
-// The state parameter is the calling script's own, so each pair takes the
-// same script arguments.
+// Run in the calling script's own state (the binding layer passes it): a
+// form without it would take the same script arguments, and no call could
+// choose between the two.
 bool DoScriptFileInState(UISystem& ui, lua_State* L, const std::string& file) {
   return ui.DoScriptFileInState(L, file);
 }
-bool DoScriptString(UISystem& ui, const char* text) { return ui.DoScriptString(text); }
 bool DoScriptStringInState(UISystem& ui, lua_State* L, const char* text) { return ui.DoScriptStringInState(L, text); }
 
 // --- Controls ---
@@ -163,9 +163,7 @@ void RegisterUISystem(lua_State* L) {
       .Method("FindStyle", &UISystem::FindStyle)
       .Method("RenameStyle", &UISystem::RenameStyle)
       // --- Scripts ---
-      .Method("DoScriptFile", &UISystem::DoScriptFile)
       .Method("DoScriptFile", &DoScriptFileInState)
-      .Method("DoScriptString", &DoScriptString)
       .Method("DoScriptString", &DoScriptStringInState)
       // --- Global events ---
       .Method("SubscribeGlobalScriptedEvent", &UISystem::SubscribeGlobalScriptedEvent)

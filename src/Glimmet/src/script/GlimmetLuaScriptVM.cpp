@@ -7,13 +7,16 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "CorvaneException.h"
+#include "CorvaneOperationSystem.h"
 #include "CorvaneRandom.h"
+#include "CorvaneStringUtil.h"
 #include "GlimmetLuaAllocator.h"
 #include "ScriptCall.h"
 #include "ScriptErrorReport.h"
@@ -83,6 +86,31 @@ void OpenMath(lua_State* L, uint32_t* ownGenerator) {
   lua_setfield(L, -2, "randomseed");
 }
 
+namespace {
+
+int LoadFileFunction(lua_State* L) {
+  const char* path = luaL_optstring(L, 1, nullptr);
+  if (LuaScriptVM::LoadFile(L, path) == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+int DoFileFunction(lua_State* L) {
+  const char* path = luaL_optstring(L, 1, nullptr);
+  const int top = lua_gettop(L);
+  if (LuaScriptVM::LoadFile(L, path) != 0) lua_error(L);
+  lua_call(L, 0, LUA_MULTRET);
+  return lua_gettop(L) - top;
+}
+
+}  // namespace
+
+void OpenFileLoaders(lua_State* L) {
+  lua_register(L, "loadfile", &LoadFileFunction);
+  lua_register(L, "dofile", &DoFileFunction);
+}
+
 void OpenCJson(lua_State* L) {
   luaopen_cjson(L);
   SetGlobalFromTop(L, "cjson");
@@ -101,6 +129,7 @@ void OpenThroughCall(lua_State* L, lua_CFunction open, const char* name) {
 void OpenLibraries(lua_State* L) {
   luaopen_base(L);  // with coroutine
   lua_settop(L, 0);
+  OpenFileLoaders(L);
   OpenMath(L, nullptr);
   lua_settop(L, 0);
   luaopen_string(L);
@@ -242,8 +271,72 @@ bool LuaScriptVM::DoString(lua_State* state, const char* text) {
 bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
   if (!path) path = "";
   const int top = lua_gettop(state);
-  const int status = luaL_loadfile(state, path);
+  const int status = LoadFile(state, path);
   return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157, path);
+}
+
+namespace {
+
+// What the reader hands Lua: the "\n" that stands for a skipped '#' line
+// (the rows keep their numbers), then the file in blocks. Plain data: Lua
+// may jump over this frame on an error.
+struct FileChunk {
+  FILE* file;
+  bool extraLine;
+  char block[LUAL_BUFFERSIZE];
+};
+
+const char* ReadFileChunk(lua_State*, void* data, size_t* size) {
+  FileChunk* chunk = static_cast<FileChunk*>(data);
+  if (chunk->extraLine) {
+    chunk->extraLine = false;
+    *size = 1;
+    return "\n";
+  }
+  if (std::feof(chunk->file)) return nullptr;
+  *size = std::fread(chunk->block, 1, sizeof chunk->block, chunk->file);
+  return *size > 0 ? chunk->block : nullptr;
+}
+
+// Lua's own text: "cannot open main.lua: No such file or directory".
+int FileError(lua_State* state, const char* what, int nameIndex, int error) {
+  lua_pushfstring(state, "cannot %s %s: %s", what, lua_tostring(state, nameIndex) + 1, std::strerror(error));
+  lua_remove(state, nameIndex);
+  return LUA_ERRFILE;
+}
+
+}  // namespace
+
+int LuaScriptVM::LoadFile(lua_State* state, const char* path) {
+  if (!path) return luaL_loadfile(state, nullptr);
+  const int nameIndex = lua_gettop(state) + 1;
+  lua_pushfstring(state, "@%s", path);
+  FileChunk chunk;
+  chunk.extraLine = false;
+  errno = 0;
+  chunk.file = Corvane::OperationSystem::OpenFile(path, "rb");
+  if (!chunk.file) return FileError(state, "open", nameIndex, errno ? errno : ENOENT);
+  char mark[3];
+  const size_t head = std::fread(mark, 1, sizeof mark, chunk.file);
+  if (Corvane::StringUtil::ByteOrderMarkLength(mark, head) == 0) std::rewind(chunk.file);
+  int c = std::getc(chunk.file);
+  if (c == '#') {  // "#!/usr/bin/lua": a script that is also a program
+    chunk.extraLine = true;
+    while ((c = std::getc(chunk.file)) != EOF && c != '\n') {
+    }
+    if (c == '\n') c = std::getc(chunk.file);
+  }
+  if (c == LUA_SIGNATURE[0]) chunk.extraLine = false;  // a precompiled chunk counts no rows
+  if (c != EOF) std::ungetc(c, chunk.file);
+  const int status = lua_load(state, &ReadFileChunk, &chunk, lua_tostring(state, -1));
+  const int readError = std::ferror(chunk.file) ? (errno ? errno : EIO) : 0;
+  std::fclose(chunk.file);
+  if (readError) {
+    lua_settop(state, nameIndex);
+    return FileError(state, "read", nameIndex, readError);
+  }
+  lua_remove(state, nameIndex);
+  return status;
 }
 
 std::string LuaScriptVM::GetErrorText(lua_State* state) const {

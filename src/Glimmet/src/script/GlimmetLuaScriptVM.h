@@ -39,6 +39,9 @@ void OpenCJson(lua_State* L);
 // numbers everywhere: the process-wide generator, or `ownGenerator` (the
 // generator state of a private Lua state) when it is not null.
 void OpenMath(lua_State* L, uint32_t* ownGenerator);
+// The base library's loadfile and dofile, loading as LuaScriptVM::LoadFile
+// does: a file saved with a byte-order mark runs as the same file without.
+void OpenFileLoaders(lua_State* L);
 
 // The script-error formatter of protected calls: replaces the error value
 // by "<source>:line <n>(<kind> <name>)\n [<error>]\n", located at the
@@ -74,6 +77,13 @@ class LuaScriptVM : public Corvane::Singleton<LuaScriptVM>, public Corvane::Memo
   // returns and the error value are taken off the stack.
   static bool DoString(lua_State* state, const char* text);
   static bool DoFile(lua_State* state, const char* path);
+  // luaL_loadfile as Lua 5.1 has it (the chunk name "@path", its errors, a
+  // first line that begins with '#' read as empty, precompiled chunks), but
+  // a UTF-8 byte-order mark the file begins with is stepped over: Lua would
+  // read its bytes as the first symbol of the script. Every script file the
+  // engine or a script loads comes through here. A null path reads
+  // standard input, as luaL_loadfile does.
+  static int LoadFile(lua_State* state, const char* path);
 
   // Calls the handler named `handler` in the main state with the engine's own
   // object(s). False when the name is empty; a script error is printed and

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "CorvaneStringUtil.h"
+
 namespace Glimmet {
 
 namespace {
@@ -246,8 +248,7 @@ const char* WalkElement(const char* p, TiXmlEncoding encoding, size_t& deepest, 
 
 size_t WalkDocument(const char* p, size_t stopAbove, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN) {
   if (!p || !*p) return 0;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
-  if (bytes[0] == 0xEFu && bytes[1] == 0xBBu && bytes[2] == 0xBFu) encoding = TIXML_ENCODING_UTF8;
+  if (Corvane::StringUtil::ByteOrderMarkLength(p, strnlen(p, 3)) != 0) encoding = TIXML_ENCODING_UTF8;
   size_t deepest = 0;
   p = Lexer::SkipWhiteSpace(p, encoding);
   while (p && *p) {

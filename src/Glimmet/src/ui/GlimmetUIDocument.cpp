@@ -28,7 +28,7 @@ const char kReplaced[] = " bytes that are neither UTF-8 nor GBK, read as U+FFFD"
 
 // The encoding the text's declaration names, lower-cased; "" without one.
 std::string DeclaredEncoding(const std::string& text) {
-  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  size_t at = Corvane::StringUtil::ByteOrderMarkLength(text);
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   if (text.compare(at, 5, "<?xml") != 0) return std::string();
   const size_t end = text.find("?>", at);
