@@ -164,6 +164,13 @@ int64_t PackageEntryStream::Read(void* buffer, int64_t count) {
   return count;
 }
 
+int64_t PackageEntryStream::GetSeekCost(int64_t position) const {
+  const int64_t pieceEnd = m_PieceBegin + m_PieceLength;
+  if (!m_Inflater || (position >= m_PieceBegin && position < pieceEnd)) return 0;
+  // Behind the piece, inflating starts again from the first byte.
+  return position < m_PieceBegin ? position : position - pieceEnd;
+}
+
 bool PackageEntryStream::Seek(int64_t offset, int origin) {
   int64_t target = 0;
   if (!MemorySeekTarget(m_Position, m_Size, offset, origin, target) || target < 0 || target > m_Size) return false;
