@@ -346,6 +346,8 @@ TEST_F(SoundDecoderTest, AnEntryInflatedAsItIsReadOpensFromItsStart) {
     ASSERT_TRUE(Decode(c.bytes, whole, plain)) << plain.GetError();
     EXPECT_EQ(samples.size(), whole.size());
     EXPECT_TRUE(samples == whole);
+    // Room for what came, not for the longest sound there may be.
+    EXPECT_LE(samples.capacity(), 2 * samples.size() + 16384 * size_t(decoder.GetChannels()));
     ASSERT_TRUE(decoder.Rewind());
     std::vector<int16_t> again(4096 * size_t(decoder.GetChannels()));
     ASSERT_EQ(decoder.Read(again.data(), 4096), 4096);

@@ -224,7 +224,8 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
   if (info.samplerate < kMinFrequency || info.samplerate > kMaxFrequency) return fail(kBadFrequency);
   m_Channels = info.channels;
   m_Frequency = info.samplerate;
-  m_Impl->statedFrames = std::max<int64_t>(info.frames, 0);
+  // A file whose length was left out states none (SF_COUNT_MAX).
+  m_Impl->statedFrames = info.frames == SF_COUNT_MAX ? 0 : std::max<int64_t>(info.frames, 0);
   return true;
 }
 
