@@ -17,10 +17,12 @@ using Algorithm::Rijndael;
 
 // Stored bytes read at a time: whole cipher blocks, so that each piece
 // deciphers alone.
-constexpr size_t kStoredPiece = 64 * 1024;
+constexpr size_t kStoredPiece = 16 * 1024;
 // Plain bytes inflated at a time. The piece inflated last stays, so that
 // a reader stepping back a little (a decoder's header probe) costs nothing.
-constexpr size_t kPlainPiece = 64 * 1024;
+// Both are small: a song's first start needs only its headers and first
+// buffers inflated, not a larger piece in fresh memory.
+constexpr size_t kPlainPiece = 16 * 1024;
 constexpr size_t kBlock = Rijndael::kBlockSize;
 static_assert(kStoredPiece % kBlock == 0, "stored pieces are whole cipher blocks");
 
