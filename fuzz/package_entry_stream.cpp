@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
     }
+    // What a read ahead will inflate is told without inflating.
+    if (stream->GetSeekCost(std::min<int64_t>(length, int64_t(streamed.size()) * step)) < 0) std::abort();
     piece.assign(size_t(std::min<int64_t>(length - int64_t(streamed.size()), 1 + int64_t(step) * 1024)), '\0');
     if (stream->Read(piece.data(), int64_t(piece.size())) != int64_t(piece.size())) break;
     streamed += piece;

@@ -3,7 +3,10 @@
 // file at once (a sound) and, through a second decoder, from the start in
 // blocks of varying size (a stream): when the whole read succeeds, the
 // blocks must give exactly its samples. Rewinding and reading again (a
-// looping stream) must end cleanly. A refusal is a false answer; nothing
+// looping stream) must end cleanly. A third decoder opens the file as one
+// from a package entry, whose reads past its first bytes cost more than an
+// opening decoder may spend: its far end left out, or opened again whole,
+// it is read to its end and looped. A refusal is a false answer; nothing
 // may crash or read outside the input.
 #include <cstddef>
 #include <cstdint>
@@ -39,13 +42,30 @@ int Seek(void* handle, int64_t position) {
   return Platform::SeekDataStream(static_cast<Corvane::IDataStream*>(handle), position);
 }
 
-const Platform::SoundFileCallbacks kCallbacks = {&Open, &Close, &Read, &Seek};
+// Every byte past the first few kilobytes is far.
+int64_t FarSeekCost(void*, int64_t position) {
+  return position > 4096 ? Platform::SoundDecoder::kMaxOpeningSeekCost + 1 : 0;
+}
+
+const Platform::SoundFileCallbacks kCallbacks = {&Open, &Close, &Read, &Seek, nullptr};
+const Platform::SoundFileCallbacks kFarCallbacks = {&Open, &Close, &Read, &Seek, &FarSeekCost};
+
+void ReadToTheEndAndLoop(Platform::SoundDecoder& decoder) {
+  std::vector<int16_t> block(size_t(4096 * decoder.GetChannels()));
+  while (decoder.Read(block.data(), 4096) > 0) {
+  }
+  if (decoder.Rewind()) decoder.Read(block.data(), 4096);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_Data = data;
   g_Size = size;
+  {
+    Platform::SoundDecoder far;
+    if (far.Open("input", &kFarCallbacks)) ReadToTheEndAndLoop(far);
+  }
   Platform::SoundDecoder whole;
   if (!whole.Open("input", &kCallbacks)) return 0;
   std::vector<int16_t> samples;

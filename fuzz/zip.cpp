@@ -1,7 +1,13 @@
-// Zip archives, the file system's last fallback: the index and a whole read
-// of every entry. Directory sizes are outside input too.
+// Zip archives, the file system's last fallback: the index, a whole read of
+// every entry and a streamed one (read ahead, back and from the end). Where
+// both read, they give the same bytes. Directory sizes are outside input
+// too.
 #include <unzip.h>
 #include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "CorvaneMemoryManager.h"
 #include "CorvaneZipFile.h"
@@ -36,6 +42,25 @@ void WriteSeeds(const std::string& folder) {
   }
 }
 
+// The entry streamed, at its start, middle, start again and end; each
+// piece that reads is the whole read's bytes there, when that read.
+void ReadStreamed(Corvane::ZipFile& zip, const std::string& name, const uint8_t* whole, size_t length) {
+  using namespace Corvane;
+  RefPointer<IDataStream> stream = zip.OpenEntryStream(name);
+  if (!stream) return;
+  const int64_t size = stream->GetSize();
+  if (size < 0) std::abort();
+  std::string piece(size_t(std::min<int64_t>(size, 4096)), '\0');
+  for (const int64_t at : {int64_t(0), size / 2, int64_t(0), size - int64_t(piece.size())}) {
+    if (stream->GetSeekCost(at) < 0 || !stream->Seek(at, IDataStream::kFromStart)) std::abort();
+    if (piece.empty() || stream->Read(piece.data(), int64_t(piece.size())) != int64_t(piece.size())) continue;
+    if (whole && uint64_t(at) + piece.size() <= length && std::memcmp(piece.data(), whole + at, piece.size()) != 0) {
+      std::fprintf(stderr, "a streamed read gave other bytes than the whole read\n");
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 FUZZ_SEEDS(WriteSeeds)
@@ -47,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = 1;
     uint8_t* bytes = zip.ReadEntry(name, length);
     if (!bytes && length != 0) std::abort();
+    ReadStreamed(zip, name, bytes, length);
     if (bytes && length) bytes[length - 1] ^= 1;  // the whole entry is there
     MemoryManager::Free(bytes);
   }

@@ -1,8 +1,8 @@
 // The sound manager's frame update against bare OpenAL state queries of as
 // many sources, a music file decoded through the engine's file callbacks
 // out of a package against libsndfile reading the plain file, and a long
-// song started as a stream out of a package against the same song started
-// from the game's folder.
+// song (WAV, OGG) started as a stream out of a package against the same
+// song started from the game's folder.
 // Sound goes to OpenAL Soft's loopback output: no sound card needed.
 #include <AL/al.h>
 #include <benchmark/benchmark.h>
@@ -114,17 +114,34 @@ void BM_DecodePackagedOgg_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePackagedOgg_Baseline)->Unit(benchmark::kMillisecond);
 
-// A 7 MB song (40 s of CD stereo) in the game's folder and in a package,
-// and a started sound manager.
-struct SongBench {
-  static constexpr const char* kEntry = "music/song.wav";
+// A 7 MB song (40 s of CD stereo) as a WAV file.
+std::string WavSong() {
+  EngineTest::Tone song;
+  song.channels = 2;
+  song.seconds = 40.0;
+  return EngineTest::ToneBytes(song);
+}
 
-  SongBench() {
+// A 2-minute OGG Vorbis song, a tone over noise that weighs what a song
+// does (about 2 MB), encoded once per run.
+const std::string& OggSong() {
+  static const std::string bytes = [] {
     EngineTest::Tone song;
+    song.format = EngineTest::SoundFormat::Ogg;
     song.channels = 2;
-    song.seconds = 40.0;
-    EngineTest::WriteTone(dir.File("song.wav"), song);
-    files = PackageHolding(dir, "songs", kEntry, EngineTest::ReadFile(dir.File("song.wav")));
+    song.seconds = 120.0;
+    song.noise = 0.3;
+    return EngineTest::ToneBytes(song);
+  }();
+  return bytes;
+}
+
+// A song in the game's folder and in a package, and a started sound
+// manager.
+struct SongBench {
+  SongBench(const std::string& name, const std::string& bytes) : entry("music/" + name), path(dir.File(name)) {
+    dir.Write(name, bytes);
+    files = PackageHolding(dir, "songs", entry, bytes);
     sound.reset(new SoundManager());
     sound->Init(Platform::SoundSystem::Output::Loopback);
   }
@@ -143,22 +160,38 @@ struct SongBench {
   }
 
   EngineTest::TempDir dir;
+  std::string entry;
+  std::string path;
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<SoundManager> sound;
 };
 
 void BM_StreamStartFromPackage(benchmark::State& state) {
-  SongBench bench;
+  SongBench bench("song.wav", WavSong());
   bench.sound->SetUsePackageFile(true);
-  for (auto _ : state) bench.StartAndDrop(state, SongBench::kEntry);
+  for (auto _ : state) bench.StartAndDrop(state, bench.entry);
 }
 BENCHMARK(BM_StreamStartFromPackage)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamStartFromPackage_Baseline(benchmark::State& state) {
-  SongBench bench;
-  const std::string path = bench.dir.File("song.wav");
-  for (auto _ : state) bench.StartAndDrop(state, path);
+  SongBench bench("song.wav", WavSong());
+  for (auto _ : state) bench.StartAndDrop(state, bench.path);
 }
 BENCHMARK(BM_StreamStartFromPackage_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The decoder's opening reads of an OGG song (its last page, for the
+// length) from a package entry inflated as it is read.
+void BM_StreamStartOggFromPackage(benchmark::State& state) {
+  SongBench bench("song.ogg", OggSong());
+  bench.sound->SetUsePackageFile(true);
+  for (auto _ : state) bench.StartAndDrop(state, bench.entry);
+}
+BENCHMARK(BM_StreamStartOggFromPackage)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamStartOggFromPackage_Baseline(benchmark::State& state) {
+  SongBench bench("song.ogg", OggSong());
+  for (auto _ : state) bench.StartAndDrop(state, bench.path);
+}
+BENCHMARK(BM_StreamStartOggFromPackage_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -56,7 +56,13 @@ int SoundFileSeek(void* handle, int64_t position) {
   return Platform::SeekDataStream(file ? file->GetStream() : nullptr, position);
 }
 
-const Platform::SoundFileCallbacks kFileCallbacks = {&SoundFileOpen, &SoundFileClose, &SoundFileRead, &SoundFileSeek};
+int64_t SoundFileSeekCost(void* handle, int64_t position) {
+  auto* file = static_cast<PFile*>(handle);
+  return Platform::SeekCostDataStream(file ? file->GetStream() : nullptr, position);
+}
+
+const Platform::SoundFileCallbacks kFileCallbacks = {&SoundFileOpen, &SoundFileClose, &SoundFileRead, &SoundFileSeek,
+                                                     &SoundFileSeekCost};
 
 }  // namespace
 

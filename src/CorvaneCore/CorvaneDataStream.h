@@ -33,6 +33,12 @@ class IDataStream : public RefObject {
   virtual int64_t GetSize() const = 0;
   virtual bool Seek(int64_t offset, int origin) = 0;
   virtual int64_t Tell() const = 0;
+  // How many bytes the stream must go through before a read at `position`
+  // gives its first byte: 0 for one that goes there directly (a file, a
+  // memory block); an entry inflated as it is read pays for what lies
+  // between where it stands (or its first byte) and the target. A reader
+  // that may skip what it would look at (the far end of a song) asks first.
+  virtual int64_t GetSeekCost(int64_t /*position*/) const { return 0; }
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
   // 1 when the byte was stored, else 0.
   virtual int WriteByte(uint8_t byte) = 0;

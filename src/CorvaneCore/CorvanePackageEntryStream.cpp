@@ -17,10 +17,12 @@ using Algorithm::Rijndael;
 
 // Stored bytes read at a time: whole cipher blocks, so that each piece
 // deciphers alone.
-constexpr size_t kStoredPiece = 64 * 1024;
+constexpr size_t kStoredPiece = 16 * 1024;
 // Plain bytes inflated at a time. The piece inflated last stays, so that
 // a reader stepping back a little (a decoder's header probe) costs nothing.
-constexpr size_t kPlainPiece = 64 * 1024;
+// Both are small: a song's first start needs only its headers and first
+// buffers inflated, not a larger piece in fresh memory.
+constexpr size_t kPlainPiece = 16 * 1024;
 constexpr size_t kBlock = Rijndael::kBlockSize;
 static_assert(kStoredPiece % kBlock == 0, "stored pieces are whole cipher blocks");
 
@@ -162,6 +164,13 @@ int64_t PackageEntryStream::Read(void* buffer, int64_t count) {
   }
   m_Position = end;
   return count;
+}
+
+int64_t PackageEntryStream::GetSeekCost(int64_t position) const {
+  const int64_t pieceEnd = m_PieceBegin + m_PieceLength;
+  if (!m_Inflater || (position >= m_PieceBegin && position < pieceEnd)) return 0;
+  // Behind the piece, inflating starts again from the first byte.
+  return position < m_PieceBegin ? position : position - pieceEnd;
 }
 
 bool PackageEntryStream::Seek(int64_t offset, int origin) {

@@ -13,7 +13,9 @@
 // Seeking is free; the next read pays for it. Reading ahead inflates up to
 // the target, reading back within the piece inflated last costs nothing,
 // and reading further back starts inflating again from the entry's first
-// byte (a looping song's restart).
+// byte (a looping song's restart). GetSeekCost tells a reader beforehand
+// what a read at a position will inflate, so that a decoder's look at a
+// long entry's far end can be left out instead of paid for.
 #pragma once
 
 #include <cstdio>
@@ -45,6 +47,7 @@ class PackageEntryStream : public IDataStream {
   // As a memory stream: a target below 0 or past the end is refused.
   bool Seek(int64_t offset, int origin) override;
   int64_t Tell() const override { return m_Position; }
+  int64_t GetSeekCost(int64_t position) const override;
   int64_t Write(const void*, int64_t) override { return 0; }
   int WriteByte(uint8_t) override { return 0; }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "CorvaneFileDataStream.h"
 #include "CorvaneMemoryDataStream.h"
 #include "CorvaneMemoryManager.h"
 
@@ -52,6 +53,9 @@ class ZipFilePrivate : public MemoryObject {
   // Whether the archive can hold what the directory declares for the entry.
   bool Plausible(const Entry& entry) const;
   uint8_t* Read(const Entry& entry);
+  // A stored entry's bytes as they lie in the archive; null when it cannot
+  // hold them.
+  RefPointer<IDataStream> OpenStored(const Entry& entry);
 
   std::string m_Path;
   unzFile m_Archive;
@@ -120,6 +124,17 @@ uint8_t* ZipFilePrivate::Read(const Entry& entry) {
   return buffer;
 }
 
+RefPointer<IDataStream> ZipFilePrivate::OpenStored(const Entry& entry) {
+  unz64_file_pos position = entry.position;
+  if (unzGoToFilePos64(m_Archive, &position) != UNZ_OK || unzOpenCurrentFile(m_Archive) != UNZ_OK) return nullptr;
+  const uint64_t at = unzGetCurrentFileZStreamPos64(m_Archive);
+  unzCloseCurrentFile(m_Archive);
+  if (at == 0 || m_Length < 0 || at > uint64_t(m_Length) || entry.size > uint64_t(m_Length) - at) return nullptr;
+  FILE* file = std::fopen(m_Path.c_str(), "rb");
+  if (!file) return nullptr;
+  return RefPointer<IDataStream>(new CFileDataStream(int64_t(at), file, int64_t(at + entry.size), true));
+}
+
 namespace {
 
 // A zip entry inflated as it is read, through a handle of its own on the
@@ -153,6 +168,9 @@ class ZipEntryStream : public IDataStream {
   int64_t Write(const void*, int64_t) override { return 0; }
   int WriteByte(uint8_t) override { return 0; }
   bool ReadByte(uint8_t& byte) override { return Read(&byte, 1) == 1; }
+  int64_t GetSeekCost(int64_t position) const override {
+    return position >= m_ReadAt ? position - m_ReadAt : position;
+  }
 
   int64_t Read(void* buffer, int64_t count) override {
     if (count <= 0 || !buffer || !m_Archive || count > m_Size - m_Position) return 0;
@@ -234,6 +252,9 @@ RefPointer<IDataStream> ZipFile::OpenEntryStream(const std::string& name) {
   if (found == m_Private->m_Index.end()) return nullptr;
   const ZipFilePrivate::Entry& entry = found->second;
   if (entry.size > uint64_t(INT64_MAX) || !m_Private->Plausible(entry)) return nullptr;
+  // Stored bytes are the entry: read where they lie, seeking anywhere at no
+  // cost, instead of through the archive's sequential reader.
+  if (entry.method == 0) return m_Private->OpenStored(entry);
   unzFile archive = unzOpen64(m_Private->m_Path.c_str());
   if (!archive) return nullptr;
   RefPointer<ZipEntryStream> stream(new ZipEntryStream(archive, entry.position, entry.size));

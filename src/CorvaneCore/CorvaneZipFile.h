@@ -30,8 +30,9 @@ class ZipFile : public MemoryObject {
   uint8_t* ReadEntry(const std::string& name, size_t& size);
   // The same entry as a stream that inflates as it is read, over a handle
   // of its own on the archive (this object may go first): a long file
-  // starts at once. Its size is the one the directory declares; reads past
-  // what the entry really gives fail, and its checksum is not checked.
+  // starts at once. A stored entry reads straight from its bytes in the
+  // archive. Its size is the one the directory declares; reads past what
+  // the entry really gives fail, and its checksum is not checked.
   // Null when there is no such entry or the archive cannot hold it.
   RefPointer<IDataStream> OpenEntryStream(const std::string& name);
 

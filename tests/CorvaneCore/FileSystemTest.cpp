@@ -633,7 +633,9 @@ TEST_F(FileSystemTest, APackageThatDoesNotReadIsRefusedAndTheLoadedSetServesOn) 
 // A reader that goes through a long file a piece at a time opens it
 // streamed: the same lookup as OpenFile, a package entry inflated as it is
 // read and registered as open until it is closed (Save and Unload wait),
-// a zip entry inflated as it is read.
+// a zip entry inflated as it is read, or read where it lies when stored.
+// What a read far ahead will cost is known before it is made: nothing for
+// bytes read where they lie, the bytes between for inflated ones.
 TEST_F(FileSystemTest, StreamedOpensFindWhatOpenFileFindsAndHoldTheEntryUntilClosed) {
   CreatePack();
   const std::string song = SampleData(700000, 11);
@@ -641,17 +643,19 @@ TEST_F(FileSystemTest, StreamedOpensFindWhatOpenFileFindsAndHoldTheEntryUntilClo
   ASSERT_TRUE(Add("empty.txt", ""));
   ASSERT_TRUE(m_FileSystem->Save());
   m_Dir.Write("disk.txt", "from disk");
-  EngineTest::WriteZip(m_Root + "app.zip", {{"zipped/long.bin", song, true}});
+  EngineTest::WriteZip(m_Root + "app.zip", {{"zipped/long.bin", song, true}, {"zipped/stored.bin", song, false}});
   m_FileSystem->SetAppPath(m_Root + "app.zip");
 
   struct Case {
     std::string path;
     int handle;  // 1: a package handle
     std::string data;
+    bool inflated;
   };
   const Case cases[] = {
-      {"MUSIC/Song.wav", 1, song},  {"empty.txt", 1, ""},  {m_Root + "disk.txt", -1, "from disk"},
-      {"zipped/long.bin", -1, song}, {"none.txt", 0, ""},
+      {"MUSIC/Song.wav", 1, song, true},     {"empty.txt", 1, "", false},
+      {m_Root + "disk.txt", -1, "from disk", false}, {"zipped/long.bin", -1, song, true},
+      {"zipped/stored.bin", -1, song, false}, {"none.txt", 0, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -667,6 +671,13 @@ TEST_F(FileSystemTest, StreamedOpensFindWhatOpenFileFindsAndHoldTheEntryUntilClo
       ASSERT_TRUE(stream->Seek(0, IDataStream::kFromStart));
       ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
       EXPECT_TRUE(piece == c.data.substr(0, 1000));
+      const int64_t cost = stream->GetSeekCost(600000);
+      if (c.inflated) {
+        EXPECT_GE(cost, 600000 - 65536);
+        EXPECT_LE(cost, 600000 - 1000);
+      } else {
+        EXPECT_EQ(cost, 0);
+      }
       ASSERT_TRUE(stream->Seek(600000, IDataStream::kFromStart));
       ASSERT_EQ(stream->Read(piece.data(), 1000), 1000);
       EXPECT_TRUE(piece == c.data.substr(600000, 1000));

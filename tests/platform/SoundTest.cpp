@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CorvaneMemoryDataStream.h"
+#include "CorvanePackageFile.h"
 #include "PlatformSound.h"
 #include "SoundFiles.h"
 #include "TestSupport.h"
@@ -48,7 +49,98 @@ int MemoryRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead) {
 int MemorySeek(void* handle, int64_t position) {
   return SeekDataStream(static_cast<Corvane::IDataStream*>(handle), position);
 }
-const SoundFileCallbacks kMemory = {&MemoryOpen, &MemoryClose, &MemoryRead, &MemorySeek};
+const SoundFileCallbacks kMemory = {&MemoryOpen, &MemoryClose, &MemoryRead, &MemorySeek, nullptr};
+
+// A package entry as the sound manager reads it: stored as a package
+// stores it, inflated as it is read, with the cost of a seek told. The
+// furthest byte any read reached is noted.
+std::string g_EntryPath;
+Corvane::FILEHEADINFO g_EntryInfo;
+int64_t g_Furthest = 0;
+
+int EntryOpen(const char*, int64_t* size, void** handle) {
+  Corvane::RefPointer<Corvane::IDataStream> stream = Corvane::PackageFile::OpenEntryStream(g_EntryPath, g_EntryInfo);
+  stream->IncRefCount();
+  *size = stream->GetSize();
+  *handle = stream.Get();
+  ++g_OpenFiles;
+  return kSoundOk;
+}
+int EntryClose(void* handle) {
+  static_cast<Corvane::IDataStream*>(handle)->DecRefCount();
+  --g_OpenFiles;
+  return kSoundOk;
+}
+int EntryRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead) {
+  auto* stream = static_cast<Corvane::IDataStream*>(handle);
+  const int code = ReadDataStream(stream, buffer, size, bytesRead);
+  g_Furthest = std::max(g_Furthest, stream->Tell());
+  return code;
+}
+int EntrySeek(void* handle, int64_t position) {
+  return SeekDataStream(static_cast<Corvane::IDataStream*>(handle), position);
+}
+int64_t EntrySeekCost(void* handle, int64_t position) {
+  return SeekCostDataStream(static_cast<Corvane::IDataStream*>(handle), position);
+}
+const SoundFileCallbacks kEntry = {&EntryOpen, &EntryClose, &EntryRead, &EntrySeek, &EntrySeekCost};
+
+// Writes `bytes` in their stored form (deflated, enciphered when a password
+// is given) into a file of their own, behind other bytes as in a package,
+// for kEntry.
+void StoreEntry(const EngineTest::TempDir& dir, const std::string& bytes, const std::string& password) {
+  Corvane::FILEHEADINFO info;
+  info.m_OriginalSize = uint32_t(bytes.size());
+  if (!password.empty()) {
+    info.m_Flags = Corvane::FILEHEADINFO::kEnciphered;
+    info.m_PasswordLength = uint32_t(password.size());
+    std::memcpy(info.m_Password, password.data(), password.size());
+  }
+  Corvane::MallocBuffer stored;
+  ASSERT_TRUE(Corvane::PackageFile::MakeStoredForm(info, bytes.data(), bytes.size(), 8, stored));
+  std::string file(64, 'x');
+  file.append(reinterpret_cast<const char*>(stored.Data()), stored.Size());
+  dir.Write("entry.pkg", file);
+  info.m_Offset = 64;
+  info.m_Size = uint32_t(stored.Size());
+  g_EntryPath = dir.File("entry.pkg");
+  g_EntryInfo = info;
+}
+
+void PutBE32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+}
+void PutLE32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (8 * i));
+}
+
+// A WAV file with a chunk of tags after its samples.
+std::string WithTrailingChunk(std::string wav) {
+  const std::string tags = "INFOINAM\x08\0\0\0A title";
+  wav += "LIST";
+  wav.append(4, '\0');
+  PutLE32(wav, wav.size() - 4, uint32_t(tags.size() + 1));
+  wav += tags;
+  wav += '\0';
+  PutLE32(wav, 4, uint32_t(wav.size() - 8));
+  return wav;
+}
+
+// An AIFF file whose format chunk comes after its samples (the chunks in
+// any order are a valid file).
+std::string WithFormatLast(const std::string& aiff) {
+  std::string head = aiff.substr(0, 12), format, rest;
+  for (size_t at = 12; at + 8 <= aiff.size();) {
+    const uint32_t size = uint32_t(uint8_t(aiff[at + 4])) << 24 | uint32_t(uint8_t(aiff[at + 5])) << 16 |
+                          uint32_t(uint8_t(aiff[at + 6])) << 8 | uint32_t(uint8_t(aiff[at + 7]));
+    const std::string chunk = aiff.substr(at, 8 + size + (size & 1));
+    (aiff.compare(at, 4, "COMM") == 0 ? format : rest) += chunk;
+    at += chunk.size();
+  }
+  std::string out = head + rest + format;
+  PutBE32(out, 4, uint32_t(out.size() - 8));
+  return out;
+}
 
 class SoundDecoderTest : public ::testing::Test {
  protected:
@@ -200,6 +292,67 @@ TEST_F(SoundDecoderTest, CutAndDamagedFilesEndCleanly) {
   std::vector<int16_t> samples;
   ASSERT_TRUE(Decode(wav.substr(0, 44 + 10000), samples, decoder)) << decoder.GetError();
   EXPECT_EQ(samples.size(), 5000u);
+}
+
+// A long file in a package entry opens having read only its start: a
+// decoder's look at the far end (Ogg's last page, MP3's tag, a WAV's chunk
+// after its samples) is left out rather than inflated for, and the file
+// plays the samples it plays read whole, and again from the top. A file
+// that cannot open without its far end (an AIFF whose format follows its
+// samples) still opens.
+TEST_F(SoundDecoderTest, AnEntryInflatedAsItIsReadOpensFromItsStart) {
+  EngineTest::TempDir dir;
+  Tone song;
+  song.channels = 2;
+  song.noise = 0.3;
+  song.seconds = 36.0;
+  song.format = SoundFormat::Ogg;
+  const std::string ogg = EngineTest::ToneBytes(song);
+  song.format = SoundFormat::Mp3;
+  const std::string mp3 = EngineTest::ToneBytes(song);
+  song.format = SoundFormat::Flac;
+  song.seconds = 4.0;
+  const std::string flac = EngineTest::ToneBytes(song);
+  song.format = SoundFormat::Wav;
+  song.seconds = 3.0;
+  const std::string wav = WithTrailingChunk(EngineTest::ToneBytes(song));
+  const std::string aiff = WithFormatLast(EngineTest::PcmBytes(EngineTest::PcmContainer::Aiff, 16, std::vector<int32_t>(400000, 1000)));
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    std::string password;
+    bool needsFarEnd;
+  } cases[] = {
+      {"ogg", ogg, "", false},
+      {"mp3, enciphered", mp3, "entry key", false},
+      {"flac", flac, "", false},
+      {"wav with tags after its samples", wav, "", false},
+      {"aiff with its format after its samples", aiff, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.bytes.size(), 2 * size_t(SoundDecoder::kMaxOpeningSeekCost));
+    StoreEntry(dir, c.bytes, c.password);
+    g_Furthest = 0;
+    SoundDecoder decoder;
+    ASSERT_TRUE(decoder.Open("song", &kEntry)) << decoder.GetError();
+    if (c.needsFarEnd)
+      EXPECT_EQ(g_Furthest, int64_t(c.bytes.size()));
+    else
+      EXPECT_LT(g_Furthest, SoundDecoder::kMaxOpeningSeekCost);
+    std::vector<int16_t> samples, whole;
+    ASSERT_TRUE(decoder.ReadAll(samples)) << decoder.GetError();
+    SoundDecoder plain;
+    ASSERT_TRUE(Decode(c.bytes, whole, plain)) << plain.GetError();
+    EXPECT_EQ(samples.size(), whole.size());
+    EXPECT_TRUE(samples == whole);
+    // Room for what came, not for the longest sound there may be.
+    EXPECT_LE(samples.capacity(), 2 * samples.size() + 16384 * size_t(decoder.GetChannels()));
+    ASSERT_TRUE(decoder.Rewind());
+    std::vector<int16_t> again(4096 * size_t(decoder.GetChannels()));
+    ASSERT_EQ(decoder.Read(again.data(), 4096), 4096);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin()));
+  }
 }
 
 TEST_F(SoundDecoderTest, RefusesToDecodeWholeWhatIsTooLong) {

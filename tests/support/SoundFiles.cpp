@@ -42,12 +42,17 @@ bool WriteTone(const std::string& path, const Tone& tone) {
   const int64_t frames = int64_t(tone.seconds * tone.frequency);
   const double pi = std::acos(-1.0);
   std::vector<float> block;
+  uint32_t seed = 1;
   for (int64_t start = 0; start < frames; start += 4096) {
     const int64_t count = std::min<int64_t>(4096, frames - start);
     block.resize(size_t(count * tone.channels));
     for (int64_t i = 0; i < count; ++i) {
       const float v = float(tone.amplitude * std::sin(2.0 * pi * tone.hertz * double(start + i) / tone.frequency));
-      for (int c = 0; c < tone.channels; ++c) block[size_t(i * tone.channels + c)] = v;
+      for (int c = 0; c < tone.channels; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        const double noise = tone.noise * (double(seed >> 8) / double(1u << 23) - 1.0);
+        block[size_t(i * tone.channels + c)] = v + float(noise);
+      }
     }
     sf_writef_float(file, block.data(), count);
   }

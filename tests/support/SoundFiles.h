@@ -17,6 +17,9 @@ struct Tone {
   double seconds = 0.5;
   double amplitude = 0.25;
   double hertz = 440.0;
+  // White noise of this amplitude over the tone: a file that weighs what
+  // a song does once encoded.
+  double noise = 0.0;
 };
 
 // Writes the tone to `path`; false when libsndfile cannot write that format.

@@ -54,6 +54,10 @@ int SeekDataStream(Corvane::IDataStream* stream, int64_t position) {
   return stream->Seek(position, Corvane::IDataStream::kFromStart) ? kSoundOk : kSoundFileBad;
 }
 
+int64_t SeekCostDataStream(Corvane::IDataStream* stream, int64_t position) {
+  return stream ? stream->GetSeekCost(position) : 0;
+}
+
 // The file as libsndfile sees it through virtual I/O. The position is kept
 // here and handed to the callbacks only when bytes are read, so libsndfile
 // may seek anywhere (even past the end, where reads give nothing) without
@@ -66,6 +70,10 @@ struct SoundDecoder::Impl {
   int64_t size = 0;
   int64_t position = 0;
   int64_t calleePosition = 0;
+  // While the file opens: reads (and seeks from the end) that would cost
+  // more than the decoder may spend are refused, and that is noted.
+  bool boundOpeningReads = false;
+  bool leftOut = false;
   // The frame count the file's header states (not trusted: only a size to
   // reserve for, within the caller's limit).
   int64_t statedFrames = 0;
@@ -84,6 +92,34 @@ struct SoundDecoder::Impl {
 
   static sf_count_t Length(void* user) { return Of(user)->size; }
 
+  // While the file opens: whether reading at `at` would make the file go
+  // through more than the decoder may spend (noted when it would).
+  bool LeftOut(int64_t at) {
+    if (!boundOpeningReads || !callbacks.seekCost || callbacks.seekCost(handle, at) <= kMaxOpeningSeekCost)
+      return false;
+    leftOut = true;
+    return true;
+  }
+
+  // libsndfile over the file from its first byte: its far end left out
+  // first and, when the file does not open without it, paid for.
+  SNDFILE* OpenVirtual(SF_INFO& info) {
+    static SF_VIRTUAL_IO io = {&Impl::Length, &Impl::Seek, &Impl::Read, &Impl::Write, &Impl::Tell};
+    position = 0;
+    boundOpeningReads = true;
+    leftOut = false;
+    SNDFILE* opened = sf_open_virtual(&io, SFM_READ, &info, this);
+    boundOpeningReads = false;
+    if (!opened && leftOut) {
+      // It needed what lay far in (an AIFF whose format follows its
+      // samples).
+      position = 0;
+      info = SF_INFO{};
+      opened = sf_open_virtual(&io, SFM_READ, &info, this);
+    }
+    return opened;
+  }
+
   static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
     Impl* self = Of(user);
     int64_t base = 0;
@@ -99,13 +135,17 @@ struct SoundDecoder::Impl {
       return -1;
     const int64_t target = base + offset;
     if (target < 0) return -1;
+    // mpg123 looks for a tag in the last bytes after a seek from the end,
+    // and stays there when that read gives nothing; refused the seek, it
+    // reads the file as a stream from where it stands.
+    if (whence == SEEK_END && self->LeftOut(target)) return -1;
     self->position = target;
     return target;
   }
 
   static sf_count_t Read(void* buffer, sf_count_t count, void* user) {
     Impl* self = Of(user);
-    if (count <= 0 || self->position >= self->size) return 0;
+    if (count <= 0 || self->position >= self->size || self->LeftOut(self->position)) return 0;
     if (self->calleePosition != self->position) {
       if (self->callbacks.seek(self->handle, self->position) != kSoundOk) return 0;
       self->calleePosition = self->position;
@@ -168,10 +208,8 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
     impl.handle = handle;
     if (size < 0) return fail(kCannotOpen);
     impl.size = size;
-    impl.position = 0;
     impl.calleePosition = 0;
-    static SF_VIRTUAL_IO io = {&Impl::Length, &Impl::Seek, &Impl::Read, &Impl::Write, &Impl::Tell};
-    impl.file = sf_open_virtual(&io, SFM_READ, &info, &impl);
+    impl.file = impl.OpenVirtual(info);
   } else {
     // Game files were named on a file system that ignores case.
     std::string path;
@@ -186,7 +224,8 @@ bool SoundDecoder::Open(const std::string& name, const SoundFileCallbacks* callb
   if (info.samplerate < kMinFrequency || info.samplerate > kMaxFrequency) return fail(kBadFrequency);
   m_Channels = info.channels;
   m_Frequency = info.samplerate;
-  m_Impl->statedFrames = std::max<int64_t>(info.frames, 0);
+  // A file whose length was left out states none (SF_COUNT_MAX).
+  m_Impl->statedFrames = info.frames == SF_COUNT_MAX ? 0 : std::max<int64_t>(info.frames, 0);
   return true;
 }
 
@@ -220,7 +259,20 @@ int64_t SoundDecoder::Read(int16_t* out, int64_t frames) {
   return done;
 }
 
-bool SoundDecoder::Rewind() { return m_Impl->file && sf_seek(m_Impl->file, 0, SEEK_SET) == 0; }
+bool SoundDecoder::Rewind() {
+  Impl& impl = *m_Impl;
+  if (!impl.file) return false;
+  if (sf_seek(impl.file, 0, SEEK_SET) == 0) return true;
+  // One read as a stream (an MP3 whose end was left out) cannot seek: it
+  // starts again by opening again.
+  if (!impl.virtualFile) return false;
+  sf_close(impl.file);
+  SF_INFO info{};
+  impl.file = impl.OpenVirtual(info);
+  if (impl.file && info.channels == m_Channels && info.samplerate == m_Frequency) return true;
+  Close();
+  return false;
+}
 
 bool SoundDecoder::ReadAll(std::vector<int16_t>& samples, int64_t maxBytes) {
   samples.clear();

@@ -27,17 +27,23 @@ constexpr int kSoundFileBad = 19;
 // How the sound layer reads a file when the game keeps its files in its own
 // file system. `open` gives the file's size and a handle the others take;
 // `read` may deliver fewer bytes than asked; `seek` is from the start.
+// `seekCost`, which may be null (every position as near as any), tells how
+// many bytes the file must go through before a read at `position` gives
+// its first one (a package entry inflated as it is read).
 struct SoundFileCallbacks {
   int (*open)(const char* name, int64_t* size, void** handle);
   int (*close)(void* handle);
   int (*read)(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead);
   int (*seek)(void* handle, int64_t position);
+  int64_t (*seekCost)(void* handle, int64_t position);
 };
 
-// Read and seek of such callbacks over an engine stream. Engine streams read
-// all or nothing, so a read near the end asks only for what is left.
+// Read, seek and seek cost of such callbacks over an engine stream. Engine
+// streams read all or nothing, so a read near the end asks only for what is
+// left.
 int ReadDataStream(Corvane::IDataStream* stream, void* buffer, uint32_t size, uint32_t* bytesRead);
 int SeekDataStream(Corvane::IDataStream* stream, int64_t position);
+int64_t SeekCostDataStream(Corvane::IDataStream* stream, int64_t position);
 
 class SoundDecoder {
  public:
@@ -53,6 +59,17 @@ class SoundDecoder {
   ~SoundDecoder();
   SoundDecoder(const SoundDecoder&) = delete;
   SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+  // What the decoder may make a file go through for one read while it
+  // opens. Decoders look at a file's far end as they open it (Ogg for its
+  // last page and so its length, MP3 for a tag, WAV and AIFF for chunks
+  // after the samples), which none of them needs to play; an entry that
+  // must inflate all the way there to answer would make the start of a
+  // long song wait for all of it. Such a read is answered as the end of the
+  // file (a seek from the end to there is refused), and a file that does
+  // not open without them is opened again with every byte. A file opened
+  // so that cannot seek back to its start opens again to loop.
+  static constexpr int64_t kMaxOpeningSeekCost = 256 * 1024;
 
   // Opens `name` through `callbacks`, or as a plain file when they are null.
   // False leaves the reason in GetError.
