@@ -273,6 +273,9 @@ void ComboBox::DismissPopup(UIControl*) {
 }
 
 void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
+  // The text's click of another button opens nothing and rises on.
+  if (auto* click = dynamic_cast<UIMouseButtonEventArgs*>(args); click && click->m_MouseKey != Mouse::LeftButton)
+    return;
   args->m_bHandled = true;
   if (!m_DropDown) return;
   const KeepAlive alive(*this);
