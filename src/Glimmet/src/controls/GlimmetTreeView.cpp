@@ -302,28 +302,12 @@ TreeViewItem* TreeViewItem::RowOfLine(const Vector2& point, bool followed, Vecto
 }
 
 TreeViewItem* TreeViewItem::RowOfLineIn(StackPanel& stack, const Vector2& point, bool followed, Vector2& at) {
-  if (stack.GetOrientation() != Orientation::Vertical) return nullptr;
-  // The stack lays its items out from the top down in their order, a
-  // hidden one taking no room: the line is the last item's that starts at
-  // or above the point.
-  TreeViewItem* above = nullptr;
-  Vector2 inAbove;
-  bool more = false;
-  for (auto it = stack.GetVisualChildrenBegin(); it != stack.GetVisualChildrenEnd(); ++it) {
-    TreeViewItem* item = AsItem(it->Get());
-    if (!item || item->GetVisibility() == Visibility::Hidden) continue;
-    const Vector2 local = TransformPointToLocal(item->GetTransform(), point);
-    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return nullptr;
-    if (local.y < 0.0f) {
-      more = true;
-      break;
-    }
-    above = item;
-    inAbove = local;
-  }
+  Vector2 inItem;
+  bool last = true;
+  TreeViewItem* item = AsItem(stack.ChildOnLine(point, inItem, last));
   // A row that takes room unseen (Collapsed) shows no line, nor its children.
-  if (!above || !above->IsVisible()) return nullptr;
-  return above->RowOfLine(inAbove, more || followed, at);
+  if (!item || !item->IsVisible()) return nullptr;
+  return item->RowOfLine(inItem, !last || followed, at);
 }
 
 bool TreeViewItem::FromChildRow(const UIControlEventArgs& args) const {
