@@ -642,6 +642,10 @@ const std::map<std::string, std::string> kNotes = {
                                       "the control they began on through its parents, each of which hears them."},
     {"UIControlEventArgs.m_pOriginalControl", "The control the event began on: under the pointer, or holding the "
                                               "keys."},
+    {"UIMouseButtonEventArgs.m_MouseKey", "The button: `Mouse.LeftButton`, `RightButton`, `MiddleButton`, `X1Button` "
+                                          "or `X2Button` (`NoButton` for the wheel). The controls act on the left one "
+                                          "alone; the others only raise the events (docs/THINGS_TO_KNOW.md, A context "
+                                          "menu opens where the player right-clicks)."},
     {"Key", "A class object, not a table: `pairs(Key)` fails (\"table expected, got userdata\"). The rows below are "
             "every name with its code; a game names the key pressed from a table of its own, made from the names it "
             "offers (docs/THINGS_TO_KNOW.md, Keys)."},
@@ -649,8 +653,9 @@ const std::map<std::string, std::string> kNotes = {
                                      "point, then the last move's. A map pans by `LocationInView()` minus this."},
     {"Desktop.CancelDragDrop", "Ends the drag under way with `Desktop::DragDropCancelEvent`; with no drag under way it "
                                "does nothing, so a game may call it whenever a window that drags closes."},
-    {"TrackBar", "A press on it sets the value where it lands (the thumb jumps there); a drag moves the value only "
-                 "from the thumb, `GetInnerButton()`, 10 x 10 until the game sizes it (docs/THINGS_TO_KNOW.md)."},
+    {"TrackBar", "A left press on it sets the value where it lands (the thumb jumps there); a left drag moves the "
+                 "value only from the thumb, `GetInnerButton()`, 10 x 10 until the game sizes it. The right and "
+                 "middle buttons move nothing and raise its `UIControl::MouseDownEvent` (docs/THINGS_TO_KNOW.md)."},
     {"UIKeyEventArgs", "A held key raises its KeyDown again and again, and one KeyUp: nothing here tells a repeat from "
                        "a press. Nor is there a time: the handlers run when the input is handled between two frames, "
                        "up to a frame after the press, and a rhythm game judges the press there with "
@@ -835,7 +840,8 @@ const std::map<std::string, std::string> kNotes = {
     {"TreeView.SelectedItem", "Selects the row; does not scroll to it."},
     {"TreeViewItem", "Measured to its caption, with the expander's room before it: `SetSize` changes nothing, and a "
                      "press beside the caption selects nothing, beside a child's caption under an open row too, "
-                     "where a double click folds nothing."},
+                     "where a double click folds nothing. The space below the row, down to the next row, is the "
+                     "row's. Only the left button selects and folds it (docs/THINGS_TO_KNOW.md, Trees)."},
     {"TouchScrollPanel", "Raises no event when it is scrolled or when its glide ends: a game reads `VScrollPos` at "
                          "each frame (docs/THINGS_TO_KNOW.md). A wheel notch moves it its bar's `SmallChange` (20) "
                          "along the axis it scrolls."},

@@ -161,6 +161,36 @@ TEST_F(ComboBoxInput, TheButtonOpensTheListAndALeftClickOnAnItemChoosesAndCloses
   EXPECT_FALSE(m_Box->IsDropDownOpen());
 }
 
+// The list stacks its 30-high items 5 apart: the space below an item, down
+// to the next, is that item's, so that every pixel row from the first
+// item's top to the last one's bottom chooses one. Below the last item and
+// beside the items (the list is wider than they are) none is chosen and the
+// list stays open.
+TEST_F(ComboBoxInput, EveryPixelRowOfTheListChoosesTheItemWhoseLineItLiesOn) {
+  m_Box->GetInnerScrollablePanel()->SetSize(200, 120);
+  for (int i = 0; i < 3; ++i) m_Box->GetLogicChild(i)->SetSize(150, 30);
+  Settle();
+  for (int y = 0; y < 100; ++y) {
+    SCOPED_TRACE(y);
+    m_Box->SetSelectedIndex(-1);
+    Click(285, 115);  // the button opens the list
+    ASSERT_TRUE(m_Box->IsDropDownOpen());
+    const Vector2 top = m_Box->GetLogicChild(0)->GetAbsTranslate();
+    Click(top.x + 20, top.y + float(y) + 0.5f);
+    EXPECT_EQ(m_Box->GetSelectedIndex(), y < 35 ? 0 : y < 70 ? 1 : 2);
+    ASSERT_FALSE(m_Box->IsDropDownOpen());
+  }
+  m_Box->SetSelectedIndex(-1);
+  for (const Vector2 beside : {Vector2(20, 105), Vector2(170, 32)}) {
+    Click(285, 115);
+    const Vector2 top = m_Box->GetLogicChild(0)->GetAbsTranslate();
+    Click(top.x + beside.x, top.y + beside.y);
+    EXPECT_TRUE(m_Box->IsDropDownOpen()) << beside.x << ", " << beside.y;
+    EXPECT_EQ(m_Box->GetSelectedIndex(), -1);
+    Click(285, 115);
+  }
+}
+
 TEST_F(ComboBoxInput, TheListClosesWhenTheFocusGoesOutsideTheBox) {
   AddPanel(600, 100, 100, 100);
   Click(285, 115);

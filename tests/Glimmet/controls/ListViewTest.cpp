@@ -343,6 +343,13 @@ TEST_F(Pages, WhileDraggingTheNeighbourComesInOnTheSideItMovesTo) {
   EXPECT_EQ(Holders(), "p2:-310 p0:-10 p1:290");
   desktop->HandleMouseMove(100 + 170, 150);
   EXPECT_EQ(Holders(), "p2:-280 p0:20 p1:320");
+  // Another button pressed and let go meanwhile ends nothing.
+  for (Mouse::MouseButton other : {Mouse::RightButton, Mouse::MiddleButton}) {
+    desktop->HandleMouseDown(other);
+    desktop->HandleMouseUp(other);
+    EXPECT_TRUE(view->IsDragging()) << other;
+    EXPECT_EQ(Holders(), "p2:-280 p0:20 p1:320");
+  }
   // A turn asked for meanwhile is ignored; a new page index ends the drag.
   view->TurnPageBack();
   EXPECT_TRUE(view->IsDragging());

@@ -193,7 +193,9 @@ TEST_F(RadioGroups, HandlersMayRegroupAndReleaseButtonsWhileTheGroupIsWalked) {
   EXPECT_EQ(SelectedName(4420), "none");
 }
 
-TEST(RadioButtonInput, AnyButtonsClickSelectsAndNoClickUnselects) {
+// The right button's click reaches the handlers and selects nothing; the
+// left one's selects.
+TEST(RadioButtonInput, ALeftClickSelectsAnotherButtonsDoesNotAndNoClickUnselects) {
   UISystem ui;
   RefPointer<Glimmet::Desktop> desktop(static_cast<Glimmet::Desktop*>(ui.CreateControl("Desktop")));
   desktop->SetSize(1024, 768);
@@ -214,7 +216,7 @@ TEST(RadioButtonInput, AnyButtonsClickSelectsAndNoClickUnselects) {
     desktop->HandleMouseUp(key);
     desktop->HandleMouseMove(500, 500);
   }
-  EXPECT_EQ(log, (Events{"click ", "selected ", "click "}));
+  EXPECT_EQ(log, (Events{"click ", "click ", "selected "}));
   EXPECT_TRUE(button->GetSelected());
 }
 

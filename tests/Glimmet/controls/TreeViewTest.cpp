@@ -283,7 +283,7 @@ TEST_F(Tree, APressOrDoubleClickBesideACaptionSelectsAndFoldsNoRowAroundIt) {
       {"right of A2's caption, inside A's box", 120, 85, 1, " sel=-"},
       {"the same, double-clicked", 120, 85, 2, " sel=-"},
       {"right of A's own caption", 100, 10, 2, " sel=-"},
-      {"in the line space under A's row", 40, 22, 2, " sel=-"},
+      {"right of A2's caption, in the line space under it", 120, 97, 2, " sel=-"},
       {"in A1's indent, beside A1a", 35, 55, 2, " sel=-"},
       // A greyed row takes no press; the rows around it, whose bare part it
       // is not, take none either.
@@ -323,6 +323,54 @@ TEST_F(Tree, APressOrDoubleClickBesideACaptionSelectsAndFoldsNoRowAroundIt) {
     if (std::string(c.selection) == " sel=-" && !c.greyed)
       EXPECT_EQ(m_Desktop->GetKeyFocusControl(), besideARow);
   }
+}
+
+// A row's line is the row and the space the layout leaves below it, down to
+// the next row: every pixel row from A's top to C's bottom, at a point
+// within every row's width, is a row's, for a press, a double click, the
+// pointer's hover and a logic pick alike. The space under an open row's own
+// row is that row's, and the space after a branch its last row's (A1a's
+// after A1's box, A2's after A's). Below C's bottom lies no row.
+TEST_F(Tree, EveryPixelRowFromTheFirstRowToTheLastIsTheRowWhoseLineItLiesOn) {
+  const struct {
+    const char* row;
+    float top;
+  } lines[] = {{"A", 0}, {"A1", 25}, {"A1a", 50}, {"A2", 75}, {"B", 100}, {"C", 125}};
+  const auto rowOf = [](UIControl* control) {
+    while (control && !dynamic_cast<TreeViewItem*>(control)) control = UIControl::CastIfKindOf(control->GetVisualParent());
+    return NameOf(control);
+  };
+  const Vector2 tree = m_Tree->GetAbsTranslate();
+  for (int y = 0; y < 150; ++y) {
+    SCOPED_TRACE(y);
+    std::string expected = "-";
+    for (const auto& line : lines)
+      if (float(y) >= line.top) expected = line.row;
+    if (y >= 145) expected = "-";
+    m_Tree->CancelSelectedItem();
+    m_Desktop->HandleMouseMove(tree.x + 60, tree.y + float(y) + 0.5f);
+    EXPECT_EQ(rowOf(m_Desktop->GetHaveMouseControl()), expected);
+    EXPECT_EQ(rowOf(m_Desktop->PickLogicControl(tree.x + 60, tree.y + float(y) + 0.5f)), expected);
+    m_Desktop->HandleMouseDown(Mouse::LeftButton);
+    m_Desktop->HandleMouseUp(Mouse::LeftButton);
+    FakeClock::now += 1000;
+    EXPECT_EQ(NameOf(m_Tree->GetSelectedItem()), expected);
+  }
+  // A double click in the space under A1's row folds A1, then one in the
+  // space under A's row folds A.
+  for (const float y : {47.0f, 22.0f}) {
+    m_Desktop->HandleMouseMove(tree.x + 60, tree.y + y);
+    for (int i = 0; i < 2; ++i) {
+      m_Desktop->HandleMouseDown(Mouse::LeftButton);
+      m_Desktop->HandleMouseUp(Mouse::LeftButton);
+      FakeClock::now += 100;
+    }
+    FakeClock::now += 1000;
+    Frames();
+  }
+  EXPECT_FALSE(m_Items["A"]->GetSpread());
+  EXPECT_FALSE(m_Items["A1"]->GetSpread());
+  EXPECT_EQ(At("B"), Vector2(0, 25));
 }
 
 TEST_F(Tree, RemovingTheSelectedTopItemSelectsItsNeighbourAndOthersKeepTheSelection) {

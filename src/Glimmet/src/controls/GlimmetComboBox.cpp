@@ -76,6 +76,8 @@ ComboBox::ComboBox() {
   if (m_DropDown) {
     m_DropDown->SetVisibility(Visibility::Collapsed);
     InsertChildAt(this, m_DropDown.Get(), true);
+    // A click between two items lands on the list itself.
+    m_DropDown->SubscribeEvent(MouseClickEvent, {UIEventHandler(this, &ComboBox::OnItemClick)});
   }
   if (m_ItemStack) {
     m_ItemStack->SetAlignment(Alignment::Left);
@@ -109,7 +111,10 @@ ComboBox::~ComboBox() {
     m_ItemStack->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnInnerLayout)}, LayoutEvent);
     if (m_DropDown && m_ItemStack->GetLogicParent() == m_DropDown.Get()) m_DropDown->RemoveChild(m_ItemStack.Get());
   }
-  if (m_DropDown && m_DropDown->GetVisualParent() == this) RemoveChildAt(this, m_DropDown.Get());
+  if (m_DropDown) {
+    m_DropDown->UnsubscribeEvent({UIEventHandler(this, &ComboBox::OnItemClick)}, MouseClickEvent);
+    if (m_DropDown->GetVisualParent() == this) RemoveChildAt(this, m_DropDown.Get());
+  }
 }
 
 // --- items -------------------------------------------------------------------------------------------------
@@ -186,6 +191,23 @@ void ComboBox::RemoveAllChildren() {
   SetSelectedIndex(-1);
   if (IsReleasedDuringWalk()) return;
   UIControl::RemoveAllChildren();
+}
+
+bool ComboBox::OnBareList(const UIControl* control) const {
+  return control && m_DropDown && m_ItemStack &&
+         (control == m_ItemStack.Get() || control == m_DropDown.Get() ||
+          control == m_DropDown->GetInnerScrolledContainter());
+}
+
+UIControl* ComboBox::ItemOnLine(const UIMouseButtonEventArgs& click) const {
+  Vector2 at;
+  bool last = true;
+  UIControl* item = m_ItemStack->ChildOnLine(click.GetPosition(m_ItemStack.Get()), at, last);
+  if (!item || !IsLogicChild(item) || !item->IsVisible()) return nullptr;
+  const Size& size = item->GetRenderSize();
+  // Past the last item, and beside one, lies none.
+  if ((last && at.y >= size.height) || !(at.x >= 0.0f && at.x < size.width)) return nullptr;
+  return item;
 }
 
 UIControl* ComboBox::ItemOf(Visual* visual) const {
@@ -273,6 +295,9 @@ void ComboBox::DismissPopup(UIControl*) {
 }
 
 void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
+  // The text's click of another button opens nothing and rises on.
+  if (auto* click = dynamic_cast<UIMouseButtonEventArgs*>(args); click && click->m_MouseKey != Mouse::LeftButton)
+    return;
   args->m_bHandled = true;
   if (!m_DropDown) return;
   const KeepAlive alive(*this);
@@ -287,11 +312,13 @@ void ComboBox::OnInnerButtonClick(UIEventArgs* args) {
 void ComboBox::OnItemClick(UIEventArgs* args) {
   auto* click = dynamic_cast<UIMouseButtonEventArgs*>(args);
   if (!click || click->m_MouseKey != Mouse::LeftButton) return;
-  click->m_bHandled = true;
   const KeepAlive alive(*this);
   // The item the click arose in: the source may be a label inside it.
   UIControl* item = ItemOf(click->m_pOriginalControl);
   if (!item) item = ItemOf(click->m_pControl);
+  if (!item && OnBareList(click->m_pOriginalControl)) item = ItemOnLine(*click);
+  if (!item) return;
+  click->m_bHandled = true;
   SetSelectedIndex(GetLogicChildIndex(item));
   CloseDropDown();
 }

@@ -4,8 +4,10 @@
 // the combo box's logic children and the stack's visual children; the four
 // parts are in the drawing list only.
 //
-// A left click on an item (or on anything inside it) selects that item,
-// copies its text, closes the list and raises SelectedChangeEvent. The list
+// A left click on an item (or on anything inside it, or in the space the
+// stack leaves below it before the next item) selects that item, copies its
+// text, closes the list and raises SelectedChangeEvent; the other buttons'
+// clicks open, close and choose nothing. The list
 // closes too when the focus moves to a control outside the box or a press
 // lands outside it, and opens above or below the box as ItemDirection
 // says, placed whenever the item stack lays out and when it opens. While
@@ -126,6 +128,13 @@ class ComboBox : public UIControl {
   void CloseDropDown();
   // The item `visual` is or lies in, or null.
   UIControl* ItemOf(Visual* visual) const;
+  // Whether a click there lands on the open list beside its items: on the
+  // list, its scrolled container or the item stack.
+  bool OnBareList(const UIControl* control) const;
+  // The item on whose line such a click lies: the space between two items
+  // is the upper one's (StackPanel::ChildOnLine); null past the last item
+  // and beside one.
+  UIControl* ItemOnLine(const UIMouseButtonEventArgs& click) const;
   // The selected index from the selected item's place, after a change of
   // the items' order; none once the item is no longer one.
   void FollowSelectedItem();

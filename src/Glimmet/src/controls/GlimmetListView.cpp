@@ -654,7 +654,8 @@ void ListView::OnMouseMove(UIMouseEventArgs& args) {
 void ListView::OnMouseUp(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseUp(args);
-  if (!IsDragging()) return;
+  // Another button let go during the drag ends nothing.
+  if (args.m_MouseKey != Mouse::LeftButton || !IsDragging()) return;
   args.m_bHandled = true;
   SnapToPage();
 }

@@ -2,7 +2,7 @@
 
 #include "CorvaneHotPath.h"
 #include "GlimmetControlManager.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
 
@@ -55,8 +55,7 @@ void Container::OnMouseDown(UIMouseButtonEventArgs& args) {
 CORVANE_HOT_PATH
 void Container::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
-  const UISystem* ui = UISystem::Instance();
-  if (GetCanMove() && IsMouseCapture() && args.m_pOriginalControl == this && ui && ui->GetLeftButtonDown()) {
+  if (GetCanMove() && args.m_pOriginalControl == this && Desktop::HoldsLeftPress(this)) {
     args.m_bHandled = true;
     const Vector2 at = args.GetPosition(this);
     const Vector2 moved(at.x - m_DragOrigin.x, at.y - m_DragOrigin.y);

@@ -39,9 +39,10 @@ class Container : public UIControl {
   // left button, the cursor in local coordinates becomes the drag origin,
   // whichever child the press went to.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
-  // While CanMove is set, the container is pressed, the move began on the
-  // container itself and the left button is down: the move is handled and
-  // the container follows the cursor. Then MouseMoveEvent in every case.
+  // While CanMove is set, the move began on the container itself and the
+  // left button pressed it and is down (Desktop::HoldsLeftPress): the
+  // move is handled and the container follows the cursor. Then
+  // MouseMoveEvent in every case.
   void OnMouseMove(UIMouseEventArgs& args) override;
 
   bool GetCanMove() const { return HasFlag(FLAG_CAN_MOVE); }

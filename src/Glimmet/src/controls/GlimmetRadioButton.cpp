@@ -116,7 +116,7 @@ void RadioButton::OnUnselected(UIControlEventArgs& args) { RaiseEvent(Unselected
 void RadioButton::OnMouseClick(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseClick(args);
-  SetSelected(true);
+  if (args.m_MouseKey == Mouse::LeftButton) SetSelected(true);
 }
 
 void RadioButton::BuildBackgroundLayer() {

@@ -41,7 +41,7 @@ class RadioButton : public UIControl {
 
   // --- UIControl's operations -----------------------------------------------------
 
-  // MouseClickEvent, then SetSelected(true).
+  // MouseClickEvent, then, for the left button, SetSelected(true).
   void OnMouseClick(UIMouseButtonEventArgs& args) override;
   // SelectedBrush or UnSelectedBrush becomes the Background, then drawn.
   void BuildBackgroundLayer() override;

@@ -9,6 +9,7 @@
 #include "CorvaneException.h"
 #include "GlimmetButton.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
 #include "XmlWarnings.h"
@@ -301,7 +302,8 @@ void ScrollBar::PlaceBar(bool vertical) {
 }
 
 void ScrollBar::PageTowards(bool vertical, UIMouseButtonEventArgs& args) {
-  if (args.m_MouseKey != Mouse::LeftButton) return;
+  // Another button pages nothing and reaches the bar's handlers.
+  if (args.m_MouseKey != Mouse::LeftButton) return UIControl::OnMouseDown(args);
   const KeepAlive alive(*this);
   args.m_bHandled = true;
   const Vector2 at = args.GetPosition(this);
@@ -320,7 +322,7 @@ void ScrollBar::PressBar(bool vertical, UIMouseButtonEventArgs& args) {
 }
 
 void ScrollBar::DragBar(bool vertical, UIMouseEventArgs& args) {
-  if (!m_Bar || !m_UpButton || !m_DownButton || !m_Bar->IsMouseCapture()) return;
+  if (!m_Bar || !m_UpButton || !m_DownButton || !Desktop::HoldsLeftPress(m_Bar.Get())) return;
   const KeepAlive alive(*this);
   args.m_bHandled = true;
   const Vector2 at = args.GetPosition(this);
@@ -334,6 +336,7 @@ void ScrollBar::DragBar(bool vertical, UIMouseEventArgs& args) {
 }
 
 void ScrollBar::Step(bool up, UIMouseButtonEventArgs& args) {
+  if (args.m_MouseKey != Mouse::LeftButton) return;
   const KeepAlive alive(*this);
   args.m_bHandled = true;
   const float step = ValueDistance(m_SmallChange);

@@ -1,7 +1,8 @@
-// A value in a range that the user changes with two step buttons (by
-// SmallChange, acting on the press), by clicking the track on either side
-// of the bar (by LargeChange) and by dragging the bar, whose length shows
-// the share of the range one page covers (BarAutoSize). ScrollBar holds the
+// A value in a range that the user changes with the left button: two step
+// buttons (by SmallChange, acting on the press), a click on the track on
+// either side of the bar (by LargeChange) and a drag of the bar, whose
+// length shows the share of the range one page covers (BarAutoSize); the
+// other buttons reach the bar's handlers and move nothing. ScrollBar holds the
 // value model, the three inner parts ("UpButton", "DownButton" and "Bar",
 // Buttons in the drawing list only, never logic children), their
 // "InnerControl" element and ScrolledEvent; HScrollBar and VScrollBar lay
@@ -120,7 +121,8 @@ class ScrollBar : public UIControl {
   void PageTowards(bool vertical, UIMouseButtonEventArgs& args);
   void PressBar(bool vertical, UIMouseButtonEventArgs& args);
   void DragBar(bool vertical, UIMouseEventArgs& args);
-  // The up (true) or down button's step of SmallChange, within the range.
+  // The up (true) or down button's step of SmallChange, within the range,
+  // for a left press.
   void Step(bool up, UIMouseButtonEventArgs& args);
 
  private:
@@ -168,8 +170,8 @@ class HScrollBar : public ScrollBar {
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // A left press on the track pages towards the cursor: a LargeChange
-  // back before the bar, on at or past its start. Raises no
-  // MouseDownEvent.
+  // back before the bar, on at or past its start, and raises no
+  // MouseDownEvent. Another button pages nothing and raises it.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void UpdateBarPosition() override;
   void OnBarMouseDown(UIMouseButtonEventArgs& args) override;
@@ -188,8 +190,8 @@ class VScrollBar : public ScrollBar {
   const Corvane::ClassType* GetClassType() const override { return &ms_ClassType; }
 
   // A left press on the track pages towards the cursor: a LargeChange
-  // back before the bar, on at or past its start. Raises no
-  // MouseDownEvent.
+  // back before the bar, on at or past its start, and raises no
+  // MouseDownEvent. Another button pages nothing and raises it.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   void UpdateBarPosition() override;
   void OnBarMouseDown(UIMouseButtonEventArgs& args) override;

@@ -9,7 +9,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetScrollBar.h"
-#include "GlimmetUISystem.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
 #include "XmlWarnings.h"
@@ -221,11 +221,11 @@ void ScrollablePanel::OnMouseWheel(UIMouseButtonEventArgs& args) { m_Frame.OnMou
 void ScrollablePanel::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseMove(args);
-  const UISystem* ui = UISystem::Instance();
   // The press lands on the container, which covers the panel: its pressed
-  // state is the one that counts.
+  // state is the one that counts, a left press on it and not one on a
+  // child of it.
   const ScrolledContainer* container = m_Frame.GetContainer();
-  if (!GetCanMove() || !container || !container->IsMouseCapture() || !ui || !ui->GetLeftButtonDown()) return;
+  if (!GetCanMove() || !container || !container->IsMouseCapture() || !Desktop::HoldsLeftPress(container)) return;
   args.m_bHandled = true;
   const Vector2 at = args.GetPosition(this);
   const Vector2 moved(at.x - GetDragOrigin().x, at.y - GetDragOrigin().y);

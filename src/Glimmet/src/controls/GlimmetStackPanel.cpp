@@ -1,6 +1,7 @@
 #include "GlimmetStackPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CorvaneException.h"
 #include "CorvaneHotPath.h"
@@ -181,6 +182,26 @@ void StackPanel::ArrangeChildren() {
 }
 
 void StackPanel::ArrangeChild(UIControl*) { arrange(); }
+
+UIControl* StackPanel::ChildOnLine(const Vector2& point, Vector2& at, bool& last) {
+  if (m_Orientation != Orientation::Vertical) return nullptr;
+  UIControl* above = nullptr;
+  last = true;
+  // The children lie from the top down in their order.
+  for (const RefPointer<Visual>& visual : DataEx().children) {
+    UIControl* child = CastIfKindOf(visual.Get());
+    if (!child || child->GetVisibility() == Visibility::Hidden) continue;
+    const Vector2 local = TransformPointToLocal(child->GetTransform(), point);
+    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return nullptr;
+    if (local.y < 0.0f) {
+      last = false;
+      break;
+    }
+    above = child;
+    at = local;
+  }
+  return above;
+}
 
 // --- WrapPanel ----------------------------------------------------------------------------------------------------
 

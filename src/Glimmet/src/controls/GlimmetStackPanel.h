@@ -56,6 +56,15 @@ class StackPanel : public Panel {
   bool GetAutoSize() const { return HasFlag(FLAG_AUTO_SIZE); }
   void SetAutoSize(bool autoSize);
 
+  // The child of a Vertical stack on whose line `point` (in the stack's
+  // space) lies: the last child laid out (not Hidden) that starts at or
+  // above it, so that the Space below a row is that row's. Null above the
+  // first, for a Horizontal stack and for a point that is no number. `at`
+  // gets the point in the child's space (below its box when the point lies
+  // in the Space after it, or past the last child), and `last` whether no
+  // laid-out child follows it.
+  UIControl* ChildOnLine(const Corvane::Vector2& point, Corvane::Vector2& at, bool& last);
+
  private:
   // The resize list ArrangeChildren keeps between passes.
   std::vector<Resized> m_Resized;

@@ -681,7 +681,7 @@ int TextBox::IndexFromLocalPoint(const Vector2& local) const {
 void TextBox::OnMouseDown(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseDown(args);
-  if (!IsMouseCapture()) return;
+  if (args.m_MouseKey != Mouse::LeftButton || !IsMouseCapture()) return;
   args.m_bHandled = true;
   if (GetWideText().empty()) return;
   const int index = IndexFromLocalPoint(args.GetPosition(this));
@@ -692,7 +692,7 @@ void TextBox::OnMouseDown(UIMouseButtonEventArgs& args) {
 void TextBox::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseMove(args);
-  if (!IsMouseCapture()) return;
+  if (!Desktop::HoldsLeftPress(this)) return;
   args.m_bHandled = true;
   const int index = IndexFromLocalPoint(args.GetPosition(this));
   if (index == m_Caret) return;

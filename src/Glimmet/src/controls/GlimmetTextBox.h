@@ -82,9 +82,11 @@ class TextBox : public Label {
   // enabled. A high surrogate waits for its low half; a control character
   // other than the line feed (DEL too) types nothing.
   void OnKeyChar(UIKeyEventArgs& args) override;
-  // MouseDownEvent, then, while holding the capture, the caret to the point.
+  // MouseDownEvent, then, for the left button while holding the capture,
+  // the caret to the point.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
-  // MouseMoveEvent, then, while holding the capture, the selection dragged.
+  // MouseMoveEvent, then, while the left button holds the capture
+  // (Desktop::HoldsLeftPress), the selection dragged.
   void OnMouseMove(UIMouseEventArgs& args) override;
   // The text moved by the view offset, clipped to the box.
   void BuildContentLayer() override;

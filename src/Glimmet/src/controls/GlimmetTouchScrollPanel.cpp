@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "GlimmetButton.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetPanel.h"
 #include "GlimmetScrollBar.h"
 #include "GlimmetScrollablePanel.h"
@@ -291,8 +292,9 @@ void TouchScrollPanel::OnMouseDown(UIMouseButtonEventArgs& args) {
 void TouchScrollPanel::OnMouseMove(UIMouseEventArgs& args) {
   const KeepAlive alive(*this);
   UIControl::OnMouseMove(args);
-  const UISystem* ui = UISystem::Instance();
-  if (!ui || !ui->GetLeftButtonDown() || !(GetCanHScroll() || GetCanVScroll()) || !Container()) return;
+  // Only a left press on the panel drags it: not one held elsewhere while
+  // the pointer passes over, nor another button held on it.
+  if (!Desktop::HoldsLeftPress(this) || !(GetCanHScroll() || GetCanVScroll()) || !Container()) return;
   args.m_bHandled = true;
   const Vector2 p = args.GetPosition(this);
   if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;

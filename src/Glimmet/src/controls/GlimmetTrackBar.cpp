@@ -10,6 +10,7 @@
 
 #include "CorvaneException.h"
 #include "GlimmetControlManager.h"
+#include "GlimmetDesktop.h"
 #include "GlimmetUIEvent.h"
 #include "GlimmetUIValue.h"
 #include "ScriptFailureHold.h"
@@ -216,6 +217,9 @@ bool TrackBar::ValueAt(float along, int& value) const {
 }
 
 void TrackBar::OnMouseDown(UIMouseButtonEventArgs& args) {
+  // Another button moves nothing: its press is the game's (a menu of its
+  // own) and reaches the handlers.
+  if (args.m_MouseKey != Mouse::LeftButton) return UIControl::OnMouseDown(args);
   const KeepAlive alive(*this);
   const Vector2 local = args.GetPosition(this);
   int value = 0;
@@ -223,7 +227,7 @@ void TrackBar::OnMouseDown(UIMouseButtonEventArgs& args) {
 }
 
 void TrackBar::OnThumbMouseMove(UIEventArgs* event) {
-  if (!m_Thumb || !(m_Thumb->IsPressed() || m_Thumb->IsMouseCapture())) return;
+  if (!m_Thumb || !Desktop::HoldsLeftPress(m_Thumb.Get())) return;
   const KeepAlive alive(*this);
   const Vector2 local = static_cast<UIMouseEventArgs*>(event)->GetPosition(this);
   const float along = std::clamp(m_Orientation == Orientation::Horizontal ? local.x : local.y, 0.0f, TrackLength());

@@ -1,7 +1,8 @@
 // A slider: an integer value within a range shown by where a thumb (an
-// inner Button) stands along the control. A press on the track jumps the
-// value to the pressed point, the thumb's centre landing there; dragging
-// the thumb follows the cursor. Every change raises ValueChangedEvent.
+// inner Button) stands along the control. A left press on the track jumps
+// the value to the pressed point, the thumb's centre landing there;
+// dragging the thumb with the left button follows the cursor. Every change
+// raises ValueChangedEvent.
 //
 // The thumb is drawn and picked as the track bar's child but is none of its
 // logic children: scripts and layouts that add or remove children never see
@@ -45,7 +46,8 @@ class TrackBar : public UIControl {
   void OnLoaded(UIVisualEventArgs& args) override;
   // A clone's value is the original's, whole: the thumb goes to it.
   void FinishClone() override;
-  // Any button: the value of the pressed point. No MouseDownEvent.
+  // Left: the value of the pressed point, and no MouseDownEvent. Another
+  // button sets nothing and raises MouseDownEvent.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
   // The children by the generic rule, then the thumb along the track.
   void ArrangeChildren() override;

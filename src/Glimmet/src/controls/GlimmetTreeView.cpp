@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "GlimmetBrush.h"
 #include "GlimmetCheckBox.h"
@@ -288,6 +289,27 @@ UIControl* TreeViewItem::GetLogicChildAtPositionRecursive(const Vector2& point) 
   return nullptr;
 }
 
+TreeViewItem* TreeViewItem::RowOfLine(const Vector2& point, bool followed, Vector2& at) {
+  if (point.y >= GetRenderSize().height && !followed) return nullptr;
+  if (point.y >= m_Row.height && m_Children && m_Children->IsVisible() && ShowsChild(m_Children.Get())) {
+    const Vector2 inStack = TransformPointToLocal(m_Children->GetTransform(), point);
+    // Above the first child row: the gap below this item's own row.
+    if (inStack.y >= 0.0f)
+      if (TreeViewItem* row = RowOfLineIn(*m_Children, inStack, true, at)) return row;
+  }
+  at = point;
+  return this;
+}
+
+TreeViewItem* TreeViewItem::RowOfLineIn(StackPanel& stack, const Vector2& point, bool followed, Vector2& at) {
+  Vector2 inItem;
+  bool last = true;
+  TreeViewItem* item = AsItem(stack.ChildOnLine(point, inItem, last));
+  // A row that takes room unseen (Collapsed) shows no line, nor its children.
+  if (!item || !item->IsVisible()) return nullptr;
+  return item->RowOfLine(inItem, !last || followed, at);
+}
+
 bool TreeViewItem::FromChildRow(const UIControlEventArgs& args) const {
   for (const Visual* at = args.m_pOriginalControl; at && at != this; at = at->GetVisualParent())
     if (at == m_Children.Get()) return true;
@@ -307,8 +329,10 @@ void TreeViewItem::OnMouseDown(UIMouseButtonEventArgs& args) {
 
 void TreeViewItem::OnMouseDoubleClick(UIMouseButtonEventArgs& args) {
   const KeepAlive alive(*this);
-  if (FromChildRow(args)) return UIControl::OnMouseDoubleClick(args);
-  if (!GetSelected() && args.m_MouseKey == Mouse::LeftButton) {
+  // Another button's double click folds nothing: it rises as any
+  // control's does.
+  if (args.m_MouseKey != Mouse::LeftButton || FromChildRow(args)) return UIControl::OnMouseDoubleClick(args);
+  if (!GetSelected()) {
     UIControlEventArgs selection(this);
     RaiseRoutedEvent(this, SelectedChangEvent, &selection);
   }
@@ -897,6 +921,39 @@ void TreeView::ArrangeChildren() {
 }
 
 void TreeView::OnMouseWheel(UIMouseButtonEventArgs& args) { m_Frame.OnMouseWheel(args); }
+
+TreeViewItem* TreeView::RowOfLineAt(const Vector2& point) {
+  ScrolledContainer* container = m_Frame.GetContainer();
+  StackPanel* stack = m_ItemStack.Get();
+  if (!container || !stack || container->GetVisualParent() != this || stack->GetVisualParent() != container ||
+      !container->IsVisible() || !stack->IsVisible())
+    return nullptr;
+  const Vector2 inTree = TransformPointToLocal(GetTransform(), point);
+  const Vector2 inContainer = TransformPointToLocal(container->GetTransform(), inTree);
+  // Rows scrolled out of the view take no press there.
+  if (container->GetClip() && !container->HitTest(inContainer)) return nullptr;
+  const Vector2 inStack = TransformPointToLocal(stack->GetTransform(), inContainer);
+  if (!std::isfinite(inStack.x) || !std::isfinite(inStack.y)) return nullptr;
+  Vector2 at;
+  TreeViewItem* row = TreeViewItem::RowOfLineIn(*stack, inStack, false, at);
+  // Beside a row's caption lies no row, in the space below it too.
+  if (!row || !(at.x >= 0.0f && at.x < row->m_Row.width)) return nullptr;
+  return row;
+}
+
+Visual* TreeView::GetVisualChildAtPositionRecursive(const Vector2& point) {
+  Visual* found = UIControl::GetVisualChildAtPositionRecursive(point);
+  if (found && found != this && found != m_ItemStack.Get() && found != m_Frame.GetContainer()) return found;
+  TreeViewItem* row = RowOfLineAt(point);
+  return row && row->GetPick() ? row : found;
+}
+
+UIControl* TreeView::GetLogicChildAtPositionRecursive(const Vector2& point) {
+  // The rows first, through the parts that place them (the container's
+  // scroll, the stacks): the logic walk below passes over those.
+  if (TreeViewItem* row = RowOfLineAt(point)) return row;
+  return UIControl::GetLogicChildAtPositionRecursive(point);
+}
 
 // --- TreeView: inner parts in layout files ----------------------------------------------------------------------
 

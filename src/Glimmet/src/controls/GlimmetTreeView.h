@@ -2,8 +2,9 @@
 // area; each item is a row (an expander CheckBox and a caption row of
 // elements) with its child items stacked below it, indented, while it is
 // spread. A left press on an item selects it (with MultiSelect a plain press
-// leaves it alone selected and Ctrl+press adds or removes it); a double
-// click toggles its spread state.
+// leaves it alone selected and Ctrl+press adds or removes it); a left double
+// click toggles its spread state. The other buttons reach the handlers and
+// select and fold nothing. The space between two rows is the upper row's.
 //
 // A press raises the routed TreeViewItem::SelectedChangEvent from the item,
 // which bubbles to the tree; the tree changes its selection and raises
@@ -100,15 +101,18 @@ class TreeViewItem : public UIControl {
   // The item itself only on its own row (expander, the space after it and
   // the caption); its parts and child items as ever. Elsewhere in its box,
   // beside a child's caption or below its own row, it answers nothing, and
-  // neither does its children stack: what lies under the item answers.
+  // neither does its children stack: what lies under the item answers (the
+  // tree, which gives the space between two rows to the upper one).
   Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
   UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
   // Left: handled, and the routed SelectedChangEvent from the item. Both
   // only for a press on the item's own row: one that rose from a child row
   // (a greyed one takes none) is raised and goes on rising.
   void OnMouseDown(UIMouseButtonEventArgs& args) override;
-  // Left on an unselected item selects it first; then the expander flips;
-  // then MouseDoubleClickEvent, handled.
+  // Left, on the item's own row: an unselected item is selected first;
+  // then the expander flips; then MouseDoubleClickEvent, handled. Another
+  // button, or a double click that rose from a child row, raises
+  // MouseDoubleClickEvent alone and goes on rising.
   void OnMouseDoubleClick(UIMouseButtonEventArgs& args) override;
   // The row (expander width + inner space + caption width, row height) and,
   // while the expander shows and is checked, the children stack below it;
@@ -175,6 +179,16 @@ class TreeViewItem : public UIControl {
   void RequestArrange();
   // Whether a point in the item's space lies on its own row.
   bool OnOwnRow(const Corvane::Vector2& point) const;
+  // The row whose line holds `point` (in the item's space, at or below its
+  // top): a row's line is the row and the space below it down to the next
+  // row, so the item's own row takes the space above its children and a
+  // child row the space after it. With `followed` (a row comes below the
+  // item) the space after the item's box is its last row's; without, a
+  // point there lies on no line. `at` gets the point in the row's space.
+  TreeViewItem* RowOfLine(const Corvane::Vector2& point, bool followed, Corvane::Vector2& at);
+  // The same among the items of a stack, `point` in the stack's space.
+  static TreeViewItem* RowOfLineIn(StackPanel& stack, const Corvane::Vector2& point, bool followed,
+                                   Corvane::Vector2& at);
   // Whether the event began in the rows of the item's children.
   bool FromChildRow(const UIControlEventArgs& args) const;
 
@@ -248,6 +262,16 @@ class TreeView : public UIControl {
   // Handled; the visible vertical bar (else the visible horizontal one)
   // scrolls the rows SmallChange per unit of wheel change.
   void OnMouseWheel(UIMouseButtonEventArgs& args) override;
+  // As every control, but that a point the rows leave to the tree (its
+  // item stack, its container or itself) between the first row's top and
+  // the last row's bottom answers the row whose line it lies on, within
+  // that row's width: the space between two rows is the upper one's, as
+  // the layout puts it below that row. The picked row takes presses, double
+  // clicks and hovering alike; one whose Pick is off leaves the tree's answer.
+  Visual* GetVisualChildAtPositionRecursive(const Corvane::Vector2& point) override;
+  // The row whose line holds the point as above, whatever its Pick, else
+  // as every control.
+  UIControl* GetLogicChildAtPositionRecursive(const Corvane::Vector2& point) override;
   // Content bounds, the bars each axis needs, the parts' places, the shown
   // bars' ranges, then the offset the bars give.
   void ArrangeChildren() override;
@@ -321,6 +345,9 @@ class TreeView : public UIControl {
   // unless it is arranging already.
   void OnInnerLayout(UIEventArgs* args);
   void OnItemSelectedChanged(UIEventArgs* args);
+  // The row whose line holds `point` (in the parent's space) within its
+  // width, in the view; null for none.
+  TreeViewItem* RowOfLineAt(const Corvane::Vector2& point);
   void RequestArrange();
   // A spacing changed: every item lays itself out again.
   void RearrangeItems();

@@ -1199,6 +1199,14 @@ bool Desktop::HoldsAndHearsKeys(const UIControl* control) {
   return desktop && desktop->m_KeyFocusControl.Get() == control && desktop->HearsKeys(control);
 }
 
+bool Desktop::HoldsLeftPress(const UIControl* control) {
+  const Desktop* desktop = control ? Of(const_cast<UIControl*>(control)) : nullptr;
+  if (!desktop || !(desktop->m_CaptureButtons & LeftMouse)) return false;
+  for (const Visual* at = desktop->m_CaptureControl.Get(); at && at != desktop; at = at->GetVisualParent())
+    if (at == control) return true;
+  return false;
+}
+
 void Desktop::WarnKeysRefused(const UIControl& control, KeyDeafness why) const {
   std::string text = std::string(kKeyFocusControlName) + " = " + Described(control) + KeyHearing::Reason(why);
   if (why == KeyDeafness::OutsideModal && TopModal()) text += " " + Described(*TopModal());

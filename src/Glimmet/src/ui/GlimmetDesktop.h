@@ -246,6 +246,11 @@ class Desktop : public UIControl {
   // hear them: what a control asks before it acts on a key, after its
   // handlers ran.
   static bool HoldsAndHearsKeys(const UIControl* control);
+  // Whether the left button went down on `control` or a control inside it
+  // (its press holds the pointer) and is not let go yet: what a control
+  // asks before a move drags its thumb, its selection or itself, so that
+  // another button held there drags nothing.
+  static bool HoldsLeftPress(const UIControl* control);
   UIControl* GetHaveMouseControl() const { return m_MouseOverControl.Get(); }
   UIControl* GetCaptureControl() const { return m_CaptureControl.Get(); }
 
