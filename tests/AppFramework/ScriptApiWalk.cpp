@@ -670,6 +670,9 @@ const std::map<std::string, std::string> kNotes = {
                                  "(docs/THINGS_TO_KNOW.md, Dragging the world)."},
     {"UISystem.MiddleButtonDown", "True from the button's press to its release, wherever it went down, the scene "
                                   "included. A press however short reads true for the whole of the next frame."},
+    {"Desktop.GetSystemKeys", "The `SystemKey` bits held at this moment: a click let go before the frame reads it "
+                              "is not in them. A game polls `UISystem.SystemKeys` (or `RightButtonDown` ...), which "
+                              "keeps a press for the next frame."},
     {"UISystem.SystemKeys", "`SystemKey` bits of the buttons and of Shift, Ctrl and Alt held; a button's bit "
                             "reads as `LeftButtonDown` does, set for the whole of the frame after a press however "
                             "short."},
