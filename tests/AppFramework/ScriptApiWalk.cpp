@@ -667,12 +667,20 @@ const std::map<std::string, std::string> kNotes = {
                                          "the desktop for a drop on the scene (docs/THINGS_TO_KNOW.md, Drag and "
                                          "drop)."},
     {"UISystem.LeftButtonDown", "True from the button's press to its release, wherever it went down, the scene "
-                                "included: a game reads it each frame (docs/THINGS_TO_KNOW.md)."},
+                                "included: a game reads it each frame. A press however short reads true for the "
+                                "whole of the next frame, let go or not (docs/THINGS_TO_KNOW.md)."},
     {"UISystem.RightButtonDown", "True from the button's press to its release, wherever it went down, the scene "
-                                 "included: a game drags its world by reading it each frame "
-                                 "(docs/THINGS_TO_KNOW.md)."},
+                                 "included: a game drags its world by reading it each frame. A click however short "
+                                 "reads true for the whole of the next frame, let go or not "
+                                 "(docs/THINGS_TO_KNOW.md, Dragging the world)."},
     {"UISystem.MiddleButtonDown", "True from the button's press to its release, wherever it went down, the scene "
-                                  "included."},
+                                  "included. A press however short reads true for the whole of the next frame."},
+    {"Desktop.GetSystemKeys", "The `SystemKey` bits held at this moment: a click let go before the frame reads it "
+                              "is not in them. A game polls `UISystem.SystemKeys` (or `RightButtonDown` ...), which "
+                              "keeps a press for the next frame."},
+    {"UISystem.SystemKeys", "`SystemKey` bits of the buttons and of Shift, Ctrl and Alt held; a button's bit "
+                            "reads as `LeftButtonDown` does, set for the whole of the frame after a press however "
+                            "short."},
     {"UIDragDopEventArgs.m_UserData", "Only nil can be stored; reading a pointer set by the engine raises "
                                       "\"Trying to use unregistered class\"."},
     {"TMXTiledMap", "Its constants (`orthogonal` ...) are hidden: the global `TMXTiledMap` is the down-cast "
@@ -817,7 +825,8 @@ const std::map<std::string, std::string> kNotes = {
                                     "control over the children added after it, so a panel that covers the window "
                                     "takes every press after its first (docs/THINGS_TO_KNOW.md)."},
     {"Desktop.DoDragDrop", "Starts a drag of the control, as a press and a move on a control with `AllowDrag` does; "
-                           "the drag events and their fields are in docs/THINGS_TO_KNOW.md (Drag and drop)."},
+                           "a drag under way ends first with `Desktop::DragDropCancelEvent` naming its source. The "
+                           "drag events and their fields are in docs/THINGS_TO_KNOW.md (Drag and drop)."},
     {"UIControl.AllowDrag", "A left press on it that moves more than 6 units starts a drag "
                             "(`Desktop::DragStartEvent`); the engine moves nothing (docs/THINGS_TO_KNOW.md)."},
     {"UIControl.Focusable", "Counts only while `UISystem.Focusable` is false: a press then gives this control the keys "
@@ -881,7 +890,20 @@ const std::map<std::string, std::string> kNotes = {
     {"TouchScrollPanel.GetInnerHScrollBar", "Shows where the view stands and takes no input, as the vertical one."},
     {"RichTextBox", "A touch scroll panel: its scroll bar shows where the view stands and takes no input. The player "
                     "drags the rows or turns the wheel; a script calls `PageUp`, `PageDown`, `PageBegin`, `PageEnd` "
-                    "or sets `VScrollPos` (docs/THINGS_TO_KNOW.md)."},
+                    "or sets `VScrollPos` (docs/THINGS_TO_KNOW.md). It clips nothing as it is made: its rows draw "
+                    "outside its box, over what lies around it (a chat log over the board), until `Clip = true` "
+                    "(`Clip=\"true\"` in a layout)."},
+    {"Camera", "It pans as a scene node moves (`SetTranslate`: with a frustum centred on it, the world point at the "
+               "view's centre) and zooms by a new `ViewFrustum`. It has no `ScreenToWorldPT` (a desktop's `UICamera` has): a window pixel's world "
+               "point comes from `ScreenPTToRay`, and `WorldToScreenPT` goes back (docs/THINGS_TO_KNOW.md, The "
+               "scene camera)."},
+    {"Camera.ScreenPTToRay", "Fills `origin` and `direction`, two Vector3s of the script's, with the ray through the "
+                             "window pixel (x, y) of the viewport; true. An orthographic camera that looks along z "
+                             "(as made) gives the world point in `origin.x` and `origin.y`, wherever it was moved and "
+                             "however zoomed."},
+    {"Camera.ViewFrustum", "The view's sides in world units about the camera, near and far; read-only as read (its "
+                           "fields cannot be set): a zoom assigns a new `Frustum`, `Frustum(-240, 240, -160, 160, 1, "
+                           "100, true)` showing half of what `-480 .. 480` shows."},
     {"TouchTail", "Its global is the class object, with no constructor: `TouchTail(control)` raises \"no constructor "
                   "in class 'TouchTail'\". Its controls need no cast."},
     {"SpriteUI", "Its global is the class object, with no constructor: `SpriteUI(control)` raises \"no constructor "
@@ -1102,6 +1124,11 @@ std::map<std::string, std::string> Reference(const Manifest& manifest, const Liv
       "  (`label.TextColour`, `label.text`, a scene node's `Visible` on a control) is stored the same way and\n"
       "  named once in a warning at the script's line, with the property meant.\n"
       "- **Event arguments** live only during their handler: keep what they hold, not them.\n"
+      "- **Objects a call fills.** A parameter whose form names a class with `&` and no `const`\n"
+      "  (`Vector3& origin`) is written into: the call fills the object the script passes, which the script\n"
+      "  reads afterwards (`camera:ScreenPTToRay(x, y, origin, direction)` fills `origin` and `direction`).\n"
+      "  Pass an object of the script's own (`Vector3(0, 0, 0)`); a read-only one (what `camera.ViewFrustum`\n"
+      "  reads out) is refused there. Numbers and strings are never filled.\n"
       "- **Render steps** call a global function with the value given first: `SetUpdateFunc(nil, \"Tick\")` calls\n"
       "  `Tick(nil, dt)`; a method, `\"Game:Update\"`, is called `Game.Update(Game, dt)`.\n\n"
       "These and more, each with its safe form, are in [Things to know](../THINGS_TO_KNOW.md).\n";

@@ -341,6 +341,92 @@ TEST_F(UICoreScriptTest, AControlAHandlerWritesIntoTheDragArgumentsLivesUntilThe
             "window");
 }
 
+// A drag started while another is under way (a game that swaps what is
+// carried, from the drag's start or over a bag) ends the first with a
+// cancel naming its source before the second starts, so every drag ends
+// with a drop or a cancel. The cancel's handlers have their way: a drag
+// they start is the one under way, and a control they destroy is dragged
+// no more; nothing they do leaves the desktop reading a dead control.
+TEST(DesktopScriptDrag, ASecondDragEndsTheFirstWithACancelWhateverItsHandlersDo) {
+  const char* const handlers = R"(
+    ui = UISystem.Instance()
+    other.AllowDrag = true
+    window.AllowDrop = true
+    log = {}
+    local function name(c) return c and c.Name or "-" end
+    function Log(line) log[#log + 1] = line end
+    function OnStart(a) Log("start:" .. name(a.m_pSrcControl)); if OnStartDo then OnStartDo(a) end end
+    function OnEnter(a) Log("enter:" .. name(a.m_pSrcControl)); if OnEnterDo then OnEnterDo(a) end end
+    function OnDrop(a) Log("drop:" .. name(a.m_pSrcControl) .. ">" .. name(a.m_pDesControl)) end
+    function OnCancel(a) Log("cancel:" .. name(a.m_pSrcControl)); if OnCancelDo then OnCancelDo(a) end end
+    desktop:SubscribeScriptedEvent("Desktop::DragStartEvent", "OnStart")
+    desktop:SubscribeScriptedEvent("Desktop::DragDropEvent", "OnDrop")
+    desktop:SubscribeScriptedEvent("Desktop::DragDropCancelEvent", "OnCancel")
+    window:SubscribeScriptedEvent("UIControl::DragEnterEvent", "OnEnter")
+    function DragOtherOntoWindow()                     -- the player's hand
+      desktop:HandleMouseMove(420, 120)
+      desktop:HandleMouseDown(0)
+      desktop:HandleMouseMove(440, 140)
+      desktop:HandleMouseMove(150, 250)
+      desktop:HandleMouseUp(0)
+    end
+  )";
+  const struct {
+    const char* what;
+    const char* code;  // the handlers' doings, then the drags
+    const char* events;
+  } cases[] = {
+      {"from the first drag's start",
+       "function OnStartDo(a) if a.m_pSrcControl.Name == 'other' then desktop:DoDragDrop(button) end end "
+       "DragOtherOntoWindow()",
+       "start:other cancel:other start:button enter:button drop:button>window"},
+      {"from a bag's drag enter",
+       "function OnEnterDo(a) if a.m_pSrcControl.Name == 'other' then desktop:DoDragDrop(button) end end "
+       "DragOtherOntoWindow()",
+       "start:other enter:other cancel:other start:button drop:button>window"},
+      {"by a script, twice", "desktop:DoDragDrop(other) desktop:DoDragDrop(button)",
+       "start:other cancel:other start:button"},
+      {"the cancel's handler starts a drag of its own, which stands",
+       "function OnCancelDo(a) if a.m_pSrcControl.Name == 'other' then desktop:DoDragDrop(panel) end end "
+       "desktop:DoDragDrop(other) desktop:DoDragDrop(button)",
+       "start:other cancel:other start:panel"},
+      {"the cancel's handler destroys the first source",
+       "function OnCancelDo(a) if a.m_pSrcControl.Name == 'other' then ui:DestroyControl(a.m_pSrcControl) end end "
+       "desktop:DoDragDrop(other) desktop:DoDragDrop(button) "
+       "Log('other usable ' .. tostring(pcall(function() return other.Name end)))",
+       "start:other cancel:other start:button other usable false"},
+      {"the cancel's handler destroys the control the second drag carries",
+       "function OnCancelDo(a) if a.m_pSrcControl.Name == 'other' then ui:DestroyControl(button) end end "
+       "desktop:DoDragDrop(other) desktop:DoDragDrop(button)",
+       "start:other cancel:other"},
+      {"the cancel's handler destroys the desktop",
+       "ui:AddDesktop(desktop) function OnCancelDo(a) ui:DestroyControl(desktop) end "
+       "desktop:DoDragDrop(other) desktop:DoDragDrop(button)",
+       "start:other cancel:other"},
+  };
+  Glimmet::Script::SetErrorFunction(Glimmet::LuaErrorHandler);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopFixture f;
+    lua_State* L = f.ui.GetLuaState();
+    for (const auto& [global, control] : {std::pair<const char*, Glimmet::UIControl*>{"desktop", f.desktop.Get()},
+                                          {"window", f.window},
+                                          {"button", f.button},
+                                          {"panel", f.panel},
+                                          {"other", f.other}}) {
+      Glimmet::Script::Push(L, control);
+      lua_setglobal(L, global);
+    }
+    EXPECT_EQ(ResultOf(L, std::string(handlers) + c.code + " __result = table.concat(log, ' ')"), c.events);
+    // Whatever drag is left ends as any does, and a second cancel finds none.
+    const bool dragging = f.desktop->IsDragging();
+    EXPECT_EQ(ResultOf(L, "log = {} desktop:CancelDragDrop() desktop:CancelDragDrop() __result = #log"),
+              dragging ? "1" : "0");
+    EXPECT_FALSE(f.desktop->IsDragging());
+  }
+  Glimmet::Script::SetErrorFunction(nullptr);
+}
+
 // A pair of script handlers that pass the keys (or the pointer focus) round
 // for ever: the lost handler takes them back, the got handler passes them
 // on, each move with its lost event. The round ends in a script error that

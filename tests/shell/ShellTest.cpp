@@ -239,6 +239,21 @@ TEST_F(ShellTest, APointerHeldPastTheWindowsLeftAndTopEdgesIsLeftOfAndAboveIt) {
   EXPECT_NEAR(pointer.y, -3.0f, 1e-3);
 }
 
+// The mouse's buttons beside the left one: the window system's number, the
+// interface's (m_MouseKey) and the script's reading of the button.
+struct ButtonReading {
+  const char* what;
+  int sdlButton;
+  int mouseKey;
+  const char* held;
+};
+const ButtonReading kButtonsBesideTheLeft[] = {
+    {"right", 3, 1, "ui.RightButtonDown"},
+    {"middle", 2, 2, "ui.MiddleButtonDown"},
+    {"first side button", 4, 3, "bit.band(ui.SystemKeys, SystemKey.X1Mouse) ~= 0"},
+    {"second side button", 5, 4, "bit.band(ui.SystemKeys, SystemKey.X2Mouse) ~= 0"},
+};
+
 // Every button of the mouse reaches the user interface as the right one
 // does: its press over a control and its release there (the capture: the
 // release goes to the pressed control wherever it is let go), with the
@@ -260,19 +275,10 @@ TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
   )").c_str()),
             0);
   namespace Synthetic = Platform::Synthetic;
-  const struct {
-    const char* what;
-    int sdlButton;
-    const char* held;  // the script's reading of the button
-    const char* heard;
-  } buttons[] = {
-      {"right", 3, "ui.RightButtonDown", "down1 up1"},
-      {"middle", 2, "ui.MiddleButtonDown", "down2 up2"},
-      {"first side button", 4, "bit.band(ui.SystemKeys, SystemKey.X1Mouse) ~= 0", "down3 up3"},
-      {"second side button", 5, "bit.band(ui.SystemKeys, SystemKey.X2Mouse) ~= 0", "down4 up4"},
-  };
-  for (const auto& b : buttons) {
+  for (const ButtonReading& b : kButtonsBesideTheLeft) {
     SCOPED_TRACE(b.what);
+    const std::string key = std::to_string(b.mouseKey);
+    const std::string heard = "down" + key + " up" + key;
     ASSERT_EQ(luaL_dostring(L(), "heard = {}"), 0);
     // Pressed on the panel, dragged off it and let go on the world.
     ASSERT_TRUE(Synthetic::PushMouseMove(150, 150));
@@ -283,7 +289,7 @@ TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
     ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
     RunFrames(2);
     EXPECT_EQ(Eval(b.held), "false");
-    EXPECT_EQ(Eval("table.concat(heard, ' ')"), b.heard);
+    EXPECT_EQ(Eval("table.concat(heard, ' ')"), heard);
     // Held over the world, where no control hears it.
     ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, true, 500, 500));
     RunFrames(2);
@@ -291,7 +297,50 @@ TEST_F(ShellTest, EveryMouseButtonReachesTheInterfaceAsTheRightOneDoes) {
     ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
     RunFrames(2);
     EXPECT_EQ(Eval(b.held), "false");
-    EXPECT_EQ(Eval("table.concat(heard, ' ')"), b.heard);
+    EXPECT_EQ(Eval("table.concat(heard, ' ')"), heard);
+  }
+}
+
+// A click on the world pressed and let go between two frames (a short
+// click while the frames are long) is read as down by every reading of the
+// next frame, and up from the frame after, for every button; a press held
+// over frames reads up from the frame after its release, as ever. The left
+// button goes through the render step's touches to the interface, as the
+// template hands them on.
+TEST_F(ShellTest, AClickBetweenTwoFramesReadsAsDownForTheWholeNextFrame) {
+  Start(kEmptyGame);
+  ASSERT_EQ(luaL_dostring(L(), (std::string(kShownDesktop) + R"(
+    reads = {}
+    function Poll()                                    -- two readings a frame
+      reads[#reads + 1] = tostring(Held()) .. "/" .. tostring(Held())
+    end
+    function Began(v, touch, event) return ui:TouchBegan(touch, event) end
+    function Ended(v, touch, event) return ui:TouchEnded(touch, event) end
+    local step = AppFramework.Instance():CreateScriptRenderStep('poll')
+    step:SetUpdateFunc(nil, 'Poll')
+    step:SetTouchBeganFunc(nil, 'Began')
+    step:SetTouchEndedFunc(nil, 'Ended')
+  )").c_str()),
+            0);
+  namespace Synthetic = Platform::Synthetic;
+  std::vector<ButtonReading> buttons = {{"left", 1, 0, "ui.LeftButtonDown"}};
+  buttons.insert(buttons.end(), std::begin(kButtonsBesideTheLeft), std::end(kButtonsBesideTheLeft));
+  for (const ButtonReading& b : buttons) {
+    SCOPED_TRACE(b.what);
+    ASSERT_EQ(luaL_dostring(L(), (std::string("function Held() return ") + b.held + " end").c_str()), 0);
+    ASSERT_TRUE(Synthetic::PushMouseMove(500, 500));
+    RunFrames(1);
+    ASSERT_EQ(luaL_dostring(L(), "reads = {}"), 0);
+    // Both before the next frame: no frame sees it held.
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, true, 500, 500));
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
+    RunFrames(2);
+    // Held over two frames, then let go.
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, true, 500, 500));
+    RunFrames(2);
+    ASSERT_TRUE(Synthetic::PushMouseButton(b.sdlButton, false, 500, 500));
+    RunFrames(1);
+    EXPECT_EQ(Eval("table.concat(reads, ' ')"), "true/true false/false true/true true/true false/false");
   }
 }
 

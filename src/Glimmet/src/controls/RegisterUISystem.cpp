@@ -207,10 +207,10 @@ void RegisterUISystem(lua_State* L) {
       .Property("CtrlDown", &UISystem::GetCtrlDown)
       .Property("AltDown", &UISystem::GetAltDown)
       .Property("ShiftDown", &UISystem::GetShiftDown)
-      .Property("LeftButtonDown", &UISystem::GetLeftButtonDown)
-      .Property("RightButtonDown", &UISystem::GetRightButtonDown)
-      .Property("MiddleButtonDown", &UISystem::GetMiddleButtonDown)
-      .Property("SystemKeys", &UISystem::GetSystemKeys)
+      .Property("LeftButtonDown", &UISystem::GetFrameLeftButtonDown)
+      .Property("RightButtonDown", &UISystem::GetFrameRightButtonDown)
+      .Property("MiddleButtonDown", &UISystem::GetFrameMiddleButtonDown)
+      .Property("SystemKeys", &UISystem::GetFrameSystemKeys)
       .Property("Focusable", &UISystem::GetFocusable, &UISystem::SetFocusable);
 }
 

@@ -592,6 +592,18 @@ uint32_t Desktop::ButtonBit(Mouse::MouseButton button) {
   }
 }
 
+void Desktop::HoldButton(Mouse::MouseButton button) {
+  m_SystemKeys |= ButtonBit(button);
+  m_PressShownUntil[button] = ms_InputFrame + 1;
+}
+
+uint32_t Desktop::GetFrameSystemKeys() const {
+  uint32_t keys = m_SystemKeys;
+  for (int button = Mouse::LeftButton; button < Mouse::MouseButtonCount; ++button)
+    if (ms_InputFrame <= m_PressShownUntil[button]) keys |= ButtonBit(Mouse::MouseButton(button));
+  return keys;
+}
+
 Vector2 Desktop::PointerPosition() {
   const MouseCursor* cursor = MouseCursor::Instance();
   return cursor ? cursor->GetAbsHotPoint() : Vector2();
@@ -721,13 +733,13 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
   // button is held there as anywhere: the button properties read what is
   // down wherever it went down (a game drags its world with them).
   if (!target || target == this) {
-    if (known) m_SystemKeys |= ButtonBit(button);
+    if (known) HoldButton(button);
     if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
     return target ? false : IsHaveDoModal();
   }
   const uint32_t bit = ButtonBit(button);
   if (!m_Popups.empty()) DismissPopupsOutside(pass, target);
-  m_SystemKeys |= bit;
+  HoldButton(button);
   if (button == Mouse::LeftButton)
     m_DragStartRect = Rect(point.x - kDragStartDistance, point.y - kDragStartDistance, point.x + kDragStartDistance,
                            point.y + kDragStartDistance);
@@ -800,7 +812,7 @@ bool Desktop::HandleMouseDown(Mouse::MouseButton button) {
 }
 
 bool Desktop::PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButton button) {
-  m_SystemKeys |= ButtonBit(button);
+  HoldButton(button);
   m_CaptureButtons |= ButtonBit(button);
   if (!m_Popups.empty()) DismissPopupsOutside(pass, capture);
   // The press and its release go to the control that holds the pointer,
@@ -1649,6 +1661,17 @@ void Desktop::DoDragDropWithData(UIControl* control, void* userData) {
   if (HoldsThis(control)) return;
   Pass pass(*this);
   pass.Hold(control);
+  if (m_Dragging) {
+    // Every drag ends with a drop or a cancel: the one under way (a game
+    // that swaps what is carried, from the drag's start or over a bag) is
+    // cancelled before this one starts, and its source's game ungreys it.
+    // The cancel's handlers have their way: a drag they start is the one
+    // under way, and one of them that destroyed this control or the
+    // desktop leaves nothing to drag.
+    const DestroyWatch destroyed(*control);
+    CancelDragDrop();
+    if (m_Dragging || Gone() || destroyed.Happened()) return;
+  }
   m_DragArgs.m_UserData = userData;
   m_DragSource.Set(control, this);
   m_DragTarget.Reset();

@@ -305,9 +305,13 @@ class Desktop : public UIControl {
   // --- drag and drop ----------------------------------------------------------------------
 
   void DoDragDrop(UIControl* control) { DoDragDropWithData(control, nullptr); }
-  // Starts (or replaces) a drag of the control carrying a value of the
-  // caller's: "DragStartEvent", then the mouse cursor is put back on the
-  // pointer. Nothing for a control that holds the desktop.
+  // Starts a drag of the control carrying a value of the caller's:
+  // "DragStartEvent", then the mouse cursor is put back on the pointer.
+  // Nothing for a control that holds the desktop. A drag under way ends
+  // first with "DragDropCancelEvent" (m_pDesControl null), as
+  // CancelDragDrop ends it; when the cancel's handlers start a drag
+  // themselves, or destroy the control or the desktop, this one does not
+  // start.
   void DoDragDropWithData(UIControl* control, void* userData);
   // Ends the drag under way with "DragDropCancelEvent"; with none under
   // way it does nothing.
@@ -346,6 +350,15 @@ class Desktop : public UIControl {
 
   uint32_t GetSystemKeys() const { return m_SystemKeys; }
   void SetSystemKeys(uint32_t keys) { m_SystemKeys = keys; }
+  // The keys as a game's frame reads them (UISystem's LeftButtonDown and
+  // the others): the buttons held, and also each button pressed since the
+  // frame before this one began, let go or not. A click pressed and let go
+  // between two frames, which no frame would see held, reads as down for
+  // the whole of the next frame; a press that a frame saw held reads up
+  // from its release on.
+  uint32_t GetFrameSystemKeys() const;
+  // A frame of the interface begins (UISystem::PreUpdate).
+  static void BeginInputFrame() { ++ms_InputFrame; }
   bool GetIsClickBringToFront() const { return HasFlag(FLAG_CLICK_BRING_TO_FRONT); }
   void SetIsClickBringToFront(bool on);
   bool GetIsShowTooltip() const { return HasFlag(FLAG_SHOW_TOOLTIP); }
@@ -415,6 +428,9 @@ class Desktop : public UIControl {
   UIControl* TargetOf(const Corvane::Vector2& point);
   // The SystemKey bit of a button; throws Exception for other values.
   static uint32_t ButtonBit(Mouse::MouseButton button);
+  // A known button goes down: held, and shown to the frames
+  // (GetFrameSystemKeys) until the next frame has run.
+  void HoldButton(Mouse::MouseButton button);
   // A press of another button while buttons are down on the capture
   // control: it goes to that control's route alone.
   bool PressOntoCapture(Pass& pass, UIControl* capture, Mouse::MouseButton button);
@@ -636,6 +652,10 @@ class Desktop : public UIControl {
   Corvane::RefPointer<UIControl> m_SimpleTooltip;
   ControlRef m_DefaultTooltip;
   uint32_t m_SystemKeys = 0;
+  // The frames begun (BeginInputFrame), counted from 1, and for each
+  // button the last frame its latest press shows in, released or not.
+  static inline uint64_t ms_InputFrame = 1;
+  uint64_t m_PressShownUntil[Mouse::MouseButtonCount] = {};
   std::unique_ptr<MouseClickTrackerImpl> m_ClickTracker;
   bool m_DoubleClick = false;
   ControlRef m_DragOverControl;

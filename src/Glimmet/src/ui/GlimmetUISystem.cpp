@@ -160,6 +160,9 @@ void UISystem::ClearFonts() {
 // --- Frame and lifetime ---
 
 void UISystem::PreUpdate(float dt) {
+  // A press that came since the last frame began is shown to this frame
+  // too, however quickly it was let go.
+  Desktop::BeginInputFrame();
   // A handler that fails in one step leaves the others done; its failure
   // goes on at the end (callbacks after a failing one wait for the next
   // pass).
@@ -983,6 +986,12 @@ bool UISystem::GetShiftDown() const { return GetSystemKeys() & Desktop::Shift; }
 bool UISystem::GetLeftButtonDown() const { return GetSystemKeys() & Desktop::LeftMouse; }
 bool UISystem::GetRightButtonDown() const { return GetSystemKeys() & Desktop::RightMouse; }
 bool UISystem::GetMiddleButtonDown() const { return GetSystemKeys() & Desktop::MiddleMouse; }
+uint32_t UISystem::GetFrameSystemKeys() const {
+  return m_ActiveDesktop ? m_ActiveDesktop->GetFrameSystemKeys() : 0;
+}
+bool UISystem::GetFrameLeftButtonDown() const { return GetFrameSystemKeys() & Desktop::LeftMouse; }
+bool UISystem::GetFrameRightButtonDown() const { return GetFrameSystemKeys() & Desktop::RightMouse; }
+bool UISystem::GetFrameMiddleButtonDown() const { return GetFrameSystemKeys() & Desktop::MiddleMouse; }
 
 UIControl* UISystem::PickControl(float x, float y) const {
   if (!m_ActiveDesktop) return nullptr;

@@ -402,6 +402,14 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   bool GetRightButtonDown() const;
   bool GetMiddleButtonDown() const;
   uint32_t GetSystemKeys() const;
+  // The same as a game's frame polls them, what scripts read: a button
+  // pressed since the frame before this one began reads as down for this
+  // frame too, let go or not (Desktop::GetFrameSystemKeys), so that no
+  // click on the world falls between two frames.
+  uint32_t GetFrameSystemKeys() const;
+  bool GetFrameLeftButtonDown() const;
+  bool GetFrameRightButtonDown() const;
+  bool GetFrameMiddleButtonDown() const;
   // The active desktop's topmost control at a window point; null without
   // an active desktop or where there is none.
   UIControl* PickControl(float x, float y) const;
