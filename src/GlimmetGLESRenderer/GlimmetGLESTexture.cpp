@@ -50,7 +50,7 @@ std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
 }
 
-// The design's text of a missing texture file: the exception's, which
+// The text of a missing texture file: the exception's, which
 // scripts and the error box may read.
 std::string MissingFileText(const std::string& fileName) { return kCreatingTexture + fileName + kFileMissing; }
 

@@ -130,8 +130,9 @@ void IRenderer::ResetBlendFunc() {
 
 namespace {
 
-// The report has always been GBK text; the texts here are UTF-8. The file is
-// opened for each fragment so that nothing stays open between frames.
+// The report has always been GBK text (the file names in it); the texts
+// here are UTF-8. The file is opened for each fragment so that nothing
+// stays open between frames.
 void AppendMemoryReport(const char* utf8) {
   const std::string gbk = Corvane::Converter::WString2String(
       Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), Corvane::Converter::CP_GBK);
