@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "CorvaneFileSystem.h"
 #include "CorvaneOperationSystem.h"
@@ -48,7 +49,9 @@ void AsyncLoadManager::PreLoadArmatureTextureFile(const std::string& name) {
   // Held while used: a preload on a pool worker may replace the record.
   const RefPointer<Glimmet::ArmatureData> data = armatures ? armatures->GetArmatureData(name) : nullptr;
   if (!data || !data->GetImageData()) {
-    LogLine(std::string(kNoArmatureHead) + name + kNoArmatureTail);
+    const std::vector<std::string> known = armatures ? armatures->GetArmatureNames() : std::vector<std::string>();
+    LogLine(std::string(kNoArmatureHead) + name +
+            (known.empty() ? std::string("; no armature is loaded") : "; the loaded files hold: " + FewNames(known)));
     return;
   }
   if (Glimmet::ImageManager* images = Glimmet::ImageManager::Instance())

@@ -17,9 +17,8 @@ namespace Corvane {
 class AsyncLoadManager : public Singleton<AsyncLoadManager>, public MemoryObject {
  public:
   // The log line of PreLoadArmatureTextureFile for a name not loaded: the
-  // name goes between the two.
-  static constexpr const char* kNoArmatureHead = "加载";
-  static constexpr const char* kNoArmatureTail = "时没有找到对应的Armature文件！";
+  // name follows, then the armatures the loaded files hold.
+  static constexpr const char* kNoArmatureHead = "no armature files found for ";
 
   AsyncLoadManager() = default;
 

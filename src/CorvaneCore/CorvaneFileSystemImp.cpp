@@ -149,7 +149,7 @@ bool FileSystemImp::Create(const std::string& root, const std::string& name, con
 }
 
 bool FileSystemImp::CanReplaceSet() {
-  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "文件正在被写，卸载失败！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "the package is being written: it cannot be unloaded");
   return m_OpenFiles.empty();
 }
 
@@ -233,7 +233,7 @@ bool FileSystemImp::Load(const std::string& root, const std::string& name, const
 
 bool FileSystemImp::Unload() {
   ScopedLock lock(m_Lock);
-  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "文件正在被写，卸载失败！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineUnloadWhileWriting, "the package is being written: it cannot be unloaded");
   if (!m_OpenFiles.empty()) return false;
   ReleasePackages();
   m_Flags = 0;
@@ -256,7 +256,7 @@ std::string FileSystemImp::GetMaxFileVersion(const std::string& packagePath) {
   // missing one does, with a line that says why.
   FILE* file = OperationSystem::OpenFile(resolved, "rb");
   if (!file) {
-    Warnings::Write(kVersionRefused + UnreadableText(path, path + "文件读时打开失败！"));
+    Warnings::Write(kVersionRefused + UnreadableText(path, "cannot open " + path + " to read it"));
     return std::string();
   }
   PackageFile::Lead lead;
@@ -453,15 +453,15 @@ FILEOPENINFO FileSystemImp::OpenDiskOrZip(const std::string& path, int mode, boo
     if (!OperationSystem::GetFileAttribute(resolved, attribute)) return result;
     FILE* file = nullptr;
     if (mode == WRITEONLY) {
-      if (!attribute.m_CanWrite) CORVANE_THROW_AT(kLineNotWritable, path + "文件不可写！");
+      if (!attribute.m_CanWrite) CORVANE_THROW_AT(kLineNotWritable, path + " cannot be written");
       if (attribute.m_Type == FileAttribute::File) file = OperationSystem::OpenFile(resolved, "r+b");
     } else if (mode == READONLY) {
-      if (!attribute.m_CanRead) CORVANE_THROW_AT(kLineNotReadable, path + "文件不可读！");
+      if (!attribute.m_CanRead) CORVANE_THROW_AT(kLineNotReadable, path + " cannot be read");
       if (attribute.m_Type == FileAttribute::File) file = OperationSystem::OpenFile(resolved, "rb");
     } else {
-      CORVANE_THROW_AT(kLineUnknownOpenMode, "无法识别的文件打开属性！");
+      CORVANE_THROW_AT(kLineUnknownOpenMode, "an unknown way of opening a file");
     }
-    if (!file) CORVANE_THROW_AT(kLineOpenFailed, path + "文件打开失败！");
+    if (!file) CORVANE_THROW_AT(kLineOpenFailed, "cannot open " + path);
     result.m_FileHandle = -1;
     result.m_DataStream = RefPointer<IDataStream>(new CFileDataStream(0, file, attribute.m_Size, true));
     return result;
@@ -599,7 +599,7 @@ void FileSystemImp::UndoAddFileNode(const AddedNode& added) {
 bool FileSystemImp::AddDirection(const std::string& path, PathTreeNode*& node) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(kLineAddDirectoryWhileWriting, "文件正在被写，不能添加目录！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineAddDirectoryWhileWriting, "the package is being written: no folder can be added");
   PathTreeNode* current = m_CurRoot;
   for (const std::string& part : PackagePathComponents(path)) {
     PathTreeNode* child = current->FindChild(part);
@@ -671,7 +671,7 @@ FILEOPENINFO FileSystemImp::AddFile(const std::string& path, uint32_t storedSize
 bool FileSystemImp::DeleteFile(const std::string& path) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(kLineRemoveWhileWriting, "文件正在被写，不能删除文件！");
+  if (IsWriting()) CORVANE_THROW_AT(kLineRemoveWhileWriting, "the package is being written: no file can be removed");
   if (PackagePathComponents(path).empty()) return false;
   PathTreeNode* node = Find(path);
   if (!node || !node->m_pParent) return false;
@@ -693,7 +693,7 @@ bool FileSystemImp::DeleteFile(const std::string& path) {
 bool FileSystemImp::ChangeFilePassward(const std::string& path, const void* password, int length) {
   ScopedLock lock(m_Lock);
   if (!m_CurRoot) return false;
-  if (IsWriting()) CORVANE_THROW_AT(kLinePasswordWhileWriting, "文件正在被写，不能改变文件密码！");
+  if (IsWriting()) CORVANE_THROW_AT(kLinePasswordWhileWriting, "the package is being written: its password cannot change");
   PathTreeNode* node = Find(path);
   if (!node || length < 0 || uint32_t(length) > FILEHEADINFO::kMaxPasswordLength || (length > 0 && !password))
     return false;

@@ -1,8 +1,9 @@
-// The engine's own texts, as the design gives them, are Chinese; the lines
-// it writes carry an English reading beside them. A gloss is a design text
-// with "%s" where a name or number stands, and its English with the same
-// "%s" in order: "创建%s包文件时出错！" reads "cannot create the package file
-// %s".
+// The design gave the engine's texts in Chinese; the engine writes and
+// throws them in English. A line that still carries one of the design's
+// texts (one a game or a tool quotes, a log of an older build read again)
+// gets the English reading beside it. A gloss is a design text with "%s"
+// where a name or number stands, and its English with the same "%s" in
+// order: "创建%s包文件时出错！" reads "cannot create the package file %s".
 #pragma once
 
 #include <string>

@@ -23,7 +23,8 @@ LogFront::Sink g_Sink = nullptr;  // under FrontLock
 }  // namespace
 
 void LogFront::Write(const std::string& line) {
-  // The design's texts are Chinese: each reaches the log with its English.
+  // A design text a line still carries (the engine's own are English)
+  // reaches the log with its English.
   const std::string shown = WithEnglish(line);
   ScopedLock lock(FrontLock());
   if (g_Sink) {

@@ -291,7 +291,7 @@ PackageFile::PackageFile(const std::string& localPath) : m_LocalPath(localPath) 
   m_Header.m_Version = FileVersion::ms_InvalidFileVersion;
   m_RandomKey.resize(kRandomKeyLength);
   if (!OperationSystem::GetRandomBytes(m_RandomKey.data(), m_RandomKey.size()))
-    CORVANE_THROW("无法读取系统随机数据！");
+    CORVANE_THROW("cannot read the system's random data");
   ScopedLock lock(DefaultPasswordLock());
   m_Password = DefaultPassword();
 }
@@ -361,7 +361,7 @@ bool PackageFile::Create(bool keepExisting) {
   if (!m_Versions.empty()) return false;
   CloseFile();
   m_File = OperationSystem::OpenFile(m_LocalPath, keepExisting ? "w+bx" : "w+b");
-  if (!m_File) CORVANE_THROW_AT(kLineCreate, "创建" + m_LocalPath + "包文件时出错！");
+  if (!m_File) CORVANE_THROW_AT(kLineCreate, "cannot create the package file " + m_LocalPath);
   m_Header.m_Version = FileVersion::ms_InvalidFileVersion;
   ResetForCreate(kCreateSizeLimit);
   return true;
@@ -373,7 +373,7 @@ bool PackageFile::CreateForVersion(const FileVersion& version) {
   if (!m_Versions.empty()) return false;
   CloseFile();
   m_File = OperationSystem::OpenFile(m_LocalPath, "w+b");
-  if (!m_File) CORVANE_THROW_AT(kLineCreateForVersion, "创建" + m_LocalPath + "包文件时出错！");
+  if (!m_File) CORVANE_THROW_AT(kLineCreateForVersion, "cannot create the package file " + m_LocalPath);
   const uint32_t limit = m_Header.m_SizeLimit;
   ResetForCreate(limit);
   if (m_Header.m_Version == FileVersion::ms_InvalidFileVersion || m_Header.m_Version < version)
@@ -411,14 +411,14 @@ PackageFile::LeadStep PackageFile::ReadLead(FILE* file, Lead& lead) {
 
 std::string PackageFile::LeadFailureText(LeadStep step, const std::string& path) {
   switch (step) {
-    case LeadStep::KeyLength: return "读取" + path + "文件随机数据长度时出错！";
-    case LeadStep::Key: return "读取" + path + "文件随机数据时出错！";
-    case LeadStep::PasswordLength: return "读取" + path + "文件密码长度时出错！";
-    case LeadStep::Password: return "读取" + path + "文件密码时出错！";
-    case LeadStep::PasswordDecipher: return "读取" + path + "文件解密密码时失败！";
-    case LeadStep::HeaderLength: return "读取" + path + "文件文件头长度时失败！";
-    case LeadStep::Header: return "读取" + path + "文件文件头时失败！";
-    case LeadStep::HeaderDecipher: return "读取" + path + "文件解密文件头时失败！";
+    case LeadStep::KeyLength: return "cannot read the length of the random data of " + path;
+    case LeadStep::Key: return "cannot read the random data of " + path;
+    case LeadStep::PasswordLength: return "cannot read the password length of " + path;
+    case LeadStep::Password: return "cannot read the password of " + path;
+    case LeadStep::PasswordDecipher: return "cannot decipher the password of " + path;
+    case LeadStep::HeaderLength: return "cannot read the header length of " + path;
+    case LeadStep::Header: return "cannot read the header of " + path;
+    case LeadStep::HeaderDecipher: return "cannot decipher the header of " + path;
     case LeadStep::None: break;
   }
   return std::string();
@@ -437,9 +437,9 @@ bool PackageFile::TryLoad(ReadFailure& failure) {
     return false;
   };
   const std::string& path = m_LocalPath;
-  if (path.empty()) return fail(kLineNoLocalFile, "没有设定PackageFile对应的本地文件！");
+  if (path.empty()) return fail(kLineNoLocalFile, "the package has no file on disk");
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) return fail(kLineOpenToLoad, "读打开" + path + "文件时出错！");
+  if (!file) return fail(kLineOpenToLoad, "cannot open " + path + " to read it");
   FileCloser closer(file);
   FileReader in(file, OperationSystem::GetFileSize(file));
   static const int kLines[] = {0, 146, 154, 162, 170, 179, 189, 197, 208};
@@ -452,20 +452,20 @@ bool PackageFile::TryLoad(ReadFailure& failure) {
   // A data area that starts inside the leading blocks, or ends beyond what
   // 32-bit offsets reach, would have later writes land on the header.
   if (header.m_DataStart < lead.m_End || header.DataEnd() > kMaxOffset)
-    return fail(kLineHeader, "读取" + path + "文件解密文件头时失败！");
+    return fail(kLineHeader, "cannot decipher the header of " + path);
 
   // The trees.
   PackageFile::VersionMap versions;
   {
     std::vector<uint8_t> treeBlock(0);
-    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) return fail(kLineTree, "解密目录树失败！");
+    if (!in.Fits(header.m_TreeOffset, header.m_TreeSize)) return fail(kLineTree, "cannot decipher the directory tree of " + path);
     treeBlock.resize(header.m_TreeSize);
-    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) return fail(kLineTree, "解密目录树失败！");
+    if (!in.ReadAt(header.m_TreeOffset, treeBlock.data(), treeBlock.size())) return fail(kLineTree, "cannot decipher the directory tree of " + path);
     MallocBuffer plainTree;
     if (!Unseal(password.data(), password.size(), treeBlock.data(), treeBlock.size(), plainTree))
-      return fail(kLineTree, "解密目录树失败！");
+      return fail(kLineTree, "cannot decipher the directory tree of " + path);
     TreeParser parser(plainTree.Data(), plainTree.Size(), this);
-    if (!parser.Parse()) return fail(kLineTree, "解密目录树失败！");
+    if (!parser.Parse()) return fail(kLineTree, "cannot decipher the directory tree of " + path);
     versions = parser.Take();
   }
   struct TreesGuard {
@@ -480,10 +480,10 @@ bool PackageFile::TryLoad(ReadFailure& failure) {
   std::vector<FreeBlock> blocks;
   if (header.m_FreeListCount != 0) {
     const uint64_t bytes = uint64_t(header.m_FreeListCount) * FreeBlock::kByteSize;
-    if (!in.Fits(header.m_FreeListOffset, bytes)) return fail(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
+    if (!in.Fits(header.m_FreeListOffset, bytes)) return fail(kLineFreeList, "cannot read the free-block list of " + path);
     std::vector<uint8_t> raw(size_t(bytes), 0);
     if (!in.ReadAt(header.m_FreeListOffset, raw.data(), raw.size()))
-      return fail(kLineFreeList, "读取" + path + "文件空闲块列表时出错！");
+      return fail(kLineFreeList, "cannot read the free-block list of " + path);
     blocks.resize(header.m_FreeListCount);
     for (size_t i = 0; i < blocks.size(); ++i) {
       blocks[i].m_Offset = LoadLE32(raw.data() + i * 8);
@@ -494,7 +494,7 @@ bool PackageFile::TryLoad(ReadFailure& failure) {
   // Bytes past the end of the file are damage, never space: a save puts its
   // tree at the end of the data area, so a damaged size would grow the file
   // by it. A data area starting there was never written by a save.
-  if (header.m_DataStart > in.Size()) return fail(kLineHeader, "读取" + path + "文件解密文件头时失败！");
+  if (header.m_DataStart > in.Size()) return fail(kLineHeader, "cannot decipher the header of " + path);
   if (header.DataEnd() > in.Size()) header.m_DataSize = uint32_t(in.Size() - header.m_DataStart);
 
   // Everything read: replace the state.
@@ -635,7 +635,7 @@ bool PackageFile::Save() {
   const std::vector<uint8_t> plainTree = SerialiseTrees();
   MallocBuffer tree;
   if (!Seal(m_Password.data(), m_Password.size(), plainTree.data(), plainTree.size(), tree))
-    CORVANE_THROW_AT(kLineSealTree, "加密目录树失败！");
+    CORVANE_THROW_AT(kLineSealTree, "cannot encipher the directory tree of " + m_LocalPath);
 
   // Where the tree goes: at the end of the data area, never over the tree
   // and list the current header points at. Reusable blocks at the very end
@@ -691,13 +691,13 @@ bool PackageFile::Save() {
   lead.insert(lead.end(), m_RandomKey.begin(), m_RandomKey.end());
   MallocBuffer block;
   if (!Seal(m_RandomKey.data(), m_RandomKey.size(), m_Password.data(), m_Password.size(), block))
-    CORVANE_THROW_AT(kLineSealPassword, "加密密码时失败！");
+    CORVANE_THROW_AT(kLineSealPassword, "cannot encipher the password of " + m_LocalPath);
   AppendU32(lead, uint32_t(block.Size()));
   lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
   uint8_t plainHeader[PackageHeader::kByteSize];
   header.Write(plainHeader);
   if (!Seal(m_Password.data(), m_Password.size(), plainHeader, sizeof(plainHeader), block))
-    CORVANE_THROW_AT(kLineSealHeader, "加密文件头失败！");
+    CORVANE_THROW_AT(kLineSealHeader, "cannot encipher the header of " + m_LocalPath);
   AppendU32(lead, uint32_t(block.Size()));
   lead.insert(lead.end(), block.Data(), block.Data() + block.Size());
   if (lead.size() > header.m_DataStart) return false;
@@ -902,18 +902,18 @@ bool PackageFile::CopyEntryFrom(PathTreeNode* node, const std::string& sourcePat
 
 MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADINFO& info) {
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW_AT(kLineOpenEntry, path + "文件读时打开失败！");
+  if (!file) CORVANE_THROW_AT(kLineOpenEntry, "cannot open " + path + " to read it");
   FileCloser closer(file);
   if (info.m_Size == 0) return MallocBuffer();
   FileReader in(file, OperationSystem::GetFileSize(file));
-  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
+  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, "cannot read the data of " + path);
   MallocBuffer stored(static_cast<uint8_t*>(MemoryManager::Malloc(info.m_Size)), info.m_Size);
   if (!stored.Data() || !in.ReadAt(info.m_Offset, stored.Data(), stored.Size()))
-    CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
+    CORVANE_THROW_AT(kLineReadEntry, "cannot read the data of " + path);
   if (info.IsEnciphered()) {
     MallocBuffer packed;
     if (!Unseal(info.m_Password, info.KeyLength(), stored.Data(), stored.Size(), packed))
-      CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
+      CORVANE_THROW_AT(kLineDecipherEntry, "cannot decipher " + path);
     stored = std::move(packed);
   }
   uint8_t* plain = nullptr;
@@ -921,7 +921,7 @@ MallocBuffer PackageFile::ReadEntryData(const std::string& path, const FILEHEADI
   // Stored bytes that do not inflate are damage; ones that inflate to
   // nothing are an empty file.
   if (!UncompressBuffer(stored.Data(), stored.Size(), plain, plainLength, capacity))
-    CORVANE_THROW_AT(kLineInflateEntry, path + "文件读解压时失败！");
+    CORVANE_THROW_AT(kLineInflateEntry, "cannot inflate " + path);
   return MallocBuffer(plain, plainLength);
 }
 
@@ -932,17 +932,17 @@ RefPointer<IDataStream> PackageFile::OpenEntryStream(const std::string& path, co
     return RefPointer<IDataStream>(new InputMemoryDataStream(plain.Release(), size, true));
   }
   FILE* file = OperationSystem::OpenFile(path, "rb");
-  if (!file) CORVANE_THROW_AT(kLineOpenEntry, path + "文件读时打开失败！");
+  if (!file) CORVANE_THROW_AT(kLineOpenEntry, "cannot open " + path + " to read it");
   FileCloser closer(file);
   FileReader in(file, OperationSystem::GetFileSize(file));
-  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, path + "文件读取数据时失败！");
+  if (!in.Fits(info.m_Offset, info.m_Size)) CORVANE_THROW_AT(kLineReadEntry, "cannot read the data of " + path);
   if (info.IsEnciphered()) {
     // The stated length a whole read would refuse is refused here too.
     uint8_t head[4] = {};
     size_t length = 0;
     if (info.m_Size < sizeof(head) || !in.ReadAt(info.m_Offset, head, sizeof(head)) ||
         !EncipheredBufferLength(head, info.m_Size, length))
-      CORVANE_THROW_AT(kLineDecipherEntry, path + "文件读解密时失败！");
+      CORVANE_THROW_AT(kLineDecipherEntry, "cannot decipher " + path);
   }
   closer.Release();
   return RefPointer<IDataStream>(new PackageEntryStream(file, info));
@@ -959,7 +959,7 @@ RefPointer<IDataStream> PackageFile::OpenEntry(PathTreeNode* node, int mode) {
   if (mode == WRITEONLY) {
     if (m_File) std::fflush(m_File);
     FILE* file = OperationSystem::OpenFile(m_LocalPath, "r+b");
-    if (!file) CORVANE_THROW_AT(kLineOpenToWrite, m_LocalPath + "文件写时打开失败！");
+    if (!file) CORVANE_THROW_AT(kLineOpenToWrite, "cannot open " + m_LocalPath + " to write it");
     return RefPointer<IDataStream>(
         new OutputFileDataStream(info.m_Offset, file, int64_t(info.m_Offset) + info.m_Size, true));
   }

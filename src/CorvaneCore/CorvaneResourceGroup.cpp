@@ -17,8 +17,8 @@ constexpr int kAddWithoutClearTakenLine = 167;
 constexpr int kRemoveWithoutClearAbsentLine = 182;
 constexpr int kDestroyAbsentLine = 206;
 
-const char kRemoveAbsent[] = "资源组内移除不存在的资源，资源名为：";
-const char kDestroyAbsent[] = "资源组内销毁不存在的资源，资源名为：";
+const char kRemoveAbsent[] = " to remove";
+const char kDestroyAbsent[] = " to destroy";
 
 // Moves the entry filed under oldName to newName and returns what it holds;
 // null, changing nothing, when oldName is absent or newName is taken.
@@ -56,10 +56,10 @@ void ResourceGroup::UnLoad() {
 }
 
 void ResourceGroup::Insert(IResource* resource, int nullLine, int takenLine) {
-  if (!resource) CORVANE_THROW_AT(nullLine, m_Name + "资源组内添加空的资源指针！");
+  if (!resource) CORVANE_THROW_AT(nullLine, "adding no resource to the group " + m_Name);
   const auto it = m_Resources.find(resource->m_Name);
   if (it != m_Resources.end() && it->second != resource)
-    CORVANE_THROW_AT(takenLine, m_Name + "资源组内添加" + resource->m_Name + "资源失败，可能是重名！");
+    CORVANE_THROW_AT(takenLine, "the group " + m_Name + " holds a resource named " + resource->m_Name + " already");
   if (it == m_Resources.end()) {
     m_Resources.emplace(resource->m_Name, resource);
     resource->IncRefCount();  // the entry's count
@@ -73,7 +73,7 @@ bool ResourceGroup::AddResource(IResource* resource) {
   if (resource && resource->m_pGroup && resource->m_pGroup != this) {
     const auto it = m_Resources.find(resource->m_Name);
     if (it != m_Resources.end() && it->second != resource)
-      CORVANE_THROW_AT(kAddTakenLine, m_Name + "资源组内添加" + resource->m_Name + "资源失败，可能是重名！");
+      CORVANE_THROW_AT(kAddTakenLine, "the group " + m_Name + " holds a resource named " + resource->m_Name + " already");
     if (resource->m_pGroup->Forget(resource)) resource->DropRefCount();
     resource->m_pGroup = nullptr;
   }
@@ -88,7 +88,7 @@ bool ResourceGroup::AddResourceWithoutClear(IResource* resource) {
 
 IResource* ResourceGroup::Extract(const std::string& name, int line, const char* what) {
   const auto it = m_Resources.find(name);
-  if (it == m_Resources.end()) CORVANE_THROW_AT(line, m_Name + what + name);
+  if (it == m_Resources.end()) CORVANE_THROW_AT(line, "the group " + m_Name + " holds no resource " + name + what);
   IResource* resource = it->second;
   m_Resources.erase(it);
   // A resource filed since in another group keeps that group.

@@ -157,6 +157,17 @@ void Warnings::Forget() {
 
 // --- names --------------------------------------------------------------------
 
+std::string FewNames(const std::vector<std::string>& names, size_t few) {
+  if (names.empty()) return "none";
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < few; ++i) {
+    if (i) text += ", ";
+    text += names[i];
+  }
+  if (names.size() > few) text += " (and " + std::to_string(names.size() - few) + " more)";
+  return text;
+}
+
 NameWarning::NameWarning(std::string_view kind, std::string_view name, std::string_view scope)
     : m_Place(Warnings::Place()),
       m_Kind(kind),

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Corvane {
 
@@ -77,6 +78,11 @@ class Warnings {
 
   static constexpr size_t kMaxKeys = 4096;
 };
+
+// The first `few` of `names` and how many more there are, for a line that
+// says what a name could have been: "idle, jump, run (and 2 more)";
+// "none" for no names.
+std::string FewNames(const std::vector<std::string>& names, size_t few = 3);
 
 // A name the game gave that names nothing:
 //

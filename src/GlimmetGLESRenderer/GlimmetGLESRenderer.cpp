@@ -383,8 +383,8 @@ void GLESRenderer::ApplySamplerState(ITexture* texture) {
         value = GL_CLAMP_TO_EDGE;
         break;
       default:
-        if (axis == 0) CORVANE_THROW_AT(kLineAddressModeU, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
-        CORVANE_THROW_AT(kLineAddressModeV, "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81");
+        if (axis == 0) CORVANE_THROW_AT(kLineAddressModeU, "OpenGL ES does not support this address mode (u)");
+        CORVANE_THROW_AT(kLineAddressModeV, "OpenGL ES does not support this address mode (v)");
     }
     m_SamplerCache[2 + axis] = mode;
     glTexParameteri(GL_TEXTURE_2D, names[axis], value);

@@ -25,44 +25,32 @@ constexpr int kLineCompressedFormat = 304;
 constexpr int kLineAnisotropicMag = 452;
 constexpr int kLineAnisotropicMin = 473;
 
-// "OpenGL ES不支持！"
-const char kNoAnisotropicMag[] = "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81";
-// "OpenGL ES不支持ITexture::FT_Anisotropic模式！"
-const char kNoAnisotropicMin[] =
-    "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81ITexture::FT_Anisotropic\xE6\xA8\xA1\xE5\xBC\x8F\xEF\xBC\x81";
-// "OpenGL ES不支持ITexture::AM_Border模式！"
-const char kNoBorder[] = "OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81ITexture::AM_Border\xE6\xA8\xA1\xE5\xBC\x8F\xEF\xBC\x81";
-// "GLTexture::LoadPartFromMemory压缩格式不同！"
-const char kCompressedFormatDiffers[] =
-    "GLTexture::LoadPartFromMemory\xE5\x8E\x8B\xE7\xBC\xA9\xE6\xA0\xBC\xE5\xBC\x8F\xE4\xB8\x8D\xE5\x90\x8C\xEF\xBC\x81";
+const char kNoAnisotropicMag[] = "OpenGL ES does not support an anisotropic magnification filter";
+const char kNoAnisotropicMin[] = "OpenGL ES does not support ITexture::FT_Anisotropic";
+const char kNoBorder[] = "OpenGL ES does not support ITexture::AM_Border";
+const char kCompressedFormatDiffers[] = "the compressed formats differ";
 
-// "读取纹理文件扩展名出错！"
-const char kNoExtension[] =
-    "\xE8\xAF\xBB\xE5\x8F\x96\xE7\xBA\xB9\xE7\x90\x86\xE6\x96\x87\xE4\xBB\xB6\xE6\x89\xA9\xE5\xB1\x95\xE5\x90\x8D"
-    "\xE5\x87\xBA\xE9\x94\x99\xEF\xBC\x81";
-// "创建纹理时" + name + "文件不存在！"
-const char kCreatingTexture[] = "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6";
-const char kFileMissing[] = "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81";
-// "解码" + name + "文件出错，原因:" + why
-const char kDecoding[] = "\xE8\xA7\xA3\xE7\xA0\x81";
-const char kDecodeFailed[] = "\xE6\x96\x87\xE4\xBB\xB6\xE5\x87\xBA\xE9\x94\x99\xEF\xBC\x8C\xE5\x8E\x9F\xE5\x9B\xA0:";
-// "没有扩展名为" + extension + "的编解码器"
-const char kNoCodec[] = "\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xA9\xE5\xB1\x95\xE5\x90\x8D\xE4\xB8\xBA";
-const char kNoCodecEnd[] = "\xE7\x9A\x84\xE7\xBC\x96\xE8\xA7\xA3\xE7\xA0\x81\xE5\x99\xA8";
-// "像素数据不完整"
-const char kShortPixels[] = "\xE5\x83\x8F\xE7\xB4\xA0\xE6\x95\xB0\xE6\x8D\xAE\xE4\xB8\x8D\xE5\xAE\x8C\xE6\x95\xB4";
-// "纹理不能使用像素格式" + name
-const char kNoUpload[] =
-    "\xE7\xBA\xB9\xE7\x90\x86\xE4\xB8\x8D\xE8\x83\xBD\xE4\xBD\xBF\xE7\x94\xA8\xE5\x83\x8F\xE7\xB4\xA0"
-    "\xE6\xA0\xBC\xE5\xBC\x8F";
-// "纹理尺寸过大：" + width x height + " " + name
-const char kTooLarge[] = "\xE7\xBA\xB9\xE7\x90\x86\xE5\xB0\xBA\xE5\xAF\xB8\xE8\xBF\x87\xE5\xA4\xA7\xEF\xBC\x9A";
+const char kNoExtension[] = "the texture file's name has no extension";
+// "cannot create a texture: " + name + " not found"
+const char kCreatingTexture[] = "cannot create a texture: ";
+const char kFileMissing[] = " not found";
+// "cannot decode " + name + ": " + why
+const char kDecoding[] = "cannot decode ";
+const char kDecodeFailed[] = ": ";
+// "no codec reads the extension " + extension
+const char kNoCodec[] = "no codec reads the extension ";
+const char kNoCodecEnd[] = "";
+const char kShortPixels[] = "the pixel data is short";
+// "a texture cannot take the pixel format " + name
+const char kNoUpload[] = "a texture cannot take the pixel format ";
+// "the texture is too large: " + width x height + " " + name
+const char kTooLarge[] = "the texture is too large: ";
 
 std::string DecodeFailure(const std::string& fileName, const std::string& why) {
   return kDecoding + fileName + kDecodeFailed + why;
 }
 
-// The design's text of a missing texture file: the exception's, which
+// The text of a missing texture file: the exception's, which
 // scripts and the error box may read.
 std::string MissingFileText(const std::string& fileName) { return kCreatingTexture + fileName + kFileMissing; }
 

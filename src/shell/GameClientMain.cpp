@@ -17,7 +17,7 @@
 
 namespace Corvane {
 
-const char* const kErrorCaption = "错误";
+const char* const kErrorCaption = "Error";
 
 namespace {
 

@@ -51,7 +51,7 @@ TEST_F(ArmatureLoadTest, BackgroundFailuresAreLoggedWithTheirPath) {
   for (int frame = 0; frame < 10 && Eval("#ArmatureManager.Instance():GetArmatures()") != "1"; ++frame)
     m_App->RunFrame();
   EXPECT_EQ(Eval("ArmatureManager.Instance():GetArmatures()[1]"), "hero");
-  EXPECT_EQ(m_App->m_Logs, std::vector<std::string>{bare + "skeleton.xml文件不存在！ (" + bare + "skeleton.xml not found)"});
+  EXPECT_EQ(m_App->m_Logs, std::vector<std::string>{bare + "skeleton.xml not found"});
 }
 
 }  // namespace

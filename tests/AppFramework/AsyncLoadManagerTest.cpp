@@ -102,7 +102,7 @@ TEST_F(AsyncLoadTest, ArmaturePreloadsTakeTheCczAtlasBeforeThePng) {
   ASSERT_EQ(Run("A:PreLoadArmatureTextureFile('batBody'); A:PreLoadArmatureTextureFile('ghost')"), "");
   EXPECT_TRUE(images->HasImageFile(pngOnly + "texture.png"));
   ASSERT_EQ(m_App->m_Logs.size(), 1u);
-  EXPECT_EQ(m_App->m_Logs[0], "加载ghost时没有找到对应的Armature文件！ (no armature files found for ghost)");
+  EXPECT_EQ(m_App->m_Logs[0], "no armature files found for ghost; the loaded files hold: batBody, wolfBody");
 
   // A folder without its documents loads nothing; its image is still asked
   // for, as the preload always does.

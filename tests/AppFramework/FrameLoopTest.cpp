@@ -332,6 +332,34 @@ TEST_F(FrameLoopTest, DoScriptFileRunsAFileAgainAfterAFailedRun) {
   EXPECT_EQ(Eval("tostring(patched) .. ' ' .. tries"), "true 3");
 }
 
+// What a script catches of a file that fails to load or to run: English,
+// with Lua's own message naming the file and the line. (A script text's,
+// the same in its words, is LuaScriptVMTest's.)
+TEST_F(FrameLoopTest, AScriptCatchesAFailedFileInEnglishWithItsFileAndLine) {
+  MakeApp();
+  EngineTest::TempDir dir;
+  dir.Write("bad.lua", "x = = 1\n");
+  dir.Write("fails.lua", "local a = 1\nerror('data not ready')\n");
+  const std::string bad = dir.File("bad.lua"), fails = dir.File("fails.lua"), missing = dir.File("missing.lua");
+  const struct {
+    std::string call;
+    std::string caught;
+  } cases[] = {
+      {"AppFramework.Instance():DoScriptFile('" + bad + "')",
+       "cannot load the script file " + bad + ": " + bad + ":1: unexpected symbol near '='"},
+      {"AppFramework.Instance():DoScriptFile('" + missing + "')",
+       "cannot load the script file " + missing + ": cannot open " + missing + ": No such file or directory"},
+      {"AppFramework.Instance():DoScriptFile('" + fails + "')",
+       "the script file " + fails + " failed: " + fails + ":2: data not ready"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Eval("select(2, pcall(function() return " + c.call + " end))"), c.caught);
+  }
+  testing::internal::GetCapturedStderr();
+}
+
 // A file that runs itself, and two files that run each other, run once
 // each: the path counts from the start of its run.
 TEST_F(FrameLoopTest, DoScriptFileRunsAFileThatRunsItselfOnce) {

@@ -120,7 +120,7 @@ TEST_F(FileSystemTest, LookupOrderIsPackageThenDiskThenZip) {
   EXPECT_NE(m_FileSystem->GetPathTreeNode("ui"), nullptr);
   EXPECT_EQ(Read("ui"), "<none>");
   EXPECT_EQ(m_FileSystem->GetPathTreeNode(""), m_FileSystem->GetRootNode());
-  EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->OpenFile(m_Root + "disk/b.png", 5); }, 776, "无法识别的文件打开属性！"));
+  EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->OpenFile(m_Root + "disk/b.png", 5); }, 776, "an unknown way of opening a file"));
 }
 
 TEST_F(FileSystemTest, FolderTreeStoredAndReadBackByteIdentical) {
@@ -193,12 +193,12 @@ TEST_F(FileSystemTest, WritingFlagRules) {
 
   const auto blocked = [&] {
     EXPECT_EQ(Read("old.txt"), "<none>");
-    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->Unload(); }, 240, "文件正在被写，卸载失败！"));
-    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->DeleteFile("old.txt"); }, 1026, "文件正在被写，不能删除文件！"));
+    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->Unload(); }, 240, "the package is being written: it cannot be unloaded"));
+    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->DeleteFile("old.txt"); }, 1026, "the package is being written: no file can be removed"));
     PathTreeNode* dir = nullptr;
-    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->AddDirection("d", dir); }, 653, "文件正在被写，不能添加目录！"));
+    EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->AddDirection("d", dir); }, 653, "the package is being written: no folder can be added"));
     EXPECT_TRUE(ThrowsAt([&] { m_FileSystem->ChangeFilePassward("old.txt", "k", 1); }, 1062,
-                         "文件正在被写，不能改变文件密码！"));
+                         "the package is being written: its password cannot change"));
     EXPECT_FALSE(Add("other.txt", "x"));
     EXPECT_FALSE(m_FileSystem->Save());
   };
@@ -338,7 +338,7 @@ TEST_F(FileSystemTest, VersionsSharingBytesKeepThem) {
   ASSERT_TRUE(m_FileSystem->Save());
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Add("more" + std::to_string(i), SampleData(300, 30u + unsigned(i))));
 
-  EXPECT_TRUE(ThrowsAt([&] { Read("both.txt"); }, 456, m_Root + "pack.pkg文件读解压时失败！"));
+  EXPECT_TRUE(ThrowsAt([&] { Read("both.txt"); }, 456, "cannot inflate " + m_Root + "pack.pkg"));
   ASSERT_TRUE(m_FileSystem->SetCurFileVersion(kV1));
   EXPECT_EQ(Read("shared.txt"), "v1 data");
   EXPECT_EQ(Read("both.txt"), SampleData(3000, 8));
@@ -557,12 +557,12 @@ TEST_F(FileSystemTest, APackageThatDoesNotReadIsRefusedAndTheLoadedSetServesOn) 
       {"inside the key", cut(16), "new", newest, newPath + " does not read (cannot read the random data of " + newPath + ")"},
       {"inside the header", cut(200), "new", newest, newPath + " does not read (cannot read the header of " + newPath + ")"},
       {"inside the data", cut(whole.size() / 2), "new", newest,
-       newPath + " does not read (cannot decipher the directory tree)"},
+       newPath + " does not read (cannot decipher the directory tree of " + newPath + ")"},
       {"one byte short", cut(whole.size() - 1), "new", newest,
-       newPath + " does not read (cannot decipher the directory tree)"},
+       newPath + " does not read (cannot decipher the directory tree of " + newPath + ")"},
       {"missing", [&] { std::remove(newPath.c_str()); }, "new", newest, "there is no package file " + newPath},
       {"a numbered part cut", [&] { keep(); m_Dir.Write("new1.pkg", whole.substr(0, 300)); }, "new", newest,
-       m_Root + "new1.pkg does not read (cannot decipher the directory tree)"},
+       m_Root + "new1.pkg does not read (cannot decipher the directory tree of " + m_Root + "new1.pkg)"},
       {"no such version", [&] { std::remove((m_Root + "new1.pkg").c_str()); keep(); }, "new", FileVersion(9, 0, 0, 0),
        newPath + " holds no version 9.0.0.0"},
       {"a folder in the name", keep, "sub/new", newest,

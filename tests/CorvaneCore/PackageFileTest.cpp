@@ -258,16 +258,16 @@ TEST(PackageFile, EveryTruncationPointThrowsItsOwnText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {0, 146, "读取" + name + "文件随机数据长度时出错！"},
-      {3, 146, "读取" + name + "文件随机数据长度时出错！"},
-      {10, 154, "读取" + name + "文件随机数据时出错！"},
-      {22, 162, "读取" + name + "文件密码长度时出错！"},
-      {91, 170, "读取" + name + "文件密码时出错！"},
-      {94, 189, "读取" + name + "文件文件头长度时失败！"},
-      {227, 197, "读取" + name + "文件文件头时失败！"},
-      {1000, 228, "解密目录树失败！"},
-      {header.m_TreeOffset + 5, 228, "解密目录树失败！"},
-      {header.m_FreeListOffset + 7, 236, "读取" + name + "文件空闲块列表时出错！"},
+      {0, 146, "cannot read the length of the random data of " + name},
+      {3, 146, "cannot read the length of the random data of " + name},
+      {10, 154, "cannot read the random data of " + name},
+      {22, 162, "cannot read the password length of " + name},
+      {91, 170, "cannot read the password of " + name},
+      {94, 189, "cannot read the header length of " + name},
+      {227, 197, "cannot read the header of " + name},
+      {1000, 228, "cannot decipher the directory tree of " + name},
+      {header.m_TreeOffset + 5, 228, "cannot decipher the directory tree of " + name},
+      {header.m_FreeListOffset + 7, 236, "cannot read the free-block list of " + name},
   };
   for (const Case& c : cases) {
     std::FILE* out = std::fopen(cut.c_str(), "wb");
@@ -278,9 +278,9 @@ TEST(PackageFile, EveryTruncationPointThrowsItsOwnText) {
     EXPECT_TRUE(ThrowsAt([&] { package->Load(); }, c.line, c.text)) << "cut at " << c.length;
   }
   RefPointer<PackageFile> nameless(new PackageFile(""));
-  EXPECT_TRUE(ThrowsAt([&] { nameless->Load(); }, 121, "没有设定PackageFile对应的本地文件！"));
+  EXPECT_TRUE(ThrowsAt([&] { nameless->Load(); }, 121, "the package has no file on disk"));
   RefPointer<PackageFile> missing(new PackageFile(dir.File("none.pkg")));
-  EXPECT_TRUE(ThrowsAt([&] { missing->Load(); }, 132, "读打开" + dir.File("none.pkg") + "文件时出错！"));
+  EXPECT_TRUE(ThrowsAt([&] { missing->Load(); }, 132, "cannot open " + dir.File("none.pkg") + " to read it"));
 }
 
 TEST(PackageFile, DamagedEntryIsReportedAndOneThatInflatesToNothingReadsEmpty) {
@@ -300,10 +300,10 @@ TEST(PackageFile, DamagedEntryIsReportedAndOneThatInflatesToNothingReadsEmpty) {
   const std::string junk(node->m_FileHeadInfo.m_Size, '\x07');
   std::fwrite(junk.data(), 1, junk.size(), file);
   std::fclose(file);
-  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 456, path + "文件读解压时失败！"));
+  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 456, "cannot inflate " + path));
   // An entry pointing past the end of the file.
   node->m_FileHeadInfo.m_Offset = 1u << 30;
-  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 440, path + "文件读取数据时失败！"));
+  EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(node, READONLY); }, 440, "cannot read the data of " + path));
   // Bytes that inflate to nothing are no damage: another writer may store
   // an empty file as the sync flush alone, and it reads as the empty file.
   PathTreeNode* empty = AddNode(package->GetCurRoot(), "empty", PathTreeNode::File, package.Get());
@@ -341,7 +341,7 @@ TEST(PackageFile, RangesPastTheFileEndAreDamageNotSpace) {
     ASSERT_TRUE(package->LoadVersion(FileVersion::ms_InvalidFileVersion));
     PathTreeNode* root = package->GetCurRoot();
     EXPECT_TRUE(ThrowsAt([&] { package->OpenEntry(root->FindChild("stretched"), READONLY); }, 440,
-                         path + "文件读取数据时失败！"));
+                         "cannot read the data of " + path));
     EXPECT_EQ(EngineTest::ReadAll(package->OpenEntry(root->FindChild("kept"), READONLY).Get()), data);
     EXPECT_LE(package->GetDataEnd(), before);
     ASSERT_TRUE(package->Save());
@@ -512,7 +512,7 @@ TEST(PackageEntryStream, DamageShowsWhereTheReaderGetsToIt) {
   const size_t junkAt = info.m_Offset + info.m_Size / 2;
   std::fill(bytes.begin() + long(junkAt), bytes.begin() + long(info.m_Offset + info.m_Size), '\xFF');
   dir.Write("d.pkg", bytes);
-  EXPECT_TRUE(ThrowsAt([&] { PackageFile::ReadEntryData(path, info); }, 456, path + "文件读解压时失败！"));
+  EXPECT_TRUE(ThrowsAt([&] { PackageFile::ReadEntryData(path, info); }, 456, "cannot inflate " + path));
   RefPointer<IDataStream> stream = PackageFile::OpenEntryStream(path, info);
   ASSERT_TRUE(stream);
   EXPECT_EQ(ReadAt(stream.Get(), 0, 100000), data.substr(0, 100000));
@@ -533,14 +533,14 @@ TEST(PackageEntryStream, DamageShowsWhereTheReaderGetsToIt) {
   };
   const std::vector<Refused> refused = {
       {"the file cut inside the entry", [&](std::string& b, FILEHEADINFO&) { b.resize(info.m_Offset + 100); }, 440,
-       path + "文件读取数据时失败！"},
+       "cannot read the data of " + path},
       {"an entry past the end", [](std::string&, FILEHEADINFO& i) { i.m_Offset = 1u << 30; }, 440,
-       path + "文件读取数据时失败！"},
+       "cannot read the data of " + path},
       {"a stated length its blocks cannot hold",
        [&](std::string& b, FILEHEADINFO&) { StoreLE32(reinterpret_cast<uint8_t*>(&b[info.m_Offset]), 0x7FFFFFF0u); },
-       448, path + "文件读解密时失败！"},
+       448, "cannot decipher " + path},
       {"an enciphered entry of three bytes", [](std::string&, FILEHEADINFO& i) { i.m_Size = 3; }, 448,
-       path + "文件读解密时失败！"},
+       "cannot decipher " + path},
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.what);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "CorvaneException.h"
-#include "CorvaneGloss.h"
 #include "CorvaneResourceGroup.h"
 
 using namespace Corvane;
@@ -62,9 +61,8 @@ std::string Failure(F call) {
     return report.substr(start, report.find('\n', start) - start);
   };
   const std::string description = field("Description: ");
-  // With its English beside it.
-  EXPECT_EQ(printed, WithEnglish(description) + "\n");
-  EXPECT_NE(printed.find(description + " ("), std::string::npos) << printed;
+  // English, as it was thrown.
+  EXPECT_EQ(printed, description + "\n");
   return field("File: ") + "(" + field("Line: ") + "): " + description;
 }
 
@@ -152,24 +150,24 @@ TEST_F(ResourceGroupTest, FailuresThrowTheirTextsAndChangeNothing) {
   h.AddResource(twin);
 
   EXPECT_EQ(Failure([&] { g.AddResource(nullptr); }),
-            "CorvaneResourceGroup(98): g资源组内添加空的资源指针！");
+            "CorvaneResourceGroup(98): adding no resource to the group g");
   // A taken name: the resource stays where it was.
   EXPECT_EQ(Failure([&] { g.AddResource(twin); }),
-            "CorvaneResourceGroup(112): g资源组内添加x资源失败，可能是重名！");
+            "CorvaneResourceGroup(112): the group g holds a resource named x already");
   EXPECT_EQ(h.GetResource("x"), twin);
   EXPECT_EQ(twin->ToString(), "h.x");
   EXPECT_EQ(g.GetResource("x"), first);
 
   EXPECT_EQ(Failure([&] { g.AddResourceWithoutClear(nullptr); }),
-            "CorvaneResourceGroup(159): g资源组内添加空的资源指针！");
+            "CorvaneResourceGroup(159): adding no resource to the group g");
   EXPECT_EQ(Failure([&] { g.AddResourceWithoutClear(twin); }),
-            "CorvaneResourceGroup(167): g资源组内添加x资源失败，可能是重名！");
+            "CorvaneResourceGroup(167): the group g holds a resource named x already");
   EXPECT_EQ(Failure([&] { g.RemoveResouce("nope"); }),
-            "CorvaneResourceGroup(127): g资源组内移除不存在的资源，资源名为：nope");
+            "CorvaneResourceGroup(127): the group g holds no resource nope to remove");
   EXPECT_EQ(Failure([&] { g.RemoveResourceWithoutClear("nope"); }),
-            "CorvaneResourceGroup(182): g资源组内移除不存在的资源，资源名为：nope");
+            "CorvaneResourceGroup(182): the group g holds no resource nope to remove");
   EXPECT_EQ(Failure([&] { g.DestroyResource("nope"); }),
-            "CorvaneResourceGroup(206): g资源组内销毁不存在的资源，资源名为：nope");
+            "CorvaneResourceGroup(206): the group g holds no resource nope to destroy");
   EXPECT_EQ(g.GetResourceCount(), 1);
   EXPECT_EQ(h.GetResourceCount(), 1);
 }

@@ -354,8 +354,8 @@ TEST_F(ArmatureAsyncTest, FailuresNameTheirPath) {
   std::vector<std::string> log = Finish();
   std::sort(log.begin(), log.end());
   EXPECT_EQ(log,
-            (std::vector<std::string>{broken + ArmatureManager::kParseFailed, noAtlas + "texture.xml文件不存在！",
-                                      noImage + "texture.png文件不存在！", noSkeleton + "skeleton.xml文件不存在！"}));
+            (std::vector<std::string>{broken + ArmatureManager::kParseFailed, noAtlas + "texture.xml not found",
+                                      noImage + "texture.png not found", noSkeleton + "skeleton.xml not found"}));
   EXPECT_TRUE(m_Manager->GetArmatures().empty());
   EXPECT_FALSE(m_Manager->IsLoaded(broken));
 }

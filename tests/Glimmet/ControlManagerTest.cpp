@@ -133,7 +133,7 @@ TEST_F(ControlManagerTest, ATemplateInsideItselfIsSkippedAndAFailingOneLeavesNot
   ASSERT_TRUE(manager().RegisterUserControl(
       "Broken", Element("<UserControl><TestControl/><Events><Event Subscriber=\"f\"/></Events></UserControl>")));
   const int live = Glimmet::Visual::GetTotalCount();
-  EXPECT_EQ(Thrown([&] { manager().CreateControl("Broken"); }), "事件的Name属性没有找到");
+  EXPECT_EQ(Thrown([&] { manager().CreateControl("Broken"); }), "an Event without Name");
   EXPECT_EQ(Glimmet::Visual::GetTotalCount(), live);
 }
 
@@ -145,12 +145,12 @@ TEST_F(ControlManagerTest, UIDsMoveAreRefusedWithoutChangeAndLeaveWithTheirContr
   EXPECT_EQ(ui.FindControl("b"), a.Get());
 
   b->SetUID("c");
-  EXPECT_EQ(Thrown([&] { b->SetUID("b"); }), "控件改UID时重复！UID为：b");
+  EXPECT_EQ(Thrown([&] { b->SetUID("b"); }), "a control takes a UID another control has: b");
   EXPECT_EQ(b->GetUID(), "c");
   EXPECT_EQ(ui.FindControl("c"), b.Get());
   EXPECT_EQ(ui.FindControl("b"), a.Get());
   EXPECT_EQ(Thrown([&] { manager().ChangeControlUID("d", b.Get(), "b"); }),
-            "VisualManager::ChangeControlUID中控件UID和控件不匹配！UID为：b控件Name为：b");
+            "a control's UID changes from one it does not have: the UID b belongs to another control than b");
   EXPECT_EQ(ui.FindControl("c"), b.Get());
   EXPECT_EQ(ui.FindControl("d"), nullptr);
   // The same id again keeps the entry.

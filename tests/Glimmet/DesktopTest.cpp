@@ -446,10 +446,10 @@ TEST(DesktopInnerControl, AnythingButSimpleTooltipElementsFails) {
     const char* xml;
     const char* error;
   } cases[] = {
-      {"<InnerControl>text</InnerControl>", "无法识别的Desktop.InnerControl的子节点！: 'text'"},
-      {"<InnerControl><Label/></InnerControl>", "无法识别的Desktop.InnerControl的子节点！: 'Label'"},
+      {"<InnerControl>text</InnerControl>", "an InnerControl child Desktop does not know: 'text'"},
+      {"<InnerControl><Label/></InnerControl>", "an InnerControl child Desktop does not know: 'Label'"},
       {"<InnerControl><simpletooltip/></InnerControl>",
-       "无法识别的Desktop.InnerControl的子节点！: 'simpletooltip' (did you mean 'SimpleTooltip'?)"},
+       "an InnerControl child Desktop does not know: 'simpletooltip' (did you mean 'SimpleTooltip'?)"},
       {"<InnerControl><SimpleTooltip/><!-- fine --></InnerControl>", ""},
   };
   DesktopFixture f;
@@ -850,8 +850,8 @@ TEST(DesktopButtons, AButtonOutsideTheFiveThrowsBeforeAnyChange) {
   DesktopFixture f;
   f.Run("move 115 115");
   for (int bad : {-1, 5, 6, 100}) {
-    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseUp(Mouse::MouseButton(bad)); }), "无法识别的系统按键类型");
-    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseDown(Mouse::MouseButton(bad)); }), "无法识别的系统按键类型");
+    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseUp(Mouse::MouseButton(bad)); }), "an unknown system key");
+    EXPECT_EQ(Thrown([&] { f.desktop->HandleMouseDown(Mouse::MouseButton(bad)); }), "an unknown system key");
   }
   EXPECT_EQ(f.desktop->GetFocusControl(), nullptr);
   EXPECT_EQ(f.desktop->GetCaptureControl(), nullptr);

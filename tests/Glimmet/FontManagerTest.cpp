@@ -112,13 +112,13 @@ TEST_F(FontManagerTest, MissingNamesAndFilesThrowAndKeepTheFontsReadBefore) {
     const char* error;
   };
   const Case cases[] = {
-      {"<FreeTypeFont File=\"x.ttf\"/>", "FreeTypeFont节点没有Name属性"},
-      {"<FreeTypeFont Name=\"g\"/>", "FreeTypeFont节点没有File属性"},
-      {"<ArtFont/>", "ArtFont节点没有Name属性"},
-      {"<ArtFont Name=\"g\"><Glyph/></ArtFont>", "ArtFont子节点非法！: 'Glyph'"},
-      {"<ArtFont Name=\"g\"><Cod/></ArtFont>", "ArtFont子节点非法！: 'Cod' (did you mean 'Code'?)"},
-      {"<ArtFont Name=\"g\"><Code Image=\"i\"/></ArtFont>", "ArtFont.Code节点没有CodePoint属性"},
-      {"<ArtFont Name=\"g\"><Code CodePoint=\"48\"/></ArtFont>", "ArtFont.Code节点没有Image属性"},
+      {"<FreeTypeFont File=\"x.ttf\"/>", "FreeTypeFont has no attribute Name"},
+      {"<FreeTypeFont Name=\"g\"/>", "FreeTypeFont has no attribute File"},
+      {"<ArtFont/>", "ArtFont has no attribute Name"},
+      {"<ArtFont Name=\"g\"><Glyph/></ArtFont>", "a child element ArtFont does not know: 'Glyph'"},
+      {"<ArtFont Name=\"g\"><Cod/></ArtFont>", "a child element ArtFont does not know: 'Cod' (did you mean 'Code'?)"},
+      {"<ArtFont Name=\"g\"><Code Image=\"i\"/></ArtFont>", "ArtFont.Code has no attribute CodePoint"},
+      {"<ArtFont Name=\"g\"><Code CodePoint=\"48\"/></ArtFont>", "ArtFont.Code has no attribute Image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
@@ -178,7 +178,7 @@ TEST_F(FontManagerTest, FontsWhoseFilesDoNotLoadSaySoAndDrawWithTheDefaultFace) 
   // A folder where a font file should be is an error of the definition.
   EXPECT_EQ(EngineTest::ThrownDescription(
                 [&] { m_Manager->CreateFreeTypeFont("dir", dir.Path(), FontStyle::NONE, true, 16); }),
-            "读取字体文件" + dir.Path() + "时发现不是文件！");
+            "the font file " + dir.Path() + " is no file");
   EXPECT_EQ(m_Manager->GetFont("dir"), nullptr);
 }
 

@@ -66,7 +66,7 @@ TEST(CodecRegistry, TypesAreUniqueAndFoundInAnyCase) {
   Codec* first = Codec::GetCodec("dds");
   ASSERT_NE(first, nullptr);
   DDSCodec second;
-  EXPECT_EQ(EngineTest::ThrownDescription([&] { Codec::RegisterCodec(&second); }), "dds 已经注册了编辑码器");
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { Codec::RegisterCodec(&second); }), "dds: a codec for it is registered already");
   EXPECT_EQ(Codec::GetCodec("dds"), first);
   EXPECT_EQ(Codec::GetCodec("DdS"), first);
   EXPECT_EQ(Codec::GetCodec(""), nullptr);

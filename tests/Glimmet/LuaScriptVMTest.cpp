@@ -91,13 +91,13 @@ TEST_F(LuaScriptVMTest, MathRandomRunsOnTheEngineGenerator) {
   EXPECT_EQ(lua_tonumber(L, -1), std::floor(r3 * 2) + 5);
   lua_pop(L, 3);
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "math.random(0)"); }),
-            Report(136, "LuaScriptVM::DoString时出错，内容为：math.random(0) 错误原因为：[string \"math.random(0)\"]:1: "
+            Report(136, "a script text failed: [string \"math.random(0)\"]:1: "
                         "bad argument #1 to 'random' (interval is empty)"));
 }
 
 TEST_F(LuaScriptVMTest, FailingChunksAndFilesThrowWithThePrefix) {
   testing::internal::CaptureStderr();
-  const std::string text = "LuaScriptVM::DoString时出错，内容为：x= 错误原因为：[string \"x=\"]:1: unexpected symbol near '<eof>'";
+  const std::string text = "cannot load a script text: [string \"x=\"]:1: unexpected symbol near '<eof>'";
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "x="); }), Report(136, text));
   // Nothing is written on the way: the report, written where the failure
   // ends, leads with the fault's own place.
@@ -109,18 +109,18 @@ TEST_F(LuaScriptVMTest, FailingChunksAndFilesThrowWithThePrefix) {
   EngineTest::TempDir dir;
   const std::string missing = dir.File("missing.lua");
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoFile(L, missing.c_str()); }),
-            Report(157, "LuaScriptVM::DoFile时出错，文件为：" + missing + " 错误原因为：cannot open " + missing + ": No such file or directory"));
+            Report(157, "cannot load the script file " + missing + ": cannot open " + missing + ": No such file or directory"));
   dir.Write("bad.lua", "local a = 1\nerror('file failed')\n");
   const std::string bad = dir.File("bad.lua");
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoFile(L, bad.c_str()); }),
-            Report(157, "LuaScriptVM::DoFile时出错，文件为：" + bad + " 错误原因为：" + bad + ":2: file failed"));
+            Report(157, "the script file " + bad + " failed: " + bad + ":2: file failed"));
   dir.Write("good.lua", "fromFile = 'yes' return 1, 2");
   EXPECT_TRUE(LuaScriptVM::DoFile(L, dir.File("good.lua").c_str()));
   EXPECT_EQ(Global("fromFile"), "yes");
   EXPECT_EQ(lua_gettop(L), 0);
   // A chunk raising a non-text error value still gives a message.
   EXPECT_EQ(Thrown([&] { LuaScriptVM::DoString(L, "error({})"); }),
-            Report(136, "LuaScriptVM::DoString时出错，内容为：error({}) 错误原因为："));
+            Report(136, "a script text failed (its error value is no text)"));
 }
 
 // What loading a file gives: its results or the load's error, the file's
@@ -297,7 +297,7 @@ TEST_F(LuaScriptVMTest, AnExceptionInsideABoundCallBecomesAScriptError) {
   EXPECT_EQ(Global("ok"), "boolean");
   const std::string err = Global("err");
   // Its readable line: the engine's message and the chunk's own error.
-  EXPECT_EQ(err, "LuaScriptVM::DoString时出错，内容为：y= 错误原因为：[string \"y=\"]:1: unexpected symbol near '<eof>'");
+  EXPECT_EQ(err, "cannot load a script text: [string \"y=\"]:1: unexpected symbol near '<eof>'");
 }
 
 TEST_F(LuaScriptVMTest, FailedCallsLeaveATracebackReportWithTheGamesFileAndLineFirst) {

@@ -88,9 +88,9 @@ TEST(PixelFormat, PackAndUnpackSinglePixels) {
             (std::vector<int>{0, 32768, 65535, 16384}));
 
   EXPECT_EQ(EngineTest::ThrownDescription([&] { PixelUtil::PackColour(1, 1, 1, 1, PF_DEPTH, pixel); }),
-            "打包到 PF_DEPTH 失败");
+            "cannot pack pixels to PF_DEPTH");
   EXPECT_EQ(EngineTest::ThrownDescription([&] { PixelUtil::UnpackColour(&r, &g, &b, &a, PF_DXT1, pixel); }),
-            "解包 PF_DXT1 失败");
+            "cannot unpack pixels of PF_DXT1");
 }
 
 TEST(PixelFormat, HalfFloatsTruncateAndKeepTheirKind) {
@@ -137,7 +137,7 @@ TEST(PixelFormat, ConversionOfKnownPixels) {
   EXPECT_EQ(EngineTest::ThrownDescription([&] {
               PixelUtil::BulkPixelConversion(PixelBox(4, 4, 1, PF_DXT1, blocks), PixelBox(4, 4, 1, PF_DXT5, copy));
             }),
-            "PixelUtil::BulkPixelConversion格式不匹配");
+            "the pixel formats do not match");
 
   // A box inside larger buffers: only its pixels change, with each side's
   // own pitch.

@@ -202,12 +202,12 @@ TEST(StoryboardTest, AMissingAttributeThrowsAtItsLineKeepingTheKeyFramesBeforeIt
     const char* message;
   };
   const Case cases[] = {
-      {R"(<K InterpolationType="None"/>)", 113, "Storyboard的KeyFrame节点没有KeyTime属性"},
-      {R"(<K KeyTime="1"/>)", 124, "Storyboard的KeyFrame节点没有InterpolationType属性"},
-      {R"(<K KeyTime="1" InterpolationType="Spline" P2="X:1 Y:1"/>)", 136, "Storyboard的KeyFrame节点没有KeySplineP1属性"},
-      {R"(<K KeyTime="1" InterpolationType="Spline" P1="X:1 Y:1"/>)", 146, "Storyboard的KeyFrame节点没有KeySplineP2属性"},
-      {R"(<K KeyTime="1" InterpolationType="None"><P Value="1"/></K>)", 169, "Storyboard的Property子节点没有Name属性"},
-      {R"(<K KeyTime="1" InterpolationType="None"><P Name="Opacity"/></K>)", 179, "Storyboard的Property子节点没有Value属性"},
+      {R"(<K InterpolationType="None"/>)", 113, "a KeyFrame element of a Storyboard without KeyTime"},
+      {R"(<K KeyTime="1"/>)", 124, "a KeyFrame element of a Storyboard without InterpolationType"},
+      {R"(<K KeyTime="1" InterpolationType="Spline" P2="X:1 Y:1"/>)", 136, "a Spline KeyFrame without the attribute P1, which gives its first control point"},
+      {R"(<K KeyTime="1" InterpolationType="Spline" P1="X:1 Y:1"/>)", 146, "a Spline KeyFrame without the attribute P2, which gives its second control point"},
+      {R"(<K KeyTime="1" InterpolationType="None"><P Value="1"/></K>)", 169, "a Property element of a Storyboard without Name"},
+      {R"(<K KeyTime="1" InterpolationType="None"><P Name="Opacity"/></K>)", 179, "a Property element of a Storyboard without Value"},
   };
   for (const Case& c : cases) {
     TiXmlDocument document;

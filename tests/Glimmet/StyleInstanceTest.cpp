@@ -77,7 +77,7 @@ TEST_F(StyleInstanceTest, ApplySetsValuesAddsChildrenInFrontAndCancelTakesOnlyTh
   EXPECT_EQ(m_Control->GetVisualChild(0), earlier.Get());
   EXPECT_EQ(Value(m_Control.Get(), "Opacity"), "0.50");
   EXPECT_EQ(Styles().GetInstanceCount(), 0u);
-  EXPECT_EQ(EngineTest::ThrownDescription([&] { Styles().CancelStyle(instance); }), "没有找到要取消的样式实例！");
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { Styles().CancelStyle(instance); }), "no such style instance to cancel");
 }
 
 TEST_F(StyleInstanceTest, ConditionsAlreadyHoldingWaitForAChangeAndEachConditionEvaluatesOnce) {
@@ -149,12 +149,12 @@ TEST_F(StyleInstanceTest, RefusalsAndFailuresLeaveNothingBehind) {
 
   EXPECT_EQ(Apply(""), nullptr);
   EXPECT_EQ(Apply("absent"), nullptr);
-  EXPECT_EQ(EngineTest::ThrownDescription([&] { Apply("desktop"); }), "样式的应用类型不匹配！");
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { Apply("desktop"); }), "the style is for another class of control");
   EXPECT_EQ(Value(m_Control.Get(), "Opacity"), "1.00");
 
   // A source that is no child: the children made and the observers
   // registered so far go with the instance.
-  EXPECT_EQ(EngineTest::ThrownDescription([&] { Apply("lost"); }), "StyleInstance::Apply中发现子控件nobody已经不存在了！");
+  EXPECT_EQ(EngineTest::ThrownDescription([&] { Apply("lost"); }), "the style's child control nobody is gone");
   EXPECT_EQ(m_Control->GetVisualChildrenCount(), 0);
   EXPECT_EQ(Styles().GetInstanceCount(), 0u);
   m_Control->SetPropertyValue("Tag", "1");
@@ -209,7 +209,7 @@ TEST_F(StyleInstanceTest, ARenamedChildLosesItsObserverOnCancel) {
   kid->SetName("renamed");
   m_Control->RemoveChild(kid.Get());
   EXPECT_EQ(EngineTest::ThrownDescription([&] { kid->SetPropertyValue("Tag", "1"); }),
-            "StyleInstance::Trigger中发现子控件kid已经不存在了！");
+            "the style's child control kid is gone");
   Styles().CancelStyle(instance);
   kid->SetPropertyValue("Tag", "2");
   kid->SetPropertyValue("Tag", "1");
@@ -264,7 +264,7 @@ TEST_F(StyleInstanceTest, TriggersSettingEachOtherStopAtTheNestingBound) {
   testing::internal::CaptureStderr();
   const std::string thrown = EngineTest::ThrownDescription([&] { m_Control->SetPropertyValue("Tag", "1"); });
   const std::string printed = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(thrown, "样式的应用嵌套过深，已停止：loop");
+  EXPECT_EQ(thrown, "styles applied within styles too deeply: stopped at loop");
   EXPECT_NE(printed.find(thrown), std::string::npos);
   // Usable and cancellable afterwards.
   Styles().CancelStyle(instance);
@@ -308,7 +308,7 @@ TEST_F(StyleInstanceTest, TheStylePropertyAppliesCancelsAndSurvivesStylesThatRes
   // A style whose values apply it again stops at the nesting bound.
   testing::internal::CaptureStderr();
   EXPECT_EQ(EngineTest::ThrownDescription([&] { control->SetPropertyValue("Style", "self"); }),
-            "样式的应用嵌套过深，已停止：self");
+            "styles applied within styles too deeply: stopped at self");
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(control->GetStyleInstance(), nullptr);
   EXPECT_EQ(Styles().GetInstanceCount(), 0u);

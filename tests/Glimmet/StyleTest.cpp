@@ -10,7 +10,6 @@
 
 #include "CorvaneCore.h"
 #include "CorvaneException.h"
-#include "CorvaneGloss.h"
 #include "GlimmetStyle.h"
 #include "GlimmetStyleManager.h"
 #include "GlimmetUISystem.h"
@@ -98,10 +97,10 @@ TEST_F(StyleManagerTest, StylesLoadInDocumentOrderUntilTheFirstRefusal) {
   EXPECT_EQ(m_Printed, "");
 
   EXPECT_FALSE(Load("<Styles><Style Name='g' TargetType='X'/><Style TargetType='X'/></Styles>"));
-  EXPECT_EQ(m_Thrown, "GlimmetStyleManager: 样式没有Name属性！");
-  EXPECT_EQ(m_Printed, "样式没有Name属性！ (a Style without Name)\n");
+  EXPECT_EQ(m_Thrown, "GlimmetStyleManager: a Style without Name");
+  EXPECT_EQ(m_Printed, "a Style without Name\n");
   EXPECT_FALSE(Load("<Styles><Style Name='h'/></Styles>"));
-  EXPECT_EQ(m_Thrown, "GlimmetStyleManager: 样式没有TargetType属性！");
+  EXPECT_EQ(m_Thrown, "GlimmetStyleManager: a Style without TargetType");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "d", "f", "g"}));
 
   TiXmlDocument other = Parsed("<Styles Name='x' TargetType='y'/>");
@@ -139,31 +138,30 @@ TEST_F(StyleManagerTest, MalformedTriggersThrowTheirMessageAndAddNothing) {
     std::string named = {};  // what follows the message: the element it stopped at
   };
   const Case cases[] = {
-      {"<Trigger/><Other/>", "Triggers的子节点不为Trigger！", ": 'Other'"},
-      {"<Trigger/><Triger/>", "Triggers的子节点不为Trigger！", ": 'Triger' (did you mean 'Trigger'?)"},
-      {"<Trigger><Setter/></Trigger>", "Trigger的子节点无法识别！", ": 'Setter' (did you mean 'Setters'?)"},
-      {"<Trigger>text</Trigger>", "Trigger的子节点无法识别！", ": 'text'"},
-      {"<Trigger><Conditions><Setter/></Conditions></Trigger>", "Conditions的子节点无法识别！", ": 'Setter'"},
+      {"<Trigger/><Other/>", "a child of Triggers that is no Trigger", ": 'Other'"},
+      {"<Trigger/><Triger/>", "a child of Triggers that is no Trigger", ": 'Triger' (did you mean 'Trigger'?)"},
+      {"<Trigger><Setter/></Trigger>", "a child element Trigger does not know", ": 'Setter' (did you mean 'Setters'?)"},
+      {"<Trigger>text</Trigger>", "a child element Trigger does not know", ": 'text'"},
+      {"<Trigger><Conditions><Setter/></Conditions></Trigger>", "a child element Conditions does not know", ": 'Setter'"},
       {"<Trigger><Conditions><Condition Value='1' SourceName='This'/></Conditions></Trigger>",
-       "Condition的Property属性不存在！"},
+       "a Condition without Property"},
       {"<Trigger><Conditions><Condition Property='p' SourceName='This'/></Conditions></Trigger>",
-       "Condition的Value属性不存在！"},
+       "a Condition without Value"},
       {"<Trigger><Conditions><Condition Property='p' Value='1'/></Conditions></Trigger>",
-       "Condition的SourceName属性不存在！"},
-      {"<Trigger><Setters><Seter/></Setters></Trigger>", "Setters的子节点无法识别！",
+       "a Condition without SourceName"},
+      {"<Trigger><Setters><Seter/></Setters></Trigger>", "a child element Setters does not know",
        ": 'Seter' (did you mean 'Setter'?)"},
       {"<Trigger><Setters><Setter Value='1' TargetName='This'/></Setters></Trigger>",
-       "Setters的Property属性不存在！"},
+       "a Setter without Property"},
       {"<Trigger><Setters><Setter Property='p' TargetName='This'/></Setters></Trigger>",
-       "Setters的Value属性不存在！"},
-      {"<Trigger><Setters><Setter Property='p' Value='1'/></Setters></Trigger>", "Setters的TargetName属性不存在！"},
+       "a Setter without Value"},
+      {"<Trigger><Setters><Setter Property='p' Value='1'/></Setters></Trigger>", "a Setter without TargetName"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(head + c.triggers + tail)) << c.triggers;
     EXPECT_EQ(m_Thrown, "GlimmetStyle: " + c.message + c.named) << c.triggers;
-    // The design's message, with its English beside it.
-    EXPECT_EQ(m_Printed, Corvane::WithEnglish(c.message + c.named) + "\n") << c.triggers;
-    EXPECT_NE(m_Printed.find(c.message + " ("), std::string::npos) << m_Printed;
+    // The line printed is the English thrown.
+    EXPECT_EQ(m_Printed, c.message + c.named + "\n") << c.triggers;
     EXPECT_EQ(m_Styles.FindStyle("bad"), nullptr);
   }
   // Comments between the triggers, their parts and their items are none.
@@ -236,9 +234,9 @@ TEST_F(UIStyleTest, StyleFilesHoldOnlyStyleElements) {
   EXPECT_TRUE(m_UI->LoadStyleXMLFromMemory("<R><Style Name='c' TargetType='X'/><!-- c --><Style Name='d' "
                                            "TargetType='X'/></R>"));
   EXPECT_EQ(Thrown([&] { m_UI->LoadStyleXMLFromMemory("<R>text</R>"); }),
-            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！: 'text'");
+            "GlimmetUISystem: a style file holds something other than Style elements: 'text'");
   EXPECT_EQ(Thrown([&] { m_UI->LoadStyleXMLFromMemory("<R><Stlye Name='x' TargetType='X'/></R>"); }),
-            "GlimmetUISystem: Style加载时期望的Style关键字没有出现！: 'Stlye' (did you mean 'Style'?)");
+            "GlimmetUISystem: a style file holds something other than Style elements: 'Stlye' (did you mean 'Style'?)");
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory("<R><Style Name='e' TargetType='X'>"));
   EXPECT_FALSE(m_UI->LoadStyleXMLFromMemory(nullptr));
   testing::internal::GetCapturedStderr();

@@ -207,7 +207,7 @@ TEST_F(TMXTest, BadLayersThrowTheirCauseAndLeaveTheMapAsItWas) {
     EXPECT_NE(report.find("File: GlimmetTMXTiledMap"), std::string::npos) << c.cause << ": " << report;
     EXPECT_NE(report.find("Line: 177"), std::string::npos) << c.cause << ": " << report;
     const bool mapWide = std::string(c.cause).rfind("the map's", 0) == 0;
-    EXPECT_NE(report.find(std::string("加载Layer时失败，某Font出错: ") + (mapWide ? "" : "layer 'ground': ") + c.cause),
+    EXPECT_NE(report.find(std::string("a layer does not load: ") + (mapWide ? "" : "layer 'ground': ") + c.cause),
               std::string::npos)
         << report;
     EXPECT_EQ(m_Map->GetWidth(), 2) << c.cause;
@@ -375,7 +375,7 @@ TEST_F(TMXTest, AScriptLoadsAMap) {
   const std::string error = RunChunk(L, R"(
     local map = TMXTiledMap(SceneManager.Instance():CreateSceneNode("TMXTiledMap"))
     map:LoadTMXFromMemory("<map><layer width='1' height='1'><data encoding='csv'>1</data></layer></map>"))");
-  EXPECT_NE(error.find("加载Layer时失败，某Font出错 (a layer does not load): layer '': encoding 'csv' not read"),
+  EXPECT_NE(error.find("a layer does not load: layer '': encoding 'csv' not read"),
             std::string::npos)
       << error;
   EXPECT_EQ(error.find("Line: 177"), std::string::npos) << error;

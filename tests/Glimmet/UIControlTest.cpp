@@ -1055,7 +1055,7 @@ TEST_F(UIControlTest, TheIdRegistryFollowsChangesRefusesDuplicatesAndForgetsTheD
     b->SetUID("two");
     ADD_FAILURE() << "a duplicate id was taken";
   } catch (const Corvane::Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("控件改UID时重复！UID为：two"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("a control takes a UID another control has: two"), std::string::npos);
   }
   EXPECT_EQ(b->GetUID(), "");
   EXPECT_THROW(manager.ChangeControlUID("three", b.Get(), "two"), Corvane::Exception);

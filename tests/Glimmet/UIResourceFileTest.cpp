@@ -177,7 +177,7 @@ TEST_F(UIResourceFileTest, AFileLoadedAgainIsNamedAsLoadedWithWhatLetsGoOfItsPar
   // Another file that names the same style.
   dir.Write("other.xml", "<Resource>\n  <Styles><Style Name='Title' TargetType='Button'/></Styles>\n</Resource>\n");
   EXPECT_EQ(Thrown([&] { ui->LoadResourceXML("other.xml"); }),
-            "加载资源文件时失败，某Style出错: the style 'Title' is loaded already");
+            "loading the resource file stopped at a Style: the style 'Title' is loaded already");
 }
 
 TEST_F(UIResourceFileTest, AResourceFileInAPackageLoads) {
@@ -221,12 +221,12 @@ TEST_F(UIResourceFileTest, BadFilesGiveFalseOrTheirMessage) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"<R><Images><Image File='a.png'/></Images></R>", "Image节点没有Name属性"},
-      {"<R><Images><Image Name='n'/></Images></R>", "Image节点没有File属性"},
-      {"<R><Images><GrayImage File='a.png'/></Images></R>", "GrayImage节点没有Name属性"},
-      {"<R><Images><GrayImage Name='n'/></Images></R>", "GrayImage节点没有File属性"},
-      {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "无法识别的画刷类型: 'Brush'"},
-      {"<R><Styles><Image Name='n'/></Styles></R>", "加载资源文件时失败，某Style出错: 'Image'"},
+      {"<R><Images><Image File='a.png'/></Images></R>", "Image has no attribute Name"},
+      {"<R><Images><Image Name='n'/></Images></R>", "Image has no attribute File"},
+      {"<R><Images><GrayImage File='a.png'/></Images></R>", "GrayImage has no attribute Name"},
+      {"<R><Images><GrayImage Name='n'/></Images></R>", "GrayImage has no attribute File"},
+      {"<R><Group Name='G'><Brush Name='n'/></Group></R>", "an unknown kind of brush: 'Brush'"},
+      {"<R><Styles><Image Name='n'/></Styles></R>", "loading the resource file stopped at a Style: 'Image'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Thrown([&] { ui->LoadResourceXMLFromMemory(c.text); }), c.message);
   EXPECT_EQ(ui->GetImageGroup()->GetResourceCount(), 0);
@@ -327,7 +327,7 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
               ui->LoadSchemeXMLFromMemory(
                   "<S><UserControl Type='T'/><Desktop Name='kept'/><Window Name='x'/><Desktop Name='never'/></S>");
             }),
-            "无法识别的UISystem子节点: 'Window'");
+            "a child element UISystem does not know: 'Window'");
   EXPECT_EQ(DesktopNames(), "kept ");
   EXPECT_NE(controls().FindUserControl("T"), nullptr);
   // The throw came before the first desktop could be made active.
@@ -338,7 +338,7 @@ TEST_F(UISchemeFileTest, AnUnknownChildThrowsAndKeepsWhatCameBefore) {
               ui->LoadSchemeXMLFromMemory(
                   "<S><Desktop Name='also'/><Desktop Name='bad'><Events><Event/></Events></Desktop></S>");
             }),
-            "事件的Name属性没有找到");
+            "an Event without Name");
   EXPECT_EQ(DesktopNames(), "kept also ");
 
   std::string deep;
@@ -369,46 +369,46 @@ TEST_F(UISchemeFileTest, ALoadThatStopsTellsTheScriptWhereAndWhichElement) {
   };
   const Case cases[] = {
       {"LoadSchemeXML", "<UISystem>\n  <Desktp Name=\"x\"/>\n</UISystem>\n",
-       "f.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp' (did you mean "
+       "f.xml:2:3: a child element UISystem does not know: 'Desktp' (did you mean "
        "'Desktop'?)"},
       {"LoadResourceXML",
        "<Resource>\n  <Group Name=\"G\">\n    <SolidColourBrush Name=\"b\" Color=\"0xff000000\"/>\n  </Group>\n"
        "</Resource>\n",
-       "f.xml:3:5: 无法识别的画刷类型 (an unknown kind of brush): 'SolidColourBrush' (did you mean 'SolidColorBrush'?)"},
+       "f.xml:3:5: an unknown kind of brush: 'SolidColourBrush' (did you mean 'SolidColorBrush'?)"},
       {"LoadResourceXML",
        "<Resource>\n  <Group Name=\"G\">\n    <Storyboard Name=\"s\" TargetType=\"UIControl\">\n"
        "      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" P1=\"X:0 Y:0\"/>\n    </Storyboard>\n"
        "  </Group>\n</Resource>\n",
-       "f.xml:4:7: Storyboard的KeyFrame节点没有KeySplineP2属性 (a Spline KeyFrame without the attribute P2, which "
-       "gives its second control point)"},
+       "f.xml:4:7: a Spline KeyFrame without the attribute P2, which "
+       "gives its second control point"},
       {"LoadResourceXML",
        "<Resource>\n  <Styles>\n    <!-- a comment -->\n    <Styel Name=\"s\" TargetType=\"Button\"/>\n  </Styles>\n"
        "</Resource>\n",
-       "f.xml:4:5: 加载资源文件时失败，某Style出错 (loading the resource file stopped at a Style): 'Styel' (did you mean "
+       "f.xml:4:5: loading the resource file stopped at a Style: 'Styel' (did you mean "
        "'Style'?)"},
       {"LoadStyleXML", "<Styles>\n  <!-- a comment -->\n  <Stlye Name=\"s\" TargetType=\"Button\"/>\n</Styles>\n",
-       "f.xml:3:3: Style加载时期望的Style关键字没有出现！ (a style file holds something other than Style "
-       "elements): 'Stlye' (did you mean 'Style'?)"},
+       "f.xml:3:3: a style file holds something other than Style "
+       "elements: 'Stlye' (did you mean 'Style'?)"},
       {"LoadStyleXML",
        "<Styles>\n  <Style Name=\"s\" TargetType=\"Button\">\n    <Triggers>\n      <!-- a comment -->\n"
        "      <Triger/>\n    </Triggers>\n  </Style>\n</Styles>\n",
-       "f.xml:5:7: Triggers的子节点不为Trigger！ (a child of Triggers that is no Trigger): 'Triger' (did you mean "
+       "f.xml:5:7: a child of Triggers that is no Trigger: 'Triger' (did you mean "
        "'Trigger'?)"},
       {"LoadStyleXML",
        "<Styles>\n  <Style Name=\"s\" TargetType=\"Button\">\n    <Triggers>\n      <Trigger>\n"
        "        <Setter Property=\"Text\" Value=\"x\" TargetName=\"This\"/>\n      </Trigger>\n    </Triggers>\n"
        "  </Style>\n</Styles>\n",
-       "f.xml:5:9: Trigger的子节点无法识别！ (a child element Trigger does not know): 'Setter' (did you mean "
+       "f.xml:5:9: a child element Trigger does not know: 'Setter' (did you mean "
        "'Setters'?)"},
       {"LoadSchemeXML",
        "<UISystem>\n  <Desktop Name=\"d\">\n    <InnerControl>\n      <SimpleTooltp/>\n    </InnerControl>\n"
        "  </Desktop>\n</UISystem>\n",
-       "f.xml:4:7: 无法识别的Desktop.InnerControl的子节点！ (an InnerControl child Desktop does not know): "
+       "f.xml:4:7: an InnerControl child Desktop does not know: "
        "'SimpleTooltp' (did you mean 'SimpleTooltip'?)"},
       {"LoadSchemeXML",
        "<UISystem>\n  <Desktop Name=\"d\">\n    <VScrollBar Name=\"v\">\n      <InnerControl>\n"
        "        <Button Name=\"UpButon\"/>\n      </InnerControl>\n    </VScrollBar>\n  </Desktop>\n</UISystem>\n",
-       "f.xml:5:9: 无法识别的ScrollBar.InnerControl的子节点！ (an InnerControl child ScrollBar does not know): "
+       "f.xml:5:9: an InnerControl child ScrollBar does not know: "
        "Button Name='UpButon' (did you mean 'UpButton'?)"},
   };
   for (const Case& c : cases) {
@@ -665,12 +665,11 @@ TEST_F(UIResourceFileTest, AStoryboardsKeyFrameMistakesAreNamedWhereTheyStand) {
   const struct {
     const char* frame;
     const char* message;
-    const char* english;
   } cases[] = {
       {"      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" KeySplineP1=\"X:0 Y:0\" P2=\"X:1 Y:1\"/>\n",
-       "Storyboard的KeyFrame节点没有KeySplineP1属性", "a Spline KeyFrame without the attribute P1, which gives its first control point"},
+       "a Spline KeyFrame without the attribute P1, which gives its first control point"},
       {"      <KeyFrame KeyTime=\"0\" InterpolationType=\"Spline\" P1=\"X:0 Y:0\"/>\n",
-       "Storyboard的KeyFrame节点没有KeySplineP2属性", "a Spline KeyFrame without the attribute P2, which gives its second control point"},
+       "a Spline KeyFrame without the attribute P2, which gives its second control point"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -679,7 +678,7 @@ TEST_F(UIResourceFileTest, AStoryboardsKeyFrameMistakesAreNamedWhereTheyStand) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(EngineTest::ThrownDescription([&] { ui->LoadResourceXML("spline.xml"); }), c.message);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("spline.xml:4:7: ") + c.message + " (" + c.english + ")\n");
+              std::string("spline.xml:4:7: ") + c.message + "\n");
   }
 }
 

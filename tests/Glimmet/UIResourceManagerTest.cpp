@@ -99,19 +99,19 @@ TEST_F(UIResourceManagerTest, BadElementsThrowTheirMessageAndAddNothing) {
     const char* xml;
     const char* message;
   } cases[] = {
-      {R"(<Brush Name="a"/>)", "无法识别的画刷类型: 'Brush'"},
-      {R"(<Style Name="a"/>)", "无法识别的画刷类型: 'Style'"},
-      {R"(<textureBrush Name="a" Image="icon"/>)", "无法识别的画刷类型: 'textureBrush' (did you mean 'TextureBrush'?)"},
-      {R"(<TextureBrush Image="icon"/>)", "TextureBrush节点没有Name属性"},
-      {R"(<TextureBrush Name="a"/>)", "TextureBrush节点没有Image属性"},
-      {R"(<SolidColorBrush Name="a"/>)", "SolidColorBrush节点没有Color属性"},
-      {R"(<CenterStretchBrush Name="a" Image="icon" HeaderLength="1"/>)", "CenterStretchBrush节点没有TailerLength属性"},
-      {R"(<CenterStretchBrush Name="a" Image="icon" TailerLength="1"/>)", "CenterStretchBrush节点没有HeaderLength属性"},
-      {R"(<NineGridTextureBrush Name="a" Image="icon"/>)", "NineGridTextureBrush节点没有Margin属性"},
-      {R"(<ClipTextureBrush Name="a"/>)", "ClipTextureBrush节点没有Image属性"},
-      {R"(<Storyboard TargetType="Visual"/>)", "Storyboard没有写Name属性"},
+      {R"(<Brush Name="a"/>)", "an unknown kind of brush: 'Brush'"},
+      {R"(<Style Name="a"/>)", "an unknown kind of brush: 'Style'"},
+      {R"(<textureBrush Name="a" Image="icon"/>)", "an unknown kind of brush: 'textureBrush' (did you mean 'TextureBrush'?)"},
+      {R"(<TextureBrush Image="icon"/>)", "TextureBrush has no attribute Name"},
+      {R"(<TextureBrush Name="a"/>)", "TextureBrush has no attribute Image"},
+      {R"(<SolidColorBrush Name="a"/>)", "SolidColorBrush has no attribute Color"},
+      {R"(<CenterStretchBrush Name="a" Image="icon" HeaderLength="1"/>)", "CenterStretchBrush has no attribute TailerLength"},
+      {R"(<CenterStretchBrush Name="a" Image="icon" TailerLength="1"/>)", "CenterStretchBrush has no attribute HeaderLength"},
+      {R"(<NineGridTextureBrush Name="a" Image="icon"/>)", "NineGridTextureBrush has no attribute Margin"},
+      {R"(<ClipTextureBrush Name="a"/>)", "ClipTextureBrush has no attribute Image"},
+      {R"(<Storyboard TargetType="Visual"/>)", "a Storyboard without Name"},
       {R"(<Storyboard Name="a" TargetType="Visual"><KeyFrame KeyTime="1"/></Storyboard>)",
-       "Storyboard的KeyFrame节点没有InterpolationType属性"},
+       "a KeyFrame element of a Storyboard without InterpolationType"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Thrown(c.xml), c.message) << c.xml;
@@ -119,7 +119,7 @@ TEST_F(UIResourceManagerTest, BadElementsThrowTheirMessageAndAddNothing) {
   }
   // A taken name: the group's own failure; the first stays.
   EXPECT_TRUE(Load(R"(<TextureBrush Name="a" Image="icon"/>)"));
-  EXPECT_NE(Thrown(R"(<SolidColorBrush Name="a" Color="0x0"/>)").find("重名"), std::string::npos);
+  EXPECT_NE(Thrown(R"(<SolidColorBrush Name="a" Color="0x0"/>)").find("holds a resource named"), std::string::npos);
   EXPECT_NE(Get<Glimmet::TextureBrush>("a"), nullptr);
 }
 

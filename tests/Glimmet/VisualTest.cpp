@@ -311,7 +311,7 @@ TEST_F(VisualTest, ATreeDeeperThanTheLimitIsRefused) {
   testing::internal::CaptureStderr();
   const std::string error = EngineTest::ThrownDescription([&] { chain.back()->AddChildDefault(extra.Get()); });
   testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("控件树的层数超过了上限"), std::string::npos) << error;
+  EXPECT_NE(error.find("the control tree would be deeper than"), std::string::npos) << error;
   EXPECT_EQ(extra->GetVisualParent(), nullptr);
   chain[kDepth - 3]->AddChildDefault(extra.Get());
   EXPECT_EQ(extra->GetVisualParent(), chain[kDepth - 3].Get());

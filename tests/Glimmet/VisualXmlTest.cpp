@@ -203,7 +203,7 @@ TEST_F(VisualXmlTest, AMissingSubscriberAttributeThrowsAfterTheOnesBefore) {
                       "<Event Name='Visual::MovedEvent' Subscriber='OnMoved'/>"
                       "<Event Name='Visual::LoadedEvent'/>"
                       "</Events><QuadVisual Name='never'/></QuadVisual>"),
-            "事件的Subscriber属性没有找到");
+            "an Event without Subscriber");
   EXPECT_EQ(v->GetScriptedEventHandler("Visual::MovedEvent"), "OnMoved");
   EXPECT_FALSE(v->IsHaveScriptedEventByName("Visual::LoadedEvent"));
   // What loaded stays; the loading flag does not.
@@ -216,7 +216,7 @@ TEST_F(VisualXmlTest, AMissingSubscriberAttributeThrowsAfterTheOnesBefore) {
                       "<QuadVisual><QuadVisual Name='kept'/>"
                       "<QuadVisual Name='failing'><Propertys><Property Subscriber='OnTag'/></Propertys></QuadVisual>"
                       "</QuadVisual>"),
-            "事件的Name属性没有找到");
+            "an Event without Name");
   ASSERT_EQ(w->GetVisualChildrenCount(), 2);
   EXPECT_FALSE(w->IsLoading());
   EXPECT_FALSE(w->GetVisualChild(1)->IsLoading());

@@ -210,7 +210,7 @@ TEST_F(RendererDrawing, BorderAddressingThrowsWhenDrawn) {
                           std::string(state == ITexture::SS_ADDRESSINGMODE_S ? "455" : "477")),
                 std::string::npos)
           << text;
-      EXPECT_NE(text.find("OpenGL ES\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xEF\xBC\x81"), std::string::npos);
+      EXPECT_NE(text.find("OpenGL ES does not support this address mode"), std::string::npos) << text;
     }
     glUseProgram(0);
   }

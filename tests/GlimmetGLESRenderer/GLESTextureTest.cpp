@@ -182,7 +182,7 @@ TEST_F(TextureTest, CompressedTexturesRefuseReadBackAndAlphaHit) {
   } catch (const Corvane::Exception& e) {
     const std::string text = e.what();
     EXPECT_NE(text.find("File: GlimmetGLESTexture\nLine: 304"), std::string::npos) << text;
-    EXPECT_NE(text.find("GLTexture::LoadPartFromMemory\xE5\x8E\x8B\xE7\xBC\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("the compressed formats differ"), std::string::npos) << text;
   }
 }
 
@@ -200,16 +200,12 @@ TEST_F(TextureTest, MemoryReportListsAllocationsAndReleasesInGBK) {
   }
   EXPECT_EQ(m_Renderer->GetMaxDisplayMemorySize(), 256u * 1024);
   const std::string gbk = EngineTest::ReadFile(m_WorkDir.File("MemoryReport.txt"));
-  EXPECT_EQ(gbk.substr(0, 8), "\xCE\xC4\xBC\xFE\xC3\xFB\xB3\xC6");  // "文件名称" in GBK
+  EXPECT_EQ(gbk.substr(0, 9), "file name");
   const std::string text = Report();
-  // "文件名称 = <65 spaces>, 显存占用 = 256Kb(0Mb), 当前显存大小 = 256Kb(0Mb)."
-  const std::string allocated = "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0 = " + std::string(65, ' ') +
-                                ", \xE6\x98\xBE\xE5\xAD\x98\xE5\x8D\xA0\xE7\x94\xA8 =        256Kb(    0Mb), "
-                                "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F =        "
+  const std::string allocated = "file name = " + std::string(65, ' ') +
+                                ", video memory taken =        256Kb(    0Mb), video memory in use =        "
                                 "256Kb(    0Mb).\n";
-  // "释放显存 = 256Kb(0Mb), 当前显存大小 = 0Kb(0Mb)."
-  const std::string released = "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 =        256Kb(    0Mb), "
-                               "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F =          "
+  const std::string released = "video memory freed =        256Kb(    0Mb), video memory in use =          "
                                "0Kb(    0Mb).\n";
   EXPECT_EQ(text, allocated + released + allocated + released);
 }

@@ -129,7 +129,7 @@ TEST_F(GraphicsScript, AGroupIsDrivenWholeFromAScript) {
   }
   // The group's own refusals reach the script with their texts.
   const std::string error = Error("UISystem.Instance():GetResourceGroup('Tiles'):DestroyResource('nope')");
-  EXPECT_NE(error.find("资源组内销毁不存在的资源"), std::string::npos) << error;
+  EXPECT_NE(error.find("the group Tiles holds no resource nope to destroy"), std::string::npos) << error;
 }
 
 // An image a brush holds outlives the group's destroy; an image's use count

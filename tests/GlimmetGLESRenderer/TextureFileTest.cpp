@@ -159,10 +159,9 @@ TEST_F(TextureFileTest, FilesThatCannotBeLoadedThrowTheirTexts) {
     const char* name;
     const char* text;  // part of the exception's text
   } cases[] = {
-      // "读取纹理文件扩展名出错！"
       {"noextension", "Line: 160\n"},
-      // "创建纹理时missing.png文件不存在！"
-      {"missing.png", "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6missing.png\xE6\x96\x87\xE4\xBB\xB6"},
+      {"noextension", "the texture file's name has no extension"},
+      {"missing.png", "cannot create a texture: missing.png not found"},
       {"text.xyz", "text.xyz"},
       // A refused decode names the file and what its bytes are.
       {"broken.png", "(broken.png holds PNG data"},
@@ -209,9 +208,7 @@ TEST_F(TextureFileTest, AMissingFilesWarningIsEnglishAndNamesTheFolderItWasLooke
       thrown = e.GetDescription();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-    // "创建纹理时<name>文件不存在！"
-    EXPECT_EQ(thrown, "\xE5\x88\x9B\xE5\xBB\xBA\xE7\xBA\xB9\xE7\x90\x86\xE6\x97\xB6" + c.name +
-                          "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\xEF\xBC\x81");
+    EXPECT_EQ(thrown, "cannot create a texture: " + c.name + " not found");
   }
 }
 
@@ -421,7 +418,7 @@ TEST_F(AsyncTextureTest, AFailedBackgroundLoadIsReportedAndLeavesTheTextureLoada
   texture->LoadFromFile("broken.png");
   ASSERT_TRUE(texture->IsLoading());
   const std::string message = Drain(m_Finished.WaitOne());
-  EXPECT_EQ(message.rfind("\xE8\xA7\xA3\xE7\xA0\x81" "broken.png", 0), 0u) << message;  // "解码broken.png..."
+  EXPECT_EQ(message.rfind("cannot decode broken.png: ", 0), 0u) << message;
   EXPECT_NE(message.find("(broken.png holds PNG data"), std::string::npos) << message;
   EXPECT_FALSE(texture->IsLoading());
 

@@ -499,7 +499,7 @@ TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisp
     const ChildResult r = RunChild(
         {GAMECLIENT_PATH}, m_Game.Path(), {"DISPLAY=" + display.Name(), "ENGINE_NO_MESSAGE_BOX"}, 60000,
         [&](const std::string&, const std::string& err) {
-          if (err.find(kInitFailedLine) == std::string::npos || WindowsNamed(display.Name(), "错误").empty()) return 0;
+          if (err.find(kInitFailedLine) == std::string::npos || WindowsNamed(display.Name(), "Error").empty()) return 0;
           shown = true;
           if (c.signal) return c.signal;
           display.Kill();
@@ -511,7 +511,7 @@ TEST_F(ClientProcessTest, TheErrorBoxShowsAndGoesWhenTheClientIsStoppedOrItsDisp
     EXPECT_LT(r.secondsAfterAction, c.seconds + kExitAllowance);
     EXPECT_NE(r.err.find(kInitFailedLine), std::string::npos) << r.err;
     if (c.signal) {
-      EXPECT_EQ(WindowsNamed(display.Name(), "错误"), "");  // no box left behind
+      EXPECT_EQ(WindowsNamed(display.Name(), "Error"), "");  // no box left behind
     }
   }
 }
@@ -539,9 +539,9 @@ TEST_F(ClientProcessTest, BadGamesSayWhatIsWrongAndEndWithOne) {
     const char* logged = nullptr;  // in the HTML log
   };
   const Case cases[] = {
-      {"no main.lua", {{"Main.txt", "function Init() end"}}, {"错误: main.lua not found in {dir}\n"}},
+      {"no main.lua", {{"Main.txt", "function Init() end"}}, {"Error: main.lua not found in {dir}\n"}},
       {"no Init", {{"main.lua", "function init() end\n"}},
-       {"错误: main.lua in {dir} has no global function Init: the engine runs main.lua, then calls Init()"}},
+       {"Error: main.lua in {dir} has no global function Init: the engine runs main.lua, then calls Init()"}},
       {"a syntax error", {{"main.lua", "function Init()\n  local x = = 1\nend\n"}},
        {"\nmain.lua:2: unexpected symbol near '=', while loading main.lua\n"}},
       {"a runtime error", {{"main.lua", runtimeError}}, {kRuntimeErrorReport}},
@@ -768,7 +768,7 @@ TEST_F(ClientProcessTest, EveryMistakeOfGettingStartedSaysWhatItsRowSays) {
         {"main.lua", "function Init()\n  local ui = UISystem.Instance()\n  print(pcall(ui.LoadSchemeXML, ui, 'ui/main.xml'))\n"
                      "  ui:LoadSchemeXML('ui/main.xml')\nend\n"}},
        1,
-       "false\tui/main.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does not know): 'Desktp' (did you "
+       "false\tui/main.xml:2:3: a child element UISystem does not know: 'Desktp' (did you "
        "mean 'Desktop'?)\n",
        {"a misspelt element in a scheme file, `LoadSchemeXML('ui/main.xml')` in `Init` (a `pcall` around the load gets "
         "the same line, from `ui/main.xml:2:3` on, as its error)"}},
@@ -2818,8 +2818,8 @@ INSTANTIATE_TEST_SUITE_P(ScriptFaults, MovedNodeParticleGameTest, ::testing::Val
 // script gets the readable line, not the engine's internal report.
 TEST_F(ClientProcessTest, ALoadThatStopsUnderPcallGivesTheScriptTheReadableLine) {
   RunReproGame({"load-error-under-pcall-internal-report", {{}}, Clients::Both,
-                "LoadSchemeXML\tfalse\tui/bad-scheme.xml:2:3: 无法识别的UISystem子节点 (a child element UISystem does "
-                "not know): 'Desktp' (did you mean 'Desktop'?)"},
+                "LoadSchemeXML\tfalse\tui/bad-scheme.xml:2:3: a child element UISystem does not know: 'Desktp' "
+                "(did you mean 'Desktop'?)"},
                m_Game.Path());
 }
 
@@ -2837,8 +2837,8 @@ TEST_F(ClientProcessTest, ALoadThatStopsUncaughtEndsTheGameWithItsPlaceOnce) {
       RunChild({GAMECLIENT_PATH}, game.Path(), {"ENGINE_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy"}, 120000);
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string line =
-      "ui/bad.xml:4:7: Storyboard的KeyFrame节点没有KeySplineP2属性 (a Spline KeyFrame without the attribute P2, "
-      "which gives its second control point)";
+      "ui/bad.xml:4:7: a Spline KeyFrame without the attribute P2, "
+      "which gives its second control point";
   const size_t printed = r.err.find(line + "\n");
   const size_t report = r.err.find("main.lua:2: " + line + ", in Init");
   EXPECT_NE(printed, std::string::npos) << r.err;

@@ -1290,7 +1290,7 @@ TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
       {"function OnClick() error('x') end\nfunction Init() OnClick() end",
        std::string("main.lua:1: x\n") + kInit + "\n\nstack traceback:\n\t[C]: in function 'error'\n\tmain.lua:1: in function 'OnClick'\n\tmain.lua:2: in function <main.lua:2>",
        std::string("main.lua:1: x, ") + kInit},
-      {nullptr, "main.lua not found in ", "错误: main.lua not found in "},
+      {nullptr, "main.lua not found in ", "Error: main.lua not found in "},
       {"this is not lua", "main.lua:1: '=' expected near 'is'\nwhile loading main.lua",
        "main.lua:1: '=' expected near 'is', while loading main.lua"},
       {"function Init() local s = AppFramework.Instance():CreateScriptRenderStep('s')\n"
@@ -1314,7 +1314,7 @@ TEST_F(ShellTest, FatalScriptErrorsReachTheErrorBoxAndEndWithNonZero) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "错误");
+    EXPECT_EQ(boxes[0].first, "Error");
     EXPECT_EQ(boxes[0].second.rfind(c.box, 0), 0u) << boxes[0].second;
     ASSERT_FALSE(err.empty());
     err.pop_back();  // the last line feed

@@ -164,12 +164,23 @@ TEST_F(ArmatureUIScript, APathWithoutItsSlashSaysWhatItLacks) {
 }
 
 // An armature or an animation that names nothing changes nothing and says
-// so at the script's line, with the name meant, for the control and the
-// scene's node alike; once per place, however often the line runs.
+// so at the script's line, with the name meant and the names there are (a
+// few, then how many more), for the control and the scene's node alike;
+// once per place, however often the line runs. An armature's name given
+// for a movement (a file names both in <animation name=...>) is told so.
 TEST_F(ArmatureUIScript, NamesThatNameNothingAreNamedWithTheNameMeant) {
   Glimmet::UISystem ui;
   Glimmet::SceneManager scenes;
   ASSERT_TRUE(m_Manager->LoadFile(m_Folder));
+  std::string moves;
+  for (const char* move : {"wave", "idle", "sway", "run", "jump"})
+    moves += std::string("<m name=\"") + move +
+             "\" dr=\"2\" to=\"0\" drTW=\"2\" lp=\"1\"><b name=\"body\" sc=\"0\" dl=\"0\"><f cX=\"1\" cY=\"1\" dI=\"0\" "
+             "dr=\"2\"/></b></m>";
+  ASSERT_TRUE(m_Manager->LoadFile(WriteFolder(
+      "crowd", Skeleton(R"(<a name="crowd"><b name="body"><d name="a" pX="0" pY="0"/></b></a>
+                           <a name="crowd2"><b name="body"><d name="a" pX="0" pY="0"/></b></a>)",
+                        "<a name=\"crowd\">" + moves + "</a><a name=\"crowd2\">" + moves + "</a>"))));
   lua_State* L = ui.GetLuaState();
   ASSERT_EQ(RunChunk(L, "control = ArmatureUI(UISystem.Instance():CreateControl('ArmatureUI'))\n"
                         "node = Armature(SceneManager.Instance():CreateSceneNode('Armature'))"),
@@ -180,13 +191,20 @@ TEST_F(ArmatureUIScript, NamesThatNameNothingAreNamedWithTheNameMeant) {
     const char* said;
   } cases[] = {
       {"loaded = control:LoadArmature('heor')", "tostring(loaded)",
-       "no armature 'heor' (did you mean 'hero'?); LoadArmature answers false"},
+       "no armature 'heor' (did you mean 'hero'?); the loaded files hold: crowd, crowd2, fx (and 1 more); "
+       "LoadArmature answers false"},
       {"loaded = node:LoadArmature('Hero')", "tostring(loaded)",
-       "no armature 'Hero' (did you mean 'hero'?); LoadArmature answers false"},
+       "no armature 'Hero' (did you mean 'hero'?); the loaded files hold: crowd, crowd2, fx (and 1 more); "
+       "LoadArmature answers false"},
       {"control:LoadArmature('hero') control:SetAnimation('rnu')", "tostring(control:IsPlaying())",
-       "no animation 'rnu' in armature 'hero' (did you mean 'run'?); the animation playing plays on"},
+       "no animation 'rnu' in armature 'hero' (did you mean 'run'?); it has: run; the animation playing plays on"},
       {"node:LoadArmature('fx') node:SetAnimation('blast', 1)", "tostring(node:IsPlaying())",
-       "no animation 'blast' in armature 'fx'; the animation playing plays on"},
+       "no animation 'blast' in armature 'fx'; it has: burst; the animation playing plays on"},
+      {"control:SetAnimation('fx')", "tostring(control:IsPlaying())",
+       "no animation 'fx' in armature 'hero'; 'fx' is an armature; SetAnimation takes a movement name; it has: run; "
+       "the animation playing plays on"},
+      {"node:LoadArmature('crowd') node:SetAnimation('dance')", "tostring(node:IsPlaying())",
+       "no animation 'dance' in armature 'crowd'; it has: idle, jump, run (and 2 more); the animation playing plays on"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
@@ -196,7 +214,7 @@ TEST_F(ArmatureUIScript, NamesThatNameNothingAreNamedWithTheNameMeant) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("test:1: warning: ") + c.said + "\n");
   }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ResultOf(L, "control:SetAnimation('run') node:SetAnimation('burst') "
+  EXPECT_EQ(ResultOf(L, "control:SetAnimation('run') node:LoadArmature('fx') node:SetAnimation('burst') "
                         "__result = tostring(control:IsPlaying()) .. tostring(node:IsPlaying())"),
             "truetrue");
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("warning:"), std::string::npos);

@@ -531,8 +531,8 @@ TEST(ComboBoxFiles, UnknownOrNamelessPartsThrowTheirTexts) {
     const char* element;
     const char* message;
   } const cases[] = {
-      {"", "ComboBox.InnerControl子节点的类型为空！"},
-      {"CheckBox", "无法识别的ComboBox.InnerControl的子节点！"},
+      {"", "an InnerControl child of ComboBox without a type"},
+      {"CheckBox", "an InnerControl child ComboBox does not know"},
   };
   for (const Case& c : cases) {
     TiXmlElement inner("InnerControl");

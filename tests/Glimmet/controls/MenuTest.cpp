@@ -813,7 +813,7 @@ TEST_F(Menus, AnItemsInnerControlHoldsOnlyItsStack) {
       item->LoadInnerControlsXML(&bad);
       ADD_FAILURE() << "no exception for '" << name << "'";
     } catch (const Corvane::Exception& e) {
-      EXPECT_NE(std::string(e.what()).find("InnerControl的子节点类型不是StackPanel!"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("an InnerControl child that is no StackPanel"), std::string::npos);
     }
   }
 }

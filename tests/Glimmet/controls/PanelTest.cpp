@@ -131,7 +131,7 @@ TEST(StackPanel, AnOrientationOutsideTheTwoIsRefusedAndStoresNothing) {
     stack->SetOrientation(static_cast<Glimmet::Orientation::TYPE>(7));
     FAIL() << "no throw";
   } catch (const Corvane::Exception& e) {
-    EXPECT_EQ(e.GetDescription(), "StackPanel的m_Orientation参数非法！");
+    EXPECT_EQ(e.GetDescription(), "a StackPanel orientation out of range");
   }
   EXPECT_EQ(stack->GetOrientation(), Glimmet::Orientation::Horizontal);
   RefPointer<UIControl> child(ui.CreateControl("Panel"));

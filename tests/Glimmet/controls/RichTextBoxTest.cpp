@@ -637,13 +637,13 @@ TEST_F(RichText, ParagraphsBecomeLogicElementsAndBadOnesThrowTheirText) {
     const char* xml;
     const char* error;
   } const cases[] = {
-      {"<RichTextBox><Paragraph><Image/></Paragraph></RichTextBox>", "RichTextBox.Paragraph.Image时Image属性不存在！"},
+      {"<RichTextBox><Paragraph><Image/></Paragraph></RichTextBox>", "an Image of a RichTextBox paragraph without Image"},
       {"<RichTextBox><Paragraph><Brush Size='W:1 H:1'/></Paragraph></RichTextBox>",
-       "RichTextBox.Paragraph.Brush时Brush属性不存在！"},
+       "a Brush of a RichTextBox paragraph without Brush"},
       {"<RichTextBox><Paragraph><Brush Brush='Skin.Face'/></Paragraph></RichTextBox>",
-       "RichTextBox.Paragraph.Brush时Size属性不存在！"},
-      {"<RichTextBox><Label/></RichTextBox>", "RichTextBox子节点非法！: 'Label'"},
-      {"<RichTextBox><Paragrah/></RichTextBox>", "RichTextBox子节点非法！: 'Paragrah' (did you mean 'Paragraph'?)"},
+       "a Brush of a RichTextBox paragraph without Size"},
+      {"<RichTextBox><Label/></RichTextBox>", "a child element RichTextBox does not know: 'Label'"},
+      {"<RichTextBox><Paragrah/></RichTextBox>", "a child element RichTextBox does not know: 'Paragrah' (did you mean 'Paragraph'?)"},
   };
   for (const Case& c : cases) {
     try {

@@ -227,11 +227,11 @@ TEST(ScrollBarInnerControl, LoadsThePartsByNameAndRefusesOthers) {
     const char* inner;
     const char* error;
   } const cases[] = {
-      {"<Button Name=\"Thumb\"/>", "无法识别的ScrollBar.InnerControl的子节点！: Button Name='Thumb'"},
+      {"<Button Name=\"Thumb\"/>", "an InnerControl child ScrollBar does not know: Button Name='Thumb'"},
       {"<Button Name=\"UpButon\"/>",
-       "无法识别的ScrollBar.InnerControl的子节点！: Button Name='UpButon' (did you mean 'UpButton'?)"},
-      {"<Label Name=\"Bar\"/>", "无法识别的ScrollBar.InnerControl的子节点！: 'Label'"},
-      {"<Button Size=\"W:5 H:5\"/>", "ScrollBar.InnerControl子节点的Name属性没有找到！"},
+       "an InnerControl child ScrollBar does not know: Button Name='UpButon' (did you mean 'UpButton'?)"},
+      {"<Label Name=\"Bar\"/>", "an InnerControl child ScrollBar does not know: 'Label'"},
+      {"<Button Size=\"W:5 H:5\"/>", "an InnerControl child of ScrollBar without Name"},
   };
   for (const Case& c : cases) {
     RefPointer<ScrollBar> bar(static_cast<ScrollBar*>(ui.CreateControl("VScrollBar")));

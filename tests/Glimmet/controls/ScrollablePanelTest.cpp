@@ -355,8 +355,8 @@ TEST(ScrolledInnerControls, BadElementsThrowTheirTexts) {
     emptyInner.InsertEndChild(TiXmlElement(""));
     empty.InsertEndChild(emptyInner);
     const std::pair<const TiXmlElement*, std::string> expected[] = {
-        {&unknown, std::string("无法识别的") + c.type + ".InnerControl的子节点！"},
-        {&empty, std::string(c.type) + ".InnerControl子节点的类型为空！"},
+        {&unknown, "an InnerControl child " + std::string(c.type) + " does not know"},
+        {&empty, "an InnerControl child of " + std::string(c.type) + " without a type"},
     };
     for (const auto& [element, text] : expected) {
       testing::internal::CaptureStderr();

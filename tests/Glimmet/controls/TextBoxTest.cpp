@@ -175,7 +175,7 @@ TEST(TextBoxGeometry, TheViewScrollsByAlignment) {
     TextBox::ScrollToCaretX(0, 0, TextFormat::MiddleJustified, 100, 0, changed);
     ADD_FAILURE() << "no exception";
   } catch (const Corvane::Exception& e) {
-    EXPECT_EQ(e.GetDescription(), "字体对齐方式非法");
+    EXPECT_EQ(e.GetDescription(), "a text alignment a text box does not take");
   }
 }
 

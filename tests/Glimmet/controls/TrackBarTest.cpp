@@ -231,8 +231,8 @@ TEST(TrackBarLayout, BadInnerElementsThrowTheirTexts) {
     const TiXmlElement* element;
     std::string text;
   } const cases[] = {
-      {unknown.RootElement(), "无法识别的TrackBar.InnerControl的子节点！"},
-      {&empty, "TrackBar.InnerControl子节点的类型为空！"},
+      {unknown.RootElement(), "an InnerControl child TrackBar does not know"},
+      {&empty, "an InnerControl child of TrackBar without a type"},
   };
   for (const Case& c : cases) {
     try {

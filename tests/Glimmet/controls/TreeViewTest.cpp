@@ -516,7 +516,7 @@ TEST_F(Tree, InnerPartsLoadByNameAndUnknownNamesThrow) {
   } cases[] = {
       {"<TreeView><InnerControl><VScrollBar Size=\"W:12 H:10\"/><StackPanel Space=\"9\"/></InnerControl></TreeView>",
        nullptr},
-      {"<TreeView><InnerControl><Panel/></InnerControl></TreeView>", "无法识别的TreeView.InnerControl的子节点！"},
+      {"<TreeView><InnerControl><Panel/></InnerControl></TreeView>", "an InnerControl child TreeView does not know"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);

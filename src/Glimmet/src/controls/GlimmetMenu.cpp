@@ -44,7 +44,7 @@ decltype(MenuItemProperty::Role) MenuItemProperty::Role{MenuItem::ms_Declaration
 namespace {
 
 const char kSubItemElement[] = "StackPanel";
-const char kNotAStackPanel[] = "InnerControl的子节点类型不是StackPanel!";
+const char kNotAStackPanel[] = "an InnerControl child that is no StackPanel";
 // A sub-menu's gap to its item.
 constexpr float kSubMenuGap = 1.0f;
 

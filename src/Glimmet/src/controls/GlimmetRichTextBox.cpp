@@ -69,11 +69,11 @@ const char kPropertysElement[] = "Propertys";
 const char kEventsElement[] = "Events";
 const char kInnerControlElement[] = "InnerControl";
 
-const char kEmptyParagraphChild[] = "RichTextBox.Paragraph子节点的类型为空！";
-const char kImageWithoutImage[] = "RichTextBox.Paragraph.Image时Image属性不存在！";
-const char kBrushWithoutBrush[] = "RichTextBox.Paragraph.Brush时Brush属性不存在！";
-const char kBrushWithoutSize[] = "RichTextBox.Paragraph.Brush时Size属性不存在！";
-const char kIllegalChild[] = "RichTextBox子节点非法！";
+const char kEmptyParagraphChild[] = "a child of a RichTextBox paragraph without a type";
+const char kImageWithoutImage[] = "an Image of a RichTextBox paragraph without Image";
+const char kBrushWithoutBrush[] = "a Brush of a RichTextBox paragraph without Brush";
+const char kBrushWithoutSize[] = "a Brush of a RichTextBox paragraph without Size";
+const char kIllegalChild[] = "a child element RichTextBox does not know";
 
 Size FiniteSize(const Size& size) { return Size(FiniteOrZero(size.width), FiniteOrZero(size.height)); }
 

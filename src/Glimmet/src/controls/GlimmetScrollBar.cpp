@@ -37,9 +37,9 @@ decltype(ScrollBarProperty::BarAutoSize) ScrollBarProperty::BarAutoSize{ScrollBa
 namespace {
 
 const char kInnerElement[] = "InnerControl";
-const char kNoType[] = "ScrollBar.InnerControl子节点的类型为空！";
-const char kNoName[] = "ScrollBar.InnerControl子节点的Name属性没有找到！";
-const char kUnknownPart[] = "无法识别的ScrollBar.InnerControl的子节点！";
+const char kNoType[] = "an InnerControl child of ScrollBar without a type";
+const char kNoName[] = "an InnerControl child of ScrollBar without Name";
+const char kUnknownPart[] = "an InnerControl child ScrollBar does not know";
 const char kPartType[] = "Button";
 const char kUpName[] = "UpButton";
 const char kDownName[] = "DownButton";

@@ -53,7 +53,7 @@ void LoadInnerParts(const TiXmlElement* element, const char* owner, const std::v
     if (node->Type() == TiXmlNode::TINYXML_COMMENT) continue;
     const char* name = node->Value();
     const XmlWarningPlace at(node);
-    if (!name || !*name) CORVANE_THROW(std::string(owner) + ".InnerControl子节点的类型为空！");
+    if (!name || !*name) CORVANE_THROW("an InnerControl child of " + std::string(owner) + " without a type");
     const TiXmlElement* child = node->ToElement();
     const InnerPart* match = nullptr;
     for (const InnerPart& part : parts)
@@ -61,7 +61,7 @@ void LoadInnerParts(const TiXmlElement* element, const char* owner, const std::v
     if (!match) {
       std::vector<std::string_view> known;
       for (const InnerPart& part : parts) known.push_back(part.element);
-      CORVANE_THROW(UnknownElementText(std::string("无法识别的") + owner + ".InnerControl的子节点！", node, known));
+      CORVANE_THROW(UnknownElementText("an InnerControl child " + std::string(owner) + " does not know", node, known));
     }
     if (!match->part) continue;
     // Held: its load runs its handlers.

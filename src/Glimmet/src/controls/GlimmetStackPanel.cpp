@@ -34,7 +34,7 @@ decltype(WrapPanelProperty::AutoSize) WrapPanelProperty::AutoSize{WrapPanel::ms_
 
 namespace {
 
-const char kBadStackOrientation[] = "StackPanel的m_Orientation参数非法！";
+const char kBadStackOrientation[] = "a StackPanel orientation out of range";
 
 bool IsKnownOrientation(Orientation::TYPE orientation) {
   return orientation == Orientation::Vertical || orientation == Orientation::Horizontal;

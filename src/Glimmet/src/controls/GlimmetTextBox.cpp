@@ -30,7 +30,7 @@ namespace {
 constexpr char16_t kTab = u'\t';
 constexpr char16_t kLineFeed = u'\n';
 constexpr char16_t kDeleteCharacter = 0x7F;
-constexpr const char* kJustified = "字体对齐方式非法";
+constexpr const char* kJustified = "a text alignment a text box does not take";
 
 // Virtual-key codes of the editing keys.
 enum EditKey : uint32_t {

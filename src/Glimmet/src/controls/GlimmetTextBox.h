@@ -16,7 +16,7 @@
 // Handlers raised mid-edit may set the text, move the caret or release the
 // box: it holds itself for the edit and reads its state again after each
 // raise. A justified alignment has no caret place: every operation that
-// places the caret throws "字体对齐方式非法" after storing its text and
+// places the caret throws "a text alignment a text box does not take" after storing its text and
 // caret; key and mouse input on such a box is dropped instead.
 #pragma once
 
@@ -161,7 +161,7 @@ class TextBox : public Label {
   static CaretHit CaretFromPoint(const Corvane::Vector2& point, const TextBlockLayout& layout);
   // The view offset x that shows a caret at `x` on a line `lineWidth` wide
   // in a box `width` wide, scrolled to `offset`; `changed` tells whether it
-  // moved. A justified alignment throws "字体对齐方式非法".
+  // moved. A justified alignment throws "a text alignment a text box does not take".
   static float ScrollToCaretX(float x, float lineWidth, TextFormat::AlignStyle style, float width, float offset,
                               bool& changed);
   // The same for the caret at a layout position.

@@ -25,8 +25,8 @@ namespace {
 
 const char* const kInnerControlElement = "InnerControl";
 const char* const kThumbElement = "Button";
-const char* const kEmptyInnerNode = "TrackBar.InnerControl子节点的类型为空！";
-const char* const kUnknownInnerNode = "无法识别的TrackBar.InnerControl的子节点！";
+const char* const kEmptyInnerNode = "an InnerControl child of TrackBar without a type";
+const char* const kUnknownInnerNode = "an InnerControl child TrackBar does not know";
 
 int NarrowToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 

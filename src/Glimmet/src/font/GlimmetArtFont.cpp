@@ -27,9 +27,9 @@ const char kArtFontElement[] = "ArtFont";
 const char kNameAttribute[] = "Name";
 const char kCodePointAttribute[] = "CodePoint";
 const char kImageAttribute[] = "Image";
-const char kBadChild[] = "ArtFont子节点非法！";
-const char kNoCodePoint[] = "ArtFont.Code节点没有CodePoint属性";
-const char kNoImage[] = "ArtFont.Code节点没有Image属性";
+const char kBadChild[] = "a child element ArtFont does not know";
+const char kNoCodePoint[] = "ArtFont.Code has no attribute CodePoint";
+const char kNoImage[] = "ArtFont.Code has no attribute Image";
 
 constexpr int kArtFontSize = 16;
 // Pictures drawn into buffers are read at most this large: no art glyph is

@@ -22,9 +22,9 @@ namespace {
 const char kFontsElement[] = "Fonts";
 const char kFreeTypeFontElement[] = "FreeTypeFont";
 const char kArtFontElement[] = "ArtFont";
-const char kNoFreeTypeName[] = "FreeTypeFont节点没有Name属性";
-const char kNoFreeTypeFile[] = "FreeTypeFont节点没有File属性";
-const char kNoArtFontName[] = "ArtFont节点没有Name属性";
+const char kNoFreeTypeName[] = "FreeTypeFont has no attribute Name";
+const char kNoFreeTypeFile[] = "FreeTypeFont has no attribute File";
+const char kNoArtFontName[] = "ArtFont has no attribute Name";
 // What a font whose file does not load draws with.
 const char kDefaultFaceStandsIn[] = "the default font's face stands in, at the font's own size and style";
 

@@ -32,15 +32,15 @@ CORVANE_IMPLEMENT_RESOURCE_TYPE(FreeTypeFont, "FreeTypeFont", IFont::GetStaticTy
 
 namespace {
 
-const char kLibraryFailed[] = "初始化FreeType库失败！";
-const char kReadPrefix[] = "读取字体文件";
-const char kNotAFile[] = "时发现不是文件！";
-const char kOpenFailed[] = "文件打开失败！";
-const char kNoUnicodeMap[] = "字体文件不包含或无法使用一个Unicode字形映射表！";
-const char kPixelMode[] = "不支持的像素模式(pixel mode)！";
+const char kLibraryFailed[] = "FreeType does not start";
+const char kReadPrefix[] = "the font file ";
+const char kNotAFile[] = " is no file";
+const char kOpenFailed[] = " cannot be opened";
+const char kNoUnicodeMap[] = "the font has no Unicode character map it can use";
+const char kPixelMode[] = "a pixel mode of glyphs the engine does not take";
 
-// Font files are read whole; a file above this is no font anyone ships and
-// would only exhaust memory.
+// A font file above this is no font anyone ships: one from a package (held
+// whole) would only exhaust memory.
 constexpr int64_t kMaxFontFileBytes = int64_t(256) << 20;
 // The italic shear: x' = x + 0.6 y.
 constexpr FT_Fixed kItalicShear = 0x9999;

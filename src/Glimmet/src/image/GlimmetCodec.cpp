@@ -14,7 +14,7 @@ namespace Glimmet {
 
 namespace {
 
-constexpr char kAlreadyRegistered[] = " 已经注册了编辑码器";
+constexpr char kAlreadyRegistered[] = ": a codec for it is registered already";
 constexpr char kUnknownBytes[] = "no picture format the engine knows";
 // Enough of a file's start for every codec's magic number and the headers
 // described below.

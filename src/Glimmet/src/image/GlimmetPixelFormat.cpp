@@ -17,10 +17,10 @@ constexpr int kLineUnpack = 1281;
 constexpr int kLineMismatch = 1313;
 
 constexpr char kInvalidCompressedFormat[] = "Invalid compressed pixel format";
-constexpr char kPackPrefix[] = "打包到 ";
-constexpr char kUnpackPrefix[] = "解包 ";
-constexpr char kFailedSuffix[] = " 失败";
-constexpr char kFormatMismatch[] = "PixelUtil::BulkPixelConversion格式不匹配";
+constexpr char kPackPrefix[] = "cannot pack pixels to ";
+constexpr char kUnpackPrefix[] = "cannot unpack pixels of ";
+constexpr char kFailedSuffix[] = "";
+constexpr char kFormatMismatch[] = "the pixel formats do not match";
 
 constexpr PixelComponentType B = PCT_BYTE, S = PCT_SHORT, H = PCT_FLOAT16, F = PCT_FLOAT32;
 

@@ -21,16 +21,9 @@ namespace Glimmet {
 namespace {
 
 const char kMemoryReportFile[] = "MemoryReport.txt";
-// "文件名称 = %-65s, 显存占用 = %10dKb(%5dMb), "
-const char kReportAllocated[] =
-    "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0 = %-65s, "
-    "\xE6\x98\xBE\xE5\xAD\x98\xE5\x8D\xA0\xE7\x94\xA8 = %10dKb(%5dMb), ";
-// "当前显存大小 = %10dKb(%5dMb).\n"
-const char kReportCurrent[] = "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n";
-// "释放显存 = %10dKb(%5dMb), 当前显存大小 = %10dKb(%5dMb).\n"
-const char kReportFreed[] =
-    "\xE9\x87\x8A\xE6\x94\xBE\xE6\x98\xBE\xE5\xAD\x98 = %10dKb(%5dMb), "
-    "\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE5\xAD\x98\xE5\xA4\xA7\xE5\xB0\x8F = %10dKb(%5dMb).\n";
+const char kReportAllocated[] = "file name = %-65s, video memory taken = %10dKb(%5dMb), ";
+const char kReportCurrent[] = "video memory in use = %10dKb(%5dMb).\n";
+const char kReportFreed[] = "video memory freed = %10dKb(%5dMb), video memory in use = %10dKb(%5dMb).\n";
 
 // Vertex order of a quad: two triangles over corners 0, 3, 1 and 2, 3, 0. A
 // triangle takes the first three.
@@ -137,8 +130,9 @@ void IRenderer::ResetBlendFunc() {
 
 namespace {
 
-// The report has always been GBK text; the texts here are UTF-8. The file is
-// opened for each fragment so that nothing stays open between frames.
+// The report has always been GBK text (the file names in it); the texts
+// here are UTF-8. The file is opened for each fragment so that nothing
+// stays open between frames.
 void AppendMemoryReport(const char* utf8) {
   const std::string gbk = Corvane::Converter::WString2String(
       Corvane::Converter::String2WString(utf8, Corvane::Converter::CP_UTF8), Corvane::Converter::CP_GBK);

@@ -355,26 +355,56 @@ void ArmatureManager::UnloadAll() {
   m_ImageData.clear();
 }
 
+namespace {
+
+template <typename Map>
+std::vector<std::string> NamesOf(const Map& records) {
+  std::vector<std::string> names;
+  names.reserve(records.size());
+  for (const auto& entry : records) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
 std::vector<std::string> ArmatureManager::GetArmatures() {
   Corvane::ScopedLock lock(m_Lock);
-  std::vector<std::string> names;
-  names.reserve(m_Animations.size());
-  for (const auto& entry : m_Animations) names.push_back(entry.first);
-  return names;
+  return NamesOf(m_Animations);
+}
+
+std::vector<std::string> ArmatureManager::GetArmatureNames() {
+  Corvane::ScopedLock lock(m_Lock);
+  return NamesOf(m_Armatures);
 }
 
 void ArmatureManager::WarnNoArmature(const std::string& name) {
   Corvane::NameWarning warning("armature", name);
   if (!warning.IsDue()) return;
-  for (const std::string& known : GetArmatures()) warning.Offer(known);
-  warning.Write("LoadArmature answers false");
+  const std::vector<std::string> known = GetArmatureNames();
+  for (const std::string& armature : known) warning.Offer(armature);
+  // What the writer could have meant, the loaded files' own names: the one
+  // near it alone is no help to a writer who guessed the folder's name.
+  warning.Write((known.empty() ? std::string("no armature is loaded")
+                               : "the loaded files hold: " + Corvane::FewNames(known)) +
+                "; LoadArmature answers false");
 }
 
 void ArmatureManager::WarnNoAnimation(const ArmatureAnimationData& animations, const std::string& name) {
   Corvane::NameWarning warning("animation", name, "in armature '" + animations.GetName() + "'");
   if (!warning.IsDue()) return;
-  for (const auto& movement : animations.GetMovements()) warning.Offer(movement.first);
-  warning.Write("the animation playing plays on");
+  std::vector<std::string> movements;
+  for (const auto& movement : animations.GetMovements()) {
+    warning.Offer(movement.first);
+    movements.push_back(movement.first);
+  }
+  // A file names its armatures in <animation name="..."> too: a writer who
+  // read the name there meant an armature, not one of its movements.
+  std::string said;
+  ArmatureManager* manager = Instance();
+  if (manager && (manager->GetArmatureData(name) || manager->GetAnimationData(name)))
+    said = "'" + name + "' is an armature; SetAnimation takes a movement name; ";
+  said += "it has: " + Corvane::FewNames(movements) + "; the animation playing plays on";
+  warning.Write(said);
 }
 
 Corvane::RefPointer<ArmatureData> ArmatureManager::GetArmatureData(const std::string& name) {

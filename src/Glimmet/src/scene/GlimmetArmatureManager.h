@@ -45,9 +45,9 @@ class ArmatureManager : public Corvane::Singleton<ArmatureManager>, public Corva
   static constexpr int64_t kMaxDocumentBytes = int64_t(64) << 20;
 
   // Texts of the background loader's messages, placed after the path.
-  static constexpr const char* kFileMissing = "文件不存在！";
-  static constexpr const char* kFileOpenFailed = "文件打开失败！";
-  static constexpr const char* kParseFailed = "解析失败！";
+  static constexpr const char* kFileMissing = " not found";
+  static constexpr const char* kFileOpenFailed = " cannot be opened";
+  static constexpr const char* kParseFailed = " does not parse";
 
   ArmatureManager() = default;
   ~ArmatureManager() override { UnloadAll(); }
@@ -75,6 +75,9 @@ class ArmatureManager : public Corvane::Singleton<ArmatureManager>, public Corva
 
   // The names of the loaded animation sets, byte-wise ascending.
   std::vector<std::string> GetArmatures();
+  // The names of the loaded armatures (what LoadArmature takes), byte-wise
+  // ascending: an armature may come without an animation set.
+  std::vector<std::string> GetArmatureNames();
   // A game's name of an armature no loaded folder has, or of an animation
   // its armature lacks: one warning where the name was given, with the
   // name meant. The call then changes nothing, far from the mistake.

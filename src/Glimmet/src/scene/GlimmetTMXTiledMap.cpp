@@ -30,9 +30,9 @@ namespace {
 // The report lines scripts and tests know these failures by.
 constexpr int kTilesetFailedLine = 169;
 constexpr int kLayerFailedLine = 177;
-constexpr const char* kTilesetFailed = "加载tileset时失败";
-constexpr const char* kLayerFailed = "加载Layer时失败，某Font出错";
-constexpr const char* kTooManyVertices = "地图图块过多，顶点超过上限";
+constexpr const char* kTilesetFailed = "a tileset does not load";
+constexpr const char* kLayerFailed = "a layer does not load";
+constexpr const char* kTooManyVertices = "the map has more tiles than its vertices can hold";
 
 constexpr const char* kTilesetName = "tileset";
 constexpr const char* kLayerName = "layer";

@@ -223,13 +223,14 @@ void LuaScriptVM::CollectStep(size_t kilobytes) {
 namespace {
 
 // Runs the chunk a loader left on the stack (status: the loader's). A load
-// or run failure throws "<prefix><subject> 错误原因为：<error>", the error
-// being Lua's own message, and leaves the thread's script-error report: a
+// failure throws "cannot load <subject>: <error>", a run failure
+// "<subject> failed: <error>", the error being Lua's own message (which
+// names the file or text and the line), and leaves the thread's script-error report: a
 // run failure's traceback, or a load failure's message (the file and line
 // of the fault first) with the frames of the script that asked for the
 // load; either says what the engine was doing (`what`). The report is
 // written where the failure ends.
-bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, const char* subject, int line,
+bool RunLoadedChunk(lua_State* state, int top, int status, const std::string& subject, int line,
                     const std::string& what) {
   const bool loaded = status == 0;
   if (loaded) {
@@ -251,10 +252,9 @@ bool RunLoadedChunk(lua_State* state, int top, int status, const char* prefix, c
   const std::string error = Script::ValueText(state, -1);
   if (!loaded) Script::RecordFailure(state, 0, error, std::string());
   Script::NoteErrorWhere(error, (loaded ? "while running " : "while loading ") + what);
-  std::string message = prefix;
-  message += subject;
-  message += " 错误原因为：";
-  message += error;
+  std::string message = loaded ? subject + " failed" : "cannot load " + subject;
+  // An error value that is no text (error({})) leaves nothing to quote.
+  message += error.empty() ? std::string(" (its error value is no text)") : ": " + error;
   lua_settop(state, top);
   CORVANE_THROW_SILENT_AT(line, message);
 }
@@ -265,14 +265,14 @@ bool LuaScriptVM::DoString(lua_State* state, const char* text) {
   if (!text) text = "";
   const int top = lua_gettop(state);
   const int status = luaL_loadbuffer(state, text, std::strlen(text), text);
-  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoString时出错，内容为：", text, 136, "a script text");
+  return RunLoadedChunk(state, top, status, "a script text", 136, "a script text");
 }
 
 bool LuaScriptVM::DoFile(lua_State* state, const char* path) {
   if (!path) path = "";
   const int top = lua_gettop(state);
   const int status = LoadFile(state, path);
-  return RunLoadedChunk(state, top, status, "LuaScriptVM::DoFile时出错，文件为：", path, 157, path);
+  return RunLoadedChunk(state, top, status, std::string("the script file ") + path, 157, path);
 }
 
 namespace {

@@ -46,11 +46,11 @@ decltype(DesktopProperty::ShowTooltip) DesktopProperty::ShowTooltip{Desktop::ms_
 
 namespace {
 
-const char* const kUnknownButton = "无法识别的系统按键类型";
+const char* const kUnknownButton = "an unknown system key";
 constexpr int kUnknownButtonLine = 1556;
-const char* const kEmptyInnerNode = "Desktop.InnerControl子节点的类型为空！";
+const char* const kEmptyInnerNode = "an InnerControl child of Desktop without a type";
 constexpr int kEmptyInnerNodeLine = 1657;
-const char* const kUnknownInnerNode = "无法识别的Desktop.InnerControl的子节点！";
+const char* const kUnknownInnerNode = "an InnerControl child Desktop does not know";
 constexpr int kUnknownInnerNodeLine = 1667;
 const char* const kInnerControlElement = "InnerControl";
 const char* const kSimpleTooltipType = "SimpleTooltip";

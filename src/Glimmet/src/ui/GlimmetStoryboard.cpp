@@ -28,12 +28,12 @@ const char* const kNoneName = "None";
 const char* const kReadAsNone = "it reads as None, which holds each value until the next key frame";
 
 // Scripts and tools know these failures by their texts and lines.
-const char* const kNoKeyTime = "Storyboard的KeyFrame节点没有KeyTime属性";
-const char* const kNoInterpolation = "Storyboard的KeyFrame节点没有InterpolationType属性";
-const char* const kNoP1 = "Storyboard的KeyFrame节点没有KeySplineP1属性";
-const char* const kNoP2 = "Storyboard的KeyFrame节点没有KeySplineP2属性";
-const char* const kNoPropertyName = "Storyboard的Property子节点没有Name属性";
-const char* const kNoPropertyValue = "Storyboard的Property子节点没有Value属性";
+const char* const kNoKeyTime = "a KeyFrame element of a Storyboard without KeyTime";
+const char* const kNoInterpolation = "a KeyFrame element of a Storyboard without InterpolationType";
+const char* const kNoP1 = "a Spline KeyFrame without the attribute P1, which gives its first control point";
+const char* const kNoP2 = "a Spline KeyFrame without the attribute P2, which gives its second control point";
+const char* const kNoPropertyName = "a Property element of a Storyboard without Name";
+const char* const kNoPropertyValue = "a Property element of a Storyboard without Value";
 constexpr int kNoKeyTimeLine = 113;
 constexpr int kNoInterpolationLine = 124;
 constexpr int kNoP1Line = 136;

@@ -29,17 +29,17 @@ const char kValueAttribute[] = "Value";
 const char kSourceNameAttribute[] = "SourceName";
 const char kTargetNameAttribute[] = "TargetName";
 
-const char kDuplicateProperty[] = "样式增加控件信息时出错，可能是重名，属性名为：";
-const char kTriggersChild[] = "Triggers的子节点不为Trigger！";
-const char kTriggerChild[] = "Trigger的子节点无法识别！";
-const char kConditionsChild[] = "Conditions的子节点无法识别！";
-const char kConditionNoProperty[] = "Condition的Property属性不存在！";
-const char kConditionNoValue[] = "Condition的Value属性不存在！";
-const char kConditionNoSourceName[] = "Condition的SourceName属性不存在！";
-const char kSettersChild[] = "Setters的子节点无法识别！";
-const char kSetterNoProperty[] = "Setters的Property属性不存在！";
-const char kSetterNoValue[] = "Setters的Value属性不存在！";
-const char kSetterNoTargetName[] = "Setters的TargetName属性不存在！";
+const char kDuplicateProperty[] = "a style gives a property twice: ";
+const char kTriggersChild[] = "a child of Triggers that is no Trigger";
+const char kTriggerChild[] = "a child element Trigger does not know";
+const char kConditionsChild[] = "a child element Conditions does not know";
+const char kConditionNoProperty[] = "a Condition without Property";
+const char kConditionNoValue[] = "a Condition without Value";
+const char kConditionNoSourceName[] = "a Condition without SourceName";
+const char kSettersChild[] = "a child element Setters does not know";
+const char kSetterNoProperty[] = "a Setter without Property";
+const char kSetterNoValue[] = "a Setter without Value";
+const char kSetterNoTargetName[] = "a Setter without TargetName";
 
 // The element when the node is an element of exactly that name.
 const TiXmlElement* ElementNamed(const TiXmlNode* node, const char* name) {

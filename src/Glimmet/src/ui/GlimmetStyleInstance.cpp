@@ -14,12 +14,12 @@ namespace Glimmet {
 
 namespace {
 
-const char kTypeMismatch[] = "样式的应用类型不匹配！";
-const char kNoInstance[] = "没有找到要取消的样式实例！";
-const char kApplyMissingChild[] = "StyleInstance::Apply中发现子控件";
-const char kTriggerMissingChild[] = "StyleInstance::Trigger中发现子控件";
-const char kMissingChildEnd[] = "已经不存在了！";
-const char kTooDeep[] = "样式的应用嵌套过深，已停止：";
+const char kTypeMismatch[] = "the style is for another class of control";
+const char kNoInstance[] = "no such style instance to cancel";
+const char kApplyMissingChild[] = "the style's child control ";
+const char kTriggerMissingChild[] = "the style's child control ";
+const char kMissingChildEnd[] = " is gone";
+const char kTooDeep[] = "styles applied within styles too deeply: stopped at ";
 
 }  // namespace
 

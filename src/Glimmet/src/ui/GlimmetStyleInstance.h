@@ -132,13 +132,13 @@ class StyleInstanceManager : public Corvane::Singleton<StyleInstanceManager>,
 
   // Applies the named style to the control and registers the instance;
   // null for an empty name, a name no style has or no control. A control of
-  // a class the style does not fit throws "样式的应用类型不匹配！"; an Apply
+  // a class the style does not fit throws "the style is for another class of control"; an Apply
   // that throws takes its observers and children back, deletes the instance
   // and rethrows.
   StyleInstance* ApplyStyle(UIControl* control, const std::string& name) override;
   // Cancels, unregisters and deletes the instance (after the trigger
   // evaluation that cancels it, when one does); nothing for null. An
-  // instance the manager does not hold throws "没有找到要取消的样式实例！".
+  // instance the manager does not hold throws "no such style instance to cancel".
   void CancelStyle(StyleInstance* instance) override;
   // Cancels and deletes every instance.
   void Clear();

@@ -18,8 +18,8 @@ const char kStyleElement[] = "Style";
 const char kNameAttribute[] = "Name";
 const char kTargetTypeAttribute[] = "TargetType";
 
-const char kNoName[] = "样式没有Name属性！";
-const char kNoTargetType[] = "样式没有TargetType属性！";
+const char kNoName[] = "a Style without Name";
+const char kNoTargetType[] = "a Style without TargetType";
 
 bool IsStyleElement(const TiXmlNode* node) {
   const TiXmlElement* element = node ? node->ToElement() : nullptr;

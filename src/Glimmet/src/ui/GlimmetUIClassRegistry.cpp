@@ -20,10 +20,10 @@ namespace Glimmet {
 namespace {
 
 // The id registry's two refusals, with the lines scripts and logs know them by.
-const char* const kUIDMismatch = "VisualManager::ChangeControlUID中控件UID和控件不匹配！UID为：";
-const char* const kUIDMismatchName = "控件Name为：";
+const char* const kUIDMismatch = "a control's UID changes from one it does not have: the UID ";
+const char* const kUIDMismatchName = " belongs to another control than ";
 constexpr int kUIDMismatchLine = 298;
-const char* const kUIDTaken = "控件改UID时重复！UID为：";
+const char* const kUIDTaken = "a control takes a UID another control has: ";
 constexpr int kUIDTakenLine = 313;
 
 // One class of the user interface and what its registration adds, before

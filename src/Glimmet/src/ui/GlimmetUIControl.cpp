@@ -103,7 +103,7 @@ Rect Spanned(const Vector2& p, const Vector2& q) {
   return Rect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
 }
 
-const char* const kLayoutTooDeep = "界面XML的控件嵌套层数超过了上限：";
+const char* const kLayoutTooDeep = "the layout nests controls deeper than ";
 
 // Child controls being loaded inside one another, over every load in
 // progress: a layout that nests (or, through templates, repeats) past the
@@ -114,7 +114,7 @@ class LoadNesting {
  public:
   LoadNesting() {
     if (g_LoadNesting >= Visual::kMaxTreeDepth)
-      CORVANE_THROW(std::string(kLayoutTooDeep) + Corvane::Converter::Int2String(Visual::kMaxTreeDepth));
+      CORVANE_THROW(std::string(kLayoutTooDeep) + Corvane::Converter::Int2String(Visual::kMaxTreeDepth) + " levels");
     ++g_LoadNesting;
   }
   ~LoadNesting() { --g_LoadNesting; }

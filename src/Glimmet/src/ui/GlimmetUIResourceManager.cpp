@@ -38,11 +38,11 @@ const char* const kMargin = "Margin";
 const char* const kBorder = "Border";
 const char* const kStepOrientation = "StepOrientation";
 
-const char* const kUnknownKind = "无法识别的画刷类型";
-const char* const kStoryboardWithoutName = "Storyboard没有写Name属性";
-// "<element>节点没有<attribute>属性".
-const char* const kMissingMiddle = "节点没有";
-const char* const kMissingEnd = "属性";
+const char* const kUnknownKind = "an unknown kind of brush";
+const char* const kStoryboardWithoutName = "a Storyboard without Name";
+// "<element> has no attribute <attribute>".
+const char* const kMissingMiddle = " has no attribute ";
+const char* const kMissingEnd = "";
 // Lengths are written with two decimals.
 constexpr int kLengthDecimals = 2;
 

@@ -64,7 +64,7 @@ const char kStyleTextName[] = "style text";
 
 const char* const kDestroyWhileScriptRuns =
     "UISystem::Destroy: a script of the user interface's state is running; the state cannot close under it";
-const char kNoStyleKeyword[] = "Style加载时期望的Style关键字没有出现！";
+const char kNoStyleKeyword[] = "a style file holds something other than Style elements";
 // What a control a script made weighs to the script collector (see
 // ReleaseControlsScriptsLeft): about the size of a small control's parts.
 constexpr size_t kCollectorKilobytesPerControl = 2;
@@ -1082,17 +1082,17 @@ const char* const kSourceImageAttribute = "SourceImage";
 const char* const kAreaAttribute = "Area";
 const char* const kEditorGroupAttribute = "EditorGroup";
 const char* const kFlagAttribute = "Flag";
-const char* const kUnknownResource = "无法识别的资源类型";
-const char* const kStyleLoadFailed = "加载资源文件时失败，某Style出错";
-const char* const kImageWithoutName = "Image节点没有Name属性";
-const char* const kImageWithoutFile = "Image节点没有File属性";
-const char* const kGrayImageWithoutName = "GrayImage节点没有Name属性";
-const char* const kGrayImageWithoutFile = "GrayImage节点没有File属性";
+const char* const kUnknownResource = "an unknown kind of resource";
+const char* const kStyleLoadFailed = "loading the resource file stopped at a Style";
+const char* const kImageWithoutName = "Image has no attribute Name";
+const char* const kImageWithoutFile = "Image has no attribute File";
+const char* const kGrayImageWithoutName = "GrayImage has no attribute Name";
+const char* const kGrayImageWithoutFile = "GrayImage has no attribute File";
 const char* const kSchemeRoot = "UISystem";
 const char* const kDesktopElement = "Desktop";
 const char* const kMouseCursorElement = "MouseCursor";
 const char* const kUserControlElement = "UserControl";
-const char* const kUnknownSchemeChild = "无法识别的UISystem子节点";
+const char* const kUnknownSchemeChild = "a child element UISystem does not know";
 const char* const kFreeTypeFontElement = "FreeTypeFont";
 const char* const kArtFontElement = "ArtFont";
 const char* const kStyleTakenBefore = ": the style '";

@@ -239,8 +239,9 @@ class UISystem : public Corvane::Singleton<UISystem>, public Corvane::MemoryObje
   // each handed to the style manager (a name taken already is skipped). The
   // file is the working path plus `file`, read through the file system;
   // false when it does not read or parse (printed), true once every child
-  // was handed over. Any other child prints "Style加载时期望的Style关键字没有出现！"
-  // and throws Exception; the styles before it stay.
+  // was handed over. Any other child prints "a style file holds something
+  // other than Style elements" and throws Exception; the styles before it
+  // stay.
   bool LoadStyleXML(const std::string& file);
   bool LoadStyleXMLFromMemory(const char* text);
   // One style: the first element of the text, or the element itself; false

@@ -63,9 +63,9 @@ const char* const kInnerControlElement = "InnerControl";
 const char* const kNameAttribute = "Name";
 const char* const kSubscriberAttribute = "Subscriber";
 // Both subscriber loaders report with these two texts.
-const char* const kNameMissing = "事件的Name属性没有找到";
-const char* const kSubscriberMissing = "事件的Subscriber属性没有找到";
-const char* const kTreeTooDeep = "控件树的层数超过了上限：";
+const char* const kNameMissing = "an Event without Name";
+const char* const kSubscriberMissing = "an Event without Subscriber";
+const char* const kTreeTooDeep = "the control tree would be deeper than ";
 
 
 // Opacities at or below this draw nothing.
@@ -613,7 +613,7 @@ bool Visual::MayAdopt(const Visual* child) const {
   // loop.
   if (!home || WouldCloseLoopUnder(home, this, child)) return false;
   if (home->TreeDepth() + child->SubtreeHeight() > kMaxTreeDepth)
-    CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth));
+    CORVANE_THROW(std::string(kTreeTooDeep) + Corvane::Converter::Int2String(kMaxTreeDepth) + " levels");
   return true;
 }
 

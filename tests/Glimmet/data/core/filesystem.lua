@@ -75,7 +75,7 @@ expect {
   {"fs:IsFileExist('nothing.txt')", false},
   {"fs:OpenFile('missing.txt', FileSystem.READONLY).m_FileHandle", 0},
   {"fs:OpenFile(root .. 'disk.txt', FileSystem.READONLY).m_FileHandle", 4294967295},
-  {"fs:OpenFile(root .. 'disk.txt', 5)", err("无法识别的文件打开属性！ (an unknown way of opening a file)")},
+  {"fs:OpenFile(root .. 'disk.txt', 5)", err("an unknown way of opening a file")},
   {"fs:OpenFile(nil, FileSystem.READONLY).m_FileHandle", 0},
   {"fs:OpenFile(fs:GetPathTreeNode('ui'), FileSystem.READONLY).m_FileHandle", 0},
   {"FILEOPENINFO()", err("no constructor in class 'FILEOPENINFO'")},
