@@ -351,6 +351,13 @@ TEST_F(FrameLoopTest, AScriptCatchesAFailedFileInEnglishWithItsFileAndLine) {
        "cannot load the script file " + missing + ": cannot open " + missing + ": No such file or directory"},
       {"AppFramework.Instance():DoScriptFile('" + fails + "')",
        "the script file " + fails + " failed: " + fails + ":2: data not ready"},
+      // The interface's calls answer alike, in the calling script's state.
+      {"UISystem.Instance():DoScriptFile('" + bad + "')",
+       "cannot load the script file " + bad + ": " + bad + ":1: unexpected symbol near '='"},
+      {"UISystem.Instance():DoScriptString('x = = 1')",
+       "cannot load a script text: [string \"x = = 1\"]:1: unexpected symbol near '='"},
+      {"UISystem.Instance():DoScriptString('error(\\'no level\\')')",
+       "a script text failed: [string \"error('no level')\"]:1: no level"},
   };
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {

@@ -319,9 +319,12 @@ TEST_F(Tree, APressOrDoubleClickBesideACaptionSelectsAndFoldsNoRowAroundIt) {
     Frames();
     EXPECT_EQ(Selection(), c.selection);
     for (const char* open : {"A", "A1"}) EXPECT_TRUE(m_Items[open]->GetSpread()) << open;
-    if (std::string(c.selection) == " sel=-") EXPECT_EQ(m_Log.Take(), "");
-    if (std::string(c.selection) == " sel=-" && !c.greyed)
+    if (std::string(c.selection) == " sel=-") {
+      EXPECT_EQ(m_Log.Take(), "");
+    }
+    if (std::string(c.selection) == " sel=-" && !c.greyed) {
       EXPECT_EQ(m_Desktop->GetKeyFocusControl(), besideARow);
+    }
   }
 }
 
