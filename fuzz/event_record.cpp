@@ -86,7 +86,8 @@ struct FarClock : TouchSink {
 };
 
 // Replays the records: those after a leading seed each come back once, as
-// their kind says, a Connect answer taken at every second one.
+// their kind says, a Connect answer taken at every second one (and those
+// left at the end, which wait for a Connect).
 void Replay(const std::deque<EventRecord>& records) {
   EventRecordManager recorder;
   FarClock clock;
@@ -111,6 +112,8 @@ void Replay(const std::deque<EventRecord>& records) {
     if (what == EventRecordManager::kPlayedFrame && (value < 8 || buffer[size_t(value)] != 0)) std::abort();
     if (what == EventRecordManager::kPlayedConnect && value != 0 && value != 1) std::abort();
   }
+  // Answers with nothing after them wait for a Connect.
+  for (bool connected = false; recorder.TakeConnectAnswer(connected);) ++taken;
   if (recorder.GetPendingEventCount() != 0 || played + taken != records.size() - (seeded ? 1 : 0) ||
       touches != clock.touches)
     std::abort();

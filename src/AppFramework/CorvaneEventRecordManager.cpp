@@ -299,7 +299,16 @@ void EventRecordManager::Replay(std::deque<EventRecord> records) {
 float EventRecordManager::RunningTime() const { return m_TouchSink ? m_TouchSink->GetRunningTime() : 0.0f; }
 
 EventRecordManager::Played EventRecordManager::PlayNextEvent(void* destination, size_t capacity, int& value) {
-  if (m_PlayBack.empty() || m_PlayBack.front().due > double(RunningTime())) return kNothingDue;
+  const double now = double(RunningTime());
+  if (m_PlayBack.empty() || m_PlayBack.front().due > now) return kNothingDue;
+  // A Connect answer waits for the replaying game's Connect, which comes a
+  // frame or so off the live one's time, until what came after it live is
+  // due: only then is it the live game's Connect that this game left out.
+  if (m_PlayBack.front().type == EventRecord::kConnected) {
+    auto next = m_PlayBack.begin();
+    while (next != m_PlayBack.end() && next->type == EventRecord::kConnected) ++next;
+    if (next == m_PlayBack.end() || next->due > now) return kNothingDue;
+  }
   // Taken off the list first: a touch's handlers may read the file again.
   EventRecord event = std::move(m_PlayBack.front());
   m_PlayBack.pop_front();

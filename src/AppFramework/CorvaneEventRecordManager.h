@@ -127,7 +127,7 @@ class EventRecordManager : public Singleton<EventRecordManager>, public MemoryOb
     kPlayedFrame,    // a frame, copied to `destination` with a zero byte after it; `value` is its length
     kPlayedTouch,    // a touch, dispatched through the touch sink
     kPlayedEnd,      // the connection ended; `value` is the error handler's code
-    kPlayedConnect,  // a Connect answer no Connect of the replay took; `value` 1 connected, 0 not
+    kPlayedConnect,  // a Connect answer no Connect of the replay took by the time what followed it came due; `value` 1 connected, 0 not
     kPlayedNothing,  // a record with nothing to give (a later seed, a frame too large for `capacity`)
   };
   // The first pending event once it is due, taken off the list.
