@@ -193,26 +193,21 @@ size_t HttpRequest::WriteFileChunk(char* data, size_t size, size_t count, void* 
   return written;
 }
 
-bool HttpRequest::AnswerMayBeTheFile() const {
-  if (!IsHttpTransfer(m_EasyHandle)) return true;
-  long status = 0;
-  curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status);
-  return IsSuccess(status);
-}
-
 bool HttpRequest::PrepareFileForBody() {
   if (!m_EasyHandle) return true;
-  if (!AnswerMayBeTheFile()) {
+  // Another scheme's codes (FTP's) say nothing of what its body is.
+  const bool http = IsHttpTransfer(m_EasyHandle);
+  long status = 0;
+  curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status);
+  if (http && !IsSuccess(status)) {
     // A redirect libcurl could not follow (no Location) or any other answer
     // that is not the file: its page stays out of the file.
     m_NotTheFile = true;
     return false;
   }
   if (m_ResumeFrom == 0) return true;
-  long status = 0;
-  curl_easy_getinfo(m_EasyHandle, CURLINFO_RESPONSE_CODE, &status);
   // The server ignored the range and sends the whole file from its start.
-  if (status == kStatusOk && IsHttpTransfer(m_EasyHandle)) return StartRestart();
+  if (http && status == kStatusOk) return StartRestart();
   if (status != kStatusPartialContent) return true;
   curl_header* header = nullptr;
   if (curl_easy_header(m_EasyHandle, kContentRange, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header ||

@@ -106,9 +106,6 @@ class HttpRequest : public MemoryObject {
   // a range request goes to a sibling (StartRestart).
   bool PrepareFileForBody();
   bool StartRestart();
-  // Whether the final answer, as far as it has come, may be the file: any
-  // 2xx of HTTP, and whatever another scheme (or no transfer yet) gives.
-  bool AnswerMayBeTheFile() const;
   // Closes the file and takes back what this run added to the disk without
   // a byte of the file in it: the sibling of a restart, and the file at the
   // path when this run made it and wrote nothing.

@@ -36,10 +36,8 @@ const char kCreatingTexture[] = "cannot create a texture: ";
 const char kFileMissing[] = " not found";
 // "cannot decode " + name + ": " + why
 const char kDecoding[] = "cannot decode ";
-const char kDecodeFailed[] = ": ";
 // "no codec reads the extension " + extension
 const char kNoCodec[] = "no codec reads the extension ";
-const char kNoCodecEnd[] = "";
 const char kShortPixels[] = "the pixel data is short";
 // "a texture cannot take the pixel format " + name
 const char kNoUpload[] = "a texture cannot take the pixel format ";
@@ -47,7 +45,7 @@ const char kNoUpload[] = "a texture cannot take the pixel format ";
 const char kTooLarge[] = "the texture is too large: ";
 
 std::string DecodeFailure(const std::string& fileName, const std::string& why) {
-  return kDecoding + fileName + kDecodeFailed + why;
+  return kDecoding + fileName + ": " + why;
 }
 
 // The text of a missing texture file: the exception's, which
@@ -490,7 +488,7 @@ void GLESTexture::LoadFromFile(const std::string& fileName) {
   {
     const FileCloser closer(info);
     const Codec* codec = Codec::GetCodec(extension);
-    if (!codec) CORVANE_THROW(DecodeFailure(fileName, kNoCodec + extension + kNoCodecEnd));
+    if (!codec) CORVANE_THROW(DecodeFailure(fileName, kNoCodec + extension));
     decoded = codec->DecodeFile(info.m_DataStream.Get(), fileName);
   }
   LoadDecoded(decoded);
@@ -567,7 +565,7 @@ void GLESTexture::GLESAsyncLoader::Load() {
     if (codec)
       m_Decoded = codec->DecodeFile(info.m_DataStream.Get(), m_FileName);
     else
-      m_Message = DecodeFailure(m_FileName, kNoCodec + extension + kNoCodecEnd);
+      m_Message = DecodeFailure(m_FileName, kNoCodec + extension);
   } catch (const Corvane::Exception& e) {
     m_Decoded = Codec::DecodedData();
     m_Message = DecodeFailure(m_FileName, e.GetDescription());

@@ -16,8 +16,7 @@ namespace {
 
 const char kTypeMismatch[] = "the style is for another class of control";
 const char kNoInstance[] = "no such style instance to cancel";
-const char kApplyMissingChild[] = "the style's child control ";
-const char kTriggerMissingChild[] = "the style's child control ";
+const char kMissingChild[] = "the style's child control ";
 const char kMissingChildEnd[] = " is gone";
 const char kTooDeep[] = "styles applied within styles too deeply: stopped at ";
 
@@ -131,7 +130,7 @@ bool StyleInstance::Apply() {
   for (const StyleTrigger& trigger : style.GetTriggers()) {
     for (const StyleCondition& condition : trigger.conditions) {
       UIControl* source = Resolve(condition.sourceName);
-      if (!source) CORVANE_THROW(kApplyMissingChild + condition.sourceName + kMissingChildEnd);
+      if (!source) CORVANE_THROW(kMissingChild + condition.sourceName + kMissingChildEnd);
       const UIProperty* property = source->FindProperty(condition.property);
       if (!property) continue;
       Watch watch{source, nullptr, property};
@@ -172,7 +171,7 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
         continue;
       }
       UIControl* source = Resolve(condition.sourceName);
-      if (!source) CORVANE_THROW(kTriggerMissingChild + condition.sourceName + kMissingChildEnd);
+      if (!source) CORVANE_THROW(kMissingChild + condition.sourceName + kMissingChildEnd);
       // A property the source lacks reads as empty text and never holds:
       // triggers run at every change of their sources, so it goes unsaid.
       const UIProperty* read = source->FindProperty(condition.property);
@@ -187,7 +186,7 @@ void StyleInstance::OnTrigger(UIPropertySet* sender, UIProperty* property) {
           if (slot->property) slot->property->Set(m_Control, setter.value);
         } else {
           UIControl* target = Resolve(setter.targetName);
-          if (!target) CORVANE_THROW(kTriggerMissingChild + setter.targetName + kMissingChildEnd);
+          if (!target) CORVANE_THROW(kMissingChild + setter.targetName + kMissingChildEnd);
           SetValue(target, setter.property, setter.value);
         }
       });

@@ -42,14 +42,13 @@ const char* const kUnknownKind = "an unknown kind of brush";
 const char* const kStoryboardWithoutName = "a Storyboard without Name";
 // "<element> has no attribute <attribute>".
 const char* const kMissingMiddle = " has no attribute ";
-const char* const kMissingEnd = "";
 // Lengths are written with two decimals.
 constexpr int kLengthDecimals = 2;
 
 // The attribute's text, or the missing-attribute failure of that element.
 const char* Required(const TiXmlElement* element, const char* kind, const char* attribute) {
   const char* text = element->Attribute(attribute);
-  if (!text) CORVANE_THROW(std::string(kind) + kMissingMiddle + attribute + kMissingEnd);
+  if (!text) CORVANE_THROW(std::string(kind) + kMissingMiddle + attribute);
   return text;
 }
 
